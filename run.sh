@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release preset with its data folder and
+# starts the program. Without a DISPLAY it runs under Xvfb for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
+
+# The newest program that exists: the game once it is built, else the engine demo.
+program=""
+for candidate in build/release/game/frame/vorlik build/release/tools/demo/trov_demo; do
+  if [ -x "$candidate" ]; then
+    program="$candidate"
+    break
+  fi
+done
+if [ -z "$program" ]; then
+  echo "run.sh: nothing to run yet" >&2
+  exit 1
+fi
+
+log_hint="the per-user folder's Logs/Log.txt (SDL preference path, normally ~/.local/share/Hollowbrine/)"
+if [ -z "${DISPLAY:-}" ]; then
+  seconds="${RUN_SECONDS:-20}"
+  echo "No DISPLAY: running $program under Xvfb for ${seconds}s; its log is in $log_hint"
+  set +e
+  timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$program"
+  rc=$?
+  set -e
+  [ $rc -eq 124 ] && rc=0
+  exit $rc
+fi
+echo "Starting $program; its log is in $log_hint"
+exec "$program"

@@ -1,0 +1,171 @@
+#include "engine/core/NHashedString.h"
+
+#include <SDL_mutex.h>
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+int32_t GetTextHashValue(const char* text) {
+  uint32_t h = 5381;
+  for (const char* p = text; *p; ++p) h = h * 33u + uint32_t(int32_t(int8_t(*p)));
+  return int32_t(h);
+}
+
+int32_t GetCaseInsensitiveTextHashValue(const char* text) {
+  uint32_t h = 5381;
+  for (const char* p = text; *p; ++p) {
+    int8_t c = int8_t(*p);
+    if (c >= 'A' && c <= 'Z') c = int8_t(c + 32);
+    h = h * 33u + uint32_t(int32_t(c));
+  }
+  return int32_t(h);
+}
+
+int32_t GetTextHashValue_ELF(const char* text) {
+  uint32_t h = 0;
+  for (const char* p = text; *p; ++p) {
+    h = (h << 4) + uint32_t(int32_t(int8_t(*p)));
+    uint32_t g = h & 0xF0000000u;
+    if (g != 0) h ^= g >> 24;
+    h &= ~g;
+  }
+  return int32_t(h);
+}
+
+namespace {
+
+int MakeId(const char* text, bool caseSensitive) {
+  int bucket = GetCaseInsensitiveTextHashValue(text) & NHashedStringTable::kBucketMask;
+  int position = NHashedStringTable::GetInstance()->add(bucket, text, caseSensitive);
+  return int(uint32_t(position) << 10) | bucket;
+}
+
+// The null name's id, usable before gNullStr itself has been initialised.
+int NullId() {
+  static const int id = MakeId("NULL", false);
+  return id;
+}
+
+NHashedStringEntry* MakeEntry(const char* text) {
+  size_t length = strnlen(text, NHashedStringTable::kMaxLength);
+  auto* entry = new NHashedStringEntry;
+  entry->text = new char[length + 1];
+  std::memcpy(entry->text, text, length);
+  entry->text[length] = '\0';
+  return entry;
+}
+
+}  // namespace
+
+NHashedString gNullStr("NULL");
+NHashedString gEmptyStr("");
+
+NHashedString::NHashedString() : id(NullId()) {}
+
+NHashedString::NHashedString(const char* text, bool caseSensitive)
+    : id(text ? MakeId(text, caseSensitive) : NullId()) {}
+
+const char* NHashedString::getString() const {
+  return NHashedStringTable::GetInstance()->getString(id & NHashedStringTable::kBucketMask, id >> 10);
+}
+
+NHashedStringTable* NHashedStringTable::Instance = nullptr;
+
+NHashedStringTable::NHashedStringTable() : lock(SDL_CreateMutex()), buckets{} {}
+
+NHashedStringTable::~NHashedStringTable() {
+  for (NHashedStringEntry*& head : buckets) {
+    // Walk rather than recurse: a long chain must not exhaust the stack.
+    NHashedStringEntry* entry = head;
+    while (entry) {
+      NHashedStringEntry* next = entry->next;
+      delete[] entry->text;
+      delete entry;
+      entry = next;
+    }
+    head = nullptr;
+  }
+  SDL_DestroyMutex(lock);
+}
+
+NHashedStringTable* NHashedStringTable::GetInstance() {
+  if (!Instance) Instance = new NHashedStringTable;
+  return Instance;
+}
+
+void NHashedStringTable::DestroyInstance() {
+  delete Instance;
+  Instance = nullptr;
+}
+
+int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
+  bucket &= kBucketMask;
+  SDL_LockMutex(lock);
+  NHashedStringEntry* entry = buckets[bucket];
+  if (!entry) {
+    buckets[bucket] = MakeEntry(text);
+    SDL_UnlockMutex(lock);
+    return 0;
+  }
+  int position = 0;
+  for (;;) {
+    // Only the stored bytes take part, so a text longer than the stored cut
+    // finds its own entry again instead of adding a new one each time.
+    bool same = caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
+                              : strncasecmp(text, entry->text, kMaxLength) == 0;
+    if (same) {
+      SDL_UnlockMutex(lock);
+      return position;
+    }
+    if (!entry->next) break;
+    entry = entry->next;
+    ++position;
+  }
+  entry->next = MakeEntry(text);
+  SDL_UnlockMutex(lock);
+  return position + 1;
+}
+
+const char* NHashedStringTable::getString(int bucket, int position) {
+  SDL_LockMutex(lock);
+  NHashedStringEntry* entry = buckets[bucket & kBucketMask];
+  for (int i = 0; entry && i < position; ++i) entry = entry->next;
+  const char* text = entry ? entry->text : nullptr;
+  SDL_UnlockMutex(lock);
+  return text;
+}
+
+NHashedString NHashedStringTable::GetStringFromID(int id) {
+  const char* text = GetInstance()->getString(id & kBucketMask, id >> 10);
+  if (!text) return gNullStr;
+  return NHashedString(text);
+}
+
+void NHashedStringTable::ReportStats(int& bucketCount, int& total, int& shortest, int& longest, float& mean,
+                                     float& variance, float& deviation) {
+  NHashedStringTable* table = GetInstance();
+  int lengths[kBucketCount];
+  SDL_LockMutex(table->lock);
+  for (int b = 0; b < kBucketCount; ++b) {
+    int n = 0;
+    for (NHashedStringEntry* e = table->buckets[b]; e; e = e->next) ++n;
+    lengths[b] = n;
+  }
+  SDL_UnlockMutex(table->lock);
+
+  bucketCount = kBucketCount;
+  total = 0;
+  shortest = 1000000;
+  longest = 0;
+  for (int n : lengths) {
+    total += n;
+    if (n < shortest) shortest = n;
+    if (n > longest) longest = n;
+  }
+  mean = float(total) / float(kBucketCount);
+  float sum = 0.0f;
+  for (int n : lengths) sum += (float(n) - mean) * (float(n) - mean);
+  variance = sum / float(kBucketCount);
+  deviation = std::sqrt(variance);
+}

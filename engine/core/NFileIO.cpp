@@ -1,0 +1,364 @@
+#include "engine/core/NFileIO.h"
+
+#include "engine/core/NCore.h"
+#include "engine/core/NLogger.h"
+
+#include <SDL2/SDL_error.h>
+#include <SDL2/SDL_filesystem.h>
+#include <SDL2/SDL_stdinc.h>
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr int kReadLimit = 1024;  // a read string keeps at most 1023 bytes
+
+bool Empty(const char* path) { return !path || !path[0]; }
+
+bool Readable(const char* path) {
+  if (Empty(path)) {
+    return false;
+  }
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+// Both names lead to one file: copying or moving it onto itself would delete it.
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+uint32_t ReadU32(const unsigned char (&b)[4]) {
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// Moves the position on by count bytes, also on streams that cannot seek.
+void Skip(FILE* file, uint64_t count) {
+  if (count <= static_cast<uint64_t>(LONG_MAX) &&
+      std::fseek(file, static_cast<long>(count), SEEK_CUR) == 0) {
+    return;
+  }
+  char scratch[4096];
+  while (count > 0) {
+    size_t chunk = count < sizeof(scratch) ? static_cast<size_t>(count) : sizeof(scratch);
+    size_t got = std::fread(scratch, 1, chunk, file);
+    if (got == 0) {
+      return;
+    }
+    count -= got;
+  }
+}
+
+// Applies the overwrite rule; true when the move or copy may go ahead.
+bool ClearDestination(const char* source, const char* destination, bool overwrite) {
+  if (!Readable(source)) {
+    return false;
+  }
+  if (Readable(destination)) {
+    if (!overwrite || SameFile(source, destination)) {
+      return false;
+    }
+    std::remove(destination);
+  }
+  return true;
+}
+
+// A glob pattern matching exactly this text.
+std::string GlobEscape(const char* text) {
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '*' || *c == '?' || *c == '[' || *c == '\\') {
+      out += '\\';
+    }
+    out += *c;
+  }
+  return out;
+}
+
+void ListAll(const char* folder, const char* pattern, NUtilVector<NString>& names, bool recurse,
+             const char* subFolder, bool wantFolders) {
+  if (!folder || !pattern) {
+    return;
+  }
+  std::string search = GlobEscape(folder) + GlobEscape(subFolder ? subFolder : "") + pattern;
+  glob_t found;
+  if (glob(search.c_str(), 0, nullptr, &found) != 0) {
+    globfree(&found);
+    return;
+  }
+  const size_t prefix = std::strlen(folder);
+  for (size_t i = 0; i < found.gl_pathc; ++i) {
+    const char* match = found.gl_pathv[i];
+    if (std::strlen(match) < prefix) {
+      continue;
+    }
+    const char* name = match + prefix;
+    struct stat info;
+    if (stat(match, &info) != 0) {
+      continue;
+    }
+    bool isFolder = S_ISDIR(info.st_mode);
+    if (isFolder == wantFolders) {
+      names.push(NString(name));
+    }
+    if (isFolder && recurse) {
+      std::string nested = std::string(name) + "/";
+      ListAll(folder, pattern, names, recurse, nested.c_str(), wantFolders);
+    }
+  }
+  globfree(&found);
+}
+}  // namespace
+
+int GetFileSize(FILE* file) {
+  if (!file || std::fseek(file, 0, SEEK_END) != 0) {
+    return -1;
+  }
+  long size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  if (size < 0 || size > INT_MAX - 1) {
+    return -1;
+  }
+  return static_cast<int>(size);
+}
+
+int ReadFileToBuffer(FILE* file, char*& buffer, bool noTerminator) {
+  buffer = nullptr;
+  int size = GetFileSize(file);
+  if (size < 0) {
+    NLog("ReadFileToBuffer: cannot take the size of the file (missing, unseekable or over 2 GiB)");
+    return -1;
+  }
+  buffer = new char[static_cast<size_t>(size) + (noTerminator ? 0 : 1)];
+  size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
+  if (!noTerminator) {
+    buffer[got] = '\0';
+  }
+  if (got < static_cast<size_t>(size)) {
+    NLog("ReadFileToBuffer: read %zu of %d bytes", got, size);
+  }
+  return static_cast<int>(got);
+}
+
+bool FileExists(const char* path) { return Readable(path); }
+
+bool FolderExists(const char*) { return false; }
+
+bool FileCopy(const char* source, const char* destination) {
+  if (Empty(source) || Empty(destination)) {
+    return false;
+  }
+  FILE* in = std::fopen(source, "rb");
+  FILE* out = in ? std::fopen(destination, "wb") : nullptr;
+  if (!in || !out) {
+    if (in) {
+      std::fclose(in);
+    }
+    return false;
+  }
+  bool ok = true;
+  char buffer[8192];
+  for (;;) {
+    size_t got = std::fread(buffer, 1, sizeof(buffer), in);
+    if (got == 0) {
+      ok = !std::ferror(in);
+      break;
+    }
+    if (std::fwrite(buffer, 1, got, out) != got) {
+      ok = false;
+      break;
+    }
+  }
+  std::fclose(in);
+  if (std::fclose(out) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    NLog("FileCopy: copying \"%s\" to \"%s\" failed", source, destination);
+  }
+  return ok;
+}
+
+bool XCopyFile(const char* source, const char* destination, bool overwrite) {
+  if (Empty(destination) || !ClearDestination(source, destination, overwrite)) {
+    return false;
+  }
+  return FileCopy(source, destination);
+}
+
+bool XMoveFile(const char* source, const char* destination, bool overwrite) {
+  if (Empty(destination) || !ClearDestination(source, destination, overwrite)) {
+    return false;
+  }
+  return std::rename(source, destination) == 0;
+}
+
+bool XRenameFile(const char* source, const char* destination, bool overwrite) {
+  return XMoveFile(source, destination, overwrite);
+}
+
+bool XDeleteFile(const char* path) {
+  return Readable(path) && std::remove(path) == 0;
+}
+
+int XCreateFolder(const char* path) {
+  if (Empty(path)) {
+    return -1;
+  }
+  return mkdir(path, 0777);
+}
+
+bool GetChecksum(const char* path, uint32_t& checksum) {
+  checksum = 0;
+  if (Empty(path)) {
+    return false;
+  }
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    return false;
+  }
+  for (;;) {
+    unsigned char word[4] = {0, 0, 0, 0};
+    size_t got = std::fread(word, 1, 4, f);
+    if (got == 0) {
+      break;
+    }
+    checksum ^= ReadU32(word);
+    if (got < 4) {
+      break;
+    }
+  }
+  std::fclose(f);
+  return true;
+}
+
+bool IsVersion(int major, int minor, int requiredMajor, int requiredMinor) {
+  return major > requiredMajor || (major == requiredMajor && minor >= requiredMinor);
+}
+
+bool WriteString(FILE* file, const char* text, int length) {
+  if (!file) {
+    return false;
+  }
+  if (!text || length < 0) {
+    length = 0;
+  }
+  const uint32_t n = static_cast<uint32_t>(length);
+  const unsigned char prefix[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                   static_cast<unsigned char>(n >> 16),
+                                   static_cast<unsigned char>(n >> 24)};
+  if (std::fwrite(prefix, 1, 4, file) != 4) {
+    return false;
+  }
+  return n == 0 || std::fwrite(text, 1, n, file) == n;
+}
+
+bool WriteString(FILE* file, const NString& text) {
+  return WriteString(file, text.text, text.text ? text.length : 0);
+}
+
+bool WriteString(FILE* file, const NHashedString& text) {
+  const char* s = text.getString();
+  return WriteString(file, s, s ? static_cast<int>(std::strlen(s)) : 0);
+}
+
+int ReadCharArray(FILE* file, char* buffer, int bufferSize) {
+  if (!file) {
+    if (buffer && bufferSize > 0) {
+      buffer[0] = '\0';
+    }
+    return 0;
+  }
+  const long start = std::ftell(file);
+  unsigned char prefix[4];
+  uint32_t length = 0;
+  if (std::fread(prefix, 1, 4, file) == 4) {
+    length = ReadU32(prefix);
+  }
+  if (!buffer || bufferSize <= 0) {
+    Skip(file, length);
+    return 0;
+  }
+  const uint32_t room = static_cast<uint32_t>(bufferSize - 1);
+  const uint32_t keep = length < room ? length : room;
+  size_t got = std::fread(buffer, 1, keep, file);
+  buffer[got] = '\0';
+  if (got < keep) {
+    NLog("ReadCharArray: string at offset %ld announces %u bytes, file ends after %zu", start,
+         length, got);
+    return static_cast<int>(got);
+  }
+  if (length > keep) {
+    NLog("ReadCharArray: string at offset %ld of %u bytes cut to %u", start, length, keep);
+    Skip(file, length - keep);
+  }
+  return static_cast<int>(got);
+}
+
+NString ReadString(FILE* file) {
+  // One buffer per call, safe from any thread. The zeroed tail lets length
+  // measurement step over an image escape cut by the end without leaving it.
+  char buffer[kReadLimit + 16] = {};
+  int n = ReadCharArray(file, buffer, kReadLimit);
+  return NString(buffer, n);
+}
+
+NHashedString ReadHashedString(FILE* file, bool caseSensitive) {
+  char buffer[kReadLimit + 16] = {};
+  ReadCharArray(file, buffer, kReadLimit);
+  return NHashedString(buffer, caseSensitive);
+}
+
+NString GetLocalAppDataPath(const char* applicationName, const char* subFolder, bool create) {
+  NCore* core = NCore::GetInstance();
+  if (!core) {
+    return NString();  // the game is quitting: no names to go by
+  }
+  char* pref = SDL_GetPrefPath(core->GetPublisherName(), applicationName);
+  if (!pref) {
+    NLog("GetLocalAppDataPath: no per-user folder for \"%s\": %s",
+         applicationName ? applicationName : "(null)", SDL_GetError());
+    return NString();
+  }
+  NString path(pref);
+  SDL_free(pref);
+  if (!Empty(subFolder)) {
+    path += subFolder;
+    if (create) {
+      mkdir(path.text, 0777);
+    }
+  }
+  return path;
+}
+
+NString GetGameDataPath(const NString& relative, EPathTarget target) {
+  NCore* core = NCore::GetInstance();
+  if (!core) {
+    return NString();
+  }
+  NString base = GetLocalAppDataPath(core->GetLocalAppDataPathName(), nullptr, false);
+  if (base.length == 0) {
+    return NString();
+  }
+  return NPath::ConcatPaths(base, relative, target, true);
+}
+
+void ListAllFolders(const char* folder, const char* pattern, NUtilVector<NString>& names,
+                    bool recurse, const char* subFolder) {
+  ListAll(folder, pattern, names, recurse, subFolder, true);
+}
+
+void ListAllFiles(const char* folder, const char* pattern, NUtilVector<NString>& names,
+                  bool recurse, const char* subFolder) {
+  ListAll(folder, pattern, names, recurse, subFolder, false);
+}

@@ -1,12 +1,174 @@
 #include "engine/core/NLogger.h"
 
+#include "engine/core/NCore.h"
+#include "engine/core/NFileIO.h"
+#include "engine/core/NTimer.h"
+
+#include <SDL2/SDL_mutex.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+
+NLogger* NLogger::Instance = nullptr;
+
+namespace {
+std::mutex sInstanceMutex;
+
+// Set while this thread is inside the logger: a failure reported from there
+// (the per-user folder cannot be made, say) goes to standard error instead of
+// coming back into the logger.
+thread_local bool tInsideLogger = false;
+
+class InsideLogger {
+ public:
+  InsideLogger() : was_(tInsideLogger) { tInsideLogger = true; }
+  ~InsideLogger() { tInsideLogger = was_; }
+  InsideLogger(const InsideLogger&) = delete;
+  InsideLogger& operator=(const InsideLogger&) = delete;
+
+ private:
+  bool was_;
+};
+
+class MutexLock {
+ public:
+  explicit MutexLock(SDL_mutex* m) : m_(m) { SDL_LockMutex(m_); }
+  ~MutexLock() { SDL_UnlockMutex(m_); }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  SDL_mutex* m_;
+};
+
+// "%010.4f: ": the engine clock's time of its latest update.
+void FormatPrefix(char (&prefix)[32]) {
+  std::snprintf(prefix, sizeof(prefix), "%010.4f: ", static_cast<double>(gTimer->getAbsoluteTime()));
+}
+}  // namespace
 
 void NLog(const char* format, ...) {
+  char small[1024];
+  std::unique_ptr<char[]> large;
+  const char* text = small;
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof(small), format, args);
   va_end(args);
+  if (n >= static_cast<int>(sizeof(small))) {
+    large = std::make_unique<char[]>(static_cast<size_t>(n) + 1);
+    std::vsnprintf(large.get(), static_cast<size_t>(n) + 1, format, again);
+    text = large.get();
+  } else if (n < 0) {
+    text = format;  // unusable format: keep at least its text
+  }
+  va_end(again);
+
+  if (tInsideLogger) {
+    std::fputs(text, stderr);
+    std::fputs("\n", stderr);
+    return;
+  }
+  InsideLogger inside;
+  NCore* core = NCore::GetInstance();
+  if (!core || !core->DoLogging()) {
+    return;
+  }
+  NLogger* logger = NLogger::GetInstance();
+  logger->SafeWrite(text);
+  logger->OutWrite(text);
+}
+
+NLogger* NLogger::GetInstance() {
+  std::lock_guard<std::mutex> lock(sInstanceMutex);
+  if (!Instance) {
+    Instance = new NLogger;
+  }
+  return Instance;
+}
+
+void NLogger::DestroyInstance() {
+  NLogger* logger = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sInstanceMutex);
+    logger = Instance;
+    Instance = nullptr;
+  }
+  delete logger;
+}
+
+NLogger::NLogger() {
+  InsideLogger inside;
+  // Make sure the logs folder exists from the start.
+  if (NCore* core = NCore::GetInstance()) {
+    GetLocalAppDataPath(core->GetLocalAppDataPathName(), core->GetLogsFolderName(), true);
+  }
+  mutex = SDL_CreateMutex();
+}
+
+NLogger::~NLogger() {
+  if (file) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  SDL_DestroyMutex(mutex);
+  mutex = nullptr;
+}
+
+bool NLogger::OpenFile() {
+  InsideLogger inside;
+  NCore* core = NCore::GetInstance();
+  if (!core) {
+    return false;
+  }
+  NString path = GetLocalAppDataPath(core->GetLocalAppDataPathName(), core->GetLogsFolderName(), true);
+  if (path.length == 0) {
+    return false;
+  }
+  path += "Log.txt";
+  // The first open of this logger's life truncates what an earlier run left.
+  file = std::fopen(path.text, fileStarted ? "ab" : "wb");
+  if (!file) {
+    return false;
+  }
+  fileStarted = true;
+  return true;
+}
+
+bool NLogger::SafeWrite(const char* text) {
+  MutexLock lock(mutex);
+  if (!file && !OpenFile()) {
+    return true;  // no file to write to; the echo still happens
+  }
+  char prefix[32];
+  FormatPrefix(prefix);
+  std::fputs(prefix, file);
+  std::fputs(text ? text : "", file);
+  std::fputs("\r\n", file);
+  std::fflush(file);
+  return true;
+}
+
+bool NLogger::OutWrite(const char* text) {
+  MutexLock lock(mutex);
+  char prefix[32];
+  FormatPrefix(prefix);
+  std::fputs(prefix, stdout);
+  std::fputs(text ? text : "", stdout);
   std::fputs("\r\n", stdout);
+  std::fflush(stdout);
+  return true;
+}
+
+bool NLogger::ShutDown() {
+  MutexLock lock(mutex);
+  if (file) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  return true;
 }

@@ -1,8 +1,41 @@
 #pragma once
 // The engine's log. NLog is what the rest of the engine calls: it formats like
-// printf and, when logging is on, appends the line to the log file and echoes
-// it to standard output.
-//
-// Placeholder until the logger module lands: NLog echoes to standard output.
+// printf and, when the core object's DoLogging answers true, appends the line
+// to Logs/Log.txt in the per-user folder (SafeWrite) and echoes it to standard
+// output (OutWrite). Each line is prefixed with the engine clock's seconds,
+// "%010.4f: ", and ends in CR LF. May be used from any thread.
+
+#include <cstdio>
+
+struct SDL_mutex;
 
 void NLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+class NLogger {
+ public:
+  // Created by GetInstance on first use; destroyed at shut-down.
+  static NLogger* Instance;
+  static NLogger* GetInstance();
+  static void DestroyInstance();
+
+  NLogger();
+  ~NLogger();
+  NLogger(const NLogger&) = delete;
+  NLogger& operator=(const NLogger&) = delete;
+
+  // Appends one line to the log file. The first line of a logger's life starts
+  // the file afresh, so it holds the current run only. The file stays open
+  // and is flushed after every line. The text is written verbatim.
+  bool SafeWrite(const char* text);
+  // Prints one line to standard output, verbatim.
+  bool OutWrite(const char* text);
+  // Releases the file; a later line opens it again and appends.
+  bool ShutDown();
+
+ private:
+  bool OpenFile();
+
+  bool fileStarted = false;
+  SDL_mutex* mutex = nullptr;
+  FILE* file = nullptr;
+};

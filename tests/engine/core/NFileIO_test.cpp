@@ -1,0 +1,382 @@
+#include "engine/core/NFileIO.h"
+
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using trov_test::ScopedCore;
+using trov_test::TempUserFolder;
+
+namespace {
+std::string Str(const NString& s) { return std::string(s.text, s.length); }
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!bytes.empty()) {
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  }
+  std::fclose(f);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    return out;
+  }
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    out.push_back(static_cast<uint8_t>(c));
+  }
+  std::fclose(f);
+  return out;
+}
+
+std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> b = ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> Names(const NUtilVector<NString>& v) {
+  std::vector<std::string> out;
+  for (const NString& s : v) {
+    out.push_back(Str(s));
+  }
+  return out;
+}
+}  // namespace
+
+TEST(NFileIO, IsVersionMeansAtLeast) {
+  struct Case {
+    int major, minor, reqMajor, reqMinor;
+    bool expected;
+  };
+  const Case kCases[] = {{2, 0, 1, 9, true}, {1, 9, 1, 9, true}, {1, 8, 1, 9, false},
+                         {0, 99, 1, 0, false}, {1, 10, 1, 9, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " vs " << c.reqMajor << "."
+                                    << c.reqMinor);
+    EXPECT_EQ(IsVersion(c.major, c.minor, c.reqMajor, c.reqMinor), c.expected);
+  }
+}
+
+TEST(NFileIO, ChecksumIsXorOfLittleEndianWords) {
+  TempUserFolder temp;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t expected;
+  };
+  const Case kCases[] = {
+      {"empty", {}, 0},
+      {"one word", {0x01, 0x02, 0x03, 0x04}, 0x04030201u},
+      {"same word twice", {0x01, 0x02, 0x03, 0x04, 0x01, 0x02, 0x03, 0x04}, 0},
+      {"tail byte", {0x01, 0x02, 0x03, 0x04, 0xAA}, 0x040302ABu},
+      {"tail of three", {0x00, 0x00, 0x00, 0x80, 0x11, 0x22, 0x33}, 0x80332211u},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string path = temp.root() + "/sum.bin";
+    WriteBytes(path, c.bytes);
+    uint32_t sum = 0xDEADBEEF;
+    EXPECT_TRUE(GetChecksum(path.c_str(), sum));
+    EXPECT_EQ(sum, c.expected);
+  }
+  uint32_t sum = 7;
+  EXPECT_FALSE(GetChecksum((temp.root() + "/missing").c_str(), sum));
+  EXPECT_EQ(sum, 0u);
+  EXPECT_FALSE(GetChecksum(nullptr, sum));
+  EXPECT_FALSE(GetChecksum("", sum));
+}
+
+TEST(NFileIO, MoveAndCopyFollowTheOverwriteRule) {
+  TempUserFolder temp;
+  const std::string src = temp.root() + "/src.txt";
+  const std::string dst = temp.root() + "/dst.txt";
+
+  // Existing destination, overwrite clear: nothing changes.
+  WriteText(src, "new");
+  WriteText(dst, "old");
+  EXPECT_FALSE(XMoveFile(src.c_str(), dst.c_str(), false));
+  EXPECT_EQ(ReadText(src), "new");
+  EXPECT_EQ(ReadText(dst), "old");
+  EXPECT_FALSE(XCopyFile(src.c_str(), dst.c_str(), false));
+  EXPECT_EQ(ReadText(dst), "old");
+
+  // Overwrite set: replaced; a move takes the source away, a copy keeps it.
+  EXPECT_TRUE(XCopyFile(src.c_str(), dst.c_str(), true));
+  EXPECT_EQ(ReadText(dst), "new");
+  EXPECT_TRUE(FileExists(src.c_str()));
+  WriteText(dst, "old");
+  EXPECT_TRUE(XMoveFile(src.c_str(), dst.c_str(), true));
+  EXPECT_EQ(ReadText(dst), "new");
+  EXPECT_FALSE(FileExists(src.c_str()));
+
+  // Rename is the same as move.
+  EXPECT_TRUE(XRenameFile(dst.c_str(), src.c_str(), false));
+  EXPECT_EQ(ReadText(src), "new");
+  EXPECT_FALSE(FileExists(dst.c_str()));
+
+  // A missing source, or an empty name, changes nothing.
+  EXPECT_FALSE(XCopyFile((temp.root() + "/missing").c_str(), dst.c_str(), true));
+  EXPECT_FALSE(Exists(dst));
+  EXPECT_FALSE(XMoveFile(src.c_str(), "", true));
+  EXPECT_FALSE(XCopyFile(src.c_str(), nullptr, true));
+  EXPECT_FALSE(XMoveFile(nullptr, dst.c_str(), true));
+  EXPECT_EQ(ReadText(src), "new");
+
+  // A file copied or moved onto itself survives.
+  const std::string alias = temp.root() + "/./src.txt";
+  EXPECT_FALSE(XCopyFile(src.c_str(), alias.c_str(), true));
+  EXPECT_FALSE(XMoveFile(src.c_str(), alias.c_str(), true));
+  EXPECT_EQ(ReadText(src), "new");
+
+  EXPECT_TRUE(XDeleteFile(src.c_str()));
+  EXPECT_FALSE(FileExists(src.c_str()));
+  EXPECT_FALSE(XDeleteFile(src.c_str()));
+  EXPECT_FALSE(XDeleteFile(""));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists(nullptr));
+  EXPECT_FALSE(FolderExists(temp.root().c_str()));  // never tested, always false
+}
+
+TEST(NFileIO, CopyCarriesEveryChunkAndTheRemainder) {
+  TempUserFolder temp;
+  std::vector<uint8_t> bytes(8192 * 2 + 123);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<uint8_t>(i * 31 + 7);
+  }
+  const std::string src = temp.root() + "/big.bin";
+  const std::string dst = temp.root() + "/copy.bin";
+  WriteBytes(src, bytes);
+  EXPECT_TRUE(FileCopy(src.c_str(), dst.c_str()));
+  EXPECT_EQ(ReadBytes(dst), bytes);
+  EXPECT_FALSE(FileCopy(src.c_str(), (temp.root() + "/no/such/folder/x").c_str()));
+}
+
+TEST(NFileIO, WholeFileReadsAndFolders) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/text.txt";
+  WriteText(path, "hello");
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(GetFileSize(f), 5);
+  char* buffer = nullptr;
+  EXPECT_EQ(ReadFileToBuffer(f, buffer), 5);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_STREQ(buffer, "hello");
+  delete[] buffer;
+  EXPECT_EQ(ReadFileToBuffer(f, buffer, true), 5);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  delete[] buffer;
+  std::fclose(f);
+
+  const std::string folder = temp.root() + "/made";
+  EXPECT_EQ(XCreateFolder(folder.c_str()), 0);
+  EXPECT_TRUE(IsFolder(folder));
+  EXPECT_NE(XCreateFolder(folder.c_str()), 0);  // exists already
+  EXPECT_NE(XCreateFolder(""), 0);
+}
+
+TEST(NFileIO, LengthPrefixedStringsMatchTheirByteImage) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/strings.bin";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(WriteString(f, "abcdef", 3));
+  EXPECT_TRUE(WriteString(f, NString("Hi")));
+  EXPECT_TRUE(WriteString(f, NHashedString("Tag")));
+  EXPECT_TRUE(WriteString(f, NString()));
+  std::fclose(f);
+
+  const std::vector<uint8_t> kImage = {3, 0, 0, 0, 'a', 'b', 'c', 2, 0, 0, 0, 'H', 'i',
+                                       3, 0, 0, 0, 'T', 'a', 'g', 0, 0, 0, 0};
+  EXPECT_EQ(ReadBytes(path), kImage);
+
+  f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Str(ReadString(f)), "abc");
+  EXPECT_EQ(Str(ReadString(f)), "Hi");
+  EXPECT_EQ(ReadHashedString(f, false), NHashedString("tag"));
+  EXPECT_EQ(Str(ReadString(f)), "");
+  EXPECT_EQ(std::ftell(f), static_cast<long>(kImage.size()));
+  EXPECT_EQ(Str(ReadString(f)), "");  // a failed length read counts as 0
+  std::fclose(f);
+}
+
+TEST(NFileIO, OverlongStringsKeepWhatFitsAndTheFileStaysInStep) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/long.bin";
+  const std::string longText(2000, 'x');
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  WriteString(f, longText.c_str(), static_cast<int>(longText.size()));
+  WriteString(f, "next", 4);
+  WriteString(f, longText.c_str(), 1500);
+  WriteString(f, "Last", 4);
+  WriteString(f, "hello", 5);
+  std::fclose(f);
+
+  f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Str(ReadString(f)), std::string(1023, 'x'));
+  EXPECT_EQ(Str(ReadString(f)), "next");
+  NHashedString cut = ReadHashedString(f, false);
+  EXPECT_EQ(std::string(cut.getString()), std::string(255, 'x'));  // the table's own limit
+  EXPECT_EQ(ReadHashedString(f, false), NHashedString("last"));
+  char small[4];
+  EXPECT_EQ(ReadCharArray(f, small, sizeof(small)), 3);
+  EXPECT_STREQ(small, "hel");
+  EXPECT_EQ(std::fgetc(f), EOF);  // the position moved past the whole string
+  std::fclose(f);
+}
+
+TEST(NFileIO, DamagedStringsReadWhatIsThere) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/damaged.bin";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"length beyond the end", {10, 0, 0, 0, 'a', 'b', 'c'}, "abc"},
+      {"huge length", {0xFF, 0xFF, 0xFF, 0xFF, 'q'}, "q"},
+      {"cut length", {5, 0}, ""},
+      {"nothing", {}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.bytes);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Str(ReadString(f)), c.expected);
+    std::fclose(f);
+  }
+
+  // Every cut of a valid image reads cleanly.
+  FILE* f = std::fopen(path.c_str(), "wb");
+  WriteString(f, "abcdef", 6);
+  std::fclose(f);
+  std::vector<uint8_t> full = ReadBytes(path);
+  for (size_t cut = 0; cut <= full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    WriteBytes(path, std::vector<uint8_t>(full.begin(), full.begin() + cut));
+    f = std::fopen(path.c_str(), "rb");
+    NString s = ReadString(f);
+    EXPECT_EQ(Str(s), cut <= 4 ? std::string() : std::string("abcdef", cut - 4));
+    std::fclose(f);
+  }
+}
+
+TEST(NFileIO, ListingMatchesThePatternAndRecursesOnlyIntoMatchedFolders) {
+  TempUserFolder temp;
+  // A folder name with glob characters in it must still be searched literally.
+  const std::string root = temp.root() + "/we[ir]d*/";
+  ASSERT_EQ(XCreateFolder(root.c_str()), 0);
+  WriteText(root + "a.ndd", "");
+  WriteText(root + "b.txt", "");
+  WriteText(root + ".hidden.ndd", "");
+  XCreateFolder((root + "sub.ndd").c_str());
+  WriteText(root + "sub.ndd/c.ndd", "");
+  XCreateFolder((root + "plain").c_str());
+  WriteText(root + "plain/d.ndd", "");
+  XCreateFolder((root + "plain/inner").c_str());
+
+  NUtilVector<NString> names;
+  ListAllFiles(root.c_str(), "*.ndd", names, true);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"a.ndd", "sub.ndd/c.ndd"}));
+
+  names.clear();
+  ListAllFiles(root.c_str(), "*.ndd", names, false);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"a.ndd"}));
+
+  names.clear();
+  ListAllFiles(root.c_str(), "*", names, true);
+  EXPECT_EQ(Names(names),
+            (std::vector<std::string>{"a.ndd", "b.txt", "plain/d.ndd", "sub.ndd/c.ndd"}));
+
+  names.clear();
+  ListAllFolders(root.c_str(), "*", names, false);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"plain", "sub.ndd"}));
+
+  names.clear();
+  ListAllFolders(root.c_str(), "*", names, true);
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"plain", "plain/inner", "sub.ndd"}));
+
+  names.clear();
+  ListAllFiles(root.c_str(), "*.ndd", names, false, "plain/");
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"plain/d.ndd"}));
+
+  names.clear();
+  ListAllFiles((temp.root() + "/missing/").c_str(), "*", names, true);
+  EXPECT_EQ(names.size(), 0u);
+}
+
+TEST(NFileIO, PerUserPathsLiveUnderTheCoreObjectsNames) {
+  TempUserFolder temp;
+  ScopedCore core("Cindervale");
+  const std::string pref = temp.prefPath("Hollowbrine", "Cindervale");
+
+  EXPECT_EQ(Str(GetLocalAppDataPath("Cindervale", nullptr, false)), pref);
+  EXPECT_EQ(Str(GetLocalAppDataPath("Cindervale", "Logs/", true)), pref + "Logs/");
+  EXPECT_TRUE(IsFolder(pref + "Logs"));
+  EXPECT_EQ(Str(GetLocalAppDataPath("Cindervale", "Config/", false)), pref + "Config/");
+  EXPECT_FALSE(Exists(pref + "Config"));
+
+  EXPECT_EQ(Str(GetGameDataPath("Saves\\", PathTarget_Folder)), pref + "Saves/");
+  EXPECT_TRUE(IsFolder(pref + "Saves"));
+  EXPECT_EQ(Str(GetGameDataPath("TEMP_Attract\\attr_7.nir", PathTarget_File)),
+            pref + "TEMP_Attract/attr_7.nir");
+  EXPECT_TRUE(IsFolder(pref + "TEMP_Attract"));
+  EXPECT_FALSE(Exists(pref + "TEMP_Attract/attr_7.nir"));
+
+  // Names typed at the console must not reach outside the per-user folder.
+  const char* kEscapes[] = {"/tmp/evil", "..\\..\\evil", "Saves/../../evil", "~/evil", "C:\\evil",
+                            ""};
+  for (const char* escape : kEscapes) {
+    SCOPED_TRACE(escape);
+    EXPECT_EQ(Str(GetGameDataPath(escape, PathTarget_File)), "");
+  }
+  EXPECT_FALSE(Exists(temp.root() + "/Hollowbrine/evil"));
+  EXPECT_FALSE(Exists(temp.root() + "/evil"));
+}
+
+TEST(NFileIO, PerUserPathsHaveNoLengthLimit) {
+  TempUserFolder temp;
+  ScopedCore core("Cindervale");
+  // A home folder far beyond 260 characters.
+  const std::string deep = temp.root() + "/" + std::string(200, 'h') + "/" + std::string(200, 'o');
+  setenv("XDG_DATA_HOME", deep.c_str(), 1);
+  const std::string pref = deep + "/Hollowbrine/Cindervale/";
+
+  EXPECT_EQ(Str(GetLocalAppDataPath("Cindervale", "Config/", true)), pref + "Config/");
+  EXPECT_TRUE(IsFolder(pref + "Config"));
+  NString save = GetGameDataPath("Saves\\profile\\slot\\", PathTarget_Folder);
+  EXPECT_EQ(Str(save), pref + "Saves/profile/slot/");
+  EXPECT_TRUE(IsFolder(pref + "Saves/profile/slot"));
+  EXPECT_GT(save.length, 450);
+}

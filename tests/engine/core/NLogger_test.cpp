@@ -1,0 +1,143 @@
+#include "engine/core/NLogger.h"
+
+#include "engine/core/NTimer.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using trov_test::FakeClock;
+using trov_test::ScopedCore;
+using trov_test::TempUserFolder;
+
+namespace {
+std::string ReadFile(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    return out;
+  }
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    out += static_cast<char>(c);
+  }
+  std::fclose(f);
+  return out;
+}
+
+class NLoggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NLogger::DestroyInstance();
+    gTimer->init();
+  }
+  void TearDown() override { NLogger::DestroyInstance(); }
+
+  std::string LogPath() const { return temp.prefPath("Hollowbrine", "LoggerTest") + "Logs/Log.txt"; }
+
+  TempUserFolder temp;
+  FakeClock clock{1000000};
+  ScopedCore core{"LoggerTest", true};
+};
+}  // namespace
+
+TEST_F(NLoggerTest, SecondRunReplacesTheFirstAndLinesAreStampedAndVerbatim) {
+  NLogger::GetInstance()->SafeWrite("first run");
+  NLogger::DestroyInstance();
+  ASSERT_EQ(ReadFile(LogPath()), "00000.0000: first run\r\n");
+
+  testing::internal::CaptureStdout();
+  clock.advanceSeconds(12.5);
+  gTimer->update();
+  NLog("second run %d", 2);
+
+  gTimer->init();
+  clock.advanceSeconds(3.14159);
+  gTimer->update();
+  NLog("%s", "50% of %d and %s");
+  NLogger::GetInstance()->SafeWrite("100%");  // the file alone
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(ReadFile(LogPath()),
+            "00012.5000: second run 2\r\n"
+            "00003.1416: 50% of %d and %s\r\n"
+            "00003.1416: 100%\r\n");
+  EXPECT_EQ(out,
+            "00012.5000: second run 2\r\n"
+            "00003.1416: 50% of %d and %s\r\n");
+}
+
+TEST_F(NLoggerTest, LinesAfterShutDownStillLand) {
+  NLogger* logger = NLogger::GetInstance();
+  logger->SafeWrite("before");
+  EXPECT_TRUE(logger->ShutDown());
+  logger->SafeWrite("after");
+  EXPECT_EQ(ReadFile(LogPath()), "00000.0000: before\r\n00000.0000: after\r\n");
+}
+
+TEST_F(NLoggerTest, LoggingSwitchedOffWritesNothing) {
+  core.SetDoLogging(false);
+  testing::internal::CaptureStdout();
+  NLog("quiet %d", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ReadFile(LogPath()), "");
+}
+
+TEST_F(NLoggerTest, LongLinesAreWrittenWhole) {
+  const std::string text(5000, 'L');
+  NLog("%s|", text.c_str());
+  EXPECT_EQ(ReadFile(LogPath()), "00000.0000: " + text + "|\r\n");
+}
+
+TEST_F(NLoggerTest, NoPerUserFolderStillEchoes) {
+  // A plain file where the data folder should be: SDL cannot make the folder.
+  const std::string blocker = temp.root() + "/blocker";
+  FILE* f = std::fopen(blocker.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+
+  testing::internal::CaptureStdout();
+  NLog("still %s", "here");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "00000.0000: still here\r\n");
+}
+
+TEST_F(NLoggerTest, LinesFromManyThreadsNeverInterleave) {
+  constexpr int kThreads = 4;
+  constexpr int kLines = 200;
+  testing::internal::CaptureStdout();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        NLog("thread %d line %d", t, i);
+      }
+    });
+  }
+  for (auto& th : threads) {
+    th.join();
+  }
+  testing::internal::GetCapturedStdout();
+
+  std::istringstream log(ReadFile(LogPath()));
+  const std::regex kLine("00000\\.0000: thread [0-3] line [0-9]+\r");
+  std::vector<int> next(kThreads, 0);
+  std::string line;
+  int count = 0;
+  while (std::getline(log, line)) {
+    ASSERT_TRUE(std::regex_match(line, kLine)) << line;
+    int t = line[19] - '0';
+    EXPECT_EQ(std::stoi(line.substr(26)), next[t]++);  // each thread's lines in order
+    ++count;
+  }
+  EXPECT_EQ(count, kThreads * kLines);
+}

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "engine/core/NCore.h"
+
 namespace {
 
 int decode(const unsigned char* p, int available, int* length) {
@@ -13,6 +15,9 @@ int decode(const unsigned char* p, int available, int* length) {
 
   const unsigned char lead = p[0];
   if (lead < 0x80) return done(lead, 1);
+  // A program that does not use UTF-8 takes every byte as one character.
+  NCore* core = NCore::GetInstance();
+  if (core && !core->IsUTF8()) return done(lead, 1);
 
   int extra = 0;
   int codePoint = 0;

@@ -1,0 +1,35 @@
+#pragma once
+// Free math helpers: quadratic roots, hex text, field-of-view conversions,
+// discrete cosine transforms and float bit texts.
+
+// Real roots of a*t^2 + b*t + k = 0; false (roots 0) when there are none or
+// a is 0 (no linear fallback). With a > 0, root1 is the larger root.
+bool QuadraticFormula(float a, float b, float k, float& root1, float& root2);
+
+// Every character is a hex digit; anything not 1-9, a-f, A-F counts as 0.
+// No sign, no prefix handling; only the last eight digits survive.
+int atox(const char* text);
+
+// Field-of-view conversions, in degrees.
+float HorizontalFOV(float verticalDegrees, float aspect);
+float VerticalFOV(float horizontalDegrees, float aspect);
+
+// Orthonormal transforms in place, sums in floats. Counts of 0 (or less)
+// leave the values untouched.
+void DCT(float* values, int count);   // DCT-II
+void DCTi(float* values, int count);  // DCT-III, the inverse of DCT
+void DCT2(float** rows, int rowCount, int columnCount);
+void DCT2i(float** rows, int rowCount, int columnCount);
+
+// Writes `length` (at most 32) characters '0'/'1', bit length-1 first, then a
+// NUL; text must hold length + 1 characters.
+void OutputFloatBits(unsigned int bits, char* text, int length);
+
+// The three texts AnalyzeFloat fills; they are static and each call
+// overwrites them.
+struct NFloatBitTexts {
+  const char* SignStr;
+  const char* ExpoStr;
+  const char* MantStr;
+};
+NFloatBitTexts AnalyzeFloat(float value);

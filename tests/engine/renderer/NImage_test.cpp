@@ -1,0 +1,600 @@
+#include "engine/renderer/NImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/NByteCursor.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Encode(const NImage& image) {
+  NByteWriter out;
+  EXPECT_TRUE(image.encodeBMP(out));
+  return out.bytes();
+}
+
+uint32_t U32At(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void PutU32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A BMP header written field by field, for images the writer does not make.
+Bytes BMPHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0, uint32_t headerSize = 40,
+                uint16_t planes = 1, uint32_t colorsUsed = 0) {
+  NByteWriter w;
+  w.write<uint16_t>(0x4D42);
+  w.write<uint32_t>(0);
+  w.write<uint16_t>(0);
+  w.write<uint16_t>(0);
+  w.write<uint32_t>(54);
+  w.write<uint32_t>(headerSize);
+  w.write<int32_t>(width);
+  w.write<int32_t>(height);
+  w.write<uint16_t>(planes);
+  w.write<uint16_t>(bits);
+  w.write<uint32_t>(compression);
+  w.write<uint32_t>(0);
+  w.write<int32_t>(0);
+  w.write<int32_t>(0);
+  w.write<uint32_t>(colorsUsed);
+  w.write<uint32_t>(0);
+  return w.bytes();
+}
+
+// The image is left as it was after a refused decode.
+void ExpectUnchanged(const NImage& image) {
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.height, 1);
+  EXPECT_EQ(image.bytesPerPixel, 3);
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(1, 2, 3, 255));
+}
+
+NImage Sentinel() {
+  NImage image;
+  image.init(2, 1, 3, -1);
+  image.setPixel(1, 0, NColor8(1, 2, 3, 255));
+  return image;
+}
+
+}  // namespace
+
+TEST(NImage, InitComputesStrideAndPalette) {
+  struct Case {
+    int w, h, bpp, bits;
+    int stride, bytesPerPixel, paletteSize, bitCount;
+    uint32_t offBits;
+  };
+  const Case kCases[] = {
+      {5, 2, 3, -1, 16, 3, 256, 24, 54},
+      {9, 1, 1, 4, 16, 1, 16, 8, 54 + 64},
+      {3, 1, 1, 4, 8, 1, 16, 8, 54 + 64},
+      {4, 4, 1, 8, 4, 1, 256, 8, 1078},
+      {3, 2, 4, -1, 12, 4, 256, 32, 54},
+      {1, 1, 1, 1, 32, 1, 2, 8, 54 + 8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bpp " << c.bpp << " bits " << c.bits);
+    NImage image;
+    ASSERT_TRUE(image.init(c.w, c.h, c.bpp, c.bits));
+    EXPECT_EQ(image.stride, c.stride);
+    EXPECT_EQ(image.bytesPerPixel, c.bytesPerPixel);
+    EXPECT_EQ(image.paletteSize, c.paletteSize);
+    EXPECT_EQ(image.infoHeader.bitCount, c.bitCount);
+    EXPECT_EQ(image.fileHeader.offBits, c.offBits);
+    EXPECT_EQ(image.fileHeader.size, c.offBits + uint32_t(c.h * c.stride));
+    EXPECT_EQ(image.palette != nullptr, c.bytesPerPixel == 1);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) EXPECT_EQ(image.getPixel(x, y).a, c.bytesPerPixel == 4 ? 0 : 255);
+  }
+}
+
+TEST(NImage, InitRefusesNegativeAndHugeSizes) {
+  struct Case {
+    int w, h, bpp;
+  };
+  const Case kCases[] = {{-1, 4, 3}, {4, -1, 3}, {20000, 1, 1}, {16384, 16384, 4}, {4, 4, 5}, {4, 4, -2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bpp " << c.bpp);
+    NImage image;
+    image.init(2, 2, 3, -1);
+    EXPECT_FALSE(image.init(c.w, c.h, c.bpp, -1));
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+  }
+}
+
+TEST(NImage, PixelsOutsideReadZeroAndIgnoreWrites) {
+  NImage empty;
+  EXPECT_EQ(empty.getPixel(0, 0), NColor8(0, 0, 0, 0));
+  empty.setPixel(0, 0, NColor8(9, 9, 9, 9));
+  empty.setPixel(0, 0, uint8_t(7));
+
+  NImage image;
+  image.init(3, 2, 4, -1);
+  const NColor8 c(10, 20, 30, 40);
+  image.setPixel(-1, 0, c);
+  image.setPixel(0, 2, c);
+  image.setPixel(3, 0, c);
+  image.setPixel(0, -1, uint8_t(5));
+  EXPECT_EQ(image.getPixel(-1, 0), NColor8(0, 0, 0, 0));
+  EXPECT_EQ(image.getPixel(0, image.height), NColor8(0, 0, 0, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(image.getPixel(x, y), NColor8(0, 0, 0, 0));
+
+  // Rows are bottom-up: picture row 0 is the last row in memory.
+  image.setPixel(1, 0, c);
+  const uint8_t* top = image.pixels.get() + image.stride + 4;
+  EXPECT_EQ(top[0], 30);
+  EXPECT_EQ(top[1], 20);
+  EXPECT_EQ(top[2], 10);
+  EXPECT_EQ(top[3], 40);
+  EXPECT_EQ(image.getPixel(1, 0), c);
+}
+
+TEST(NImage, PaletteReadsAndNearestEntryWrites) {
+  NImage image;
+  image.init(2, 1, 1, 8);
+  image.setPixel(0, 0, NColor8(255, 0, 0, 255));
+  EXPECT_EQ(image.pixels[0], 0) << "an all-black palette stores index 0";
+
+  image.palette[3].red = 255;
+  image.palette[7].red = 255;
+  image.setPixel(0, 0, NColor8(255, 0, 0, 0));
+  EXPECT_EQ(image.pixels[0], 3);
+  image.setPixel(1, 0, NColor8(200, 10, 10, 255));
+  EXPECT_EQ(image.pixels[1], 3);
+
+  image.palette[0].blue = 10;
+  image.palette[0].green = 20;
+  image.palette[0].red = 30;
+  image.setPixel(0, 0, uint8_t(0));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(30, 20, 10, 255));
+
+  NImage small;
+  small.init(1, 1, 1, 4);
+  small.palette[4].green = 99;
+  small.setPixel(0, 0, uint8_t(20));
+  EXPECT_EQ(small.getPixel(0, 0), NColor8(0, 99, 0, 255));
+}
+
+TEST(NImage, ClearWritesTheKeyColour) {
+  NImage image;
+  image.init(2, 2, 3, -1);
+  image.pixels[0] = 77;
+  image.clear();
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(image.getPixel(x, y), NColor8(0, 0, 0, 255));
+  image.colorKey = NColor8(1, 2, 3, 4);
+  image.clear();
+  EXPECT_EQ(image.getPixel(1, 1), NColor8(1, 2, 3, 255));
+}
+
+TEST(NImage, CopyIsDeepAndDropsTheKey) {
+  NImage image;
+  image.init(3, 2, 1, 4);
+  image.palette[2].red = 200;
+  image.setPixel(2, 1, uint8_t(2));
+  image.colorKey = NColor8(1, 1, 1, 1);
+
+  NImage copy(image);
+  EXPECT_EQ(copy.paletteSize, 16);
+  EXPECT_EQ(copy.getPixel(2, 1), NColor8(200, 0, 0, 255));
+  EXPECT_EQ(copy.colorKey, NColor8(0, 0, 0, 0));
+  image.setPixel(2, 1, uint8_t(0));
+  EXPECT_EQ(copy.getPixel(2, 1), NColor8(200, 0, 0, 255));
+
+  NImage assigned;
+  assigned.init(1, 1, 4, -1);
+  assigned = copy;
+  EXPECT_EQ(assigned.width, 3);
+  EXPECT_EQ(assigned.getPixel(2, 1), NColor8(200, 0, 0, 255));
+  assigned = NImage();
+  EXPECT_EQ(assigned.pixels, nullptr);
+}
+
+TEST(NImage, SavesBMPWithTheExactLayout) {
+  NImage rgb;
+  rgb.init(5, 2, 3, -1);
+  rgb.setPixel(0, 0, NColor8(0x11, 0x22, 0x33, 255));  // top-left: second row in the file
+  rgb.setPixel(4, 1, NColor8(0x44, 0x55, 0x66, 255));  // bottom-right: first row
+  const Bytes b = Encode(rgb);
+  ASSERT_EQ(b.size(), 86u);
+  const uint8_t kHeader[54] = {'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                               40, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 32, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 54), Bytes(kHeader, kHeader + 54));
+  EXPECT_EQ(b[54 + 12], 0x66);
+  EXPECT_EQ(b[54 + 13], 0x55);
+  EXPECT_EQ(b[54 + 14], 0x44);
+  EXPECT_EQ(b[54 + 16], 0x33);
+  EXPECT_EQ(b[54 + 17], 0x22);
+  EXPECT_EQ(b[54 + 18], 0x11);
+
+  NImage indexed;
+  indexed.init(4, 4, 1, 8);
+  indexed.palette[255].red = 9;
+  indexed.setPixel(3, 0, uint8_t(255));
+  const Bytes p = Encode(indexed);
+  ASSERT_EQ(p.size(), 1094u);
+  EXPECT_EQ(U32At(p, 10), 1078u);
+  EXPECT_EQ(U32At(p, 2), 1094u);
+  EXPECT_EQ(p[54 + 255 * 4 + 2], 9);
+  EXPECT_EQ(p[1078 + 12 + 3], 255) << "top row is the last file row";
+}
+
+TEST(NImage, BMPRoundTripsEveryLayout) {
+  struct Case {
+    int w, h, bpp, bits;
+  };
+  const Case kCases[] = {{5, 2, 3, -1}, {3, 3, 4, -1}, {4, 4, 1, 8}, {7, 2, 1, 8}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bpp " << c.bpp);
+    NImage image;
+    image.init(c.w, c.h, c.bpp, c.bits);
+    if (image.palette)
+      for (int i = 0; i < 256; ++i) image.palette[i] = NPaletteEntry{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        if (c.bpp == 1) image.setPixel(x, y, uint8_t(x * 31 + y * 7));
+        else image.setPixel(x, y, NColor8(uint8_t(x * 40), uint8_t(y * 50), uint8_t(x + y), uint8_t(200 - x)));
+      }
+    const Bytes b = Encode(image);
+    NImage back;
+    ASSERT_TRUE(back.decodeBMP(b.data(), b.size(), "round trip"));
+    EXPECT_EQ(back.width, c.w);
+    EXPECT_EQ(back.height, c.h);
+    EXPECT_EQ(back.bytesPerPixel, c.bpp);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) EXPECT_EQ(back.getPixel(x, y), image.getPixel(x, y)) << x << "," << y;
+  }
+}
+
+TEST(NImage, BMPReaderRefusesUnsupportedHeaders) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case kCases[] = {
+      {"compression 3", BMPHeader(1, 1, 32, 3)},
+      {"124-byte header", BMPHeader(1, 1, 32, 0, 124)},
+      {"two planes", BMPHeader(1, 1, 32, 0, 40, 2)},
+      {"12 bits", BMPHeader(1, 1, 12)},
+      {"1 bit", BMPHeader(1, 1, 1)},
+      {"zero width", BMPHeader(0, 1, 24)},
+      {"negative width", BMPHeader(-5, 1, 24)},
+      {"huge height", BMPHeader(1, 0x7FFFFFFF, 24)},
+      {"most negative height", BMPHeader(1, INT32_MIN, 24)},
+      {"forged size, no pixels", BMPHeader(16000, 16000, 32)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = c.bytes;
+    bytes.resize(bytes.size() + 1024 + 64, 0);
+    NImage image = Sentinel();
+    EXPECT_FALSE(image.decodeBMP(bytes.data(), bytes.size(), c.what));
+    ExpectUnchanged(image);
+  }
+}
+
+TEST(NImage, BMPReaderIgnoresTheTypeAndReadsTopDownRows) {
+  Bytes b = BMPHeader(1, -2, 24);
+  const uint8_t rows[8] = {1, 2, 3, 0, 4, 5, 6, 0};  // top row first
+  b.insert(b.end(), rows, rows + 8);
+  b[0] = 'X';
+  b[1] = 'Y';
+  NImage image;
+  ASSERT_TRUE(image.decodeBMP(b.data(), b.size(), "top-down"));
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(3, 2, 1, 255));
+  EXPECT_EQ(image.getPixel(0, 1), NColor8(6, 5, 4, 255));
+}
+
+TEST(NImage, BMPReaderUnpacksFourBitRows) {
+  Bytes b = BMPHeader(3, 1, 4);
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t e[4] = {uint8_t(i), uint8_t(i * 2), uint8_t(i * 3), 0xEE};
+    b.insert(b.end(), e, e + 4);
+  }
+  const uint8_t row[4] = {0x12, 0x3F, 0xAA, 0xBB};  // pixels 1, 2, 3; then padding
+  b.insert(b.end(), row, row + 4);
+  NImage image;
+  ASSERT_TRUE(image.decodeBMP(b.data(), b.size(), "4-bit"));
+  EXPECT_EQ(image.paletteSize, 16);
+  EXPECT_EQ(image.stride, 8);
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(3, 2, 1, 255));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(6, 4, 2, 255));
+  EXPECT_EQ(image.getPixel(2, 0), NColor8(9, 6, 3, 255));
+  EXPECT_EQ(image.palette[5].reserved, 0);
+}
+
+TEST(NImage, BMPReaderHonoursAShortPaletteCount) {
+  // 8 bits with two palette entries stated: the pixels follow right after.
+  Bytes b = BMPHeader(2, 1, 8, 0, 40, 1, 2);
+  const uint8_t rest[12] = {10, 20, 30, 0, 40, 50, 60, 0, 1, 0, 0, 0};
+  b.insert(b.end(), rest, rest + 12);
+  NImage image;
+  ASSERT_TRUE(image.decodeBMP(b.data(), b.size(), "short palette"));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(60, 50, 40, 255));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(30, 20, 10, 255));
+
+  // Without the count an 8-bit file needs all 256 entries: this one is short.
+  Bytes unstated = b;
+  PutU32(unstated, 46, 0);
+  NImage refused = Sentinel();
+  EXPECT_FALSE(refused.decodeBMP(unstated.data(), unstated.size(), "unstated"));
+  ExpectUnchanged(refused);
+}
+
+TEST(NImage, BMPReaderRefusesEveryCutOfAValidFile) {
+  NImage source;
+  source.init(3, 2, 1, 8);
+  source.setPixel(2, 1, uint8_t(9));
+  const Bytes b = Encode(source);
+  for (size_t cut = 0; cut < b.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    NImage image = Sentinel();
+    EXPECT_FALSE(image.decodeBMP(b.data(), cut, "cut"));
+    ExpectUnchanged(image);
+  }
+}
+
+TEST(NImage, LoadsAndSavesThroughFiles) {
+  trov_test::TempUserFolder folder;
+  const std::string path = folder.root() + "/pic.bmp";
+  NImage image;
+  image.init(2, 2, 3, -1);
+  image.setPixel(1, 1, NColor8(5, 6, 7, 255));
+  ASSERT_TRUE(image.saveBMP(path.c_str()));
+  NImage back;
+  ASSERT_TRUE(back.loadBMP(path.c_str()));
+  EXPECT_EQ(back.getPixel(1, 1), NColor8(5, 6, 7, 255));
+
+  const std::string nci = folder.root() + "/pic.nci";
+  EXPECT_TRUE(image.saveNCI(nci.c_str()));
+  EXPECT_TRUE(back.loadNCI(nci.c_str()));
+
+  const std::string nowhere = folder.root() + "/missing/folder/pic.bmp";
+  EXPECT_FALSE(image.saveBMP(nowhere.c_str()));
+  EXPECT_FALSE(image.saveNCI(nowhere.c_str()));
+  NImage untouched = Sentinel();
+  EXPECT_FALSE(untouched.loadBMP(nowhere.c_str()));
+  EXPECT_FALSE(untouched.loadTGA(nowhere.c_str()));
+  EXPECT_FALSE(untouched.loadPNG(nowhere.c_str()));
+  EXPECT_FALSE(untouched.loadNCI(nowhere.c_str()));
+  untouched.loadPAL(nowhere.c_str());
+  ExpectUnchanged(untouched);
+}
+
+// --- RIFF palettes ----------------------------------------------------------
+
+namespace {
+
+Bytes PAL(int16_t count, int entriesWritten) {
+  NByteWriter w;
+  w.writeBytes("RIFF", 4);
+  w.write<uint32_t>(uint32_t(16 + 4 * entriesWritten));
+  w.writeBytes("PAL ", 4);
+  w.writeBytes("data", 4);
+  w.write<uint32_t>(uint32_t(4 + 4 * entriesWritten));
+  w.write<uint16_t>(0x300);
+  w.write<int16_t>(count);
+  for (int i = 0; i < entriesWritten; ++i) {
+    w.write<uint8_t>(uint8_t(i));        // red
+    w.write<uint8_t>(uint8_t(i + 1));    // green
+    w.write<uint8_t>(uint8_t(255 - i));  // blue
+    w.write<uint8_t>(0x55);              // flags
+  }
+  return w.bytes();
+}
+
+}  // namespace
+
+TEST(NImage, PaletteFileFillsAMatchingPalette) {
+  NImage image;
+  image.init(2, 2, 1, 8);
+  const Bytes full = PAL(256, 256);
+  ASSERT_TRUE(image.decodePAL(full.data(), full.size(), "full"));
+  EXPECT_EQ(image.palette[10].red, 10);
+  EXPECT_EQ(image.palette[10].green, 11);
+  EXPECT_EQ(image.palette[10].blue, 245);
+  EXPECT_EQ(image.palette[10].reserved, 0);
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(0, 1, 255, 255));
+}
+
+TEST(NImage, PaletteFileRefusals) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Bytes header = PAL(256, 0);
+  const Case kCases[] = {
+      {"16 entries into 256", PAL(16, 16)},
+      {"count says 256, 10 present", PAL(256, 10)},
+      {"negative count", PAL(-256, 0)},
+      {"header cut", Bytes(header.begin(), header.begin() + 20)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NImage image;
+    image.init(1, 1, 1, 8);
+    image.palette[1].red = 42;
+    EXPECT_FALSE(image.decodePAL(c.bytes.data(), c.bytes.size(), c.what));
+    EXPECT_EQ(image.palette[1].red, 42);
+    EXPECT_EQ(image.palette[1].blue, 0);
+  }
+  NImage noPalette;
+  noPalette.init(1, 1, 3, -1);
+  const Bytes full = PAL(256, 256);
+  EXPECT_FALSE(noPalette.decodePAL(full.data(), full.size(), "no palette"));
+}
+
+// --- TGA --------------------------------------------------------------------
+
+namespace {
+
+Bytes TGAHeader(uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint8_t idLength = 0, uint8_t mapType = 0,
+                uint16_t mapLength = 0, uint8_t mapDepth = 0) {
+  NByteWriter o;
+  o.write<uint8_t>(idLength);
+  o.write<uint8_t>(mapType);
+  o.write<uint8_t>(type);
+  o.write<uint16_t>(0);
+  o.write<uint16_t>(mapLength);
+  o.write<uint8_t>(mapDepth);
+  o.write<uint16_t>(0);
+  o.write<uint16_t>(0);
+  o.write<uint16_t>(w);
+  o.write<uint16_t>(h);
+  o.write<uint8_t>(depth);
+  o.write<uint8_t>(0);
+  return o.bytes();
+}
+
+}  // namespace
+
+TEST(NImage, TGARunPacketRepeatsOnePixel) {
+  Bytes b = TGAHeader(10, 3, 1, 24);
+  const uint8_t packet[4] = {0x82, 10, 20, 30};
+  b.insert(b.end(), packet, packet + 4);
+  NImage image;
+  ASSERT_TRUE(image.decodeTGA(b.data(), b.size(), "run"));
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(image.getPixel(x, 0), NColor8(30, 20, 10, 255));
+}
+
+TEST(NImage, TGAPacketsCrossRowsAndSkipIdAndColourMap) {
+  // 2 x 2 at 32 bits, with a 3-byte id and a 2-entry 24-bit colour map.
+  Bytes b = TGAHeader(10, 2, 2, 32, 3, 1, 2, 24);
+  const uint8_t skipped[9] = {'a', 'b', 'c', 9, 9, 9, 9, 9, 9};
+  b.insert(b.end(), skipped, skipped + 9);
+  const uint8_t data[] = {0x00, 1, 2, 3, 4,      // raw packet of 1
+                          0x81, 5, 6, 7, 8,      // run of 2 crossing into row 1
+                          0x00, 9, 10, 11, 12};  // raw packet of 1
+  b.insert(b.end(), data, data + sizeof(data));
+  NImage image;
+  ASSERT_TRUE(image.decodeTGA(b.data(), b.size(), "packets"));
+  // File rows fill memory rows in order; memory row 0 is the bottom row.
+  EXPECT_EQ(image.getPixel(0, 1), NColor8(3, 2, 1, 4));
+  EXPECT_EQ(image.getPixel(1, 1), NColor8(7, 6, 5, 8));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(7, 6, 5, 8));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(11, 10, 9, 12));
+
+  Bytes plain = TGAHeader(2, 2, 1, 24, 1);
+  const uint8_t body[7] = {'z', 1, 2, 3, 4, 5, 6};
+  plain.insert(plain.end(), body, body + 7);
+  ASSERT_TRUE(image.decodeTGA(plain.data(), plain.size(), "plain"));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(3, 2, 1, 255));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(6, 5, 4, 255));
+}
+
+TEST(NImage, TGAOtherTypesStayBlank) {
+  Bytes b = TGAHeader(3, 2, 2, 8);
+  NImage image;
+  ASSERT_TRUE(image.decodeTGA(b.data(), b.size(), "grey"));
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.getPixel(1, 1), NColor8(0, 0, 0, 255));
+}
+
+TEST(NImage, TGARefusals) {
+  auto with = [](Bytes b, std::initializer_list<uint8_t> tail) {
+    b.insert(b.end(), tail);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case kCases[] = {
+      {"depth 40", with(TGAHeader(2, 1, 1, 40), {1, 2, 3, 4, 5})},
+      {"depth 12", with(TGAHeader(2, 1, 1, 12), {1, 2})},
+      {"run past the last pixel", with(TGAHeader(10, 2, 1, 24), {0x82, 1, 2, 3})},
+      {"raw packet past the last pixel", with(TGAHeader(10, 1, 1, 24), {0x01, 1, 2, 3, 4, 5, 6})},
+      {"run data cut", with(TGAHeader(10, 2, 1, 24), {0x80, 1, 2, 3, 0x00, 1})},
+      {"uncompressed cut", with(TGAHeader(2, 2, 1, 24), {1, 2, 3, 4, 5})},
+      {"id field past end", with(TGAHeader(2, 1, 1, 24, 200), {1, 2, 3})},
+      {"colour map past end", with(TGAHeader(2, 1, 1, 24, 0, 1, 1000, 24), {1, 2, 3})},
+      {"forged size", with(TGAHeader(10, 65535, 65535, 32), {0xFF, 1, 2, 3, 4})},
+      {"zero width", TGAHeader(2, 0, 5, 24)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NImage image = Sentinel();
+    EXPECT_FALSE(image.decodeTGA(c.bytes.data(), c.bytes.size(), c.what));
+    ExpectUnchanged(image);
+  }
+  Bytes valid = with(TGAHeader(10, 4, 1, 24), {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9});
+  for (size_t cut = 0; cut < valid.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    NImage image = Sentinel();
+    EXPECT_FALSE(image.decodeTGA(valid.data(), cut, "cut"));
+    ExpectUnchanged(image);
+  }
+}
+
+// --- NCI and raw ------------------------------------------------------------
+
+TEST(NImage, NCIKeepsOnlyTheFirstColumn) {
+  NImage image;
+  image.init(2, 2, 4, -1);
+  // Channels chosen so that any dither offset of 1 to 6 gives the same result.
+  image.setPixel(0, 0, NColor8(0, 8, 255, 1));
+  image.setPixel(0, 1, NColor8(16, 248, 0, 1));
+  image.setPixel(1, 0, NColor8(100, 100, 100, 100));
+  std::srand(1234);
+  NByteWriter out;
+  ASSERT_TRUE(image.encodeNCI(out));
+  const Bytes& b = out.bytes();
+  const uint8_t kExpected[14] = {2, 0, 2, 0, 4, 0, 0, 0, 0, 1, 31, 2, 31, 0};
+  ASSERT_EQ(b, Bytes(kExpected, kExpected + 14));
+
+  NImage back;
+  ASSERT_TRUE(back.decodeNCI(b.data(), b.size(), "nci"));
+  EXPECT_EQ(back.bytesPerPixel, 4);
+  EXPECT_EQ(back.getPixel(0, 0), NColor8(0, 8, 248, 248));
+  EXPECT_EQ(back.getPixel(0, 1), NColor8(16, 248, 0, 248));
+  EXPECT_EQ(back.getPixel(1, 0), NColor8(0, 0, 0, 0));
+  EXPECT_EQ(back.getPixel(1, 1), NColor8(0, 0, 0, 0));
+
+  for (size_t cut = 0; cut < b.size(); ++cut) {
+    NImage refused = Sentinel();
+    EXPECT_FALSE(refused.decodeNCI(b.data(), cut, "cut")) << cut;
+    ExpectUnchanged(refused);
+  }
+  // A huge width is not backed by data, so the cap refuses it.
+  const uint8_t kWide[11] = {0xFF, 0xFF, 1, 0, 4, 0, 0, 0, 1, 2, 3};
+  NImage wide = Sentinel();
+  EXPECT_FALSE(wide.decodeNCI(kWide, sizeof(kWide), "wide"));
+  ExpectUnchanged(wide);
+}
+
+TEST(NImage, RawRowsFillTheImageTopFirst) {
+  trov_test::TempUserFolder folder;
+  const std::string path = folder.root() + "/pic.raw";
+  const uint8_t kRows[6] = {1, 2, 3, 4, 5, 6};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(kRows, 1, 6, f);
+  std::fclose(f);
+
+  NImage image;
+  ASSERT_TRUE(image.loadRAW(path.c_str(), 3, 2));
+  EXPECT_EQ(image.rowPointer(0)[0], 1);
+  EXPECT_EQ(image.rowPointer(1)[2], 6);
+  EXPECT_EQ(image.paletteSize, 256);
+
+  // Too short a file, or none: the image is still set up, blank.
+  EXPECT_FALSE(image.loadRAW(path.c_str(), 4, 2));
+  EXPECT_EQ(image.width, 4);
+  EXPECT_EQ(image.rowPointer(0)[0], 0);
+  EXPECT_FALSE(image.loadRAW((folder.root() + "/none.raw").c_str(), 5, 1));
+  EXPECT_EQ(image.width, 5);
+}

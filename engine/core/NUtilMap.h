@@ -2,7 +2,10 @@
 // Ordered map as an AVL tree; the value type comes first. Keys order by their
 // '<' (hashed strings by id, pointers by address), so a walk is in key order.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/NUtilTree.h"
@@ -158,6 +161,13 @@ public:
   template <typename N>
   class RangeIter {
   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::remove_const_t<N>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = N*;
+    using reference = N&;
+
+    RangeIter() : node(nullptr) {}
     explicit RangeIter(N* n) : node(NUtilTree::IsNode(n) ? n : nullptr) {}
     N& operator*() const { return *node; }
     N* operator->() const { return node; }
@@ -165,6 +175,11 @@ public:
       N* n = NUtilTree::Next(const_cast<Node*>(node));
       node = NUtilTree::IsNode(n) ? n : nullptr;
       return *this;
+    }
+    RangeIter operator++(int) {
+      RangeIter old = *this;
+      ++*this;
+      return old;
     }
     bool operator!=(const RangeIter& o) const { return node != o.node; }
     bool operator==(const RangeIter& o) const { return node == o.node; }

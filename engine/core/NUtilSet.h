@@ -1,7 +1,9 @@
 #pragma once
 // Ordered set as an AVL tree; the same balancing as NUtilMap without values.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "engine/core/NUtilTree.h"
@@ -122,12 +124,24 @@ public:
   // Range-for over the elements in order.
   class ConstIter {
   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    ConstIter() : node(nullptr) {}
     explicit ConstIter(const Node* n) : node(NUtilTree::IsNode(n) ? n : nullptr) {}
     const T& operator*() const { return node->element; }
     ConstIter& operator++() {
       const Node* n = NUtilTree::Next(const_cast<Node*>(node));
       node = NUtilTree::IsNode(n) ? n : nullptr;
       return *this;
+    }
+    ConstIter operator++(int) {
+      ConstIter old = *this;
+      ++*this;
+      return old;
     }
     bool operator!=(const ConstIter& o) const { return node != o.node; }
     bool operator==(const ConstIter& o) const { return node == o.node; }

@@ -2,14 +2,195 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int BucketOf(NHashedString h) { return h.id & 1023; }
+int PositionOf(NHashedString h) { return h.id >> 10; }
+
+int TableTotal() {
+  int buckets, total, shortest, longest;
+  float mean, variance, deviation;
+  NHashedStringTable::ReportStats(buckets, total, shortest, longest, mean, variance, deviation);
+  return total;
+}
+
+TEST(TextHash, ValuesFollowTheirDefinitions) {
+  struct Case {
+    const char* text;
+    int32_t plain, caseless, elf;
+  };
+  // Worked by hand from h = h * 33 + byte (start 5381) and the PJW steps.
+  const Case kCases[] = {
+      {"", 5381, 5381, 0},
+      {"a", 177670, 177670, 97},
+      {"A", 177638, 177670, 65},
+      {"Hello", 223289465, 261238937, 5161775},
+      {"abcdefghij", -1215284260, -1215284260, 180004458},  // wraps; ELF folds the top nibble
+      {"\x80", 177445, 177445, 268435312},                    // high bytes count as negative
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(GetTextHashValue(c.text), c.plain);
+    EXPECT_EQ(GetCaseInsensitiveTextHashValue(c.text), c.caseless);
+    EXPECT_EQ(GetTextHashValue_ELF(c.text), c.elf);
+  }
+  // Only ASCII capitals fold.
+  EXPECT_NE(GetCaseInsensitiveTextHashValue("\xC3\x89"), GetCaseInsensitiveTextHashValue("\xC3\xA9"));
+}
+
 TEST(NHashedString, NullTextsAllNameTheNullString) {
   EXPECT_EQ(NHashedString("NULL"), gNullStr);
   EXPECT_EQ(NHashedString("null"), gNullStr);
+  EXPECT_EQ(NHashedString("NuLl"), gNullStr);
   EXPECT_EQ(NHashedString(nullptr), gNullStr);
+  EXPECT_EQ(NHashedString(nullptr, true), gNullStr);
   EXPECT_EQ(NHashedString(), gNullStr);
+  EXPECT_STREQ(gNullStr.getString(), "NULL");
+  EXPECT_EQ(BucketOf(gNullStr), GetCaseInsensitiveTextHashValue("null") & 1023);
 }
 
 TEST(NHashedString, EmptyTextLiesInBucket261) {
   EXPECT_EQ(NHashedString(""), gEmptyStr);
-  EXPECT_EQ(gEmptyStr.id & 1023, 261);
+  EXPECT_EQ(BucketOf(gEmptyStr), 261);
+  EXPECT_STREQ(gEmptyStr.getString(), "");
+  EXPECT_NE(gEmptyStr, gNullStr);
 }
+
+TEST(NHashedString, IdIsPositionTimes1024PlusBucket) {
+  NHashedString h("hs_id_layout_word");
+  EXPECT_EQ(BucketOf(h), GetCaseInsensitiveTextHashValue("hs_id_layout_word") & 1023);
+  EXPECT_STREQ(NHashedStringTable::GetInstance()->getString(BucketOf(h), PositionOf(h)), "hs_id_layout_word");
+  EXPECT_EQ(NHashedString("hs_id_layout_word"), h);
+}
+
+TEST(NHashedString, DefaultModeFoldsCaseAndKeepsFirstSpelling) {
+  NHashedString first("hs_Mixed_Case_Word");
+  NHashedString upper("HS_MIXED_CASE_WORD");
+  NHashedString lower("hs_mixed_case_word");
+  EXPECT_EQ(first, upper);
+  EXPECT_EQ(first, lower);
+  EXPECT_STREQ(upper.getString(), "hs_Mixed_Case_Word");
+}
+
+TEST(NHashedString, CaseSensitiveModeKeepsVariantsApart) {
+  NHashedString plain("hs_sensitive_word");
+  NHashedString capital("Hs_Sensitive_Word", true);
+  EXPECT_NE(plain, capital);
+  EXPECT_EQ(BucketOf(plain), BucketOf(capital));  // the bucket hash always folds case
+  EXPECT_STREQ(capital.getString(), "Hs_Sensitive_Word");
+  EXPECT_EQ(NHashedString("Hs_Sensitive_Word", true), capital);
+  EXPECT_EQ(NHashedString("hs_sensitive_word", true), plain);
+  // Back to the default mode: the earliest case-insensitive match wins.
+  EXPECT_EQ(NHashedStringTable::GetStringFromID(capital.id), plain);
+  EXPECT_EQ(NHashedString("HS_SENSITIVE_WORD"), plain);
+}
+
+TEST(NHashedString, StoredTextIsCutTo255Bytes) {
+  const std::string exact(255, 'q');
+  NHashedString whole(exact.c_str());
+  EXPECT_EQ(std::string(whole.getString()), exact);
+
+  const std::string over = std::string(255, 'r') + "s";
+  NHashedString cut(over.c_str());
+  EXPECT_EQ(std::string(cut.getString()), std::string(255, 'r'));
+}
+
+TEST(NHashedString, LongTextInternsToOneIdEveryTime) {
+  std::string longText(300, 'x');
+  longText += "_hs_long_tail";
+  NHashedString first(longText.c_str());
+  int total = TableTotal();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(NHashedString(longText.c_str()), first);
+    EXPECT_EQ(NHashedString(longText.c_str(), true), first);
+  }
+  EXPECT_EQ(TableTotal(), total);
+}
+
+TEST(NHashedString, IdsNamingNoEntryGiveNullText) {
+  NHashedStringTable* table = NHashedStringTable::GetInstance();
+  int emptyBucket = -1;
+  for (int b = 0; b < 1024 && emptyBucket < 0; ++b)
+    if (!table->getString(b, 0)) emptyBucket = b;
+  ASSERT_GE(emptyBucket, 0) << "every bucket is in use";
+  EXPECT_EQ(NHashedString::FromID(emptyBucket).getString(), nullptr);
+  EXPECT_EQ(NHashedStringTable::GetStringFromID(emptyBucket), gNullStr);
+
+  NHashedString beyond = NHashedString::FromID((100000 << 10) | BucketOf(gNullStr));
+  EXPECT_EQ(beyond.getString(), nullptr);
+  EXPECT_EQ(NHashedStringTable::GetStringFromID(beyond.id), gNullStr);
+  // A negative position means the head of the chain.
+  EXPECT_STREQ(NHashedString::FromID(int32_t(0x80000000u) | BucketOf(gNullStr)).getString(),
+               table->getString(BucketOf(gNullStr), 0));
+  EXPECT_STREQ(gNullStr.getString(), "NULL");
+}
+
+TEST(NHashedString, ThreadsInterningTheSameNamesAgreeOnIds) {
+  constexpr int kThreads = 4, kNames = 200;
+  std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kNames));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &ids] {
+      for (int i = 0; i < kNames; ++i) {
+        // Each thread walks the names in its own order.
+        int n = (t % 2 ? kNames - 1 - i : i + t * 53) % kNames;
+        std::string name = "hs_thread_name_" + std::to_string(n);
+        ids[t][n] = NHashedString(name.c_str()).id;
+        EXPECT_STREQ(NHashedString::FromID(ids[t][n]).getString(), name.c_str());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 1; t < kThreads; ++t) EXPECT_EQ(ids[t], ids[0]);
+}
+
+TEST(NHashedString, ReportStatsCountsChainsOverAllBuckets) {
+  int buckets, total, shortest, longest;
+  float mean, variance, deviation;
+  NHashedStringTable::ReportStats(buckets, total, shortest, longest, mean, variance, deviation);
+  EXPECT_EQ(buckets, 1024);
+  EXPECT_FLOAT_EQ(mean, total / 1024.0f);
+  EXPECT_LE(shortest, longest);
+  EXPECT_FLOAT_EQ(deviation * deviation, variance);
+}
+
+// Fresh tables are made in a child process so the ids other tests keep stay valid.
+int FillFreshTable() {
+  NHashedStringTable::DestroyInstance();
+  for (int i = 0; i < 1024; ++i) NHashedString(("fresh_" + std::to_string(i)).c_str());
+  int b, total, shortest, longest;
+  float mean, variance, deviation;
+  NHashedStringTable::ReportStats(b, total, shortest, longest, mean, variance, deviation);
+  bool ok = total == 1024 && mean == 1.0f && shortest <= 1 && longest >= 1;
+  return ok ? 0 : 1;
+}
+
+int ReplaceDestroyedTable() {
+  NHashedStringTable::DestroyInstance();
+  NHashedStringTable::DestroyInstance();  // a second call finds nothing to do
+  bool ok = NHashedStringTable::Instance == nullptr;
+  NHashedString h("after_destroy");
+  ok = ok && NHashedStringTable::Instance != nullptr && std::string(h.getString()) == "after_destroy";
+  int b, total, shortest, longest;
+  float mean, variance, deviation;
+  NHashedStringTable::ReportStats(b, total, shortest, longest, mean, variance, deviation);
+  ok = ok && total == 1 && shortest == 0 && longest == 1;
+  return ok ? 0 : 1;
+}
+
+TEST(NHashedStringDeathTest, FreshTableWith1024EntriesHasMeanOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(FillFreshTable()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(NHashedStringDeathTest, DestroyedTableIsReplacedByAnEmptyOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ReplaceDestroyedTable()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

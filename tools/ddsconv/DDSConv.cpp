@@ -1,0 +1,160 @@
+#include "tools/ddsconv/DDSConv.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/NByteCursor.h"
+#include "engine/core/NLogger.h"
+#include "engine/renderer/NBlitter.h"
+#include "engine/renderer/NDDSFile.h"
+#include "engine/renderer/NImage.h"
+
+namespace ddsconv {
+
+namespace {
+
+std::string LowerEnding(const char* path) {
+  const size_t n = std::strlen(path);
+  std::string ending = n >= 4 ? std::string(path + n - 4) : std::string();
+  for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ending;
+}
+
+// Every layout (palette, grey, RGB) becomes RGBA through the pixel access.
+NImage ToRGBA(const NImage& image) {
+  NImage rgba;
+  rgba.init(image.width, image.height, 4, -1);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) rgba.setPixel(x, y, image.getPixel(x, y));
+  return rgba;
+}
+
+bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long length = ok ? std::ftell(f) : -1;
+  ok = ok && length >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(size_t(length));
+    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  return ok;
+}
+
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+  const std::string temp = std::string(path) + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool DecodeSource(const char* path, const uint8_t* data, size_t size, NImage& image) {
+  const std::string ending = LowerEnding(path);
+  if (ending == ".bmp") return image.decodeBMP(data, size, path);
+  if (ending == ".png") return image.decodePNG(data, size, path);
+  if (ending == ".tga") return image.decodeTGA(data, size, path);
+  NLog("ddsconv: %s is not a .bmp, .png or .tga picture", path);
+  return false;
+}
+
+bool BuildDDS(const NImage& image, Format format, bool mips, std::vector<uint8_t>& out) {
+  if (image.width < 1 || image.height < 1 || image.width > NDDS::kMaxDimension ||
+      image.height > NDDS::kMaxDimension) {
+    NLog("ddsconv: cannot make a texture of %d x %d", image.width, image.height);
+    return false;
+  }
+  const bool alpha = format == Format::RGBA || (format == Format::Auto && image.bytesPerPixel == 4);
+  const int elementBytes = alpha ? 4 : 3;
+  int levels = 1;
+  if (mips)
+    for (int s = image.width > image.height ? image.width : image.height; s > 1; s >>= 1) ++levels;
+
+  NByteWriter w;
+  w.write<uint32_t>(NDDS::kMagic);
+  w.write<uint32_t>(NDDS::kHeaderSize);
+  // Caps, height, width, pitch and pixel format; the mip count when there is a chain.
+  w.write<uint32_t>(0x100F | (mips ? NDDS::kFlagMipMapCount : 0u));
+  w.write<uint32_t>(uint32_t(image.height));
+  w.write<uint32_t>(uint32_t(image.width));
+  w.write<uint32_t>(uint32_t(image.width * elementBytes));
+  w.write<uint32_t>(0);
+  w.write<uint32_t>(mips ? uint32_t(levels) : 0u);
+  for (int i = 0; i < 11; ++i) w.write<uint32_t>(0);
+  w.write<uint32_t>(32);
+  w.write<uint32_t>(NDDS::kPixelRGB | (alpha ? 0x1u : 0u));
+  w.write<uint32_t>(0);
+  w.write<uint32_t>(uint32_t(elementBytes * 8));
+  w.write<uint32_t>(0x00FF0000);
+  w.write<uint32_t>(0x0000FF00);
+  w.write<uint32_t>(0x000000FF);
+  w.write<uint32_t>(alpha ? 0xFF000000u : 0u);
+  w.write<uint32_t>(0x1000 | (mips ? 0x400008u : 0u));
+  for (int i = 0; i < 4; ++i) w.write<uint32_t>(0);
+
+  NImage level = ToRGBA(image);
+  for (int i = 0; i < levels; ++i) {
+    if (i > 0) {
+      NImage smaller;
+      const int lw = level.width > 1 ? level.width / 2 : 1;
+      const int lh = level.height > 1 ? level.height / 2 : 1;
+      smaller.init(lw, lh, 4, -1);
+      NBlitter::ScaleDownBlit(smaller, level, 0, 0, 0, 0, lw, lh, level.width, level.height, false, true);
+      level = std::move(smaller);
+    }
+    for (int y = 0; y < level.height; ++y) {
+      const uint8_t* row = level.rowPointer(y);
+      if (alpha) {
+        w.writeBytes(row, size_t(level.width) * 4);
+      } else {
+        for (int x = 0; x < level.width; ++x) w.writeBytes(row + 4 * x, 3);
+      }
+    }
+  }
+  out = std::move(w.bytes());
+  return true;
+}
+
+int Run(int argc, const char* const* argv) {
+  bool mips = false;
+  Format format = Format::Auto;
+  const char* paths[2] = {nullptr, nullptr};
+  int pathCount = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mips") == 0) mips = true;
+    else if (std::strcmp(argv[i], "--rgb") == 0) format = Format::RGB;
+    else if (std::strcmp(argv[i], "--rgba") == 0) format = Format::RGBA;
+    else if (argv[i][0] != '-' && pathCount < 2) paths[pathCount++] = argv[i];
+    else pathCount = 3;
+  }
+  if (pathCount != 2) {
+    std::fprintf(stderr, "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n");
+    return 2;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(paths[0], bytes)) {
+    NLog("ddsconv: cannot read %s", paths[0]);
+    return 1;
+  }
+  NImage image;
+  if (!DecodeSource(paths[0], bytes.data(), bytes.size(), image)) return 1;
+  std::vector<uint8_t> dds;
+  if (!BuildDDS(image, format, mips, dds)) return 1;
+  if (!WriteFile(paths[1], dds)) {
+    NLog("ddsconv: cannot write %s", paths[1]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace ddsconv

@@ -270,3 +270,32 @@ TEST(NImagePNG, RefusesEveryCutOfAValidFile) {
     EXPECT_EQ(image.pixels, nullptr);
   }
 }
+
+TEST(NImagePNG, SurvivesEveryFlippedByteBehindAValidCRC) {
+  // The CRC is made right again after each flip, so the damage reaches the
+  // header checks, the inflater and the unfilter.
+  PNGParts parts;
+  parts.ihdr = IHDR(5, 2, 4, 3);
+  parts.plte = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+  parts.trns = {7};
+  parts.idat = Deflate(FilterRows({{0x01, 0x23, 0x00}, {0x23, 0x01, 0x20}}, {4, 3}, 1));
+  const Bytes png = Assemble(parts);
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+    for (size_t i = at + 8; i < at + 8 + length; ++i)
+      for (uint8_t mask : {uint8_t(0x01), uint8_t(0x10), uint8_t(0xFF)}) {
+        Bytes damaged = png;
+        damaged[i] ^= mask;
+        const uLong crc = crc32(0L, damaged.data() + at + 4, uInt(length + 4));
+        for (int k = 0; k < 4; ++k) damaged[at + 8 + length + size_t(k)] = uint8_t(crc >> (8 * (3 - k)));
+        NImage image;
+        image.decodePNG(damaged.data(), damaged.size(), "flipped");
+        if (image.pixels) {
+          EXPECT_EQ(image.width, 5);
+          EXPECT_EQ(image.height, 2);
+        }
+      }
+    at += 12 + length;
+  }
+}

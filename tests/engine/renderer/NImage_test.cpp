@@ -598,3 +598,41 @@ TEST(NImage, RawRowsFillTheImageTopFirst) {
   EXPECT_FALSE(image.loadRAW((folder.root() + "/none.raw").c_str(), 5, 1));
   EXPECT_EQ(image.width, 5);
 }
+
+TEST(NImage, DecodersSurviveEveryFlippedByte) {
+  // Whatever a flipped byte does to a header, a decode either succeeds or is
+  // refused, without reading or writing outside the buffers (ASan watches).
+  NImage source;
+  source.init(3, 2, 1, 8);
+  source.setPixel(2, 1, uint8_t(9));
+  NByteWriter bmp;
+  source.encodeBMP(bmp);
+  Bytes tga = TGAHeader(10, 4, 1, 24, 2, 1, 1, 24);
+  tga.insert(tga.end(), {'i', 'd', 1, 2, 3, 0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9});
+  NByteWriter nci;
+  source.encodeNCI(nci);
+  const Bytes pal = PAL(256, 256);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool (NImage::*decode)(const uint8_t*, size_t, const char*);
+  };
+  const Case kCases[] = {{"bmp", bmp.bytes(), &NImage::decodeBMP},
+                         {"tga", tga, &NImage::decodeTGA},
+                         {"nci", nci.bytes(), &NImage::decodeNCI},
+                         {"pal", pal, &NImage::decodePAL}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (size_t at = 0; at < c.bytes.size(); ++at)
+      for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+        Bytes damaged = c.bytes;
+        damaged[at] ^= mask;
+        NImage image;
+        image.init(1, 1, 1, 8);
+        (image.*c.decode)(damaged.data(), damaged.size(), c.what);
+        if (image.pixels) {
+          EXPECT_GE(int64_t(image.stride) * image.height, int64_t(image.width) * image.bytesPerPixel);
+        }
+      }
+  }
+}

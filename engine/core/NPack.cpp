@@ -1,0 +1,607 @@
+#include "engine/core/NPack.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+
+#include "engine/core/NByteCursor.h"
+#include "engine/core/NLogger.h"
+#include "engine/core/NString.h"
+
+namespace {
+
+// Reads a window of a pack (or a block held in memory) through a FILE of the
+// caller's own, so that reads stop at the entry's end and seeks stay inside it.
+struct EntryWindow {
+  int fd = -1;
+  uint64_t base = 0;
+  uint64_t size = 0;
+  uint64_t pos = 0;
+  std::shared_ptr<const std::vector<uint8_t>> memory;
+};
+
+ssize_t WindowRead(void* cookie, char* buffer, size_t count) {
+  auto* w = static_cast<EntryWindow*>(cookie);
+  if (w->pos >= w->size) return 0;
+  const size_t want = size_t(std::min<uint64_t>(count, w->size - w->pos));
+  if (w->memory) {
+    std::memcpy(buffer, w->memory->data() + w->pos, want);
+    w->pos += want;
+    return ssize_t(want);
+  }
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(w->fd, buffer + got, want - got, off_t(w->base + w->pos + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return got ? ssize_t(got) : -1;
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  w->pos += got;
+  return ssize_t(got);
+}
+
+int WindowSeek(void* cookie, off64_t* offset, int whence) {
+  auto* w = static_cast<EntryWindow*>(cookie);
+  int64_t from = 0;
+  if (whence == SEEK_CUR) from = int64_t(w->pos);
+  else if (whence == SEEK_END) from = int64_t(w->size);
+  else if (whence != SEEK_SET) return -1;
+  const int64_t target = from + *offset;
+  if (target < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  w->pos = uint64_t(target);
+  *offset = target;
+  return 0;
+}
+
+int WindowClose(void* cookie) {
+  auto* w = static_cast<EntryWindow*>(cookie);
+  const int fd = w->fd;
+  delete w;
+  return fd >= 0 ? ::close(fd) : 0;
+}
+
+FILE* OpenWindow(EntryWindow* w) {
+  cookie_io_functions_t io = {WindowRead, nullptr, WindowSeek, WindowClose};
+  FILE* f = fopencookie(w, "r", io);
+  if (!f) WindowClose(w);
+  return f;
+}
+
+bool FileSize(FILE* f, uint64_t& size) {
+  if (fseeko(f, 0, SEEK_END) != 0) return false;
+  const off_t end = ftello(f);
+  if (end < 0 || fseeko(f, 0, SEEK_SET) != 0) return false;
+  size = uint64_t(end);
+  return true;
+}
+
+bool ReadAt(FILE* f, uint64_t offset, void* out, size_t count) {
+  if (count == 0) return true;
+  if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
+  return std::fread(out, 1, count, f) == count;
+}
+
+bool WriteAt(FILE* f, uint64_t offset, const void* data, size_t count) {
+  if (count == 0) return true;
+  if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
+  return std::fwrite(data, 1, count, f) == count;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A fresh file beside the target, so the final rename stays on one file system.
+FILE* CreateTempBeside(const std::string& target, std::string& tempPath) {
+  const size_t slash = target.find_last_of('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  tempPath = FolderOf(target) + "." + base + ".XXXXXX";
+  std::vector<char> name(tempPath.begin(), tempPath.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  tempPath.assign(name.data());
+  // mkstemp makes 0600; a pack should get the rights a plainly created file would.
+  struct stat st;
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  FILE* f = ::fdopen(fd, "w+b");
+  if (!f) {
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+  }
+  return f;
+}
+
+}  // namespace
+
+NPackFile::NPackFile() = default;
+
+NPackFile::~NPackFile() {
+  // Edits not closed out are dropped; the file handle is not leaked.
+  if (file) std::fclose(file);
+}
+
+std::string NPackFile::FoldName(std::string_view name) {
+  std::string folded(name.substr(0, name.find('\0')));
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    else if (c == '/') c = '\\';
+  }
+  return folded;
+}
+
+void NPackFile::SetPath(const char* newPath) { path.assign(newPath ? newPath : ""); }
+
+void NPackFile::Reset() {
+  isOpen = false;
+  isWritable = false;
+  file = nullptr;
+  header = NPackFileHeader();
+  entries.clear();
+  sources.clear();
+  index.clear();
+}
+
+void NPackFile::RebuildIndex() {
+  index.clear();
+  index.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) index.emplace(FoldName(entries[i].name), int(i));
+}
+
+bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writable, const char* what) {
+  if (isOpen || !newPath || !*newPath) return false;
+  SetPath(newPath);
+  file = std::fopen(newPath, mode);
+  if (!file) {
+    NLog("%s: cannot open pack \"%s\": %s", what, newPath, std::strerror(errno));
+    return false;
+  }
+  isOpen = true;
+  isWritable = writable;
+  if (!ReadInFile()) {
+    std::fclose(file);
+    Reset();
+    return false;
+  }
+  return true;
+}
+
+bool NPackFile::OpenForRead(const char* newPath) {
+  return OpenExisting(newPath, "rb", false, "NPackFile::OpenForRead");
+}
+
+bool NPackFile::OpenForEdit(const char* newPath) {
+  return OpenExisting(newPath, "r+b", true, "NPackFile::OpenForEdit");
+}
+
+bool NPackFile::OpenForWrite(const char* newPath) {
+  if (isOpen || !newPath || !*newPath) return false;
+  SetPath(newPath);
+  // Nothing is written to the target until Close; check now that a file can be
+  // made beside it, so the caller hears of a bad folder at once.
+  std::string probe;
+  FILE* f = CreateTempBeside(path, probe);
+  if (!f) {
+    NLog("NPackFile::OpenForWrite: cannot create a file beside \"%s\": %s", newPath, std::strerror(errno));
+    return false;
+  }
+  std::fclose(f);
+  ::unlink(probe.c_str());
+  isOpen = true;
+  isWritable = true;
+  return true;
+}
+
+bool NPackFile::ReadInFile() {
+  const char* name = path.c_str();
+  header = NPackFileHeader();
+  entries.clear();
+  sources.clear();
+  index.clear();
+  if (!file) return false;
+
+  uint64_t fileSize = 0;
+  if (!FileSize(file, fileSize)) {
+    NLog("NPackFile: \"%s\": cannot take the file size", name);
+    return false;
+  }
+  uint8_t head[kPackHeaderSize] = {};
+  const size_t headBytes = size_t(std::min<uint64_t>(fileSize, kPackHeaderSize));
+  if (!ReadAt(file, 0, head, headBytes)) {
+    NLog("NPackFile: \"%s\": cannot read the header", name);
+    return false;
+  }
+  NByteReader r(head, headBytes);
+  uint32_t magic = 0;
+  r.read(magic);
+  NPackFileHeader h;
+  h.magic = magic;
+  uint32_t headerSize;
+  if (magic == kPackMagic) {
+    headerSize = kPackHeaderSize;
+    r.read(h.major);
+    r.read(h.minor);
+    h.minor = 0;  // only the major version is kept
+  } else {
+    // The older form, also taken for any unknown magic: offset and size follow at once.
+    headerSize = kPackHeaderSizeLegacy;
+    h.major = 0;
+  }
+  r.read(h.directoryOffset);
+  r.read(h.directorySize);
+  if (r.failed()) {
+    NLog("NPackFile: \"%s\": file of %llu bytes is shorter than its %u-byte header", name,
+         (unsigned long long)fileSize, headerSize);
+    return false;
+  }
+
+  const uint64_t dirStart = h.directoryOffset;
+  const uint64_t dirEnd = dirStart + h.directorySize;
+  if (h.directorySize % kPackRecordSize != 0) {
+    NLog("NPackFile: \"%s\": directory size %u is not a whole number of %u-byte records", name, h.directorySize,
+         kPackRecordSize);
+    return false;
+  }
+  if (dirEnd > fileSize) {
+    NLog("NPackFile: \"%s\": directory at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
+         h.directoryOffset, h.directorySize, (unsigned long long)fileSize);
+    return false;
+  }
+  if (h.directorySize > 0 && dirStart < headerSize) {
+    NLog("NPackFile: \"%s\": directory at %u overlaps the %u-byte header", name, h.directoryOffset, headerSize);
+    return false;
+  }
+
+  std::vector<uint8_t> dir(h.directorySize);
+  if (!ReadAt(file, dirStart, dir.data(), dir.size())) {
+    NLog("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset);
+    return false;
+  }
+  const size_t count = h.directorySize / kPackRecordSize;
+  std::vector<NPackFileContent> records(count);
+  NByteReader d(dir.data(), dir.size());
+  for (size_t i = 0; i < count; ++i) {
+    NPackFileContent& c = records[i];
+    d.readBytes(c.name, kPackNameSize);
+    d.read(c.offset);
+    d.read(c.size);
+    const uint64_t recordAt = dirStart + i * kPackRecordSize;
+    if (std::memchr(c.name, 0, kPackNameSize) == nullptr) {
+      NLog("NPackFile: \"%s\": record %zu at %llu has a name without a terminator", name, i,
+           (unsigned long long)recordAt);
+      return false;
+    }
+    c.name[kPackNameSize - 1] = '\0';
+    const uint64_t start = c.offset;
+    const uint64_t end = start + c.size;
+    if (end > fileSize || c.size > 0x7FFFFFFFu) {
+      NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
+           c.name, c.offset, c.size, (unsigned long long)fileSize);
+      return false;
+    }
+    if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart))) {
+      NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, overlaps the header or the directory", name, c.name,
+           c.offset, c.size);
+      return false;
+    }
+  }
+
+  header = h;
+  for (const NPackFileContent& c : records) entries.push(c);
+  sources.resize(count);
+  for (size_t i = 0; i < count; ++i) sources[i].fileOffset = entries[i].offset;
+  RebuildIndex();
+  return true;
+}
+
+int NPackFile::Find(const char* name) const {
+  if (!name) return -1;
+  const size_t length = strnlen(name, kPackNameSize);
+  if (length >= kPackNameSize) return -1;  // longer than any stored name
+  char folded[kPackNameSize];
+  for (size_t i = 0; i < length; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    else if (c == '/') c = '\\';
+    folded[i] = c;
+  }
+  const auto it = index.find(std::string_view(folded, length));
+  return it == index.end() ? -1 : it->second;
+}
+
+bool NPackFile::FileExistsP(const char* name) const { return isOpen && Find(name) >= 0; }
+
+int NPackFile::GetFileSizeP(const char* name) const {
+  if (!isOpen) return -1;
+  const int i = Find(name);
+  return i < 0 ? -1 : int(entries[unsigned(i)].size);
+}
+
+bool NPackFile::ReadRecordBytes(size_t i, uint8_t* out) const {
+  const NPackFileContent& c = entries[i];
+  if (sources[i].memory) {
+    if (c.size) std::memcpy(out, sources[i].memory->data(), c.size);
+    return true;
+  }
+  if (!file || !ReadAt(file, sources[i].fileOffset, out, c.size)) {
+    NLog("NPackFile: \"%s\": cannot read entry \"%s\" (%u bytes at %llu)", path.c_str(), c.name, c.size,
+         (unsigned long long)sources[i].fileOffset);
+    return false;
+  }
+  return true;
+}
+
+bool NPackFile::GetEntry(const char* name, uint8_t*& data, int& size) const {
+  data = nullptr;
+  size = -1;
+  if (!isOpen) return false;
+  const int i = Find(name);
+  if (i < 0) return false;
+  GetEntry(i, data, size);
+  return data != nullptr;
+}
+
+int NPackFile::GetEntry(int i, uint8_t*& data, int& size) const {
+  data = nullptr;
+  size = -1;
+  if (!isOpen || i < 0 || size_t(i) >= entries.size()) return 0;
+  const uint32_t n = entries[unsigned(i)].size;
+  auto* bytes = new uint8_t[size_t(n) + 1];
+  if (!ReadRecordBytes(size_t(i), bytes)) {
+    delete[] bytes;
+  } else {
+    bytes[n] = 0;
+    data = bytes;
+    size = int(n);
+  }
+  return size_t(i) + 1 < entries.size() ? i + 1 : 0;
+}
+
+int NPackFile::GetEntryDetails(int i, char*& name, int& size) const {
+  name = nullptr;
+  size = -1;
+  if (i < 0 || size_t(i) >= entries.size()) return 0;
+  name = new char[kPackNameSize];
+  std::memcpy(name, entries[unsigned(i)].name, kPackNameSize);
+  size = int(entries[unsigned(i)].size);
+  return size_t(i) + 1 < entries.size() ? i + 1 : 0;
+}
+
+bool NPackFile::GetFileInfo(const char* name, int& size, int& offset, const char*& outPath) const {
+  size = -1;
+  offset = -1;
+  outPath = nullptr;
+  if (!isOpen) return false;
+  const int i = Find(name);
+  if (i < 0) return false;
+  size = int(entries[unsigned(i)].size);
+  offset = int(entries[unsigned(i)].offset);
+  outPath = path.c_str();
+  return true;
+}
+
+int NPackFile::popen(FILE** out, const char* name) const {
+  if (!isOpen) return 0;
+  const int i = entries.empty() ? -1 : Find(name);
+  if (i < 0) return 2;
+  FILE* f = nullptr;
+  auto* w = new EntryWindow;
+  w->size = entries[unsigned(i)].size;
+  if (sources[size_t(i)].memory) {
+    w->memory = sources[size_t(i)].memory;
+    f = OpenWindow(w);
+  } else {
+    w->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    w->base = sources[size_t(i)].fileOffset;
+    if (w->fd < 0) {
+      NLog("NPackFile::popen: cannot reopen pack \"%s\" for \"%s\": %s", path.c_str(), name, std::strerror(errno));
+      delete w;
+    } else {
+      f = OpenWindow(w);
+    }
+  }
+  if (out) *out = f;
+  else if (f) std::fclose(f);
+  return 0;
+}
+
+void NPackFile::ListFiles(NUtilVector<NString>& names, const char* pattern) const {
+  // "*" followed by a suffix filters by ending, ignoring case; anything else lists all.
+  const bool filter = pattern && std::strlen(pattern) >= 2 && pattern[0] == '*';
+  const size_t suffixLength = filter ? std::strlen(pattern + 1) : 0;
+  for (const NPackFileContent& c : entries) {
+    if (filter) {
+      const size_t length = std::strlen(c.name);
+      if (length < suffixLength || strcasecmp(c.name + length - suffixLength, pattern + 1) != 0) continue;
+    }
+    names.push(NString(c.name));
+  }
+}
+
+bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t size) {
+  if (!isOpen || !isWritable || !name || (size > 0 && !data)) return false;
+  if (std::strlen(name) >= kPackNameSize) {
+    NLog("NPackFile::AddEntryFromData: \"%s\": name longer than %u characters", name, kPackNameSize - 1);
+    return false;
+  }
+  uint64_t at = kPackHeaderSize;
+  for (const NPackFileContent& c : entries) at = std::max<uint64_t>(at, uint64_t(c.offset) + c.size);
+  if (at + size > 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
+    NLog("NPackFile::AddEntryFromData: \"%s\": %u bytes at %llu do not fit a pack", name, size,
+         (unsigned long long)at);
+    return false;
+  }
+  NPackFileContent c;
+  std::memcpy(c.name, name, std::strlen(name));
+  c.offset = uint32_t(at);
+  c.size = size;
+  Source s;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  s.memory = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+  entries.push(c);
+  sources.push_back(std::move(s));
+  header.directorySize += kPackRecordSize;
+  header.directoryOffset = uint32_t(at + size);
+  index.emplace(FoldName(c.name), int(entries.size() - 1));  // a repeated name keeps the first
+  return true;
+}
+
+bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
+  if (!isOpen || !isWritable || !sourcePath) return false;
+  FILE* f = std::fopen(sourcePath, "rb");
+  if (!f) {
+    NLog("NPackFile::AddEntryFromFile: cannot open \"%s\": %s", sourcePath, std::strerror(errno));
+    return false;
+  }
+  uint64_t size = 0;
+  bool ok = FileSize(f, size) && size <= 0x7FFFFFFFu;
+  std::vector<uint8_t> bytes;
+  if (ok) {
+    bytes.resize(size_t(size));
+    ok = ReadAt(f, 0, bytes.data(), bytes.size());
+  }
+  std::fclose(f);
+  if (!ok) {
+    NLog("NPackFile::AddEntryFromFile: cannot read \"%s\"", sourcePath);
+    return false;
+  }
+  return AddEntryFromData(name, bytes.data(), uint32_t(bytes.size()));
+}
+
+bool NPackFile::DeleteEntry(const char* name) {
+  if (!isOpen || !isWritable) return false;
+  const int i = Find(name);
+  if (i < 0) return false;
+  entries.erase(unsigned(i), 1);
+  sources.erase(sources.begin() + i);
+  header.directorySize -= kPackRecordSize;
+  RebuildIndex();
+  return true;
+}
+
+void NPackFile::OptimizeContents() {
+  // Blocks close up from offset 16 in their order of offsets: every offset
+  // drops by the uncovered space below it, which is what moving each gap's
+  // bytes down one gap at a time would give. Only offsets change here; the
+  // bytes are copied into place when the pack is written out.
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  for (const NPackFileContent& c : entries)
+    if (c.size > 0) spans.emplace_back(c.offset, uint64_t(c.offset) + c.size);
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<uint64_t, uint64_t>> merged;
+  for (const auto& s : spans) {
+    if (!merged.empty() && s.first <= merged.back().second) merged.back().second = std::max(merged.back().second, s.second);
+    else merged.push_back(s);
+  }
+  auto coveredBelow = [&merged](uint64_t at) {
+    uint64_t covered = 0;
+    for (const auto& m : merged) {
+      if (m.first >= at) break;
+      covered += std::min(at, m.second) - m.first;
+    }
+    return covered;
+  };
+  for (NPackFileContent& c : entries) c.offset = uint32_t(kPackHeaderSize + coveredBelow(c.offset));
+  header.directoryOffset = uint32_t(kPackHeaderSize + coveredBelow(UINT64_MAX));
+  header.directorySize = uint32_t(entries.size() * kPackRecordSize);
+}
+
+bool NPackFile::WriteOutFileHeaderAndDirectory() {
+  if (!isOpen || path.empty()) return false;
+  std::string tempPath;
+  FILE* out = CreateTempBeside(path, tempPath);
+  if (!out) {
+    NLog("NPackFile: cannot create a file beside \"%s\": %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  // Whatever form the pack was read in, it is written in the current one.
+  header.magic = kPackMagic;
+  header.major = 2;
+  header.minor = 0;
+  NByteWriter head;
+  head.write(header.magic);
+  head.write(header.major);
+  head.write(header.minor);
+  head.write(header.directoryOffset);
+  head.write(header.directorySize);
+  bool ok = WriteAt(out, 0, head.bytes().data(), head.size());
+
+  std::vector<uint8_t> chunk;
+  for (size_t i = 0; ok && i < entries.size(); ++i) {
+    const NPackFileContent& c = entries[i];
+    if (c.size == 0) continue;
+    if (sources[i].memory) {
+      ok = WriteAt(out, c.offset, sources[i].memory->data(), c.size);
+      continue;
+    }
+    // Copy in bounded chunks so a large entry never needs its whole size in memory.
+    constexpr uint64_t kChunk = 1u << 20;
+    for (uint64_t done = 0; ok && done < c.size; done += kChunk) {
+      const size_t n = size_t(std::min<uint64_t>(kChunk, c.size - done));
+      chunk.resize(n);
+      ok = file && ReadAt(file, sources[i].fileOffset + done, chunk.data(), n) &&
+           WriteAt(out, c.offset + done, chunk.data(), n);
+    }
+  }
+
+  NByteWriter dir;
+  for (const NPackFileContent& c : entries) {
+    dir.writeBytes(c.name, kPackNameSize);
+    dir.write(c.offset);
+    dir.write(c.size);
+  }
+  if (ok) ok = dir.size() == 0 || WriteAt(out, header.directoryOffset, dir.bytes().data(), dir.size());
+  if (ok) ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+  const bool closed = std::fclose(out) == 0;
+  ok = ok && closed && std::rename(tempPath.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    NLog("NPackFile: writing pack \"%s\" failed: %s", path.c_str(), std::strerror(errno));
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool NPackFile::Close() {
+  if (!isOpen) return false;
+  if (isWritable) {
+    OptimizeContents();
+    if (!WriteOutFileHeaderAndDirectory()) return false;  // still open, edits kept
+  }
+  bool ok = true;
+  if (file && std::fclose(file) != 0) {
+    NLog("NPackFile::Close: closing \"%s\" failed: %s", path.c_str(), std::strerror(errno));
+    ok = false;
+  }
+  Reset();
+  return ok;
+}
+
+bool NPackFile::SaveAs(const char* newPath) {
+  if (!isOpen || !newPath || !*newPath) return false;
+  const std::string previous = path;
+  SetPath(newPath);
+  if (!Close()) {
+    if (isOpen) path = previous;  // the source is still what the records read from
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Pack files (".npk", ".xpk"): a 16-byte header, the entries' bytes and a
+// directory of 256-byte records at the end. The reader checks every offset and
+// size against the file before trusting it; the writer never touches the file
+// it was opened from and lands its result through a temporary file renamed
+// over the target, so a failed save leaves the previous pack whole.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/NUtilVector.h"
+
+class NString;
+
+// The four magic bytes as a little-endian u32, so that the bytes in the file
+// read '.', 'n', 'p', 'k' (current form) or 'n', 'p', 'k', '.' (older form).
+constexpr uint32_t kPackMagic = 0x6B706E2Eu;
+constexpr uint32_t kPackMagicLegacy = 0x2E6B706Eu;
+constexpr uint32_t kPackHeaderSize = 16;
+constexpr uint32_t kPackHeaderSizeLegacy = 12;
+constexpr uint32_t kPackRecordSize = 256;
+constexpr uint32_t kPackNameSize = 248;
+
+struct NPackFileHeader {
+  uint32_t magic = kPackMagic;
+  int16_t major = 2;
+  int16_t minor = 0;
+  uint32_t directoryOffset = 0;
+  uint32_t directorySize = 0;
+};
+
+// One directory record exactly as it is stored: NUL-terminated, NUL-padded name.
+struct NPackFileContent {
+  char name[kPackNameSize] = {};
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+static_assert(sizeof(NPackFileContent) == kPackRecordSize);
+
+class NPackFile {
+public:
+  NPackFile();
+  ~NPackFile();
+  NPackFile(const NPackFile&) = delete;
+  NPackFile& operator=(const NPackFile&) = delete;
+
+  bool OpenForRead(const char* path);
+  bool OpenForEdit(const char* path);
+  bool OpenForWrite(const char* path);
+  // Reads and checks header and directory; false (logged) for a damaged pack.
+  bool ReadInFile();
+
+  // Lookups ignore ASCII case and treat '\' and '/' alike; first record wins.
+  int Find(const char* name) const;
+  bool FileExistsP(const char* name) const;
+  int GetFileSizeP(const char* name) const;
+  // Both forms hand out a new[] array of size + 1 bytes, NUL after the data.
+  bool GetEntry(const char* name, uint8_t*& data, int& size) const;
+  int GetEntry(int index, uint8_t*& data, int& size) const;
+  int GetEntryDetails(int index, char*& name, int& size) const;
+  bool GetFileInfo(const char* name, int& size, int& offset, const char*& path) const;
+  // A handle of the caller's own that reads the entry and nothing past it;
+  // seeking is relative to the entry.
+  int popen(FILE** out, const char* name) const;
+  void ListFiles(NUtilVector<NString>& names, const char* pattern) const;
+
+  bool AddEntryFromData(const char* name, const void* data, uint32_t size);
+  bool AddEntryFromFile(const char* sourcePath, const char* name);
+  bool DeleteEntry(const char* name);
+  bool Close();
+  bool SaveAs(const char* path);
+  void OptimizeContents();
+  bool WriteOutFileHeaderAndDirectory();
+
+  bool IsOpen() const { return isOpen; }
+  bool IsWritable() const { return isWritable; }
+  // The stored path, or null before any open.
+  const char* GetPath() const { return path.empty() ? nullptr : path.c_str(); }
+  const NPackFileHeader& GetHeader() const { return header; }
+  int GetEntryCount() const { return int(entries.size()); }
+  const NPackFileContent& GetContent(int index) const { return entries[unsigned(index)]; }
+
+  // Case- and separator-folded form of a name, as the index keys it.
+  static std::string FoldName(std::string_view name);
+
+private:
+  // Where a record's bytes are now: in the opened file, or held in memory
+  // until the pack is written out.
+  struct Source {
+    uint64_t fileOffset = 0;
+    std::shared_ptr<const std::vector<uint8_t>> memory;
+  };
+  struct FoldHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  struct FoldEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  };
+
+  bool OpenExisting(const char* newPath, const char* mode, bool writable, const char* what);
+  void SetPath(const char* newPath);
+  void Reset();
+  void RebuildIndex();
+  bool ReadRecordBytes(size_t index, uint8_t* out) const;
+
+  bool isOpen = false;
+  bool isWritable = false;
+  FILE* file = nullptr;
+  std::string path;
+  NPackFileHeader header;
+  NUtilVector<NPackFileContent> entries;
+  std::vector<Source> sources;
+  std::unordered_map<std::string, int, FoldHash, FoldEqual> index;
+};

@@ -1,0 +1,454 @@
+#include "engine/core/NPack.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/NString.h"
+#include "engine/core/NUtilVector.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+
+using trov_test::Bytes;
+using trov_test::PackImage;
+using trov_test::PackRecord;
+using trov_test::PutU32;
+using trov_test::ReadFileBytes;
+using trov_test::WriteFileBytes;
+
+namespace {
+
+class PackTest : public ::testing::Test {
+ protected:
+  std::string At(const char* name) const { return folder.root() + "/" + name; }
+  std::string Write(const char* name, const Bytes& bytes) {
+    const std::string p = At(name);
+    EXPECT_TRUE(WriteFileBytes(p, bytes));
+    return p;
+  }
+  static std::string Entry(const NPackFile& pack, const char* name) {
+    uint8_t* data = nullptr;
+    int size = -1;
+    if (!pack.GetEntry(name, data, size)) return "<missing>";
+    std::string s(reinterpret_cast<char*>(data), size_t(size));
+    delete[] data;
+    return s;
+  }
+  trov_test::TempUserFolder folder;
+};
+
+TEST_F(PackTest, WriterProducesTheExactImage) {
+  const std::string path = At("out.npk");
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("a.txt", "abc", 3));
+  ASSERT_TRUE(pack.AddEntryFromData("Sub\\B.bin", "\x01\x02\x00\x04\x05", 5));
+  ASSERT_TRUE(pack.Close());
+  EXPECT_FALSE(pack.IsOpen());
+
+  Bytes expected = {'.', 'n', 'p', 'k', 0x02, 0x00, 0x00, 0x00,  // magic, 2.0
+                    0x18, 0x00, 0x00, 0x00,                      // directory at 24
+                    0x00, 0x02, 0x00, 0x00,                      // two records
+                    'a',  'b',  'c',  0x01, 0x02, 0x00, 0x04, 0x05};
+  const Bytes r1 = PackRecord("a.txt", 16, 3);
+  const Bytes r2 = PackRecord("Sub\\B.bin", 19, 5);
+  expected.insert(expected.end(), r1.begin(), r1.end());
+  expected.insert(expected.end(), r2.begin(), r2.end());
+  EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+TEST_F(PackTest, ReadsHandMadeImageAndLooksUpIgnoringCaseAndSeparator) {
+  const std::string path = Write("in.npk", PackImage({{"Splash.ndd", "splash"},
+                                                     {"Levels\\One.ndd", "one"},
+                                                     {"SPLASH.NDD", "second copy"},
+                                                     {"empty.bin", ""}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  EXPECT_EQ(pack.GetHeader().major, 2);
+  EXPECT_EQ(pack.GetEntryCount(), 4);
+
+  struct Case {
+    const char* name;
+    int index;
+    const char* content;
+  };
+  const Case kCases[] = {
+      {"Splash.ndd", 0, "splash"},      {"SPLASH.NDD", 0, "splash"},  // first match wins
+      {"splash.ndd", 0, "splash"},      {"levels/one.ndd", 1, "one"}, {"LEVELS\\ONE.NDD", 1, "one"},
+      {"Levels\\One.nd", -1, "<missing>"}, {"One.ndd", -1, "<missing>"},  {"", -1, "<missing>"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pack.Find(c.name), c.index);
+    EXPECT_EQ(pack.FileExistsP(c.name), c.index >= 0);
+    EXPECT_EQ(Entry(pack, c.name), c.content);
+    EXPECT_EQ(pack.GetFileSizeP(c.name), c.index >= 0 ? int(std::strlen(c.content)) : -1);
+  }
+  EXPECT_EQ(pack.Find(nullptr), -1);
+
+  int size = 0, offset = 0;
+  const char* where = nullptr;
+  ASSERT_TRUE(pack.GetFileInfo("levels\\ONE.ndd", size, offset, where));
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(offset, 16 + 6);
+  EXPECT_STREQ(where, path.c_str());
+  EXPECT_FALSE(pack.GetFileInfo("nothing", size, offset, where));
+  EXPECT_EQ(size, -1);
+  EXPECT_EQ(offset, -1);
+  EXPECT_EQ(where, nullptr);
+  EXPECT_TRUE(pack.Close());
+  EXPECT_FALSE(pack.FileExistsP("Splash.ndd"));
+}
+
+TEST_F(PackTest, SizeZeroEntryGivesOneNulByte) {
+  const std::string path = Write("zero.npk", PackImage({{"a", "x"}, {"zero", ""}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  uint8_t* data = nullptr;
+  int size = -1;
+  ASSERT_TRUE(pack.GetEntry("ZERO", data, size));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(data[0], 0);
+  delete[] data;
+}
+
+TEST_F(PackTest, WalkingByIndexVisitsEveryRecordOnce) {
+  const std::string path = Write("walk.npk", PackImage({{"a", "1"}, {"b", "22"}, {"c", "333"}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  std::vector<std::string> seen;
+  int i = 0;
+  do {
+    uint8_t* data = nullptr;
+    int size = -1;
+    const int next = pack.GetEntry(i, data, size);
+    ASSERT_NE(data, nullptr);
+    seen.emplace_back(reinterpret_cast<char*>(data), size_t(size));
+    delete[] data;
+    char* name = nullptr;
+    EXPECT_EQ(pack.GetEntryDetails(i, name, size), next);
+    ASSERT_NE(name, nullptr);
+    seen.back() = std::string(name) + "=" + seen.back();
+    delete[] name;
+    i = next;
+  } while (i != 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a=1", "b=22", "c=333"}));
+
+  uint8_t* data = reinterpret_cast<uint8_t*>(1);
+  int size = 0;
+  EXPECT_EQ(pack.GetEntry(3, data, size), 0);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, -1);
+  EXPECT_EQ(pack.GetEntry(-1, data, size), 0);
+}
+
+TEST_F(PackTest, ListFilesFiltersBySuffixOnlyForStarPatterns) {
+  const std::string path =
+      Write("list.npk", PackImage({{"a.xpk", ""}, {"B.XPK", ""}, {"c.npk", ""}, {"xpk", ""}, {".xpk", ""}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  };
+  const std::vector<std::string> all = {"a.xpk", "B.XPK", "c.npk", "xpk", ".xpk"};
+  const Case kCases[] = {
+      {"*.xpk", {"a.xpk", "B.XPK", ".xpk"}},
+      {"*.XpK", {"a.xpk", "B.XPK", ".xpk"}},
+      {"*", all},
+      {"", all},
+      {nullptr, all},
+      {"a*.xpk", all},
+      {"*k", {"a.xpk", "B.XPK", "c.npk", "xpk", ".xpk"}},
+      {"*.none", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pattern ? c.pattern : "(null)");
+    NUtilVector<NString> names;
+    pack.ListFiles(names, c.pattern);
+    std::vector<std::string> got;
+    for (const NString& n : names) got.emplace_back(n.text);
+    EXPECT_EQ(got, c.names);
+  }
+}
+
+TEST_F(PackTest, ReadsTheLegacyHeader) {
+  // "npk." then directory offset and size at once; data from byte 12.
+  Bytes image = {'n', 'p', 'k', '.'};
+  PutU32(image, 12 + 5);
+  PutU32(image, 256);
+  trov_test::PutText(image, "hello");
+  const Bytes rec = PackRecord("Old.txt", 12, 5);
+  image.insert(image.end(), rec.begin(), rec.end());
+  const std::string path = Write("old.npk", image);
+
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  EXPECT_EQ(pack.GetHeader().magic, kPackMagicLegacy);
+  EXPECT_EQ(pack.GetHeader().major, 0);
+  EXPECT_EQ(pack.GetHeader().minor, 0);
+  EXPECT_EQ(pack.GetHeader().directoryOffset, 17u);
+  EXPECT_EQ(Entry(pack, "old.TXT"), "hello");
+  EXPECT_TRUE(pack.Close());
+
+  // Edited and closed, it comes out in the current form with the block moved to 16.
+  ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("new", "!", 1));
+  ASSERT_TRUE(pack.Close());
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  EXPECT_EQ(pack.GetHeader().magic, kPackMagic);
+  EXPECT_EQ(pack.GetHeader().major, 2);
+  EXPECT_EQ(pack.GetContent(0).offset, 16u);
+  EXPECT_EQ(Entry(pack, "Old.txt"), "hello");
+  EXPECT_EQ(Entry(pack, "new"), "!");
+}
+
+TEST_F(PackTest, DeletingTheFirstOfThreeCompactsExactly) {
+  const std::string path = Write("three.npk", PackImage({{"first", "1111111"}, {"second", "22"}, {"third", "333"}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
+  ASSERT_TRUE(pack.DeleteEntry("FIRST"));
+  EXPECT_FALSE(pack.DeleteEntry("first"));
+  EXPECT_EQ(pack.GetHeader().directorySize, 512u);
+  ASSERT_TRUE(pack.Close());
+
+  EXPECT_EQ(ReadFileBytes(path).size(), 16u + 2 + 3 + 512);
+  EXPECT_EQ(ReadFileBytes(path), PackImage({{"second", "22"}, {"third", "333"}}));
+}
+
+TEST_F(PackTest, CompactionClosesGapsAroundZeroSizedRecords) {
+  const std::string path = At("gaps.npk");
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("a", "aaa", 3));  // 16..19
+  ASSERT_TRUE(pack.AddEntryFromData("b", "", 0));     // 19, empty
+  ASSERT_TRUE(pack.AddEntryFromData("c", "cccc", 4)); // 19..23
+  ASSERT_TRUE(pack.AddEntryFromData("d", "dd", 2));   // 23..25
+  EXPECT_EQ(pack.GetContent(2).offset, 19u);
+  EXPECT_EQ(pack.GetHeader().directoryOffset, 25u);
+  ASSERT_TRUE(pack.DeleteEntry("a"));
+  ASSERT_TRUE(pack.DeleteEntry("c"));
+  pack.OptimizeContents();
+  EXPECT_EQ(pack.GetContent(0).offset, 16u);  // b
+  EXPECT_EQ(pack.GetContent(1).offset, 16u);  // d
+  EXPECT_EQ(pack.GetHeader().directoryOffset, 18u);
+  ASSERT_TRUE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(path), PackImage({{"b", ""}, {"d", "dd"}}));
+}
+
+TEST_F(PackTest, RepeatedNameAddsASecondRecordAndLookupKeepsTheFirst) {
+  const std::string path = At("dup.npk");
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("Name", "one", 3));
+  ASSERT_TRUE(pack.AddEntryFromData("NAME", "two", 3));
+  EXPECT_EQ(pack.GetEntryCount(), 2);
+  EXPECT_EQ(Entry(pack, "name"), "one");
+  ASSERT_TRUE(pack.DeleteEntry("name"));
+  EXPECT_EQ(Entry(pack, "name"), "two");
+  ASSERT_TRUE(pack.Close());
+}
+
+TEST_F(PackTest, WriterRefusalsLeaveThePackAsItWas) {
+  const std::string path = Write("ro.npk", PackImage({{"a", "1"}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  EXPECT_FALSE(pack.OpenForRead(path.c_str()));  // already open
+  EXPECT_FALSE(pack.AddEntryFromData("b", "2", 1));
+  EXPECT_FALSE(pack.DeleteEntry("a"));
+  ASSERT_TRUE(pack.Close());
+  EXPECT_FALSE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(path), PackImage({{"a", "1"}}));
+
+  ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
+  const std::string longName(248, 'n');
+  {
+    trov_test::CapturedLog log;
+    EXPECT_FALSE(pack.AddEntryFromData(longName.c_str(), "x", 1));
+    EXPECT_NE(log.take().find("longer than 247"), std::string::npos);
+  }
+  EXPECT_TRUE(pack.AddEntryFromData(longName.substr(1).c_str(), "x", 1));  // 247 fits
+  ASSERT_TRUE(pack.Close());
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  EXPECT_EQ(Entry(pack, longName.substr(1).c_str()), "x");
+
+  NPackFile missing;
+  EXPECT_FALSE(missing.OpenForRead(At("none.npk").c_str()));
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_FALSE(missing.FileExistsP("a"));
+  EXPECT_EQ(missing.GetFileSizeP("a"), -1);
+  FILE* f = reinterpret_cast<FILE*>(1);
+  EXPECT_EQ(missing.popen(&f, "a"), 0);  // a closed pack does nothing
+  EXPECT_FALSE(missing.OpenForWrite(At("no/such/folder/x.npk").c_str()));
+}
+
+TEST_F(PackTest, SaveAsLeavesTheSourceUntouched) {
+  const Bytes original = PackImage({{"a", "1111"}, {"b", "22"}});
+  const std::string source = Write("src.npk", original);
+  const std::string target = At("dst.npk");
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForEdit(source.c_str()));
+  ASSERT_TRUE(pack.DeleteEntry("a"));
+  ASSERT_TRUE(pack.AddEntryFromData("c", "333", 3));
+  EXPECT_EQ(ReadFileBytes(source), original);  // nothing written before closing
+  ASSERT_TRUE(pack.SaveAs(target.c_str()));
+  EXPECT_FALSE(pack.IsOpen());
+  EXPECT_EQ(ReadFileBytes(source), original);
+  EXPECT_EQ(ReadFileBytes(target), PackImage({{"b", "22"}, {"c", "333"}}));
+}
+
+TEST_F(PackTest, FailedSaveKeepsThePackOpenAndItsEdits) {
+  const Bytes original = PackImage({{"a", "1"}});
+  const std::string source = Write("keep.npk", original);
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForEdit(source.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("b", "2", 1));
+  {
+    trov_test::CapturedLog log;
+    EXPECT_FALSE(pack.SaveAs(At("missing/folder/x.npk").c_str()));
+    EXPECT_NE(log.take().find("missing/folder/x.npk"), std::string::npos);
+  }
+  EXPECT_TRUE(pack.IsOpen());
+  EXPECT_STREQ(pack.GetPath(), source.c_str());
+  EXPECT_EQ(ReadFileBytes(source), original);
+  EXPECT_EQ(Entry(pack, "a"), "1");
+  ASSERT_TRUE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(source), PackImage({{"a", "1"}, {"b", "2"}}));
+}
+
+TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
+  const std::string path = Write("pop.npk", PackImage({{"a", "first"}, {"b", "second"}, {"c", "third"}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  FILE* f = nullptr;
+  ASSERT_EQ(pack.popen(&f, "B"), 0);
+  ASSERT_NE(f, nullptr);
+  char buffer[64] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof(buffer), f), 6u);
+  EXPECT_STREQ(buffer, "second");
+  EXPECT_TRUE(std::feof(f));
+  // Seeking is relative to the entry, so sizing by seeking to the end works.
+  ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(f), 6);
+  ASSERT_EQ(std::fseek(f, 2, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(f), 'c');
+  EXPECT_NE(std::fseek(f, -10, SEEK_CUR), 0);
+  std::fclose(f);
+
+  f = reinterpret_cast<FILE*>(1);
+  EXPECT_EQ(pack.popen(&f, "missing"), 2);
+  EXPECT_EQ(f, reinterpret_cast<FILE*>(1));  // untouched
+
+  // An entry added in an edit session reads from memory the same way.
+  ASSERT_TRUE(pack.Close());
+  ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("d", "fourth", 6));
+  ASSERT_EQ(pack.popen(&f, "d"), 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(buffer, 1, sizeof(buffer), f), 6u);
+  std::fclose(f);
+}
+
+// Forged packs: each must be refused with a logged line naming the file.
+TEST_F(PackTest, DamagedPacksAreRefusedWithALoggedLine) {
+  const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}});  // dir at 22, 512 bytes
+  auto withU32 = [&good](size_t at, uint32_t v) {
+    Bytes b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    return b;
+  };
+  const size_t rec0 = 22, rec1 = 22 + 256;
+  Bytes noTerminator = good;
+  std::memset(noTerminator.data() + rec1, 'x', 248);
+  Bytes overlapHeader = withU32(8, 8);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* logged;
+  };
+  const std::vector<Case> kCases = {
+      {"empty file", {}, "shorter than"},
+      {"cut header", Bytes(good.begin(), good.begin() + 10), "shorter than"},
+      {"cut directory", Bytes(good.begin(), good.end() - 1), "past the end"},
+      {"directory offset past the end", withU32(8, 0xFFFFFF00u), "past the end"},
+      {"directory size past the end", withU32(12, 0x100000u), "past the end"},
+      {"directory size not whole records", withU32(12, 511), "whole number"},
+      {"directory overlapping the header", overlapHeader, "overlaps the"},
+      {"entry offset past the end", withU32(rec0 + 248, 0xFFFFFFF0u), "past the end"},
+      {"entry size past the end", withU32(rec1 + 252, 0x7FFFFFFFu), "past the end"},
+      {"entry size wrapping", withU32(rec1 + 252, 0xFFFFFFFFu), "past the end"},
+      {"entry inside the header", withU32(rec0 + 248, 4), "overlaps the header"},
+      {"entry over the directory", withU32(rec1 + 252, 100), "overlaps the header or the directory"},
+      {"name without a terminator", noTerminator, "without a terminator"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("bad.npk", c.bytes);
+    NPackFile pack;
+    trov_test::CapturedLog log;
+    EXPECT_FALSE(pack.OpenForRead(path.c_str()));
+    const std::string text = log.take();
+    EXPECT_NE(text.find("bad.npk"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    EXPECT_FALSE(pack.IsOpen());
+    EXPECT_EQ(pack.GetEntryCount(), 0);
+  }
+}
+
+TEST_F(PackTest, EveryCutOfAValidPackIsRefused) {
+  const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}, {"gamma", ""}});
+  const std::string path = Write("cut.npk", good);
+  trov_test::CapturedLog log;
+  for (size_t length = good.size(); length-- > 0;) {
+    SCOPED_TRACE(length);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(length)), 0);
+    NPackFile pack;
+    EXPECT_FALSE(pack.OpenForRead(path.c_str()));
+  }
+  // One refusal line per cut.
+  const std::string text = log.take();
+  size_t lines = 0;
+  for (size_t at = text.find("cut.npk"); at != std::string::npos; at = text.find("cut.npk", at + 1)) ++lines;
+  EXPECT_EQ(lines, good.size());
+}
+
+TEST_F(PackTest, FlippedBytesNeverLeadOutOfBounds) {
+  const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}, {"gamma", ""}});
+  const std::string path = Write("flip.npk", good);
+  // One byte changed in place at a time, then put back.
+  FILE* image = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(image, nullptr);
+  auto poke = [image](size_t at, uint8_t value) {
+    std::fseek(image, long(at), SEEK_SET);
+    std::fputc(value, image);
+    std::fflush(image);
+  };
+  const uint8_t kMasks[] = {0xFF, 0x01, 0x80};
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (uint8_t mask : kMasks) {
+      poke(at, uint8_t(good[at] ^ mask));
+      NPackFile pack;
+      if (pack.OpenForRead(path.c_str())) {
+        // Whatever opened must stay inside the file: read every entry.
+        for (int i = 0; i < pack.GetEntryCount(); ++i) {
+          const NPackFileContent& c = pack.GetContent(i);
+          ASSERT_LE(uint64_t(c.offset) + c.size, good.size()) << "byte " << at;
+          ASSERT_EQ(c.name[247], 0);
+          uint8_t* data = nullptr;
+          int size = -1;
+          pack.GetEntry(i, data, size);
+          ASSERT_EQ(size, int(c.size));
+          delete[] data;
+        }
+      }
+    }
+    poke(at, good[at]);
+  }
+  std::fclose(image);
+}
+
+}  // namespace

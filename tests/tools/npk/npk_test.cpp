@@ -1,0 +1,146 @@
+// Runs the built npk tool on folders made here and checks its packs with the
+// engine's reader.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/NPack.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+
+using trov_test::Bytes;
+using trov_test::ReadFileBytes;
+using trov_test::WriteFileBytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NpkRun {
+  int status;
+  std::string out;
+};
+
+NpkRun Npk(const std::vector<std::string>& args) {
+  std::string command = "'" NPK_TOOL "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " 2>/dev/null";
+  NpkRun r{-1, {}};
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[512];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
+  const int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class NpkTest : public ::testing::Test {
+ protected:
+  std::string At(const std::string& name) const { return folder.root() + "/" + name; }
+  void Put(const std::string& relative, const Bytes& bytes) {
+    fs::create_directories(fs::path(At(relative)).parent_path());
+    ASSERT_TRUE(WriteFileBytes(At(relative), bytes));
+  }
+  trov_test::TempUserFolder folder;
+};
+
+TEST_F(NpkTest, RoundTripsAFolder) {
+  Bytes every;
+  for (int i = 0; i < 256; ++i) every.push_back(uint8_t(i));
+  Put("src/Splash.ndd", {'s', 'p', 'l', 'a', 's', 'h'});
+  Put("src/Levels/One.ndd", every);
+  Put("src/Levels/Deep/Empty.bin", {});
+  Put("src/a.txt", {'a'});
+
+  ASSERT_EQ(Npk({"create", At("out.npk"), At("src")}).status, 0);
+  const NpkRun list = Npk({"list", At("out.npk")});
+  ASSERT_EQ(list.status, 0);
+  // Sorted by name, folders joined with '\'.
+  EXPECT_EQ(list.out,
+            "Levels\\Deep\\Empty.bin\t0\n"
+            "Levels\\One.ndd\t256\n"
+            "Splash.ndd\t6\n"
+            "a.txt\t1\n");
+
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(At("out.npk").c_str()));
+  EXPECT_EQ(pack.GetContent(0).offset, 16u);
+  EXPECT_EQ(pack.GetHeader().directoryOffset, 16u + 0 + 256 + 6 + 1);
+  EXPECT_TRUE(pack.FileExistsP("levels/one.NDD"));
+  pack.Close();
+
+  ASSERT_EQ(Npk({"extract", At("out.npk"), At("back")}).status, 0);
+  for (const char* name : {"Splash.ndd", "Levels/One.ndd", "Levels/Deep/Empty.bin", "a.txt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(At(std::string("back/") + name)));
+    EXPECT_EQ(ReadFileBytes(At(std::string("back/") + name)), ReadFileBytes(At(std::string("src/") + name)));
+  }
+  // The same folder gives the same pack.
+  ASSERT_EQ(Npk({"create", At("again.npk"), At("src")}).status, 0);
+  EXPECT_EQ(ReadFileBytes(At("again.npk")), ReadFileBytes(At("out.npk")));
+}
+
+TEST_F(NpkTest, AddReplacesDeleteRemovesAndExtractTakesNames) {
+  Put("one.txt", {'1'});
+  Put("two.txt", {'2', '2'});
+  const std::string pack = At("edit.npk");
+  ASSERT_EQ(Npk({"add", pack, At("one.txt")}).status, 0);  // makes the pack
+  ASSERT_EQ(Npk({"add", pack, At("two.txt"), "Sub/Two.txt"}).status, 0);
+  ASSERT_EQ(Npk({"add", pack, At("two.txt"), "ONE.TXT"}).status, 0);  // replaces one.txt
+  EXPECT_EQ(Npk({"list", pack}).out, "Sub\\Two.txt\t2\nONE.TXT\t2\n");
+  EXPECT_EQ(ReadFileBytes(pack), trov_test::PackImage({{"Sub\\Two.txt", "22"}, {"ONE.TXT", "22"}}));
+
+  ASSERT_EQ(Npk({"extract", pack, At("out"), "sub\\two.txt"}).status, 0);
+  EXPECT_EQ(ReadFileBytes(At("out/Sub/Two.txt")), (Bytes{'2', '2'}));
+  EXPECT_FALSE(fs::exists(At("out/ONE.TXT")));
+
+  ASSERT_EQ(Npk({"delete", pack, "one.txt"}).status, 0);
+  EXPECT_EQ(Npk({"list", pack}).out, "Sub\\Two.txt\t2\n");
+  EXPECT_EQ(Npk({"delete", pack, "Sub/Two.txt", "missing"}).status, 1);
+  EXPECT_EQ(Npk({"list", pack}).out, "Sub\\Two.txt\t2\n");  // unchanged on error
+}
+
+TEST_F(NpkTest, RefusesBadInputWithAnExitStatus) {
+  // Entry names that would leave the target folder are not extracted.
+  {
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForWrite(At("evil.npk").c_str()));
+    ASSERT_TRUE(pack.AddEntryFromData("..\\escape.txt", "x", 1));
+    ASSERT_TRUE(pack.AddEntryFromData("/abs.txt", "x", 1));
+    ASSERT_TRUE(pack.AddEntryFromData("ok.txt", "x", 1));
+    ASSERT_TRUE(pack.Close());
+  }
+  EXPECT_EQ(Npk({"extract", At("evil.npk"), At("out")}).status, 1);
+  EXPECT_FALSE(fs::exists(At("escape.txt")));
+  EXPECT_TRUE(fs::exists(At("out/ok.txt")));
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> kCases = {
+      {"no command", {}, 2},
+      {"unknown command", {"pack", At("x.npk")}, 2},
+      {"list extra argument", {"list", At("x.npk"), "more"}, 2},
+      {"list missing pack", {"list", At("missing.npk")}, 1},
+      {"create from missing folder", {"create", At("x.npk"), At("nofolder")}, 1},
+      {"add missing file", {"add", At("x.npk"), At("nofile")}, 1},
+      {"delete from missing pack", {"delete", At("missing.npk"), "a"}, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Npk(c.args).status, c.status);
+  }
+  EXPECT_FALSE(fs::exists(At("x.npk")));
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// npk: makes and inspects pack files with the engine's own pack code.
+//
+//   npk create  <pack> <folder>           pack every file under the folder (replaces the pack)
+//   npk add     <pack> <file> [<name>]    add or replace one entry (makes the pack if missing)
+//   npk delete  <pack> <name>...          remove entries
+//   npk list    <pack>                    one line per entry: name, a tab, the size in bytes
+//   npk extract <pack> <folder> [<name>...]  write entries out as files under the folder
+//
+// Entry names use '\' between folders; a '/' given on the command line is
+// stored as '\', and extracted names get '/' again. Entries are added in
+// sorted order, so the same folder always gives the same pack.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/NPack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: npk create <pack> <folder>\n"
+      "       npk add <pack> <file> [<name>]\n"
+      "       npk delete <pack> <name>...\n"
+      "       npk list <pack>\n"
+      "       npk extract <pack> <folder> [<name>...]\n",
+      stderr);
+  return 2;
+}
+
+std::string EntryName(std::string name) {
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+// The relative file path an entry extracts to, or empty when the name could
+// leave the target folder.
+std::string SafeRelativePath(const char* entry) {
+  std::string path(entry);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty() || path[0] == '/' || path.find(':') != std::string::npos) return std::string();
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return std::string();
+    start = end + 1;
+  }
+  return path;
+}
+
+bool Create(const char* packPath, const char* folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    std::fprintf(stderr, "npk: \"%s\" is not a folder\n", folder);
+    return false;
+  }
+  std::vector<fs::path> files;
+  const fs::path packFile = fs::weakly_canonical(packPath, ec);
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec) && fs::weakly_canonical(it->path(), ec) != packFile) files.push_back(it->path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "npk: cannot list \"%s\": %s\n", folder, ec.message().c_str());
+    return false;
+  }
+  std::vector<std::pair<std::string, fs::path>> named;
+  for (const fs::path& f : files) named.emplace_back(EntryName(f.lexically_relative(folder).generic_string()), f);
+  std::sort(named.begin(), named.end());
+
+  NPackFile pack;
+  if (!pack.OpenForWrite(packPath)) return false;
+  for (const auto& [name, file] : named) {
+    if (!pack.AddEntryFromFile(file.c_str(), name.c_str())) {
+      std::fprintf(stderr, "npk: cannot add \"%s\"\n", file.c_str());
+      return false;  // the pack is dropped unwritten
+    }
+  }
+  return pack.Close();
+}
+
+bool OpenForChange(NPackFile& pack, const char* packPath) {
+  std::error_code ec;
+  if (fs::exists(packPath, ec)) return pack.OpenForEdit(packPath);
+  return pack.OpenForWrite(packPath);
+}
+
+bool Add(const char* packPath, const char* file, const char* given) {
+  const std::string name = EntryName(given ? given : fs::path(file).filename().string());
+  NPackFile pack;
+  if (!OpenForChange(pack, packPath)) return false;
+  while (pack.DeleteEntry(name.c_str())) {
+  }
+  if (!pack.AddEntryFromFile(file, name.c_str())) {
+    std::fprintf(stderr, "npk: cannot add \"%s\" as \"%s\"\n", file, name.c_str());
+    return false;
+  }
+  return pack.Close();
+}
+
+bool Delete(const char* packPath, char** names, int count) {
+  NPackFile pack;
+  if (!pack.OpenForEdit(packPath)) return false;
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    if (!pack.DeleteEntry(EntryName(names[i]).c_str())) {
+      std::fprintf(stderr, "npk: no entry \"%s\"\n", names[i]);
+      ok = false;
+    }
+  }
+  // Nothing is written when a name was wrong.
+  return ok && pack.Close();
+}
+
+bool List(const char* packPath) {
+  NPackFile pack;
+  if (!pack.OpenForRead(packPath)) return false;
+  for (int i = 0; i < pack.GetEntryCount(); ++i) {
+    const NPackFileContent& c = pack.GetContent(i);
+    std::printf("%s\t%u\n", c.name, c.size);
+  }
+  return pack.Close();
+}
+
+bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
+  const NPackFileContent& c = pack.GetContent(index);
+  const std::string relative = SafeRelativePath(c.name);
+  if (relative.empty()) {
+    std::fprintf(stderr, "npk: entry \"%s\" would not land inside the folder; not extracted\n", c.name);
+    return false;
+  }
+  const fs::path target = folder / relative;
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  uint8_t* data = nullptr;
+  int size = -1;
+  pack.GetEntry(index, data, size);
+  if (!data) return false;
+  FILE* out = std::fopen(target.c_str(), "wb");
+  bool ok = out && (size == 0 || std::fwrite(data, 1, size_t(size), out) == size_t(size));
+  if (out && std::fclose(out) != 0) ok = false;
+  delete[] data;
+  if (!ok) std::fprintf(stderr, "npk: cannot write \"%s\"\n", target.c_str());
+  return ok;
+}
+
+bool Extract(const char* packPath, const char* folder, char** names, int count) {
+  NPackFile pack;
+  if (!pack.OpenForRead(packPath)) return false;
+  bool ok = true;
+  if (count == 0) {
+    for (int i = 0; i < pack.GetEntryCount(); ++i) {
+      // A later record with the same name is never read by the engine either.
+      if (pack.Find(pack.GetContent(i).name) != i) {
+        std::fprintf(stderr, "npk: entry %d \"%s\" is hidden by an earlier one; skipped\n", i,
+                     pack.GetContent(i).name);
+        continue;
+      }
+      ok = ExtractOne(pack, i, folder) && ok;
+    }
+  }
+  for (int n = 0; n < count; ++n) {
+    const int i = pack.Find(names[n]);
+    if (i < 0) {
+      std::fprintf(stderr, "npk: no entry \"%s\"\n", names[n]);
+      ok = false;
+      continue;
+    }
+    ok = ExtractOne(pack, i, folder) && ok;
+  }
+  pack.Close();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  const char* packPath = argv[2];
+  bool ok;
+  if (command == "create" && argc == 4) ok = Create(packPath, argv[3]);
+  else if (command == "add" && (argc == 4 || argc == 5)) ok = Add(packPath, argv[3], argc == 5 ? argv[4] : nullptr);
+  else if (command == "delete" && argc >= 4) ok = Delete(packPath, argv + 3, argc - 3);
+  else if (command == "list" && argc == 3) ok = List(packPath);
+  else if (command == "extract" && argc >= 4) ok = Extract(packPath, argv[3], argv + 4, argc - 4);
+  else return Usage();
+  return ok ? 0 : 1;
+}

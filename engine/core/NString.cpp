@@ -11,6 +11,8 @@
 #include "engine/core/NQuickSort.h"
 #include "engine/core/NText.h"
 #include "engine/core/NUtilVector.h"
+#include "engine/core/math/NMathFtns.h"
+#include "engine/core/math/NVecMath.h"
 
 namespace {
 
@@ -524,16 +526,13 @@ bool NString::GetBool() const {
 
 int NString::GetHex() const {
   Normalised n(*this);
-  // Every byte is a hexadecimal digit: 1-9, a-f and A-F give their value,
-  // anything else 0; only the last eight digits stay.
-  uint32_t value = 0;
-  for (const char* p = n.text(); *p; ++p) {
-    const int digit = HexCharToInt(*p);
-    value = (value << 4) + uint32_t(digit > 0 ? digit : 0);
-  }
-  return int(value);
+  return atox(n.text());
 }
 
+NVec4 NString::GetVector() const {
+  Normalised n(*this);
+  return atov(n.text());
+}
 
 // ---------------------------------------------------------------------------
 // Other operations

@@ -21,12 +21,28 @@ struct ThreadTexts {
     for (char* b : buffers) delete[] b;
     buffers.clear();
   }
-  ~ThreadTexts() { freeAll(); }
+};
+
+// The pointer is trivially destructible, so it can be read at any time, even
+// while the thread is ending; the reaper frees the list when the thread ends.
+thread_local ThreadTexts* t_texts = nullptr;
+
+struct ThreadTextsReaper {
+  ~ThreadTextsReaper() {
+    if (t_texts) t_texts->freeAll();
+    delete t_texts;
+    t_texts = nullptr;
+  }
 };
 
 ThreadTexts& threadTexts() {
-  thread_local ThreadTexts texts;
-  return texts;
+  if (!t_texts) {
+    // Touching the reaper registers its destructor for this thread.
+    thread_local ThreadTextsReaper reaper;
+    (void)reaper;
+    t_texts = new ThreadTexts();
+  }
+  return *t_texts;
 }
 
 char s_failedText[1] = {0};
@@ -74,11 +90,15 @@ void NStringMgr::DestroyInstance() {
 
 NStringMgr::NStringMgr() = default;
 
-NStringMgr::~NStringMgr() { threadTexts().freeAll(); }
+NStringMgr::~NStringMgr() {
+  if (t_texts) t_texts->freeAll();
+}
 
-void NStringMgr::update() { threadTexts().freeAll(); }
+void NStringMgr::update() {
+  if (t_texts) t_texts->freeAll();
+}
 
-unsigned NStringMgr::pending() const { return unsigned(threadTexts().buffers.size()); }
+unsigned NStringMgr::pending() const { return t_texts ? unsigned(t_texts->buffers.size()) : 0u; }
 
 // ---------------------------------------------------------------------------
 // C-text helpers

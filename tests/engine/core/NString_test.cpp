@@ -9,6 +9,7 @@
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NUtilVector.h"
+#include "engine/core/math/NVecMath.h"
 
 namespace {
 
@@ -478,6 +479,28 @@ TEST(NString, HexAndBoolParsing) {
   EXPECT_FALSE(NString("Off").GetBool());
   EXPECT_TRUE(NString("3").GetBool());
   EXPECT_FALSE(NString("0").GetBool());
+}
+
+TEST(NString, VectorParsing) {
+  struct Case {
+    const char* text;
+    float x, y, z, w;
+  };
+  const Case kCases[] = {
+      {"1 2  3", 1, 2, 3, 0},
+      {"1 2 3 4 5", 1, 2, 3, 4},
+      {" 0.5 -1.5 ", 0.5f, -1.5f, 0, 0},
+      {"1,2,3", 1, 0, 0, 0},
+      {"", 0, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const NVec4 v = NString(c.text).GetVector();
+    EXPECT_FLOAT_EQ(v.x, c.x);
+    EXPECT_FLOAT_EQ(v.y, c.y);
+    EXPECT_FLOAT_EQ(v.z, c.z);
+    EXPECT_FLOAT_EQ(v.w, c.w);
+  }
 }
 
 TEST(NString, CopyIntoCText) {

@@ -1,0 +1,42 @@
+#pragma once
+// A small, forgiving reader for the short XML replies of web services.
+// Elements are kept in maps keyed by their text, so among siblings only the
+// last element of one name survives. Replies come from the network: nothing
+// here reads past the terminating zero, and nesting is capped.
+
+#include "engine/core/NString.h"
+#include "engine/core/NUtilMap.h"
+#include "engine/deffile/NINIFileParser.h"  // byte order of NString keys
+
+class NSXMLElement {
+public:
+  // Deeper nesting ends the parse; what was read before stays.
+  static constexpr int MaxDepth = 64;
+
+  NUtilMap<NSXMLElement, NString> Children;
+  NUtilMap<NString, NString> Attributes;
+  NString Content;
+
+  // Reads the reply's root element into Children under its name. Leading
+  // white space, a byte order mark, the XML declaration, comments and
+  // document types before the root are skipped. Returns false when no root
+  // element was found or the nesting went past MaxDepth.
+  bool Parse(const char* text);
+
+  // Top level: skips what may precede the root and reads that one element.
+  // Element body: content and child elements up to the closing tag.
+  void ParseSource(const char*& cursor, bool topLevel);
+  // At "<": true only when the tag was a closing tag.
+  bool ParseTag(const char*& cursor);
+  // Cursor just after "<": reads one element and stores it as a child.
+  void ParseElement(const char*& cursor);
+  // Stores one attribute when it has a name (an empty value is kept).
+  bool TryParseAttribute(const char*& cursor);
+
+  static NString ParseElementName(const char*& cursor);
+  static NString ParseAttributeName(const char*& cursor);
+  static NString ParseAttributeValue(const char*& cursor);
+  static NString ParseContent(const char*& cursor);
+  static void AdvancePastWhitespace(const char*& cursor);
+  static void AdvanceTo(const char*& cursor, char c);
+};

@@ -1,0 +1,429 @@
+#include "engine/deffile/NXMLTools.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/NFileIO.h"
+#include "engine/core/NLogger.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/core/NText.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// What one parse learned about its input, reported once at the end.
+struct ParseState {
+  const char* text = nullptr;
+  const char* unclosed = nullptr;  // start of the first element left open
+  NString unclosedName;
+  bool tooDeep = false;
+  const char* tooDeepAt = nullptr;
+  // Elements and attributes are gathered here per level and moved into their
+  // owner once complete, so each owner's vector is allocated once at its size.
+  std::vector<std::vector<NXMLTree*>> levels;
+  std::vector<NXMLAttribute*> attributes;
+};
+
+template <typename T>
+void MoveInto(NUtilVector<T*>& out, std::vector<T*>& scratch) {
+  if (scratch.empty()) return;
+  const unsigned oldMinimum = out.minCapacity;
+  out.setMinCapacity(out.count + unsigned(scratch.size()));
+  for (T* item : scratch) out.push(item);
+  out.setMinCapacity(oldMinimum);
+  scratch.clear();
+}
+
+// An open element and the ones around it, for recovering from closing tags
+// that name an outer element.
+struct OpenElement {
+  const NXMLTree* tree;
+  const OpenElement* outer;
+};
+
+enum class ContentEnd { EndOfText, Closed, ClosedByOuter, Abort };
+
+const char* SkipPast(const char* p, const char* end, char c) {
+  const void* hit = std::memchr(p, c, size_t(end - p));
+  return hit ? static_cast<const char*>(hit) + 1 : end;
+}
+
+bool NameEquals(const NString& name, const char* begin, const char* end) {
+  const size_t n = size_t(end - begin);
+  return size_t(name.length) == n && std::memcmp(name.text, begin, n) == 0;
+}
+
+ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>& trees, NXMLTree* textOwner,
+                        const OpenElement* open, int depth, ParseState& state);
+
+// The cursor is just after '<'. Declarations, comments and processing
+// instructions end at their first '>'.
+ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*>& trees, const OpenElement* open,
+                          int depth, ParseState& state) {
+  NXMLFile::AdvancePastWhitespace(p, end);
+  if (p < end && (*p == '!' || *p == '?')) {
+    p = SkipPast(p, end, '>');
+    return ContentEnd::Closed;
+  }
+  const char* nameStart = p;
+  NString name = NXMLFile::ParseElementName(p, end);
+  if (name.length == 0) {
+    p = nameStart;
+    return ContentEnd::Closed;
+  }
+  if (depth > NXMLFile::MaxDepth) {
+    state.tooDeep = true;
+    state.tooDeepAt = nameStart;
+    p = end;
+    return ContentEnd::Abort;
+  }
+  NXMLTree* tree = new NXMLTree;
+  tree->name = std::move(name);
+  trees.push_back(tree);
+  while (NXMLAttribute* attribute = NXMLFile::ParseAttribute(p, end)) state.attributes.push_back(attribute);
+  MoveInto(tree->attributes, state.attributes);
+
+  const char c = NXMLFile::AdvancePastWhitespace(p, end);
+  if (p >= end) {
+    if (!state.unclosed) {
+      state.unclosed = nameStart;
+      state.unclosedName = tree->name;
+    }
+    return ContentEnd::EndOfText;
+  }
+  if (c != '>') {
+    p = SkipPast(p, end, '>');
+    if (c == '/') return ContentEnd::Closed;
+  } else {
+    ++p;
+  }
+  const OpenElement self{tree, open};
+  std::vector<NXMLTree*>& children = state.levels[size_t(depth)];
+  const ContentEnd result = ParseContent(p, end, children, tree, &self, depth, state);
+  MoveInto(tree->children, children);
+  if (result == ContentEnd::EndOfText && !state.unclosed) {
+    state.unclosed = nameStart;
+    state.unclosedName = tree->name;
+  }
+  return result;
+}
+
+// Reads content up to the closing tag of open->tree (or the end of the text at
+// the top level, where open is null). A closing tag naming an outer element
+// closes this one without being consumed; one naming no open element is skipped.
+ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>& trees, NXMLTree* textOwner,
+                        const OpenElement* open, int depth, ParseState& state) {
+  while (p < end) {
+    if (*p == '<') {
+      const char* tagStart = p;
+      const char* q = p + 1;
+      NXMLFile::AdvancePastWhitespace(q, end);
+      if (q < end && *q == '/') {
+        ++q;
+        NXMLFile::AdvancePastWhitespace(q, end);
+        const char* nameStart = q;
+        while (q < end && !IsSpace(*q) && *q != '>' && *q != '/') ++q;
+        const char* nameEnd = q;
+        if (open && NameEquals(open->tree->name, nameStart, nameEnd)) {
+          p = SkipPast(q, end, '>');
+          return ContentEnd::Closed;
+        }
+        if (open) {
+          for (const OpenElement* outer = open->outer; outer; outer = outer->outer) {
+            if (NameEquals(outer->tree->name, nameStart, nameEnd)) {
+              p = tagStart;
+              return ContentEnd::ClosedByOuter;
+            }
+          }
+        }
+        p = SkipPast(q, end, '>');
+        continue;
+      }
+      p = q;
+      const ContentEnd result = ParseElementAt(p, end, trees, open, depth + 1, state);
+      if (result == ContentEnd::Abort) return result;
+      continue;
+    }
+    NXMLFile::AdvancePastWhitespace(p, end);
+    const char* runStart = p;
+    const void* lt = std::memchr(p, '<', size_t(end - p));
+    p = lt ? static_cast<const char*>(lt) : end;
+    if (textOwner) {
+      const char* runEnd = p;
+      while (runEnd > runStart && IsSpace(runEnd[-1])) --runEnd;
+      if (runEnd > runStart) textOwner->texts.push(NXMLFile::DecodeEntities(runStart, runEnd));
+    }
+  }
+  return ContentEnd::EndOfText;
+}
+
+template <typename T>
+T* FindByName(const NUtilVector<T*>& items, const char* name, int* position) {
+  const unsigned count = items.count;
+  unsigned i = position && *position > 0 ? unsigned(*position) : 0;
+  for (; i < count; ++i) {
+    if (items[i]->name == name) {
+      if (position) *position = int(i + 1);
+      return items[i];
+    }
+  }
+  if (position) *position = int(count);
+  return nullptr;
+}
+
+void WriteTabs(FILE* file, int depth) {
+  for (int i = 0; i < depth; ++i) std::fputc('\t', file);
+}
+
+void WriteText(FILE* file, const NString& text) {
+  const NString escaped = NXMLFile::EscapeText(text);
+  std::fwrite(escaped.text, 1, size_t(escaped.length), file);
+}
+
+}  // namespace
+
+NXMLTree::~NXMLTree() {
+  for (unsigned i = 0; i < attributes.count; ++i) delete attributes[i];
+  for (unsigned i = 0; i < children.count; ++i) delete children[i];
+}
+
+NXMLTree* NXMLTree::FindTreeByElementName(const char* name, int* position) const {
+  return FindByName(children, name, position);
+}
+
+NXMLAttribute* NXMLTree::FindAttributeByName(const char* name, int* position) const {
+  return FindByName(attributes, name, position);
+}
+
+bool NXMLTree::GetAttribute(const char* name, NString& value) const {
+  const NXMLAttribute* attribute = FindAttributeByName(name);
+  if (!attribute) return false;
+  value = attribute->value;
+  return true;
+}
+
+bool NXMLTree::GetAttribute(const char* name, NHashedString& value) const {
+  const NXMLAttribute* attribute = FindAttributeByName(name);
+  if (!attribute) return false;
+  value = NHashedString(attribute->value.text, false);
+  return true;
+}
+
+bool NXMLTree::GetAttribute(const char* name, int& value) const {
+  const NXMLAttribute* attribute = FindAttributeByName(name);
+  if (!attribute) return false;
+  value = int(std::strtol(attribute->value.text, nullptr, 10));
+  return true;
+}
+
+bool NXMLTree::GetAttribute(const char* name, float& value) const {
+  const NXMLAttribute* attribute = FindAttributeByName(name);
+  if (!attribute) return false;
+  value = float(std::strtod(attribute->value.text, nullptr));
+  return true;
+}
+
+bool NXMLTree::GetAttribute(const char* name, bool& value) const {
+  const NXMLAttribute* attribute = FindAttributeByName(name);
+  if (!attribute) return false;
+  value = StringToBool(attribute->value.text);
+  return true;
+}
+
+NXMLFile::~NXMLFile() { Clear(); }
+
+void NXMLFile::Clear() {
+  for (unsigned i = 0; i < trees.count; ++i) delete trees[i];
+  trees.clear();
+}
+
+NXMLTree* NXMLFile::FindTreeByElementName(const char* name, int* position) const {
+  return FindByName(trees, name, position);
+}
+
+bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
+  NLog("LoadXMLFile");
+  Clear();
+  if (!path) return false;
+  char* text = nullptr;
+  int size = 0;
+  if (direct) {
+    if (!FileExists(path)) return false;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    if (GetFileSize(file) > 0) size = ReadFileToBuffer(file, text, false);
+    std::fclose(file);
+  } else {
+    const uint8_t flags = SourceFlag_Packs | SourceFlag_Folders;
+    NStreamMgr* streams = NStreamMgr::GetInstance();
+    if (!streams->FileExistsS(path, flags)) return false;
+    streams->ReadContentsAllocChar(path, text, size, flags, true);
+  }
+  bool ok = false;
+  if (text && size > 0) {
+    ok = ParseTreesFromText(trees, text, size, nullptr);
+    if (!ok) NLog("LoadXMLFile: \"%s\" is malformed", path);
+  }
+  delete[] text;
+  return ok;
+}
+
+bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent) {
+  if (!text || length <= 0) return true;
+  const void* nul = std::memchr(text, 0, size_t(length));
+  const char* end = nul ? static_cast<const char*>(nul) : text + length;
+  ParseState state;
+  state.text = text;
+  const char* p = text;
+  state.levels.resize(size_t(MaxDepth) + 1);
+  ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);
+  MoveInto(trees, state.levels[0]);
+  if (state.tooDeep) {
+    NLog("XML: elements nested deeper than %d levels at offset %ld; the rest of the text is ignored", MaxDepth,
+         long(state.tooDeepAt - text));
+    return false;
+  }
+  if (state.unclosed) {
+    NLog("XML: element <%s> at offset %ld is not closed before the end of the text", state.unclosedName.text,
+         long(state.unclosed - text));
+    return false;
+  }
+  return true;
+}
+
+char NXMLFile::AdvancePastWhitespace(const char*& cursor, const char* end) {
+  while (cursor < end && IsSpace(*cursor)) ++cursor;
+  return cursor < end ? *cursor : '\0';
+}
+
+NString NXMLFile::ParseElementName(const char*& cursor, const char* end) {
+  AdvancePastWhitespace(cursor, end);
+  const char* start = cursor;
+  while (cursor < end && !IsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
+  NString name(start, int(cursor - start));
+  AdvancePastWhitespace(cursor, end);
+  return name;
+}
+
+NString NXMLFile::ParseAttributeName(const char*& cursor, const char* end) {
+  AdvancePastWhitespace(cursor, end);
+  const char* start = cursor;
+  while (cursor < end && !IsSpace(*cursor) && *cursor != '/' && *cursor != '=' && *cursor != '>') ++cursor;
+  return NString(start, int(cursor - start));
+}
+
+NString NXMLFile::ParseAttributeValue(const char*& cursor, const char* end) {
+  const char quote = AdvancePastWhitespace(cursor, end);
+  if (quote == '"' || quote == '\'') {
+    const char* start = ++cursor;
+    const void* close = std::memchr(start, quote, size_t(end - start));
+    const char* stop = close ? static_cast<const char*>(close) : end;
+    cursor = close ? stop + 1 : end;
+    return DecodeEntities(start, stop);
+  }
+  const char* start = cursor;
+  while (cursor < end && !IsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
+  return DecodeEntities(start, cursor);
+}
+
+NXMLAttribute* NXMLFile::ParseAttribute(const char*& cursor, const char* end) {
+  NString name = ParseAttributeName(cursor, end);
+  NString value;
+  if (AdvancePastWhitespace(cursor, end) == '=') {
+    ++cursor;
+    value = ParseAttributeValue(cursor, end);
+  }
+  if (name.length == 0) return nullptr;
+  NXMLAttribute* attribute = new NXMLAttribute;
+  attribute->name = std::move(name);
+  attribute->value = std::move(value);
+  return attribute;
+}
+
+void NXMLFile::WriteTreesToFile(const NUtilVector<NXMLTree*>& trees, FILE* file, int depth) {
+  if (!file) return;
+  for (unsigned t = 0; t < trees.count; ++t) {
+    const NXMLTree* tree = trees[t];
+    WriteTabs(file, depth);
+    std::fputc('<', file);
+    std::fputs(tree->name.text, file);
+    for (unsigned a = 0; a < tree->attributes.count; ++a) {
+      const NXMLAttribute* attribute = tree->attributes[a];
+      if (attribute->name.length == 0) continue;
+      std::fputc(' ', file);
+      std::fputs(attribute->name.text, file);
+      std::fputs("=\"", file);
+      WriteText(file, attribute->value);
+      std::fputc('"', file);
+    }
+    if (tree->children.count > 0 || tree->texts.count > 0) {
+      std::fputs(">\r\n", file);
+      WriteTreesToFile(tree->children, file, depth + 1);
+      for (unsigned i = 0; i < tree->texts.count; ++i) {
+        if (tree->texts[i].length == 0) continue;
+        if (depth >= 0) WriteTabs(file, depth + 1);
+        WriteText(file, tree->texts[i]);
+        if (depth >= 0) std::fputs("\r\n", file);
+      }
+      WriteTabs(file, depth);
+      std::fputs("</", file);
+      std::fputs(tree->name.text, file);
+    } else {
+      std::fputs(" /", file);
+    }
+    std::fputs(">\r\n", file);
+    if (depth == 0 && t + 1 < trees.count) std::fputs("\r\n", file);
+  }
+}
+
+NString NXMLFile::DecodeEntities(const char* begin, const char* end) {
+  const size_t length = size_t(end - begin);
+  if (!std::memchr(begin, '&', length)) return NString(begin, int(length));
+  struct Entity {
+    const char* name;
+    size_t length;
+    char c;
+  };
+  static const Entity kEntities[] = {
+      {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+  std::string out;
+  out.reserve(length);
+  for (const char* p = begin; p < end;) {
+    bool decoded = false;
+    if (*p == '&') {
+      for (const Entity& e : kEntities) {
+        if (size_t(end - p) >= e.length && std::memcmp(p, e.name, e.length) == 0) {
+          out.push_back(e.c);
+          p += e.length;
+          decoded = true;
+          break;
+        }
+      }
+    }
+    if (!decoded) out.push_back(*p++);
+  }
+  return NString(out.data(), int(out.size()));
+}
+
+NString NXMLFile::EscapeText(const NString& text) {
+  bool plain = true;
+  for (int i = 0; i < text.length && plain; ++i) plain = !std::strchr("&<>\"", text.text[i]) || text.text[i] == 0;
+  if (plain) return text;
+  std::string out;
+  out.reserve(size_t(text.length) + 16);
+  for (int i = 0; i < text.length; ++i) {
+    const char c = text.text[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c); break;
+    }
+  }
+  return NString(out.data(), int(out.size()));
+}

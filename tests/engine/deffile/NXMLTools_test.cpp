@@ -1,0 +1,290 @@
+#include "engine/deffile/NXMLTools.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Owns the trees a parse appends.
+struct Parsed {
+  NUtilVector<NXMLTree*> trees;
+  bool ok = false;
+  explicit Parsed(const std::string& text, int length = -1) {
+    ok = NXMLFile::ParseTreesFromText(trees, text.c_str(), length < 0 ? int(text.size()) : length, nullptr);
+  }
+  ~Parsed() {
+    for (NXMLTree* t : trees) delete t;
+  }
+};
+
+std::string Attr(const NXMLTree* tree, const char* name) {
+  const NXMLAttribute* a = tree->FindAttributeByName(name);
+  return a ? std::string(a->value.text) : std::string("<missing>");
+}
+
+std::string WriteToText(const NUtilVector<NXMLTree*>& trees, int depth) {
+  FILE* file = std::tmpfile();
+  NXMLFile::WriteTreesToFile(trees, file, depth);
+  std::string out(size_t(std::ftell(file)), '\0');
+  std::rewind(file);
+  EXPECT_EQ(std::fread(out.data(), 1, out.size(), file), out.size());
+  std::fclose(file);
+  return out;
+}
+
+TEST(NXMLTools, NestedElementsAttributesAndTexts) {
+  Parsed p(
+      "<?xml version=\"1.0\"?>\n<!-- a map -->\n"
+      "<Map name=\"Cave\" w=16 hidden>\n"
+      "  <Room id='1' label=\"say \"/>\n"
+      "  some text  \n"
+      "  <Room id=\"2\"><Door to=\"1\" /></Room>\n"
+      "</Map>\n");
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.trees.count, 1u);
+  const NXMLTree* map = p.trees[0];
+  EXPECT_TRUE(map->name == "Map");
+  ASSERT_EQ(map->attributes.count, 3u);
+  EXPECT_EQ(Attr(map, "name"), "Cave");
+  EXPECT_EQ(Attr(map, "w"), "16");       // unquoted stops at the blank
+  EXPECT_EQ(Attr(map, "hidden"), "");    // no '=' gives an empty value
+  ASSERT_EQ(map->children.count, 2u);
+  EXPECT_EQ(Attr(map->children[0], "id"), "1");
+  EXPECT_EQ(Attr(map->children[0], "label"), "say ");
+  EXPECT_EQ(map->children[0]->children.count, 0u);
+  ASSERT_EQ(map->texts.count, 1u);
+  EXPECT_STREQ(map->texts[0].text, "some text");
+  const NXMLTree* room2 = map->children[1];
+  ASSERT_EQ(room2->children.count, 1u);
+  EXPECT_EQ(Attr(room2->children[0], "to"), "1");
+}
+
+TEST(NXMLTools, TextsAroundAnEmptyChildAndSelfClosedElements) {
+  Parsed p("<a> hello <b/> world </a><c/>after");
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.trees.count, 2u);
+  const NXMLTree* a = p.trees[0];
+  ASSERT_EQ(a->children.count, 1u);
+  EXPECT_TRUE(a->children[0]->name == "b");
+  ASSERT_EQ(a->texts.count, 2u);
+  EXPECT_STREQ(a->texts[0].text, "hello");
+  EXPECT_STREQ(a->texts[1].text, "world");
+  EXPECT_EQ(p.trees[1]->texts.count, 0u);  // top-level text belongs to nobody
+}
+
+TEST(NXMLTools, SameNameNestingPairsClosingTags) {
+  Parsed p("<a><a><a/></a><b/></a><c/>");
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.trees.count, 2u);
+  const NXMLTree* outer = p.trees[0];
+  ASSERT_EQ(outer->children.count, 2u);
+  EXPECT_TRUE(outer->children[0]->name == "a");
+  EXPECT_EQ(outer->children[0]->children.count, 1u);
+  EXPECT_TRUE(outer->children[1]->name == "b");
+  EXPECT_TRUE(p.trees[1]->name == "c");
+}
+
+TEST(NXMLTools, EntitiesDecodedInValuesAndTexts) {
+  Parsed p("<a v=\"&lt;&gt;&amp;&quot;&apos;&amp;lt;&unknown;&\">x &lt; y &#65;</a>");
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.trees.count, 1u);
+  EXPECT_EQ(Attr(p.trees[0], "v"), "<>&\"'&lt;&unknown;&");
+  ASSERT_EQ(p.trees[0]->texts.count, 1u);
+  EXPECT_STREQ(p.trees[0]->texts[0].text, "x < y &#65;");
+}
+
+TEST(NXMLTools, LengthBoundsTheWalk) {
+  const std::string text = "<a/><b/>";
+  Parsed p(text, 4);
+  ASSERT_EQ(p.trees.count, 1u);
+  EXPECT_TRUE(p.trees[0]->name == "a");
+  // A zero byte ends the text too.
+  Parsed z(std::string("<a/>\0<b/>", 9), 9);
+  EXPECT_EQ(z.trees.count, 1u);
+}
+
+TEST(NXMLTools, MismatchedClosingTagsRecover) {
+  struct Case {
+    const char* text;
+    const char* shape;  // names in document order, '(' and ')' around children
+  };
+  const Case kCases[] = {
+      {"<a><b></a><c/>", "a(b)c"},           // b left open, closed with a
+      {"<a></x><b/></a>", "a(b)"},           // stray closing tag skipped
+      {"<a><b><c></a></b><d/>", "a(b(c))d"},  // closing an outer element closes the inner ones
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Parsed p(c.text);
+    std::string shape;
+    struct Walk {
+      static void Go(const NUtilVector<NXMLTree*>& trees, std::string& out) {
+        for (const NXMLTree* t : trees) {
+          out += t->name.text;
+          if (t->children.count) {
+            out += '(';
+            Go(t->children, out);
+            out += ')';
+          }
+        }
+      }
+    };
+    Walk::Go(p.trees, shape);
+    EXPECT_EQ(shape, c.shape);
+  }
+}
+
+TEST(NXMLTools, DamagedInputEndsCleanly) {
+  const char* kCases[] = {
+      "<",        "<a",         "<a b",       "<a b=",      "<a b=\"x",     "<a b='x'",  "<a>",
+      "<a><b>",   "<a>text",    "</a>",       "<!-- open",  "<?xml",        "<a/",       "< >",
+      "<>",       "<a =\"x\"/>", "<a b=\"1\"/", "<a><!x></a", "<a></a",       "&lt;<a/>",
+  };
+  for (const char* text : kCases) {
+    SCOPED_TRACE(text);
+    Parsed p(text);  // under ASan: no read past the end, no leak
+  }
+  // Every prefix of a real document.
+  const std::string doc = "<?xml version=\"1.0\"?><m a=\"1\" b='2' c=3 d><r><t x=\"&amp;\"/>txt</r><!-- c --></m>";
+  for (size_t n = 0; n <= doc.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::string cut = doc.substr(0, n);
+    std::vector<char> exact(cut.begin(), cut.end());  // no terminator: the length is the bound
+    NUtilVector<NXMLTree*> trees;
+    NXMLFile::ParseTreesFromText(trees, exact.data(), int(exact.size()), nullptr);
+    for (NXMLTree* t : trees) delete t;
+  }
+  Parsed whole(doc);
+  EXPECT_TRUE(whole.ok);
+  Parsed open("<a><b>");
+  EXPECT_FALSE(open.ok);
+  ASSERT_EQ(open.trees.count, 1u);
+  EXPECT_EQ(open.trees[0]->children.count, 1u);
+}
+
+std::string Nested(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<e>";
+  for (int i = 0; i < depth; ++i) s += "</e>";
+  return s;
+}
+
+int Depth(const NUtilVector<NXMLTree*>& trees) {
+  int depth = 0;
+  for (const NUtilVector<NXMLTree*>* level = &trees; level->count; level = &(*level)[0]->children) ++depth;
+  return depth;
+}
+
+TEST(NXMLTools, DeepNestingIsCapped) {
+  Parsed atCap(Nested(NXMLFile::MaxDepth));
+  EXPECT_TRUE(atCap.ok);
+  EXPECT_EQ(Depth(atCap.trees), NXMLFile::MaxDepth);
+
+  Parsed deep(Nested(1000));
+  EXPECT_FALSE(deep.ok);
+  EXPECT_EQ(Depth(deep.trees), NXMLFile::MaxDepth);
+
+  // Unclosed deep openings, as a hostile file would send them.
+  std::string opens;
+  for (int i = 0; i < 100000; ++i) opens += "<e>";
+  Parsed hostile(opens);
+  EXPECT_FALSE(hostile.ok);
+}
+
+TEST(NXMLTools, FindByNameWalksMatchesInOrder) {
+  Parsed p("<r><i n=\"1\"/><x/><i n=\"2\"/></r><i/><i/>");
+  const NXMLTree* r = p.trees[0];
+  int position = 0;
+  const NXMLTree* first = r->FindTreeByElementName("i", &position);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Attr(first, "n"), "1");
+  EXPECT_EQ(position, 1);
+  const NXMLTree* second = r->FindTreeByElementName("i", &position);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Attr(second, "n"), "2");
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(r->FindTreeByElementName("i", &position), nullptr);
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(r->FindTreeByElementName("I"), nullptr);  // exact case
+
+  NXMLFile file;
+  NXMLFile::ParseTreesFromText(file.trees, "<i/><j/><i/>", 12, nullptr);
+  position = 0;
+  EXPECT_NE(file.FindTreeByElementName("i", &position), nullptr);
+  EXPECT_NE(file.FindTreeByElementName("i", &position), nullptr);
+  EXPECT_EQ(file.FindTreeByElementName("i", &position), nullptr);
+  EXPECT_EQ(position, 3);
+}
+
+TEST(NXMLTools, TypedAttributeGetters) {
+  Parsed p("<a s=\"text\" i=\"-12\" f=\"2.5\" b=\"Yes\" n=\"zz\"/>");
+  const NXMLTree* a = p.trees[0];
+  NString s;
+  int i = 7;
+  float f = 0;
+  bool b = false;
+  NHashedString h;
+  EXPECT_TRUE(a->GetAttribute("s", s));
+  EXPECT_STREQ(s.text, "text");
+  EXPECT_TRUE(a->GetAttribute("i", i));
+  EXPECT_EQ(i, -12);
+  EXPECT_TRUE(a->GetAttribute("f", f));
+  EXPECT_FLOAT_EQ(f, 2.5f);
+  EXPECT_TRUE(a->GetAttribute("b", b));
+  EXPECT_TRUE(b);
+  EXPECT_TRUE(a->GetAttribute("s", h));
+  EXPECT_TRUE(h == NHashedString("TEXT"));
+  EXPECT_TRUE(a->GetAttribute("n", i));
+  EXPECT_EQ(i, 0);
+  i = 5;
+  EXPECT_FALSE(a->GetAttribute("missing", i));
+  EXPECT_EQ(i, 5);
+  EXPECT_FALSE(a->GetAttribute("S", s));  // exact case
+}
+
+TEST(NXMLTools, WriterIndentsEscapesAndKeepsEmptyAttributes) {
+  Parsed p("<r k=\"a&amp;b&lt;c&gt;&quot;\" e=\"\"><c x=\"1\"/>note</r><s/>");
+  ASSERT_TRUE(p.ok);
+  const std::string expected =
+      "<r k=\"a&amp;b&lt;c&gt;&quot;\" e=\"\">\r\n"
+      "\t<c x=\"1\" />\r\n"
+      "\tnote\r\n"
+      "</r>\r\n"
+      "\r\n"
+      "<s />\r\n";
+  const std::string text = WriteToText(p.trees, 0);
+  EXPECT_EQ(text, expected);
+
+  // Reading the output back gives the same values.
+  Parsed again(text);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(Attr(again.trees[0], "k"), "a&b<c>\"");
+  EXPECT_EQ(Attr(again.trees[0], "e"), "");
+  EXPECT_STREQ(again.trees[0]->texts[0].text, "note");
+}
+
+TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
+  char path[] = "/tmp/xmltoolsXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char kDoc[] = "<a><b v=\"1\"/></a>";
+  ASSERT_EQ(write(fd, kDoc, sizeof kDoc - 1), ssize_t(sizeof kDoc - 1));
+  close(fd);
+  NXMLFile file;
+  EXPECT_TRUE(file.LoadXMLFile(path, true));
+  ASSERT_EQ(file.trees.count, 1u);
+  EXPECT_EQ(file.trees[0]->children.count, 1u);
+  // Loading again replaces, a missing file leaves nothing.
+  EXPECT_TRUE(file.LoadXMLFile(path, true));
+  EXPECT_EQ(file.trees.count, 1u);
+  std::remove(path);
+  EXPECT_FALSE(file.LoadXMLFile(path, true));
+  EXPECT_EQ(file.trees.count, 0u);
+}
+
+}  // namespace

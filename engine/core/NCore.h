@@ -5,7 +5,7 @@
 // stores its object here, a bare NCore with these defaults answers.
 
 class NCore {
-public:
+ public:
   static NCore* Instance;
   static bool WantsToQuit;
 
@@ -30,11 +30,11 @@ public:
 
 // Build information of the engine's libraries.
 class TROV_Util_Info {
-public:
+ public:
   static const char* GetConfigString();
 };
 
 class TROV_Math_Info {
-public:
+ public:
   static const char* GetConfigString();
 };

@@ -31,7 +31,7 @@ class Base;
 
 template <typename R, typename... Args>
 class Base<R, TypeList<Args...>> {
-public:
+ public:
   using UFuncType = R (*)(Args...);
 
   void add(UFuncType function) { functions.push(function); }
@@ -57,7 +57,7 @@ public:
 
 template <typename... Args>
 class Base<void, TypeList<Args...>> {
-public:
+ public:
   using UFuncType = void (*)(Args...);
 
   void add(UFuncType function) { functions.push(function); }
@@ -82,6 +82,6 @@ public:
 template <typename R, typename A1 = VOID_TYPE, typename A2 = VOID_TYPE, typename A3 = VOID_TYPE,
           typename A4 = VOID_TYPE, typename A5 = VOID_TYPE>
 class NDelegate
-    : public NDelegateDetail::Base<std::conditional_t<std::is_same_v<R, VOID_TYPE>, void, R>,
-                                   typename NDelegateDetail::DropVoid<NDelegateDetail::TypeList<>, A1, A2,
-                                                                      A3, A4, A5>::type> {};
+    : public NDelegateDetail::Base<
+          std::conditional_t<std::is_same_v<R, VOID_TYPE>, void, R>,
+          typename NDelegateDetail::DropVoid<NDelegateDetail::TypeList<>, A1, A2, A3, A4, A5>::type> {};

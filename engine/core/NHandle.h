@@ -11,7 +11,7 @@
 class NRTTIBase;
 
 class NHandle {
-public:
+ public:
   NHandle() : Key(0) {}
   explicit NHandle(unsigned int key) : Key(key) {}
 
@@ -35,7 +35,7 @@ struct NHandleRecord {
 };
 
 class NHandleTable {
-public:
+ public:
   static NHandleTable* Instance;
   static bool bShutDown;
   static uint32_t NextKey;
@@ -69,7 +69,7 @@ public:
   NUtilMap<unsigned int, unsigned int> ReservedKeys;   // GUID to key
   NUtilMap<unsigned int, unsigned int> ReservedGUIDs;  // key to GUID
 
-private:
+ private:
   // Takes the next key; 0 when none is left.
   static uint32_t TakeKey();
 };

@@ -2,9 +2,9 @@
 
 #include <SDL_mutex.h>
 
+#include <strings.h>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 int32_t GetTextHashValue(const char* text) {
   uint32_t h = 5381;

@@ -14,7 +14,7 @@ int32_t GetCaseInsensitiveTextHashValue(const char* text);
 int32_t GetTextHashValue_ELF(const char* text);
 
 class NHashedString {
-public:
+ public:
   // The null name ("NULL").
   NHashedString();
   // A null text gives the null name and interns nothing.
@@ -40,7 +40,7 @@ public:
 
   int32_t id;
 
-private:
+ private:
   struct RawTag {};
   explicit NHashedString(RawTag) : id(0) {}
 };
@@ -51,7 +51,7 @@ struct NHashedStringEntry {
 };
 
 class NHashedStringTable {
-public:
+ public:
   static constexpr int kBucketCount = 1024;
   static constexpr int kBucketMask = kBucketCount - 1;
   static constexpr int kMaxLength = 255;
@@ -76,7 +76,7 @@ public:
   NHashedStringTable(const NHashedStringTable&) = delete;
   NHashedStringTable& operator=(const NHashedStringTable&) = delete;
 
-private:
+ private:
   NHashedStringTable();
   ~NHashedStringTable();
 

@@ -9,22 +9,22 @@
 
 // Declares the four identity members inside a class derived from Base:
 //   class NEntity : public NRTTIBase { NRTTI_DECLARE(NEntity, NRTTIBase) ... };
-#define NRTTI_DECLARE(Class, Base)                                                          \
-public:                                                                                     \
-  static NHashedString StaticGetClassName() {                                               \
-    static const NHashedString name(#Class);                                                \
-    return name;                                                                            \
-  }                                                                                         \
-  static bool StaticIsA(NHashedString name) {                                               \
-    return name == StaticGetClassName() || Base::StaticIsA(name);                           \
-  }                                                                                         \
-  NHashedString GetClassName() const override { return StaticGetClassName(); }             \
-  bool IsA(NHashedString name) const override { return StaticIsA(name); }                   \
-                                                                                            \
-private:
+#define NRTTI_DECLARE(Class, Base)                                             \
+ public:                                                                       \
+  static NHashedString StaticGetClassName() {                                  \
+    static const NHashedString name(#Class);                                   \
+    return name;                                                               \
+  }                                                                            \
+  static bool StaticIsA(NHashedString name) {                                  \
+    return name == StaticGetClassName() || Base::StaticIsA(name);              \
+  }                                                                            \
+  NHashedString GetClassName() const override { return StaticGetClassName(); } \
+  bool IsA(NHashedString name) const override { return StaticIsA(name); }      \
+                                                                               \
+ private:
 
 class NRTTIBase {
-public:
+ public:
   NRTTIBase();
   // A copy is a new object with a key of its own.
   NRTTIBase(const NRTTIBase&);

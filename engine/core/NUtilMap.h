@@ -12,7 +12,7 @@
 
 template <typename V, typename K>
 class NUtilMapNode {
-public:
+ public:
   NUtilMapNode() : value(), key() {}
   NUtilMapNode(const V& v, const K& k, NUtilMapNode* p) : value(v), key(k), parent(p) {}
   ~NUtilMapNode() {
@@ -62,7 +62,7 @@ public:
 
 template <typename V, typename K>
 class NUtilMap {
-public:
+ public:
   using Node = NUtilMapNode<V, K>;
 
   NUtilMap() = default;
@@ -160,7 +160,7 @@ public:
   // Range-for over the nodes in key order: for (auto& n : map) n.key, n.value.
   template <typename N>
   class RangeIter {
-  public:
+   public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = std::remove_const_t<N>;
     using difference_type = std::ptrdiff_t;
@@ -184,7 +184,7 @@ public:
     bool operator!=(const RangeIter& o) const { return node != o.node; }
     bool operator==(const RangeIter& o) const { return node == o.node; }
 
-  private:
+   private:
     N* node;
   };
   RangeIter<Node> begin() { return RangeIter<Node>(first()); }
@@ -200,7 +200,7 @@ public:
 // first, or set current to map.first(); the walk ends when valid() is false.
 template <typename V, typename K>
 class NUtilMapIter {
-public:
+ public:
   using Node = NUtilMapNode<V, K>;
 
   explicit NUtilMapIter(const NUtilMap<V, K>& m)

@@ -10,7 +10,7 @@
 
 template <typename T>
 class NUtilSetNode {
-public:
+ public:
   NUtilSetNode() : element() {}
   NUtilSetNode(const T& e, NUtilSetNode* p) : element(e), parent(p) {}
   ~NUtilSetNode() {
@@ -55,7 +55,7 @@ public:
 
 template <typename T>
 class NUtilSet {
-public:
+ public:
   using Node = NUtilSetNode<T>;
 
   NUtilSet() = default;
@@ -123,7 +123,7 @@ public:
 
   // Range-for over the elements in order.
   class ConstIter {
-  public:
+   public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
@@ -146,7 +146,7 @@ public:
     bool operator!=(const ConstIter& o) const { return node != o.node; }
     bool operator==(const ConstIter& o) const { return node == o.node; }
 
-  private:
+   private:
     const Node* node;
   };
   ConstIter begin() const { return ConstIter(first()); }

@@ -10,7 +10,7 @@
 
 template <typename T>
 class NUtilVector {
-public:
+ public:
   NUtilVector() = default;
   NUtilVector(const NUtilVector& other) { copyFrom(other); }
   NUtilVector& operator=(const NUtilVector& other) {
@@ -166,7 +166,7 @@ public:
   bool noShrink = false;
   T* data = nullptr;
 
-private:
+ private:
   void grow() { copy(capacity == 0 ? 1 : capacity * 2, false); }
 
   void reserveMinimum() {

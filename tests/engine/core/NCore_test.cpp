@@ -8,7 +8,7 @@ namespace {
 
 // Leaves the core slot as it found it.
 class NCoreTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     saved = NCore::Instance;
     savedQuit = NCore::WantsToQuit;

@@ -14,7 +14,7 @@ class NTestEntity : public NRTTIBase {
 
 // Each test starts on an empty table with the key counter at its start value.
 class NHandleTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     savedNextKey = NHandleTable::NextKey;
     NHandleTable::DestroyInstance();
@@ -24,7 +24,8 @@ protected:
   void TearDown() override {
     NHandleTable::DestroyInstance();
     NHandleTable::bShutDown = false;
-    if (NHandleTable::NextKey < savedNextKey && NHandleTable::NextKey != 0) NHandleTable::NextKey = savedNextKey;
+    if (NHandleTable::NextKey < savedNextKey && NHandleTable::NextKey != 0)
+      NHandleTable::NextKey = savedNextKey;
     if (NHandleTable::NextKey == 0) NHandleTable::NextKey = savedNextKey;
   }
   NHandleTable* table() { return NHandleTable::GetInstance(); }
@@ -97,7 +98,7 @@ TEST_F(NHandleTest, SecondReservationForOneGuidIsRefused) {
 }
 
 TEST_F(NHandleTest, FreshReservationsShareTheObjectKeyCounter) {
-  NTestEntity a;                                     // key 1
+  NTestEntity a;                                    // key 1
   EXPECT_EQ(table()->ReserveHandle(9, 0).Key, 2u);  // key 2
   NTestEntity b;
   EXPECT_EQ(b.GetHandle().Key, 3u);

@@ -31,7 +31,7 @@ TEST(TextHash, ValuesFollowTheirDefinitions) {
       {"A", 177638, 177670, 65},
       {"Hello", 223289465, 261238937, 5161775},
       {"abcdefghij", -1215284260, -1215284260, 180004458},  // wraps; ELF folds the top nibble
-      {"\x80", 177445, 177445, 268435312},                    // high bytes count as negative
+      {"\x80", 177445, 177445, 268435312},                  // high bytes count as negative
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -38,12 +38,13 @@ TEST(QuickSort, TwoElementsCompareOnceAndEqualOnesSwap) {
     SCOPED_TRACE(testing::Message() << c.a << "," << c.b);
     int calls = 0;
     Tagged items[] = {{c.a, 'x'}, {c.b, 'y'}};
-    QuickSort<Tagged>(items, 2,
-                      [](const Tagged* a, const Tagged* b, void* n) {
-                        ++*static_cast<int*>(n);
-                        return a->key < b->key ? -1 : (a->key > b->key ? 1 : 0);
-                      },
-                      &calls);
+    QuickSort<Tagged>(
+        items, 2,
+        [](const Tagged* a, const Tagged* b, void* n) {
+          ++*static_cast<int*>(n);
+          return a->key < b->key ? -1 : (a->key > b->key ? 1 : 0);
+        },
+        &calls);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(items[0].tag, c.swapped ? 'y' : 'x');
   }
@@ -87,8 +88,9 @@ TEST(QuickSort, ElementsMoveWithoutCopying) {
   std::vector<Counted> v;
   for (int k : {9, 2, 7, 4, 5, 1}) v.emplace_back(k);
   copies = 0;
-  QuickSort<Counted>(v.data(), unsigned(v.size()),
-                     [](const Counted* a, const Counted* b, void*) { return a->key - b->key; }, nullptr);
+  QuickSort<Counted>(
+      v.data(), unsigned(v.size()), [](const Counted* a, const Counted* b, void*) { return a->key - b->key; },
+      nullptr);
   EXPECT_EQ(copies, 0);
   for (size_t i = 1; i < v.size(); ++i) EXPECT_LE(v[i - 1].key, v[i].key);
 }
@@ -97,9 +99,12 @@ TEST(QuickSort, UserDataReachesTheComparison) {
   // Sort descending by flipping the sign through the user data.
   int sign = -1;
   Tagged items[] = {{1, 'a'}, {3, 'b'}, {2, 'c'}};
-  QuickSort<Tagged>(items, 3,
-                    [](const Tagged* a, const Tagged* b, void* s) { return *static_cast<int*>(s) * CompareTagged(a, b, nullptr); },
-                    &sign);
+  QuickSort<Tagged>(
+      items, 3,
+      [](const Tagged* a, const Tagged* b, void* s) {
+        return *static_cast<int*>(s) * CompareTagged(a, b, nullptr);
+      },
+      &sign);
   EXPECT_EQ(items[0].key, 3);
   EXPECT_EQ(items[2].key, 1);
 }

@@ -15,7 +15,7 @@ class NWheel : public NPart {
 };
 // A secondary base is outside the tree and is never answered.
 class NSideBase {
-public:
+ public:
   virtual ~NSideBase() = default;
   int side = 0;
 };
@@ -37,7 +37,7 @@ TEST(NRTTIBase, IsAWalksThePrimaryChainOnly) {
     const char* name;
     bool expected;
   };
-  const Case kCases[] = {{"NCart", true},  {"NThing", true}, {"NRTTIBase", true}, {"nrttibase", true},
+  const Case kCases[] = {{"NCart", true},      {"NThing", true}, {"NRTTIBase", true}, {"nrttibase", true},
                          {"NSideBase", false}, {"NPart", false}, {"NWheel", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

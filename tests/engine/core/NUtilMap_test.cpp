@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -65,8 +65,10 @@ struct RefTree {
   }
   static void Relink(Node* parent, Node* from, Node* to) {
     if (!parent) return;
-    if (parent->left == from) parent->left = to;
-    else if (parent->right == from) parent->right = to;
+    if (parent->left == from)
+      parent->left = to;
+    else if (parent->right == from)
+      parent->right = to;
   }
   static Node* RotR(Node* x) {
     Node* l = x->left;
@@ -189,10 +191,10 @@ TEST(NUtilMap, RotationShapes) {
     const char* shape;
   };
   const Case kCases[] = {
-      {{3, 2, 1}, "2(1,3)"},           // single right rotation
-      {{1, 2, 3}, "2(1,3)"},           // single left rotation
-      {{3, 1, 2}, "2(1,3)"},           // left-right
-      {{1, 3, 2}, "2(1,3)"},           // right-left
+      {{3, 2, 1}, "2(1,3)"},  // single right rotation
+      {{1, 2, 3}, "2(1,3)"},  // single left rotation
+      {{3, 1, 2}, "2(1,3)"},  // left-right
+      {{1, 3, 2}, "2(1,3)"},  // right-left
       {{5, 3, 8, 2, 4, 1}, "3(2(1,-),5(4,8))"},
       {{7, 6, 5, 4, 3, 2, 1}, "4(2(1,3),6(5,7))"},
   };

@@ -111,10 +111,10 @@ SDL_Thread* NThreadTagger::CreateTaggedThread(int (*fn)(void*), void* data, cons
     NLog("CreateTaggedThread: no function given for thread \"%s\"", name);
     return nullptr;
   }
-  NThreadTagger* tagger = GetInstance();
   SDL_Thread* thread = nullptr;
   {
     TaggerLock lock(Mutex());
+    NThreadTagger* tagger = GetInstance();  // the mutex is recursive
     // The thread does not exist yet, so every platform-level name carries 0.
     static char PreName[256];
     std::snprintf(PreName, sizeof(PreName), "%s [VELM %d]", name, 0);

@@ -1,6 +1,9 @@
 #include "engine/core/NMessageBox.h"
 
+#include "engine/core/NLogger.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
 
 #include <SDL2/SDL_messagebox.h>
 #include <gtest/gtest.h>
@@ -40,6 +43,20 @@ TEST(NMessageBox, SinkRecordsBoxesAndAnswersForTheUser) {
   EXPECT_EQ(sink.boxes[0].style, MBStyle_Error);
   EXPECT_EQ(sink.boxes[1].message, "100% sure");
   EXPECT_EQ(sink.boxes[1].style, MBStyle_Warning);
+}
+
+TEST(NMessageBox, RecordedBoxesAreLogged) {
+  trov_test::TempUserFolder temp;
+  trov_test::ScopedCore core("MessageBoxTest", true);
+  RecordingMessageBoxSink sink;
+  testing::internal::CaptureStdout();
+  NMessageBox::Show("Map has 100% of nothing", "Warning", MBStyle_Warning);
+  const std::string out = testing::internal::GetCapturedStdout();
+  NLogger::DestroyInstance();
+  EXPECT_NE(out.find("Message box \"Warning\" (style 2): Map has 100% of nothing\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(sink.boxes.size(), 1u);
 }
 
 TEST(NMessageBox, NullTextShowsNothing) {

@@ -17,7 +17,6 @@ bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // What one parse learned about its input, reported once at the end.
 struct ParseState {
-  const char* text = nullptr;
   const char* unclosed = nullptr;  // start of the first element left open
   NString unclosedName;
   bool tooDeep = false;
@@ -277,7 +276,6 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
   const void* nul = std::memchr(text, 0, size_t(length));
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
   ParseState state;
-  state.text = text;
   const char* p = text;
   state.levels.resize(size_t(MaxDepth) + 1);
   ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);

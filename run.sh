@@ -25,6 +25,7 @@ fi
 log_hint="the per-user folder's Logs/Log.txt (SDL preference path, normally ~/.local/share/Hollowbrine/)"
 if [ -z "${DISPLAY:-}" ]; then
   seconds="${RUN_SECONDS:-20}"
+  export TROV_HEADLESS=1
   echo "No DISPLAY: running $program under Xvfb for ${seconds}s; its log is in $log_hint"
   set +e
   timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$program"

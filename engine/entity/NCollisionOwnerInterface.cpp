@@ -1,0 +1,3 @@
+#include "engine/entity/NCollisionOwnerInterface.h"
+
+NCollisionOwnerInterface* NCollisionOwnerInterface::Instance = nullptr;

@@ -1,0 +1,34 @@
+#include "engine/entity/NEntity.h"
+
+NEntity::NEntity() = default;
+
+NEntity::NEntity(const NEntity& other) : NRTTIBase(other) {}
+
+NEntity::~NEntity() {
+  RemoveAllComponents();
+  DefinitionName = NHashedString();
+}
+
+void NEntity::RemoveAllComponents() {
+  for (auto& entry : Components) {
+    NComponent* component = entry.value;
+    if (!component) continue;
+    // Unlist it under every name first, so it is deleted once and its
+    // destructor never finds itself still listed.
+    for (auto& other : Components)
+      if (other.value == component) other.value = nullptr;
+    delete component;
+  }
+  Components.clear();
+}
+
+void NEntity::FillOutComponentList(NUtilVector<NComponent*>& out) const {
+  for (const auto& entry : Components) out.push(entry.value);
+}
+
+namespace NEntityDetail {
+NHashedString CollisionInterfaceClassName() {
+  static const NHashedString name("NCollisionInterface");
+  return name;
+}
+}  // namespace NEntityDetail

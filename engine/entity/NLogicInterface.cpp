@@ -1,0 +1,3 @@
+#include "engine/entity/NLogicInterface.h"
+
+NLogicInterface* NLogicInterface::Instance = nullptr;

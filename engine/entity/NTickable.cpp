@@ -1,0 +1,184 @@
+#include "engine/entity/NTickable.h"
+
+#include "engine/core/NLogger.h"
+#include "engine/core/NQuickSort.h"
+
+NTickableManager* NTickableManager::Instance = nullptr;
+
+namespace {
+constexpr unsigned char kEngineFlags = 1;
+constexpr unsigned char kGameFixedFlags = 2 | 4;
+
+// Nulls are skipped: they compare equal to everything, so they say nothing
+// about order.
+bool IsSorted(const NUtilVector<NTickableBase*>& list) {
+  const NTickableBase* previous = nullptr;
+  for (const NTickableBase* t : list) {
+    if (!t) continue;
+    if (previous && previous->Priority > t->Priority) return false;
+    previous = t;
+  }
+  return true;
+}
+
+// The full sort costs quadratic time on long runs of equal priorities, and
+// nearly every object has priority 0, so an already ordered list (the usual
+// case from one tick to the next) is left as it is.
+void SortByPriority(NUtilVector<NTickableBase*>& list) {
+  if (list.size() <= 1 || IsSorted(list)) return;
+  QuickSort(list.data, list.size(), &NTickableManager::SortTickables, nullptr);
+}
+
+void RemoveFirst(NUtilVector<NTickableBase*>& list, NTickableBase* t, bool leaveNull) {
+  const int i = list.find(t);
+  if (i < 0) return;
+  if (leaveNull)
+    list[unsigned(i)] = nullptr;
+  else
+    list.erase(unsigned(i));
+}
+}  // namespace
+
+NTickableEngine::NTickableEngine() : NTickableBase(kEngineFlags) {
+  NTickableManager::GetInstance()->Register(this, TickFlags);
+}
+
+NTickableEngine::NTickableEngine(const NTickableEngine& other) : NTickableBase(other) {
+  NTickableManager::GetInstance()->Register(this, TickFlags);
+}
+
+NTickableEngine::~NTickableEngine() { NTickableManager::GetInstance()->Unregister(this, TickFlags); }
+
+NTickableGameFixed::NTickableGameFixed() : NTickableBase(kGameFixedFlags) {
+  NTickableManager::GetInstance()->Register(this, TickFlags);
+}
+
+NTickableGameFixed::NTickableGameFixed(const NTickableGameFixed& other) : NTickableBase(other) {
+  NTickableManager::GetInstance()->Register(this, TickFlags);
+}
+
+NTickableGameFixed::~NTickableGameFixed() { NTickableManager::GetInstance()->Unregister(this, TickFlags); }
+
+NTickableManager* NTickableManager::GetInstance() {
+  if (!Instance) Instance = new NTickableManager;
+  return Instance;
+}
+
+void NTickableManager::DestroyInstance() {
+  delete Instance;
+  Instance = nullptr;
+}
+
+NTickableManager::NTickableManager() {
+  for (int key : {1, 2, 4}) Sets.insert(new NTickableSet, key);
+}
+
+NTickableManager::NTickableManager(const NTickableManager&) {}
+
+NTickableManager::~NTickableManager() {
+  for (auto& entry : Sets) delete entry.value;
+  Sets.clear();
+}
+
+void NTickableManager::Register(NTickableBase* t, unsigned char mask) {
+  if (InPostTick) NLog("Creating tickable %p mid-post-tick!", static_cast<void*>(t));
+  for (auto& entry : Sets) {
+    if (!(entry.key & mask)) continue;
+    (InTick ? entry.value->Pending : entry.value->Tickables).push(t);
+  }
+}
+
+void NTickableManager::Unregister(NTickableBase* t, unsigned char mask) {
+  if (InPostTick) {
+    NLog("Destroying tickable %p mid-post-tick!", static_cast<void*>(t));
+    DestroyedDuringPost.push(t);
+  }
+  for (auto& entry : Sets) {
+    if (!(entry.key & mask)) continue;
+    // While a tick runs the lists keep their length so running walks stay valid.
+    RemoveFirst(entry.value->Tickables, t, InTick);
+    RemoveFirst(entry.value->Pending, t, InTick);
+  }
+}
+
+void NTickableManager::Tick(float delta, unsigned char mask) {
+  InTick = true;
+  Tick_Presort(mask);
+  Tick_CalcUpdate(delta, mask);
+  Tick_CommitUpdate(delta, mask);
+  Tick_Post(delta, mask);
+  InTick = false;
+}
+
+void NTickableManager::Tick_Presort(unsigned char mask) {
+  for (auto& entry : Sets)
+    if (entry.key & mask) SortByPriority(entry.value->Tickables);
+}
+
+void NTickableManager::Tick_CalcUpdate(float delta, unsigned char mask) {
+  for (auto& entry : Sets) {
+    if (!(entry.key & mask)) continue;
+    NUtilVector<NTickableBase*>& list = entry.value->Tickables;
+    for (unsigned i = 0; i < list.size(); ++i) {
+      NTickableBase* t = list[i];
+      if (t && !t->GetSuppressTick()) t->Tick_CalcUpdate(delta, mask);
+    }
+  }
+}
+
+void NTickableManager::Tick_CommitUpdate(float delta, unsigned char mask) {
+  for (auto& entry : Sets) {
+    if (!(entry.key & mask)) continue;
+    NUtilVector<NTickableBase*>& list = entry.value->Tickables;
+    for (unsigned i = 0; i < list.size(); ++i) {
+      NTickableBase* t = list[i];
+      if (t && !t->GetSuppressTick()) t->Tick_CommitUpdate(delta, mask);
+    }
+  }
+}
+
+void NTickableManager::Tick_Post(float /*delta*/, unsigned char mask) {
+  InPostTick = true;
+  NUtilVector<NTickableBase*> newcomers;
+  for (;;) {
+    newcomers.clear();
+    if (MaintainList(mask, newcomers) == 0) break;
+    SortByPriority(newcomers);
+    // A newcomer destroyed by an earlier one in this pass is still listed
+    // here; it is recognised by address and never called.
+    for (NTickableBase* t : newcomers)
+      if (DestroyedDuringPost.find(t) < 0 && !t->GetSuppressTick()) t->Tick_CalcUpdate(0.0f, mask);
+    for (NTickableBase* t : newcomers)
+      if (DestroyedDuringPost.find(t) < 0 && !t->GetSuppressTick()) t->Tick_CommitUpdate(0.0f, mask);
+  }
+  InPostTick = false;
+  DestroyedDuringPost.clear();
+}
+
+int NTickableManager::MaintainList(unsigned char mask, NUtilVector<NTickableBase*>& newcomers) {
+  int count = 0;
+  for (auto& entry : Sets) {
+    if (!(entry.key & mask)) continue;
+    NTickableSet& set = *entry.value;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < set.Tickables.size(); ++i)
+      if (set.Tickables[i]) set.Tickables[kept++] = set.Tickables[i];
+    set.Tickables.setSize(kept);
+    for (NTickableBase* t : set.Pending) {
+      if (!t) continue;
+      set.Tickables.push(t);
+      newcomers.push(t);
+      ++count;
+    }
+    set.Pending.clear();
+  }
+  return count;
+}
+
+int NTickableManager::SortTickables(NTickableBase* const* a, NTickableBase* const* b, void* /*userData*/) {
+  if (!a || !b || !*a || !*b) return 0;
+  // Compared rather than subtracted: extreme priorities cannot overflow.
+  const int pa = (*a)->GetPriority();
+  const int pb = (*b)->GetPriority();
+  return (pa > pb) - (pa < pb);
+}

@@ -1,6 +1,8 @@
 // XML reading speed: a map-like document (rooms of tiles with a few
 // attributes each) parsed into element trees and turned into node trees.
 // Goal: 1 MB in 30 ms or less, and time growing linearly with size.
+// Every element, attribute and text is its own heap block, as the trees'
+// callers expect, so the parse is mostly allocation.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,12 @@ std::string MapDocument(size_t bytes) {
 
 void BM_ParseMap(benchmark::State& state) {
   const std::string doc = MapDocument(size_t(state.range(0)));
+  {
+    // One untimed parse first: the heap's first touch of fresh pages costs
+    // far more than the parse on a loaded machine and says nothing of it.
+    NXMLFile warm;
+    NXMLFile::ParseTreesFromText(warm.trees, doc.data(), int(doc.size()), nullptr);
+  }
   for (auto _ : state) {
     NXMLFile file;
     const bool ok = NXMLFile::ParseTreesFromText(file.trees, doc.data(), int(doc.size()), nullptr);

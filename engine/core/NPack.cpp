@@ -130,6 +130,29 @@ FILE* CreateTempBeside(const std::string& target, std::string& tempPath) {
   return f;
 }
 
+bool CheckRecord(const NPackFileContent& c, size_t i, const char* name, uint64_t fileSize, uint32_t headerSize,
+                 uint64_t dirStart, uint64_t dirEnd) {
+  const uint64_t recordAt = dirStart + i * kPackRecordSize;
+  if (std::memchr(c.name, 0, kPackNameSize) == nullptr) {
+    NLog("NPackFile: \"%s\": record %zu at %llu has a name without a terminator", name, i,
+         (unsigned long long)recordAt);
+    return false;
+  }
+  const uint64_t start = c.offset;
+  const uint64_t end = start + c.size;
+  if (end > fileSize || c.size > 0x7FFFFFFFu) {
+    NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
+         c.name, c.offset, c.size, (unsigned long long)fileSize);
+    return false;
+  }
+  if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart))) {
+    NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, overlaps the header or the directory", name, c.name,
+         c.offset, c.size);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 NPackFile::NPackFile() = default;
@@ -155,7 +178,7 @@ void NPackFile::Reset() {
   isWritable = false;
   file = nullptr;
   header = NPackFileHeader();
-  entries.clear();
+  entries.free();
   sources.clear();
   index.clear();
 }
@@ -213,7 +236,7 @@ bool NPackFile::OpenForWrite(const char* newPath) {
 bool NPackFile::ReadInFile() {
   const char* name = path.c_str();
   header = NPackFileHeader();
-  entries.clear();
+  entries.free();
   sources.clear();
   index.clear();
   if (!file) return false;
@@ -270,44 +293,40 @@ bool NPackFile::ReadInFile() {
     return false;
   }
 
-  std::vector<uint8_t> dir(h.directorySize);
-  if (!ReadAt(file, dirStart, dir.data(), dir.size())) {
-    NLog("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset);
-    return false;
-  }
+  // Records are read a block at a time and checked as they arrive; the
+  // directory goes straight into its final storage.
   const size_t count = h.directorySize / kPackRecordSize;
-  std::vector<NPackFileContent> records(count);
-  NByteReader d(dir.data(), dir.size());
-  for (size_t i = 0; i < count; ++i) {
-    NPackFileContent& c = records[i];
-    d.readBytes(c.name, kPackNameSize);
-    d.read(c.offset);
-    d.read(c.size);
-    const uint64_t recordAt = dirStart + i * kPackRecordSize;
-    if (std::memchr(c.name, 0, kPackNameSize) == nullptr) {
-      NLog("NPackFile: \"%s\": record %zu at %llu has a name without a terminator", name, i,
-           (unsigned long long)recordAt);
-      return false;
+  entries.setMinCapacity(unsigned(count));
+  constexpr size_t kBlock = 64;
+  uint8_t block[kBlock * kPackRecordSize];
+  bool ok = true;
+  for (size_t first = 0; ok && first < count; first += kBlock) {
+    const size_t n = std::min(kBlock, count - first);
+    if (!ReadAt(file, dirStart + first * kPackRecordSize, block, n * kPackRecordSize)) {
+      NLog("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset);
+      ok = false;
+      break;
     }
-    c.name[kPackNameSize - 1] = '\0';
-    const uint64_t start = c.offset;
-    const uint64_t end = start + c.size;
-    if (end > fileSize || c.size > 0x7FFFFFFFu) {
-      NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
-           c.name, c.offset, c.size, (unsigned long long)fileSize);
-      return false;
+    NByteReader d(block, n * kPackRecordSize);
+    for (size_t i = first; ok && i < first + n; ++i) {
+      NPackFileContent c;
+      d.readBytes(c.name, kPackNameSize);
+      d.read(c.offset);
+      d.read(c.size);
+      ok = CheckRecord(c, i, name, fileSize, headerSize, dirStart, dirEnd);
+      c.name[kPackNameSize - 1] = '\0';
+      if (ok) entries.push(c);
     }
-    if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart))) {
-      NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, overlaps the header or the directory", name, c.name,
-           c.offset, c.size);
-      return false;
-    }
+  }
+  entries.setMinCapacity(0);
+  if (!ok) {
+    entries.free();
+    return false;
   }
 
   header = h;
-  for (const NPackFileContent& c : records) entries.push(c);
   sources.resize(count);
-  for (size_t i = 0; i < count; ++i) sources[i].fileOffset = entries[i].offset;
+  for (size_t i = 0; i < count; ++i) sources[i].fileOffset = entries[unsigned(i)].offset;
   RebuildIndex();
   return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/core/NStreamMgr.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -25,6 +27,11 @@ std::string FileSystemName(const char* name) {
     if (c == '\\') c = '/';
   return s;
 }
+
+// The same answer FileExists gives (the path can be opened for reading) for
+// one system call and no FILE, since every lookup that misses the working
+// folder pays it.
+bool LooseFileReadable(const char* path) { return path[0] != '\0' && ::access(path, R_OK) == 0; }
 
 int SizeOfLooseFile(const char* path) {
   FILE* f = std::fopen(path, "rb");
@@ -113,7 +120,7 @@ int NStreamMgr::FindSource(const char* name, bool, uint8_t flags) {
       if (folderLength + nameLength > sizeof(FolderFileAppendedName) - 1) continue;
       std::memcpy(FolderFileAppendedName, s.folder.get(), folderLength);
       CopyAsFileSystemName(FolderFileAppendedName + folderLength, name, nameLength);
-      if (FileExists(FolderFileAppendedName)) return int(i);
+      if (LooseFileReadable(FolderFileAppendedName)) return int(i);
     }
   }
   return -1;

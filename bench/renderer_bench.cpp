@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
@@ -16,10 +18,21 @@ namespace {
 
 constexpr int kSize = 2048;
 
-std::string TempPath(const char* name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir && *dir ? dir : "/tmp") + "/trov_renderer_bench_" + name;
+// Files live in the temporary folder, registered once as a stream source
+// so the loads take the same road as the game's.
+std::string TempFolder() {
+  static const std::string folder = [] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/";
+    NStreamMgr::GetInstance()->AddSourceFolder(path.c_str());
+    return path;
+  }();
+  return folder;
 }
+
+std::string BenchName(const char* name) { return std::string("trov_renderer_bench_") + name; }
+
+std::string TempPath(const char* name) { return TempFolder() + BenchName(name); }
 
 // A picture with flat stretches and noise, so run-length packets of both
 // kinds appear.
@@ -95,7 +108,7 @@ void BM_LoadBMP32(benchmark::State& state) {
   }
   for (auto _ : state) {
     NImage image;
-    if (!image.loadBMP(path.c_str())) state.SkipWithError("load failed");
+    if (!image.loadBMP(BenchName("picture.bmp").c_str())) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(image.pixels.get());
   }
   std::remove(path.c_str());
@@ -118,7 +131,7 @@ void BM_LoadTGARLE(benchmark::State& state) {
   WriteFile(path, RLETGA(Picture()));
   for (auto _ : state) {
     NImage image;
-    if (!image.loadTGA(path.c_str())) state.SkipWithError("load failed");
+    if (!image.loadTGA(BenchName("picture.tga").c_str())) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(image.pixels.get());
   }
   std::remove(path.c_str());
@@ -130,9 +143,10 @@ void BM_ReadAndParseDXT5(benchmark::State& state) {
   const std::string path = TempPath("texture.dds");
   WriteFile(path, DXT5Chain());
   for (auto _ : state) {
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
     NDDSInfo info;
-    if (!NReadImageFile(path.c_str(), bytes) || !NParseDDS(bytes.data(), bytes.size(), info, "bench") ||
+    if (!NReadImageFile(BenchName("texture.dds").c_str(), bytes, size) || !NParseDDS(bytes.get(), size, info, "bench") ||
         info.levelCount != 12)
       state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(info.levels.data());

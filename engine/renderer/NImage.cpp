@@ -329,9 +329,10 @@ bool NImage::encodeBMP(NByteWriter& out) const {
 }
 
 bool NImage::loadBMP(const char* fileName) {
-  std::vector<uint8_t> bytes;
-  if (!NReadImageFile(fileName, bytes)) return false;
-  return decodeBMP(bytes.data(), bytes.size(), fileName);
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return false;
+  return decodeBMP(bytes.get(), size, fileName);
 }
 
 bool NImage::saveBMP(const char* fileName) const {
@@ -382,9 +383,10 @@ bool NImage::decodePAL(const uint8_t* data, size_t size, const char* where) {
 }
 
 void NImage::loadPAL(const char* fileName) {
-  std::vector<uint8_t> bytes;
-  if (!NReadImageFile(fileName, bytes)) return;
-  decodePAL(bytes.data(), bytes.size(), fileName);
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return;
+  decodePAL(bytes.get(), size, fileName);
 }
 
 // ---------------------------------------------------------------------------
@@ -500,9 +502,10 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
 }
 
 bool NImage::loadTGA(const char* fileName) {
-  std::vector<uint8_t> bytes;
-  if (!NReadImageFile(fileName, bytes)) return false;
-  return decodeTGA(bytes.data(), bytes.size(), fileName);
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return false;
+  return decodeTGA(bytes.get(), size, fileName);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,9 +563,10 @@ bool NImage::encodeNCI(NByteWriter& out) const {
 }
 
 bool NImage::loadNCI(const char* fileName) {
-  std::vector<uint8_t> bytes;
-  if (!NReadImageFile(fileName, bytes)) return false;
-  return decodeNCI(bytes.data(), bytes.size(), fileName);
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return false;
+  return decodeNCI(bytes.get(), size, fileName);
 }
 
 bool NImage::saveNCI(const char* fileName) const {
@@ -590,9 +594,10 @@ bool NImage::decodeRAW(const uint8_t* data, size_t size, const char* where) {
 
 bool NImage::loadRAW(const char* fileName, int w, int h) {
   if (!init(w, h, 1, -1)) return false;
-  std::vector<uint8_t> bytes;
-  if (!NReadImageFile(fileName, bytes)) return false;
-  return decodeRAW(bytes.data(), bytes.size(), fileName);
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return false;
+  return decodeRAW(bytes.get(), size, fileName);
 }
 
 // ---------------------------------------------------------------------------
@@ -840,7 +845,8 @@ bool NImage::decodePNG(const uint8_t* data, size_t size, const char* where) {
 }
 
 bool NImage::loadPNG(const char* fileName) {
-  std::vector<uint8_t> bytes;
-  if (!NReadImageFile(fileName, bytes)) return false;
-  return decodePNG(bytes.data(), bytes.size(), fileName);
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return false;
+  return decodePNG(bytes.get(), size, fileName);
 }

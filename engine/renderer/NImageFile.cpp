@@ -4,31 +4,26 @@
 #include <string>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NStreamMgr.h"
 
-bool NReadImageFile(const char* name, std::vector<uint8_t>& bytes) {
-  bytes.clear();
+bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& size) {
+  data.reset();
+  size = 0;
   if (!name || !*name) {
     NLog("Image file: no name given");
     return false;
   }
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) {
-    NLog("Image file %s: not found", name);
+  uint8_t* bytes = nullptr;
+  int length = -1;
+  NStreamMgr::GetInstance()->ReadContentsAlloc(name, bytes, length, SourceFlag_Packs | SourceFlag_Folders);
+  if (!bytes || length < 0) {
+    delete[] bytes;
+    NLog("Image file %s: no pack or folder source holds it", name);
     return false;
   }
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long length = ok ? std::ftell(f) : -1;
-  ok = ok && length >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(size_t(length));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) {
-    bytes.clear();
-    NLog("Image file %s: could not be read", name);
-  }
-  return ok;
+  data.reset(bytes);
+  size = size_t(length);
+  return true;
 }
 
 bool NWriteImageFile(const char* path, const std::vector<uint8_t>& bytes) {

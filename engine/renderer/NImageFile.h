@@ -2,12 +2,14 @@
 // The file layer under the image readers and writers; used only inside the
 // renderer folder.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// Reads the whole file found under this name. False, with a log line, when no
-// source holds it.
-bool NReadImageFile(const char* name, std::vector<uint8_t>& bytes);
+// Reads the whole file that the stream manager finds under this name in its
+// pack files and loose folders. False, with a log line, when none holds it.
+bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& size);
 
 // Writes the bytes at the plain path through a temporary file in the same
 // folder, so a failed write never loses the previous file. False, with a log

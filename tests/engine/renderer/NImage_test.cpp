@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
+#include "engine/core/NStreamMgr.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -58,6 +60,19 @@ void ExpectUnchanged(const NImage& image) {
   EXPECT_EQ(image.bytesPerPixel, 3);
   EXPECT_EQ(image.getPixel(1, 0), NColor8(1, 2, 3, 255));
 }
+
+// A temporary folder registered as a loose source of the stream manager for
+// the life of the test; readers find files in it by their bare names.
+class SourceFolder {
+public:
+  SourceFolder() : path(folder.root() + "/") { NStreamMgr::GetInstance()->AddSourceFolder(path.c_str()); }
+  ~SourceFolder() { NStreamMgr::GetInstance()->RemoveSourceFolder(path.c_str()); }
+  std::string at(const char* name) const { return path + name; }
+
+private:
+  trov_test::TempUserFolder folder;
+  std::string path;
+};
 
 NImage Sentinel() {
   NImage image;
@@ -348,31 +363,49 @@ TEST(NImage, BMPReaderRefusesEveryCutOfAValidFile) {
   }
 }
 
-TEST(NImage, LoadsAndSavesThroughFiles) {
-  trov_test::TempUserFolder folder;
-  const std::string path = folder.root() + "/pic.bmp";
+TEST(NImage, LoadsThroughTheStreamManagerAndSavesToPlainPaths) {
+  SourceFolder folder;
   NImage image;
   image.init(2, 2, 3, -1);
   image.setPixel(1, 1, NColor8(5, 6, 7, 255));
-  ASSERT_TRUE(image.saveBMP(path.c_str()));
+  ASSERT_TRUE(image.saveBMP(folder.at("pic.bmp").c_str()));
   NImage back;
-  ASSERT_TRUE(back.loadBMP(path.c_str()));
+  ASSERT_TRUE(back.loadBMP("pic.bmp"));
   EXPECT_EQ(back.getPixel(1, 1), NColor8(5, 6, 7, 255));
+  // Readers search the sources only, not plain paths.
+  NImage untouched = Sentinel();
+  EXPECT_FALSE(untouched.loadBMP(folder.at("pic.bmp").c_str()));
+  ExpectUnchanged(untouched);
 
-  const std::string nci = folder.root() + "/pic.nci";
-  EXPECT_TRUE(image.saveNCI(nci.c_str()));
-  EXPECT_TRUE(back.loadNCI(nci.c_str()));
+  ASSERT_TRUE(image.saveNCI(folder.at("pic.nci").c_str()));
+  EXPECT_TRUE(back.loadNCI("pic.nci"));
+  EXPECT_EQ(back.width, 2);
 
-  const std::string nowhere = folder.root() + "/missing/folder/pic.bmp";
+  const std::string nowhere = folder.at("missing/folder/pic.bmp");
   EXPECT_FALSE(image.saveBMP(nowhere.c_str()));
   EXPECT_FALSE(image.saveNCI(nowhere.c_str()));
-  NImage untouched = Sentinel();
-  EXPECT_FALSE(untouched.loadBMP(nowhere.c_str()));
-  EXPECT_FALSE(untouched.loadTGA(nowhere.c_str()));
-  EXPECT_FALSE(untouched.loadPNG(nowhere.c_str()));
-  EXPECT_FALSE(untouched.loadNCI(nowhere.c_str()));
-  untouched.loadPAL(nowhere.c_str());
+  EXPECT_FALSE(untouched.loadBMP("none.bmp"));
+  EXPECT_FALSE(untouched.loadTGA("none.tga"));
+  EXPECT_FALSE(untouched.loadPNG("none.png"));
+  EXPECT_FALSE(untouched.loadNCI("none.nci"));
+  untouched.loadPAL("none.pal");
   ExpectUnchanged(untouched);
+}
+
+TEST(NImage, LoadsFromPackFiles) {
+  trov_test::TempUserFolder folder;
+  NImage image;
+  image.init(1, 1, 4, -1);
+  image.setPixel(0, 0, NColor8(9, 8, 7, 6));
+  const Bytes bmp = Encode(image);
+  const std::string pack = folder.root() + "/Images.npk";
+  ASSERT_TRUE(trov_test::WriteFileBytes(
+      pack, trov_test::PackImage({{"Sprites\\one.bmp", std::string(bmp.begin(), bmp.end())}})));
+  NStreamMgr::GetInstance()->AddSourcePack(pack.c_str());
+  NImage back;
+  EXPECT_TRUE(back.loadBMP("Sprites\\one.bmp"));
+  EXPECT_EQ(back.getPixel(0, 0), NColor8(9, 8, 7, 6));
+  NStreamMgr::GetInstance()->RemoveSourcePack(pack.c_str());
 }
 
 // --- RIFF palettes ----------------------------------------------------------
@@ -577,13 +610,10 @@ TEST(NImage, NCIKeepsOnlyTheFirstColumn) {
 }
 
 TEST(NImage, RawRowsFillTheImageTopFirst) {
-  trov_test::TempUserFolder folder;
-  const std::string path = folder.root() + "/pic.raw";
+  SourceFolder folder;
   const uint8_t kRows[6] = {1, 2, 3, 4, 5, 6};
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(kRows, 1, 6, f);
-  std::fclose(f);
+  ASSERT_TRUE(trov_test::WriteFileBytes(folder.at("pic.raw"), Bytes(kRows, kRows + 6)));
+  const std::string path = "pic.raw";
 
   NImage image;
   ASSERT_TRUE(image.loadRAW(path.c_str(), 3, 2));
@@ -595,7 +625,7 @@ TEST(NImage, RawRowsFillTheImageTopFirst) {
   EXPECT_FALSE(image.loadRAW(path.c_str(), 4, 2));
   EXPECT_EQ(image.width, 4);
   EXPECT_EQ(image.rowPointer(0)[0], 0);
-  EXPECT_FALSE(image.loadRAW((folder.root() + "/none.raw").c_str(), 5, 1));
+  EXPECT_FALSE(image.loadRAW("none.raw", 5, 1));
   EXPECT_EQ(image.width, 5);
 }
 

@@ -4,10 +4,7 @@
 #include <utility>
 
 #include "engine/core/NLogger.h"
-#if __has_include("engine/core/NStreamMgr.h")
 #include "engine/core/NStreamMgr.h"
-#define TROV_HAVE_STREAMMGR 1
-#endif
 
 namespace {
 
@@ -337,9 +334,6 @@ bool NDefFile::LoadCooked(const char* path) {
   Root.Children.free();
   if (!path || !*path) return false;
 
-#ifndef TROV_HAVE_STREAMMGR
-  return false;
-#else
   NStreamMgr* streams = NStreamMgr::GetInstance();
   if (!streams->FileExistsS(path, 3)) return false;
 
@@ -354,7 +348,6 @@ bool NDefFile::LoadCooked(const char* path) {
   const bool ok = LoadCookedFromMemory(data, size_t(size), path);
   delete[] data;
   return ok;
-#endif
 }
 
 bool NDefFile::LoadCookedFromMemory(const void* data, size_t size, const char* source) {

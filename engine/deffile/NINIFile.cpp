@@ -1,0 +1,172 @@
+#include "engine/deffile/NINIFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/core/NLogger.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/deffile/NINIFileParser.h"
+
+namespace {
+
+const char* TextOf(const NHashedString& name) {
+  const char* text = name.getString();
+  return text ? text : "NULL";
+}
+
+// Copies text without the bytes in `drop`; reports whether any were dropped.
+bool AppendWithout(std::string& out, const char* text, size_t length, const char* drop) {
+  bool dropped = false;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c != '\0' && std::strchr(drop, c)) {
+      dropped = true;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return dropped;
+}
+
+// A key is read back as the text before the first separator, trimmed, and a
+// line opening with ';' or '[' is a comment or a header, so none of those may
+// survive into the written name.
+bool AppendKey(std::string& out, const char* key) {
+  const size_t start = out.size();
+  bool dropped = AppendWithout(out, key, std::strlen(key), "\r\n=:");
+  size_t first = start;
+  while (first < out.size() && (out[first] == ' ' || out[first] == '\t')) ++first;
+  while (first < out.size() && (out[first] == ';' || out[first] == '[')) {
+    out.erase(first, 1);
+    dropped = true;
+  }
+  return dropped;
+}
+
+}  // namespace
+
+void NINIFile::LoadINIFile(const char* path, bool direct, bool caseSensitiveSections, bool caseSensitiveKeys) {
+  NLog("LoadINIFile");
+  Sections.clear();
+  CaseSensitiveSections = caseSensitiveSections;
+  CaseSensitiveKeys = caseSensitiveKeys;
+  if (!path || !*path) return;
+
+  if (direct) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    std::rewind(file);
+    if (size > 0 && size <= 0x7FFFFFFF) {
+      std::unique_ptr<char[]> buffer(new char[size_t(size)]);
+      const size_t got = std::fread(buffer.get(), 1, size_t(size), file);
+      NINIFileParser parser;
+      parser.ParseINIFileText(buffer.get(), int(got), &NINIFile::AddEntry, this);
+    } else if (size > 0x7FFFFFFF) {
+      NLog("LoadINIFile: %s: %ld bytes is too large for an INI file", path, size);
+    }
+    std::fclose(file);
+    return;
+  }
+
+  NStreamMgr* streams = NStreamMgr::GetInstance();
+  if (!streams->FileExistsS(path, 3)) return;
+  NLog("        Allocate buffer....");
+  char* data = nullptr;
+  int size = -1;
+  streams->ReadContentsAllocChar(path, data, size, 3, false);
+  NLog("        Parse INI file text....");
+  if (data && size > 0) {
+    NINIFileParser parser;
+    parser.ParseINIFileText(data, size, &NINIFile::AddEntry, this);
+  }
+  NLog("        Delete buffer....");
+  delete[] data;
+}
+
+void NINIFile::BuildINIFile(const char* text, int length, bool caseSensitiveSections, bool caseSensitiveKeys) {
+  NLog("BuildINIFile");
+  Sections.clear();
+  CaseSensitiveSections = caseSensitiveSections;
+  CaseSensitiveKeys = caseSensitiveKeys;
+  NLog("        Build INI file text....");
+  NINIFileParser parser;
+  parser.ParseINIFileText(text, length, &NINIFile::AddEntry, this);
+}
+
+void NINIFile::AddEntry(const char* section, const char* name, const char* value, void* user) {
+  NINIFile& file = *static_cast<NINIFile*>(user);
+  const NHashedString sectionId = section ? NHashedString(section, file.CaseSensitiveSections) : NHashedString();
+  const NHashedString key(name, file.CaseSensitiveKeys);
+  file.Sections[sectionId][key] = value;
+}
+
+bool NINIFile::HasEntry(NHashedString section, NHashedString key) const {
+  const NUtilMap<NString, NHashedString>* entries = Sections(section);
+  return entries && entries->exists(key);
+}
+
+bool NINIFile::GetEntry(NHashedString section, NHashedString key, NString& value) const {
+  const NUtilMap<NString, NHashedString>* entries = Sections(section);
+  if (!entries) return false;
+  const NString* found = (*entries)(key);
+  if (!found) return false;
+  value = *found;
+  return true;
+}
+
+void NINIFile::CreateEntry(NHashedString section, NHashedString key, const NString& value) {
+  Sections[section][key] = value;
+}
+
+void NINIFile::Clear() { Sections.clear(); }
+
+bool NINIFile::SaveINIFile(const char* path) const {
+  if (!path || !*path) return false;
+
+  std::string out;
+  bool first = true;
+  for (const auto& section : Sections) {
+    if (section.key != NHashedString()) {
+      out += first ? "[" : "\r\n[";
+      // "]" would end the name early and a separator would add an entry.
+      if (AppendWithout(out, TextOf(section.key), std::strlen(TextOf(section.key)), "\r\n]=:"))
+        NLog("SaveINIFile: %s: section name %s written without line breaks, ']', '=' or ':'", path,
+             TextOf(section.key));
+      out += "]\r\n";
+    }
+    first = false;
+    for (const auto& entry : section.value) {
+      if (AppendKey(out, TextOf(entry.key)))
+        NLog("SaveINIFile: %s: key %s written without line breaks, separators or a leading ';' or '['", path,
+             TextOf(entry.key));
+      out += ": ";
+      const NString& value = entry.value;
+      const char* text = value.text ? value.text : "";
+      // Written as a C text, so it ends at its first zero byte.
+      if (AppendWithout(out, text, std::strlen(text), "\r\n"))
+        NLog("SaveINIFile: %s: value of %s written without its line breaks", path, TextOf(entry.key));
+      out += "\r\n";
+    }
+  }
+
+  // The old file stays until the new one is complete on disk.
+  const std::string temp = std::string(path) + ".tmp";
+  FILE* file = std::fopen(temp.c_str(), "wb");
+  if (!file) {
+    NLog("SaveINIFile: %s: cannot create %s", path, temp.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), path) != 0) {
+    NLog("SaveINIFile: %s: writing failed; file left as it was", path);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}

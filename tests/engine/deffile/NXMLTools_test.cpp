@@ -1,5 +1,7 @@
 #include "engine/deffile/NXMLTools.h"
 
+#include "engine/core/NStreamMgr.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -282,6 +284,14 @@ TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
   // Loading again replaces, a missing file leaves nothing.
   EXPECT_TRUE(file.LoadXMLFile(path, true));
   EXPECT_EQ(file.trees.count, 1u);
+  // Through the stream sources, by the name under a folder source.
+  NStreamMgr* streams = NStreamMgr::GetInstance();
+  streams->AddSourceFolder("/tmp");
+  NXMLFile viaStreams;
+  EXPECT_TRUE(viaStreams.LoadXMLFile(path + 5, false));
+  streams->RemoveSourceFolder("/tmp/");
+  ASSERT_EQ(viaStreams.trees.count, 1u);
+  EXPECT_EQ(viaStreams.trees[0]->children.count, 1u);
   std::remove(path);
   EXPECT_FALSE(file.LoadXMLFile(path, true));
   EXPECT_EQ(file.trees.count, 0u);

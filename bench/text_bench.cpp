@@ -10,10 +10,8 @@ namespace {
 
 // Typical action texts of 30 to 60 bytes.
 const char* const kActionTexts[] = {
-    "SetVariable \"door_open\" 1 + counter * 2",
-    "PlaySound \"sfx_chest_open\" 0.75f -1",
-    "If health <= 0x1f && lives >= 2 Then Respawn",
-    "Spawn \"enemy_bat\" -12.5 48.0 &player; facing",
+    "SetVariable \"door_open\" 1 + counter * 2",    "PlaySound \"sfx_chest_open\" 0.75f -1",
+    "If health <= 0x1f && lives >= 2 Then Respawn", "Spawn \"enemy_bat\" -12.5 48.0 &player; facing",
     "counter += 3; flags |= 0x10; Shake 2.5f 0.25",
 };
 

@@ -1,9 +1,9 @@
 #include "engine/core/NString.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <utility>
 
@@ -226,9 +226,7 @@ bool NString::operator==(const NHashedString& other) const { return *this == oth
 bool NString::operator!=(const NString& other) const { return !(*this == other); }
 bool NString::operator!=(const char* other) const { return !(*this == other); }
 bool NString::operator!=(const NHashedString& other) const { return !(*this == other); }
-bool NString::operator^(const NString& other) const {
-  return strcasecmp(textOf(*this), textOf(other)) == 0;
-}
+bool NString::operator^(const NString& other) const { return strcasecmp(textOf(*this), textOf(other)) == 0; }
 bool NString::operator^(const char* other) const {
   return strcasecmp(textOf(*this), other ? other : "") == 0;
 }
@@ -476,7 +474,7 @@ namespace {
 // The text numbers are read from: trimmed and lower-cased only when needed, so
 // the common case ("1.5") parses in place without allocating.
 class Normalised {
-public:
+ public:
   explicit Normalised(const NString& source) {
     bool upper = false;
     for (int i = 0; source.text && i < source.length; ++i) {
@@ -495,7 +493,7 @@ public:
   const char* text() const { return textOf(*view); }
   int length() const { return view->text ? view->length : 0; }
 
-private:
+ private:
   NString owned;
   const NString* view;
 };
@@ -709,11 +707,11 @@ void NString::ResolveAll() {
 namespace {
 
 const char* const kStandardSymbols[] = {
-    "**=", "<<=", ">>=",                                                      //
+    "**=", "<<=", ">>=",                                                       //
     "**",  "+=",  "-=",  "*=", "/=", "%=", "++", "--", "<<", ">>", "&=",       //
     "|=",  "^=",  "~=",  "&&", "||", "^^", "!=", "<=", ">=", "==",             //
     ";",   "(",   ")",   "{",  "}",  "[",  "]",  "?",  ":",  "=",  ",",  ".",  //
-    "+",   "-",   "*",   "/",  "%",  "&",  "|",  "^",  "~",  "!",  "<",  ">",  "#",
+    "+",   "-",   "*",   "/",  "%",  "&",  "|",  "^",  "~",  "!",  "<",  ">", "#",
 };
 
 bool isQuote(char c) { return c == '"' || c == '\''; }

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-class NHashedString;
+#include "engine/core/NHashedString.h"
+#include "engine/core/NUtilVector.h"
+
 struct NVec4;
-template <typename T>
-class NUtilVector;
 
 class NString {
-public:
+ public:
   // The one shared empty text; never freed.
   static char* text_null;
 
@@ -122,7 +122,7 @@ public:
   static void HandleTokenString(const char*& cursor, const char* end, NUtilVector<NString>& out);
   static void HandleTokenEntity(const char*& cursor, const char* end, NUtilVector<NString>& out);
 
-private:
+ private:
   // Takes ownership of an array-new buffer of byteCount bytes plus terminator.
   void adopt(char* buffer, int byteCount);
   // Replaces the text with a copy of byteCount bytes (no terminator needed).

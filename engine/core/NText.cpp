@@ -1,10 +1,10 @@
 #include "engine/core/NText.h"
 
+#include <strings.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "engine/core/NLogger.h"
@@ -216,8 +216,8 @@ const char* stristr(const char* source, const char* sub) {
   if (m > n) return nullptr;
   for (size_t start = 0; start + m <= n; ++start) {
     size_t i = 0;
-    while (i < m && lower(static_cast<unsigned char>(source[start + i])) ==
-                        lower(static_cast<unsigned char>(sub[i])))
+    while (i < m &&
+           lower(static_cast<unsigned char>(source[start + i])) == lower(static_cast<unsigned char>(sub[i])))
       ++i;
     if (i == m) return source + start;
   }

@@ -16,7 +16,7 @@ const char* Text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // calls update at a point where it holds none, or when it exits. So a text is
 // never freed under the thread that is still reading it.
 class NStringMgr {
-public:
+ public:
   static NStringMgr* Instance;
   static NStringMgr* GetInstance();
   static void DestroyInstance();

@@ -3,7 +3,7 @@
 // character at a time.
 
 class NUTF8Helper {
-public:
+ public:
   // Decodes the character at bytes. The byte count goes to *length when length
   // is not null. A text that ends in its zero byte needs no size: the
   // terminator is never taken as a continuation byte. An invalid, overlong or

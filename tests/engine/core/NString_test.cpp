@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string bytesOf(const NString& s) { return s.text ? std::string(s.text, size_t(s.length)) : std::string(); }
+std::string bytesOf(const NString& s) {
+  return s.text ? std::string(s.text, size_t(s.length)) : std::string();
+}
 
 std::vector<std::string> piecesOf(const NUtilVector<NString>& v) {
   std::vector<std::string> out;
@@ -177,7 +179,7 @@ TEST(NString, AppendingAndJoining) {
   EXPECT_EQ(bytesOf(NString() + "y"), "y");
   // Joining keeps escapes whole although they hold zero bytes.
   const NString img = NString::ResolveMarkup("<img>hud:heart_full<img>");
-  const NString joined = img + NString("x") ;
+  const NString joined = img + NString("x");
   EXPECT_EQ(joined.length, 14);
   EXPECT_EQ(joined.perceivedLength, 2);
   NString appended("a");
@@ -263,7 +265,7 @@ TEST(NString, Find) {
     int expected;
   };
   const Case kCases[] = {
-      {"b", 0, 1}, {"b", 2, 3}, {"b", 4, -1}, {"", 0, -1}, {"cb", 0, 2},
+      {"b", 0, 1},     {"b", 2, 3},  {"b", 4, -1},   {"", 0, -1},    {"cb", 0, 2},
       {"bcbx", 0, -1}, {"a", -5, 0}, {"b", 100, -1}, {"abcb", 0, 0},
   };
   for (const auto& c : kCases) {
@@ -363,12 +365,9 @@ TEST(NString, Replace) {
     const char* expected;
   };
   const Case kCases[] = {
-      {"a,b", ",", ";", "a;b"},
-      {"a,b", "", ";", ""},
-      {"a,,b", ",", "", "ab"},
-      {"one two two", "two", "2", "one 2 2"},
-      {"abc", "x", "y", "abc"},
-      {"", ",", ";", ""},
+      {"a,b", ",", ";", "a;b"}, {"a,b", "", ";", ""},
+      {"a,,b", ",", "", "ab"},  {"one two two", "two", "2", "one 2 2"},
+      {"abc", "x", "y", "abc"}, {"", ",", ";", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -442,15 +441,9 @@ TEST(NString, NumberParsing) {
     float asPercent;
   };
   const Case kCases[] = {
-      {"12", 12, 12.0f, 12.0f},
-      {" 12 ", 12, 12.0f, 12.0f},
-      {"50%", 50, 50.0f, 0.5f},
-      {" 50% ", 50, 50.0f, 0.5f},
-      {"50", 50, 50.0f, 50.0f},
-      {"1.5", 1, 1.5f, 1.5f},
-      {"-2.25", -2, -2.25f, -2.25f},
-      {"1.5E2", 1, 150.0f, 150.0f},
-      {"abc", 0, 0.0f, 0.0f},
+      {"12", 12, 12.0f, 12.0f},      {" 12 ", 12, 12.0f, 12.0f},   {"50%", 50, 50.0f, 0.5f},
+      {" 50% ", 50, 50.0f, 0.5f},    {"50", 50, 50.0f, 50.0f},     {"1.5", 1, 1.5f, 1.5f},
+      {"-2.25", -2, -2.25f, -2.25f}, {"1.5E2", 1, 150.0f, 150.0f}, {"abc", 0, 0.0f, 0.0f},
       {"", 0, 0.0f, 0.0f},
   };
   for (const auto& c : kCases) {
@@ -468,7 +461,12 @@ TEST(NString, HexAndBoolParsing) {
     int expected;
   };
   const HexCase kHex[] = {
-      {"1F", 31}, {"0x1f", 31}, {" 1F ", 31}, {"", 0}, {"123456789", 0x23456789}, {"80000001", int(0x80000001u)},
+      {"1F", 31},
+      {"0x1f", 31},
+      {" 1F ", 31},
+      {"", 0},
+      {"123456789", 0x23456789},
+      {"80000001", int(0x80000001u)},
   };
   for (const auto& c : kHex) {
     SCOPED_TRACE(c.text);
@@ -487,11 +485,8 @@ TEST(NString, VectorParsing) {
     float x, y, z, w;
   };
   const Case kCases[] = {
-      {"1 2  3", 1, 2, 3, 0},
-      {"1 2 3 4 5", 1, 2, 3, 4},
-      {" 0.5 -1.5 ", 0.5f, -1.5f, 0, 0},
-      {"1,2,3", 1, 0, 0, 0},
-      {"", 0, 0, 0, 0},
+      {"1 2  3", 1, 2, 3, 0}, {"1 2 3 4 5", 1, 2, 3, 4}, {" 0.5 -1.5 ", 0.5f, -1.5f, 0, 0},
+      {"1,2,3", 1, 0, 0, 0},  {"", 0, 0, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -524,7 +519,7 @@ TEST(NString, CopyIntoCText) {
 namespace {
 
 class Tokenizer : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { NString::SeedStandardSymbols(); }
   void TearDown() override { NString::SeedStandardSymbols(); }
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -20,7 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 class TemporaryText : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { NStringMgr::GetInstance()->update(); }
   void TearDown() override { NStringMgr::GetInstance()->update(); }
 };
@@ -48,7 +48,8 @@ TEST_F(TemporaryText, LongTextStaysWholeUntilUpdateAndEveryBufferIsFreedThere) {
   ASSERT_EQ(std::strlen(big), 10000u);
 
   // A frame's worth of other texts does not disturb it.
-  for (int i = 0; i < 99; ++i) EXPECT_STREQ(Text("key%d", i), (std::string("key") + std::to_string(i)).c_str());
+  for (int i = 0; i < 99; ++i)
+    EXPECT_STREQ(Text("key%d", i), (std::string("key") + std::to_string(i)).c_str());
   EXPECT_EQ(mgr->pending(), 100u);
   EXPECT_EQ(std::strlen(big), 10000u);
   EXPECT_EQ(big[9999], '7');
@@ -107,10 +108,9 @@ TEST(TextHelpers, StringToBoolReadsWordsAndNumbers) {
     bool expected;
   };
   const Case kCases[] = {
-      {"true", true},  {"T", true},     {"YeS", true},   {"y", true},      {"oN", true},
-      {"false", false}, {"F", false},   {"no", false},   {"N", false},     {"OFF", false},
-      {"2", true},     {"-1", true},    {"0", false},    {"", false},      {"maybe", false},
-      {nullptr, false},
+      {"true", true}, {"T", true},   {"YeS", true},    {"y", true},      {"oN", true}, {"false", false},
+      {"F", false},   {"no", false}, {"N", false},     {"OFF", false},   {"2", true},  {"-1", true},
+      {"0", false},   {"", false},   {"maybe", false}, {nullptr, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -124,8 +124,9 @@ TEST(TextHelpers, RomanNumerals) {
     const char* expected;
   };
   const Case kCases[] = {
-      {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {4, "IV"}, {1, "I"}, {40, "XL"},
-      {3888, "MMMDCCCLXXXVIII"}, {0, ""}, {-5, ""}, {4000, ""},
+      {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"},       {4, "IV"}, {1, "I"},
+      {40, "XL"},        {3888, "MMMDCCCLXXXVIII"}, {0, ""},   {-5, ""},
+      {4000, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.n);

@@ -1,5 +1,7 @@
 #include "engine/core/NUTF8.h"
 
+#include "engine/core/NCore.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -101,4 +103,22 @@ TEST(NUTF8Helper, WalkingAnyCutTextStopsAtItsTerminator) {
       EXPECT_EQ(characters, 5);
     }
   }
+}
+
+TEST(NUTF8Helper, ANonUTF8ProgramTakesEachByteAsACharacter) {
+  struct SingleByteCore : NCore {
+    bool IsUTF8() override { return false; }
+  };
+  SingleByteCore core;
+  NCore* saved = NCore::Instance;
+  NCore::Instance = &core;
+  int length = 0;
+  const int euroLead = NUTF8Helper::GetCodePoint("\xE2\x82\xAC", &length);
+  const int euroLength = length;
+  const int ascii = NUTF8Helper::GetCodePoint("A", &length);
+  NCore::Instance = saved;
+  EXPECT_EQ(euroLead, 0xE2);
+  EXPECT_EQ(euroLength, 1);
+  EXPECT_EQ(ascii, 'A');
+  EXPECT_EQ(length, 1);
 }

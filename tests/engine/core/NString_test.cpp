@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -631,4 +632,25 @@ TEST_F(Tokenizer, AnEmptyTableDropsEveryOperator) {
   NString::SeedSymbols(NUtilVector<NString>());
   EXPECT_EQ(NString::Symbols.count, 0u);
   EXPECT_EQ(tokens("a += 5; b"), (std::vector<std::string>{"a", "5", "b"}));
+}
+
+TEST_F(Tokenizer, RandomTextsGiveOnlyPiecesOfThemselves) {
+  // Every token, quoted strings and entities included, is a run of the text's
+  // own bytes; an overread or a runaway cursor would show here or in ASan.
+  const unsigned seed = 20261212;
+  SCOPED_TRACE(seed);
+  std::mt19937 random(seed);
+  const char kAlphabet[] = "a_Z09xf.-+&;\"' \t$<=>*\\\xC3\xA9\x7F";
+  const size_t kAlphabetSize = sizeof(kAlphabet) - 1;
+  NUtilVector<NString> out;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t n = random() % 24;
+    for (size_t i = 0; i < n; ++i) text.push_back(kAlphabet[random() % kAlphabetSize]);
+    SCOPED_TRACE(text);
+    NString(text.c_str(), int(text.size())).Tokenize(out);
+    for (const NString& token : out) {
+      ASSERT_NE(text.find(bytesOf(token)), std::string::npos) << bytesOf(token);
+    }
+  }
 }

@@ -1,0 +1,36 @@
+#pragma once
+// What the entity framework needs of the game object: hooks around building,
+// destroying, saving and checkpoints. The application frame registers the
+// game object here when it starts; until then (and in tests) every hook does
+// nothing and the save-order compare answers 0.
+
+#include "engine/core/NHandle.h"
+
+class NEntity;
+class NSerialDataPackage;
+class NString;
+
+class NEntityGameHooks {
+ public:
+  virtual ~NEntityGameHooks() = default;
+
+  // Once per build, after saved state was loaded; and after each entity a
+  // whole-world save wrote.
+  virtual void GamePostBuildEntity(NEntity*) {}
+  // Before an entity is saved and deleted (false) or only saved (true).
+  virtual void GamePreDestroyEntity(NEntity*, bool) {}
+  // A save file being loaded holds a package for a live entity's GUID.
+  virtual void GameHotLoadEntityData(NEntity*, NSerialDataPackage&) {}
+  // Negative when the first entity is to be saved first; called only with
+  // non-null entities.
+  virtual int GameCompareEntitiesForSaveOrder(NEntity* const*, NEntity* const*) { return 0; }
+  // A checkpoint was reached by `other`.
+  virtual void GameDoCheckpoint(NHandle, NHandle, NString const&) {}
+
+  // The registered game, or null. Not owned: whoever registers it clears it
+  // (SetInstance(nullptr)) before it dies.
+  static NEntityGameHooks* Instance;
+  static void SetInstance(NEntityGameHooks* game) { Instance = game; }
+  // The registered game, or hooks that do nothing.
+  static NEntityGameHooks& Get();
+};

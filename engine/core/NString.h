@@ -68,7 +68,9 @@ class NString {
   bool operator^(const char* other) const;
   bool operator^(const NHashedString& other) const;
 
-  // Bytes up to the terminator, an escape counting as one 13-byte unit.
+  // Bytes up to the terminator, an escape counting as one 13-byte unit. The
+  // walk trusts every 0x7F byte to start a whole escape, so bytes from outside
+  // (files, input) are taken with their byte count: NString(bytes, count).
   static int StrLen(const char* source);
   int CalcPercLen(int maxBytes = -1) const;
   int PercToRealLen(int count) const;

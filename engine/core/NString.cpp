@@ -252,18 +252,20 @@ int NString::StrLen(const char* source) {
 
 int NString::CalcPercLen(int maxBytes) const {
   if (!text) return 0;
-  const int limit = (maxBytes < 0 || maxBytes > length) ? length : maxBytes;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  const int size = length;
+  const int limit = (maxBytes < 0 || maxBytes > size) ? size : maxBytes;
   int count = 0;
   int i = 0;
   while (i < limit) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
+    const unsigned char c = bytes[i];
+    if (c < ImageEscapeByte) {
       ++i;
-      while (i < length && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
     } else if (c == ImageEscapeByte) {
       i += ImageEscapeSize;
     } else {
       ++i;
+      while (i < size && (bytes[i] & 0xC0) == 0x80) ++i;
     }
     ++count;
   }

@@ -1,5 +1,7 @@
 #include "engine/entity/NTickable.h"
 
+#include <functional>
+
 #include "engine/core/NLogger.h"
 #include "engine/core/NQuickSort.h"
 
@@ -21,12 +23,20 @@ bool IsSorted(const NUtilVector<NTickableBase*>& list) {
   return true;
 }
 
-// The full sort costs quadratic time on long runs of equal priorities, and
-// nearly every object has priority 0, so an already ordered list (the usual
-// case from one tick to the next) is left as it is.
+// Ties broken by address: the quicksort turns quadratic on long runs of equal
+// keys, and nearly every object has priority 0. Equal priorities promise no
+// order, so any tie-break is as good as none.
+int ByPriorityThenAddress(NTickableBase* const* a, NTickableBase* const* b, void* userData) {
+  const int order = NTickableManager::SortTickables(a, b, userData);
+  if (order != 0 || !a || !b || !*a || !*b) return order;
+  return std::less<NTickableBase*>()(*a, *b) ? -1 : (*a == *b ? 0 : 1);
+}
+
+// An already ordered list, the usual case from one tick to the next, is left
+// as it is.
 void SortByPriority(NUtilVector<NTickableBase*>& list) {
   if (list.size() <= 1 || IsSorted(list)) return;
-  QuickSort(list.data, list.size(), &NTickableManager::SortTickables, nullptr);
+  QuickSort(list.data, list.size(), &ByPriorityThenAddress, nullptr);
 }
 
 void RemoveFirst(NUtilVector<NTickableBase*>& list, NTickableBase* t, bool leaveNull) {

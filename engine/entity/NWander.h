@@ -35,7 +35,7 @@ class NWander : public NTickableEngine {
   // Fewer points can never pass the spread test.
   static constexpr int32_t kMinRandomPoints = 4;
   // Random point sets drawn in all by one Init before it gives up.
-  static constexpr int32_t kMaxPointDraws = 8 * 1024 * 1024;
+  static constexpr int32_t kMaxPointDraws = 2 * 1024 * 1024;
 
   NWander();
   ~NWander() override;

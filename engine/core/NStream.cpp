@@ -144,7 +144,11 @@ std::string NStream::ReadText() {
   return text;
 }
 
-NString NStream::ReadString() { return NString(ReadText().c_str()); }
+// The byte count bounds the walk over image escapes, whose ids may hold zeros.
+NString NStream::ReadString() {
+  const std::string text = ReadText();
+  return NString(text.c_str(), int(text.size()));
+}
 
 NHashedString NStream::ReadHashedString() { return NHashedString(ReadText().c_str(), false); }
 

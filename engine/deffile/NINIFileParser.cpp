@@ -147,5 +147,7 @@ void NINIFileParser::ParseINIFileTextToMap(const char* text, int length, MapType
 
 void NINIFileParser::MapParserCallback(const char* section, const char* name, const char* value, void* user) {
   MapType& map = *static_cast<MapType*>(user);
-  map[NString(section)][NString(name)] = NString(value);
+  // Byte counts bound the walk over image escapes in outside text.
+  const auto bounded = [](const char* text) { return text ? NString(text, int(std::strlen(text))) : NString(text); };
+  map[bounded(section)][bounded(name)] = bounded(value);
 }

@@ -14,7 +14,9 @@ void NEntity::RemoveAllComponents() {
     NComponent* component = entry.value;
     if (!component) continue;
     // Unlist it under every name first, so it is deleted once and its
-    // destructor never finds itself still listed.
+    // destructor never finds itself still listed. An alias that a dying
+    // component's lookup inserts does not upset the walk: each step finds
+    // the successor in the tree as it is now.
     for (auto& other : Components)
       if (other.value == component) other.value = nullptr;
     delete component;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Counts constructions and destructions so deletions can be checked.
@@ -144,6 +146,41 @@ TEST_F(NEntityTest, RemoveAllComponentsEmptiesTheEntityForReuse) {
   EXPECT_EQ(BaseComponent::listedWhileDying, 0);
   EXPECT_NE(entity.AddComponent<BaseComponent>(), nullptr);
   EXPECT_EQ(gCounts.made, 2);
+}
+
+// Looks up siblings by base class while dying, adding alias entries to the
+// map that is being emptied.
+template <int N>
+class ProbingComponent : public NComponent {
+ public:
+  ~ProbingComponent() override {
+    ++gCounts.destroyed;
+    if (Owner) {
+      Owner->GetComponent<BaseComponent>();
+      Owner->GetComponent<NComponent>();
+    }
+  }
+  static NHashedString StaticGetClassName() {
+    static const NHashedString name(("ProbingComponent" + std::to_string(N)).c_str());
+    return name;
+  }
+  static bool StaticIsA(NHashedString name) { return name == StaticGetClassName() || NComponent::StaticIsA(name); }
+  NHashedString GetClassName() const override { return StaticGetClassName(); }
+  bool IsA(NHashedString name) const override { return StaticIsA(name); }
+};
+
+TEST_F(NEntityTest, ComponentsLookingUpSiblingsWhileDyingAreAllDeletedOnce) {
+  {
+    NEntity entity;
+    entity.AddComponent<ProbingComponent<1>>();
+    entity.AddComponent<DerivedComponent>();
+    entity.AddComponent<ProbingComponent<2>>();
+    entity.AddComponent<OtherComponent>();
+    entity.AddComponent<ProbingComponent<3>>();
+    entity.AddComponent<ProbingComponent<4>>();
+  }
+  EXPECT_EQ(gCounts.destroyed, 5);  // four probes and the one base-counted component
+  EXPECT_EQ(BaseComponent::listedWhileDying, 0);
 }
 
 TEST_F(NEntityTest, ACopyIsANewEmptyEntity) {

@@ -868,3 +868,7 @@ void NString::SeedSymbols(NUtilVector<NString> symbols) {
 }
 
 int NString::SortSymbols(const NString* a, const NString* b, void*) { return b->length - a->length; }
+
+bool NString::operator<(const NString& other) const {
+  return std::strcmp(text ? text : "", other.text ? other.text : "") < 0;
+}

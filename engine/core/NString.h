@@ -63,6 +63,8 @@ class NString {
   bool operator!=(const NString& other) const;
   bool operator!=(const char* other) const;
   bool operator!=(const NHashedString& other) const;
+  // Byte order, as strcmp orders texts; maps keyed by text rely on it.
+  bool operator<(const NString& other) const;
   // Equality ignoring ASCII letter case.
   bool operator^(const NString& other) const;
   bool operator^(const char* other) const;

@@ -8,12 +8,6 @@
 #include "engine/core/NString.h"
 #include "engine/core/NUtilMap.h"
 
-// Map-mode keys are texts ordered by their bytes, as strcmp orders them.
-template <>
-inline bool NUtilTree::Less<NString>(const NString& a, const NString& b) {
-  return std::strcmp(a.text ? a.text : "", b.text ? b.text : "") < 0;
-}
-
 class NINIFileParser {
 public:
   // Texts are zero-terminated and valid only during the call; `section` is

@@ -6,7 +6,6 @@
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilMap.h"
-#include "engine/deffile/NINIFileParser.h"  // byte order of NString keys
 
 class NSXMLElement {
 public:

@@ -1,0 +1,62 @@
+#pragma once
+// The calls the game object makes into folders built after this one (input,
+// renderer, menus, console, audio, subroutines, deferred deletion, HTTP).
+// Each folder fills its entries when it starts; an entry left null does
+// nothing and answers the neutral value given beside it, so the frame runs on
+// its own, in tests and before those folders exist.
+
+#include <cstdint>
+
+class NEntity;
+class NHashedString;
+
+struct NAppServices {
+  // Input: poll the devices, tick the named controls, the input recorder's
+  // mode (0 off) and its fixed step (0 during its playback lead-in).
+  static void (*PollInput)(float delta, int32_t device);
+  static int32_t (*GetHighLevelDevice)();  // 0
+  static void (*TickControls)(float delta, float time, unsigned char mask);
+  static void (*InputInit)();
+  static void (*InputDeinit)();
+  static int32_t (*GetRecorderMode)();      // 0
+  static float (*GetRecorderFixedDelta)();  // 0
+
+  // Per-frame audio work on the main thread; stop and unload every sound.
+  static void (*UpdateAudio)();
+  static void (*StopAndUnloadAllSounds)();
+
+  // Subroutines of a mask; finishing every running one.
+  static void (*UpdateSubroutines)(float time, float delta, unsigned char mask);
+  static void (*FinishAllSubroutines)(bool dropDeferred);
+
+  // Menus: advance, and whether none is open or asked for (null: true).
+  static void (*UpdateMenus)(float time);
+  static bool (*MenusEmpty)();
+  static void (*PrepareMenusForShutdown)();
+
+  // The in-game console: whether it is open, and a line for its scrollback
+  // (null: the line goes to the log).
+  static bool (*ConsoleIsOpen)();
+  static void (*ConsoleLog)(const char* line);
+  static void (*SaveConsoleMemory)(const char* path);
+
+  // Draws and presents one frame; the renderer's lost-device flag.
+  static void (*RenderFrame)(bool presentFirst);
+  static bool (*DeviceLost)();
+
+  // Deferred deletion and visibility of listed entities. Without a
+  // destroyer an entity is unlisted from the factory and deleted.
+  static void (*DestroyEntity)(NEntity* entity);
+  static bool (*IsPendingDelete)(NEntity* entity);  // false
+  static void (*TryDelete)(NEntity* entity, bool forGood);
+  static void (*NotifyFollowers)(NEntity* entity);
+  static void (*SetEntityVisibility)(NEntity* entity, bool visible);
+
+  // Worker threads at exit: how many HTTP requests still run, and a request
+  // to every worker to give up what it waits on.
+  static int32_t (*ActiveHTTPThreads)();  // 0
+  static void (*UnblockWorkers)();
+
+  // Puts every entry back to null (tests).
+  static void Reset();
+};

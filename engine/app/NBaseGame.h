@@ -1,0 +1,410 @@
+#pragma once
+// The engine's game object. It owns the program's life cycle: run drives
+// preinit, init and postinit, the frame loop while isRunning holds, then
+// deinit. A game derives its class from NBaseGame and overrides the virtual
+// hooks; every engine call goes through the game object, so an override wins
+// everywhere. Folders built later reach the frame through NAppServices.
+
+#include <SDL2/SDL_events.h>
+
+#include <cstdint>
+
+#include "engine/app/NConsoleCommand.h"
+#include "engine/app/NGameSteps.h"
+#include "engine/core/NCore.h"
+#include "engine/core/NHandle.h"
+#include "engine/core/NHashedString.h"
+#include "engine/core/NString.h"
+#include "engine/core/NUtilMap.h"
+#include "engine/core/NUtilVector.h"
+#include "engine/core/math/NVecMath.h"
+#include "engine/deffile/NINIFile.h"
+#include "engine/entity/NEntityGameHooks.h"
+
+class NCamera;
+class NEntity;
+class NFont;
+class NGameMenu;
+class NMaterial;
+class NRenderable;
+class NSerialDataPackage;
+class NSubroutine;
+class NWindow;
+struct DialogAudioCue;
+
+// A receiver of typed text: the in-game console, the menus' text entry.
+class VELMTextInput {
+ public:
+  virtual ~VELMTextInput() = default;
+  virtual void EditText(const SDL_TextEditingEvent& event) = 0;
+  virtual void InputText(const SDL_TextInputEvent& event) = 0;
+};
+
+class NBaseGame : public NCore, public NEntityGameHooks {
+ public:
+  // One cached text-input event.
+  struct SDLTextInputMirror {
+    NString text;
+  };
+
+  // The game object; a plain NBaseGame is made on demand unless quitting.
+  static NBaseGame* GetInstance();
+
+  NBaseGame();
+  ~NBaseGame() override;
+  NBaseGame(const NBaseGame&) = delete;
+  NBaseGame& operator=(const NBaseGame&) = delete;
+
+  // Runs the whole life cycle and returns when the loop has ended and deinit
+  // has run. Its result carries no meaning.
+  int run(void* instanceHandle, void* otherHandle, const char* commandLine, int showMode);
+
+  // ---- Core operations ----
+  const char* GetConfigFolderName() override { return "Config/"; }
+  const char* GetLocalizationFolderName() override { return "Localization/"; }
+  const char* GetLogsFolderName() override { return "Logs/"; }
+  const char* GetLocalAppDataPathName() override { return "TROV Base Game"; }
+  const char* GetPublisherName() override { return "Hollowbrine"; }
+  bool IsUTF8() override { return true; }
+  bool IsCommandLineTool() override { return false; }
+  void DebuggerHook() override {}
+  bool DoLogging() override;
+  void SetDoLogging(bool on) override;
+  void OnQuit() override;
+
+  // ---- Life cycle, loop and set-up ----
+  virtual bool isRunning();
+  virtual bool shouldUpdate() { return true; }
+  virtual void upkeep();
+  virtual void update_engine();
+  virtual void update_game();
+  virtual void update_render();
+  virtual void prerender() {}
+  virtual void postrender() {}
+  virtual void render();
+  virtual void DispatchCachedSDLEvents();
+  virtual void RegisterConsoleCommands();
+  virtual void runConsoleCommand(NUtilVector<char*>& args);
+  virtual void runCommandLine(NUtilVector<char*>& args, bool secondPass);
+  virtual void preinit();
+  virtual void init();
+  virtual void postinit();
+  virtual void addStreamSources();
+  virtual void registerConfigVars();
+  virtual void setupWindowClass(void*& windowClass);
+  virtual void setupWindow();
+  virtual void deinit();
+  virtual void CreateRenderPasses() {}
+  virtual void CreateSoundGroups() {}
+  virtual void CreateControls() {}
+  virtual void LoadControlBindings() {}
+  virtual void SetUpDefaultControlBindings() {}
+  virtual void AddLocStringFiles() {}
+  virtual void AddLocLanguages() {}
+  virtual void DoStartupThrottling(float& delta);
+  virtual void OnStartupThrottlingDisabled() {}
+  virtual void SetUpAchievements() {}
+
+  // ---- Names of built-in passes, groups and sound groups ----
+  static NHashedString BasePreHUDRTSetterName, BaseDefaultPassName, BaseFinalRTSetterName, BasePreHUDPassName,
+      BaseHUDPassName, BaseMenuPassName, BaseConsolePassName, BaseActualRTSetterName, BaseFinalPassName,
+      BaseDefaultGroupName, BaseDefaultBackdropGroupName, BaseDefaultAlphaGroupName, BasePreHUDGroupName,
+      BaseHUDGroupName, BaseHUDGlyphGroupName, BaseMenuGroupName, BaseMenuGlyphGroupName,
+      BaseMenuBackdropGroupName, BaseMenuUnderlayGroupName, BaseConsoleBackdropGroupName, BaseConsoleGroupName,
+      BaseConsoleGlyphGroupName, BaseFinalGroupName, AudioGroup_SFX, AudioGroup_BGM,
+      BaseDefaultTitleScreenGroupName;
+  virtual NHashedString GetPreHUDRTSetterName() { return BasePreHUDRTSetterName; }
+  virtual NHashedString GetDefaultPassName() { return BaseDefaultPassName; }
+  virtual NHashedString GetFinalRTSetterName() { return BaseFinalRTSetterName; }
+  virtual NHashedString GetPreHUDPassName() { return BasePreHUDPassName; }
+  virtual NHashedString GetHUDPassName() { return BaseHUDPassName; }
+  virtual NHashedString GetMenuPassName() { return BaseMenuPassName; }
+  virtual NHashedString GetConsolePassName() { return BaseConsolePassName; }
+  virtual NHashedString GetActualRTSetterName() { return BaseActualRTSetterName; }
+  virtual NHashedString GetFinalPassName() { return BaseFinalPassName; }
+  virtual NHashedString GetDefaultGroupName() { return BaseDefaultGroupName; }
+  virtual NHashedString GetDefaultBackdropGroupName() { return BaseDefaultBackdropGroupName; }
+  virtual NHashedString GetDefaultAlphaGroupName() { return BaseDefaultAlphaGroupName; }
+  virtual NHashedString GetPreHUDGroupName() { return BasePreHUDGroupName; }
+  virtual NHashedString GetHUDGroupName() { return BaseHUDGroupName; }
+  virtual NHashedString GetHUDGlyphGroupName() { return BaseHUDGlyphGroupName; }
+  virtual NHashedString GetMenuGroupName() { return BaseMenuGroupName; }
+  virtual NHashedString GetMenuGlyphGroupName() { return BaseMenuGlyphGroupName; }
+  virtual NHashedString GetMenuBackdropGroupName() { return BaseMenuBackdropGroupName; }
+  virtual NHashedString GetMenuUnderlayGroupName() { return BaseMenuUnderlayGroupName; }
+  virtual NHashedString GetConsoleBackdropGroupName() { return BaseConsoleBackdropGroupName; }
+  virtual NHashedString GetConsoleGroupName() { return BaseConsoleGroupName; }
+  virtual NHashedString GetConsoleGlyphGroupName() { return BaseConsoleGlyphGroupName; }
+  virtual NHashedString GetFinalGroupName() { return BaseFinalGroupName; }
+  virtual NHashedString GetAudioGroupSFX() { return AudioGroup_SFX; }
+  virtual NHashedString GetAudioGroupBGM() { return AudioGroup_BGM; }
+
+  // ---- File names and product texts ----
+  virtual const char* GetPreferencesFileName() { return "Config.ini"; }
+  virtual const char* GetConsoleMemoryFileName() { return "ConsoleMemory.txt"; }
+  virtual const char* GetControlBindingsFileName() { return "ControlBindings.bnd"; }
+  virtual const char* GetSplashScreenFileName() { return "splash.bmp"; }
+  virtual const char* GetSetupHeaderFileName() { return "header.bmp"; }
+  virtual const char* GetLanguageListFileName() { return "Language List.ini"; }
+  virtual const char* GetVersionFileName() { return "Version.ini"; }
+  virtual const char* GetProjectName() { return "TROV Base Game"; }
+  virtual const char* GetProjectVersion() { return "1.00.0000"; }
+  virtual const char* GetProjectSite() { return "http://www.hollowbrine.com/"; }
+  virtual const char* GetEngineName() { return "VELM Game Engine"; }
+  virtual const char* GetEngineVersion();
+  virtual int GetEngineChangelist();
+  virtual int GetProjectChangelist() { return 0; }
+  virtual const char* GetCopyright();
+  virtual const char* GetAuthorName() { return "Hollowbrine"; }
+  virtual const char* GetAuthorSite() { return GetProjectSite(); }
+  virtual const char* GetScriptHost() { return "www.hollowbrine.com"; }
+  virtual void CreateSubfolders() {}
+
+  // ---- Window and game flow ----
+  virtual void ActivateWindow(bool /*minimised*/) {}
+  virtual void DeactivateWindow() {}
+  virtual void CloseWindow() {}
+  virtual void PauseGame(bool pause);
+  virtual void QuitGame();
+  virtual void ResetGame(bool flag) { InitGame(flag); }
+  virtual void InitGame(bool flag) { EndGame(flag); }
+  virtual void EndGame(bool /*flag*/) { ClearDynamicEntities(false); }
+  virtual bool OnNewGameStart();
+  virtual void OnTitleScreenOpened(NGameMenu* menu);
+  virtual bool GamePaused();
+
+  // ---- Cameras, render set-up, fonts and defaults ----
+  virtual NCamera* GetCamera() { return camera; }
+  virtual NCamera* GetDefaultCameraForComponents() { return GetCamera(); }
+  virtual NCamera* GetCameraForPass(NHashedString /*pass*/) { return GetCamera(); }
+  virtual void OnRenderPipelineChanged() {}
+  virtual void OnPauseGame(bool pause);
+  virtual bool GameWantsDepthBackdrop() { return true; }
+  virtual NEntity* GetNewDepthBackdropEntity() { return nullptr; }
+  virtual NMaterial* GetNewDepthBackdropMaterial() { return nullptr; }
+  virtual NRenderable* GetNewDepthBackdropRenderable() { return nullptr; }
+  virtual int GetNumFrameTimes() { return 16; }
+  virtual int GetNumStepNums() { return 32; }
+  virtual void PreLoadEngineAssets() {}
+  virtual NFont* GetDefaultFont() { return defaultFont; }
+  virtual NFont* GetDefaultMenuFont() { return defaultMenuFont; }
+  virtual NFont* GetDefaultConsoleFont() { return defaultConsoleFont; }
+  virtual NFont* GetDefaultInGameFont() { return GetDefaultFont(); }
+  virtual float GetDefaultCameraFOV() { return 75.0f; }
+  virtual float GetDefaultFixedAspectRatio() { return 0.0f; }
+  virtual float GetDefaultPixelRatio() { return 1.0f; }
+  virtual float GetDefaultFixedEngineFPS() { return 0.0f; }
+  virtual float GetDefaultFixedGameFPS() { return 0.0f; }
+  virtual float GetDefaultMinGameFPS() { return 10.0f; }
+  virtual float GetDefaultRecGameFPS() { return 60.0f; }
+  virtual NVec4 GetDefaultBackgroundColor() { return NVec4(0, 0, 0, 1); }
+  virtual void SetViewports() {}
+  virtual void OnSetScreenRes() { SetViewports(); }
+  virtual void OnSetFOV() {}
+  virtual int GetPloventaID() { return 0; }
+  virtual void* GetAppIcon() { return nullptr; }
+  virtual bool GameWantsVisibleMouse() { return false; }
+
+  // ---- Menu factories (the menus folder supplies the engine's menus) ----
+  virtual NGameMenu* GetTitleScreenMenu(bool) { return nullptr; }
+  virtual NGameMenu* GetPauseMenu() { return nullptr; }
+  virtual NGameMenu* GetTopLevelControlsMenu() { return nullptr; }
+  virtual NGameMenu* GetControlGroupsMenu() { return nullptr; }
+  virtual NGameMenu* GetJoysticksMenu() { return nullptr; }
+  virtual NGameMenu* GetMouseControlsMenu() { return nullptr; }
+  virtual NGameMenu* GetOptionsMenu() { return nullptr; }
+  virtual NGameMenu* GetAboutMenu() { return nullptr; }
+  virtual NGameMenu* GetLanguageMenu() { return nullptr; }
+  virtual NGameMenu* GetVideoMenu() { return nullptr; }
+  virtual NGameMenu* GetBrightnessMenu() { return nullptr; }
+  virtual NGameMenu* GetAudioMenu() { return nullptr; }
+  virtual NGameMenu* GetGameOptionsMenu() { return nullptr; }
+  virtual NGameMenu* GetAccessibilityMenu() { return nullptr; }
+  virtual NGameMenu* GetConfirmationMenu(bool) { return nullptr; }
+  virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) { return nullptr; }
+  virtual NGameMenu* GetTextEntryMenu(bool) { return nullptr; }
+  virtual bool AllowConsoleInDemoMode() { return false; }
+
+  // ---- Materials, splash, title and screen calibration ----
+  virtual NMaterial* GetNewPreHUDPassMaterial() { return nullptr; }
+  virtual NMaterial* GetNewFinalPassMaterial() { return nullptr; }
+  virtual NMaterial* GetMeshUnderlayMaterial() { return nullptr; }
+  virtual NSubroutine* GetSplashCinematic() { return nullptr; }
+  virtual NSubroutine* GetPreTitleSubroutine() { return nullptr; }
+  virtual void ClearDynamicEntities(bool deferred);
+  virtual void ClearDynamicEntitiesOfType(NUtilVector<NHashedString> classNames, bool deferred);
+  virtual void ClearDynamicEntitiesNotOfType(NUtilVector<NHashedString> classNames, bool deferred);
+  virtual void ToggleDynamicEntityVisibility(bool visible);
+  virtual void ClearPersistentEntities(bool deferred);
+  virtual void TogglePersistentEntityVisibility(bool visible);
+  virtual bool DrawTextualTitle() { return false; }
+  virtual bool DrawTexturalTitle() { return true; }
+  virtual NHashedString GetDefaultTitleScreenGroupName() { return BaseDefaultTitleScreenGroupName; }
+  virtual const char* GetDefaultTitleScreenTextureFilename() { return "default_title.dds"; }
+  virtual float GetDefaultTitleScreenScale() { return 0.5f; }
+  virtual float GetDefaultTitleScreenOffset() { return 0.35f; }
+  virtual const char* GetDefaultCalibrationTextureFilename() { return "default_calibration.dds"; }
+  virtual float GetDefaultCalibrationScale() { return 0.45f; }
+  virtual float GetDefaultCalibrationOffset() { return 0.3f; }
+  virtual NString GetCompleteConfigString();
+
+  // ---- Renderer reset and debugging ----
+  virtual void OnPreResetRenderer();
+  virtual void OnPostResetRenderer();
+  virtual void OnLostDevice();
+  virtual bool GameWantsDebugCameraMovement() { return false; }
+  virtual void DoDebugCameraMovement() {}
+  virtual bool GameWantsMenuUnderlays() { return true; }
+
+  // ---- Gameplay hooks ----
+  virtual unsigned int GetFixedTimeSeed() { return 0; }
+  virtual void RerollFixedTimeSeed(bool) {}
+  virtual NRenderable* GetSpriteRenderableTemplate() { return nullptr; }
+  virtual NMaterial* GetSpriteRenderableMaterial() { return nullptr; }
+  virtual NHashedString GetSpriteRenderableGroupName() { return GetDefaultGroupName(); }
+  virtual NHashedString GetDialogLocFilename() { return gNullStr; }
+  virtual NString ResolveLocSource(const char*, NHashedString, NHashedString) { return NString(); }
+  void GamePostBuildEntity(NEntity*) override {}
+  void GamePreDestroyEntity(NEntity*, bool) override {}
+  void GameHotLoadEntityData(NEntity*, NSerialDataPackage&) override {}
+  int GameCompareEntitiesForSaveOrder(NEntity* const*, NEntity* const*) override { return 0; }
+  void GameDoCheckpoint(NHandle, NHandle, const NString&) override {}
+  virtual NHandle GetPlayerHandle() { return NHandle(); }
+  virtual NString GetAdditionalDataForReset() { return NString(); }
+  virtual void PlayDialogAudio(const DialogAudioCue&) {}
+  virtual float GetDefaultMasterVolume() { return 0.7f; }
+  virtual float GetDefaultBGMVolume() { return 0.3f; }
+  virtual float GetDefaultSFXVolume() { return 0.7f; }
+  virtual NString ResolveSource(const NString& source) { return source; }
+
+  // ---- Non-virtual helpers ----
+  int GetCPUSpeed() { return 0; }
+  void GetProjectVersionIdentifier(char* buffer, size_t size = 260);
+  void GetDate(char* buffer);
+
+  void initSubSystems();
+  void deinitSubSystems();
+  void InputInit();
+  void InputDeinit();
+  // Waits for worker threads at exit; false when some were still running
+  // when the wait gave up.
+  bool WaitForWorkerThreads();
+
+  void TickFrameTimes();
+  void TickStepNums();
+  float GetAverageFPS() const;
+  float GetAverageGameSteps() const;
+  void GetEffFixedGameDeltaTime(bool& fixed, float& delta);
+
+  // Text input.
+  void AddVELMTextInterface(VELMTextInput* receiver);
+  void RemoveVELMTextInterface(VELMTextInput* receiver);
+  void EditTextInterface(const SDL_TextEditingEvent& event);
+  void InputTextInterface(const SDL_TextInputEvent& event);
+  // Handles one SDL event as isRunning does; false when it closes the game.
+  bool HandleSDLEvent(const SDL_Event& event);
+
+  // Console.
+  void RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler, const NString& usage,
+                              bool developerOnly);
+  bool parseCommand(const char* line, NConsoleArgs& args) { return args.parse(line); }
+  void consoleCommand(const char* line);
+  int GetAutocompleteMatches(const char* line, NUtilVector<ConsoleCommandMatch>& matches);
+  void commandLine(const char* line, bool secondPass);
+  int QuickStart();
+  // A line for the console's scrollback.
+  static void ConsoleLog(const char* line);
+
+  // Settings.
+  static void ConfigCallback_FPS();
+  static void ConfigCallback_Logging();
+  // "<per-user folder><Config/><name>", the folder made when missing; empty
+  // when there is no per-user folder.
+  NString GetConfigFilePath(const char* fileName);
+  void ResaveConfig();
+
+  // Window (the window folder completes these).
+  void SetResolution(int width, int height);
+  void ResetRenderer() {}
+  void TryCooperativeLevelChange(bool /*force*/) {}
+  void LockCursor(bool /*force*/) {}
+
+  // ---- State ----
+  void* instanceHandle = nullptr;
+  void* otherHandle = nullptr;
+  const char* commandLineText = "";
+  int showMode = 0;
+
+  float absoluteTime = 0;
+  float rawFrameDelta = 0;
+  float engineTime = 0;
+  float engineDelta = 0;
+  float gameDelta = 0;
+  float gameClock = 0;
+  float gameTime = 0;
+  float gameStepSize = 0;
+  float stepAccumulator = 0;
+  float interpolationFraction = 0;
+  int stepCount = 0;
+  float renderTime = 0;
+  float fixedEngineDelta = 0;
+  float fixedGameDelta = 0;
+  float maxGameDelta = 0;
+  float recordingDelta = 0;
+  float timeScale = 1.0f;
+  float slowMotion = 1.0f;
+
+  float* frameTimes = nullptr;
+  int frameTimeIndex = 0;
+  float frameTimeSum = 0;
+  float* stepNums = nullptr;
+  int stepNumIndex = 0;
+  float stepNumSum = 0;
+
+  bool throttlingReleased = false;
+  bool configPending = true;
+  int pauseCount = 0;
+  bool suppressPauseMenu = false;
+  bool bindingCapture = false;
+  int desktopWidth = -1;
+  int desktopHeight = -1;
+  bool maximised = false;
+  NWindow* gameWindow = nullptr;
+  bool windowLive = false;
+  int screenWidth = 0;
+  int screenHeight = 0;
+
+  bool stopwatchActive = false;
+  bool stopwatchPaused = false;
+  float stopwatchElapsed = 0;
+  NUtilVector<float> stopwatchLaps;
+
+  NUtilVector<SDLTextInputMirror> textInputCache;
+  NUtilVector<VELMTextInput*> textInputReceivers;
+  // SDL timestamp of the last text-input event cached.
+  static uint32_t lastTextInputTimestamp;
+
+  NString computerName;
+  NConsoleCommandRegistry consoleCommands;
+  bool quickStart = false;
+  NINIFile versionFile;
+
+  NCamera* camera = nullptr;
+  NFont* defaultFont = nullptr;
+  NFont* defaultMenuFont = nullptr;
+  NFont* defaultConsoleFont = nullptr;
+
+  // Entity lists by handle: an entity destroyed elsewhere reads as an empty
+  // slot, never as a dangling pointer.
+  NUtilMap<NHandle, NHashedString> persistentEntities;
+  NUtilVector<NHandle> dynamicEntities;
+  void AddDynamicEntity(NEntity* entity);
+  void SetPersistentEntity(NHashedString name, NEntity* entity);
+  NEntity* GetPersistentEntity(NHashedString name);
+
+ protected:
+  // Destroys a listed entity through the deletion service.
+  static void DestroyListedEntity(NEntity* entity);
+  // Sweeps the dynamic list at the end of a game step.
+  void SweepDeletedEntities();
+};

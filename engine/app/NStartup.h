@@ -1,0 +1,33 @@
+#pragma once
+// The start and the end of the engine's services. Each is a one-byte object
+// whose constructor does all the work, made through its own instance pointer
+// exactly where the life cycle asks for it and destroyed again at once.
+
+#include "engine/core/NUtilVector.h"
+
+// Runs the start of the engine's services where preinit asks for it.
+class NStartup {
+ public:
+  static NStartup* Instance;
+  NStartup();
+  // False when the executable's folder or SDL could not be set up; the
+  // reason was shown and logged.
+  static bool Succeeded;
+};
+
+// Destroys every engine singleton in the fixed order. Folders built later put
+// their destroyer at their step; a step without one is skipped.
+class NShutdown {
+ public:
+  static constexpr int kStepCount = 27;
+  static NShutdown* Instance;
+  NShutdown();
+
+  static void SetStep(int step, void (*destroy)());
+  static void (*Steps[kStepCount + 1])();
+  // Set when worker threads outlived the wait: the singletons they may still
+  // touch (hashed-string table, logger, thread tagger) are left alive.
+  static bool KeepThreadSharedState;
+  // The steps run, in order, by the last shut-down (tests).
+  static NUtilVector<int> LastRun;
+};

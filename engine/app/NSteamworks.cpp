@@ -1,0 +1,13 @@
+#include "engine/app/NSteamworks.h"
+
+NSteamworks* NSteamworks::Instance = nullptr;
+
+NSteamworks* NSteamworks::GetInstance() {
+  if (!Instance) Instance = new NSteamworks;
+  return Instance;
+}
+
+void NSteamworks::DestroyInstance() {
+  delete Instance;
+  Instance = nullptr;
+}

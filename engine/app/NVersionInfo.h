@@ -1,0 +1,25 @@
+#pragma once
+// The engine's version: the changelist number in the data folder's version
+// file, read again on every call, and the build tags of the libraries.
+
+class NVersionInfo {
+ public:
+  // "EngineVersion" of section "Version" of the game object's version file as
+  // a decimal number; 0 when missing or not a number.
+  static int GetChangelistNumber();
+};
+
+class TROV_Renderer_Info {
+ public:
+  static const char* GetConfigString();
+};
+
+class TROV_Audio_Info {
+ public:
+  static const char* GetConfigString();
+};
+
+class TROV_Game_Info {
+ public:
+  static const char* GetConfigString();
+};

@@ -66,9 +66,9 @@ BENCHMARK(BM_TickFrame)
     ->Args({0, 0})
     ->Unit(benchmark::kMicrosecond);
 
-#define BENCH_COMPONENT(Name)              \
-  class Name : public NComponent {         \
-    NRTTI_DECLARE(Name, NComponent)        \
+#define BENCH_COMPONENT(Name)       \
+  class Name : public NComponent {  \
+    NRTTI_DECLARE(Name, NComponent) \
   };
 BENCH_COMPONENT(BenchHealthComponent)
 BENCH_COMPONENT(BenchSpatialComponent)

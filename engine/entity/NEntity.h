@@ -106,8 +106,7 @@ T* Resolve(NRTTIBase* object, int hops) {
   }
   if constexpr (std::is_base_of_v<NComponent, T>) {
     if (T::StaticIsA(NComponent::StaticGetClassName())) {
-      if (object->IsA(NEntity::StaticGetClassName()))
-        return static_cast<NEntity*>(object)->GetComponent<T>();
+      if (object->IsA(NEntity::StaticGetClassName())) return static_cast<NEntity*>(object)->GetComponent<T>();
       if (isComponent) return Resolve<T>(static_cast<NComponent*>(object)->Owner, hops - 1);
       if (isShape) return Resolve<T>(shapeOwner(), hops - 1);
       return nullptr;

@@ -17,7 +17,8 @@ namespace entity_test {
 
 using KeyList = std::initializer_list<std::pair<const char*, const char*>>;
 
-inline NDefFileNode Node(const char* name, KeyList keys = {}, std::initializer_list<NDefFileNode> children = {}) {
+inline NDefFileNode Node(const char* name, KeyList keys = {},
+                         std::initializer_list<NDefFileNode> children = {}) {
   NDefFileNode node;
   node.Name = NHashedString(name);
   for (const auto& key : keys) node.SetKeyValue(NHashedString(key.first), key.second);

@@ -55,9 +55,10 @@ TEST_F(NDefinedComponentTest, EventNodesOfOneNameMergeInDefinitionOrder) {
 }
 
 TEST_F(NDefinedComponentTest, MalformedEventNodesAddNothing) {
-  Apply(Node("Thing", {},
-             {Node("Event", {}, {Action("no keys")}), Node("Event", {{"Label", "OnLand"}}, {Action("no name")}),
-              Node("Events", {{"Name", "OnLand"}}, {Action("wrong node name")}), Action("not an event")}));
+  Apply(
+      Node("Thing", {},
+           {Node("Event", {}, {Action("no keys")}), Node("Event", {{"Label", "OnLand"}}, {Action("no name")}),
+            Node("Events", {{"Name", "OnLand"}}, {Action("wrong node name")}), Action("not an event")}));
   EXPECT_TRUE(component.Events.empty());
   Fire("OnLand");
   EXPECT_TRUE(logic.calls.empty());
@@ -71,7 +72,8 @@ TEST_F(NDefinedComponentTest, AnEventWithoutAnEntryDoesNothing) {
 
 TEST_F(NDefinedComponentTest, UnknownStepsAreSkippedAndTheRestRun) {
   Apply(Node("Thing", {},
-             {Node("Event", {{"Name", "OnLand"}}, {Action("before"), Node("Wait", {{"Time", "1"}}), Action("after")})}));
+             {Node("Event", {{"Name", "OnLand"}},
+                   {Action("before"), Node("Wait", {{"Time", "1"}}), Action("after")})}));
   Fire("OnLand");
   EXPECT_EQ(logic.calls, (Calls{"action:before", "action:after"}));
 }
@@ -81,7 +83,7 @@ TEST_F(NDefinedComponentTest, DeferRunsLaterOnlyForTheWordTrueInAnyCase) {
     const char* defer;  // null: no Defer key
     bool deferred;
   };
-  const Case cases[] = {{"true", true}, {"TRUE", true}, {"tRuE", true}, {"yes", false}, {"1", false},
+  const Case cases[] = {{"true", true}, {"TRUE", true},   {"tRuE", true},   {"yes", false},  {"1", false},
                         {"", false},    {"false", false}, {"true ", false}, {nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.defer ? c.defer : "(no key)");
@@ -100,8 +102,8 @@ TEST_F(NDefinedComponentTest, AnActionWithoutTextHandsOnTheEmptyText) {
 
 TEST_F(NDefinedComponentTest, QueryRunsEveryBranchOfItsOutcomeInOrder) {
   const NDefFileNode query = Node("Query", {{"Text", "Health > 0"}},
-                                  {Node("True", {}, {Action("t1"), Action("t2")}), Node("False", {}, {Action("f1")}),
-                                   Node("True", {}, {Action("t3")})});
+                                  {Node("True", {}, {Action("t1"), Action("t2")}),
+                                   Node("False", {}, {Action("f1")}), Node("True", {}, {Action("t3")})});
   logic.answers["Health > 0"] = true;
   component.HandleFunctionTag(query, NHandle(), NHandle());
   EXPECT_EQ(logic.calls, (Calls{"query:Health > 0", "action:t1", "action:t2", "action:t3"}));
@@ -120,10 +122,11 @@ TEST_F(NDefinedComponentTest, AFailedQueryWithoutFalseBranchRunsNothing) {
 }
 
 TEST_F(NDefinedComponentTest, QueriesNestInsideBranches) {
-  const NDefFileNode outer = Node(
-      "Query", {{"Text", "outer"}},
-      {Node("True", {},
-            {Node("Query", {{"Text", "inner"}}, {Node("False", {}, {Action("inner false")})}), Action("after")})});
+  const NDefFileNode outer =
+      Node("Query", {{"Text", "outer"}},
+           {Node("True", {},
+                 {Node("Query", {{"Text", "inner"}}, {Node("False", {}, {Action("inner false")})}),
+                  Action("after")})});
   logic.answers["outer"] = true;
   component.HandleFunctionTag(outer, NHandle(), NHandle());
   EXPECT_EQ(logic.calls, (Calls{"query:outer", "query:inner", "action:inner false", "action:after"}));
@@ -131,9 +134,10 @@ TEST_F(NDefinedComponentTest, QueriesNestInsideBranches) {
 
 TEST_F(NDefinedComponentTest, BothHandlesReachEveryStepUnchanged) {
   NDefinedComponent attacker;
-  Apply(Node("Health", {},
-             {Node("Event", {{"Name", "OnDamaged"}},
-                   {Action("hurt"), Node("Query", {{"Text", "q"}}, {Node("False", {}, {Action("branch")})})})}));
+  Apply(Node(
+      "Health", {},
+      {Node("Event", {{"Name", "OnDamaged"}},
+            {Action("hurt"), Node("Query", {{"Text", "q"}}, {Node("False", {}, {Action("branch")})})})}));
   component.RunEvent(NHashedString("OnDamaged"), component.GetHandle(), attacker.GetHandle());
   ASSERT_EQ(logic.handles.size(), 3u);
   for (const auto& pair : logic.handles) {
@@ -176,7 +180,8 @@ TEST_F(NDefinedComponentTest, DerivedStepsRunThroughTheVirtualHandlerEvenInBranc
       Node("AI", {},
            {Node("Event", {{"Name", "OnHitWall"}},
                  {Node("Wait", {{"Time", "1"}}),
-                  Node("Query", {{"Text", "q"}}, {Node("False", {}, {Node("Wait", {{"Time", "2"}}), Action("turn")})})})}),
+                  Node("Query", {{"Text", "q"}},
+                       {Node("False", {}, {Node("Wait", {{"Time", "2"}}), Action("turn")})})})}),
       kNoStrings, false);
   waiting.RunEvent(NHashedString("OnHitWall"), waiting.GetHandle(), NHandle());
   EXPECT_EQ(waiting.waits, (std::vector<std::string>{"1", "2"}));
@@ -186,9 +191,10 @@ TEST_F(NDefinedComponentTest, DerivedStepsRunThroughTheVirtualHandlerEvenInBranc
 TEST(NDefinedComponentNoLogicTest, WithoutLogicActionsAreDroppedAndQueriesFail) {
   ASSERT_EQ(NLogicInterface::Instance, nullptr);
   WaitingComponent waiting;
-  const NDefFileNode query = Node("Query", {{"Text", "q"}},
-                                  {Node("True", {}, {Node("Wait", {{"Time", "true"}})}),
-                                   Node("False", {}, {Action("dropped"), Node("Wait", {{"Time", "false"}})})});
+  const NDefFileNode query =
+      Node("Query", {{"Text", "q"}},
+           {Node("True", {}, {Node("Wait", {{"Time", "true"}})}),
+            Node("False", {}, {Action("dropped"), Node("Wait", {{"Time", "false"}})})});
   waiting.HandleFunctionTag(query, NHandle(), NHandle());
   EXPECT_EQ(waiting.waits, (std::vector<std::string>{"false"}));
 }
@@ -202,7 +208,10 @@ TEST(NDefinedComponentReaderTest, VectorReadersTakeOnlyTheKeysPresent) {
   };
   const Case cases[] = {
       {"only Y", Node("Offset", {{"Y", "2"}}), {0, 2, 0}, {5, 2, 5}},
-      {"all three", Node("Offset", {{"X", "-1.5"}, {"Y", "0.25"}, {"Z", "3"}}), {-1.5f, 0.25f, 3}, {-1.5f, 0.25f, 3}},
+      {"all three",
+       Node("Offset", {{"X", "-1.5"}, {"Y", "0.25"}, {"Z", "3"}}),
+       {-1.5f, 0.25f, 3},
+       {-1.5f, 0.25f, 3}},
       {"none", Node("Offset", {{"W", "9"}}), {0, 0, 0}, {5, 5, 5}},
       {"lower-case keys", Node("Offset", {{"x", "4"}}), {4, 0, 0}, {4, 5, 5}},
   };
@@ -226,8 +235,8 @@ TEST(NDefinedComponentReaderTest, QuaternionFromAxisAndAngle) {
       {"neither", Node("Rotation"), 1, 0, 0, 0},
       {"angle without axis", Node("Rotation", {{"Angle", "1.5"}}), std::cos(0.75f), 0, 0, 0},
       // The axis is normalised: a quarter turn about (0, 0, 2).
-      {"quarter turn about z", Node("Rotation", {{"Angle", "1.5707964"}}, {Node("Axis", {{"Z", "2"}})}), half, 0, 0,
-       half},
+      {"quarter turn about z", Node("Rotation", {{"Angle", "1.5707964"}}, {Node("Axis", {{"Z", "2"}})}), half,
+       0, 0, half},
       {"axis without angle", Node("Rotation", {}, {Node("Axis", {{"X", "1"}})}), 1, 0, 0, 0},
   };
   for (const Case& c : cases) {

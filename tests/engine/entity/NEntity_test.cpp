@@ -164,7 +164,9 @@ class ProbingComponent : public NComponent {
     static const NHashedString name(("ProbingComponent" + std::to_string(N)).c_str());
     return name;
   }
-  static bool StaticIsA(NHashedString name) { return name == StaticGetClassName() || NComponent::StaticIsA(name); }
+  static bool StaticIsA(NHashedString name) {
+    return name == StaticGetClassName() || NComponent::StaticIsA(name);
+  }
   NHashedString GetClassName() const override { return StaticGetClassName(); }
   bool IsA(NHashedString name) const override { return StaticIsA(name); }
 };

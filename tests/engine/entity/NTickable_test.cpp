@@ -266,7 +266,7 @@ const Scenario kScenarios[] = {
        w.Tick(0.25f, 4);
        w.Tick(0.125f, 4);
      },
-     {"G calc 0.5 m2", "G commit 0.5 m2", "H calc 0 m2", "H commit 0 m2",  //
+     {"G calc 0.5 m2", "G commit 0.5 m2", "H calc 0 m2", "H commit 0 m2",    //
       "G calc 0.25 m4", "G commit 0.25 m4", "H calc 0 m4", "H commit 0 m4",  //
       "G calc 0.125 m4", "H calc 0.125 m4", "G commit 0.125 m4", "H commit 0.125 m4"}},
 
@@ -277,7 +277,8 @@ const Scenario kScenarios[] = {
        w.Tick(0.25f, 1);
        w.Tick(0.125f, 1);
      },
-     {"G calc 0.5 m2", "G commit 0.5 m2", "E calc 0 m1", "E commit 0 m1", "E calc 0.125 m1", "E commit 0.125 m1"}},
+     {"G calc 0.5 m2", "G commit 0.5 m2", "E calc 0 m1", "E commit 0 m1", "E calc 0.125 m1",
+      "E commit 0.125 m1"}},
 
     {"an engine object destroyed during a game step leaves a null until the engine tick",
      [](World& w) {

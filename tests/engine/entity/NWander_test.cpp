@@ -59,7 +59,8 @@ TEST_F(NWanderTest, DefaultSetUpUsesTheBuiltInLoop) {
 TEST_F(NWanderTest, AtPhaseZeroEveryTapGivesItsControlPoint) {
   NWander w;
   PlaceTaps(w, {{3, 0.0f}, {10, 0.0f}, {31, 0.0f}});
-  const NVec2 expected = (w.Points[3] + w.Points[10] * kRatio + w.Points[31] * (kRatio * kRatio)) * w.Normalizer;
+  const NVec2 expected =
+      (w.Points[3] + w.Points[10] * kRatio + w.Points[31] * (kRatio * kRatio)) * w.Normalizer;
   const NVec2 got = w.GetWander();
   EXPECT_FLOAT_EQ(got.x, expected.x);
   EXPECT_FLOAT_EQ(got.y, expected.y);
@@ -89,7 +90,8 @@ TEST_F(NWanderTest, BetweenPointsEachTapFollowsTheCubicCurve) {
     PlaceTaps(w, {{c.index, c.phase}, {0, 0.0f}, {0, 0.0f}});
     const NVec2 rest = (w.Points[0] * kRatio + w.Points[0] * (kRatio * kRatio));
     const auto point = [&](int i) { return w.Points[unsigned((i + 32) % 32)]; };
-    const NVec2 tap0 = Curve(point(c.index - 1), point(c.index), point(c.index + 1), point(c.index + 2), c.phase);
+    const NVec2 tap0 =
+        Curve(point(c.index - 1), point(c.index), point(c.index + 1), point(c.index + 2), c.phase);
     const NVec2 expected = (tap0 + rest) * w.Normalizer;
     const NVec2 got = w.GetWander();
     EXPECT_NEAR(got.x, expected.x, 1e-5f);
@@ -120,9 +122,12 @@ TEST_F(NWanderTest, AnyDeltaLeavesTheTapsInRange) {
     float delta;
     float timeScale;
   };
-  const Case cases[] = {{"huge", 1e30f, 1.0f},         {"huge scale", 1.0f, 3e38f},
-                        {"backwards", -3.25f, 1.0f},   {"negative scale", 0.5f, -2.0f},
-                        {"tiny", 1e-7f, 1.0f},         {"infinite", kInf, 1.0f},
+  const Case cases[] = {{"huge", 1e30f, 1.0f},
+                        {"huge scale", 1.0f, 3e38f},
+                        {"backwards", -3.25f, 1.0f},
+                        {"negative scale", 0.5f, -2.0f},
+                        {"tiny", 1e-7f, 1.0f},
+                        {"infinite", kInf, 1.0f},
                         {"not a number", std::nanf(""), 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

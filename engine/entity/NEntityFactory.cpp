@@ -68,17 +68,18 @@ void IndexRemove(unsigned int guid, NEntity* entity) {
   if (holders.empty()) index.erase(it);
 }
 
-// The definition's GUID rule: the last "GUID" child with a "GUID" key
-// decides; a hexadecimal text overrides, anything else keeps guid.
+// The definition's GUID rule, read as the GUID component will read it: the
+// "GUID" children in order, each hexadecimal text replacing the GUID and
+// "assign" (or a bad text) keeping it, so the GUID checked and claimed here
+// is the one the entity ends up with.
 unsigned int GUIDRule(NDefFileNode const& root, unsigned int guid) {
-  const NString* last = nullptr;
   for (const NDefFileNode& child : root.Children) {
     if (child.Name != GUIDName()) continue;
-    if (const NString* text = child.Keys(GUIDName())) last = text;
+    const NString* text = child.Keys(GUIDName());
+    unsigned int value = 0;
+    if (text && NGUIDComponent::ParseGUIDText(*text, value) == NGUIDComponent::TextKind::Value)
+      guid = value;
   }
-  unsigned int value = 0;
-  if (last && NGUIDComponent::ParseGUIDText(*last, value) == NGUIDComponent::TextKind::Value)
-    return value;
   return guid;
 }
 

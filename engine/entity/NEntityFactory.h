@@ -43,9 +43,9 @@ class NEntityFactory {
   // False when the live set's package for the definition's GUID has a
   // "Delete" section whose "Dead" is true.
   static bool AllowEntityCreation(NHashedString definition, unsigned int guid);
-  // The definition's GUID rule applied to guid: the last "GUID" child's
-  // hexadecimal "GUID" overrides it; "assign", a bad text or no such child
-  // keeps it.
+  // The definition's GUID rule applied to guid: the "GUID" children in
+  // order, each hexadecimal "GUID" replacing it and "assign" or a bad text
+  // keeping it, as the GUID component reads them.
   static unsigned int FindGUIDInDefinition(NHashedString definition, unsigned int guid);
 
   // Builds an entity of the class (null meaning the default "Entity"). Null,

@@ -159,27 +159,31 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
   init();
   postinit();
   while (isRunning()) {
-    upkeep();
-    if (shouldUpdate()) {
-      for (int i = 0; i < stepCount; ++i) {
-        gameTime += gameStepSize;
-        update_game();
-      }
-      const int32_t recorderMode = NAppServices::GetRecorderMode ? NAppServices::GetRecorderMode() : 0;
-      const float recorderStep = NAppServices::GetRecorderFixedDelta ? NAppServices::GetRecorderFixedDelta() : 0;
-      renderTime = NGameSteps::RenderTime(gameTime, interpolationFraction, recorderMode, recorderStep,
-                                          fixedGameDelta);
-      update_engine();
-      update_render();
-      prerender();
-      render();
-      postrender();
-    }
-    DispatchCachedSDLEvents();
-    SDL_Delay(0);
+    runFrame();
+    SDL_Delay(0);  // yield; pacing is left to presentation
   }
   deinit();
   return 0;
+}
+
+void NBaseGame::runFrame() {
+  upkeep();
+  if (shouldUpdate()) {
+    for (int i = 0; i < stepCount; ++i) {
+      gameTime += gameStepSize;
+      update_game();
+    }
+    const int32_t recorderMode = NAppServices::GetRecorderMode ? NAppServices::GetRecorderMode() : 0;
+    const float recorderStep = NAppServices::GetRecorderFixedDelta ? NAppServices::GetRecorderFixedDelta() : 0;
+    renderTime =
+        NGameSteps::RenderTime(gameTime, interpolationFraction, recorderMode, recorderStep, fixedGameDelta);
+    update_engine();
+    update_render();
+    prerender();
+    render();
+    postrender();
+  }
+  DispatchCachedSDLEvents();
 }
 
 // ---- preinit / init / postinit / deinit ----

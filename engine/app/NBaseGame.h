@@ -58,6 +58,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // Runs the whole life cycle and returns when the loop has ended and deinit
   // has run. Its result carries no meaning.
   int run(void* instanceHandle, void* otherHandle, const char* commandLine, int showMode);
+  // One iteration of the frame loop after isRunning said to go on, without
+  // the yield that follows it.
+  void runFrame();
 
   // ---- Core operations ----
   const char* GetConfigFolderName() override { return "Config/"; }

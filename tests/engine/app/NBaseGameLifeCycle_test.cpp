@@ -12,6 +12,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
+#include "tests/support/MessageBoxSink.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -118,6 +119,38 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   EXPECT_EQ(order, all);
   const std::vector<int> later = {3, 4, 5, 6, 8, 9, 10, 12, 15, 16, 17, 18, 20, 22, 23};
   EXPECT_EQ(gShutdownSteps, later);
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs after the full life cycle above: a start SDL refuses is shown and ends
+// the run with a failure instead of going on without SDL.
+TEST(BaseGameLifeCycle, AStartSDLRefusesIsShownAndFails) {
+  trov_test::TempUserFolder folder;
+  trov_test::RecordingMessageBoxSink boxes;
+  const char* previous = std::getenv("SDL_VIDEODRIVER");
+  const std::string kept = previous ? previous : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  gSteps.clear();
+  ScriptedGame* game = new ScriptedGame;
+  NCore::Instance = game;
+  const int result = game->run(nullptr, nullptr, "", 1);
+  delete game;
+  NCore::Instance = nullptr;
+  if (previous)
+    setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"preinit"}));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].message.rfind("SDL could not start: ", 0), 0u);
+  EXPECT_EQ(boxes.boxes[0].title, "Error");
+  EXPECT_EQ(boxes.boxes[0].style, MBStyle_Error);
   EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 

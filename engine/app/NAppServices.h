@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "engine/core/NHashedString.h"
+
 class NEntity;
-class NHashedString;
+class NSubroutine;
 
 struct NAppServices {
   // Input: poll the devices, tick the named controls, the input recorder's
@@ -20,6 +22,12 @@ struct NAppServices {
   static void (*InputDeinit)();
   static int32_t (*GetRecorderMode)();      // 0
   static float (*GetRecorderFixedDelta)();  // 0
+  // Joysticks: open the attached one whose GUID text equals guid (ignoring
+  // case; notFound set when none does), open the first attached one, and the
+  // selected one's GUID (gNullStr when none; null entry: gNullStr).
+  static void (*SelectJoystickByGUID)(const char* guid, bool& notFound);
+  static void (*SelectPreferredJoystick)();
+  static NHashedString (*GetSelectedJoystickGUID)();
 
   // Per-frame audio work on the main thread; stop and unload every sound.
   static void (*UpdateAudio)();
@@ -27,6 +35,7 @@ struct NAppServices {
 
   // Subroutines of a mask; finishing every running one.
   static void (*UpdateSubroutines)(float time, float delta, unsigned char mask);
+  static void (*RunSubroutine)(NSubroutine* subroutine, NHashedString name, int32_t count);
   static void (*FinishAllSubroutines)(bool dropDeferred);
 
   // Menus: advance, and whether none is open or asked for (null: true).
@@ -37,8 +46,12 @@ struct NAppServices {
   // The in-game console: whether it is open, and a line for its scrollback
   // (null: the line goes to the log).
   static bool (*ConsoleIsOpen)();
+  static void (*ToggleConsole)();
   static void (*ConsoleLog)(const char* line);
   static void (*SaveConsoleMemory)(const char* path);
+
+  // Localisation's test mode: every found text shown as 'X's.
+  static void (*SetLocalizationTestMode)(bool on);
 
   // Draws and presents one frame; the renderer's lost-device flag.
   static void (*RenderFrame)(bool presentFirst);

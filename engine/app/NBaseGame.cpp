@@ -301,11 +301,39 @@ void NBaseGame::initSubSystems() {
   LogLine(" -- Init audio");
 }
 
+namespace {
+NHashedString SelectedJoystickGUID() {
+  return NAppServices::GetSelectedJoystickGUID ? NAppServices::GetSelectedJoystickGUID() : gNullStr;
+}
+}  // namespace
+
 void NBaseGame::InputInit() {
   LogLine(" -- Init input");
   if (NAppServices::InputInit) NAppServices::InputInit();
   LogLine(" -- Update controller state");
   LogLine(" -- Toggle XInput");
+
+  static const NHashedString input = Name("Input");
+  static const NHashedString controller = Name("Controller");
+  static const NHashedString usePreferred = Name("UsePreferredController");
+  NConfigFile* c = NConfigFile::GetInstance();
+  // The choice needs the input folder's joysticks and the input settings;
+  // without them the saved choice is left as it is.
+  if (!NAppServices::SelectJoystickByGUID || !NAppServices::GetSelectedJoystickGUID) return;
+  if (!c->HasVariable(input, controller) || !c->HasVariable(input, usePreferred)) return;
+  const NHashedString saved = c->GetVariableValue_String(input, controller);
+  if (saved != gNullStr && saved != gEmptyStr) {
+    LogLine(" -- Select joystick by name");
+    bool preferred = c->GetVariableValue_Bool(input, usePreferred);
+    // A saved controller that is not attached lets the first attached one in.
+    NAppServices::SelectJoystickByGUID(saved.getString() ? saved.getString() : "", preferred);
+    c->Access(input, usePreferred) = preferred;
+  }
+  if (c->GetVariableValue_Bool(input, usePreferred) && SelectedJoystickGUID() == gNullStr) {
+    LogLine(" -- Select joystick by default preference");
+    if (NAppServices::SelectPreferredJoystick) NAppServices::SelectPreferredJoystick();
+    c->Access(input, controller) = SelectedJoystickGUID();
+  }
 }
 
 void NBaseGame::InputDeinit() {
@@ -335,6 +363,15 @@ void NBaseGame::postinit() {
   LogLine("#### Initialization took %f seconds. Resetting gTimer.", double(gTimer->getAbsoluteTime()));
   LogLine("####");
   gTimer->init();
+
+  if (NSubroutine* splash = GetSplashCinematic(); splash && NAppServices::RunSubroutine)
+    NAppServices::RunSubroutine(splash, gNullStr, -1);
+  static const NHashedString demoMode = Name("DemoMode");
+  if (ReadBool(gNullStr, "StartInConsole") &&
+      (!NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode) || AllowConsoleInDemoMode()) &&
+      NAppServices::ToggleConsole)
+    NAppServices::ToggleConsole();
+
   LogLine("Running command line arguments (second pass)...");
   commandLine(commandLineText, true);
 }
@@ -348,6 +385,11 @@ void NBaseGame::deinit() {
   delete[] frameTimes;
   delete[] stepNums;
   frameTimes = stepNums = nullptr;
+
+  static const NHashedString input = Name("Input");
+  static const NHashedString controller = Name("Controller");
+  if (NAppServices::GetSelectedJoystickGUID && NConfigFile::GetInstance()->HasVariable(input, controller))
+    NConfigFile::GetInstance()->Access(input, controller) = SelectedJoystickGUID();
 
   const NString configPath = GetConfigFilePath(GetPreferencesFileName());
   if (configPath.length > 0) NConfigFile::GetInstance()->SaveConfigFile(configPath.text);
@@ -853,9 +895,10 @@ void NBaseGame::commandLine(const char* line, bool secondPass) {
 void NBaseGame::runCommandLine(NUtilVector<char*>& args, bool secondPass) {
   if (secondPass) return;
   for (char* arg : args) {
-    // "TestLoc" sets the localisation test flag once localisation exists;
-    // "FontGen" is known and does nothing.
-    if (strcasecmp(arg, "TestLoc") == 0 || strcasecmp(arg, "FontGen") == 0) continue;
+    if (strcasecmp(arg, "TestLoc") == 0) {
+      if (NAppServices::SetLocalizationTestMode) NAppServices::SetLocalizationTestMode(true);
+    }
+    // "FontGen" is known and does nothing; anything else is ignored.
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -454,6 +455,62 @@ TEST_F(GameTest, DeferredClearsMarkAndTheStepSweepRemoves) {
   EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "notify"), 2);
   gMarked.clear();
   game.ClearPersistentEntities(false);
+}
+
+// ---- Joystick choice at start-up ----
+
+std::vector<std::string> gAttached;
+std::string gSelected;
+
+TEST_F(GameTest, StartUpOpensTheSavedControllerOrTheFirstAttached) {
+  NAppServices::SelectJoystickByGUID = [](const char* guid, bool& notFound) {
+    for (const std::string& g : gAttached)
+      if (strcasecmp(g.c_str(), guid) == 0) {
+        gSelected = g;
+        return;
+      }
+    notFound = true;
+  };
+  NAppServices::SelectPreferredJoystick = [] {
+    if (!gAttached.empty()) gSelected = gAttached[0];
+  };
+  NAppServices::GetSelectedJoystickGUID = [] {
+    return gSelected.empty() ? gNullStr : NHashedString(gSelected.c_str());
+  };
+  struct Case {
+    const char* what;
+    const char* saved;
+    bool usePreferred;
+    std::vector<std::string> attached;
+    const char* opened;
+    bool usePreferredAfter;
+    const char* controllerAfter;  // null: the null name
+  };
+  const Case kCases[] = {
+      {"nothing saved, no preference", "", false, {"js-one"}, "", false, ""},
+      {"nothing saved, preference", "", true, {"js-one", "js-two"}, "js-one", true, "js-one"},
+      {"saved one attached", "JS-TWO", false, {"js-one", "js-two"}, "js-two", false, "JS-TWO"},
+      {"saved one gone", "js-gone", false, {"js-one"}, "js-one", true, "js-one"},
+      {"saved one gone, none attached", "js-gone", false, {}, "", true, nullptr},
+  };
+  const NHashedString input("Input"), controller("Controller"), usePreferred("UsePreferredController");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NConfigFile::DestroyInstance();
+    NConfigFile* config = NConfigFile::GetInstance();
+    config->RegisterConfigVariable(input, controller, NHashedString(c.saved), nullptr);
+    config->RegisterConfigVariable(input, usePreferred, c.usePreferred, nullptr);
+    gAttached = c.attached;
+    gSelected.clear();
+    game.InputInit();
+    EXPECT_EQ(gSelected, c.opened);
+    EXPECT_EQ(config->GetVariableValue_Bool(input, usePreferred), c.usePreferredAfter);
+    const NHashedString after = config->GetVariableValue_String(input, controller);
+    if (c.controllerAfter)
+      EXPECT_EQ(after, NHashedString(c.controllerAfter));
+    else
+      EXPECT_EQ(after, gNullStr);
+  }
 }
 
 // ---- Worker threads at exit ----

@@ -15,6 +15,7 @@
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/NEntity.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -455,6 +456,88 @@ TEST_F(GameTest, DeferredClearsMarkAndTheStepSweepRemoves) {
   EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "notify"), 2);
   gMarked.clear();
   game.ClearPersistentEntities(false);
+}
+
+// ---- Frames ----
+
+class CountingGame : public NBaseGame {
+ public:
+  void update_game() override {
+    ++steps;
+    NBaseGame::update_game();
+  }
+  void OnStartupThrottlingDisabled() override { ++releases; }
+  int steps = 0;
+  int releases = 0;
+};
+
+std::vector<bool> gPresentFirst;
+bool gDeviceLost = false;
+
+TEST(GameFrames, TimeStandsStillUntilFramesAreFastAndSteadyThenStepsRun) {
+  trov_test::FakeClock clock(1000000);
+  NAppServices::Reset();
+  NAppServices::RenderFrame = [](bool presentFirst) { gPresentFirst.push_back(presentFirst); };
+  NAppServices::DeviceLost = [] { return gDeviceLost; };
+  NConfigFile::DestroyInstance();
+  CountingGame game;
+  NCore* previous = NCore::Instance;
+  NCore::Instance = &game;
+  NConfigFile* c = NConfigFile::GetInstance();
+  c->ToggleSuppressCallbacks(true);
+  game.registerConfigVars();
+  c->ToggleSuppressCallbacks(false);
+  game.configPending = false;
+  c->SetVariableValue(gNullStr, NHashedString("FixedGameFPS"), "16");
+  c->SetVariableValue(gNullStr, NHashedString("DoLogging"), "false");
+  game.frameTimes = new float[16]();
+  game.stepNums = new float[32]();
+  gTimer->init();
+
+  // A slow first frame: no time passes, the game steps once with size 0.
+  clock.advanceSeconds(0.25);
+  game.runFrame();
+  EXPECT_EQ(game.engineTime, 0);
+  EXPECT_EQ(game.steps, 1);
+  EXPECT_EQ(game.gameStepSize, 0);
+  // Fast frames of 1/16 s fill the ring (16 each, after the slow frame's 4).
+  // A frame's upkeep sees the frames before it: 4 + 16 x 10 = 164 over 16
+  // entries passes 10 at the eleventh fast frame.
+  int frame = 0;
+  while (game.releases == 0 && frame < 20) {
+    clock.advanceSeconds(0.0625);
+    game.runFrame();
+    ++frame;
+  }
+  EXPECT_EQ(frame, 11);
+  EXPECT_EQ(game.releases, 1);
+  EXPECT_FLOAT_EQ(game.engineTime, 0.0625f);
+  // From now on each frame of one fixed step runs one step of 1/16 s.
+  const int before = game.steps;
+  for (int i = 0; i < 4; ++i) {
+    clock.advanceSeconds(0.0625);
+    game.runFrame();
+  }
+  EXPECT_EQ(game.steps - before, 4);
+  EXPECT_FLOAT_EQ(game.gameTime, 5 * 0.0625f);
+  EXPECT_EQ(game.releases, 1);
+
+  // Presentation order follows DelayPresentation; a lost device draws nothing.
+  gPresentFirst.clear();
+  game.runFrame();
+  c->RegisterConfigVariable(NHashedString("Video"), NHashedString("DelayPresentation"), true, nullptr);
+  game.runFrame();
+  gDeviceLost = true;
+  game.runFrame();
+  gDeviceLost = false;
+  NCore::WantsToQuit = true;
+  game.runFrame();
+  NCore::WantsToQuit = false;
+  EXPECT_EQ(gPresentFirst, (std::vector<bool>{false, true}));
+
+  NCore::Instance = previous;
+  NAppServices::Reset();
+  NConfigFile::DestroyInstance();
 }
 
 // ---- Joystick choice at start-up ----

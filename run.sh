@@ -11,7 +11,7 @@ cmake --build --preset release -j "$(nproc)"
 
 # The newest program that exists: the game once it is built, else the engine demo.
 program=""
-for candidate in build/release/game/frame/vorlik build/release/tools/demo/trov_demo; do
+for candidate in build/release/bin/vorlik build/release/bin/trov_demo; do
   if [ -x "$candidate" ]; then
     program="$candidate"
     break

@@ -33,7 +33,9 @@ void RegisterEngineLikeTable(NBaseGame& game) {
   const char* sections[] = {"Video", "Audio", "Input", "Accessibility"};
   int n = 0;
   for (const char* s : sections)
-    for (int i = 0; i < 9; ++i) c->RegisterConfigVariable(NHashedString(s), NHashedString(("Var" + std::to_string(n++)).c_str()), 1.0f, nullptr);
+    for (int i = 0; i < 9; ++i)
+      c->RegisterConfigVariable(NHashedString(s), NHashedString(("Var" + std::to_string(n++)).c_str()), 1.0f,
+                                nullptr);
   c->ToggleSuppressCallbacks(false);
   game.configPending = false;
 }

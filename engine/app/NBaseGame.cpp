@@ -3,12 +3,12 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
@@ -174,7 +174,8 @@ void NBaseGame::runFrame() {
       update_game();
     }
     const int32_t recorderMode = NAppServices::GetRecorderMode ? NAppServices::GetRecorderMode() : 0;
-    const float recorderStep = NAppServices::GetRecorderFixedDelta ? NAppServices::GetRecorderFixedDelta() : 0;
+    const float recorderStep =
+        NAppServices::GetRecorderFixedDelta ? NAppServices::GetRecorderFixedDelta() : 0;
     renderTime =
         NGameSteps::RenderTime(gameTime, interpolationFraction, recorderMode, recorderStep, fixedGameDelta);
     update_engine();
@@ -525,9 +526,12 @@ void NBaseGame::setupWindow() {
   LogFileLine("Window creation");
   static const NHashedString video = Name("Video");
   NConfigFile* c = NConfigFile::GetInstance();
-  int width = c->HasVariable(video, Name("WidthWindowed")) ? c->GetVariableValue_Int(video, Name("WidthWindowed")) : 640;
-  int height =
-      c->HasVariable(video, Name("HeightWindowed")) ? c->GetVariableValue_Int(video, Name("HeightWindowed")) : 480;
+  int width = c->HasVariable(video, Name("WidthWindowed"))
+                  ? c->GetVariableValue_Int(video, Name("WidthWindowed"))
+                  : 640;
+  int height = c->HasVariable(video, Name("HeightWindowed"))
+                   ? c->GetVariableValue_Int(video, Name("HeightWindowed"))
+                   : 480;
   if (width <= 0) width = 640;
   if (height <= 0) height = 480;
   NWindowParams params;
@@ -588,7 +592,8 @@ void NBaseGame::upkeep() {
   stepCount = plan.stepCount;
 
   if (NAppServices::PollInput)
-    NAppServices::PollInput(engineDelta, NAppServices::GetHighLevelDevice ? NAppServices::GetHighLevelDevice() : 0);
+    NAppServices::PollInput(engineDelta,
+                            NAppServices::GetHighLevelDevice ? NAppServices::GetHighLevelDevice() : 0);
   if (NAppServices::TickControls) NAppServices::TickControls(engineDelta, engineTime, 1);
   NStringMgr::GetInstance()->update();
   if (NAppServices::UpdateAudio) NAppServices::UpdateAudio();
@@ -606,7 +611,8 @@ void NBaseGame::DoStartupThrottling(float& delta) {
     return;
   }
   LogLine(
-      "#### Startup throttling threshold reached.\r\n####     True delta: %f (%s)\r\n####     True absolute: %f "
+      "#### Startup throttling threshold reached.\r\n####     True delta: %f (%s)\r\n####     True absolute: "
+      "%f "
       "(%s)\r\n####     Average FPS: %f (%s)",
       double(rawFrameDelta), rawFrameDelta < 0.1f ? "MET" : "not met", double(absoluteTime),
       absoluteTime > 5.0f ? "MET" : "not met", double(average), average > 10.0f ? "MET" : "not met");
@@ -666,13 +672,18 @@ bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
           maximised = true;
           resize();
           break;
-        case SDL_WINDOWEVENT_RESIZED: resize(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+          resize();
+          break;
         case SDL_WINDOWEVENT_RESTORED:
           maximised = false;
           resize();
           break;
-        case SDL_WINDOWEVENT_CLOSE: QuitGame(); return false;
-        default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+          QuitGame();
+          return false;
+        default:
+          break;
       }
       return true;
     case SDL_QUIT:
@@ -680,7 +691,9 @@ bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
       // settings are saved.
       QuitGame();
       return false;
-    case SDL_TEXTEDITING: EditTextInterface(event.edit); return true;
+    case SDL_TEXTEDITING:
+      EditTextInterface(event.edit);
+      return true;
     case SDL_TEXTINPUT: {
       // Every event is kept: typing and pasting can give several events in
       // the same millisecond.
@@ -692,7 +705,8 @@ bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
       textInputCache.push(mirror);
       return true;
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -714,7 +728,9 @@ void NBaseGame::AddVELMTextInterface(VELMTextInput* receiver) {
   if (receiver) textInputReceivers.pushUniqueElement(receiver);
 }
 
-void NBaseGame::RemoveVELMTextInterface(VELMTextInput* receiver) { textInputReceivers.eraseElement(receiver); }
+void NBaseGame::RemoveVELMTextInterface(VELMTextInput* receiver) {
+  textInputReceivers.eraseElement(receiver);
+}
 
 void NBaseGame::EditTextInterface(const SDL_TextEditingEvent& event) {
   if (!textInputReceivers.empty()) textInputReceivers[textInputReceivers.size() - 1]->EditText(event);
@@ -807,7 +823,9 @@ void NBaseGame::OnTitleScreenOpened(NGameMenu*) {
 
 // ---- Version ----
 
-const char* NBaseGame::GetEngineVersion() { return Text("%d.%02d.%04d", 1, 10, NVersionInfo::GetChangelistNumber()); }
+const char* NBaseGame::GetEngineVersion() {
+  return Text("%d.%02d.%04d", 1, 10, NVersionInfo::GetChangelistNumber());
+}
 
 int NBaseGame::GetEngineChangelist() { return NVersionInfo::GetChangelistNumber(); }
 
@@ -849,8 +867,8 @@ void NBaseGame::ConsoleLog(const char* line) {
 
 void NBaseGame::RegisterConsoleCommands() {}
 
-void NBaseGame::RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler, const NString& usage,
-                                       bool developerOnly) {
+void NBaseGame::RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler,
+                                       const NString& usage, bool developerOnly) {
   consoleCommands.Register(name, handler, usage, developerOnly);
 }
 

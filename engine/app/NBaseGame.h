@@ -113,8 +113,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
       BaseHUDPassName, BaseMenuPassName, BaseConsolePassName, BaseActualRTSetterName, BaseFinalPassName,
       BaseDefaultGroupName, BaseDefaultBackdropGroupName, BaseDefaultAlphaGroupName, BasePreHUDGroupName,
       BaseHUDGroupName, BaseHUDGlyphGroupName, BaseMenuGroupName, BaseMenuGlyphGroupName,
-      BaseMenuBackdropGroupName, BaseMenuUnderlayGroupName, BaseConsoleBackdropGroupName, BaseConsoleGroupName,
-      BaseConsoleGlyphGroupName, BaseFinalGroupName, AudioGroup_SFX, AudioGroup_BGM,
+      BaseMenuBackdropGroupName, BaseMenuUnderlayGroupName, BaseConsoleBackdropGroupName,
+      BaseConsoleGroupName, BaseConsoleGlyphGroupName, BaseFinalGroupName, AudioGroup_SFX, AudioGroup_BGM,
       BaseDefaultTitleScreenGroupName;
   virtual NHashedString GetPreHUDRTSetterName() { return BasePreHUDRTSetterName; }
   virtual NHashedString GetDefaultPassName() { return BaseDefaultPassName; }
@@ -224,7 +224,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NGameMenu* GetGameOptionsMenu() { return nullptr; }
   virtual NGameMenu* GetAccessibilityMenu() { return nullptr; }
   virtual NGameMenu* GetConfirmationMenu(bool) { return nullptr; }
-  virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) { return nullptr; }
+  virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) {
+    return nullptr;
+  }
   virtual NGameMenu* GetTextEntryMenu(bool) { return nullptr; }
   virtual bool AllowConsoleInDemoMode() { return false; }
 

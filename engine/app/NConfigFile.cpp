@@ -55,15 +55,24 @@ ConfigValue ZeroValue() {
 
 void AppendValueText(std::string& out, int32_t type, const ConfigValue& v, bool blanksInVector) {
   switch (type) {
-    case ConfigType_Int: AppendF(out, "%d", v.i); break;
-    case ConfigType_Float: AppendF(out, "%f", double(v.f)); break;
-    case ConfigType_Bool: out += v.b ? "true" : "false"; break;
-    case ConfigType_String: out += NameText(NHashedString::FromID(v.hashId)); break;
+    case ConfigType_Int:
+      AppendF(out, "%d", v.i);
+      break;
+    case ConfigType_Float:
+      AppendF(out, "%f", double(v.f));
+      break;
+    case ConfigType_Bool:
+      out += v.b ? "true" : "false";
+      break;
+    case ConfigType_String:
+      out += NameText(NHashedString::FromID(v.hashId));
+      break;
     case ConfigType_Vector:
       AppendF(out, blanksInVector ? "%f, %f, %f, %f" : "%f,%f,%f,%f", double(v.v[0]), double(v.v[1]),
               double(v.v[2]), double(v.v[3]));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -141,19 +150,22 @@ ConfigVariable& NConfigFile::AddRecord(NHashedString section, NHashedString name
   return v;
 }
 
-void NConfigFile::RegisterConfigVariable(NHashedString section, NHashedString name, int32_t def, ConfigCallback cb) {
+void NConfigFile::RegisterConfigVariable(NHashedString section, NHashedString name, int32_t def,
+                                         ConfigCallback cb) {
   ConfigValue v = ZeroValue();
   v.i = def;
   AddRecord(section, name, ConfigType_Int, v, cb);
 }
 
-void NConfigFile::RegisterConfigVariable(NHashedString section, NHashedString name, float def, ConfigCallback cb) {
+void NConfigFile::RegisterConfigVariable(NHashedString section, NHashedString name, float def,
+                                         ConfigCallback cb) {
   ConfigValue v = ZeroValue();
   v.f = def;
   AddRecord(section, name, ConfigType_Float, v, cb);
 }
 
-void NConfigFile::RegisterConfigVariable(NHashedString section, NHashedString name, bool def, ConfigCallback cb) {
+void NConfigFile::RegisterConfigVariable(NHashedString section, NHashedString name, bool def,
+                                         ConfigCallback cb) {
   ConfigValue v = ZeroValue();
   v.b = def;
   AddRecord(section, name, ConfigType_Bool, v, cb);
@@ -237,11 +249,11 @@ int32_t NConfigFile::GetVariableType(NHashedString section, NHashedString name) 
   return v ? v->type : ConfigType_None;
 }
 
-#define NCONFIG_READ(Getter, Member, Result, Convert)                                   \
-  Result NConfigFile::Getter(NHashedString section, NHashedString name) const {         \
-    const ConfigVariable* v = FindConfigVar(section, name);                             \
-    const ConfigValue cell = v ? v->Member : ZeroValue();                               \
-    return Convert;                                                                     \
+#define NCONFIG_READ(Getter, Member, Result, Convert)                           \
+  Result NConfigFile::Getter(NHashedString section, NHashedString name) const { \
+    const ConfigVariable* v = FindConfigVar(section, name);                     \
+    const ConfigValue cell = v ? v->Member : ZeroValue();                       \
+    return Convert;                                                             \
   }
 
 NCONFIG_READ(GetVariableValue_Int, value, int32_t, cell.i)
@@ -299,36 +311,47 @@ void NConfigFile::ParseValue(int32_t type, const char* text, ConfigValue& out) {
       out.i = int32_t(n);
       break;
     }
-    case ConfigType_Float: out.f = float(std::strtod(text, nullptr)); break;
-    case ConfigType_Bool: out.b = StringToBool(text); break;
-    case ConfigType_String: out.hashId = NHashedString(text, false).id; break;
+    case ConfigType_Float:
+      out.f = float(std::strtod(text, nullptr));
+      break;
+    case ConfigType_Bool:
+      out.b = StringToBool(text);
+      break;
+    case ConfigType_String:
+      out.hashId = NHashedString(text, false).id;
+      break;
     case ConfigType_Vector: {
       float v[4] = {0, 0, 0, 0};
       std::sscanf(text, "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]);
       std::memcpy(out.v, v, sizeof(v));
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 bool NConfigFile::ValuesDiffer(int32_t type, const ConfigValue& a, const ConfigValue& b) {
   switch (type) {
-    case ConfigType_Int: return a.i != b.i;
+    case ConfigType_Int:
+      return a.i != b.i;
     case ConfigType_Float: {
       const float x = a.f, y = b.f;
       if (x == y) return false;
       const float ax = std::fabs(x), ay = std::fabs(y);
       return std::fabs(x - y) > (ax < ay ? ax : ay) * 0.00001f;
     }
-    case ConfigType_Bool: return a.b != b.b;
-    case ConfigType_String: return a.hashId != b.hashId;
+    case ConfigType_Bool:
+      return a.b != b.b;
+    case ConfigType_String:
+      return a.hashId != b.hashId;
     case ConfigType_Vector: {
       float sum = 0;
       for (int i = 0; i < 4; ++i) sum += (a.v[i] - b.v[i]) * (a.v[i] - b.v[i]);
       return sum > 0.00001f;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -345,10 +368,17 @@ bool NConfigFile::SetVariableDefault(NHashedString section, NHashedString name) 
            switch (v.type) {
              case ConfigType_Int:
              case ConfigType_Float:
-             case ConfigType_String: v.value.i = v.defaultValue.i; break;
-             case ConfigType_Bool: v.value.b = v.defaultValue.b; break;
-             case ConfigType_Vector: std::memcpy(v.value.v, v.defaultValue.v, sizeof(v.value.v)); break;
-             default: break;
+             case ConfigType_String:
+               v.value.i = v.defaultValue.i;
+               break;
+             case ConfigType_Bool:
+               v.value.b = v.defaultValue.b;
+               break;
+             case ConfigType_Vector:
+               std::memcpy(v.value.v, v.defaultValue.v, sizeof(v.value.v));
+               break;
+             default:
+               break;
            }
            TryCallback(v);
          }) > 0;
@@ -493,7 +523,8 @@ bool NConfigFile::SaveConfigFile(const char* path) {
   const std::string temp = std::string(path) + ".tmp";
   FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) {
-    NLog("NConfigFile::SaveConfigFile: cannot open \"%s\" for writing: %s", temp.c_str(), std::strerror(errno));
+    NLog("NConfigFile::SaveConfigFile: cannot open \"%s\" for writing: %s", temp.c_str(),
+         std::strerror(errno));
     return false;
   }
   const size_t n = size_t(text.length);

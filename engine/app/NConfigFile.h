@@ -91,10 +91,12 @@ class NConfigFile {
   void RegisterConfigVariable(NHashedString section, NHashedString name, int32_t def, ConfigCallback cb);
   void RegisterConfigVariable(NHashedString section, NHashedString name, float def, ConfigCallback cb);
   void RegisterConfigVariable(NHashedString section, NHashedString name, bool def, ConfigCallback cb);
-  void RegisterConfigVariable(NHashedString section, NHashedString name, NHashedString def, ConfigCallback cb);
+  void RegisterConfigVariable(NHashedString section, NHashedString name, NHashedString def,
+                              ConfigCallback cb);
   void RegisterConfigVariable(NHashedString section, NHashedString name, const NVec4& def, ConfigCallback cb);
 
-  void InstrumentForSlider(NHashedString section, NHashedString name, float step, float minimum, float maximum);
+  void InstrumentForSlider(NHashedString section, NHashedString name, float step, float minimum,
+                           float maximum);
   void GetInstrumented(NHashedString section, NHashedString name, float& step, float& minimum, float& maximum,
                        float& def, float& value);
 

@@ -1,7 +1,7 @@
 #include "engine/app/NConsoleCommand.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "engine/core/NText.h"
 
@@ -50,8 +50,8 @@ bool NConsoleArgs::parse(const char* line) {
   return ended;
 }
 
-void NConsoleCommandRegistry::Register(NHashedString name, ConsoleCommandHandler handler, const NString& usage,
-                                       bool developerOnly) {
+void NConsoleCommandRegistry::Register(NHashedString name, ConsoleCommandHandler handler,
+                                       const NString& usage, bool developerOnly) {
   ConsoleCommandData data;
   data.handler = handler;
   data.usage = NHashedString(usage.text ? usage.text : "", false);
@@ -61,7 +61,8 @@ void NConsoleCommandRegistry::Register(NHashedString name, ConsoleCommandHandler
 
 const ConsoleCommandData* NConsoleCommandRegistry::Find(NHashedString name) const { return commands(name); }
 
-int NConsoleCommandRegistry::GetAutocompleteMatches(const char* line, NUtilVector<ConsoleCommandMatch>& matches,
+int NConsoleCommandRegistry::GetAutocompleteMatches(const char* line,
+                                                    NUtilVector<ConsoleCommandMatch>& matches,
                                                     bool devMode) const {
   matches.clear();
   NConsoleArgs parsed;

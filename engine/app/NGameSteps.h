@@ -14,9 +14,9 @@ struct NStepInputs {
   float maxGameDelta = 0;  // 0: no limit
   float timeScale = 1;
   float slowMotion = 1;
-  int32_t recorderMode = 0;   // 0 off, 1 recording, 2 playing
-  float recorderStep = 0;     // the recorder's step, 0 during its lead-in
-  float fixedGameDelta = 0;   // 0: one variable step
+  int32_t recorderMode = 0;  // 0 off, 1 recording, 2 playing
+  float recorderStep = 0;    // the recorder's step, 0 during its lead-in
+  float fixedGameDelta = 0;  // 0: one variable step
 };
 
 // Carried from frame to frame.

@@ -64,8 +64,8 @@ NStartup::NStartup() {
   NStreamMgr::GetInstance()->AddSourceFolder("");
 
   SDL_SetMainReady();
-  const Uint32 flags = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
-                       SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+  const Uint32 flags = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
+                       SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
   if (SDL_Init(flags) != 0) {
     Fail(std::string("SDL could not start: ") + SDL_GetError());
     return;
@@ -87,24 +87,37 @@ namespace {
 // The singletons of the folders below this one, at their place in the order.
 void (*BuiltInStep(int step))() {
   switch (step) {
-    case 1: return &NSerialResource::DestroyInstance;
-    case 2: return &NDefMgr::DestroyInstance;
-    case 7: return [] {
-      NHandleTable::bShutDown = true;
-      NHandleTable::DestroyInstance();
-    };
-    case 11: return &NStringMgr::DestroyInstance;
-    case 13: return &NTickableManager::DestroyInstance;
-    case 14: return [] { NHashedStringTable::DestroyInstance(); };
-    case 19: return &NStreamMgr::DestroyInstance;
-    case 21: return &NLogger::DestroyInstance;
-    case 24: return &NSteamworks::DestroyInstance;
-    case 25: return &NConfigFile::DestroyInstance;
-    case 26: return &NThreadTagger::DestroyInstance;
-    case 27: return [] {
-      if (SDL_WasInit(0)) SDL_Quit();
-    };
-    default: return nullptr;
+    case 1:
+      return &NSerialResource::DestroyInstance;
+    case 2:
+      return &NDefMgr::DestroyInstance;
+    case 7:
+      return [] {
+        NHandleTable::bShutDown = true;
+        NHandleTable::DestroyInstance();
+      };
+    case 11:
+      return &NStringMgr::DestroyInstance;
+    case 13:
+      return &NTickableManager::DestroyInstance;
+    case 14:
+      return [] { NHashedStringTable::DestroyInstance(); };
+    case 19:
+      return &NStreamMgr::DestroyInstance;
+    case 21:
+      return &NLogger::DestroyInstance;
+    case 24:
+      return &NSteamworks::DestroyInstance;
+    case 25:
+      return &NConfigFile::DestroyInstance;
+    case 26:
+      return &NThreadTagger::DestroyInstance;
+    case 27:
+      return [] {
+        if (SDL_WasInit(0)) SDL_Quit();
+      };
+    default:
+      return nullptr;
   }
 }
 

@@ -18,6 +18,8 @@ int NVersionInfo::GetChangelistNumber() {
   return int(n);
 }
 
-const char* TROV_Renderer_Info::GetConfigString() { return "TROV Renderer:  _VELM _FINALRELEASE _PLAT_LINUX\r\n"; }
+const char* TROV_Renderer_Info::GetConfigString() {
+  return "TROV Renderer:  _VELM _FINALRELEASE _PLAT_LINUX\r\n";
+}
 const char* TROV_Audio_Info::GetConfigString() { return "TROV Audio:  _VELM _FINALRELEASE _PLAT_LINUX\r\n"; }
 const char* TROV_Game_Info::GetConfigString() { return "TROV Game:  _VELM _FINALRELEASE _PLAT_LINUX\r\n"; }

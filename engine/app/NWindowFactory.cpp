@@ -14,8 +14,8 @@ NWindow* NWindowFactory::BuildGameWindowOnly(const NWindowParams& params) {
   SDL_Window* window = SDL_CreateWindow(params.title ? params.title : "", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, params.width, params.height, flags);
   if (!window) {
-    NLog("NWindowFactory::BuildGameWindowOnly: SDL_CreateWindow %dx%d failed: %s", params.width, params.height,
-         SDL_GetError());
+    NLog("NWindowFactory::BuildGameWindowOnly: SDL_CreateWindow %dx%d failed: %s", params.width,
+         params.height, SDL_GetError());
     return nullptr;
   }
   return new NWindow(window);

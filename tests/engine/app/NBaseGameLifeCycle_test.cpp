@@ -106,8 +106,9 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   // The settings were written back, with the file's values kept.
   const trov_test::Bytes config = trov_test::ReadFileBytes(configDir + "Config.ini");
   const std::string text(config.begin(), config.end());
-  EXPECT_EQ(text.rfind("Language: \r\nQuickStart: false\r\nStartInConsole: false\r\nShowInitWarnings: true\r\n", 0),
-            0u);
+  EXPECT_EQ(
+      text.rfind("Language: \r\nQuickStart: false\r\nStartInConsole: false\r\nShowInitWarnings: true\r\n", 0),
+      0u);
   EXPECT_NE(text.find("\r\nFixedGameFPS: 60.000000\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nDoLogging: true\r\n"), std::string::npos);
 

@@ -248,7 +248,8 @@ TEST_F(GameTest, ConsoleLinesRunTheirHandlers) {
       {"", {"> "}},
       {"   ", {">    "}},
       {"zorkname now", {"> zorkname now", "command \"ZorkName\" unrecognized"}},
-      {"twice outer arg", {"> twice outer arg", "> echo inner words", "echo echo inner words", "twice twice outer arg"}},
+      {"twice outer arg",
+       {"> twice outer arg", "> echo inner words", "echo echo inner words", "twice twice outer arg"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -612,7 +613,8 @@ int BlockedWorker(void*) {
 TEST_F(GameTest, ExitWarnsOnceThenUnblocksAndWaitsForWorkers) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
   NTimer::SetClock(SteppingCounter, Millis);
-  NConfigFile::GetInstance()->RegisterConfigVariable(gNullStr, NHashedString("DeadlockCheckTime"), 5.0f, nullptr);
+  NConfigFile::GetInstance()->RegisterConfigVariable(gNullStr, NHashedString("DeadlockCheckTime"), 5.0f,
+                                                     nullptr);
   trov_test::RecordingMessageBoxSink boxes;
   gRelease = SDL_CreateSemaphore(0);
   NThreadTagger::GetInstance();
@@ -620,10 +622,11 @@ TEST_F(GameTest, ExitWarnsOnceThenUnblocksAndWaitsForWorkers) {
   NAppServices::UnblockWorkers = [] { SDL_SemPost(gRelease); };
   EXPECT_TRUE(game.WaitForWorkerThreads());
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].message.rfind("Possible deadlock waiting for threads to shut down.\n\nHTTP manager: "
-                                         "Waiting for 0 threads.\n\n",
-                                         0),
-            0u);
+  EXPECT_EQ(
+      boxes.boxes[0].message.rfind("Possible deadlock waiting for threads to shut down.\n\nHTTP manager: "
+                                   "Waiting for 0 threads.\n\n",
+                                   0),
+      0u);
   EXPECT_EQ(boxes.boxes[0].title, "TROV Base Game");
   EXPECT_FALSE(NThreadTagger::ThreadsAreActive());
 

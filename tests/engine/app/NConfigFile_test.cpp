@@ -34,11 +34,13 @@ class ConfigFileTest : public ::testing::Test {
     store->RegisterConfigVariable(gNullStr, NHashedString("FixedEngineFPS"), 0.0f, CallbackA);
     store->RegisterConfigVariable(gNullStr, NHashedString("FOV"), 75.0f, CallbackB);
     store->RegisterConfigVariable(gNullStr, NHashedString("DemoModeHLD"), int32_t(2), nullptr);
-    store->RegisterConfigVariable(NHashedString("Video"), NHashedString("WidthWindowed"), int32_t(1024), nullptr);
+    store->RegisterConfigVariable(NHashedString("Video"), NHashedString("WidthWindowed"), int32_t(1024),
+                                  nullptr);
     store->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, CallbackC);
     store->RegisterConfigVariable(NHashedString("Video"), NHashedString("BackgroundColor"), NVec4(0, 0, 0, 1),
                                   nullptr);
-    store->RegisterConfigVariable(NHashedString("Input"), NHashedString("Controller"), NHashedString(""), nullptr);
+    store->RegisterConfigVariable(NHashedString("Input"), NHashedString("Controller"), NHashedString(""),
+                                  nullptr);
   }
 
   NHashedString video{"Video"};
@@ -116,7 +118,11 @@ TEST_F(ConfigFileTest, LoadingReadsEveryTypeByItsRules) {
       {"[video]\r\nvsync: 2\r\n", "Video", "VSync", ConfigType_Bool, {1}},
       {"[video]\r\nvsync: maybe\r\n", "Video", "VSync", ConfigType_Bool, {0}},
       {"[Video]\r\nBackgroundColor: 0.5\r\n", "Video", "BackgroundColor", ConfigType_Vector, {0.5, 0, 0, 0}},
-      {"[Video]\r\nBackgroundColor: 1,2, 3 ,4\r\n", "Video", "BackgroundColor", ConfigType_Vector, {1, 2, 3, 0}},
+      {"[Video]\r\nBackgroundColor: 1,2, 3 ,4\r\n",
+       "Video",
+       "BackgroundColor",
+       ConfigType_Vector,
+       {1, 2, 3, 0}},
       {"DemoModeHLD: 12abc\r\n", nullptr, "DemoModeHLD", ConfigType_Int, {12}},
       {"DemoModeHLD: x\r\n", nullptr, "DemoModeHLD", ConfigType_Int, {0}},
       {"DemoModeHLD: 99999999999\r\n", nullptr, "DemoModeHLD", ConfigType_Int, {2147483647.0}},
@@ -135,9 +141,15 @@ TEST_F(ConfigFileTest, LoadingReadsEveryTypeByItsRules) {
     const NHashedString section = c.section ? NHashedString(c.section) : gNullStr;
     const NHashedString name(c.name);
     switch (c.type) {
-      case ConfigType_Float: EXPECT_FLOAT_EQ(store->GetVariableValue_Float(section, name), float(c.expected[0])); break;
-      case ConfigType_Bool: EXPECT_EQ(store->GetVariableValue_Bool(section, name), c.expected[0] != 0); break;
-      case ConfigType_Int: EXPECT_EQ(store->GetVariableValue_Int(section, name), int32_t(c.expected[0])); break;
+      case ConfigType_Float:
+        EXPECT_FLOAT_EQ(store->GetVariableValue_Float(section, name), float(c.expected[0]));
+        break;
+      case ConfigType_Bool:
+        EXPECT_EQ(store->GetVariableValue_Bool(section, name), c.expected[0] != 0);
+        break;
+      case ConfigType_Int:
+        EXPECT_EQ(store->GetVariableValue_Int(section, name), int32_t(c.expected[0]));
+        break;
       case ConfigType_Vector: {
         const NVec4 v = store->GetVariableValue_Vector(section, name);
         EXPECT_FLOAT_EQ(v.x, float(c.expected[0]));
@@ -324,7 +336,8 @@ TEST_F(ConfigFileTest, SlidersReportTheirRangeDefaultAndValue) {
 TEST_F(ConfigFileTest, DamagedFilesLoadWithoutHarm) {
   RegisterSample();
   std::string text =
-      "\xEF\xBB\xBF" "FOV: 1e999\r\n[Video\r\nVSync\r\n=\r\n:x\r\n[Video]\r\nWidthWindowed: -\r\n"
+      "\xEF\xBB\xBF"
+      "FOV: 1e999\r\n[Video\r\nVSync\r\n=\r\n:x\r\n[Video]\r\nWidthWindowed: -\r\n"
       "BackgroundColor: ,,,\r\n";
   text.push_back('\0');
   text += "junk\r\n";

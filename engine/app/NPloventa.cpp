@@ -1,0 +1,356 @@
+#include "engine/app/NPloventa.h"
+
+#include <SDL2/SDL_clipboard.h>
+#include <SDL2/SDL_stdinc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NHTTP.h"
+#include "engine/core/NCore.h"
+#include "engine/core/NFileIO.h"
+#include "engine/core/NHashedString.h"
+#include "engine/core/NLogger.h"
+
+// ---- Clipboard ----
+
+NString NPloventaHelper::GetClipboardText(SDL_Window* /*window*/) {
+  char* text = SDL_GetClipboardText();
+  NString out(text ? text : "");
+  SDL_free(text);
+  return out;
+}
+
+bool NPloventaHelper::SetClipboardText(SDL_Window* /*window*/, NString text) {
+  return SDL_SetClipboardText(text.text) == 0;
+}
+
+bool NPloventaHelper::SetPloventaURL(SDL_Window* window, NString url) {
+  if (!IsAcceptableURL(url)) {
+    NLog("NPloventaHelper: refusing to put a reply's URL on the clipboard (%d bytes)", url.length);
+    return false;
+  }
+  return SetClipboardText(window, url);
+}
+
+bool NPloventaHelper::IsAcceptableURL(const NString& url) {
+  const char* text = url.text ? url.text : "";
+  int rest = 0;
+  if (strncasecmp(text, "http://", 7) == 0)
+    rest = 7;
+  else if (strncasecmp(text, "https://", 8) == 0)
+    rest = 8;
+  else
+    return false;
+  if (url.length <= rest) return false;
+  for (int i = 0; i < url.length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// ---- The exchange ----
+
+NPloventaClient* NPloventaClient::Instance = nullptr;
+void (*NPloventaClient::ConsoleOutput)(const char* line) = nullptr;
+
+namespace {
+
+const NHashedString& SettingsSection() {
+  static const NHashedString section("Ploventa");
+  return section;
+}
+
+// What travels with one request as its callback data: it outlives the
+// client when need be, so a late reply finds out the client is gone.
+struct PloventaTicket {
+  NPloventaClient* client = nullptr;
+  std::weak_ptr<int> alive;
+};
+
+void QueueReply(void* data, const char* reply, int length, void (NPloventaClient::*handle)(const char*)) {
+  std::shared_ptr<PloventaTicket> ticket(static_cast<PloventaTicket*>(data));
+  // The worker's buffer dies with the worker: keep an owned copy.
+  std::shared_ptr<std::string> copy;
+  if (reply) copy = std::make_shared<std::string>(reply, size_t(length > 0 ? length : 0));
+  NHTTPMgr::QueueForMainThread([ticket, copy, handle] {
+    if (ticket->alive.expired()) return;
+    (ticket->client->*handle)(copy ? copy->c_str() : nullptr);
+  });
+}
+
+bool ReadClientId(const NString& path, NString& id) {
+  FILE* file = std::fopen(path.text, "rb");
+  if (!file) return false;
+  char buffer[32] = {};
+  const size_t n = std::fread(buffer, 1, sizeof(buffer) - 1, file);
+  std::fclose(file);
+  size_t length = n;
+  while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) --length;
+  if (length != 10 || buffer[0] != '0' || buffer[1] != 'x') return false;
+  for (size_t i = 2; i < 10; ++i) {
+    const char c = buffer[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  buffer[10] = 0;
+  id = NString(buffer);
+  return true;
+}
+
+bool WriteClientId(const NString& path, const NString& id) {
+  const std::string temp = std::string(path.text) + ".tmp";
+  FILE* file = std::fopen(temp.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fprintf(file, "%s\n", id.text) > 0 && std::fflush(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temp.c_str(), path.text) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+NPloventaClient* NPloventaClient::GetInstance() {
+  if (!Instance) Instance = new NPloventaClient;
+  return Instance;
+}
+
+void NPloventaClient::DestroyInstance() {
+  delete Instance;
+  Instance = nullptr;
+}
+
+NPloventaClient::NPloventaClient() : alive(std::make_shared<int>(0)) {}
+
+NPloventaClient::~NPloventaClient() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void NPloventaClient::RegisterConfigVars() {
+  NConfigFile* config = NConfigFile::GetInstance();
+  config->RegisterConfigVariable(SettingsSection(), NHashedString("Host"), NHashedString(kDefaultHost), nullptr);
+  config->RegisterConfigVariable(SettingsSection(), NHashedString("Port"), int32_t(kDefaultPort), nullptr);
+  config->RegisterConfigVariable(SettingsSection(), NHashedString("IdleTimeout"), kDefaultIdleTimeout, nullptr);
+}
+
+void NPloventaClient::RegisterConsoleCommands(NConsoleCommandRegistry& registry) {
+  registry.Register(NHashedString("plov"), &CC_Ploventa, NString("create"), true);
+  registry.Register(NHashedString("ploventa"), &CC_Ploventa, NString("create"), true);
+  registry.Register(NHashedString("talmer"), &CC_Ploventa, NString("create"), false);
+}
+
+void NPloventaClient::DebuggerHook() {
+  if (NCore::Instance) NCore::Instance->DebuggerHook();
+}
+
+NString NPloventaClient::GetHashedComputerName() {
+  char text[16];
+  if (computerNameOverride.length > 0) {
+    // The debug name stands in for a machine, as a developer asked.
+    std::snprintf(text, sizeof(text), "0x%08x", uint32_t(GetTextHashValue_ELF(computerNameOverride.text)));
+    return NString(text);
+  }
+  if (clientId.length > 0) return clientId;
+
+  NString path;
+  if (NCore* core = NCore::GetInstance()) {
+    NString folder = GetLocalAppDataPath(core->GetLocalAppDataPathName(), core->GetConfigFolderName(), true);
+    if (folder.length > 0) path = folder + kClientIdFileName;
+  }
+  if (path.length > 0 && ReadClientId(path, clientId)) return clientId;
+
+  // A random id per install, not derived from anything about the machine.
+  std::random_device device;
+  std::snprintf(text, sizeof(text), "0x%08x", uint32_t(device()));
+  clientId = NString(text);
+  if (path.length > 0 && !WriteClientId(path, clientId))
+    NLog("NPloventaClient: cannot keep the client id in \"%s\"", path.text);
+  return clientId;
+}
+
+NString NPloventaClient::BuildHandshakeForm() {
+  NUtilMap<NString, NString> form;
+  form.insert(NString("hbr_client"), NString("context"));
+  form.insert(GetHashedComputerName(), NString("id_client"));
+  form.insert(NString("handshake"), NString("action"));
+  NString out;
+  NURLEncoder::AllocURLEncodedPOSTData(form, out);
+  return out;
+}
+
+NString NPloventaClient::BuildActionForm(const NString& keyAct) {
+  NUtilMap<NString, NString> form;
+  form.insert(NString("hbr_client"), NString("context"));
+  form.insert(GetHashedComputerName(), NString("id_client"));
+  form.insert(keyAct, NString("key_act"));
+  for (const auto& node : pendingPloventaFields) form.insert(node.value, node.key);
+  NString out;
+  NURLEncoder::AllocURLEncodedPOSTData(form, out);
+  return out;
+}
+
+bool NPloventaClient::Launch(const NString& form, void (*onComplete)(const char*, int, int, void*)) {
+  const NConfigFile* config = NConfigFile::Instance;
+  NHTTPMsg msg;
+  msg.method = NHTTPMsg::kMethodPOST;
+  msg.host = NString(kDefaultHost);
+  msg.port = kDefaultPort;
+  msg.idleTimeout = kDefaultIdleTimeout;
+  if (config) {
+    const NHashedString section = SettingsSection();
+    if (config->HasVariable(section, NHashedString("Host"))) {
+      const char* host = config->GetVariableValue_String(section, NHashedString("Host")).getString();
+      if (host && *host) msg.host = NString(host);
+    }
+    if (config->HasVariable(section, NHashedString("Port")))
+      msg.port = config->GetVariableValue_Int(section, NHashedString("Port"));
+    if (config->HasVariable(section, NHashedString("IdleTimeout")))
+      msg.idleTimeout = config->GetVariableValue_Float(section, NHashedString("IdleTimeout"));
+  }
+  msg.path = NString(kPath);
+  msg.referer = NString("Ploventa");
+  msg.contentType = NString("application/x-www-form-urlencoded");
+  msg.body.assign(form.text, size_t(form.length));
+  msg.onComplete = onComplete;
+  msg.onFailure = &OnPloventaConnectionFailed;
+  auto* ticket = new PloventaTicket{this, alive};
+  msg.completionData = ticket;
+  msg.failureData = ticket;
+  if (!NHTTPMgr::LaunchHTTPThread(msg)) {
+    // Nothing runs, so no callback will free the ticket or report.
+    delete ticket;
+    HandleConnectionFailed();
+    return false;
+  }
+  return true;
+}
+
+void NPloventaClient::OpenPloventaRequest(NUtilMap<NString, NString> fields, PloventaCallback callback) {
+  pendingPloventaFields = std::move(fields);
+  pendingPloventaCallback = callback;
+  Launch(BuildHandshakeForm(), &OnPloventaRequestOpened);
+}
+
+void NPloventaClient::ClosePloventaRequest(NString keyAct) {
+  const NString form = BuildActionForm(keyAct);
+  pendingPloventaFields.clear();
+  Launch(form, &OnPloventaRequestClosed);
+}
+
+void NPloventaClient::OnPloventaRequestOpened(const char* data, int length, int /*expectedTotal*/, void* ticket) {
+  QueueReply(ticket, data, length, &NPloventaClient::HandleRequestOpened);
+}
+
+void NPloventaClient::OnPloventaRequestClosed(const char* data, int length, int /*expectedTotal*/, void* ticket) {
+  QueueReply(ticket, data, length, &NPloventaClient::HandleRequestClosed);
+}
+
+void NPloventaClient::OnPloventaConnectionFailed(void* data) {
+  std::shared_ptr<PloventaTicket> ticket(static_cast<PloventaTicket*>(data));
+  NHTTPMgr::QueueForMainThread([ticket] {
+    if (!ticket->alive.expired()) ticket->client->HandleConnectionFailed();
+  });
+}
+
+namespace {
+
+const NSXMLElement* Child(const NSXMLElement* element, const char* name) {
+  return element ? element->Children(NString(name)) : nullptr;
+}
+
+NString Attribute(const NSXMLElement* element, const char* name) {
+  if (!element) return NString();
+  const NString* value = element->Attributes(NString(name));
+  return value ? *value : NString();
+}
+
+}  // namespace
+
+void NPloventaClient::HandleRequestOpened(const char* reply) {
+  DebuggerHook();
+  NSXMLElement document;
+  document.Parse(reply ? reply : "");
+  ClosePloventaRequest(Attribute(Child(Child(&document, "ploventa"), "plov_action"), "key"));
+}
+
+void NPloventaClient::HandleRequestClosed(const char* reply) {
+  DebuggerHook();
+  NSXMLElement document;
+  document.Parse(reply ? reply : "");
+  // Cleared before the call, so a callback may start the next exchange.
+  const PloventaCallback callback = pendingPloventaCallback;
+  pendingPloventaCallback = nullptr;
+  if (callback) callback(document, game);
+}
+
+void NPloventaClient::HandleConnectionFailed() {
+  DebuggerHook();
+  ConsolePrint("PLOVENTA CONNECTION FAILED.");
+  pendingPloventaFields.clear();
+  pendingPloventaCallback = nullptr;
+}
+
+void NPloventaClient::CC_Ploventa(NUtilVector<char*>& args, void* /*context*/) {
+  NPloventaClient* client = GetInstance();
+  char line[256];
+  const int id = client->GetPloventaID();
+  if (id == 0) {
+    std::snprintf(line, sizeof(line), "Error: %s does not specify a Talmer ID.", client->GetProjectName());
+    client->ConsolePrint(line);
+    return;
+  }
+  if (args.size() < 2 || !args[1]) {
+    client->ConsolePrint("\"ploventa\" command requires action");
+    return;
+  }
+  if (strcasecmp(args[1], "Create") != 0) return;
+  NUtilMap<NString, NString> fields;
+  std::snprintf(line, sizeof(line), "%d", id);
+  fields.insert(NString("createevent"), NString("action"));
+  fields.insert(NString(line), NString("id_game"));
+  fields.insert(NString("2"), NString("id_event"));
+  fields.insert(NString("4"), NString("id_award"));
+  fields.insert(NString("15"), NString("uses"));
+  fields.insert(NString("Placeholdermans"), NString("%player"));
+  fields.insert(NString("a shambling horror"), NString("%thing"));
+  fields.insert(NString("500 gold coins"), NString("%loot"));
+  client->OpenPloventaRequest(std::move(fields), &DEBUG_PlovCallback);
+}
+
+void NPloventaClient::DEBUG_PlovCallback(NSXMLElement& reply, void* /*game*/) {
+  NPloventaClient* client = GetInstance();
+  client->DEBUG_PlovCallback_RecConsoleLog(reply, 0);
+  const NString url = Attribute(Child(Child(&reply, "ploventa"), "plov_event"), "url");
+  if (url.length > 0) NPloventaHelper::SetPloventaURL(nullptr, url);
+}
+
+void NPloventaClient::DEBUG_PlovCallback_RecConsoleLog(const NSXMLElement& element, int depth) {
+  const std::string indent(size_t(depth) * 4, ' ');
+  char line[256];
+  for (const auto& node : element.Attributes) {
+    std::snprintf(line, sizeof(line), "%s%s: %s", indent.c_str(), node.key.text, node.value.text);
+    ConsolePrint(line);
+  }
+  if (element.Content.length > 0) {
+    std::snprintf(line, sizeof(line), "%s%s", indent.c_str(), element.Content.text);
+    ConsolePrint(line);
+  }
+  for (const auto& node : element.Children) {
+    std::snprintf(line, sizeof(line), "%s[%s]", indent.c_str(), node.key.text);
+    ConsolePrint(line);
+    DEBUG_PlovCallback_RecConsoleLog(node.value, depth + 1);
+  }
+}
+
+void NPloventaClient::ConsolePrint(const char* line) {
+  if (ConsoleOutput)
+    ConsoleOutput(line);
+  else
+    NLog("%s", line);
+}

@@ -1,7 +1,10 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 
 #include "engine/core/NLogger.h"
+#include "engine/entity/NCheckpointComponent.h"
+#include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NGUIDComponent.h"
+#include "engine/entity/NHandlerComponent.h"
 #include "engine/entity/NNameComponent.h"
 
 namespace {
@@ -90,6 +93,12 @@ NUtilMap<Handler, NHashedString>& Installed() {
     NUtilMap<Handler, NHashedString> map;
     map.insert(&NDefaultCreationCallbacks::HandleGUID, NGUIDComponent::StaticGetClassName());
     map.insert(&NDefaultCreationCallbacks::HandleName, NNameComponent::StaticGetClassName());
+    map.insert(&NDefaultCreationCallbacks::HandleComponent<NCheckpointComponent>,
+               NCheckpointComponent::StaticGetClassName());
+    map.insert(&NDefaultCreationCallbacks::HandleComponent<NDeleteComponent>,
+               NDeleteComponent::StaticGetClassName());
+    map.insert(&NDefaultCreationCallbacks::HandleComponent<NHandlerComponent>,
+               NHandlerComponent::StaticGetClassName());
     return map;
   }();
   return handlers;

@@ -84,6 +84,24 @@ class NEntityFactory {
   // reserved for its GUID, tells the game and deletes it, without saving.
   static void DiscardEntity(NEntity* entity);
 
+  // Destroying and saving (NEntityDestruction.cpp).
+  // The game's pre-destroy hook; onlySaving is true when the entity stays.
+  static void PreDestroyEntity(NEntity* entity, bool onlySaving);
+  // Keeps the entity's handle reserved for its GUID (unless it was deleted
+  // for good), unlists it, lets the game react, saves it and deletes it.
+  // Tells no followers.
+  static void DestroyEntity(NEntity* entity);
+  // Stores the entity's saved state in the live set under its GUID, over a
+  // copy of the package stored before; an entity with a run-time GUID
+  // deleted for good loses its package instead.
+  static void SaveEntity(NEntity* entity);
+  // Saves every listed entity in the game's save order, between the game's
+  // pre-destroy (with true) and post-build hooks; destroys nothing.
+  static void ForceSaveAllEntities();
+  // Comparator for the save order; game is the NEntityGameHooks. 0 unless
+  // both entities and the game are there.
+  static int CompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b, void* game);
+
  private:
   static NEntity* BuildEntityFromRoot(NDefFileNode const& root, NHashedString definition,
                                       NHashedString className, NHandle parent, unsigned int guid);

@@ -1,0 +1,3 @@
+#include "engine/entity/NRenderableVisibilityInterface.h"
+
+NRenderableVisibilityInterface* NRenderableVisibilityInterface::Instance = nullptr;

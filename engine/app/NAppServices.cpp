@@ -15,6 +15,13 @@ void (*NAppServices::ToggleConsole)() = nullptr;
 void (*NAppServices::SetLocalizationTestMode)(bool) = nullptr;
 void (*NAppServices::UpdateAudio)() = nullptr;
 void (*NAppServices::StopAndUnloadAllSounds)() = nullptr;
+void (*NAppServices::InitAudio)(SDL_Window*, NUtilVector<NHashedString>&) = nullptr;
+void (*NAppServices::ShutDownStreamingSounds)() = nullptr;
+void (*NAppServices::InitRenderer)(SDL_Window*, int&, int&, bool&, bool&,
+                                   NUtilVector<NHashedString>&) = nullptr;
+void (*NAppServices::PresentBlankScene)() = nullptr;
+void (*NAppServices::ReleaseRendererAssets)() = nullptr;
+NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashedString) = nullptr;
 void (*NAppServices::UpdateSubroutines)(float, float, unsigned char) = nullptr;
 void (*NAppServices::FinishAllSubroutines)(bool) = nullptr;
 void (*NAppServices::UpdateMenus)(float) = nullptr;
@@ -49,6 +56,12 @@ void NAppServices::Reset() {
   SetLocalizationTestMode = nullptr;
   UpdateAudio = nullptr;
   StopAndUnloadAllSounds = nullptr;
+  InitAudio = nullptr;
+  ShutDownStreamingSounds = nullptr;
+  InitRenderer = nullptr;
+  PresentBlankScene = nullptr;
+  ReleaseRendererAssets = nullptr;
+  GetLocalizedString = nullptr;
   UpdateSubroutines = nullptr;
   FinishAllSubroutines = nullptr;
   UpdateMenus = nullptr;

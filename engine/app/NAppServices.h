@@ -8,6 +8,10 @@
 #include <cstdint>
 
 #include "engine/core/NHashedString.h"
+#include "engine/core/NString.h"
+#include "engine/core/NUtilVector.h"
+
+struct SDL_Window;
 
 class NEntity;
 class NSubroutine;
@@ -32,6 +36,22 @@ struct NAppServices {
   // Per-frame audio work on the main thread; stop and unload every sound.
   static void (*UpdateAudio)();
   static void (*StopAndUnloadAllSounds)();
+  // Opens the audio device and starts the music thread, applies the audio
+  // settings and runs the second start-up step; problems come back as
+  // warning keys. Stops the streaming sounds at exit.
+  static void (*InitAudio)(SDL_Window* window, NUtilVector<NHashedString>& warnings);
+  static void (*ShutDownStreamingSounds)();
+
+  // Renderer start-up on the window: the size and both flags may come back
+  // changed; problems come back as warning keys. A blank frame is presented
+  // once it runs. Releasing the renderer's assets at exit.
+  static void (*InitRenderer)(SDL_Window* window, int& width, int& height, bool& vsync, bool& flag,
+                              NUtilVector<NHashedString>& warnings);
+  static void (*PresentBlankScene)();
+  static void (*ReleaseRendererAssets)();
+
+  // The localised text of (file, section, key).
+  static NString (*GetLocalizedString)(NHashedString file, NHashedString section, NHashedString key);
 
   // Subroutines of a mask; finishing every running one.
   static void (*UpdateSubroutines)(float time, float delta, unsigned char mask);

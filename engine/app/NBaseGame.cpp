@@ -292,14 +292,56 @@ void NBaseGame::init() {
   PreLoadEngineAssets();
 }
 
+NString NBaseGame::BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys) {
+  static const NHashedString general = Name("General");
+  const NHashedString sectionName = Name(section);
+  auto text = [&](NHashedString key) -> NString {
+    if (NAppServices::GetLocalizedString) return NAppServices::GetLocalizedString(general, sectionName, key);
+    const char* k = key.getString();
+    return NString(k ? k : "");
+  };
+  NString out = text(Name("Header"));
+  out += "\n\n";
+  for (const NHashedString& key : keys) {
+    out += text(key);
+    out += "\n";
+  }
+  out += "\n";
+  out += text(Name("Footer"));
+  return out;
+}
+
 void NBaseGame::initSubSystems() {
   LogLine("initSubSystems");
   InputInit();
   LogLine(" -- Init renderer");
   SetUpAchievements();
   NSteamworks::GetInstance()->Init();
+
+  static const NHashedString video = Name("Video");
+  static const NHashedString vsyncName = Name("VSync");
+  SDL_Window* window = gameWindow ? gameWindow->Window : nullptr;
+  NConfigFile* c = NConfigFile::GetInstance();
+  if (NAppServices::InitRenderer) {
+    bool vsync = c->GetVariableValue_Bool(video, vsyncName);
+    bool flag = false;
+    NUtilVector<NHashedString> warnings;
+    NAppServices::InitRenderer(window, screenWidth, screenHeight, vsync, flag, warnings);
+    if (c->HasVariable(video, vsyncName)) c->Access(video, vsyncName) = vsync;
+    if (!warnings.empty() && ReadBool(gNullStr, "ShowInitWarnings"))
+      NMessageBox::Show(BuildInitWarningText("D3DInitWarnings", warnings).text, "Warning", MBStyle_Warning);
+  }
   LogLine("Presenting a blank scene");
+  if (NAppServices::PresentBlankScene) NAppServices::PresentBlankScene();
+
   LogLine(" -- Init audio");
+  if (NAppServices::InitAudio) {
+    NUtilVector<NHashedString> warnings;
+    NAppServices::InitAudio(window, warnings);
+    if (!warnings.empty() && ReadBool(gNullStr, "ShowInitWarnings"))
+      NMessageBox::Show(BuildInitWarningText("DSoundInitWarnings", warnings).text, "Warning",
+                        MBStyle_Warning);
+  }
 }
 
 namespace {
@@ -382,6 +424,7 @@ void NBaseGame::deinit() {
   NSteamworks::GetInstance()->StoreStats();
   ClearDynamicEntities(false);
   ClearPersistentEntities(false);
+  if (NAppServices::ReleaseRendererAssets) NAppServices::ReleaseRendererAssets();
 
   delete[] frameTimes;
   delete[] stepNums;
@@ -398,6 +441,7 @@ void NBaseGame::deinit() {
     const NString memoryPath = GetConfigFilePath(GetConsoleMemoryFileName());
     if (memoryPath.length > 0) NAppServices::SaveConsoleMemory(memoryPath.text);
   }
+  if (NAppServices::ShutDownStreamingSounds) NAppServices::ShutDownStreamingSounds();
   NLogger::GetInstance()->ShutDown();
 
   NShutdown::KeepThreadSharedState = !WaitForWorkerThreads();

@@ -288,6 +288,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   void GetDate(char* buffer);
 
   void initSubSystems();
+  // The start-up warning box text: the localised header of the section of
+  // file "General", each key's text on its own line, then its footer.
+  static NString BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys);
   void deinitSubSystems();
   void InputInit();
   void InputDeinit();

@@ -12,6 +12,7 @@
 #include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NSteamworks.h"
+#include "engine/core/NText.h"
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/NEntity.h"
@@ -539,6 +540,42 @@ TEST(GameFrames, TimeStandsStillUntilFramesAreFastAndSteadyThenStepsRun) {
   NCore::Instance = previous;
   NAppServices::Reset();
   NConfigFile::DestroyInstance();
+}
+
+// ---- Start-up warnings ----
+
+TEST_F(GameTest, StartUpWarningsAreShownTogetherWhenAskedFor) {
+  NAppServices::InitRenderer = [](SDL_Window*, int&, int&, bool& vsync, bool&,
+                                  NUtilVector<NHashedString>& w) {
+    vsync = false;  // the renderer could not have it
+    w.push(NHashedString("NoFBO"));
+    w.push(NHashedString("NoDXT"));
+  };
+  NAppServices::InitAudio = [](SDL_Window*, NUtilVector<NHashedString>& w) {
+    w.push(NHashedString("NoDevice"));
+  };
+  NAppServices::GetLocalizedString = [](NHashedString file, NHashedString section, NHashedString key) {
+    return NString(Text("[%s/%s/%s]", file.getString(), section.getString(), key.getString()));
+  };
+  NConfigFile* c = NConfigFile::GetInstance();
+  c->RegisterConfigVariable(gNullStr, NHashedString("ShowInitWarnings"), true, nullptr);
+  c->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, nullptr);
+  trov_test::RecordingMessageBoxSink boxes;
+  game.initSubSystems();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].message,
+            "[General/D3DInitWarnings/Header]\n\n[General/D3DInitWarnings/NoFBO]\n"
+            "[General/D3DInitWarnings/NoDXT]\n\n[General/D3DInitWarnings/Footer]");
+  EXPECT_EQ(boxes.boxes[0].title, "Warning");
+  EXPECT_EQ(boxes.boxes[0].style, MBStyle_Warning);
+  EXPECT_EQ(boxes.boxes[1].message,
+            "[General/DSoundInitWarnings/Header]\n\n[General/DSoundInitWarnings/NoDevice]\n\n"
+            "[General/DSoundInitWarnings/Footer]");
+  EXPECT_FALSE(c->GetVariableValue_Bool(NHashedString("Video"), NHashedString("VSync")));
+
+  c->SetVariableValue(gNullStr, NHashedString("ShowInitWarnings"), "false");
+  game.initSubSystems();
+  EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
 // ---- Joystick choice at start-up ----

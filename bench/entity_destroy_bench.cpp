@@ -16,22 +16,22 @@
 namespace {
 
 // A saved component with a few values of the usual kinds.
-#define BENCH_SERIAL(Class, TagText)                                                          \
-  class Class : public NSerialComponent {                                                     \
-    NRTTI_DECLARE(Class, NSerialComponent)                                                    \
-                                                                                              \
-   public:                                                                                    \
-    NHashedString GetSerialDataTag() override {                                               \
-      static const NHashedString tag(TagText);                                                \
-      return tag;                                                                             \
-    }                                                                                         \
-    void CollateSerialData(NDefFileNode& section, NUtilVector<NString>&) override {           \
-      static const NHashedString count("Count"), rate("Rate"), where("Where");                \
-      DoEZSave(section, count, value);                                                        \
-      DoEZSave(section, rate, value * 0.5f);                                                  \
-      DoEZSave(section, where, NVec3(float(value), 1.0f, 2.0f));                              \
-    }                                                                                         \
-    int value = 7;                                                                            \
+#define BENCH_SERIAL(Class, TagText)                                                \
+  class Class : public NSerialComponent {                                           \
+    NRTTI_DECLARE(Class, NSerialComponent)                                          \
+                                                                                    \
+   public:                                                                          \
+    NHashedString GetSerialDataTag() override {                                     \
+      static const NHashedString tag(TagText);                                      \
+      return tag;                                                                   \
+    }                                                                               \
+    void CollateSerialData(NDefFileNode& section, NUtilVector<NString>&) override { \
+      static const NHashedString count("Count"), rate("Rate"), where("Where");      \
+      DoEZSave(section, count, value);                                              \
+      DoEZSave(section, rate, value * 0.5f);                                        \
+      DoEZSave(section, where, NVec3(float(value), 1.0f, 2.0f));                    \
+    }                                                                               \
+    int value = 7;                                                                  \
   };
 BENCH_SERIAL(BenchHealthSection, "BenchHealth")
 BENCH_SERIAL(BenchTimerSection, "BenchTimer")
@@ -104,7 +104,8 @@ void BM_LoadSavedHandles(benchmark::State& state) {
     reader.DoEZSave(sections[i], NHashedString("MyHandler"), target->GetHandle());
   }
   for (auto _ : state) {
-    for (const NDefFileNode& section : sections) reader.ApplyDefinitionData(section, NUtilVector<NString>(), true);
+    for (const NDefFileNode& section : sections)
+      reader.ApplyDefinitionData(section, NUtilVector<NString>(), true);
     benchmark::DoNotOptimize(reader.handler);
   }
   state.SetItemsProcessed(state.iterations() * int64_t(sections.size()));

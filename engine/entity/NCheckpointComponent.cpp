@@ -5,8 +5,8 @@
 NCheckpointComponent::NCheckpointComponent() = default;
 NCheckpointComponent::~NCheckpointComponent() = default;
 
-void NCheckpointComponent::ApplyDefinitionData(NDefFileNode const& node,
-                                               NUtilVector<NString> const& strings, bool fromSave) {
+void NCheckpointComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
+                                               bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   static const NHashedString hintKey("Hint");
   if (const NString* text = node.Keys(hintKey)) hint = *text;
@@ -21,5 +21,4 @@ NHashedString NCheckpointComponent::GetSerialDataTag() {
   return tag;
 }
 
-void NCheckpointComponent::CollateSerialData(NDefFileNode& /*section*/,
-                                             NUtilVector<NString>& /*strings*/) {}
+void NCheckpointComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}

@@ -98,8 +98,8 @@ void NDeleteComponent::RemoveFollower(NEntity* follower) {
   RemoveFirstLeadingTo(component->followed, Owner);
 }
 
-void NDeleteComponent::ApplyDefinitionData(NDefFileNode const& node,
-                                           NUtilVector<NString> const& strings, bool fromSave) {
+void NDeleteComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
+                                           bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   // "Dead" is weighed against the deletable flag as it was before this node.
   if (const NString* dead = node.Keys(DeadKey())) {
@@ -130,8 +130,8 @@ void NDeleteComponent::LoadHandleList(NDefFileNode const& node, NHashedString co
   for (unsigned i = 0; i < size; ++i) DoEZLoad(node, ItemKey(itemFormat, i), list[i]);
 }
 
-void NDeleteComponent::SaveHandleList(NDefFileNode& node, NHashedString countKey,
-                                      const char* itemFormat, NUtilVector<NHandle> const& list) {
+void NDeleteComponent::SaveHandleList(NDefFileNode& node, NHashedString countKey, const char* itemFormat,
+                                      NUtilVector<NHandle> const& list) {
   DoEZSave(node, countKey, int(list.size()));
   for (unsigned i = 0; i < list.size(); ++i) DoEZSave(node, ItemKey(itemFormat, i), list[i]);
 }

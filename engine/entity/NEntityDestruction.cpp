@@ -103,8 +103,7 @@ void NEntityFactory::ForceSaveAllEntities() {
   entities.setMinCapacity(AllEntities.size());
   for (auto& entry : AllEntities) entities.push(entry.key);
   NEntityGameHooks* game = NEntityGameHooks::Instance;
-  if (entities.size() > 1)
-    QuickSort(entities.begin(), entities.size(), &CompareEntitiesForSaveOrder, game);
+  if (entities.size() > 1) QuickSort(entities.begin(), entities.size(), &CompareEntitiesForSaveOrder, game);
   NEntityGameHooks& hooks = NEntityGameHooks::Get();
   for (NEntity* entity : entities) {
     // A hook may have destroyed an entity further down the list.

@@ -31,8 +31,8 @@ NHandle NHandlerComponent::GetOutermostHandler() {
   }
 }
 
-void NHandlerComponent::ApplyDefinitionData(NDefFileNode const& node,
-                                            NUtilVector<NString> const& strings, bool fromSave) {
+void NHandlerComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
+                                            bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   DoEZLoad(node, MyHandlerKey(), handler);
 }

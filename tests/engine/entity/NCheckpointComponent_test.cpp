@@ -88,7 +88,8 @@ TEST(NCheckpointComponentTest, WithoutAGameTheCallDoesNothing) {
 TEST(NCheckpointComponentTest, IdentityTagsAndCreation) {
   NCheckpointComponent component;
   EXPECT_STREQ(component.GetClassName().getString(), "NCheckpointComponent");
-  for (const char* name : {"NCheckpointComponent", "NSerialComponent", "NDefinedComponent", "NComponent", "NRTTIBase"})
+  for (const char* name :
+       {"NCheckpointComponent", "NSerialComponent", "NDefinedComponent", "NComponent", "NRTTIBase"})
     EXPECT_TRUE(component.IsA(NHashedString(name))) << name;
   EXPECT_STREQ(component.GetSerialDataTag().getString(), "Checkpoint");
   for (const char* tag : {"Check", "Checkpoint"}) {

@@ -257,8 +257,7 @@ TEST(NDeleteComponentTest, LinkingTwiceTellsTwiceAndRemovingUndoesOneLink) {
   EXPECT_EQ(TellLog().size(), 3u);
 
   DeleteOf(leader)->RemoveFollower(follower.get());
-  EXPECT_EQ(Targets(DeleteOf(leader)->followers),
-            (std::vector<NRTTIBase*>{other.get(), follower.get()}));
+  EXPECT_EQ(Targets(DeleteOf(leader)->followers), (std::vector<NRTTIBase*>{other.get(), follower.get()}));
   EXPECT_EQ(Targets(DeleteOf(follower)->followed), std::vector<NRTTIBase*>{leader.get()});
   DeleteOf(leader)->RemoveFollower(follower.get());
   EXPECT_EQ(Targets(DeleteOf(leader)->followers), std::vector<NRTTIBase*>{other.get()});

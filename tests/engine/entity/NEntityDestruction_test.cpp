@@ -152,8 +152,7 @@ TEST_F(NEntityDestructionTest, EntityDeletedForGoodLeavesNoReservation) {
                          {"run-time GUID", "destroy_runtime.ndd", "assign", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const NHashedString definition =
-        Define(c.file, {Node("GUID", {{"GUID", c.guid}}), Node("Delete")});
+    const NHashedString definition = Define(c.file, {Node("GUID", {{"GUID", c.guid}}), Node("Delete")});
     NEntity* entity = Build(definition);
     ASSERT_NE(entity, nullptr);
     const unsigned int guid = GUIDOf(entity);

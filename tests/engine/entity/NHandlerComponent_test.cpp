@@ -83,7 +83,8 @@ TEST(NHandlerComponentTest, GetHandlerKeepsAHandleWhoseObjectIsGone) {
 TEST(NHandlerComponentTest, IdentityAndTag) {
   NHandlerComponent component;
   EXPECT_STREQ(component.GetClassName().getString(), "NHandlerComponent");
-  for (const char* name : {"NHandlerComponent", "NSerialComponent", "NDefinedComponent", "NComponent", "NRTTIBase"})
+  for (const char* name :
+       {"NHandlerComponent", "NSerialComponent", "NDefinedComponent", "NComponent", "NRTTIBase"})
     EXPECT_TRUE(component.IsA(NHashedString(name))) << name;
   EXPECT_STREQ(component.GetSerialDataTag().getString(), "Handler");
 }
@@ -110,9 +111,8 @@ TEST_F(NHandlerComponentSaveTest, LinkSurvivesSaveAndRebuildOfTheHandler) {
   NSerialDataPackage package;
   component->SaveToSerialData(package);
   const NDefFileNode& section = package.node.GetChildByName(NHashedString("Handler"));
-  EXPECT_EQ(std::string(section.GetChildByName(NHashedString("EZNode"))
-                            .GetKeyValue(NHashedString("MyHandler"))
-                            .text),
+  EXPECT_EQ(std::string(
+                section.GetChildByName(NHashedString("EZNode")).GetKeyValue(NHashedString("MyHandler")).text),
             "00000051");
 
   NEntityFactory::DestroyEntity(handler);
@@ -129,8 +129,8 @@ TEST_F(NHandlerComponentSaveTest, LinkSurvivesSaveAndRebuildOfTheHandler) {
 // A definition can name a handler only in the saved form of a handle.
 TEST_F(NHandlerComponentSaveTest, DefinitionNamesTheHandlerBySavedGUID) {
   const NHashedString boss = Define("handler_boss.ndd", {Node("GUID", {{"GUID", "51"}})});
-  const NHashedString minion = Define(
-      "handler_minion.ndd", {Node("Handler", {}, {Node("EZNode", {{"MyHandler", "00000051"}})})});
+  const NHashedString minion =
+      Define("handler_minion.ndd", {Node("Handler", {}, {Node("EZNode", {{"MyHandler", "00000051"}})})});
   NEntity* handler = NEntityFactory::BuildEntity(boss, NHashedString("NEntity"));
   NEntity* built = NEntityFactory::BuildEntity(minion, NHashedString("NEntity"));
   ASSERT_NE(handler, nullptr);

@@ -60,7 +60,8 @@ TEST_F(NSavedHandlesTest, HandleIsSavedAsItsTargetsGUID) {
   const Case kCases[] = {
       {"live entity, run-time GUID", runTime->GetHandle(), "c0000000"},
       {"live entity, authored GUID", authored->GetHandle(), "0000002a"},
-      {"component of an entity with a GUID", authored->GetComponent<NGUIDComponent>()->GetHandle(), "0000002a"},
+      {"component of an entity with a GUID", authored->GetComponent<NGUIDComponent>()->GetHandle(),
+       "0000002a"},
       {"null handle", NHandle(), "ffffffff"},
       {"live entity without GUID", noGUID.GetHandle(), "ffffffff"},
       {"destroyed, reservation kept", destroyedHandle, "00000077"},
@@ -134,7 +135,8 @@ TEST_F(NSavedHandlesTest, HandlesSavedBeforeAndAfterTheTargetsDestroyFindItRebui
 
     NHandle loaded[2];
     NEntity* rebuilt = nullptr;
-    if (c.order == Order::RebuildFirst) rebuilt = NEntityFactory::BuildEntity(target, NHashedString("NEntity"));
+    if (c.order == Order::RebuildFirst)
+      rebuilt = NEntityFactory::BuildEntity(target, NHashedString("NEntity"));
     if (c.order == Order::LoadFirstInANewRun) {
       Handles()->ReservedKeys.clear();
       Handles()->ReservedGUIDs.clear();

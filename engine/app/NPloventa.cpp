@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NHTTP.h"
 #include "engine/core/NCore.h"
@@ -116,8 +117,32 @@ bool WriteClientId(const NString& path, const NString& id) {
 
 }  // namespace
 
+namespace {
+
+// The exchange of the game object: the service id, the project name and the
+// debugger hook come from the game, so a game's overrides answer.
+class NGamePloventaClient : public NPloventaClient {
+ public:
+  int GetPloventaID() override {
+    NBaseGame* game = NBaseGame::GetInstance();
+    return game ? game->GetPloventaID() : 0;
+  }
+  const char* GetProjectName() override {
+    NBaseGame* game = NBaseGame::GetInstance();
+    return game ? game->GetProjectName() : NPloventaClient::GetProjectName();
+  }
+  void DebuggerHook() override {
+    if (NBaseGame* game = NBaseGame::GetInstance()) game->DebuggerHook();
+  }
+};
+
+}  // namespace
+
 NPloventaClient* NPloventaClient::GetInstance() {
-  if (!Instance) Instance = new NPloventaClient;
+  if (!Instance) {
+    Instance = new NGamePloventaClient;
+    Instance->game = NBaseGame::GetInstance();
+  }
   return Instance;
 }
 
@@ -352,5 +377,5 @@ void NPloventaClient::ConsolePrint(const char* line) {
   if (ConsoleOutput)
     ConsoleOutput(line);
   else
-    NLog("%s", line);
+    NBaseGame::ConsoleLog(line);
 }

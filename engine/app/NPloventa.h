@@ -45,12 +45,13 @@ class NPloventaClient {
   // The per-install client id, in the per-user configuration folder.
   static constexpr const char* kClientIdFileName = "PloventaClientID.txt";
 
-  // The game's exchange; a plain client is made on first use. A game object
-  // may install its own (a subclass forwarding to its hooks) before that.
+  // The game's exchange, made on first use: its service id, project name and
+  // debugger hook are the game object's. A game that replaces a step of the
+  // exchange installs its own subclass here before that.
   static NPloventaClient* Instance;
   static NPloventaClient* GetInstance();
   static void DestroyInstance();
-  // Where console lines go; null: the log.
+  // Where console lines go; null: the game object's console.
   static void (*ConsoleOutput)(const char* line);
 
   NPloventaClient();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NHTTP.h"
 #include "engine/core/NFileIO.h"
@@ -145,6 +146,34 @@ TEST_F(PloventaTest, CommandChecksTheServiceIdAndTheAction) {
                                                 "\"ploventa\" command requires action"}));
   EXPECT_EQ(NHTTPMgr::GetThreadCount(), 0);
   EXPECT_EQ(client->pendingPloventaCallback, nullptr);
+}
+
+class PloventaGame : public NBaseGame {
+ public:
+  int GetPloventaID() override { return ploventaID; }
+  const char* GetProjectName() override { return "Game Project"; }
+  int ploventaID = 0;
+};
+
+TEST_F(PloventaTest, DefaultExchangeAsksTheGameObject) {
+  NPloventaClient::DestroyInstance();
+  client = nullptr;
+  PloventaGame game;
+  NCore* previous = NCore::Instance;
+  NCore::Instance = &game;
+
+  NPloventaClient* made = NPloventaClient::GetInstance();
+  EXPECT_EQ(made->game, &game);
+  NUtilVector<char*> args;
+  char name[] = "plov";
+  args.push(name);
+  NPloventaClient::CC_Ploventa(args, nullptr);
+  game.ploventaID = 5;
+  NPloventaClient::CC_Ploventa(args, nullptr);
+  EXPECT_EQ(gConsole, (std::vector<std::string>{"Error: Game Project does not specify a Talmer ID.",
+                                                "\"ploventa\" command requires action"}));
+  NPloventaClient::DestroyInstance();
+  NCore::Instance = previous;
 }
 
 TEST_F(PloventaTest, CommandIsRegisteredUnderThreeNames) {

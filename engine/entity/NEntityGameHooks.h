@@ -5,8 +5,11 @@
 // nothing and the save-order compare answers 0.
 
 #include "engine/core/NHandle.h"
+#include "engine/core/NHashedString.h"
 
+class NCamera;
 class NEntity;
+class NFont;
 class NSerialDataPackage;
 class NString;
 
@@ -26,6 +29,16 @@ class NEntityGameHooks {
   virtual int GameCompareEntitiesForSaveOrder(NEntity* const*, NEntity* const*) { return 0; }
   // A checkpoint was reached by `other`.
   virtual void GameDoCheckpoint(NHandle, NHandle, NString const&) {}
+
+  // True while a menu or the console is open; timed subroutines take no skip
+  // press then.
+  virtual bool GamePaused() { return false; }
+  // The font the skip prompt of timed subroutines is drawn with.
+  virtual NFont* GetDefaultMenuFont() { return nullptr; }
+  // The main camera; plain entities show through it.
+  virtual NCamera* GetCamera() { return nullptr; }
+  // The camera a render pass draws with.
+  virtual NCamera* GetCameraForPass(NHashedString) { return nullptr; }
 
   // The registered game, or null. Not owned: whoever registers it clears it
   // (SetInstance(nullptr)) before it dies.

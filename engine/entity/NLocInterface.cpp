@@ -1,0 +1,3 @@
+#include "engine/entity/NLocInterface.h"
+
+NLocInterface* NLocInterface::Instance = nullptr;

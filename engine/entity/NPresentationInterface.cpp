@@ -1,0 +1,3 @@
+#include "engine/entity/NPresentationInterface.h"
+
+NPresentationInterface* NPresentationInterface::Instance = nullptr;

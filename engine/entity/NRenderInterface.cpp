@@ -1,0 +1,3 @@
+#include "engine/entity/NRenderInterface.h"
+
+NRenderInterface* NRenderInterface::Instance = nullptr;

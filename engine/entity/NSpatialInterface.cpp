@@ -1,0 +1,3 @@
+#include "engine/entity/NSpatialInterface.h"
+
+NSpatialInterface* NSpatialInterface::Instance = nullptr;

@@ -36,6 +36,14 @@ int32_t GetTextHashValue_ELF(const char* text) {
 namespace {
 
 int MakeId(const char* text, bool caseSensitive) {
+  // Only the stored cut is hashed, so a long text and the text it is stored
+  // as name one entry (a name written out and read back keeps its id).
+  char cut[NHashedStringTable::kMaxLength + 1];
+  if (strnlen(text, NHashedStringTable::kMaxLength + 1) > size_t(NHashedStringTable::kMaxLength)) {
+    std::memcpy(cut, text, NHashedStringTable::kMaxLength);
+    cut[NHashedStringTable::kMaxLength] = '\0';
+    text = cut;
+  }
   int bucket = GetCaseInsensitiveTextHashValue(text) & NHashedStringTable::kBucketMask;
   int position = NHashedStringTable::GetInstance()->add(bucket, text, caseSensitive);
   return int(uint32_t(position) << 10) | bucket;

@@ -98,6 +98,10 @@ TEST(NHashedString, StoredTextIsCutTo255Bytes) {
   const std::string over = std::string(255, 'r') + "s";
   NHashedString cut(over.c_str());
   EXPECT_EQ(std::string(cut.getString()), std::string(255, 'r'));
+  // The stored text names the same entry, so a name survives being written
+  // out and read back.
+  EXPECT_EQ(NHashedString(cut.getString()), cut);
+  EXPECT_EQ(NHashedString((std::string(255, 'r') + "other tail").c_str()), cut);
 }
 
 TEST(NHashedString, LongTextInternsToOneIdEveryTime) {

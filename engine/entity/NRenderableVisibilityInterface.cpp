@@ -1,3 +1,0 @@
-#include "engine/entity/NRenderableVisibilityInterface.h"
-
-NRenderableVisibilityInterface* NRenderableVisibilityInterface::Instance = nullptr;

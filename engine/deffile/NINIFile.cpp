@@ -101,7 +101,8 @@ void NINIFile::AddEntry(const char* section, const char* name, const char* value
   NINIFile& file = *static_cast<NINIFile*>(user);
   const NHashedString sectionId = section ? NHashedString(section, file.CaseSensitiveSections) : NHashedString();
   const NHashedString key(name, file.CaseSensitiveKeys);
-  file.Sections[sectionId][key] = value;
+  // A byte count bounds the walk over image escapes in outside text.
+  file.Sections[sectionId][key] = value ? NString(value, int(std::strlen(value))) : NString();
 }
 
 bool NINIFile::HasEntry(NHashedString section, NHashedString key) const {

@@ -1,0 +1,438 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/app/NConsoleCommand.h"
+#include "engine/app/NHTTP.h"
+#include "engine/core/NByteCursor.h"
+#include "engine/core/NPack.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NINIFile.h"
+#include "engine/deffile/NINIFileParser.h"
+#include "engine/deffile/NSimpleXML.h"
+#include "engine/deffile/NXMLTools.h"
+#include "engine/renderer/NDDSFile.h"
+#include "engine/renderer/NImage.h"
+
+namespace {
+
+// A broken invariant is a finding like a crash: say which and stop.
+[[noreturn]] void Broken(const char* target, const char* what) {
+  std::fprintf(stderr, "fuzz %s: %s\n", target, what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+#define FUZZ_CHECK(target, condition) \
+  do {                                \
+    if (!(condition)) Broken(target, #condition); \
+  } while (0)
+
+// The bytes as an anonymous in-memory file, for readers that open paths.
+class MemoryFile {
+ public:
+  MemoryFile(const uint8_t* data, size_t size) {
+    fd_ = ::memfd_create("fuzz-input", MFD_CLOEXEC);
+    if (fd_ < 0) return;
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd_, data + done, size - done);
+      if (n <= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      done += size_t(n);
+    }
+    std::snprintf(path_, sizeof(path_), "/proc/self/fd/%d", fd_);
+  }
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const char* path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  char path_[64] = {};
+};
+
+// Bytes with a terminator, for readers of zero-terminated text.
+std::string Terminated(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+bool SameTree(const NDefFileNode& a, const NDefFileNode& b) {
+  if (!(a.Name == b.Name) || a.Keys.size() != b.Keys.size() || a.Children.size() != b.Children.size()) return false;
+  auto p = a.Keys.begin();
+  for (auto q = b.Keys.begin(); q != b.Keys.end(); ++p, ++q) {
+    const NString& u = (*p).value;
+    const NString& v = (*q).value;
+    if (!((*p).key == (*q).key) || u.length != v.length || std::memcmp(u.text, v.text, size_t(u.length)) != 0)
+      return false;
+  }
+  for (unsigned i = 0; i < a.Children.size(); ++i)
+    if (!SameTree(a.Children[i], b.Children[i])) return false;
+  return true;
+}
+
+// The cooked form of a tree reads back to the same tree and the same bytes.
+void CheckCookedRoundTrip(const char* target, const NDefFile& file) {
+  NByteWriter first;
+  if (!file.SaveCookedToMemory(first)) return;  // past the writer's limits: refused, not stored
+  NDefFile again;
+  FUZZ_CHECK(target, again.LoadCookedFromMemory(first.bytes().data(), first.size(), "fuzz round trip"));
+  if (!SameTree(file.Root, again.Root)) {
+    // Both trees as text, so the difference can be read off the log.
+    NString before, after;
+    file.OutputXMLText(before, 4);
+    again.OutputXMLText(after, 4);
+    std::fprintf(stderr, "written:\n%s\nread back:\n%s\n", before.text, after.text);
+    Broken(target, "cooked tree reads back different");
+  }
+  NByteWriter second;
+  FUZZ_CHECK(target, again.SaveCookedToMemory(second));
+  FUZZ_CHECK(target, first.bytes() == second.bytes());
+}
+
+// Every pixel of a decoded image is reachable; a wrong stride or row count
+// shows up as an overread under the address checker.
+void TouchPixels(const NImage& image) {
+  volatile unsigned sum = 0;
+  const int64_t pixels = int64_t(image.width) * image.height;
+  const int step = pixels > (1 << 16) ? 61 : 1;  // sparse on huge blank pictures
+  for (int y = 0; y < image.height; y += step) {
+    for (int x = 0; x < image.width; x += step) sum = sum + image.getPixel(x, y).r;
+    sum = sum + image.getPixel(image.width - 1, y).a;
+  }
+  if (image.height > 0) sum = sum + image.getPixel(image.width - 1, image.height - 1).g;
+}
+
+bool SamePixels(const NImage& a, const NImage& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  const int64_t pixels = int64_t(a.width) * a.height;
+  const int step = pixels > (1 << 16) ? 61 : 1;
+  for (int y = 0; y < a.height; y += step)
+    for (int x = 0; x < a.width; x += step) {
+      const NColor8 p = a.getPixel(x, y);
+      const NColor8 q = b.getPixel(x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+    }
+  return true;
+}
+
+// Decoded pictures store as BMP and read back the same.
+void CheckBMPRoundTrip(const char* target, const NImage& image) {
+  NByteWriter out;
+  if (!image.encodeBMP(out)) return;
+  NImage again;
+  FUZZ_CHECK(target, again.decodeBMP(out.bytes().data(), out.size(), "fuzz round trip"));
+  FUZZ_CHECK(target, SamePixels(image, again));
+}
+
+// PNG chunks carry CRCs the fuzzer cannot forge; a second pass mends them so
+// mutations reach the chunk parsers and the inflater.
+std::vector<uint8_t> WithMendedPNGCRCs(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                            bytes[at + 3];
+    if (length > bytes.size() - at - 12) break;
+    // CRC-32 over type and body, as zlib's crc32 computes it.
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = at + 4; i < at + 8 + length; ++i) {
+      crc ^= bytes[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    const size_t c = at + 8 + length;
+    bytes[c] = uint8_t(crc >> 24);
+    bytes[c + 1] = uint8_t(crc >> 16);
+    bytes[c + 2] = uint8_t(crc >> 8);
+    bytes[c + 3] = uint8_t(crc);
+    at = c + 4;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int FuzzPack(const uint8_t* data, size_t size) {
+  const char* target = "pack";
+  MemoryFile file(data, size);
+  if (!file.ok()) return 0;
+  NPackFile pack;
+  if (!pack.OpenForRead(file.path())) {
+    FUZZ_CHECK(target, !pack.IsOpen() && pack.GetEntryCount() == 0);
+    return 0;
+  }
+  for (int i = 0; i < pack.GetEntryCount(); ++i) {
+    const NPackFileContent& c = pack.GetContent(i);
+    FUZZ_CHECK(target, uint64_t(c.offset) + c.size <= size);
+    char* name = nullptr;
+    int declared = -1;
+    pack.GetEntryDetails(i, name, declared);
+    FUZZ_CHECK(target, name && declared == int(c.size));
+    // Equal names after folding: the first record answers.
+    const int found = pack.Find(name);
+    FUZZ_CHECK(target, found >= 0 && found <= i);
+    FUZZ_CHECK(target, NPackFile::FoldName(pack.GetContent(found).name) == NPackFile::FoldName(name));
+
+    uint8_t* bytes = nullptr;
+    int got = -1;
+    pack.GetEntry(i, bytes, got);
+    FUZZ_CHECK(target, bytes && got == int(c.size) && bytes[got] == 0);
+    FUZZ_CHECK(target, got == 0 || std::memcmp(bytes, data + c.offset, size_t(got)) == 0);
+    delete[] bytes;
+
+    FILE* f = nullptr;
+    FUZZ_CHECK(target, pack.popen(&f, name) == 0 && f);
+    std::vector<uint8_t> window(size_t(pack.GetContent(found).size) + 1);
+    const size_t read = std::fread(window.data(), 1, window.size(), f);
+    FUZZ_CHECK(target, read == pack.GetContent(found).size);
+    std::fclose(f);
+    delete[] name;
+  }
+  NUtilVector<NString> names;
+  pack.ListFiles(names, "*.ndd");
+  pack.ListFiles(names, nullptr);
+  FUZZ_CHECK(target, names.size() >= unsigned(pack.GetEntryCount()));
+  return 1;
+}
+
+int FuzzNdd(const uint8_t* data, size_t size) {
+  const char* target = "ndd";
+  NDefFile file;
+  if (!file.LoadCookedFromMemory(data, size, "fuzz")) {
+    FUZZ_CHECK(target, file.Root.Keys.empty() && file.Root.Children.empty());
+    return 0;
+  }
+  CheckCookedRoundTrip(target, file);
+  NString text;
+  file.OutputXMLText(text, 0);
+  return 1;
+}
+
+int FuzzIni(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const int length = int(size);
+  NINIFileParser parser;
+  NINIFileParser::MapType map;
+  parser.ParseINIFileTextToMap(text, length, map);
+  // The parser keeps scratch buffers between calls; a second text goes
+  // through the same object.
+  parser.ParseINIFileTextToMap(text, length / 2, map);
+
+  NINIFile ini;
+  ini.BuildINIFile(text, length, false, false);
+  NINIFile sensitive;
+  sensitive.BuildINIFile(text, length, true, true);
+  return 1;
+}
+
+int FuzzXml(const uint8_t* data, size_t size) {
+  const char* target = "xml";
+  const char* text = reinterpret_cast<const char*>(data);
+  NXMLFile xml;
+  const bool ok = NXMLFile::ParseTreesFromText(xml.trees, text, int(size), nullptr);
+
+  // Whatever was read builds a definition tree that cooks and reads back.
+  NDefFile def;
+  NDefFile::BuildFromXMLFile_TreeArray(def.Root, xml.trees);
+  CheckCookedRoundTrip(target, def);
+
+  // Written back out, the trees parse again into as many top-level elements.
+  char* written = nullptr;
+  size_t writtenSize = 0;
+  FILE* out = ::open_memstream(&written, &writtenSize);
+  if (out) {
+    NXMLFile::WriteTreesToFile(xml.trees, out, 0);
+    std::fclose(out);
+    NXMLFile again;
+    NXMLFile::ParseTreesFromText(again.trees, written, int(writtenSize), nullptr);
+    FUZZ_CHECK(target, again.trees.size() == xml.trees.size());
+    std::free(written);
+  }
+
+  // The same text inside an element, whose text runs go to that parent.
+  NXMLTree parent;
+  NXMLFile::ParseTreesFromText(parent.children, text, int(size), &parent);
+  return ok ? 1 : 0;
+}
+
+int FuzzSimpleXml(const uint8_t* data, size_t size) {
+  const std::string text = Terminated(data, size);
+  NSXMLElement root;
+  return root.Parse(text.c_str()) ? 1 : 0;
+}
+
+int FuzzBmp(const uint8_t* data, size_t size) {
+  NImage image;
+  if (!image.decodeBMP(data, size, "fuzz")) return 0;
+  TouchPixels(image);
+  CheckBMPRoundTrip("bmp", image);
+  return 1;
+}
+
+int FuzzTga(const uint8_t* data, size_t size) {
+  NImage image;
+  if (!image.decodeTGA(data, size, "fuzz")) return 0;
+  TouchPixels(image);
+  CheckBMPRoundTrip("tga", image);
+  return 1;
+}
+
+int FuzzPng(const uint8_t* data, size_t size) {
+  NImage image;
+  int accepted = 0;
+  if (image.decodePNG(data, size, "fuzz")) {
+    TouchPixels(image);
+    CheckBMPRoundTrip("png", image);
+    accepted = 1;
+  }
+  const std::vector<uint8_t> mended = WithMendedPNGCRCs(data, size);
+  NImage again;
+  if (again.decodePNG(mended.data(), mended.size(), "fuzz")) {
+    TouchPixels(again);
+    CheckBMPRoundTrip("png", again);
+  }
+  return accepted;
+}
+
+int FuzzPal(const uint8_t* data, size_t size) {
+  // Palettes load into an image that already has one: 256 entries, and the
+  // 16 of a 4-bit picture.
+  NImage full;
+  full.init(1, 1, 1, -1);
+  NImage packed;
+  packed.init(2, 1, 1, 4);
+  const bool a = full.decodePAL(data, size, "fuzz");
+  const bool b = packed.decodePAL(data, size, "fuzz");
+  TouchPixels(full);
+  TouchPixels(packed);
+  return a || b ? 1 : 0;
+}
+
+int FuzzNci(const uint8_t* data, size_t size) {
+  const char* target = "nci";
+  NImage image;
+  if (!image.decodeNCI(data, size, "fuzz")) return 0;
+  TouchPixels(image);
+  NByteWriter out;
+  if (image.encodeNCI(out)) {
+    NImage again;
+    FUZZ_CHECK(target, again.decodeNCI(out.bytes().data(), out.size(), "fuzz round trip"));
+    FUZZ_CHECK(target, again.width == image.width && again.height == image.height);
+  }
+  return 1;
+}
+
+int FuzzDds(const uint8_t* data, size_t size) {
+  const char* target = "dds";
+  NDDSInfo info;
+  if (!NParseDDS(data, size, info, "fuzz")) return 0;
+  FUZZ_CHECK(target, info.width > 0 && info.height > 0);
+  FUZZ_CHECK(target, info.levelCount > 0 && size_t(info.levelCount) <= info.levels.size());
+  volatile uint8_t sum = 0;
+  for (const NDDSLevel& level : info.levels) {
+    FUZZ_CHECK(target, level.offset >= NDDS::kDataOffset);
+    FUZZ_CHECK(target, level.offset <= size && level.size <= size - level.offset);
+    FUZZ_CHECK(target, level.size == NDDSLevelSize(level.width, level.height, info.bytesPerElement, info.blocks));
+    // The upload reads each level whole; its ends must be inside the input.
+    if (level.size) sum = sum + data[level.offset] + data[level.offset + level.size - 1];
+  }
+  return 1;
+}
+
+namespace {
+void IgnoreCommand(NUtilVector<char*>&, void*) {}
+
+const NConsoleCommandRegistry& FuzzRegistry() {
+  static NConsoleCommandRegistry* registry = [] {
+    auto* r = new NConsoleCommandRegistry;
+    r->Register(NHashedString("help"), IgnoreCommand, NString("help [command]"), false);
+    r->Register(NHashedString("give"), IgnoreCommand, NString("give <item> [count]"), true);
+    r->Register(NHashedString("god"), IgnoreCommand, NString("god"), true);
+    r->Register(NHashedString("quit"), IgnoreCommand, NString("quit"), false);
+    return r;
+  }();
+  return *registry;
+}
+}  // namespace
+
+int FuzzConsole(const uint8_t* data, size_t size) {
+  const char* target = "console";
+  const std::string line = Terminated(data, size);
+  NConsoleArgs args;
+  args.parse(line.c_str());
+  size_t total = 0;
+  for (char* arg : args.args) {
+    FUZZ_CHECK(target, arg != nullptr);
+    total += std::strlen(arg);
+  }
+  FUZZ_CHECK(target, total <= line.size());
+  // A second parse replaces the first.
+  args.parse(line.c_str() + line.size() / 2);
+
+  NUtilVector<ConsoleCommandMatch> matches;
+  const int typed = FuzzRegistry().GetAutocompleteMatches(line.c_str(), matches, true);
+  FUZZ_CHECK(target, typed >= 0 && size_t(typed) <= line.size());
+  FuzzRegistry().GetAutocompleteMatches(line.c_str(), matches, false);
+  return args.args.empty() ? 0 : 1;
+}
+
+int FuzzHttp(const uint8_t* data, size_t size) {
+  const char* target = "http";
+  // The reply as the worker holds it once the server closed the connection:
+  // status line, header block up to the blank line, then the body.
+  NHTTPMsg msg;
+  msg.result.assign(reinterpret_cast<const char*>(data), size);
+  msg.hasResult = true;
+  msg.httpStatus = NHTTPMgr::ParseStatusCode(msg.result.data(), msg.result.size());
+  FUZZ_CHECK(target, msg.httpStatus >= 0);
+  const size_t end = msg.result.find("\r\n\r\n");
+  if (end != std::string::npos) {
+    msg.headerLength = int64_t(end + 4);
+    msg.headerBytes = int(end + 4);
+    NINIFileParser parser;
+    parser.ParseINIFileText(msg.result.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
+  }
+  const size_t bodyBytes = size - size_t(msg.headerLength);
+  const bool framed = NHTTPMgr::StripResult(msg);
+  // The body is never longer than what arrived after the header block.
+  if (framed && msg.hasResult) FUZZ_CHECK(target, msg.result.size() <= bodyBytes);
+
+  // Form fields and replies use percent-encoding; decoding what was encoded
+  // gives the bytes back.
+  const char* text = reinterpret_cast<const char*>(data);
+  char* encoded = nullptr;
+  int encodedLength = 0;
+  NURLEncoder::Encode(text, int(size), encoded, encodedLength);
+  char* decoded = nullptr;
+  int decodedLength = 0;
+  NURLEncoder::Decode(encoded, encodedLength, decoded, decodedLength);
+  FUZZ_CHECK(target, size_t(decodedLength) == size && std::memcmp(decoded, text, size) == 0);
+  delete[] encoded;
+  delete[] decoded;
+  NURLEncoder::Decode(text, int(size), decoded, decodedLength);
+  FUZZ_CHECK(target, size_t(decodedLength) <= size);
+  delete[] decoded;
+  return framed ? 1 : 0;
+}
+
+const FuzzTarget kFuzzTargets[] = {
+    {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
+    {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
+    {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
+    {"http", FuzzHttp},
+};
+const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

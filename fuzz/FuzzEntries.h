@@ -1,0 +1,34 @@
+#pragma once
+// Entry points of the fuzz targets. Each takes any bytes, runs them through
+// one reader and, when the reader accepts them, through the checks that what
+// it built is consistent (round trips, every reported range inside the
+// input). A broken check aborts with a message, so the fuzzer and the replay
+// test both see it.
+//
+// Each returns 1 when the reader accepted the bytes and 0 when it refused
+// them; the libFuzzer wrappers drop the value.
+
+#include <cstddef>
+#include <cstdint>
+
+int FuzzPack(const uint8_t* data, size_t size);
+int FuzzNdd(const uint8_t* data, size_t size);
+int FuzzIni(const uint8_t* data, size_t size);
+int FuzzXml(const uint8_t* data, size_t size);
+int FuzzSimpleXml(const uint8_t* data, size_t size);
+int FuzzBmp(const uint8_t* data, size_t size);
+int FuzzTga(const uint8_t* data, size_t size);
+int FuzzPng(const uint8_t* data, size_t size);
+int FuzzPal(const uint8_t* data, size_t size);
+int FuzzNci(const uint8_t* data, size_t size);
+int FuzzDds(const uint8_t* data, size_t size);
+int FuzzConsole(const uint8_t* data, size_t size);
+int FuzzHttp(const uint8_t* data, size_t size);
+
+// The targets by name, as their corpus folders are named.
+struct FuzzTarget {
+  const char* name;
+  int (*entry)(const uint8_t* data, size_t size);
+};
+extern const FuzzTarget kFuzzTargets[];
+extern const size_t kFuzzTargetCount;

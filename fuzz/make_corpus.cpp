@@ -1,0 +1,454 @@
+// Writes the seed corpus of every fuzz target: valid files made by the
+// engine's own writers (named "valid-…", which the replay test expects the
+// readers to accept) and a few hand-made edge cases.
+//
+//   fuzz_make_corpus <corpus folder>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/NByteCursor.h"
+#include "engine/core/NPack.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/renderer/NImage.h"
+#include "tools/ddsconv/DDSConv.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string gRoot;
+bool gOk = true;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const std::string folder = gRoot + "/" + target;
+  ::mkdir(folder.c_str(), 0777);
+  const std::string path = folder + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    gOk = false;
+  }
+  if (f) std::fclose(f);
+}
+
+void PutText(const std::string& target, const std::string& name, const std::string& text) {
+  Put(target, name, Bytes(text.begin(), text.end()));
+}
+
+void U16(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void U32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void BE32(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void Text(Bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
+
+Bytes ReadAll(const std::string& path) {
+  Bytes bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+
+void Packs() {
+  const std::string scratch = gRoot + "/.pack-scratch.npk";
+  struct Entry {
+    const char* name;
+    const char* data;
+  };
+  const std::vector<std::vector<Entry>> packs = {
+      {},
+      {{"Entities\\Hero.ndd", "hero bytes"}, {"config/Settings.ini", "[Video]\nWidth=320\n"}, {"empty.txt", ""}},
+      {{"a", "1"}, {"A", "2"}, {"dir/b.ndd", "three"}},
+  };
+  const char* names[] = {"valid-empty.npk", "valid-three-entries.npk", "valid-folded-names.npk"};
+  for (size_t i = 0; i < packs.size(); ++i) {
+    ::unlink(scratch.c_str());
+    NPackFile pack;
+    bool ok = pack.OpenForWrite(scratch.c_str());
+    for (const Entry& e : packs[i]) ok = ok && pack.AddEntryFromData(e.name, e.data, uint32_t(std::strlen(e.data)));
+    ok = ok && pack.Close();
+    if (!ok) {
+      std::fprintf(stderr, "cannot write pack %s\n", names[i]);
+      gOk = false;
+    }
+    Put("pack", names[i], ReadAll(scratch));
+  }
+  ::unlink(scratch.c_str());
+
+  // The older form: "npk." then offset and size, a 12-byte header.
+  Bytes legacy;
+  Text(legacy, "npk.");
+  U32(legacy, 16);
+  U32(legacy, 256);
+  Text(legacy, "data");
+  Bytes record(248, 0);
+  std::memcpy(record.data(), "old.txt", 7);
+  legacy.insert(legacy.end(), record.begin(), record.end());
+  U32(legacy, 12);
+  U32(legacy, 4);
+  Put("pack", "valid-legacy-header.npk", legacy);
+
+  // A directory that claims more records than the file holds.
+  Bytes forged = {'.', 'n', 'p', 'k', 2, 0, 0, 0};
+  U32(forged, 16);
+  U32(forged, 256 * 1000);
+  Put("pack", "directory-past-end.npk", forged);
+}
+
+// ---------------------------------------------------------------------------
+
+void Definitions() {
+  NDefFile def;
+  def.Root.Name = NHashedString("Entity");
+  def.Root.SetKeyValue(NHashedString("Name"), "Hero");
+  def.Root.SetKeyValue(NHashedString("Speed"), 2.5f);
+  def.Root.SetKeyValue(NHashedString("Lives"), 3);
+  NDefFileNode& sprite = def.Root.GetChildForOutput(NHashedString("Sprite"));
+  sprite.SetKeyValue(NHashedString("File"), "hero.dds");
+  sprite.SetKeyValue(NHashedString("Flip"), true);
+  NDefFileNode frame;
+  frame.Name = NHashedString("Frame");
+  frame.SetKeyValue(NHashedString("Time"), 0.1f);
+  sprite.AddChild(frame);
+  sprite.AddChild(frame);
+  NByteWriter w;
+  def.SaveCookedToMemory(w);
+  Put("ndd", "valid-entity.ndd", w.bytes());
+  Put("xml", "cooked-bytes.ndd", w.bytes());  // binary noise for the text reader
+
+  NDefFile empty;
+  NByteWriter e;
+  empty.SaveCookedToMemory(e);
+  Put("ndd", "valid-empty.ndd", e.bytes());
+
+  // Header, then a root record whose name claims 4 GB.
+  Bytes forged = {'.', 'n', 'd', 'd', 1, 0, 2, 0};
+  U32(forged, 0xFFFFFFFFu);
+  Put("ndd", "name-length-forged.ndd", forged);
+  Put("ndd", "header-only.ndd", Bytes(e.bytes().begin(), e.bytes().begin() + 8));
+
+  NString xml;
+  def.OutputXMLText(xml, 0);
+  PutText("xml", "valid-entity-written.xml", xml.text);
+  NString compact;
+  def.OutputXMLText(compact, 1 | 4);
+  PutText("xml", "valid-entity-compact.xml", compact.text);
+}
+
+void Texts() {
+  PutText("ini", "valid-settings.ini",
+          "; settings\n[Video]\nWidth = 1280\nHeight=720\r\nFullscreen=0\n\n[Audio]\nVolume=0.8\n# comment\n"
+          "Name = Two words  \n");
+  PutText("ini", "valid-before-section.ini", "Loose=1\n[Section]\n=no name\nno separator\n[]\n[Open\nKey=\n");
+  std::string longLines = "[" + std::string(100, 's') + "]\n" + std::string(90, 'n') + "=" + std::string(400, 'v') +
+                          "\n" + std::string(700, 'x') + "\n";
+  PutText("ini", "valid-long-lines.ini", longLines);
+  Bytes nul;
+  Text(nul, "[A]\nKey=va");
+  nul.push_back(0);
+  Text(nul, "lue\n[B]\rK2=2");
+  Put("ini", "embedded-zero.ini", nul);
+
+  PutText("xml", "valid-document.xml",
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- a comment -->\n<Entity name=\"Hero\" speed='2.5'>\n"
+          "  <Sprite file=\"hero.dds\" flip=\"true\"/>\n  <Text>Tom &amp; Jerry &lt;3 &quot;x&quot; &apos;y&apos;"
+          "</Text>\n  <Empty></Empty>\n</Entity>\n<Second/>\n");
+  PutText("xml", "unclosed.xml", "<A><B x=\"1\"><C>text");
+  std::string deepXml;
+  for (int i = 0; i < 300; ++i) deepXml += "<a>";
+  PutText("xml", "deep.xml", deepXml);
+  PutText("xml", "broken-attributes.xml", "<A x=\"1 y='2\" z=\n<B =\"3\"/></A><!-- open comment");
+
+  PutText("simple_xml", "valid-reply.xml",
+          "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE reply>\n<!-- from the server -->\n"
+          "<reply status=\"ok\" count='2'>\n  <user id=\"5\">Ann</user>\n  <user id=\"6\">Bob</user>\n"
+          "  <empty/>\n  <note></note>\n</reply>\n");
+  PutText("simple_xml", "valid-bare.xml", "<a>b</a>");
+  std::string deep;
+  for (int i = 0; i < 80; ++i) deep += "<d>";
+  PutText("simple_xml", "deep.xml", deep);
+  PutText("simple_xml", "unterminated.xml", "<a x=\"1\"><b y='");
+
+  PutText("http", "valid-content-length.txt",
+          "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\n\r\nhello");
+  PutText("http", "valid-chunked.txt",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nX-A: 1\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n"
+          "0\r\nTrailer: x\r\n\r\n");
+  PutText("http", "valid-until-close.txt", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\nbody until the close");
+  PutText("http", "valid-length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
+  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "bad-chunk-size.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n");
+  PutText("http", "chunk-size-overflow.txt",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nab\r\n");
+  PutText("http", "bad-content-length.txt", "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nhello");
+  PutText("http", "header-never-ends.txt", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n");
+
+  PutText("console", "valid-command.txt", "give sword 3");
+  PutText("console", "valid-quoted.txt", "say \"hello world\" 'single quoted' end");
+  PutText("console", "valid-help.txt", "  help\tgive  ");
+  PutText("console", "open-quote.txt", "echo \"never closed");
+  PutText("console", "separators-only.txt", " \t ");
+}
+
+// ---------------------------------------------------------------------------
+
+NImage Picture(int w, int h, int bytesPerPixel) {
+  NImage image;
+  image.init(w, h, bytesPerPixel, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (bytesPerPixel == 1) image.setPixel(x, y, uint8_t((x + y * w) % 256));
+      else image.setPixel(x, y, NColor8(uint8_t(x * 40), uint8_t(y * 30), uint8_t(x ^ y), uint8_t(255 - x)));
+    }
+  if (bytesPerPixel == 1)
+    for (int i = 0; i < image.paletteSize; ++i) image.palette[i] = NPaletteEntry{uint8_t(i), uint8_t(255 - i), 7, 0};
+  return image;
+}
+
+void Images() {
+  const struct {
+    int w, h, bpp;
+    const char* name;
+  } kPictures[] = {{5, 3, 3, "valid-24bit.bmp"}, {4, 4, 4, "valid-32bit.bmp"}, {7, 2, 1, "valid-8bit.bmp"}};
+  for (const auto& p : kPictures) {
+    NByteWriter w;
+    Picture(p.w, p.h, p.bpp).encodeBMP(w);
+    Put("bmp", p.name, w.bytes());
+    if (p.bpp == 3) {
+      // The same rows stored top row first.
+      Bytes flipped = w.bytes();
+      const int32_t negative = -p.h;
+      for (int i = 0; i < 4; ++i) flipped[22 + i] = uint8_t(uint32_t(negative) >> (8 * i));
+      Put("bmp", "valid-top-down.bmp", flipped);
+    }
+  }
+  // 4-bit, 16 colours, 3 x 2: rows of 4 bytes.
+  Bytes four;
+  Text(four, "BM");
+  U32(four, 54 + 64 + 8);
+  U32(four, 0);
+  U32(four, 54 + 64);
+  U32(four, 40);
+  U32(four, 3);
+  U32(four, 2);
+  U16(four, 1);
+  U16(four, 4);
+  for (int i = 0; i < 6; ++i) U32(four, 0);
+  for (int i = 0; i < 16; ++i) U32(four, uint32_t(i * 0x101010));
+  for (int i = 0; i < 8; ++i) four.push_back(uint8_t(0x12 + i));
+  Put("bmp", "valid-4bit.bmp", four);
+  Put("bmp", "truncated-header.bmp", Bytes(four.begin(), four.begin() + 30));
+
+  // TGA: 18-byte header; type 2 raw, type 10 run-length.
+  auto tgaHeader = [](Bytes& b, uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint8_t idLength) {
+    b.push_back(idLength);
+    b.push_back(0);
+    b.push_back(type);
+    U16(b, 0);
+    U16(b, 0);
+    b.push_back(0);
+    U16(b, 0);
+    U16(b, 0);
+    U16(b, w);
+    U16(b, h);
+    b.push_back(depth);
+    b.push_back(depth == 32 ? 8 : 0);
+    for (int i = 0; i < idLength; ++i) b.push_back('i');
+  };
+  for (uint8_t depth : {uint8_t(24), uint8_t(32), uint8_t(8)}) {
+    Bytes raw;
+    tgaHeader(raw, 2, 3, 2, depth, depth == 24 ? 3 : 0);
+    for (int i = 0; i < 3 * 2 * depth / 8; ++i) raw.push_back(uint8_t(i * 11));
+    Put("tga", "valid-raw-" + std::to_string(depth) + ".tga", raw);
+  }
+  // 5 x 2 at 24 bits: a run of 7 crossing the row end, then 3 literal pixels.
+  Bytes rle;
+  tgaHeader(rle, 10, 5, 2, 24, 0);
+  rle.push_back(0x80 | 6);
+  rle.insert(rle.end(), {10, 20, 30});
+  rle.push_back(2);
+  for (int i = 0; i < 9; ++i) rle.push_back(uint8_t(100 + i));
+  Put("tga", "valid-run-length.tga", rle);
+  Bytes longRun;
+  tgaHeader(longRun, 10, 2, 2, 32, 0);
+  longRun.push_back(0xFF);  // 128 pixels for a picture of 4
+  longRun.insert(longRun.end(), {1, 2, 3, 4});
+  Put("tga", "run-past-last-pixel.tga", longRun);
+  Bytes other;
+  tgaHeader(other, 1, 4, 4, 8, 0);
+  Put("tga", "valid-unread-type.tga", other);
+
+  // NCI: the engine's writer.
+  NByteWriter nci;
+  Picture(1, 6, 3).encodeNCI(nci);
+  Put("nci", "valid-column.nci", nci.bytes());
+  NByteWriter nciWide;
+  Picture(3, 4, 4).encodeNCI(nciWide);
+  Put("nci", "valid-wide.nci", nciWide.bytes());
+  Bytes nciShort = {1, 0, 200, 0, 3, 0, 0, 0, 1, 2, 3};
+  Put("nci", "rows-past-end.nci", nciShort);
+
+  // RIFF palettes: 256 and 16 entries.
+  for (int count : {256, 16}) {
+    Bytes pal;
+    Text(pal, "RIFF");
+    U32(pal, uint32_t(4 + 8 + 4 + 4 * count));
+    Text(pal, "PAL ");
+    Text(pal, "data");
+    U32(pal, uint32_t(4 + 4 * count));
+    U16(pal, 0x0300);
+    U16(pal, uint16_t(count));
+    for (int i = 0; i < count; ++i) {
+      pal.push_back(uint8_t(i));
+      pal.push_back(uint8_t(255 - i));
+      pal.push_back(uint8_t(i * 3));
+      pal.push_back(0);
+    }
+    Put("pal", "valid-" + std::to_string(count) + ".pal", pal);
+    if (count == 16) Put("pal", "entries-cut.pal", Bytes(pal.begin(), pal.end() - 9));
+  }
+
+  // DDS: the data build's converter, plus a compressed header made by hand.
+  const struct {
+    int w, h, bpp;
+    ddsconv::Format format;
+    bool mips;
+    const char* name;
+  } kTextures[] = {{4, 4, 4, ddsconv::Format::RGBA, true, "valid-rgba-mips.dds"},
+                   {5, 3, 3, ddsconv::Format::RGB, false, "valid-rgb.dds"},
+                   {8, 2, 3, ddsconv::Format::RGB, true, "valid-wide-mips.dds"}};
+  for (const auto& t : kTextures) {
+    std::vector<uint8_t> dds;
+    if (!ddsconv::BuildDDS(Picture(t.w, t.h, t.bpp), t.format, t.mips, dds)) gOk = false;
+    Put("dds", t.name, dds);
+  }
+  Bytes dxt;
+  U32(dxt, 0x20534444);
+  U32(dxt, 124);
+  U32(dxt, 0x1007 | 0x20000);
+  U32(dxt, 8);  // height
+  U32(dxt, 8);  // width
+  U32(dxt, 0);
+  U32(dxt, 0);
+  U32(dxt, 4);  // levels 8, 4, 2, 1
+  for (int i = 0; i < 11; ++i) U32(dxt, 0);
+  U32(dxt, 32);
+  U32(dxt, 0x4);
+  Text(dxt, "DXT5");
+  for (int i = 0; i < 5; ++i) U32(dxt, 0);
+  U32(dxt, 0x401008);
+  U32(dxt, 0);
+  for (int i = 0; i < 3; ++i) U32(dxt, 0);
+  dxt.resize(dxt.size() + 16 * (4 + 1 + 1 + 1), 0x5A);
+  Put("dds", "valid-dxt5-mips.dds", dxt);
+  Put("dds", "levels-cut.dds", Bytes(dxt.begin(), dxt.end() - 1));
+}
+
+// ---------------------------------------------------------------------------
+
+void Chunk(Bytes& png, const char* type, const Bytes& body) {
+  BE32(png, uint32_t(body.size()));
+  const size_t typeAt = png.size();
+  Text(png, type);
+  png.insert(png.end(), body.begin(), body.end());
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, png.data() + typeAt, uInt(4 + body.size()));
+  BE32(png, uint32_t(crc));
+}
+
+// Rows cycle through the five filters; the bytes are arbitrary, the decoder
+// undoes whatever filter a row names.
+Bytes PNG(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, bool palette, bool split) {
+  static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+  const size_t rowBytes = (size_t(w) * kChannels[colorType] * depth + 7) / 8;
+  Bytes raw;
+  for (uint32_t y = 0; y < h; ++y) {
+    raw.push_back(uint8_t(y % 5));
+    for (size_t i = 0; i < rowBytes; ++i) raw.push_back(uint8_t(colorType == 3 ? 0 : (i * 37 + y * 11)));
+  }
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  Bytes packed(packedSize);
+  compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
+  packed.resize(packedSize);
+
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  BE32(ihdr, w);
+  BE32(ihdr, h);
+  ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
+  Chunk(png, "IHDR", ihdr);
+  Bytes text;
+  Text(text, "Comment");
+  text.push_back(0);
+  Text(text, "made by the corpus tool");
+  Chunk(png, "tEXt", text);
+  if (palette) {
+    Chunk(png, "PLTE", Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9});
+    Chunk(png, "tRNS", Bytes{0, 128});
+  }
+  if (split) {
+    const size_t half = packed.size() / 2;
+    Chunk(png, "IDAT", Bytes(packed.begin(), packed.begin() + half));
+    Chunk(png, "IDAT", Bytes(packed.begin() + half, packed.end()));
+  } else {
+    Chunk(png, "IDAT", packed);
+  }
+  Chunk(png, "IEND", Bytes{});
+  return png;
+}
+
+void PNGs() {
+  Put("png", "valid-grey.png", PNG(4, 3, 8, 0, false, false));
+  Put("png", "valid-rgb.png", PNG(5, 5, 8, 2, false, true));
+  Put("png", "valid-grey-alpha.png", PNG(3, 2, 8, 4, false, false));
+  Put("png", "valid-rgba.png", PNG(2, 6, 8, 6, false, false));
+  Put("png", "valid-palette-1bit.png", PNG(9, 2, 1, 3, true, false));
+  Put("png", "valid-palette-2bit.png", PNG(5, 3, 2, 3, true, false));
+  Put("png", "valid-palette-4bit.png", PNG(3, 3, 4, 3, true, true));
+  Put("png", "valid-palette-8bit.png", PNG(2, 2, 8, 3, true, false));
+  // A small file whose header claims the largest picture allowed.
+  Bytes big = PNG(2, 2, 8, 6, false, false);
+  for (int i = 0; i < 8; ++i) big[16 + i] = uint8_t(i % 4 == 2 ? 0x40 : 0);  // 16384 x 16384
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, big.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) big[29 + i] = uint8_t(uint32_t(crc) >> (8 * (3 - i)));
+  Put("png", "size-beyond-data.png", big);
+  Bytes cut = PNG(4, 4, 8, 2, false, false);
+  cut.resize(cut.size() - 14);  // no IEND, last IDAT cut
+  Put("png", "cut.png", cut);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_make_corpus <corpus folder>\n");
+    return 2;
+  }
+  gRoot = argv[1];
+  ::mkdir(gRoot.c_str(), 0777);
+  Packs();
+  Definitions();
+  Texts();
+  Images();
+  PNGs();
+  return gOk ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a while on its corpus.
+#
+#   fuzz/run.sh TARGET SECONDS [extra libFuzzer flags...]
+#
+# Builds the clang fuzz configuration in build/fuzz when needed. The seed
+# corpus in fuzz/corpus/TARGET is read only; inputs the fuzzer finds
+# interesting go to a scratch folder (build/fuzz/scratch/TARGET), crashes,
+# leaks, timeouts and broken checks to fuzz/findings/TARGET (git-ignored).
+# A finding, once fixed, is copied into fuzz/corpus/TARGET so the normal test
+# suite replays it.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: fuzz/run.sh TARGET SECONDS [libFuzzer flags...]" >&2
+  exit 2
+fi
+target=$1
+seconds=$2
+shift 2
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TROV_FUZZ_BUILD_DIR:-$root/build/fuzz}
+corpus=$root/fuzz/corpus/$target
+findings=$root/fuzz/findings/$target
+scratch=$build/scratch/$target
+
+if [ ! -d "$corpus" ]; then
+  echo "no corpus folder $corpus (targets: $(ls "$root/fuzz/corpus" | tr '\n' ' '))" >&2
+  exit 2
+fi
+
+"$root/scripts/install-deps.sh" clang libclang-rt-14-dev
+
+# Several targets may be started at once: one build at a time. With
+# TROV_FUZZ_NO_BUILD=1 the binary already built is run as it is.
+if [ "${TROV_FUZZ_NO_BUILD:-0}" != 1 ]; then
+  mkdir -p "$build"
+  (
+    flock 9
+    if [ ! -f "$build/build.ninja" ]; then
+      cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DTROV_BUILD_FUZZ=ON -DTROV_BUILD_TESTS=OFF
+    fi
+    cmake --build "$build" --target "${target}_fuzz"
+  ) 9>"$build/.fuzz-build.lock"
+fi
+
+mkdir -p "$findings" "$scratch"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_AUDIODRIVER=dummy
+
+# Scratch first: new inputs land there, the seeds stay as they are.
+exec "$build/fuzz/${target}_fuzz" \
+  -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  -artifact_prefix="$findings/" -print_final_stats=1 \
+  "$@" "$scratch" "$corpus"

@@ -1,0 +1,7 @@
+// libFuzzer target: xml.
+#include "fuzz/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzXml(data, size);
+  return 0;
+}

@@ -1,0 +1,77 @@
+// Replays every file of the fuzz corpus through its target's entry point, so
+// what the fuzzers once found stays fixed without clang or libFuzzer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzEntries.h"
+
+namespace fs = std::filesystem;
+
+// Failure lines name the target instead of dumping its bytes.
+void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
+
+namespace {
+
+fs::path CorpusRoot() {
+  const char* source = std::getenv("TROV_TEST_SOURCE_DIR");
+  return fs::path(source ? source : "..") / "fuzz" / "corpus";
+}
+
+std::vector<fs::path> FilesOf(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class FuzzReplay : public ::testing::TestWithParam<FuzzTarget> {};
+
+TEST_P(FuzzReplay, EveryCorpusFileRunsCleanAndValidSeedsAreAccepted) {
+  const FuzzTarget target = GetParam();
+  const std::vector<fs::path> files = FilesOf(CorpusRoot() / target.name);
+  ASSERT_FALSE(files.empty()) << "no corpus in " << (CorpusRoot() / target.name);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A heap block of exactly the file's size, so a read past it is caught.
+    const size_t size = read.size();
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
+    std::copy(read.begin(), read.end(), bytes.get());
+    const int accepted = target.entry(bytes.get(), size);
+    // Seeds the engine's writers made must read back, or fuzzing them
+    // would only ever walk the refusal paths.
+    if (file.filename().string().rfind("valid-", 0) == 0) {
+      EXPECT_EQ(accepted, 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FuzzReplay, ::testing::ValuesIn(kFuzzTargets, kFuzzTargets + kFuzzTargetCount),
+                         [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
+
+TEST(FuzzCorpus, EveryFolderBelongsToATarget) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(CorpusRoot(), error)) {
+    if (!entry.is_directory()) continue;
+    const std::string name = entry.path().filename().string();
+    const bool known = std::any_of(kFuzzTargets, kFuzzTargets + kFuzzTargetCount,
+                                   [&](const FuzzTarget& t) { return name == t.name; });
+    EXPECT_TRUE(known) << name << " is replayed by no target";
+  }
+  EXPECT_FALSE(error) << error.message();
+}
+
+}  // namespace

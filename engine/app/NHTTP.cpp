@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "engine/core/NCore.h"
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NThreadTagger.h"
 
@@ -271,6 +272,54 @@ void Fail(NHTTPMsg& msg) {
   if (msg.onFailure) msg.onFailure(msg.failureData);
 }
 
+bool ChecksumText(const char* path, std::string& text) {
+  uint32_t checksum = 0;
+  if (!FileExists(path) || !GetChecksum(path, checksum)) return false;
+  char buffer[16];
+  std::snprintf(buffer, sizeof(buffer), "%08x", checksum);
+  text = buffer;
+  return true;
+}
+
+// Appends the body to the part file, checks its checksum and moves it onto
+// the final path. False when the part file could not be written.
+bool FinishDownload(NHTTPMsg& msg, NString& partPath) {
+  {
+    // Opened even for an empty body, so an empty download still makes its file.
+    FILE* file = std::fopen(partPath.text, "ab");
+    const size_t size = msg.hasResult ? msg.result.size() : 0;
+    const bool written = file && (size == 0 || std::fwrite(msg.result.data(), 1, size, file) == size);
+    const bool closed = file && std::fclose(file) == 0;
+    if (!written || !closed) {
+      NLog("NHTTPMgr: cannot write the download to \"%s\"", partPath.text);
+      return false;
+    }
+  }
+  msg.result.clear();
+  msg.hasResult = false;
+  msg.status = 2;
+
+  const int received = msg.receivedTotal - msg.headerBytes;
+  bool mismatch = false;
+  if (msg.expectedChecksum.length == 8) {
+    if (msg.onProgress) msg.onProgress(received, msg.expectedTotal, msg.progressData, 3);
+    std::string finalSum, partSum;
+    const bool haveFinal = ChecksumText(msg.downloadPath.text, finalSum);
+    const bool havePart = ChecksumText(partPath.text, partSum);
+    mismatch = havePart && partSum != msg.expectedChecksum.text;
+    const bool same = haveFinal && havePart && finalSum == partSum;
+    if (msg.onProgress) msg.onProgress(received, msg.expectedTotal, msg.progressData, mismatch ? 4 : same ? 5 : 6);
+  }
+  NLog("#### Renaming %s to %s (or deferring)", partPath.text, msg.downloadPath.text);
+  if (msg.onRename) {
+    msg.onRename(msg.downloadPath, partPath);
+  } else if (!mismatch && std::rename(partPath.text, msg.downloadPath.text) != 0) {
+    NLog("NHTTPMgr: cannot move \"%s\" onto \"%s\"", partPath.text, msg.downloadPath.text);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<SDL_mutex> NHTTPMgr::LaunchHTTPThread(NHTTPMsg& msg) {
@@ -334,6 +383,13 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
     if (msg.mutex) {
       SDL_LockMutex(msg.mutex.get());
       NLog("Grabbed mutex (%s)", msg.path.text);
+      const bool download = msg.downloadPath.length > 0;
+      NString partPath;
+      if (download) {
+        partPath = msg.downloadPath + ".part";
+        if (!msg.resume) std::remove(partPath.text);
+        NLog("#### Downloading %s to %s", msg.downloadPath.text, partPath.text);
+      }
 
       const Outcome outcome = Transfer(msg, job->generation);
       if (outcome == Outcome::TimedOut) {
@@ -351,6 +407,14 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
         Fail(msg);
       } else if (!StripResult(msg)) {
         Fail(msg);
+      } else if (download) {
+        if (!FinishDownload(msg, partPath)) {
+          Fail(msg);
+        } else {
+          if (msg.onComplete) msg.onComplete(nullptr, 0, msg.expectedTotal, msg.completionData);
+          if (msg.onProgress)
+            msg.onProgress(msg.receivedTotal - msg.headerBytes, msg.expectedTotal, msg.progressData, 2);
+        }
       } else {
         msg.status = 2;
         if (msg.onComplete)

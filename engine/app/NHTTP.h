@@ -9,6 +9,9 @@
 // loop they hand over with QueueForMainThread; the frame drains that queue
 // with DispatchMainThreadQueue.
 //
+// A download request writes the body to a part file instead and reports the
+// checksum check through onProgress (kinds 3 to 6) before onComplete.
+//
 // Replies come from the network and are untrusted: the reply is capped in
 // size, the header block in length, every size in it is checked against the
 // bytes actually received, and a silent peer ends the request after
@@ -33,6 +36,7 @@ class NHTTPMsg {
   using TimeoutFunction = void (*)(void* timeoutData);
   using ProgressFunction = void (*)(int received, int total, void* progressData, int kind);
   using FailureFunction = void (*)(void* failureData);
+  using RenameFunction = void (*)(NString& finalPath, NString& partPath);
 
   static constexpr int kMethodGET = 1;
   static constexpr int kMethodPOST = 2;
@@ -76,15 +80,27 @@ class NHTTPMsg {
   // Progress is reported each time this many more bytes arrived; 0 for none.
   int progressStep = 0;
   void* failureData = nullptr;
+  // Download mode when not empty: the body goes to "<downloadPath>.part",
+  // which is moved onto downloadPath once the transfer succeeded.
+  NString downloadPath;
+  // 8 lower-case hexadecimal digits of the file's XOR checksum; any other
+  // length skips the check.
+  NString expectedChecksum;
+  // Keep an existing part file and append to it (with resumeOffset set to
+  // its size, so the server sends the rest).
+  bool resume = false;
   // First byte asked for (the Range header).
   int resumeOffset = 0;
-  // A reply (header included) growing past this fails the request.
+  // A reply (header included) growing past this fails the request; a
+  // download is held whole before it is written, so this caps it too.
   int maxReplyBytes = kDefaultMaxReplyBytes;
 
   CompleteFunction onComplete = nullptr;
   TimeoutFunction onTimeout = nullptr;
   ProgressFunction onProgress = nullptr;
   FailureFunction onFailure = nullptr;
+  // Replaces the move of the part file onto downloadPath.
+  RenameFunction onRename = nullptr;
 
   // Basic authentication. Refused by LaunchHTTPThread: there is no encrypted
   // transport, and the credentials would travel in clear.

@@ -6,12 +6,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NThreadTagger.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace {
 
@@ -299,7 +303,9 @@ struct Observed {
     auto* o = static_cast<Observed*>(self);
     std::lock_guard<std::mutex> lock(o->mutex);
     if (kind == 2) o->finishedProgressKind = kind;
+    o->progressKinds.insert(kind);
   }
+  std::set<int> progressKinds;
 };
 
 class HTTPLoopbackTest : public ::testing::Test {
@@ -518,6 +524,86 @@ TEST_F(HTTPLoopbackTest, ReplyHeadersLeaveTheNameTableAlone) {
   }
   NHashedStringTable::ReportStats(buckets, after, shortest, longest, mean, variance, deviation);
   EXPECT_EQ(after, before);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "<missing>";
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+TEST_F(HTTPLoopbackTest, DownloadsCheckTheirChecksumAndMoveThePartFile) {
+  const std::string whole = "0123456789abcdef";
+  // XOR of the little-endian words "0123", "4567", "89ab", "cdef":
+  // 0x33323130 ^ 0x37363534 ^ 0x62613938 ^ 0x66656463 = 0x0000595f.
+  const char* kChecksum = "0000595f";
+  struct Case {
+    const char* name;
+    std::string checksum;
+    std::string finalBefore;  // empty: no final file
+    std::string partBefore;   // empty: no part file
+    bool resume;
+    int status;
+    std::string served;
+    std::string finalAfter;
+    std::string partAfter;
+    bool completes;
+    std::set<int> kinds;
+  };
+  const Case kCases[] = {
+      {"fresh", kChecksum, "", "", false, 200, whole, whole, "<missing>", true, {2, 3, 6}},
+      {"no checksum", "", "", "stale", false, 200, whole, whole, "<missing>", true, {2}},
+      {"same as the final file", kChecksum, whole, "", false, 200, whole, whole, "<missing>", true, {2, 3, 5}},
+      {"mismatch", "deadbeef", "old", "", false, 200, whole, "old", whole, true, {2, 3, 4}},
+      {"resumed", kChecksum, "", "01234567", true, 206, "89abcdef", whole, "<missing>", true, {2, 3, 6}},
+      {"error status", kChecksum, "old", "0123", true, 404, "missing", "old", "0123", false, {}},
+  };
+  trov_test::TempUserFolder folder;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder.root() + "/download.bin";
+    std::remove(target.c_str());
+    std::remove((target + ".part").c_str());
+    if (!c.finalBefore.empty()) WriteFile(target, c.finalBefore);
+    if (!c.partBefore.empty()) WriteFile(target + ".part", c.partBefore);
+
+    LoopbackHTTPServer server([&](LoopbackHTTPServer::Connection& connection) {
+      connection.send(LoopbackHTTPServer::Reply(c.status, c.served));
+    });
+    Observed observed;
+    NHTTPMsg msg;
+    msg.host = "127.0.0.1";
+    msg.port = server.port();
+    msg.path = "/file";
+    msg.downloadPath = target.c_str();
+    msg.expectedChecksum = c.checksum.c_str();
+    msg.resume = c.resume;
+    msg.resumeOffset = c.resume ? int(c.partBefore.size()) : 0;
+    msg.idleTimeout = 5.0f;
+    msg.onComplete = &Observed::OnComplete;
+    msg.onFailure = &Observed::OnFailure;
+    msg.onProgress = &Observed::OnProgress;
+    msg.completionData = msg.failureData = msg.progressData = &observed;
+    ASSERT_TRUE(NHTTPMgr::LaunchHTTPThread(msg));
+    ASSERT_TRUE(NHTTPMgr::WaitForThreads(20000));
+
+    EXPECT_EQ(observed.completions, c.completes ? 1 : 0);
+    EXPECT_EQ(observed.failures, c.completes ? 0 : 1);
+    EXPECT_FALSE(observed.hadData);
+    EXPECT_EQ(observed.progressKinds, c.kinds);
+    EXPECT_EQ(ReadFile(target), c.finalAfter);
+    EXPECT_EQ(ReadFile(target + ".part"), c.partAfter);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("Range: bytes=" + std::to_string(msg.resumeOffset) + "-\r\n"), std::string::npos);
+  }
 }
 
 TEST(HTTPMainThreadQueueTest, RunsQueuedTasksInOrderOnTheDrainingThread) {

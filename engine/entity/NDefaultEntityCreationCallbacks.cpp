@@ -2,12 +2,13 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NPlainEntity.h"
 
 namespace {
 
 using Maker = NDefaultEntityCreationCallbacks::Maker;
 
-// The engine's entity classes; only NEntity is known from the start.
+// The engine's entity classes; the backdrops join when their folders start.
 struct EntityRow {
   const char* className;
   Maker maker;
@@ -15,7 +16,7 @@ struct EntityRow {
 
 EntityRow gRows[] = {
     {"NEntity", &NDefaultEntityCreationCallbacks::MakeEntity<NEntity>},
-    {"NPlainEntity", nullptr},
+    {"NPlainEntity", &NDefaultEntityCreationCallbacks::MakeEntity<NPlainEntity>},
     {"NDialogBackdrop", nullptr},
     {"NPopupBackdrop", nullptr},
     {"NDepthBackdrop", nullptr},

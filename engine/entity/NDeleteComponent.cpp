@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/entity/NEntity.h"
-#include "engine/entity/NRenderableVisibilityInterface.h"
+#include "engine/entity/NPresentationInterface.h"
 
 namespace {
 const NHashedString& DeadKey() {
@@ -56,7 +56,7 @@ NDeleteComponent::NDeleteComponent() = default;
 NDeleteComponent::~NDeleteComponent() = default;
 
 void NDeleteComponent::Hide() {
-  if (NRenderableVisibilityInterface* presentation = NRenderableVisibilityInterface::Instance)
+  if (NPresentationInterface* presentation = NPresentationInterface::Instance)
     presentation->SetRenderableVisibility(this, false);
 }
 

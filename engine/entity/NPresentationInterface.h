@@ -1,15 +1,18 @@
 #pragma once
 // What the entity framework needs of the 2D presentation subsystem: legacy
 // text measuring and shadowed drawing with a font, a camera's view-projection
-// matrix, and the renderable and camera components of a plain entity. The
-// presentation folder registers itself here when it starts; until then
-// nothing is drawn, no component is added and every matrix is the identity.
+// matrix, the renderable and camera components of a plain entity, and the
+// visibility of an object's renderables. The presentation folder registers
+// itself here when it starts; until then nothing is drawn, no component is
+// added and every matrix is the identity. Every call does nothing by default,
+// so a fake overrides only what it watches.
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NMat4.h"
 
 class NCamera;
+class NRTTIBase;
 class NEntity;
 class NFont;
 class NRenderableInterface;
@@ -19,31 +22,36 @@ class NPresentationInterface {
   virtual ~NPresentationInterface() = default;
 
   // The font's line height in pixels at scale 1.
-  virtual int GetLineHeight(NFont* font) = 0;
+  virtual int GetLineHeight(NFont*) { return 0; }
   // Width and height of the text as the legacy draw lays it out; the height
   // starts at one line.
-  virtual void MeasureText_Legacy(NFont* font, char const* text, int length, float& width, float& height,
-                                  float scaleX, float scaleY, float a, float b, float c, bool d) = 0;
+  virtual void MeasureText_Legacy(NFont*, char const*, int, float& width, float& height, float, float, float,
+                                  float, float, bool) {
+    width = 0;
+    height = 0;
+  }
   // Queues the text for this frame's text pass: once shifted by the shadow
   // offset in black of the same opacity, then in colour (color2 when
   // useColor2).
-  virtual void DrawShadowedText_Legacy(NFont* font, char const* text, int length, float x, float y,
-                                       float scaleX, float scaleY, NColor8 color, NColor8 color2,
-                                       bool useColor2, float a, float b, float c, float shadowX,
-                                       float shadowY) = 0;
+  virtual void DrawShadowedText_Legacy(NFont*, char const*, int, float, float, float, float, NColor8, NColor8,
+                                       bool, float, float, float, float, float) {}
 
-  virtual NMat4 GetViewProjMatrix(NCamera* camera) = 0;
+  virtual NMat4 GetViewProjMatrix(NCamera*) { return NMat4(); }
 
   // Adds the entity's renderable component.
-  virtual void AddRenderableComponent(NEntity* entity) = 0;
+  virtual void AddRenderableComponent(NEntity*) {}
   // Adds the entity's camera component and points it at the camera.
-  virtual void AddCameraComponent(NEntity* entity, NCamera* camera) = 0;
+  virtual void AddCameraComponent(NEntity*, NCamera*) {}
   // Stores the renderable under the name in the entity's renderable
   // component, replacing an entry of the same name.
-  virtual void AddRenderable(NEntity* entity, NRenderableInterface* renderable, NHashedString name) = 0;
+  virtual void AddRenderable(NEntity*, NRenderableInterface*, NHashedString) {}
   // Takes every renderable of the entity's renderable component out of all
   // render groups, without deleting them, and empties its list.
-  virtual void RemoveRenderables(NEntity* entity) = 0;
+  virtual void RemoveRenderables(NEntity*) {}
+  // Sets the visibility of the renderable component related to object (the
+  // object itself, an entity's, or a component's sibling); nothing when there
+  // is none. Hides an entity marked for deletion in the frame it was marked.
+  virtual void SetRenderableVisibility(NRTTIBase*, bool) {}
 
   // The registered presentation, or null. Not owned: whoever registers it
   // clears it (SetInstance(nullptr)) before it dies.

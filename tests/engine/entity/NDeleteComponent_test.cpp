@@ -10,7 +10,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
-#include "engine/entity/NRenderableVisibilityInterface.h"
+#include "engine/entity/NPresentationInterface.h"
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/entity/FactoryTestSupport.h"
@@ -22,7 +22,7 @@ using entity_test::KeyList;
 using entity_test::Node;
 
 // Records which entity's renderables were shown or hidden.
-class RecordingPresentation : public NRenderableVisibilityInterface {
+class RecordingPresentation : public NPresentationInterface {
  public:
   RecordingPresentation() : previous_(Instance) { SetInstance(this); }
   ~RecordingPresentation() override { SetInstance(previous_); }
@@ -35,7 +35,7 @@ class RecordingPresentation : public NRenderableVisibilityInterface {
   std::vector<std::pair<NEntity*, bool>> calls;
 
  private:
-  NRenderableVisibilityInterface* previous_;
+  NPresentationInterface* previous_;
 };
 
 // Every call of the follower callbacks: (which function, follower, deleted).
@@ -111,7 +111,7 @@ TEST(NDeleteComponentTest, TryDeleteMarksAndHidesUnlessNotDeletable) {
 }
 
 TEST(NDeleteComponentTest, TryDeleteWithoutPresentationStillMarks) {
-  ASSERT_EQ(NRenderableVisibilityInterface::Instance, nullptr);
+  ASSERT_EQ(NPresentationInterface::Instance, nullptr);
   NEntity entity;
   NDeleteComponent* component = entity.AddComponent<NDeleteComponent>();
   component->TryDelete(true);

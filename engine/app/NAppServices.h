@@ -77,12 +77,7 @@ struct NAppServices {
   static void (*RenderFrame)(bool presentFirst);
   static bool (*DeviceLost)();
 
-  // Deferred deletion and visibility of listed entities. Without a
-  // destroyer an entity is unlisted from the factory and deleted.
-  static void (*DestroyEntity)(NEntity* entity);
-  static bool (*IsPendingDelete)(NEntity* entity);  // false
-  static void (*TryDelete)(NEntity* entity, bool forGood);
-  static void (*NotifyFollowers)(NEntity* entity);
+  // Shows or hides an entity's renderables.
   static void (*SetEntityVisibility)(NEntity* entity, bool visible);
 
   // Worker threads at exit: how many HTTP requests still run, and a request

@@ -26,6 +26,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NTickable.h"
@@ -972,15 +973,7 @@ int NBaseGame::QuickStart() {
 
 // ---- Entity lists ----
 
-void NBaseGame::DestroyListedEntity(NEntity* entity) {
-  if (!entity) return;
-  if (NAppServices::DestroyEntity) {
-    NAppServices::DestroyEntity(entity);
-    return;
-  }
-  NEntityFactory::UnlistEntity(entity);
-  delete entity;
-}
+void NBaseGame::DestroyListedEntity(NEntity* entity) { NEntityFactory::DestroyEntity(entity); }
 
 namespace {
 NEntity* Live(NHandle handle) { return Cast<NEntity>(static_cast<NRTTIBase*>(handle)); }
@@ -992,7 +985,8 @@ bool OfAnyClass(NEntity* entity, const NUtilVector<NHashedString>& classNames) {
 }
 
 void MarkForDeletion(NEntity* entity) {
-  if (entity && NAppServices::TryDelete) NAppServices::TryDelete(entity, false);
+  if (!entity) return;
+  if (NDeleteComponent* deletion = entity->GetComponent<NDeleteComponent>()) deletion->TryDelete(false);
 }
 
 void SetVisible(NEntity* entity, bool visible) {
@@ -1084,11 +1078,12 @@ void NBaseGame::TogglePersistentEntityVisibility(bool visible) {
 void NBaseGame::SweepDeletedEntities() {
   for (unsigned i = 0; i < dynamicEntities.size();) {
     NEntity* entity = Live(dynamicEntities[i]);
-    if (!entity || !NAppServices::IsPendingDelete || !NAppServices::IsPendingDelete(entity)) {
+    NDeleteComponent* deletion = entity ? entity->GetComponent<NDeleteComponent>() : nullptr;
+    if (!deletion || !deletion->deleted) {
       ++i;
       continue;
     }
-    if (NAppServices::NotifyFollowers) NAppServices::NotifyFollowers(entity);
+    deletion->NotifyFollowers();
     dynamicEntities[i] = NHandle();
     DestroyListedEntity(entity);
     // Destroying may have changed the list; only erase a slot still there.

@@ -411,7 +411,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NEntity* GetPersistentEntity(NHashedString name);
 
  protected:
-  // Destroys a listed entity through the deletion service.
+  // Destroys a listed entity through the entity factory.
   static void DestroyListedEntity(NEntity* entity);
   // Sweeps the dynamic list at the end of a game step.
   void SweepDeletedEntities();

@@ -15,6 +15,7 @@
 #include "engine/core/NText.h"
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
+#include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxSink.h"
@@ -395,8 +396,6 @@ class Pickup : public NEntity {
   NRTTI_DECLARE(Pickup, NEntity)
 };
 
-std::vector<NEntity*> gMarked;
-
 TEST_F(GameTest, ClearingByClassDestroysAndCloses) {
   Bullet* a = new Bullet;
   Bullet* b = new Bullet;
@@ -432,32 +431,36 @@ TEST_F(GameTest, AnEntityDestroyedElsewhereIsNotDestroyedAgain) {
 }
 
 TEST_F(GameTest, DeferredClearsMarkAndTheStepSweepRemoves) {
-  NAppServices::TryDelete = [](NEntity* e, bool forGood) {
-    EXPECT_FALSE(forGood);
-    gMarked.push_back(e);
-  };
-  NAppServices::IsPendingDelete = [](NEntity* e) {
-    return std::find(gMarked.begin(), gMarked.end(), e) != gMarked.end();
-  };
-  NAppServices::NotifyFollowers = [](NEntity*) { gLog.push_back("notify"); };
-  gMarked.clear();
   Bullet* a = new Bullet;
   Pickup* b = new Pickup;
+  Pickup* undeletable = new Pickup;
+  Bullet* plain = new Bullet;  // no delete component: never touched in deferred mode
   Pickup* kept = new Pickup;
+  NDeleteComponent* da = a->AddComponent<NDeleteComponent>();
+  NDeleteComponent* db = b->AddComponent<NDeleteComponent>();
+  undeletable->AddComponent<NDeleteComponent>()->deletable = false;
+  NDeleteComponent* dk = kept->AddComponent<NDeleteComponent>();
   game.AddDynamicEntity(a);
   game.AddDynamicEntity(b);
+  game.AddDynamicEntity(undeletable);
+  game.AddDynamicEntity(plain);
   game.SetPersistentEntity(NHashedString("Kept"), kept);
+
   game.ClearPersistentEntities(true);
   EXPECT_EQ(game.persistentEntities.size(), 1u);
-  gMarked.clear();
+  EXPECT_TRUE(dk->deleted);
   game.ClearDynamicEntities(true);
-  EXPECT_EQ(game.dynamicEntities.size(), 2u);
-  EXPECT_EQ(gMarked.size(), 2u);
+  EXPECT_EQ(game.dynamicEntities.size(), 4u);
+  EXPECT_TRUE(da->deleted);
+  EXPECT_TRUE(db->deleted);
+  // The end of the step removes what was marked; the others keep their order.
   game.update_game();
-  EXPECT_EQ(game.dynamicEntities.size(), 0u);
-  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "notify"), 2);
-  gMarked.clear();
+  ASSERT_EQ(game.dynamicEntities.size(), 2u);
+  EXPECT_EQ(static_cast<NRTTIBase*>(game.dynamicEntities[0]), undeletable);
+  EXPECT_EQ(static_cast<NRTTIBase*>(game.dynamicEntities[1]), plain);
+  game.ClearDynamicEntities(false);
   game.ClearPersistentEntities(false);
+  EXPECT_EQ(game.dynamicEntities.size(), 0u);
 }
 
 // ---- Frames ----

@@ -89,7 +89,10 @@ Wait WaitForSocket(int fd, short events, Clock::time_point lastActivity, float i
 
 bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
 
-const NString* FindHeader(const NHTTPMsg& msg, const char* lowerName) { return msg.headers(NString(lowerName)); }
+const std::string* FindHeader(const NHTTPMsg& msg, const char* lowerName) {
+  const auto found = msg.headers.find(lowerName);
+  return found == msg.headers.end() ? nullptr : &found->second;
+}
 
 enum class Outcome { Complete, Failed, TimedOut };
 
@@ -246,9 +249,9 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
       msg.headerBytes = int(end + 4);
       NINIFileParser parser;
       parser.ParseINIFileText(data.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
-      if (const NString* value = FindHeader(msg, "content-length")) {
+      if (const std::string* value = FindHeader(msg, "content-length")) {
         long long parsed = 0;
-        if (ParseDecimal(value->text, parsed)) contentLength = parsed;
+        if (ParseDecimal(value->c_str(), parsed)) contentLength = parsed;
       }
     }
     // With the whole announced body here the reply is complete, even when the
@@ -482,10 +485,10 @@ bool NHTTPMgr::StripResult(NHTTPMsg& msg) {
   std::string out;
   bool haveBody = false;
 
-  if (const NString* lengthText = FindHeader(msg, "content-length")) {
+  if (const std::string* lengthText = FindHeader(msg, "content-length")) {
     long long length = 0;
-    if (!ParseDecimal(lengthText->text, length)) {
-      NLog("NHTTPMgr: bad Content-Length \"%s\" from \"%s\"", lengthText->text, msg.host.text);
+    if (!ParseDecimal(lengthText->c_str(), length)) {
+      NLog("NHTTPMgr: bad Content-Length from \"%s\"", msg.host.text);
       return false;
     }
     if (length > 0) {
@@ -493,8 +496,8 @@ bool NHTTPMgr::StripResult(NHTTPMsg& msg) {
       out.assign(body, size_t(length) < available ? size_t(length) : available);
       haveBody = true;
     }
-  } else if (const NString* encoding = FindHeader(msg, "transfer-encoding");
-             encoding && EqualsNoCase(encoding->text, "chunked")) {
+  } else if (const std::string* encoding = FindHeader(msg, "transfer-encoding");
+             encoding && EqualsNoCase(encoding->c_str(), "chunked")) {
     size_t pos = 0;
     for (;;) {
       // Chunk size: hexadecimal digits, then extensions up to CR LF.
@@ -540,9 +543,9 @@ bool NHTTPMgr::StripResult(NHTTPMsg& msg) {
 
 void NHTTPMgr::ParseHTTPHeader(const char* /*section*/, const char* name, const char* value, void* headers) {
   if (!name || !headers) return;
-  NString lower(name);
-  for (int i = 0; i < lower.length; ++i) lower.text[i] = char(std::tolower(static_cast<unsigned char>(lower.text[i])));
-  static_cast<NUtilMap<NString, NString>*>(headers)->insert(NString(value ? value : ""), lower);
+  std::string lower(name);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  (*static_cast<std::map<std::string, std::string>*>(headers))[lower] = value ? value : "";
 }
 
 int NHTTPMgr::ParseStatusCode(const char* reply, size_t length) {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -66,8 +67,9 @@ class NHTTPMsg {
   int expectedTotal = -1;
   // The status code of the reply's status line; 0 when there was none.
   int httpStatus = 0;
-  // Reply headers of this request only: lower-case name to value.
-  NUtilMap<NString, NString> headers;
+  // Reply headers of this request only: lower-case name to value. Plain
+  // byte strings: the peer's bytes are never taken for text markup.
+  std::map<std::string, std::string> headers;
 
   // POST body bytes.
   std::string body;
@@ -139,7 +141,7 @@ class NHTTPMgr {
   // framing is damaged (bad Content-Length, bad chunk sizes).
   static bool StripResult(NHTTPMsg& msg);
   // Header-line callback of the INI reader: stores value under the
-  // lower-cased name in the NUtilMap<NString, NString> at headers.
+  // lower-cased name in the std::map<std::string, std::string> at headers.
   static void ParseHTTPHeader(const char* section, const char* name, const char* value, void* headers);
   // The status code of a reply starting "HTTP/x.y NNN"; 0 otherwise.
   static int ParseStatusCode(const char* reply, size_t length);

@@ -469,6 +469,9 @@ TEST_F(HTTPLoopbackTest, HostileRepliesEndCleanly) {
   const Case kCases[] = {
       {"huge Content-Length, short body",
        [](auto& c) { c.send("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\nshort"); }, true, "short"},
+      {"markup escape bytes in headers",
+       [](auto& c) { c.send(LoopbackHTTPServer::Reply(200, "ok", "X-Mark: ab\x7f\r\n\x7f: \x7f\x7f\r\n")); }, true,
+       "ok"},
       {"negative chunk size",
        [](auto& c) { c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-10\r\nabc\r\n0\r\n\r\n"); }, false,
        ""},

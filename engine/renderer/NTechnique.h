@@ -1,0 +1,17 @@
+#pragma once
+// A named technique of a shader and the compiled technique behind it.
+
+#include "engine/core/NHashedString.h"
+
+class NShader;
+
+class NTechnique {
+ public:
+  // Finds the compiled technique of that name; null handle when the effect
+  // has none.
+  NTechnique(NShader* shader, NHashedString name);
+
+  NShader* shader = nullptr;
+  NHashedString name;
+  void* techniqueHandle = nullptr;
+};

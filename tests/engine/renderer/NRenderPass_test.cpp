@@ -1,0 +1,219 @@
+#include "engine/renderer/NRenderPass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/renderer/NMaterial.h"
+#include "engine/renderer/NRenderable.h"
+#include "engine/renderer/NTechnique.h"
+#include "tests/engine/renderer/RendererTestSupport.h"
+
+using RenderPasses = RecordedRenderer;
+
+TEST_F(RenderPasses, PassKindRules) {
+  const NHashedString draw("DrawPass"), clear("ClearPass");
+  NRenderPass_DrawGroups* d = r->CreateRenderPass<NRenderPass_DrawGroups>(draw);
+  NRenderPass_Clear* c = r->CreateRenderPass<NRenderPass_Clear>(clear);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(c, nullptr);
+  c->clearColor = true;
+  c->color = NColor8(1, 2, 3, 4);
+
+  // What each Create and Get answers for a name held by a draw-groups pass
+  // (D) or by a clear pass (C): the same pass (1) or null (0).
+  struct Case {
+    const char* what;
+    void* answer;
+    void* expected;
+  };
+  const Case kCases[] = {
+      {"Create<Clear> on D", r->CreateRenderPass<NRenderPass_Clear>(draw), nullptr},
+      {"Create<Clear> on C", r->CreateRenderPass<NRenderPass_Clear>(clear), c},
+      {"Create<Subpasses> on D", r->CreateRenderPass<NRenderPass_Subpasses>(draw), d},
+      {"Create<Subpasses> on C", r->CreateRenderPass<NRenderPass_Subpasses>(clear), c},
+      {"Create<SetTarget> on C", r->CreateRenderPass<NRenderPass_SetTarget>(clear), nullptr},
+      {"Get<Interface> on D", r->GetRenderPass<NRenderPassInterface>(draw), d},
+      {"Get<Subpasses> on C", r->GetRenderPass<NRenderPass_Subpasses>(clear), c},
+      {"Get<DrawGroups> on C", r->GetRenderPass<NRenderPass_DrawGroups>(clear), nullptr},
+      {"Get<SetViewport> on unknown", r->GetRenderPass<NRenderPass_SetViewport>(NHashedString("Nope")), nullptr},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(k.answer, k.expected);
+  }
+  EXPECT_EQ(r->passTable.size(), 2u);
+  EXPECT_TRUE(c->clearColor);  // an existing pass keeps its settings
+  EXPECT_EQ(c->color.b, 3);
+  EXPECT_EQ(c->depth, 1.0f);
+
+  NRenderPass_SetViewport* v = r->CreateRenderPass<NRenderPass_SetViewport>(NHashedString("View"));
+  EXPECT_TRUE(v->viewport == NRenderViewport());
+  EXPECT_TRUE(v->visible);
+  EXPECT_FALSE(v->anchored);
+  EXPECT_TRUE(v->IsA(NHashedString("NRenderPathAsset")));
+  EXPECT_FALSE(v->IsA(NHashedString("NRenderGroup")));
+  EXPECT_EQ(v->GetClassName(), NHashedString("NRenderPass_SetViewport"));
+}
+
+TEST_F(RenderPasses, EmptyNamesGetConsecutiveAutomaticNames) {
+  NRenderPass_Clear* a = r->CreateRenderPass<NRenderPass_Clear>(gNullStr);
+  NRenderPass_Clear* b = r->CreateRenderPass<NRenderPass_Clear>(gEmptyStr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(a, b);
+  unsigned first = 0;
+  ASSERT_EQ(std::sscanf(a->name.getString(), "__TROV_AUTO_PASS_%8x", &first), 1);
+  char expected[64];
+  std::snprintf(expected, sizeof(expected), "__TROV_AUTO_PASS_%08x", first + 1);
+  EXPECT_EQ(b->name, NHashedString(expected));
+  EXPECT_EQ(std::strlen(a->name.getString()), std::strlen("__TROV_AUTO_PASS_") + 8);
+  EXPECT_EQ(r->GetRenderPass<NRenderPass_Clear>(NHashedString(expected)), b);
+}
+
+TEST_F(RenderPasses, GroupsAreListedOncePerPassAndOnlyInDrawPasses) {
+  r->CreateRenderPass<NRenderPass_DrawGroups>(NHashedString("Draw"));
+  r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
+  NRenderGroup* g = r->CreateRenderGroup(NHashedString("World"));
+  EXPECT_EQ(r->CreateRenderGroup(NHashedString("World")), g);
+  NRenderGroup* h = r->CreateRenderGroup(NHashedString("HUD"));
+  r->AddGroupToRenderPass(NHashedString("World"), NHashedString("Draw"));
+  r->AddGroupToRenderPass(NHashedString("HUD"), NHashedString("Draw"));
+  r->AddGroupToRenderPass(NHashedString("World"), NHashedString("Draw"));
+  r->AddGroupToRenderPass(NHashedString("World"), NHashedString("Clear"));
+  r->AddGroupToRenderPass(NHashedString("Missing"), NHashedString("Draw"));
+  NRenderPass_DrawGroups* d = r->GetRenderPass<NRenderPass_DrawGroups>(NHashedString("Draw"));
+  ASSERT_EQ(d->groups.size(), 2u);
+  EXPECT_EQ(d->groups[0], g);
+  EXPECT_EQ(d->groups[1], h);
+  r->RemoveGroupFromRenderPass(NHashedString("World"), NHashedString("Draw"));
+  ASSERT_EQ(d->groups.size(), 1u);
+  EXPECT_EQ(d->groups[0], h);
+}
+
+TEST_F(RenderPasses, DestroyingAListedPassGroupOrRenderableUnlinksIt) {
+  NRenderPass_Subpasses* parent = r->CreateRenderPass<NRenderPass_Subpasses>(NHashedString("Parent"));
+  NRenderPass_DrawGroups* child = r->CreateRenderPass<NRenderPass_DrawGroups>(NHashedString("Child"));
+  NRenderPass_Clear* other = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Other"));
+  parent->children.push(child);
+  parent->children.push(other);
+  parent->children.push(child);
+  NRenderGroup* g = r->CreateRenderGroup(NHashedString("G"));
+  r->AddGroupToRenderPass(NHashedString("G"), NHashedString("Child"));
+
+  auto* renderable = new NRenderableInterface();
+  auto* kept = new NRenderableInterface();
+  g->AddRenderable(renderable);
+  g->AddRenderable(kept);
+  g->AddRenderable(renderable);
+  ASSERT_EQ(g->renderables.size(), 2u);
+  delete renderable;
+  ASSERT_EQ(g->renderables.size(), 1u);
+  EXPECT_EQ(g->renderables[0], kept);
+
+  r->DestroyRenderGroup(NHashedString("G"));
+  EXPECT_TRUE(child->groups.empty());
+  r->DestroyRenderPass(NHashedString("Child"));
+  ASSERT_EQ(parent->children.size(), 1u);
+  EXPECT_EQ(parent->children[0], other);
+  EXPECT_EQ(r->GetRenderPass<NRenderPassInterface>(NHashedString("Child")), nullptr);
+  r->DestroyRenderPass(NHashedString("Child"));  // not registered: nothing
+  delete kept;
+}
+
+namespace {
+class TestMaterial : public NMaterialInterface {
+ public:
+  explicit TestMaterial(NTechnique* t, NMaterialInterface* tmpl = nullptr) : technique(t), templ(tmpl) {}
+  NTechnique* GetTechniqueForPass(NHashedString) override { return technique; }
+  NMaterialInterface* GetInstance() override { return templ ? this : nullptr; }
+  NMaterialInterface* GetTemplate() override { return templ ? templ : this; }
+  NTechnique* technique;
+  NMaterialInterface* templ;
+};
+
+class TestRenderable : public NRenderableInterface {
+ public:
+  TestRenderable(NMaterialInterface* m, uintptr_t tmpl, uintptr_t inst) : templateKey(tmpl), instanceKey(inst) {
+    material = m;
+  }
+  NRenderable* GetTemplate() override { return reinterpret_cast<NRenderable*>(templateKey); }
+  NRenderableInst* GetInstance() override { return reinterpret_cast<NRenderableInst*>(instanceKey); }
+  uintptr_t templateKey, instanceKey;
+};
+
+NTechnique* MakeTechnique(uintptr_t shaderKey, const char* name) {
+  NTechnique* t = new NTechnique(nullptr, NHashedString(name));
+  t->shader = reinterpret_cast<NShader*>(shaderKey);
+  return t;
+}
+}  // namespace
+
+TEST_F(RenderPasses, SortingPutsEqualKeysTogether) {
+  NTechnique* ta = MakeTechnique(0x1000, "A");
+  NTechnique* tb = MakeTechnique(0x1000, "B");
+  NTechnique* tc = MakeTechnique(0x2000, "C");
+  TestMaterial m1(ta), m2(ta), m3(tb), m4(tc);
+  TestMaterial inst(ta, &m1);  // an instance of m1
+  NMaterialInterface* materials[] = {&m1, &m2, &m3, &m4, &inst};
+  NRenderGroup group(NHashedString("Sorted"));
+  std::vector<TestRenderable*> all;
+  // A fixed, shuffled pattern of 60 renderables over 5 materials and 3 templates.
+  for (int i = 0; i < 60; ++i) {
+    const int m = (i * 7 + 3) % 5;
+    const uintptr_t tmpl = 0x100 + 0x10 * uintptr_t((i * 11) % 3);
+    all.push_back(new TestRenderable(materials[m], tmpl, 0));
+    group.AddRenderable(all.back());
+  }
+  group.SortRenderableList(NHashedString("Main"));
+  ASSERT_EQ(group.renderables.size(), 60u);
+
+  // Every key appears as one run.
+  auto key = [](NRenderableInterface* x) {
+    NMaterialInterface* m = x->GetMaterial();
+    return std::make_pair(m, x->GetTemplate());
+  };
+  std::map<std::pair<NMaterialInterface*, NRenderable*>, int> runs;
+  for (unsigned i = 0; i < group.renderables.size(); ++i)
+    if (i == 0 || key(group.renderables[i]) != key(group.renderables[i - 1])) ++runs[key(group.renderables[i])];
+  for (const auto& run : runs) EXPECT_EQ(run.second, 1);
+  // The shader decides first: everything drawn with shader 0x1000 comes before 0x2000.
+  bool seenSecondShader = false;
+  for (NRenderableInterface* x : group.renderables) {
+    const bool second = x->GetMaterial() == &m4;
+    EXPECT_FALSE(seenSecondShader && !second);
+    seenSecondShader |= second;
+  }
+
+  NRenderableInterface* const a = all[0];
+  NRenderableInterface* const b = all[1];
+  EXPECT_EQ(NRenderGroup::SortRenderables(&a, &a, nullptr), 0);
+  EXPECT_EQ(NRenderGroup::SortRenderables(&a, &b, nullptr), -NRenderGroup::SortRenderables(&b, &a, nullptr));
+
+  for (TestRenderable* x : all) delete x;
+  delete ta;
+  delete tb;
+  delete tc;
+}
+
+TEST_F(RenderPasses, OneMaterialAndTemplateSortByInstance) {
+  NTechnique* t = MakeTechnique(0x1000, "A");
+  TestMaterial m(t);
+  NRenderGroup group(NHashedString("ByInstance"));
+  std::vector<TestRenderable*> all;
+  const uintptr_t kInstances[] = {0x30, 0x10, 0, 0x30, 0x20, 0x10, 0, 0x20};
+  for (uintptr_t inst : kInstances) {
+    all.push_back(new TestRenderable(&m, 0x500, inst));
+    group.AddRenderable(all.back());
+  }
+  group.SortRenderableList(gNullStr);
+  std::vector<uintptr_t> order;
+  for (NRenderableInterface* x : group.renderables) order.push_back(static_cast<TestRenderable*>(x)->instanceKey);
+  const std::vector<uintptr_t> expected = {0, 0, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30};  // none first
+  EXPECT_EQ(order, expected);
+  for (TestRenderable* x : all) delete x;
+  delete t;
+}

@@ -1,0 +1,245 @@
+// The renderer on a real GL context: clears, draws and effects read back as pixels.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/NStreamMgr.h"
+#include "engine/renderer/NGLObject.h"
+#include "engine/renderer/NIndBuf.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
+#include "engine/renderer/NShaderParamInformant.h"
+#include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NTechnique.h"
+#include "engine/renderer/NVertBuf.h"
+#include "tests/support/GLContext.h"
+#include "tests/support/MessageBoxSink.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
+
+using trov_test::GLContext;
+
+namespace {
+
+const uint32_t kBlack = GLContext::rgba(0, 0, 0);
+const uint32_t kRed = GLContext::rgba(255, 0, 0);
+const uint32_t kGreen = GLContext::rgba(0, 255, 0);
+
+std::string SourceDir() {
+  const char* dir = std::getenv("TROV_TEST_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
+// Supplies a colour, a tint, a matrix and a texture by name, as a material would.
+class ColourInformant : public NShaderParamInformant {
+ public:
+  NVec4 colour{0, 0, 0, 1};
+  NHashedString texture;
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    static const NHashedString kColor("Color"), kTint("Tint"), kMatrix("WorldViewProj"), kTexture("DiffuseTexture");
+    if (m->name == kColor || m->name == kTint) {
+      m->SetVectorValue(colour);
+      return true;
+    }
+    if (m->name == kMatrix) {
+      m->SetMatrixValue(NMat4());
+      return true;
+    }
+    if (m->name == kTexture) {
+      m->SetStringValue(texture);
+      return true;
+    }
+    return NShaderParamInformant::SetParam(m, pass, asker);
+  }
+};
+
+class RendererGL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ctx.ok()) return;
+    int w = ctx.width(), h = ctx.height();
+    bool vsync = false, fullscreen = false;
+    NUtilVector<NHashedString> warnings;
+    NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
+    NStreamMgr::GetInstance()->AddSourceFolder((SourceDir() + "/data").c_str());
+  }
+  void TearDown() override {
+    NRenderer::DestroyInstance();
+    NStreamMgr::DestroyInstance();
+  }
+
+  void fullViewport() { NRenderer::Instance->setViewportRect(0, 0, ctx.width(), ctx.height()); }
+
+  // Draws the lower-left half of the target: (-1,-1), (1,-1), (-1,1).
+  void drawTriangle(NShader& shader, const char* technique, ColourInformant& informant) {
+    NRenderer* r = NRenderer::Instance;
+    NTechnique* t = shader.GetTechnique(NHashedString(technique));
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->techniqueHandle, nullptr);
+    r->setShader(&shader);
+    r->setTechnique(t->techniqueHandle);
+    r->beginTechnique();
+    ASSERT_EQ(r->techniquePassCount, 1u);
+    ASSERT_TRUE(r->beginPass(0));
+    bool assigned = false;
+    for (int scope = 0; scope < ParamScope_Count; ++scope)
+      shader.AssignParams(EParamScope(scope), &informant, gNullStr, assigned, r->currentPass);
+    EXPECT_TRUE(assigned);
+    const float positions[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0};
+    const float uvs[] = {0, 0, 1, 0, 0, 1};
+    NVertStr streams[2];
+    streams[0].data = positions;
+    streams[0].elementSize = 12;
+    streams[0].usage = StreamUsage_Position;
+    streams[1].data = uvs;
+    streams[1].elementSize = 8;
+    streams[1].usage = StreamUsage_TexCoord0;
+    NVertBuf vb(streams, 2, 3);
+    const uint16_t indices[] = {0, 1, 2};
+    NIndBuf ib(indices, 3, false);
+    r->forgetVertexBuffer();
+    r->setVertexBuffer(&vb);
+    r->setIndexBuffer(&ib);
+    r->render(-1);
+    r->endPass();
+    glFinish();
+  }
+
+  GLContext ctx;
+  trov_test::RecordingMessageBoxSink boxes;
+};
+
+}  // namespace
+
+TEST_F(RendererGL, ScissoredClearAndIndexedTriangleReadBack) {
+  TROV_REQUIRE_GL(ctx);
+  NRenderer* r = NRenderer::Instance;
+  fullViewport();
+  r->clear(NColor8(0, 0, 0, 255), 1.0f);
+  r->setViewportRect(16, 16, 32, 32);
+  r->clearColor(NColor8(255, 0, 0, 255));
+  glFinish();
+  EXPECT_EQ(ctx.pixel(20, 20), kRed);
+  EXPECT_EQ(ctx.pixel(47, 47), kRed);
+  EXPECT_EQ(ctx.pixel(4, 4), kBlack);
+  EXPECT_EQ(ctx.pixel(48, 48), kBlack);
+
+  fullViewport();
+  r->clearColor(NColor8(0, 0, 0, 255));
+  NShader shader("Effects/Basic.fxo", NHashedString("Basic"));
+  ColourInformant informant;
+  informant.colour = NVec4(0, 1, 0, 1);
+  drawTriangle(shader, "Flat", informant);
+  EXPECT_EQ(ctx.pixel(4, 4), kGreen);
+  EXPECT_EQ(ctx.pixel(60, 60), kBlack);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(RendererGL, DepthClearKeepsColourAndRestoresWriteMasks) {
+  TROV_REQUIRE_GL(ctx);
+  NRenderer* r = NRenderer::Instance;
+  fullViewport();
+  r->clear(NColor8(0, 255, 0, 255), 1.0f);
+  // A pass that turned colour and depth writes off must not stop clears.
+  glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+  glDepthMask(GL_FALSE);
+  glStencilMask(0x0f);
+  r->clearDepth(0.25f);
+  glFinish();
+  EXPECT_EQ(ctx.pixel(10, 10), kGreen);
+  float depth = 0;
+  glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_NEAR(depth, 0.25f, 1e-4);
+  GLboolean colourMask[4];
+  GLboolean depthMask;
+  GLint stencilMask;
+  glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+  EXPECT_EQ(colourMask[0], GL_FALSE);
+  EXPECT_EQ(colourMask[1], GL_TRUE);
+  EXPECT_EQ(colourMask[2], GL_FALSE);
+  EXPECT_EQ(depthMask, GL_FALSE);
+  EXPECT_EQ(stencilMask & 0xff, 0x0f);
+
+  r->clearColor(NColor8(255, 0, 0, 255));
+  glFinish();
+  EXPECT_EQ(ctx.pixel(10, 10), kRed);
+  glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_NEAR(depth, 0.25f, 1e-4);
+}
+
+TEST_F(RendererGL, TexturedTechniqueSamplesTheNamedTextureThroughItsSampler) {
+  TROV_REQUIRE_GL(ctx);
+  NRenderer* r = NRenderer::Instance;
+  fullViewport();
+  r->clear(NColor8(0, 0, 0, 255), 1.0f);
+  // A 2 x 1 texture: left texel blue, right texel white.
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const uint8_t texels[] = {0, 0, 255, 255, 255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  static GLuint sTexture;
+  sTexture = texture;
+  NRenderer::TextureLookup = [](NHashedString name, NRendererTextureInfo& info) {
+    if (name != NHashedString("Checker")) return false;
+    info.glName = sTexture;
+    info.mipLevels = 1;
+    return true;
+  };
+  NShader shader("Effects/Basic.fxo", NHashedString("Basic"));
+  ColourInformant informant;
+  informant.colour = NVec4(1, 1, 1, 1);
+  informant.texture = NHashedString("Checker");
+  drawTriangle(shader, "Textured", informant);
+  NRenderer::TextureLookup = nullptr;
+  // u runs 0..1 across x; Point filtering picks the left texel left of the middle.
+  EXPECT_EQ(ctx.pixel(4, 4), GLContext::rgba(0, 0, 255));
+  EXPECT_EQ(ctx.pixel(50, 4), GLContext::rgba(255, 255, 255));
+  EXPECT_EQ(ctx.pixel(60, 60), kBlack);
+  glDeleteTextures(1, &texture);
+}
+
+TEST_F(RendererGL, CompileErrorIsLoggedWithTheDriverTextAndThePassIsSkipped) {
+  TROV_REQUIRE_GL(ctx);
+  trov_test::TempUserFolder user;
+  trov_test::ScopedCore core("RendererGLTest", true);
+  const std::filesystem::path dir = std::filesystem::path(user.root()) / "fx";
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
+  write("Broken_GLSL.xml", "<technique name=\"Main\"><pass name=\"P0\"></pass></technique>");
+  write("Broken_Main_P0_VS.glsl",
+        "#version 110\nattribute vec3 inPosition;\nvoid main() { gl_Position = vec4(inPosition, 1.0); }\n");
+  write("Broken_Main_P0_PS.glsl", "#version 110\nvoid main() { gl_FragColor = undeclaredThing; }\n");
+  write("Broken_Main_P0_State.ini", "[Attributes]\ninPosition = POSITION\n");
+  NStreamMgr::GetInstance()->AddSourceFolder(dir.c_str());
+
+  testing::internal::CaptureStdout();
+  NShader shader("Broken.fxo", NHashedString("Broken"));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("GLSL Shader Compile Error: pixel shader Broken_Main_P0_PS.glsl"), std::string::npos) << out;
+  EXPECT_NE(out.find("undeclaredThing"), std::string::npos) << "driver text missing: " << out;
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].title, "GLSL Shader Compile Error");
+  EXPECT_EQ(boxes.boxes[0].message.rfind("Error in pixel shader compilation.\n\nSource file: Broken_Main_P0_PS.glsl\n"
+                                         "Technique: Main\nPass: P0\n\n",
+                                         0),
+            0u);
+
+  NRenderer* r = NRenderer::Instance;
+  fullViewport();
+  r->clear(NColor8(0, 0, 0, 255), 1.0f);
+  NTechnique* t = shader.GetTechnique(NHashedString("Main"));
+  ASSERT_NE(t, nullptr);
+  r->setShader(&shader);
+  r->setTechnique(t->techniqueHandle);
+  r->beginTechnique();
+  EXPECT_FALSE(r->beginPass(0));
+  EXPECT_EQ(r->currentPass, nullptr);
+}

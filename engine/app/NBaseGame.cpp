@@ -12,6 +12,7 @@
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
+#include "engine/app/NHTTP.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NSteamworks.h"
 #include "engine/app/NVersionInfo.h"
@@ -641,6 +642,8 @@ void NBaseGame::upkeep() {
                             NAppServices::GetHighLevelDevice ? NAppServices::GetHighLevelDevice() : 0);
   if (NAppServices::TickControls) NAppServices::TickControls(engineDelta, engineTime, 1);
   NStringMgr::GetInstance()->update();
+  // Replies of finished HTTP requests are acted on here, on the main thread.
+  NHTTPMgr::DispatchMainThreadQueue();
   if (NAppServices::UpdateAudio) NAppServices::UpdateAudio();
   NTickableManager::GetInstance()->Tick(engineDelta, 1);
   if (NAppServices::UpdateSubroutines) NAppServices::UpdateSubroutines(engineTime, engineDelta, 1);

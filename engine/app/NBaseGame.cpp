@@ -13,8 +13,10 @@
 #include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NHTTP.h"
+#include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NSteamworks.h"
+#include "engine/app/NVideoModes.h"
 #include "engine/app/NVersionInfo.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NFileIO.h"
@@ -73,10 +75,6 @@ const NHashedString& VarDoLogging() {
 
 bool ReadBool(NHashedString section, const char* name) {
   return NConfigFile::GetInstance()->GetVariableValue_Bool(section, Name(name));
-}
-
-float ReadFloat(NHashedString section, const char* name) {
-  return NConfigFile::GetInstance()->GetVariableValue_Float(section, Name(name));
 }
 
 }  // namespace
@@ -231,12 +229,15 @@ void NBaseGame::preinit() {
   AddLocLanguages();
   AddLocStringFiles();
   LogLine("Set default path...");
+  if (NLocServices::SetDefaultPath) NLocServices::SetDefaultPath("", true);
+  ApplyLanguage(true);
 
   LogLine("Registering console command callbacks...");
   RegisterConsoleCommands();
   LogLine("Running command line arguments (first pass)...");
   commandLine(commandLineText, false);
   LogLine("Get and parse screen modes...");
+  GetSortedDisplaySettings(screenResolutions);
 
   NString::SeedStandardSymbols();
   NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
@@ -244,6 +245,8 @@ void NBaseGame::preinit() {
 
   LogLine("Initializing localization... (NON-CRITICAL)");
   LogLine("Set default path...");
+  if (NLocServices::SetDefaultPath) NLocServices::SetDefaultPath("", false);
+  ApplyLanguage(false);
 }
 
 void NBaseGame::init() {
@@ -254,6 +257,7 @@ void NBaseGame::init() {
   timeScale = slowMotion = 1.0f;
 
   LogLine("Set current screen res...");
+  SetCurrentScreenRes();
   LogLine("Date and time logging...");
   char host[257] = {};
   if (gethostname(host, sizeof(host) - 1) != 0) host[0] = '\0';
@@ -333,6 +337,8 @@ void NBaseGame::initSubSystems() {
     if (!warnings.empty() && ReadBool(gNullStr, "ShowInitWarnings"))
       NMessageBox::Show(BuildInitWarningText("D3DInitWarnings", warnings).text, "Warning", MBStyle_Warning);
   }
+  if (NVideoServices::AddRendererCallbacks)
+    NVideoServices::AddRendererCallbacks(&StaticOnPreResetRenderer, &StaticOnPostResetRenderer, &StaticOnLostDevice);
   LogLine("Presenting a blank scene");
   if (NAppServices::PresentBlankScene) NAppServices::PresentBlankScene();
 
@@ -388,6 +394,7 @@ void NBaseGame::InputDeinit() {
 
 void NBaseGame::postinit() {
   LogLine("postinit");
+  if (ExclusiveFullscreen()) ResetRenderer();
   windowLive = true;
   if (gameWindow && gameWindow->Window) {
     SDL_ShowWindow(gameWindow->Window);
@@ -510,45 +517,6 @@ void NBaseGame::addStreamSources() {
   NStreamMgr::GetInstance()->AddSourcePack("Engine.npk");
 }
 
-void NBaseGame::registerConfigVars() {
-  LogLine("registerConfigVars");
-  NConfigFile* c = NConfigFile::GetInstance();
-  const NHashedString root = gNullStr;
-  c->RegisterConfigVariable(root, Name("Language"), gEmptyStr, nullptr);
-  c->RegisterConfigVariable(root, Name("QuickStart"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("StartInConsole"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("ShowInitWarnings"), true, nullptr);
-  c->RegisterConfigVariable(root, Name("FixedEngineFPS"), GetDefaultFixedEngineFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("FixedGameFPS"), GetDefaultFixedGameFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("MinGameFPS"), GetDefaultMinGameFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("RecGameFPS"), GetDefaultRecGameFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("FOV"), GetDefaultCameraFOV(), nullptr);
-  c->RegisterConfigVariable(root, Name("ShowFPS"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("DemoMode"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("DemoModeHLD"), int32_t(2), nullptr);
-  c->RegisterConfigVariable(root, Name("DeadlockCheckTime"), 10.0f, nullptr);
-  c->RegisterConfigVariable(root, Name("DevMode"), false, nullptr);
-  c->RegisterConfigVariable(root, VarDoLogging(), true, &ConfigCallback_Logging);
-  c->RegisterConfigVariable(root, Name("OpaqueDialogBoxes"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("HighPerfMode"), false, nullptr);
-}
-
-void NBaseGame::ConfigCallback_FPS() {
-  NBaseGame* game = GetInstance();
-  if (!game) return;
-  game->fixedEngineDelta = game->fixedGameDelta = game->maxGameDelta = game->recordingDelta = 0;
-  const float engineFPS = ReadFloat(gNullStr, "FixedEngineFPS");
-  const float gameFPS = ReadFloat(gNullStr, "FixedGameFPS");
-  const float minFPS = ReadFloat(gNullStr, "MinGameFPS");
-  const float recFPS = ReadFloat(gNullStr, "RecGameFPS");
-  if (engineFPS > 0) game->fixedEngineDelta = 1.0f / engineFPS;
-  if (gameFPS > 0) game->fixedGameDelta = 1.0f / gameFPS;
-  if (minFPS > 0) game->maxGameDelta = 1.0f / minFPS;
-  if (recFPS > 0) game->recordingDelta = 1.0f / recFPS;
-}
-
-void NBaseGame::ConfigCallback_Logging() {}
-
 NString NBaseGame::GetConfigFilePath(const char* fileName) {
   const NString folder = GetLocalAppDataPath(GetLocalAppDataPathName(), GetConfigFolderName(), true);
   if (folder.length <= 0) {
@@ -564,39 +532,6 @@ void NBaseGame::ResaveConfig() {
 }
 
 // ---- Window ----
-
-void NBaseGame::setupWindowClass(void*&) { LogLine("setupWindowClass"); }
-
-void NBaseGame::setupWindow() {
-  LogLine("setupWindow");
-  LogFileLine("Window creation");
-  static const NHashedString video = Name("Video");
-  NConfigFile* c = NConfigFile::GetInstance();
-  int width = c->HasVariable(video, Name("WidthWindowed"))
-                  ? c->GetVariableValue_Int(video, Name("WidthWindowed"))
-                  : 640;
-  int height = c->HasVariable(video, Name("HeightWindowed"))
-                   ? c->GetVariableValue_Int(video, Name("HeightWindowed"))
-                   : 480;
-  if (width <= 0) width = 640;
-  if (height <= 0) height = 480;
-  NWindowParams params;
-  params.instance = instanceHandle;
-  params.width = width;
-  params.height = height;
-  params.windowClass = "Default TROV Window Class";
-  params.title = GetProjectName();
-  delete gameWindow;
-  gameWindow = NWindowFactory::BuildGameWindowOnly(params);
-  screenWidth = width;
-  screenHeight = height;
-}
-
-void NBaseGame::SetResolution(int width, int height) {
-  if (width > 0) screenWidth = width;
-  if (height > 0) screenHeight = height;
-  OnSetScreenRes();
-}
 
 void NBaseGame::OnPreResetRenderer() { LogLine("#### NBaseGame::OnPreResetRenderer"); }
 void NBaseGame::OnPostResetRenderer() { LogLine("#### NBaseGame::OnPostResetRenderer"); }
@@ -912,8 +847,6 @@ void NBaseGame::ConsoleLog(const char* line) {
   else
     NLog("%s", line);
 }
-
-void NBaseGame::RegisterConsoleCommands() {}
 
 void NBaseGame::RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler,
                                        const NString& usage, bool developerOnly) {

@@ -11,6 +11,7 @@
 
 #include "engine/app/NConsoleCommand.h"
 #include "engine/app/NGameSteps.h"
+#include "engine/app/NScreenRes.h"
 #include "engine/core/NCore.h"
 #include "engine/core/NHandle.h"
 #include "engine/core/NHashedString.h"
@@ -27,6 +28,7 @@ class NFont;
 class NGameMenu;
 class NMaterial;
 class NRenderable;
+class NResolutionSensitive;
 class NSerialDataPackage;
 class NSubroutine;
 class NWindow;
@@ -98,12 +100,12 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void setupWindow();
   virtual void deinit();
   virtual void CreateRenderPasses() {}
-  virtual void CreateSoundGroups() {}
+  virtual void CreateSoundGroups();
   virtual void CreateControls() {}
   virtual void LoadControlBindings() {}
   virtual void SetUpDefaultControlBindings() {}
-  virtual void AddLocStringFiles() {}
-  virtual void AddLocLanguages() {}
+  virtual void AddLocStringFiles();
+  virtual void AddLocLanguages();
   virtual void DoStartupThrottling(float& delta);
   virtual void OnStartupThrottlingDisabled() {}
   virtual void SetUpAchievements() {}
@@ -164,8 +166,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void CreateSubfolders() {}
 
   // ---- Window and game flow ----
-  virtual void ActivateWindow(bool /*minimised*/) {}
-  virtual void DeactivateWindow() {}
+  virtual void ActivateWindow(bool minimised);
+  virtual void DeactivateWindow();
   virtual void CloseWindow() {}
   virtual void PauseGame(bool pause);
   virtual void QuitGame();
@@ -324,18 +326,103 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   static void ConsoleLog(const char* line);
 
   // Settings.
+  // The engine's change callbacks (NEngineSettings.cpp).
+  static void ConfigCallback_Language();
   static void ConfigCallback_FPS();
+  static void ConfigCallback_FOV();
   static void ConfigCallback_Logging();
+  static void ConfigCallback_HighPerfMode();
+  static void ConfigCallback_Video();
+  static void ConfigCallback_Brightness();
+  static void ConfigCallback_Tate();
+  static void ConfigCallback_FixedAspectRatio();
+  static void ConfigCallback_PixelRatio();
+  static void ConfigCallback_Audio();
+  static void ConfigCallback_MouseScalar();
+  static void ConfigCallback_LockCursor();
+  static void ConfigCallback_GlyphOverride();
+  static void ConfigCallback_ColorBlind();
   // "<per-user folder><Config/><name>", the folder made when missing; empty
   // when there is no per-user folder.
   NString GetConfigFilePath(const char* fileName);
   void ResaveConfig();
 
   // Window (the window folder completes these).
+  // Localisation (NLocSetup.cpp): the language of "Language" applied in
+  // the critical or the remaining loading pass.
+  void ApplyLanguage(bool critical);
+  static void CC_SetLanguage(NUtilVector<char*>& args, void* context);
+
+  // Engine console commands (NEngineCommands.cpp).
+  static void CC_Quit(NUtilVector<char*>& args, void* context);
+  static void CC_Crash(NUtilVector<char*>& args, void* context);
+  static void CC_ResetRenderer(NUtilVector<char*>& args, void* context);
+  static void CC_ApplyVideoOptions(NUtilVector<char*>& args, void* context);
+  static void CC_CLS(NUtilVector<char*>& args, void* context);
+  static void CC_SetConfig(NUtilVector<char*>& args, void* context);
+  static void CC_ShowConfig(NUtilVector<char*>& args, void* context);
+  static void CC_SetRes(NUtilVector<char*>& args, void* context);
+  static void CC_Hitch(NUtilVector<char*>& args, void* context);
+  static void CC_DumpStrings(NUtilVector<char*>& args, void* context);
+  static void CC_DumpRender(NUtilVector<char*>& args, void* context);
+  static void CC_Slomo(NUtilVector<char*>& args, void* context);
+  static void CC_DebugName(NUtilVector<char*>& args, void* context);
+  static void CC_ShowName(NUtilVector<char*>& args, void* context);
+  static void CC_Clipboard(NUtilVector<char*>& args, void* context);
+  static void CC_UITest(NUtilVector<char*>& args, void* context);
+  static void CC_Thread(NUtilVector<char*>& args, void* context);
+  static void CC_AllThreads(NUtilVector<char*>& args, void* context);
+  static void CC_AudioThread(NUtilVector<char*>& args, void* context);
+  static void CC_ListConfig(NUtilVector<char*>& args, void* context);
+  static void CC_ListConfigSections(NUtilVector<char*>& args, void* context);
+  static void CC_ListConfigDeltas(NUtilVector<char*>& args, void* context);
+  static void CC_StringCount(NUtilVector<char*>& args, void* context);
+  static void CC_ToggleFullscreenWindowed(NUtilVector<char*>& args, void* context);
+  static void CC_OutputVideoStats(NUtilVector<char*>& args, void* context);
+  static void CC_ListVideoTestCases(NUtilVector<char*>& args, void* context);
+  static void CC_OpenGameFolder(NUtilVector<char*>& args, void* context);
+  static void CC_OpenConfigFile(NUtilVector<char*>& args, void* context);
+  static void CC_UnlockAchievement(NUtilVector<char*>& args, void* context);
+  static void CC_ResetAchievements(NUtilVector<char*>& args, void* context);
+  static void CC_DisplayAchievements(NUtilVector<char*>& args, void* context);
+  static void CC_SteamInfo(NUtilVector<char*>& args, void* context);
+  static void CC_PlatformTests(NUtilVector<char*>& args, void* context);
+  static void CC_Path(NUtilVector<char*>& args, void* context);
+  static void CC_OutputRenderTargets(NUtilVector<char*>& args, void* context);
+  static void CC_Version(NUtilVector<char*>& args, void* context);
+  static void CC_ToggleCommandConsole(NUtilVector<char*>& args, void* context);
+  static void CC_ShowLibConfig(NUtilVector<char*>& args, void* context);
+  static void CC_LocStats(NUtilVector<char*>& args, void* context);
+  static void CC_FontGen(NUtilVector<char*>& args, void* context);
+  // Reads "1280x720", "1280X720" or "1280 720"; false for anything else.
+  bool ParseSetResCommand(const char* text, int& width, int& height);
+  void DumpStringTable();
+
+  // Window, video modes and cursor (NVideoModes.cpp).
+  void SetCurrentScreenRes();
+  bool ExclusiveFullscreen();
+  bool EffectivelyFullscreenWindowed();
+  void ResizeWindow();
+  void CenterWindow();
+  void SetCurrentWindowStyle(bool preReset);
+  void ResetRenderer();
+  void SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed,
+                          bool stretch, int fxaa, int tate);
+  void ApplyAllVideoOptions();
   void SetResolution(int width, int height);
-  void ResetRenderer() {}
-  void TryCooperativeLevelChange(bool /*force*/) {}
-  void LockCursor(bool /*force*/) {}
+  void ToggleFullscreen();
+  void SwitchToWindowed();
+  void TryCooperativeLevelChange(bool force);
+  void OnPrimaryDeviceChanged(int32_t oldDevice, int32_t newDevice);
+  void LockCursor(bool force);
+  void UnlockCursor();
+  bool AppWndHasFocus();
+  NVec2 GetGameMousePos(bool normalised);
+  void OpenURL(const NString& url);
+  void OpenDonationWindow();
+  static void StaticOnPreResetRenderer();
+  static void StaticOnPostResetRenderer();
+  static void StaticOnLostDevice();
 
   // ---- State ----
   void* instanceHandle = nullptr;
@@ -381,6 +468,26 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   bool windowLive = false;
   int screenWidth = 0;
   int screenHeight = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  float screenAspect = 0;
+  float invHalfScreenWidth = 0;
+  float invHalfScreenHeight = 0;
+  float xOffset = 0;
+  float yOffset = 0;
+  float pixelToInterfaceX = 0;
+  float pixelToInterfaceY = 0;
+  float pixelOffsetX = 0;
+  float pixelOffsetY = 0;
+  bool cursorReleased = false;
+  NUtilVector<NResolutionSensitive*> resolutionSensitives;
+  NUtilVector<ScreenResolution> screenResolutions;
+  // 2^-Brightness, read by the final pass.
+  float brightnessFactor = 1.0f;
+  // Set while a video change is being applied: a change callback asking for
+  // another pass only marks it wanted, so one change resets the renderer once.
+  bool applyingVideoOptions = false;
+  bool videoOptionsWanted = false;
 
   bool stopwatchActive = false;
   bool stopwatchPaused = false;

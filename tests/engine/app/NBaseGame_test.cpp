@@ -530,7 +530,7 @@ TEST(GameFrames, TimeStandsStillUntilFramesAreFastAndSteadyThenStepsRun) {
   // Presentation order follows DelayPresentation; a lost device draws nothing.
   gPresentFirst.clear();
   game.runFrame();
-  c->RegisterConfigVariable(NHashedString("Video"), NHashedString("DelayPresentation"), true, nullptr);
+  c->SetVariableValue(NHashedString("Video"), NHashedString("DelayPresentation"), "true");
   game.runFrame();
   gDeviceLost = true;
   game.runFrame();

@@ -1,0 +1,276 @@
+#include "engine/app/NEngineSettings.h"
+
+#include <SDL2/SDL_video.h>
+
+#include <cmath>
+
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NLogger.h"
+
+void (*NSettingsServices::SetMasterVolume)(float) = nullptr;
+void (*NSettingsServices::CreateSoundGroup)(NHashedString) = nullptr;
+bool (*NSettingsServices::SetSoundGroupVolume)(NHashedString, float) = nullptr;
+void (*NSettingsServices::SetAudioSettings)(bool, float, float, float) = nullptr;
+void (*NSettingsServices::SetMouseMultiplier)(float) = nullptr;
+void (*NSettingsServices::SetRecorderFixedDelta)(float) = nullptr;
+void (*NSettingsServices::SetGlyphOverride)(NHashedString, NHashedString) = nullptr;
+void (*NSettingsServices::ClearGlyphOverride)(NHashedString) = nullptr;
+void (*NSettingsServices::SetCameraFOV)(NCamera*, float) = nullptr;
+
+void NSettingsServices::Reset() {
+  SetMasterVolume = nullptr;
+  CreateSoundGroup = nullptr;
+  SetSoundGroupVolume = nullptr;
+  SetAudioSettings = nullptr;
+  SetMouseMultiplier = nullptr;
+  SetRecorderFixedDelta = nullptr;
+  SetGlyphOverride = nullptr;
+  ClearGlyphOverride = nullptr;
+  SetCameraFOV = nullptr;
+}
+
+NSize WindowedDefaultSize(int desktopWidth, int desktopHeight) {
+  static const NSize kCandidates[] = {{1024, 768}, {800, 600}, {640, 480}};
+  for (const NSize& s : kCandidates)
+    if (s.width < desktopWidth && s.height < desktopHeight) return s;
+  return NSize{320, 240};
+}
+
+float MouseScalarMultiplier(float scalar) { return scalar >= 0 ? 1.0f + scalar : 1.0f / (1.0f - scalar); }
+
+float BrightnessFactor(float brightness) { return float(std::pow(2.0, -double(brightness))); }
+
+int32_t WrapColorBlindType(int32_t type) {
+  const int32_t r = type % 5;
+  return r < 0 ? r + 5 : r;
+}
+
+namespace {
+
+NHashedString Name(const char* text) { return NHashedString(text, false); }
+
+struct Sections {
+  NHashedString video = Name("Video");
+  NHashedString audio = Name("Audio");
+  NHashedString input = Name("Input");
+  NHashedString accessibility = Name("Accessibility");
+};
+
+const Sections& S() {
+  static const Sections s;
+  return s;
+}
+
+NConfigFile* Config() { return NConfigFile::GetInstance(); }
+float F(NHashedString section, const char* name) {
+  return Config()->GetVariableValue_Float(section, Name(name));
+}
+int32_t I(NHashedString section, const char* name) {
+  return Config()->GetVariableValue_Int(section, Name(name));
+}
+bool B(NHashedString section, const char* name) {
+  return Config()->GetVariableValue_Bool(section, Name(name));
+}
+
+void LogIfLogging(const char* line) {
+  NCore* core = NCore::GetInstance();
+  if (core && core->DoLogging()) NLog("%s", line);
+}
+
+}  // namespace
+
+void NBaseGame::registerConfigVars() {
+  LogIfLogging("registerConfigVars");
+  NConfigFile* c = Config();
+  const NHashedString root = gNullStr;
+  const Sections& s = S();
+  const NSize windowed = WindowedDefaultSize(desktopWidth, desktopHeight);
+
+  c->RegisterConfigVariable(root, Name("Language"), gEmptyStr, &ConfigCallback_Language);
+  c->RegisterConfigVariable(root, Name("QuickStart"), false, nullptr);
+  c->RegisterConfigVariable(root, Name("StartInConsole"), false, nullptr);
+  c->RegisterConfigVariable(root, Name("ShowInitWarnings"), true, nullptr);
+  c->RegisterConfigVariable(root, Name("FixedEngineFPS"), GetDefaultFixedEngineFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, Name("FixedGameFPS"), GetDefaultFixedGameFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, Name("MinGameFPS"), GetDefaultMinGameFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, Name("RecGameFPS"), GetDefaultRecGameFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, Name("FOV"), GetDefaultCameraFOV(), &ConfigCallback_FOV);
+  c->RegisterConfigVariable(root, Name("ShowFPS"), false, nullptr);
+  c->RegisterConfigVariable(root, Name("DemoMode"), false, nullptr);
+  c->RegisterConfigVariable(root, Name("DemoModeHLD"), int32_t(2), nullptr);
+  c->RegisterConfigVariable(root, Name("DeadlockCheckTime"), 10.0f, nullptr);
+  c->RegisterConfigVariable(root, Name("DevMode"), false, nullptr);
+  c->RegisterConfigVariable(root, Name("DoLogging"), true, &ConfigCallback_Logging);
+  c->RegisterConfigVariable(root, Name("OpaqueDialogBoxes"), false, nullptr);
+  c->RegisterConfigVariable(root, Name("HighPerfMode"), false, &ConfigCallback_HighPerfMode);
+
+  c->RegisterConfigVariable(s.video, Name("WidthWindowed"), int32_t(windowed.width), nullptr);
+  c->RegisterConfigVariable(s.video, Name("HeightWindowed"), int32_t(windowed.height), nullptr);
+  c->RegisterConfigVariable(s.video, Name("WidthFullscreen"), int32_t(desktopWidth), nullptr);
+  c->RegisterConfigVariable(s.video, Name("HeightFullscreen"), int32_t(desktopHeight), nullptr);
+  c->RegisterConfigVariable(s.video, Name("Fullscreen"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, Name("FullscreenWindowed"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, Name("FullscreenWindowedStretch"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, Name("FXAA"), int32_t(0), &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, Name("VSync"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, Name("DelayPresentation"), false, nullptr);
+  c->RegisterConfigVariable(s.video, Name("Brightness"), 0.0f, &ConfigCallback_Brightness);
+  c->RegisterConfigVariable(s.video, Name("Tate"), int32_t(0), &ConfigCallback_Tate);
+  c->RegisterConfigVariable(s.video, Name("FixedAspectRatio"), GetDefaultFixedAspectRatio(),
+                            &ConfigCallback_FixedAspectRatio);
+  c->RegisterConfigVariable(s.video, Name("PixelSize"), GetDefaultPixelRatio(), &ConfigCallback_PixelRatio);
+  c->RegisterConfigVariable(s.video, Name("BackgroundColor"), GetDefaultBackgroundColor(), nullptr);
+
+  c->RegisterConfigVariable(s.audio, Name("MasterVolume"), GetDefaultMasterVolume(), &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, Name("MusicVolume"), GetDefaultBGMVolume(), &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, Name("SoundVolume"), GetDefaultSFXVolume(), &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, Name("Mute"), false, &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, Name("StreamLength"), 0.5f, nullptr);
+  c->RegisterConfigVariable(s.audio, Name("StreamUpdatePercent"), 0.25f, nullptr);
+  c->RegisterConfigVariable(s.audio, Name("StreamWriteDelay"), 0.05f, &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, Name("MuteWhenUnfocused"), false, nullptr);
+  c->RegisterConfigVariable(s.audio, Name("MultiSynthExclusiveChannels"), false, &ConfigCallback_Audio);
+
+  c->RegisterConfigVariable(s.input, Name("MouseScalar"), 0.0f, &ConfigCallback_MouseScalar);
+  c->RegisterConfigVariable(s.input, Name("LockCursor"), false, &ConfigCallback_LockCursor);
+  c->RegisterConfigVariable(s.input, Name("Controller"), gEmptyStr, nullptr);
+  c->RegisterConfigVariable(s.input, Name("UsePreferredController"), true, nullptr);
+  c->RegisterConfigVariable(s.input, Name("GlyphSet"), gEmptyStr, &ConfigCallback_GlyphOverride);
+  c->RegisterConfigVariable(s.input, Name("ShowDeviceGUIDs"), false, nullptr);
+
+  c->RegisterConfigVariable(s.accessibility, Name("ColorBlindType"), int32_t(0), &ConfigCallback_ColorBlind);
+  c->RegisterConfigVariable(s.accessibility, Name("ColorBlindCorrection"), 0.0f, nullptr);
+  c->RegisterConfigVariable(s.accessibility, Name("ColorBlindSimulation"), 0.0f, nullptr);
+
+  c->InstrumentForSlider(s.video, Name("Brightness"), 0.05f, -1.0f, 1.0f);
+  c->InstrumentForSlider(s.audio, Name("MasterVolume"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.audio, Name("MusicVolume"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.audio, Name("SoundVolume"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.input, Name("MouseScalar"), 0.25f, -5.0f, 5.0f);
+  c->InstrumentForSlider(s.accessibility, Name("ColorBlindCorrection"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.accessibility, Name("ColorBlindSimulation"), 0.05f, 0.0f, 1.0f);
+}
+
+void NBaseGame::ConfigCallback_FPS() {
+  NBaseGame* game = GetInstance();
+  if (!game) return;
+  game->fixedEngineDelta = game->fixedGameDelta = game->maxGameDelta = game->recordingDelta = 0;
+  const float engineFPS = F(gNullStr, "FixedEngineFPS");
+  const float gameFPS = F(gNullStr, "FixedGameFPS");
+  const float minFPS = F(gNullStr, "MinGameFPS");
+  const float recFPS = F(gNullStr, "RecGameFPS");
+  if (engineFPS > 0) game->fixedEngineDelta = 1.0f / engineFPS;
+  if (gameFPS > 0) game->fixedGameDelta = 1.0f / gameFPS;
+  if (minFPS > 0) game->maxGameDelta = 1.0f / minFPS;
+  if (recFPS > 0) {
+    game->recordingDelta = 1.0f / recFPS;
+    if (NSettingsServices::SetRecorderFixedDelta)
+      NSettingsServices::SetRecorderFixedDelta(game->recordingDelta);
+  }
+}
+
+void NBaseGame::ConfigCallback_FOV() {
+  NBaseGame* game = GetInstance();
+  if (!game) return;
+  NCamera* camera = game->GetCamera();
+  if (!camera) return;
+  if (NSettingsServices::SetCameraFOV) NSettingsServices::SetCameraFOV(camera, F(gNullStr, "FOV"));
+  game->OnSetFOV();
+}
+
+void NBaseGame::ConfigCallback_Logging() {}
+
+void NBaseGame::ConfigCallback_HighPerfMode() {
+  if (NBaseGame* game = GetInstance()) game->OnRenderPipelineChanged();
+}
+
+void NBaseGame::ConfigCallback_Video() {
+  if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
+}
+
+void NBaseGame::ConfigCallback_FixedAspectRatio() {
+  if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
+}
+
+void NBaseGame::ConfigCallback_PixelRatio() {
+  static const NHashedString name = Name("PixelSize");
+  const float size = F(S().video, "PixelSize");
+  // Not-a-number fails every comparison; it counts as below 1 too.
+  if (!(size >= 1.0f)) Config()->Access(S().video, name) = 1.0f;
+  if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
+}
+
+void NBaseGame::ConfigCallback_Tate() {
+  static const NHashedString name = Name("Tate");
+  const int32_t tate = I(S().video, "Tate");
+  if (tate < 0 || tate > 3) Config()->Access(S().video, name) = int32_t(0);
+  if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
+}
+
+void NBaseGame::ConfigCallback_Brightness() {
+  if (NBaseGame* game = GetInstance()) game->brightnessFactor = BrightnessFactor(F(S().video, "Brightness"));
+}
+
+void NBaseGame::ConfigCallback_Audio() {
+  NBaseGame* game = GetInstance();
+  const Sections& s = S();
+  const float master = F(s.audio, "MasterVolume") * (B(s.audio, "Mute") ? 0.0f : 1.0f);
+  if (NSettingsServices::SetMasterVolume) NSettingsServices::SetMasterVolume(master);
+  const float music = F(s.audio, "MusicVolume");
+  const float sound = F(s.audio, "SoundVolume");
+  if (game && NSettingsServices::SetSoundGroupVolume) {
+    NSettingsServices::SetSoundGroupVolume(game->GetAudioGroupSFX(), sound);
+    NSettingsServices::SetSoundGroupVolume(game->GetAudioGroupBGM(), music);
+  }
+  if (NSettingsServices::SetAudioSettings)
+    NSettingsServices::SetAudioSettings(B(s.audio, "MultiSynthExclusiveChannels"),
+                                        F(s.audio, "StreamWriteDelay"), music, sound);
+}
+
+void NBaseGame::CreateSoundGroups() {
+  LogIfLogging("CreateSoundGroups");
+  if (NSettingsServices::CreateSoundGroup) {
+    NSettingsServices::CreateSoundGroup(GetAudioGroupSFX());
+    NSettingsServices::CreateSoundGroup(GetAudioGroupBGM());
+  }
+  ConfigCallback_Audio();
+}
+
+void NBaseGame::ConfigCallback_MouseScalar() {
+  if (NSettingsServices::SetMouseMultiplier)
+    NSettingsServices::SetMouseMultiplier(MouseScalarMultiplier(F(S().input, "MouseScalar")));
+}
+
+void NBaseGame::ConfigCallback_LockCursor() {
+  NBaseGame* game = GetInstance();
+  if (!game) return;
+  if (B(S().input, "LockCursor"))
+    game->LockCursor(false);
+  else if (game->gameWindow && game->gameWindow->Window)
+    SDL_SetWindowGrab(game->gameWindow->Window, SDL_FALSE);
+}
+
+void NBaseGame::ConfigCallback_GlyphOverride() {
+  static const NHashedString glyphSet = Name("GlyphSet");
+  static const NHashedString families[] = {Name("xbox"), Name("gen"), Name("ps")};
+  const NHashedString chosen = Config()->GetVariableValue_String(S().input, glyphSet);
+  const bool set = chosen != gNullStr && chosen != gEmptyStr;
+  for (const NHashedString& family : families) {
+    if (set) {
+      if (NSettingsServices::SetGlyphOverride) NSettingsServices::SetGlyphOverride(family, chosen);
+    } else if (NSettingsServices::ClearGlyphOverride) {
+      NSettingsServices::ClearGlyphOverride(family);
+    }
+  }
+}
+
+void NBaseGame::ConfigCallback_ColorBlind() {
+  static const NHashedString name = Name("ColorBlindType");
+  const int32_t type = I(S().accessibility, "ColorBlindType");
+  // One arithmetic wrap: the assignment runs this callback once more, which
+  // then finds the value in range and stops.
+  const int32_t wrapped = WrapColorBlindType(type);
+  if (wrapped != type) Config()->Access(S().accessibility, name) = wrapped;
+}

@@ -1,0 +1,114 @@
+#include "engine/app/NLocSetup.h"
+
+#include <strings.h>
+
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NLogger.h"
+#include "engine/deffile/NINIFile.h"
+
+void (*NLocServices::AddKnownLanguage)(const char*, const char*) = nullptr;
+void (*NLocServices::AddStringFile)(const char*) = nullptr;
+void (*NLocServices::SetDefaultPath)(const char*, bool) = nullptr;
+void (*NLocServices::SetLocalizedPath)(const char*, bool) = nullptr;
+void (*NLocServices::SetTestFlag)(bool) = nullptr;
+float (*NLocServices::GetLocPercent)() = nullptr;
+void (*NLocServices::GetTableOfContents)(NUtilVector<NString>&) = nullptr;
+
+void NLocServices::Reset() {
+  AddKnownLanguage = nullptr;
+  AddStringFile = nullptr;
+  SetDefaultPath = nullptr;
+  SetLocalizedPath = nullptr;
+  SetTestFlag = nullptr;
+  GetLocPercent = nullptr;
+  GetTableOfContents = nullptr;
+}
+
+bool IsPlaceholderLanguage(const char* name) { return name && strcasecmp(name, "xxx") == 0; }
+
+namespace {
+
+const NHashedString& LanguageName() {
+  static const NHashedString n("Language", false);
+  return n;
+}
+
+const char* LanguageText() {
+  const NHashedString value = NConfigFile::GetInstance()->GetVariableValue_String(gNullStr, LanguageName());
+  if (value == gNullStr) return "";
+  const char* text = value.getString();
+  return text ? text : "";
+}
+
+void SetLocalized(const char* name, bool critical) {
+  if (NLocServices::SetLocalizedPath) NLocServices::SetLocalizedPath(name, critical);
+}
+
+void SetTest(bool on) {
+  if (NLocServices::SetTestFlag) NLocServices::SetTestFlag(on);
+}
+
+void LogIfLogging(const char* line) {
+  NCore* core = NCore::GetInstance();
+  if (core && core->DoLogging()) NLog("%s", line);
+}
+
+}  // namespace
+
+void NBaseGame::AddLocLanguages() {
+  LogIfLogging("AddLocLanguages");
+  NINIFile list;
+  list.LoadINIFile(GetLanguageListFileName(), false, false, false);
+  static const NHashedString prefixes("Prefixes", false);
+  const auto* section = list.Sections(prefixes);
+  if (!section || !NLocServices::AddKnownLanguage) return;
+  for (const auto& entry : *section) {
+    const char* name = entry.key.getString();
+    NLocServices::AddKnownLanguage(name ? name : "", entry.value.text ? entry.value.text : "");
+  }
+}
+
+void NBaseGame::AddLocStringFiles() {
+  LogIfLogging("AddLocStringFiles");
+  if (!NLocServices::AddStringFile) return;
+  for (const char* file : {"Startup.txt", "General.txt", "Input.txt", "EngineControls.txt", "Menus.txt"})
+    NLocServices::AddStringFile(file);
+}
+
+void NBaseGame::ApplyLanguage(bool critical) {
+  const char* name = LanguageText();
+  if (!*name) return;
+  if (IsPlaceholderLanguage(name)) {
+    SetTest(true);
+    return;
+  }
+  SetLocalized(name, critical);
+}
+
+void NBaseGame::ConfigCallback_Language() {
+  const char* name = LanguageText();
+  if (!*name) {
+    SetLocalized("", false);
+    SetTest(false);
+  } else if (IsPlaceholderLanguage(name)) {
+    SetLocalized("", false);
+    SetTest(true);
+  } else {
+    SetLocalized(name, false);
+    SetTest(false);
+  }
+}
+
+void NBaseGame::CC_SetLanguage(NUtilVector<char*>& args, void*) {
+  // Copied first: the change callback may run other lines.
+  const NString name(args.size() >= 2 ? args[1] : "");
+  NConfigFile::GetInstance()->Access(gNullStr, LanguageName()) = NHashedString(name.text, false);
+  if (IsPlaceholderLanguage(name.text)) {
+    SetLocalized("", false);
+    SetTest(true);
+  } else {
+    SetLocalized(name.text, false);
+    SetTest(false);
+  }
+}

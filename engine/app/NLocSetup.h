@@ -1,0 +1,26 @@
+#pragma once
+// The game object's side of localisation: the known languages from the
+// language list file, the engine's string files, and the root setting
+// "Language" applied at start-up and whenever it changes ("xxx" in any case
+// is the placeholder language: default texts with every visible character
+// shown as 'X'). The loading itself is the localisation manager's, reached
+// through the entries below.
+
+#include "engine/core/NString.h"
+#include "engine/core/NUtilVector.h"
+
+struct NLocServices {
+  // An entry left null does nothing (or answers the value beside it).
+  static void (*AddKnownLanguage)(const char* name, const char* prefix);
+  static void (*AddStringFile)(const char* fileName);
+  static void (*SetDefaultPath)(const char* path, bool critical);
+  static void (*SetLocalizedPath)(const char* name, bool critical);
+  static void (*SetTestFlag)(bool on);
+  static float (*GetLocPercent)();  // 0
+  static void (*GetTableOfContents)(NUtilVector<NString>& names);
+
+  static void Reset();
+};
+
+// Whether a language name selects the placeholder language.
+bool IsPlaceholderLanguage(const char* name);

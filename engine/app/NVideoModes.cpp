@@ -1,0 +1,497 @@
+#include "engine/app/NVideoModes.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NLogger.h"
+#include "engine/core/NTimer.h"
+
+bool (*NVideoServices::RendererInitialised)() = nullptr;
+void (*NVideoServices::ResetRenderer)(SDL_Window*, int&, int&, bool&, bool&) = nullptr;
+void (*NVideoServices::AddRendererCallbacks)(void (*)(), void (*)(), void (*)()) = nullptr;
+void (*NVideoServices::ResolutionChanged)(NResolutionSensitive*, int, int) = nullptr;
+void (*NVideoServices::ChangeCooperativeLevel)(SDL_Window*, bool, bool, bool) = nullptr;
+bool (*NVideoServices::PreHUDPassQuadExists)() = nullptr;
+void (*NVideoServices::DropPreHUDPassMaterial)() = nullptr;
+void (*NVideoServices::SetPreHUDPassMaterial)(NMaterial*) = nullptr;
+
+void NVideoServices::Reset() {
+  RendererInitialised = nullptr;
+  ResetRenderer = nullptr;
+  AddRendererCallbacks = nullptr;
+  ResolutionChanged = nullptr;
+  ChangeCooperativeLevel = nullptr;
+  PreHUDPassQuadExists = nullptr;
+  DropPreHUDPassMaterial = nullptr;
+  SetPreHUDPassMaterial = nullptr;
+}
+
+int ClampVideoSize(int size) {
+  if (size < kMinVideoSize) return kMinVideoSize;
+  if (size > kMaxVideoSize) return kMaxVideoSize;
+  return size;
+}
+
+float EffectivePixelSize(float pixelSize) {
+  if (!(pixelSize >= 1.0f)) return 1.0f;
+  if (pixelSize > float(kMaxVideoSize)) return float(kMaxVideoSize);
+  return pixelSize;
+}
+
+NScreenState ComputeScreenState(int width, int height, int tate, float fixedAspectRatio, float pixelSize) {
+  NScreenState s;
+  s.windowWidth = ClampVideoSize(width);
+  s.windowHeight = ClampVideoSize(height);
+  int w = s.windowWidth;
+  int h = s.windowHeight;
+  if (tate & 1) {
+    const int t = w;
+    w = h;
+    h = t;
+  }
+  const float r = fixedAspectRatio;
+  if (r > 0 && std::isfinite(r)) {
+    if (r > float(w) / float(h))
+      h = int(float(w) / r + 0.5f);
+    else
+      w = int(r * float(h) + 0.5f);
+  }
+  const float d = EffectivePixelSize(pixelSize);
+  w = ClampVideoSize(int(float(w) / d));
+  h = ClampVideoSize(int(float(h) / d));
+  s.screenWidth = w;
+  s.screenHeight = h;
+
+  const float W = float(w);
+  const float H = float(h);
+  s.screenAspect = W / H;
+  if (s.screenAspect >= 1.3333334f) {
+    const float K = H * 4.0f / 3.0f;
+    s.invHalfScreenWidth = 1.0f / (s.screenAspect * 0.75f * 512.0f);
+    s.invHalfScreenHeight = 1.0f / 384.0f;
+    s.xOffset = 1.0f - K / W;
+    s.yOffset = 0;
+    s.pixelToInterfaceX = 1024.0f / K;
+    s.pixelToInterfaceY = 768.0f / H;
+    s.pixelOffsetX = -(W - K) * 0.5f;
+    s.pixelOffsetY = 0;
+  } else {
+    const float K = W * 3.0f * 0.25f;
+    s.invHalfScreenWidth = 1.0f / 512.0f;
+    s.invHalfScreenHeight = 1.0f / (384.0f / (s.screenAspect * 0.75f));
+    s.xOffset = 0;
+    s.yOffset = 1.0f - K / H;
+    s.pixelToInterfaceX = 1024.0f / W;
+    s.pixelToInterfaceY = 768.0f / K;
+    s.pixelOffsetX = 0;
+    s.pixelOffsetY = -(H - K) * 0.5f;
+  }
+  return s;
+}
+
+// ---- Game object: window and video modes ----
+
+namespace {
+
+NHashedString Name(const char* text) { return NHashedString(text, false); }
+
+const NHashedString& Video() {
+  static const NHashedString n = Name("Video");
+  return n;
+}
+
+NConfigFile* Config() { return NConfigFile::GetInstance(); }
+int32_t VideoInt(const char* name) { return Config()->GetVariableValue_Int(Video(), Name(name)); }
+float VideoFloat(const char* name) { return Config()->GetVariableValue_Float(Video(), Name(name)); }
+bool VideoBool(const char* name) { return Config()->GetVariableValue_Bool(Video(), Name(name)); }
+ConfigVariable& VideoVar(const char* name) { return Config()->Access(Video(), Name(name)); }
+
+bool Logging() {
+  NCore* core = NCore::GetInstance();
+  return core && core->DoLogging();
+}
+
+// Log file and standard output.
+void LogBoth(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogBoth(const char* format, ...) {
+  if (!Logging()) return;
+  gTimer->update();
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  NLog("%s", buffer);
+}
+
+// Log file only.
+void LogFile(const char* text) {
+  if (Logging()) NLogger::GetInstance()->SafeWrite(text);
+}
+
+SDL_Window* WindowOf(NWindow* window) { return window ? window->Window : nullptr; }
+
+}  // namespace
+
+void NBaseGame::SetCurrentScreenRes() {
+  const bool fullscreen = VideoBool("Fullscreen");
+  const int width = VideoInt(fullscreen ? "WidthFullscreen" : "WidthWindowed");
+  const int height = VideoInt(fullscreen ? "HeightFullscreen" : "HeightWindowed");
+  const NScreenState s = ComputeScreenState(width, height, VideoInt("Tate"), VideoFloat("FixedAspectRatio"),
+                                            VideoFloat("PixelSize"));
+  windowWidth = s.windowWidth;
+  windowHeight = s.windowHeight;
+  screenWidth = s.screenWidth;
+  screenHeight = s.screenHeight;
+  screenAspect = s.screenAspect;
+  invHalfScreenWidth = s.invHalfScreenWidth;
+  invHalfScreenHeight = s.invHalfScreenHeight;
+  xOffset = s.xOffset;
+  yOffset = s.yOffset;
+  pixelToInterfaceX = s.pixelToInterfaceX;
+  pixelToInterfaceY = s.pixelToInterfaceY;
+  pixelOffsetX = s.pixelOffsetX;
+  pixelOffsetY = s.pixelOffsetY;
+
+  OnSetScreenRes();
+  // By index: an object may leave the list while it is told.
+  for (unsigned i = 0; i < resolutionSensitives.size(); ++i)
+    if (NVideoServices::ResolutionChanged)
+      NVideoServices::ResolutionChanged(resolutionSensitives[i], screenWidth, screenHeight);
+}
+
+bool NBaseGame::ExclusiveFullscreen() { return VideoBool("Fullscreen") && !VideoBool("FullscreenWindowed"); }
+
+bool NBaseGame::EffectivelyFullscreenWindowed() {
+  const bool fullscreen = VideoBool("Fullscreen");
+  if (fullscreen) return VideoBool("FullscreenWindowed");
+  return screenWidth == desktopWidth && screenHeight == desktopHeight;
+}
+
+void NBaseGame::setupWindowClass(void*&) { LogBoth("setupWindowClass"); }
+
+void NBaseGame::setupWindow() {
+  LogBoth("setupWindow");
+  LogFile("Window creation");
+  NWindowParams params;
+  params.instance = instanceHandle;
+  params.windowClass = "Default TROV Window Class";
+  params.title = GetProjectName();
+  if (ExclusiveFullscreen()) {
+    params.width = VideoInt("WidthFullscreen");
+    params.height = VideoInt("HeightFullscreen");
+  } else if (EffectivelyFullscreenWindowed()) {
+    const bool stretch = VideoBool("FullscreenWindowedStretch");
+    params.width = stretch ? desktopWidth : VideoInt("WidthFullscreen");
+    params.height = stretch ? desktopHeight : VideoInt("HeightFullscreen");
+  } else {
+    params.width = VideoInt("WidthWindowed");
+    params.height = VideoInt("HeightWindowed");
+  }
+  params.width = ClampVideoSize(params.width);
+  params.height = ClampVideoSize(params.height);
+  delete gameWindow;
+  gameWindow = NWindowFactory::BuildGameWindowOnly(params);
+  if (!ExclusiveFullscreen()) {
+    ResizeWindow();
+    CenterWindow();
+  }
+  LockCursor(false);
+}
+
+void NBaseGame::ResizeWindow() {
+  LogFile("Window adjustment (resize)");
+  LogBoth("SDLDEBUG: Setting window size.");
+  int width = windowWidth;
+  int height = windowHeight;
+  if (EffectivelyFullscreenWindowed() && VideoBool("FullscreenWindowedStretch")) {
+    LogBoth("SDLDEBUG: Setting window size AND we're fullscreen windowed.");
+    width = desktopWidth;
+    height = desktopHeight;
+  }
+  width = ClampVideoSize(width);
+  height = ClampVideoSize(height);
+  LogBoth("SDLDEBUG: Setting window size to %dx%d.", width, height);
+  if (SDL_Window* window = WindowOf(gameWindow)) SDL_SetWindowSize(window, width, height);
+  LockCursor(false);
+}
+
+void NBaseGame::CenterWindow() {
+  LogFile("Window adjustment (center)");
+  SDL_Window* window = WindowOf(gameWindow);
+  if (!window) return;
+  if (EffectivelyFullscreenWindowed() && VideoBool("FullscreenWindowedStretch"))
+    SDL_SetWindowPosition(window, 0, 0);
+  else
+    SDL_SetWindowPosition(window, (desktopWidth - windowWidth) / 2, (desktopHeight - windowHeight) / 2);
+}
+
+void NBaseGame::SetCurrentWindowStyle(bool preReset) {
+  SDL_Window* window = WindowOf(gameWindow);
+  if (!window) return;
+  const bool exclusive = ExclusiveFullscreen();
+  if (!exclusive && !preReset) {
+    if (EffectivelyFullscreenWindowed()) {
+      ResizeWindow();
+      CenterWindow();
+    } else if (!VideoBool("Fullscreen")) {
+      int x = 0, y = 0, w = 0, h = 0;
+      SDL_GetWindowPosition(window, &x, &y);
+      SDL_GetWindowSize(window, &w, &h);
+      if (x <= 0 || y <= 0 || x + w >= desktopWidth || y + h >= desktopHeight) {
+        ResizeWindow();
+        CenterWindow();
+      } else {
+        ResizeWindow();
+      }
+    }
+  }
+  LogBoth("SDLDEBUG: Setting fullscreen mode to windowed, maybe?");
+  if (exclusive) {
+    LogBoth("SDLDEBUG: Nope, exclusive fullscreen!");
+    if (preReset) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  } else if (VideoBool("Fullscreen")) {
+    LogBoth("SDLDEBUG: Nope, fullscreen windowed!");
+    if (!preReset) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (!preReset) {
+    SDL_SetWindowFullscreen(window, 0);
+    LogBoth("Additional ResizeWindow() call for SDL because maybe it needs it?");
+    ResizeWindow();
+  }
+}
+
+void NBaseGame::ResetRenderer() {
+  if (!NVideoServices::RendererInitialised || !NVideoServices::RendererInitialised() ||
+      !NVideoServices::ResetRenderer)
+    return;
+  // The stores below may ask for the video options again; that runs once,
+  // after this reset, not inside it.
+  const bool outer = !applyingVideoOptions;
+  applyingVideoOptions = true;
+  bool exclusive = ExclusiveFullscreen();
+  const bool wantedExclusive = exclusive;
+  bool vsync = VideoBool("VSync");
+  NVideoServices::ResetRenderer(WindowOf(gameWindow), windowWidth, windowHeight, vsync, exclusive);
+  VideoVar("VSync") = vsync;
+  if (wantedExclusive && !exclusive) {
+    VideoVar("Fullscreen") = false;
+    LogBoth("Exclusive fullscreen was rejected. Reverting to logical windowed.");
+    SetCurrentWindowStyle(false);
+  }
+  if (!outer) return;
+  applyingVideoOptions = false;
+  if (videoOptionsWanted) {
+    videoOptionsWanted = false;
+    ApplyAllVideoOptions();
+  }
+}
+
+void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen,
+                                   bool fullscreenWindowed, bool stretch, int fxaa, int tate) {
+  if (applyingVideoOptions) {
+    // A change callback inside a running pass: that pass reads the stored
+    // values, or runs once more when asked after its stores.
+    videoOptionsWanted = true;
+    return;
+  }
+  applyingVideoOptions = true;
+  // A later request is honoured a bounded number of times, so two
+  // callbacks that keep undoing each other cannot loop.
+  for (int pass = 0; pass < 3; ++pass) {
+    LogBoth("SetAllVideoOptions() called");
+    VideoVar("VSync") = vsync;
+    VideoVar("Fullscreen") = fullscreen;
+    VideoVar("FullscreenWindowed") = fullscreenWindowed;
+    VideoVar("FullscreenWindowedStretch") = stretch;
+    VideoVar("FXAA") = int32_t(fxaa < 0 ? 0 : fxaa > 4 ? 4 : fxaa);
+    VideoVar("Tate") = int32_t(tate);
+
+    const bool quad = NVideoServices::PreHUDPassQuadExists && NVideoServices::PreHUDPassQuadExists();
+    if (quad && NVideoServices::DropPreHUDPassMaterial) NVideoServices::DropPreHUDPassMaterial();
+
+    if (!VideoBool("Fullscreen") && width == desktopWidth && height == desktopHeight)
+      VideoVar("Fullscreen") = true;
+    const bool nowFullscreen = VideoBool("Fullscreen");
+    VideoVar(nowFullscreen ? "WidthFullscreen" : "WidthWindowed") = int32_t(width);
+    VideoVar(nowFullscreen ? "HeightFullscreen" : "HeightWindowed") = int32_t(height);
+    // Whatever the stores asked for is read from the store just below.
+    videoOptionsWanted = false;
+
+    SetCurrentScreenRes();
+    LogBoth("Setting window style on video options applied. (Pre-reset)");
+    SetCurrentWindowStyle(true);
+    LogBoth("Resetting renderer (SetAllVideoOptions())");
+    ResetRenderer();
+    if (WindowOf(gameWindow)) SDL_GL_SetSwapInterval(VideoBool("VSync") ? 1 : 0);
+    LogBoth("Setting window style on video options applied. (Post-reset)");
+    SetCurrentWindowStyle(false);
+    if (quad && NVideoServices::SetPreHUDPassMaterial)
+      NVideoServices::SetPreHUDPassMaterial(GetNewPreHUDPassMaterial());
+    LockCursor(false);
+
+    if (!videoOptionsWanted) break;
+    // Something changed a setting after the stores (the renderer refusing a
+    // mode): apply the configuration as it now stands.
+    videoOptionsWanted = false;
+    const bool fs = VideoBool("Fullscreen");
+    width = VideoInt(fs ? "WidthFullscreen" : "WidthWindowed");
+    height = VideoInt(fs ? "HeightFullscreen" : "HeightWindowed");
+    vsync = VideoBool("VSync");
+    fullscreen = fs;
+    fullscreenWindowed = VideoBool("FullscreenWindowed");
+    stretch = VideoBool("FullscreenWindowedStretch");
+    fxaa = VideoInt("FXAA");
+    tate = VideoInt("Tate");
+  }
+  applyingVideoOptions = false;
+  videoOptionsWanted = false;
+}
+
+void NBaseGame::ApplyAllVideoOptions() {
+  const bool fullscreen = VideoBool("Fullscreen");
+  SetAllVideoOptions(VideoInt(fullscreen ? "WidthFullscreen" : "WidthWindowed"),
+                     VideoInt(fullscreen ? "HeightFullscreen" : "HeightWindowed"), VideoBool("VSync"),
+                     fullscreen, VideoBool("FullscreenWindowed"), VideoBool("FullscreenWindowedStretch"),
+                     VideoInt("FXAA"), VideoInt("Tate"));
+}
+
+void NBaseGame::SetResolution(int width, int height) {
+  SetAllVideoOptions(width, height, VideoBool("VSync"), VideoBool("Fullscreen"),
+                     VideoBool("FullscreenWindowed"), VideoBool("FullscreenWindowedStretch"),
+                     VideoInt("FXAA"), VideoInt("Tate"));
+}
+
+void NBaseGame::ToggleFullscreen() {
+  LogBoth("ToggleFullscreen() called");
+  VideoVar("Fullscreen") = !VideoBool("Fullscreen");
+  ResaveConfig();
+  ApplyAllVideoOptions();
+}
+
+void NBaseGame::SwitchToWindowed() {
+  if (VideoBool("Fullscreen")) ToggleFullscreen();
+}
+
+void NBaseGame::TryCooperativeLevelChange(bool force) {
+  bool released = GamePaused() || GameWantsVisibleMouse();
+  const int32_t device = NAppServices::GetHighLevelDevice ? NAppServices::GetHighLevelDevice() : 0;
+  if (device != 1) released = false;
+  const bool changed = released != cursorReleased;
+  cursorReleased = released;
+  if (!changed && !force) return;
+  SDL_Window* window = WindowOf(gameWindow);
+  if (NVideoServices::ChangeCooperativeLevel) {
+    NVideoServices::ChangeCooperativeLevel(window, false, true, !released);
+  } else {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_ShowCursor(released ? SDL_ENABLE : SDL_DISABLE);
+  }
+  if (window) SDL_SetWindowGrab(window, SDL_FALSE);
+  LockCursor(false);
+}
+
+void NBaseGame::OnPrimaryDeviceChanged(int32_t, int32_t) { TryCooperativeLevelChange(false); }
+
+void NBaseGame::LockCursor(bool force) {
+  (void)force;  // only skips the focus test, which a window always passes
+  SDL_Window* window = WindowOf(gameWindow);
+  if (!window || !windowLive) return;
+  static const NHashedString input = Name("Input");
+  static const NHashedString lockCursor = Name("LockCursor");
+  if (Config()->GetVariableValue_Bool(input, lockCursor))
+    SDL_SetWindowGrab(window, SDL_TRUE);
+  else if (!cursorReleased)
+    SDL_SetWindowGrab(window, SDL_TRUE);
+}
+
+void NBaseGame::UnlockCursor() {
+  if (SDL_Window* window = WindowOf(gameWindow)) SDL_SetWindowGrab(window, SDL_FALSE);
+}
+
+void NBaseGame::DeactivateWindow() { UnlockCursor(); }
+
+bool NBaseGame::AppWndHasFocus() { return WindowOf(gameWindow) != nullptr; }
+
+void NBaseGame::ActivateWindow(bool minimised) {
+  if (NVideoServices::RendererInitialised && NVideoServices::RendererInitialised()) {
+    LogFile("(D3DHasBeenInitialized)");
+    const bool lost = NAppServices::DeviceLost && NAppServices::DeviceLost();
+    if (ExclusiveFullscreen() && !lost) {
+      LogFile("(ExclusiveFullscreen() && !DeviceLost)");
+      LogFile(
+          "### Resetting in ActivateWindow due to fullscreen and lost device (10/05/2009: possibly "
+          "unnecessary!)");
+      ResetRenderer();
+    }
+  }
+  if (!minimised) LockCursor(true);
+}
+
+NVec2 NBaseGame::GetGameMousePos(bool normalised) {
+  float x = 0, y = 0;
+  if (WindowOf(gameWindow)) {
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    x = float(mx);
+    y = float(my);
+  }
+  if (EffectivelyFullscreenWindowed() && VideoBool("FullscreenWindowedStretch") && desktopWidth > 0 &&
+      desktopHeight > 0) {
+    x *= float(windowWidth) / float(desktopWidth);
+    y *= float(windowHeight) / float(desktopHeight);
+  }
+  x -= float(windowWidth) * 0.5f;
+  y -= float(windowHeight) * 0.5f;
+  const float d = EffectivePixelSize(VideoFloat("PixelSize"));
+  x /= d;
+  y /= d;
+  const float theta = float(VideoInt("Tate")) * -1.5707964f;
+  const float c = std::cos(theta);
+  const float sn = std::sin(theta);
+  float rx = x * c - y * sn;
+  float ry = x * sn + y * c;
+  rx += float(screenWidth) * 0.5f;
+  ry += float(screenHeight) * 0.5f;
+  NVec2 out;
+  if (normalised && screenWidth > 0 && screenHeight > 0) {
+    out.x = 2.0f * (rx / float(screenWidth) - 0.5f);
+    out.y = -2.0f * (ry / float(screenHeight) - 0.5f);
+  } else {
+    out.x = rx;
+    out.y = ry;
+  }
+  return out;
+}
+
+void NBaseGame::OpenURL(const NString& url) {
+  if (Logging()) {
+    char line[512];
+    std::snprintf(line, sizeof(line), "Opening URL %s in a new window", url.text ? url.text : "");
+    LogFile(line);
+  }
+  SwitchToWindowed();
+}
+
+void NBaseGame::OpenDonationWindow() {
+  LogFile("Opening donation window");
+  OpenURL(NString("https://donate.hollowbrine.com/"));
+}
+
+void NBaseGame::StaticOnPreResetRenderer() {
+  if (NBaseGame* game = GetInstance()) game->OnPreResetRenderer();
+}
+
+void NBaseGame::StaticOnPostResetRenderer() {
+  if (NBaseGame* game = GetInstance()) game->OnPostResetRenderer();
+}
+
+void NBaseGame::StaticOnLostDevice() {
+  if (NBaseGame* game = GetInstance()) game->OnLostDevice();
+}

@@ -1,0 +1,161 @@
+#include "engine/app/NLocSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NEngineSettings.h"
+#include "engine/app/NVideoModes.h"
+#include "engine/core/NFileIO.h"
+#include "engine/core/NStreamMgr.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class LocGame : public NBaseGame {
+ public:
+  const char* GetLanguageListFileName() override { return "Test Language List.ini"; }
+};
+
+class LocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAppServices::Reset();
+    NVideoServices::Reset();
+    NLocServices::Reset();
+    NConfigFile::DestroyInstance();
+    gCalls.clear();
+    previous = NCore::Instance;
+    NCore::Instance = &game;
+    NLocServices::AddKnownLanguage = [](const char* n, const char* p) {
+      gCalls.push_back(std::string("known ") + n + "=" + p);
+    };
+    NLocServices::AddStringFile = [](const char* f) { gCalls.push_back(std::string("file ") + f); };
+    NLocServices::SetDefaultPath = [](const char* p, bool c) {
+      gCalls.push_back(std::string("default '") + p + "' " + (c ? "critical" : "rest"));
+    };
+    NLocServices::SetLocalizedPath = [](const char* n, bool c) {
+      gCalls.push_back(std::string("localized '") + n + "' " + (c ? "critical" : "rest"));
+    };
+    NLocServices::SetTestFlag = [](bool on) { gCalls.push_back(on ? "test on" : "test off"); };
+    game.desktopWidth = 1920;
+    game.desktopHeight = 1080;
+    NConfigFile* c = NConfigFile::GetInstance();
+    c->ToggleSuppressCallbacks(true);
+    game.registerConfigVars();
+    c->ToggleSuppressCallbacks(false);
+    game.configPending = false;
+    game.RegisterConsoleCommands();
+    gCalls.clear();
+  }
+  void TearDown() override {
+    NCore::Instance = previous;
+    NAppServices::Reset();
+    NLocServices::Reset();
+    NConfigFile::DestroyInstance();
+  }
+  void SetLanguage(const char* text) {
+    NConfigFile::GetInstance()->SetVariableValue(gNullStr, NHashedString("Language"), text);
+  }
+
+  trov_test::TempUserFolder folder;
+  LocGame game;
+  NCore* previous = nullptr;
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(LocTest, KnownLanguagesComeFromThePrefixesSection) {
+  const std::string data = folder.root() + "/langdata";
+  const std::string source = data + "/";
+  XCreateFolder(data.c_str());
+  FILE* f = std::fopen((data + "/Test Language List.ini").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("[Other]\r\nIgnored = x\r\n[prefixes]\r\nGerman = Localization/German/\r\nFrench = Loc/Fr/\r\n",
+             f);
+  std::fclose(f);
+  NStreamMgr::GetInstance()->AddSourceFolder(source.c_str());
+  game.AddLocLanguages();
+  NStreamMgr::GetInstance()->RemoveSourceFolder(source.c_str());
+  std::sort(gCalls.begin(), gCalls.end());
+  EXPECT_EQ(gCalls, (Calls{"known French=Loc/Fr/", "known German=Localization/German/"}));
+
+  // Without the file nothing is registered.
+  gCalls.clear();
+  game.AddLocLanguages();
+  EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(LocTest, EngineStringFilesAreRegisteredInOrder) {
+  game.AddLocStringFiles();
+  EXPECT_EQ(gCalls, (Calls{"file Startup.txt", "file General.txt", "file Input.txt",
+                           "file EngineControls.txt", "file Menus.txt"}));
+}
+
+TEST_F(LocTest, StartUpAppliesTheChosenLanguagePerPass) {
+  struct Case {
+    const char* language;
+    Calls critical, rest;
+  };
+  const Case kCases[] = {
+      {"", {}, {}},
+      {"German", {"localized 'German' critical"}, {"localized 'German' rest"}},
+      {"XXX", {"test on"}, {"test on"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    gCalls.clear();
+    game.ApplyLanguage(true);
+    EXPECT_EQ(gCalls, c.critical);
+    gCalls.clear();
+    game.ApplyLanguage(false);
+    EXPECT_EQ(gCalls, c.rest);
+  }
+}
+
+TEST_F(LocTest, ChangingTheLanguageReloadsTheTables) {
+  struct Case {
+    const char* language;
+    Calls calls;
+  };
+  const Case kCases[] = {
+      {"German", {"localized 'German' rest", "test off"}},
+      {"xXx", {"localized '' rest", "test on"}},
+      {"", {"localized '' rest", "test off"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.language);
+    gCalls.clear();
+    SetLanguage(c.language);
+    EXPECT_EQ(gCalls, c.calls);
+  }
+}
+
+TEST_F(LocTest, LanguageCommandSwitchesEvenWithoutAChange) {
+  gCalls.clear();
+  game.consoleCommand("setlanguage French");
+  // The change callback, then the command's own switch.
+  EXPECT_EQ(gCalls, (Calls{"localized 'French' rest", "test off", "localized 'French' rest", "test off"}));
+  gCalls.clear();
+  game.consoleCommand("language French");
+  EXPECT_EQ(gCalls, (Calls{"localized 'French' rest", "test off"}));
+  gCalls.clear();
+  game.consoleCommand("language XXX");
+  EXPECT_EQ(gCalls, (Calls{"localized '' rest", "test on", "localized '' rest", "test on"}));
+  gCalls.clear();
+  game.consoleCommand("language");
+  EXPECT_EQ(gCalls, (Calls{"localized '' rest", "test off", "localized '' rest", "test off"}));
+  EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_String(gNullStr, NHashedString("Language")),
+            gEmptyStr);
+}

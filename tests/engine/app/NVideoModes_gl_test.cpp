@@ -1,0 +1,190 @@
+// The game window under a real X server: its size follows the settings and
+// the console, and it moves between windowed and fullscreen windowed.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NEngineSettings.h"
+#include "engine/app/NVideoModes.h"
+#include "engine/app/NWindowFactory.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+int gResets = 0;
+
+class WindowTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    videoStarted = true;
+    NAppServices::Reset();
+    NVideoServices::Reset();
+    NSettingsServices::Reset();
+    NConfigFile::DestroyInstance();
+    NAppServices::ConsoleLog = [](const char*) {};
+    NVideoServices::RendererInitialised = [] { return true; };
+    NVideoServices::ResetRenderer = [](SDL_Window*, int&, int&, bool&, bool&) { ++gResets; };
+    gResets = 0;
+    previous = NCore::Instance;
+    NCore::Instance = &game;
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &mode), 0);
+    game.desktopWidth = mode.w;
+    game.desktopHeight = mode.h;
+    NConfigFile* c = NConfigFile::GetInstance();
+    c->ToggleSuppressCallbacks(true);
+    game.registerConfigVars();
+    c->ToggleSuppressCallbacks(false);
+    game.configPending = false;
+    c->Access(gNullStr, NHashedString("DoLogging")) = false;
+    game.RegisterConsoleCommands();
+  }
+  void TearDown() override {
+    if (!videoStarted) return;
+    delete game.gameWindow;
+    game.gameWindow = nullptr;
+    NCore::Instance = previous;
+    NAppServices::Reset();
+    NVideoServices::Reset();
+    NConfigFile::DestroyInstance();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Opens the window as start-up does, from the settings as they stand.
+  void Open() {
+    game.SetCurrentScreenRes();
+    game.setupWindow();
+    ASSERT_NE(game.gameWindow, nullptr);
+    game.windowLive = true;
+    SDL_ShowWindow(game.gameWindow->Window);
+    Settle();
+  }
+  void Settle() {
+    SDL_Event e;
+    for (int i = 0; i < 20; ++i)
+      while (SDL_PollEvent(&e)) {
+      }
+  }
+  std::pair<int, int> WindowSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(game.gameWindow->Window, &w, &h);
+    return {w, h};
+  }
+  Uint32 Flags() { return SDL_GetWindowFlags(game.gameWindow->Window); }
+  void Set(const char* section, const char* name, const char* text) {
+    NConfigFile::GetInstance()->SetVariableValue(NHashedString(section), NHashedString(name), text);
+  }
+
+  trov_test::TempUserFolder folder;
+  NBaseGame game;
+  NCore* previous = nullptr;
+  bool videoStarted = false;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, OpensAtTheConfiguredWindowedSize) {
+  Set("Video", "Fullscreen", "false");
+  Set("Video", "WidthWindowed", "640");
+  Set("Video", "HeightWindowed", "480");
+  Open();
+  EXPECT_EQ(WindowSize(), std::make_pair(640, 480));
+  EXPECT_EQ(Flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(game.screenWidth, 640);
+  EXPECT_EQ(game.screenHeight, 480);
+}
+
+TEST_F(WindowTest, FollowsSetResAndSwitchesToFullscreenWindowedAndBack) {
+  Set("Video", "Fullscreen", "false");
+  Set("Video", "WidthWindowed", "640");
+  Set("Video", "HeightWindowed", "480");
+  Open();
+
+  game.consoleCommand("setres 800x600");
+  Settle();
+  EXPECT_EQ(WindowSize(), std::make_pair(800, 600));
+  EXPECT_EQ(game.screenWidth, 800);
+
+  // Fullscreen with the windowed flag: a borderless desktop-sized window.
+  gResets = 0;
+  game.consoleCommand("set Video Fullscreen true");
+  Settle();
+  EXPECT_EQ(gResets, 1);
+  EXPECT_EQ(Flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  EXPECT_EQ(WindowSize(), std::make_pair(game.desktopWidth, game.desktopHeight));
+  EXPECT_TRUE(game.EffectivelyFullscreenWindowed());
+
+  game.consoleCommand("set Video Fullscreen false");
+  Settle();
+  EXPECT_EQ(Flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(WindowSize(), std::make_pair(800, 600));
+}
+
+TEST_F(WindowTest, ScreenStateFollowsTheSettingsWithAWindowOpen) {
+  Set("Video", "Fullscreen", "false");
+  Set("Video", "WidthWindowed", "640");
+  Set("Video", "HeightWindowed", "480");
+  Open();
+  struct Row {
+    const char* what;
+    const char* section;
+    const char* name;
+    const char* value;
+    int screenW, screenH;
+    float pixelOffsetX, pixelOffsetY;
+  };
+  // Applied in order; each row keeps the rows before it.
+  const Row kRows[] = {
+      {"1920 x 1080", nullptr, nullptr, nullptr, 1920, 1080, -240, 0},
+      {"Tate 1", "Video", "Tate", "1", 1080, 1920, 0, -555},
+      {"Tate 0 again", "Video", "Tate", "0", 1920, 1080, -240, 0},
+      // 1350 x 1080 is narrower than 4:3: a 1012.5-pixel tall area.
+      {"aspect 1.25", "Video", "FixedAspectRatio", "1.25", 1350, 1080, 0, -33.75f},
+      {"no aspect", "Video", "FixedAspectRatio", "0", 1920, 1080, -240, 0},
+      {"pixel size 2", "Video", "PixelSize", "2", 960, 540, -120, 0},
+      {"pixel size 0.5 counts as 1", "Video", "PixelSize", "0.5", 1920, 1080, -240, 0},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.what);
+    if (r.section)
+      Set(r.section, r.name, r.value);
+    else
+      game.SetAllVideoOptions(1920, 1080, true, false, false, false, 0, 0);
+    Settle();
+    EXPECT_EQ(game.screenWidth, r.screenW);
+    EXPECT_EQ(game.screenHeight, r.screenH);
+    EXPECT_FLOAT_EQ(game.pixelOffsetX, r.pixelOffsetX);
+    EXPECT_FLOAT_EQ(game.pixelOffsetY, r.pixelOffsetY);
+    EXPECT_EQ(game.windowWidth, 1920);
+    EXPECT_EQ(game.windowHeight, 1080);
+  }
+}
+
+TEST_F(WindowTest, TheWindowCentreIsTheScreenCentreForEveryTate) {
+  Set("Video", "Fullscreen", "false");
+  Set("Video", "WidthWindowed", "640");
+  Set("Video", "HeightWindowed", "480");
+  Open();
+  SDL_WarpMouseInWindow(game.gameWindow->Window, 320, 240);
+  Settle();
+  int mx = -1, my = -1;
+  SDL_GetMouseState(&mx, &my);
+  if (mx != 320 || my != 240) GTEST_SKIP() << "the server did not move the pointer";
+  for (int tate = 0; tate < 4; ++tate) {
+    SCOPED_TRACE(tate);
+    Set("Video", "Tate", std::to_string(tate).c_str());
+    const NVec2 p = game.GetGameMousePos(false);
+    EXPECT_NEAR(p.x, game.screenWidth * 0.5f, 1e-3);
+    EXPECT_NEAR(p.y, game.screenHeight * 0.5f, 1e-3);
+    const NVec2 n = game.GetGameMousePos(true);
+    EXPECT_NEAR(n.x, 0, 1e-5);
+    EXPECT_NEAR(n.y, 0, 1e-5);
+  }
+}

@@ -188,3 +188,55 @@ TEST_F(WindowTest, TheWindowCentreIsTheScreenCentreForEveryTate) {
     EXPECT_NEAR(n.y, 0, 1e-5);
   }
 }
+
+TEST_F(WindowTest, CursorCaptureFollowsLockCursorAndThePause) {
+  Set("Video", "Fullscreen", "false");
+  Set("Video", "WidthWindowed", "640");
+  Set("Video", "HeightWindowed", "480");
+  Open();
+  SDL_Window* window = game.gameWindow->Window;
+  // Released (paused) and not locked: the grab is left as it is.
+  game.cursorReleased = true;
+  SDL_SetWindowGrab(window, SDL_FALSE);
+  game.LockCursor(false);
+  EXPECT_EQ(SDL_GetWindowGrab(window), SDL_FALSE);
+  // Locked: grabbed even while paused; unlocking lets go.
+  Set("Input", "LockCursor", "true");
+  EXPECT_EQ(SDL_GetWindowGrab(window), SDL_TRUE);
+  Set("Input", "LockCursor", "false");
+  EXPECT_EQ(SDL_GetWindowGrab(window), SDL_FALSE);
+  // Not released: captured.
+  game.cursorReleased = false;
+  game.LockCursor(false);
+  EXPECT_EQ(SDL_GetWindowGrab(window), SDL_TRUE);
+  // Nothing is captured before the window is live.
+  SDL_SetWindowGrab(window, SDL_FALSE);
+  game.windowLive = false;
+  game.LockCursor(true);
+  EXPECT_EQ(SDL_GetWindowGrab(window), SDL_FALSE);
+}
+
+TEST_F(WindowTest, AWindowPartlyOffTheDesktopIsCentredAgain) {
+  Set("Video", "Fullscreen", "false");
+  Set("Video", "WidthWindowed", "640");
+  Set("Video", "HeightWindowed", "480");
+  Open();
+  SDL_Window* window = game.gameWindow->Window;
+  SDL_SetWindowPosition(window, 100, 120);
+  Settle();
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  if (x != 100 || y != 120) GTEST_SKIP() << "the server did not move the window";
+  game.SetCurrentWindowStyle(false);
+  Settle();
+  SDL_GetWindowPosition(window, &x, &y);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(100, 120));
+
+  SDL_SetWindowPosition(window, game.desktopWidth - 100, 50);
+  Settle();
+  game.SetCurrentWindowStyle(false);
+  Settle();
+  SDL_GetWindowPosition(window, &x, &y);
+  EXPECT_EQ(std::make_pair(x, y),
+            std::make_pair((game.desktopWidth - 640) / 2, (game.desktopHeight - 480) / 2));
+}

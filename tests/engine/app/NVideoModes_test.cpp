@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/app/NAppServices.h"
@@ -229,4 +230,25 @@ TEST_F(VideoTest, ResolutionSensitiveObjectsHearEveryNewSize) {
   game.SetAllVideoOptions(640, 480, true, false, false, false, 0, 0);
   EXPECT_EQ(told, (std::vector<std::string>{"1:640x480", "2:640x480"}));
   game.resolutionSensitives.clear();
+}
+
+TEST_F(VideoTest, OpeningAPageLeavesFullscreenAndSavesTheChoice) {
+  game.SetAllVideoOptions(1920, 1080, true, true, true, true, 0, 0);
+  EXPECT_TRUE(VideoBool("Fullscreen"));
+  gResets = 0;
+  game.OpenURL(NString("https://example.org/"));
+  EXPECT_FALSE(VideoBool("Fullscreen"));
+  // The toggle's callback applies the change, then the toggle applies it again.
+  EXPECT_EQ(gResets, 2);
+  const NString path = game.GetConfigFilePath("Config.ini");
+  FILE* f = std::fopen(path.text, "rb");
+  ASSERT_NE(f, nullptr);
+  char text[4096] = {};
+  std::fread(text, 1, sizeof(text) - 1, f);
+  std::fclose(f);
+  EXPECT_NE(std::string(text).find("Fullscreen: false"), std::string::npos);
+  // Windowed already: nothing happens.
+  gResets = 0;
+  game.SwitchToWindowed();
+  EXPECT_EQ(gResets, 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
@@ -130,7 +131,15 @@ bool NINIFile::SaveINIFile(const char* path) const {
 
   std::string out;
   bool first = true;
-  for (const auto& section : Sections) {
+  // Entries outside any section go first: after a header they would read
+  // back as that section's.
+  std::vector<const NUtilMap<NUtilMap<NString, NHashedString>, NHashedString>::Node*> order;
+  for (const auto& section : Sections)
+    if (section.key == NHashedString()) order.push_back(&section);
+  for (const auto& section : Sections)
+    if (section.key != NHashedString()) order.push_back(&section);
+  for (const auto* node : order) {
+    const auto& section = *node;
     if (section.key != NHashedString()) {
       out += first ? "[" : "\r\n[";
       // "]" would end the name early and a separator would add an entry.

@@ -101,20 +101,11 @@ TEST_F(NINIFileOnDisk, WriterBytesAreExact) {
   // A blank line separates sections; no header is preceded by one first.
   EXPECT_EQ(ReadWhole(Path()), s < t ? blockS + "\r\n" + blockT : blockT + "\r\n" + blockS);
 
-  // Entries of no section come out without a header (so without a blank
-  // line before them either), at the null id's place.
+  // Entries of no section come out first, without a header: after one they
+  // would read back as that section's.
   ini.CreateEntry(NHashedString(), c, NString("0"));
   ASSERT_TRUE(ini.SaveINIFile(Path().c_str()));
-  struct Block {
-    NHashedString id;
-    std::string text;
-  };
-  std::vector<Block> blocks = {{s, blockS}, {t, blockT}, {NHashedString(), "IniKeyC: 0\r\n"}};
-  std::sort(blocks.begin(), blocks.end(), [](const Block& x, const Block& y) { return x.id < y.id; });
-  std::string expected;
-  for (size_t i = 0; i < blocks.size(); ++i)
-    expected += (i > 0 && blocks[i].id != NHashedString() ? "\r\n" : "") + blocks[i].text;
-  EXPECT_EQ(ReadWhole(Path()), expected);
+  EXPECT_EQ(ReadWhole(Path()), "IniKeyC: 0\r\n\r\n" + (s < t ? blockS + "\r\n" + blockT : blockT + "\r\n" + blockS));
 
   NINIFile back;
   back.LoadINIFile(Path().c_str(), true, false, false);

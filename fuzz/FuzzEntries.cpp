@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +165,46 @@ std::vector<uint8_t> WithMendedPNGCRCs(const uint8_t* data, size_t size) {
   return bytes;
 }
 
+// A folder on a memory file system for writers that land files by rename;
+// made once per process.
+const std::string& ScratchFolder() {
+  static const std::string folder = [] {
+    char shm[] = "/dev/shm/trov-fuzz-XXXXXX";
+    if (const char* made = ::mkdtemp(shm)) return std::string(made);
+    char tmp[] = "/tmp/trov-fuzz-XXXXXX";
+    const char* made = ::mkdtemp(tmp);
+    return std::string(made ? made : "/tmp");
+  }();
+  return folder;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  uint8_t block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.insert(bytes.end(), block, block + n);
+  std::fclose(f);
+  return bytes;
+}
+
+// Every entry as "section, key, value" texts, in byte order.
+std::vector<std::string> INIEntries(const NINIFile& ini) {
+  std::vector<std::string> entries;
+  for (const auto& section : ini.Sections) {
+    const char* name = section.key == NHashedString() ? "" : section.key.getString();
+    for (const auto& entry : section.value) {
+      std::string line = std::string(name ? name : "") + '\x01' + (entry.key.getString() ? entry.key.getString() : "");
+      line += '\x01';
+      line.append(entry.value.text ? entry.value.text : "");
+      entries.push_back(line);
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 }  // namespace
 
 int FuzzPack(const uint8_t* data, size_t size) {
@@ -236,6 +277,25 @@ int FuzzIni(const uint8_t* data, size_t size) {
   ini.BuildINIFile(text, length, false, false);
   NINIFile sensitive;
   sensitive.BuildINIFile(text, length, true, true);
+
+  // Saved, the entries read back; the writer drops bytes that would add
+  // lines, so after one save the entries stay the same from save to save.
+  const std::string path = ScratchFolder() + "/fuzz.ini";
+  if (ini.SaveINIFile(path.c_str())) {
+    const std::vector<uint8_t> first = ReadFile(path);
+    NINIFile again;
+    again.BuildINIFile(reinterpret_cast<const char*>(first.data()), int(first.size()), false, false);
+    FUZZ_CHECK("ini", again.SaveINIFile(path.c_str()));
+    const std::vector<uint8_t> second = ReadFile(path);
+    NINIFile third;
+    third.BuildINIFile(reinterpret_cast<const char*>(second.data()), int(second.size()), false, false);
+    if (INIEntries(again) != INIEntries(third)) {
+      std::fprintf(stderr, "written:\n%.*s\nwritten again:\n%.*s\n", int(first.size()),
+                   reinterpret_cast<const char*>(first.data()), int(second.size()),
+                   reinterpret_cast<const char*>(second.data()));
+      Broken("ini", "saved entries read back different");
+    }
+  }
   return 1;
 }
 

@@ -194,19 +194,37 @@ void NBaseGame::ConfigCallback_FixedAspectRatio() {
   if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
 }
 
+namespace {
+// Puts a video setting back in range. The assignment runs the callback
+// again; its request to apply the options is folded into the one that
+// follows, so a correction costs no extra renderer reset.
+template <typename T>
+void CorrectVideoSetting(NBaseGame* game, NHashedString name, T value) {
+  const bool outer = game && !game->applyingVideoOptions;
+  if (outer) game->applyingVideoOptions = true;
+  Config()->Access(S().video, name) = value;
+  if (outer) {
+    game->applyingVideoOptions = false;
+    game->videoOptionsWanted = false;
+  }
+}
+}  // namespace
+
 void NBaseGame::ConfigCallback_PixelRatio() {
   static const NHashedString name = Name("PixelSize");
+  NBaseGame* game = GetInstance();
   const float size = F(S().video, "PixelSize");
   // Not-a-number fails every comparison; it counts as below 1 too.
-  if (!(size >= 1.0f)) Config()->Access(S().video, name) = 1.0f;
-  if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
+  if (!(size >= 1.0f)) CorrectVideoSetting(game, name, 1.0f);
+  if (game) game->ApplyAllVideoOptions();
 }
 
 void NBaseGame::ConfigCallback_Tate() {
   static const NHashedString name = Name("Tate");
+  NBaseGame* game = GetInstance();
   const int32_t tate = I(S().video, "Tate");
-  if (tate < 0 || tate > 3) Config()->Access(S().video, name) = int32_t(0);
-  if (NBaseGame* game = GetInstance()) game->ApplyAllVideoOptions();
+  if (tate < 0 || tate > 3) CorrectVideoSetting(game, name, int32_t(0));
+  if (game) game->ApplyAllVideoOptions();
 }
 
 void NBaseGame::ConfigCallback_Brightness() {

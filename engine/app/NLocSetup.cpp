@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NLogger.h"
@@ -11,7 +12,6 @@ void (*NLocServices::AddKnownLanguage)(const char*, const char*) = nullptr;
 void (*NLocServices::AddStringFile)(const char*) = nullptr;
 void (*NLocServices::SetDefaultPath)(const char*, bool) = nullptr;
 void (*NLocServices::SetLocalizedPath)(const char*, bool) = nullptr;
-void (*NLocServices::SetTestFlag)(bool) = nullptr;
 float (*NLocServices::GetLocPercent)() = nullptr;
 void (*NLocServices::GetTableOfContents)(NUtilVector<NString>&) = nullptr;
 
@@ -20,7 +20,6 @@ void NLocServices::Reset() {
   AddStringFile = nullptr;
   SetDefaultPath = nullptr;
   SetLocalizedPath = nullptr;
-  SetTestFlag = nullptr;
   GetLocPercent = nullptr;
   GetTableOfContents = nullptr;
 }
@@ -46,7 +45,7 @@ void SetLocalized(const char* name, bool critical) {
 }
 
 void SetTest(bool on) {
-  if (NLocServices::SetTestFlag) NLocServices::SetTestFlag(on);
+  if (NAppServices::SetLocalizationTestMode) NAppServices::SetLocalizationTestMode(on);
 }
 
 void LogIfLogging(const char* line) {

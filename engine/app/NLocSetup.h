@@ -4,7 +4,8 @@
 // "Language" applied at start-up and whenever it changes ("xxx" in any case
 // is the placeholder language: default texts with every visible character
 // shown as 'X'). The loading itself is the localisation manager's, reached
-// through the entries below.
+// through the entries below; its test flag through
+// NAppServices::SetLocalizationTestMode, which the command line uses too.
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
@@ -15,7 +16,6 @@ struct NLocServices {
   static void (*AddStringFile)(const char* fileName);
   static void (*SetDefaultPath)(const char* path, bool critical);
   static void (*SetLocalizedPath)(const char* name, bool critical);
-  static void (*SetTestFlag)(bool on);
   static float (*GetLocPercent)();  // 0
   static void (*GetTableOfContents)(NUtilVector<NString>& names);
 

@@ -46,7 +46,7 @@ class LocTest : public ::testing::Test {
     NLocServices::SetLocalizedPath = [](const char* n, bool c) {
       gCalls.push_back(std::string("localized '") + n + "' " + (c ? "critical" : "rest"));
     };
-    NLocServices::SetTestFlag = [](bool on) { gCalls.push_back(on ? "test on" : "test off"); };
+    NAppServices::SetLocalizationTestMode = [](bool on) { gCalls.push_back(on ? "test on" : "test off"); };
     game.desktopWidth = 1920;
     game.desktopHeight = 1080;
     NConfigFile* c = NConfigFile::GetInstance();

@@ -252,3 +252,19 @@ TEST_F(VideoTest, OpeningAPageLeavesFullscreenAndSavesTheChoice) {
   game.SwitchToWindowed();
   EXPECT_EQ(gResets, 0);
 }
+
+TEST_F(VideoTest, AnOutOfRangeSettingIsCorrectedWithOneReset) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case kCases[] = {{"Tate", "7"}, {"PixelSize", "0.25"}, {"Tate", "2"}, {"PixelSize", "3"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    gResets = 0;
+    NConfigFile::GetInstance()->SetVariableValue(NHashedString("Video"), NHashedString(c.name), c.text);
+    EXPECT_EQ(gResets, 1);
+    EXPECT_FALSE(game.applyingVideoOptions);
+  }
+  EXPECT_EQ(VideoInt("Tate"), 2);
+}

@@ -562,9 +562,10 @@ void NBaseGame::DumpStringTable() {
     }
     folder += "English/";
     XCreateFolder(folder.text);
-    NString path = folder + name;
-    if (path.length > 259) path = path.Left(259);
-    const bool ok = WriteWholeFile(path, data, length);
+    const NString path = folder + name;
+    // A path too long for the platform's buffers is refused, never cut to
+    // another file's name.
+    const bool ok = path.length <= 259 && WriteWholeFile(path, data, length);
     delete[] data;
     if (ok)
       Print("String table \"%s\" dumped to %s", shortName.text, path.text);

@@ -37,9 +37,11 @@ bool AppendWithout(std::string& out, const char* text, size_t length, const char
 bool AppendKey(std::string& out, const char* key) {
   const size_t start = out.size();
   bool dropped = AppendWithout(out, key, std::strlen(key), "\r\n=:");
+  // Blanks between dropped marks are skipped on reading too ("[ [x", "; ;x").
   size_t first = start;
-  while (first < out.size() && (out[first] == ' ' || out[first] == '\t')) ++first;
-  while (first < out.size() && (out[first] == ';' || out[first] == '[')) {
+  for (;;) {
+    while (first < out.size() && (out[first] == ' ' || out[first] == '\t')) ++first;
+    if (first == out.size() || (out[first] != ';' && out[first] != '[')) break;
     out.erase(first, 1);
     dropped = true;
   }

@@ -120,6 +120,7 @@ TEST_F(NINIFileOnDisk, StoredTextCannotAddLinesOfItsOwn) {
   ini.CreateEntry(NHashedString("Video"), NHashedString("Gamma"), NString("1\r\n[Cheats]\r\nGodMode: 1"));
   ini.CreateEntry(NHashedString("Video"), NHashedString("Bad=Key:Name\nEvil"), NString("2"));
   ini.CreateEntry(NHashedString("Video"), NHashedString("  ;Hidden"), NString("3"));
+  ini.CreateEntry(NHashedString("Video"), NHashedString("[[\t[ ;Tucked"), NString("5"));
   ini.CreateEntry(NHashedString("Odd]Section=x"), NHashedString("K"), NString("4"));
   {
     CapturedLog log;
@@ -134,8 +135,9 @@ TEST_F(NINIFileOnDisk, StoredTextCannotAddLinesOfItsOwn) {
   EXPECT_EQ(Value(back, "Video", "Gamma"), "1[Cheats]GodMode: 1");
   EXPECT_EQ(Value(back, "Video", "BadKeyNameEvil"), "2");
   EXPECT_EQ(Value(back, "Video", "Hidden"), "3");
+  EXPECT_EQ(Value(back, "Video", "Tucked"), "5");
   EXPECT_EQ(Value(back, "OddSectionx", "K"), "4");
-  EXPECT_EQ(back.Sections[NHashedString("Video")].count, 3);
+  EXPECT_EQ(back.Sections[NHashedString("Video")].count, 4);
 }
 
 TEST_F(NINIFileOnDisk, MissingAndEmptyFilesLoadEmpty) {

@@ -4,6 +4,8 @@
 // game object here when it starts; until then (and in tests) every hook does
 // nothing and the save-order compare answers 0.
 
+#include <cstdint>
+
 #include "engine/core/NHandle.h"
 #include "engine/core/NHashedString.h"
 
@@ -39,6 +41,10 @@ class NEntityGameHooks {
   virtual NCamera* GetCamera() { return nullptr; }
   // The camera a render pass draws with.
   virtual NCamera* GetCameraForPass(NHashedString) { return nullptr; }
+  // The change-list numbers of the running program, written into every save
+  // file and compared when one is read.
+  virtual int32_t GetEngineChangelist() { return 0; }
+  virtual int32_t GetProjectChangelist() { return 0; }
 
   // The registered game, or null. Not owned: whoever registers it clears it
   // (SetInstance(nullptr)) before it dies.

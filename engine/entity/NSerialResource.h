@@ -11,6 +11,7 @@
 #include "engine/core/NUtilMap.h"
 #include "engine/core/NUtilVector.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/entity/NPlayerProfile.h"
 
 // One entity's saved data: a node named "KVPs" with one child section per
 // saved component, plus loose strings. Copies are deep.
@@ -49,8 +50,66 @@ class NSerialResource {
   NSerialResource(const NSerialResource&) = delete;
   NSerialResource& operator=(const NSerialResource&) = delete;
 
+  // Saved games on disk. Save writes the whole store through a temporary
+  // file and keeps the previous file as a backup until the new one is
+  // complete; false when nothing could be written (the old file stays).
+  // Load replaces the data sets by the saved game's file, or by its backup
+  // when the file cannot be read; a missing file leaves the store cleared.
+  // False (store as it was) when neither file reads cleanly.
+  virtual bool Load(const NPlayerProfile& profile, const NSavedGame& save);
+  virtual bool Save(const NPlayerProfile& profile, const NSavedGame& save);
+  // Deletes the saved game's file; its folders stay.
+  virtual void Delete(const NPlayerProfile& profile, const NSavedGame& save);
+
   // Forgets every data set and leaves one empty live set.
   virtual void ClearMemory();
+
+  // Appends every known profile (the four defaults on a store that knows
+  // none) to out and sorts out by name.
+  virtual void GetProfiles(NUtilVector<NPlayerProfile>& out);
+  // out becomes the profile's saved games as listed from disk now.
+  virtual void GetSavedGames(const NPlayerProfile& profile, NUtilVector<NSavedGame>& out);
+  // The saved game of that name; a new one is listed and its folder made.
+  virtual NSavedGame GetSavedGame(const NPlayerProfile& profile, const NHashedString& name);
+  virtual bool HasSavedGame(const NPlayerProfile& profile, const NHashedString& name);
+  // The save time in the saved game's file header; 0 when missing, older
+  // than 1.5 or unreadable.
+  virtual unsigned int GetSaveTime(const NPlayerProfile& profile, const NSavedGame& save);
+  // Whether the saved game's file holds the package of GUID 0x80000001 in set.
+  virtual bool HasDataSet(const NPlayerProfile& profile, const NSavedGame& save,
+                          const NHashedString& set);
+  // Copies the package of guid in set from the saved game's file into out,
+  // without touching the store. False (out untouched) when the file is
+  // missing, damaged or holds no such package.
+  virtual bool SnoopAtDisk(NSerialDataPackage& out, unsigned int guid, const NPlayerProfile& profile,
+                           const NSavedGame& save, const NHashedString& set);
+  // LoadFromDisk for a file found through the stream sources (packs and folders).
+  virtual bool LoadFromPackage(const NString& name);
+  // Deletes the file of every saved game of the profile; folders stay.
+  virtual void DeleteProfile(const NPlayerProfile& profile);
+  // Absolute folders ending in '/', created when missing; empty for a name
+  // that cannot be a folder name.
+  virtual NString GetPathForProfile(const NPlayerProfile& profile);
+  virtual NString GetPathForSave(const NPlayerProfile& profile, const NSavedGame& save, bool backup);
+  // The saved game's file (or its backup) into a buffer of kPathBufferSize
+  // bytes; "" when the name is refused or the path does not fit.
+  virtual void FillOutNSDFilename(char* buffer, const NPlayerProfile& profile, const NSavedGame& save,
+                                  bool backup);
+  // Replaces the data sets by those of the file, only once the whole file
+  // has read cleanly; a damaged file is logged, answers false and leaves the
+  // store as it was. A missing file leaves the store cleared (true).
+  virtual bool LoadFromDisk(const char* path);
+  // Writes every data set as a version 1.6 file, replacing the old file only
+  // once the new one is complete on disk. False when it could not.
+  virtual bool SaveToDisk(const char* path);
+  // The four default profiles, when the store knows none.
+  virtual void PopulateProfiles();
+  // Relists the profile's saved games from disk.
+  virtual void PopulateSaves(const NPlayerProfile& profile);
+
+  static constexpr int kPathBufferSize = 260;
+  // The saved game's file (or backup) path at any length; empty when refused.
+  NString GetNSDFilename(const NPlayerProfile& profile, const NSavedGame& save, bool backup);
 
   // The stored package for guid, or the shared empty package; *found (when
   // given) says which. The shared package is read-only: a caller that wants
@@ -87,4 +146,6 @@ class NSerialResource {
   static const NSerialDataPackage& EmptyPackage();
 
   NUtilMap<NSerialDataSet, NHashedString> dataSets;
+  // Every profile met, with its saved games as last listed from disk.
+  NUtilMap<NUtilVector<NSavedGame>, NPlayerProfile> profiles;
 };

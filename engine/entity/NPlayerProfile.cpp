@@ -1,0 +1,219 @@
+#include "engine/entity/NPlayerProfile.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/NFileIO.h"
+#include "engine/core/NLogger.h"
+#include "engine/entity/NSaveFile.h"
+#include "engine/entity/NSerialResource.h"
+
+int NPlayerProfile::Compare(const NPlayerProfile* a, const NPlayerProfile* b, void*) {
+  const char* left = a->name.getString();
+  const char* right = b->name.getString();
+  if (!left || !right) return 0;
+  return std::strcmp(left, right);
+}
+
+bool NPlayerProfile::IsSafeFolderName(NHashedString name) {
+  if (name == NHashedString()) return true;
+  const char* text = name.getString();
+  if (!text || !*text) return false;
+  const size_t length = std::strlen(text);
+  // Absolute forms: a root, a home marker, a drive.
+  if (text[0] == '~' || text[length - 1] == ':') return false;
+  if (std::strchr(text, '/') || std::strchr(text, '\\')) return false;
+  return std::strstr(text, "..") == nullptr && std::strcmp(text, ".") != 0;
+}
+
+namespace {
+
+const char* const kSavesFolder = "Saves/";
+const char* const kTemporaryProfileFolder = "temp";
+const char* const kBackupFolder = "backup/";
+const char* const kSaveFileName = "packages.nsd";
+// The package whose presence marks a data set as saved in a file.
+constexpr unsigned int kSummaryGUID = 0x80000001u;
+
+const char* TextOf(NHashedString name) {
+  const char* text = name.getString();
+  return text ? text : "";
+}
+
+// The saved-game folder ends in '/'; the backup file sits in its "backup/".
+NString BackupFileIn(const NString& saveFolder) {
+  return saveFolder + kBackupFolder + kSaveFileName;
+}
+
+// The profile folder under the per-user folder; false for a refused name.
+bool ProfileFolder(const NPlayerProfile& profile, NString& relative) {
+  if (!NPlayerProfile::IsSafeFolderName(profile.name)) {
+    NLog("NSerialResource: profile name \"%s\" cannot be a folder name; refused", TextOf(profile.name));
+    return false;
+  }
+  relative = kSavesFolder;
+  relative += profile.IsTemporary() ? NString(kTemporaryProfileFolder) : NString(profile.name).GetLower();
+  relative += "/";
+  return true;
+}
+
+}  // namespace
+
+NString NSerialResource::GetPathForProfile(const NPlayerProfile& profile) {
+  NString relative;
+  if (!ProfileFolder(profile, relative)) return NString();
+  return GetGameDataPath(relative, PathTarget_Folder);
+}
+
+NString NSerialResource::GetPathForSave(const NPlayerProfile& profile, const NSavedGame& save, bool backup) {
+  if (!NPlayerProfile::IsSafeFolderName(save.name)) {
+    NLog("NSerialResource: saved-game name \"%s\" cannot be a folder name; refused", TextOf(save.name));
+    return NString();
+  }
+  NString folder;
+  if (!ProfileFolder(profile, folder)) return NString();
+  if (save.name != NHashedString()) folder += NString(save.name).GetLower() + "/";
+  if (backup) folder += kBackupFolder;
+  return GetGameDataPath(folder, PathTarget_Folder);
+}
+
+NString NSerialResource::GetNSDFilename(const NPlayerProfile& profile, const NSavedGame& save, bool backup) {
+  const NString folder = GetPathForSave(profile, save, backup);
+  if (!folder.length) return NString();
+  return folder + kSaveFileName;
+}
+
+void NSerialResource::FillOutNSDFilename(char* buffer, const NPlayerProfile& profile, const NSavedGame& save,
+                                         bool backup) {
+  if (!buffer) return;
+  buffer[0] = '\0';
+  const NString path = GetNSDFilename(profile, save, backup);
+  if (path.length >= kPathBufferSize) {
+    NLog("NSerialResource::FillOutNSDFilename: %s is longer than %d bytes; left empty", path.text,
+         kPathBufferSize - 1);
+    return;
+  }
+  if (path.length) std::memcpy(buffer, path.text, size_t(path.length) + 1);
+}
+
+void NSerialResource::PopulateProfiles() {
+  if (profiles.size()) return;
+  for (const char* name : {"slot1", "slot2", "slot3", "etc"})
+    profiles.insert(NUtilVector<NSavedGame>(), NPlayerProfile(NHashedString(name)));
+  for (const auto& entry : profiles) GetPathForProfile(entry.key);
+}
+
+void NSerialResource::PopulateSaves(const NPlayerProfile& profile) {
+  // A refused name never enters the map.
+  if (!NPlayerProfile::IsSafeFolderName(profile.name)) {
+    GetPathForProfile(profile);
+    return;
+  }
+  NUtilVector<NSavedGame>& list = profiles[profile];
+  list.clear();
+  const NString folder = GetPathForProfile(profile);
+  if (!folder.length) return;
+  NUtilVector<NString> names;
+  ListAllFolders(folder.text, "*", names, false);
+  for (const NString& name : names) {
+    const NSavedGame save{NHashedString(name.text)};
+    if (!NPlayerProfile::IsSafeFolderName(save.name)) continue;
+    // Tested where the file would be, without making folders for it.
+    const NString file = folder + NString(save.name).GetLower() + "/" + kSaveFileName;
+    if (FileExists(file.text)) list.push(save);
+  }
+}
+
+void NSerialResource::GetProfiles(NUtilVector<NPlayerProfile>& out) {
+  PopulateProfiles();
+  for (const auto& entry : profiles) out.push(entry.key);
+  if (out.size() > 1) out.sort(&NPlayerProfile::Compare, nullptr);
+}
+
+void NSerialResource::GetSavedGames(const NPlayerProfile& profile, NUtilVector<NSavedGame>& out) {
+  PopulateSaves(profile);
+  const NUtilVector<NSavedGame>* list = profiles(profile);
+  out = list ? *list : NUtilVector<NSavedGame>();
+}
+
+bool NSerialResource::HasSavedGame(const NPlayerProfile& profile, const NHashedString& name) {
+  PopulateSaves(profile);
+  const NUtilVector<NSavedGame>* list = profiles(profile);
+  if (!list) return false;
+  for (const NSavedGame& save : *list)
+    if (save.name == name) return true;
+  return false;
+}
+
+NSavedGame NSerialResource::GetSavedGame(const NPlayerProfile& profile, const NHashedString& name) {
+  const NSavedGame save(name);
+  if (HasSavedGame(profile, name)) return save;
+  // A refused name is handed back unlisted; every file operation on it fails.
+  if (!GetPathForSave(profile, save, false).length) return save;
+  profiles[profile].push(save);
+  return save;
+}
+
+bool NSerialResource::HasDataSet(const NPlayerProfile& profile, const NSavedGame& save, const NHashedString& set) {
+  if (!HasSavedGame(profile, save.name)) return false;
+  NSerialDataPackage package;
+  return SnoopAtDisk(package, kSummaryGUID, profile, save, set);
+}
+
+bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save) {
+  const NString file = GetNSDFilename(profile, save, false);
+  const NString backup = GetNSDFilename(profile, save, true);
+  if (!file.length || !backup.length) return false;
+
+  if (FileExists(file.text)) {
+    // The previous save is copied aside first and stays there until the new
+    // file is complete. A previous file that is itself damaged is not copied
+    // over a backup that may still be good.
+    std::vector<uint8_t> previous;
+    if (NSaveFile::ReadWholeFile(file.text, previous) &&
+        NSaveFile::CheckImage(previous.data(), previous.size(), file.text)) {
+      if (!NSaveFile::WriteAtomically(backup.text, previous.data(), previous.size())) {
+        NLog("NSerialResource::Save: no backup of %s could be made; not saved", file.text);
+        return false;
+      }
+    }
+  }
+  if (!SaveToDisk(file.text)) return false;
+  if (NSaveFile::Fault(SaveFileStep_DeleteBackup, 0) || (FileExists(backup.text) && !XDeleteFile(backup.text)))
+    NLog("NSerialResource::Save: %s saved, but its backup %s stays", file.text, backup.text);
+  return true;
+}
+
+bool NSerialResource::Load(const NPlayerProfile& profile, const NSavedGame& save) {
+  const NString folder = GetPathForSave(profile, save, false);
+  if (!folder.length) return false;
+  const NString file = folder + kSaveFileName;
+  const NString backup = BackupFileIn(folder);
+  const bool hasFile = FileExists(file.text);
+  if (hasFile && LoadFromDisk(file.text)) return true;
+  if (FileExists(backup.text)) {
+    NLog("NSerialResource::Load: %s %s; loading its backup", file.text, hasFile ? "is damaged" : "is missing");
+    return LoadFromDisk(backup.text);
+  }
+  if (hasFile) return false;
+  ClearMemory();
+  return true;
+}
+
+void NSerialResource::Delete(const NPlayerProfile& profile, const NSavedGame& save) {
+  const NString folder = GetPathForSave(profile, save, false);
+  if (!folder.length) return;
+  // The backup goes too, or a later Load would bring the save back from it.
+  const NString file = folder + kSaveFileName;
+  const NString backup = BackupFileIn(folder);
+  if (FileExists(file.text)) XDeleteFile(file.text);
+  if (FileExists(backup.text)) XDeleteFile(backup.text);
+}
+
+void NSerialResource::DeleteProfile(const NPlayerProfile& profile) {
+  PopulateSaves(profile);
+  const NUtilVector<NSavedGame>* list = profiles(profile);
+  if (!list) return;
+  const NUtilVector<NSavedGame> saves = *list;
+  for (const NSavedGame& save : saves) Delete(profile, save);
+}

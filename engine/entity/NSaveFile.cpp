@@ -1,0 +1,442 @@
+#include "engine/entity/NSaveFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/NByteCursor.h"
+#include "engine/core/NFileIO.h"
+#include "engine/core/NLogger.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NEntityGameHooks.h"
+#include "engine/entity/NSerialResource.h"
+
+uint32_t NSaveFile::SystemClock() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t (*NSaveFile::Clock)() = &NSaveFile::SystemClock;
+bool (*NSaveFile::FaultHook)(ESaveFileStep, size_t) = nullptr;
+
+namespace {
+
+// Writes everything, going on after short writes and interrupted calls.
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    size_t piece = size - done;
+    if (NSaveFile::FaultHook) {
+      if (NSaveFile::Fault(SaveFileStep_Write, done)) return false;
+      piece = 1;
+    }
+    const ssize_t wrote = ::write(fd, data + done, piece);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// The rename is only durable once the folder holding it is synced; a folder
+// that cannot be opened or synced leaves a complete file all the same.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool NSaveFile::WriteAtomically(const char* path, const uint8_t* data, size_t size) {
+  if (!path || !*path) return false;
+  const std::string temp = std::string(path) + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    NLog("NSaveFile: cannot create %s: %s; %s left as it was", temp.c_str(), std::strerror(errno), path);
+    return false;
+  }
+  const char* failed = nullptr;
+  int error = 0;
+  if (!WriteAll(fd, data, size)) {
+    failed = "writing";
+    error = errno;
+  } else if (Fault(SaveFileStep_Sync, size) || ::fsync(fd) != 0) {
+    failed = "syncing";
+    error = errno;
+  }
+  if (::close(fd) != 0 && !failed) {
+    failed = "closing";
+    error = errno;
+  }
+  if (!failed && (Fault(SaveFileStep_Rename, size) || std::rename(temp.c_str(), path) != 0)) {
+    failed = "renaming";
+    error = errno;
+  }
+  if (failed) {
+    NLog("NSaveFile: %s %s failed (%s); %s left as it was", failed, temp.c_str(),
+         error ? std::strerror(error) : "injected fault", path);
+    std::remove(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!path || !*path) return false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= INT_MAX;
+  if (ok) {
+    out.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (ok && done < out.size()) {
+      const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0;
+      if (ok) done += static_cast<size_t>(got);
+    }
+  }
+  ::close(fd);
+  if (!ok) {
+    NLog("NSaveFile: cannot read %s", path);
+    out.clear();
+  }
+  return ok;
+}
+
+namespace {
+
+struct SaveHeader {
+  int16_t major = 0;
+  int16_t minor = 0;
+  uint32_t saveTime = 0;
+  bool hasChangelists = false;
+  int32_t engineChangelist = 0;
+  int32_t projectChangelist = 0;
+
+  bool AtLeast(int wantMajor, int wantMinor) const {
+    return IsVersion(major, minor, wantMajor, wantMinor);
+  }
+};
+
+// What a walk over a save image reports, in file order.
+class SaveImageVisitor {
+ public:
+  virtual ~SaveImageVisitor() = default;
+  virtual void OnHeader(const SaveHeader&) {}
+  virtual void OnSet(NHashedString, uint32_t) {}
+  // Not called for version 1.0 records, which hold only a GUID. The package
+  // may be taken (moved from).
+  virtual void OnPackage(NHashedString, uint32_t, NSerialDataPackage&) {}
+};
+
+bool Damaged(const char* source, size_t offset, const char* what) {
+  NLog("NSerialResource: %s: damaged save file at offset %zu: %s", source, offset, what);
+  return false;
+}
+
+bool ReadHeader(NByteReader& reader, const char* source, SaveHeader& header) {
+  uint8_t magic[4] = {};
+  if (!reader.readBytes(magic, 4) || !reader.read(header.major) || !reader.read(header.minor))
+    return Damaged(source, reader.offset(), "header cut short");
+  if (std::memcmp(magic, NSaveFile::kMagic, 4) != 0) {
+    NLog("NSerialResource: %s: not a save file (magic %02X %02X %02X %02X, expected \".nsd\")", source,
+         magic[0], magic[1], magic[2], magic[3]);
+    return false;
+  }
+  if (!header.AtLeast(1, 0)) {
+    NLog("NSerialResource: %s: save file version %d.%d is older than 1.0", source, header.major,
+         header.minor);
+    return false;
+  }
+  if (header.AtLeast(1, 5) && !reader.read(header.saveTime))
+    return Damaged(source, reader.offset(), "save time cut short");
+  if (header.AtLeast(1, 3)) {
+    header.hasChangelists = true;
+    if (!reader.read(header.engineChangelist) || !reader.read(header.projectChangelist))
+      return Damaged(source, reader.offset(), "change-list numbers cut short");
+  }
+  return true;
+}
+
+// Walks a whole save image; every count and length is checked against the
+// bytes that remain. False (logged) on anything that does not fit.
+bool ReadSaveImage(const uint8_t* data, size_t size, const char* source, SaveImageVisitor& visitor) {
+  NByteReader reader(data, size);
+  SaveHeader header;
+  if (!ReadHeader(reader, source, header)) return false;
+  const bool hasSetFields = header.AtLeast(1, 6);
+  const bool hasCounter = header.AtLeast(1, 2);
+  const bool hasPackages = header.AtLeast(1, 1);
+  const bool hasBodies = header.AtLeast(1, 4);
+
+  int32_t setCount = 1;
+  if (hasSetFields && !reader.read(setCount))
+    return Damaged(source, reader.offset(), "data set count cut short");
+  visitor.OnHeader(header);
+  if (setCount <= 0) return true;
+
+  // Smallest possible records, so a forged count fails before any work.
+  const size_t minSet = (hasSetFields ? 4 : 0) + (hasCounter ? 4 : 0) + 4;
+  const size_t minPackage = hasBodies ? 12 : 4;
+  if (static_cast<size_t>(setCount) > reader.remaining() / minSet)
+    return Damaged(source, reader.offset(), "data set count larger than the file");
+
+  std::string text;
+  for (int32_t s = 0; s < setCount; ++s) {
+    NHashedString name;
+    if (hasSetFields) {
+      if (!reader.readLengthPrefixed(text, NSaveFile::kMaxSetName))
+        return Damaged(source, reader.offset(), "data set name too long or cut short");
+      name = NHashedString(text.c_str());
+    }
+    uint32_t counter = NSerialResource::kFirstAssignedGUID;
+    if (hasCounter && !reader.read(counter))
+      return Damaged(source, reader.offset(), "GUID counter cut short");
+    uint32_t packageCount = 0;
+    if (!reader.read(packageCount)) return Damaged(source, reader.offset(), "package count cut short");
+    if (packageCount > reader.remaining() / minPackage)
+      return Damaged(source, reader.offset(), "package count larger than the file");
+    visitor.OnSet(name, counter);
+
+    for (uint32_t p = 0; p < packageCount; ++p) {
+      uint32_t guid = 0;
+      if (!reader.read(guid)) return Damaged(source, reader.offset(), "package GUID cut short");
+      if (!hasPackages) continue;
+      NSerialDataPackage package;
+      if (hasBodies) {
+        uint32_t hasNode = 0;
+        if (!reader.read(hasNode)) return Damaged(source, reader.offset(), "package flag cut short");
+        if (hasNode != 0 && !NDefFile::LoadCooked_Node(reader, package.node, source)) return false;
+        uint32_t stringCount = 0;
+        if (!reader.read(stringCount)) return Damaged(source, reader.offset(), "string count cut short");
+        if (stringCount > reader.remaining() / 4)
+          return Damaged(source, reader.offset(), "string count larger than the file");
+        package.strings.setMinCapacity(stringCount);
+        for (uint32_t i = 0; i < stringCount; ++i) {
+          if (!reader.readLengthPrefixed(text))
+            return Damaged(source, reader.offset(), "string longer than the file");
+          package.strings.push(NString(text.data(), static_cast<int>(text.size())));
+        }
+      }
+      visitor.OnPackage(name, guid, package);
+    }
+  }
+  return true;
+}
+
+// Builds a complete set map; the store takes it only once the walk succeeded.
+class LoadVisitor : public SaveImageVisitor {
+ public:
+  explicit LoadVisitor(const char* source) : source(source) { sets[NHashedString()]; }
+
+  void OnHeader(const SaveHeader& header) override {
+    if (!header.hasChangelists) return;
+    NEntityGameHooks& game = NEntityGameHooks::Get();
+    const int32_t engine = game.GetEngineChangelist();
+    const int32_t project = game.GetProjectChangelist();
+    // Older builds' saves load all the same; the line helps when they misbehave.
+    if (header.engineChangelist != engine || header.projectChangelist != project)
+      NLog("CLs differ in '%s' (Eng.: %d / %d, Proj.: %d / %d)", source, header.engineChangelist, engine,
+           header.projectChangelist, project);
+  }
+  void OnSet(NHashedString name, uint32_t counter) override {
+    current = &sets[name];
+    current->nextAssignedGUID = counter;
+  }
+  void OnPackage(NHashedString, uint32_t guid, NSerialDataPackage& package) override {
+    if (NSerialDataPackage* existing = current->packages(guid)) {
+      *existing = std::move(package);
+    } else {
+      current->packages.insert(NSerialDataPackage(), guid);
+      *current->packages(guid) = std::move(package);
+    }
+  }
+
+  const char* source;
+  NUtilMap<NSerialDataSet, NHashedString> sets;
+  NSerialDataSet* current = nullptr;
+};
+
+class SnoopVisitor : public SaveImageVisitor {
+ public:
+  SnoopVisitor(uint32_t guid, NHashedString set) : guid(guid), set(set) {}
+
+  void OnHeader(const SaveHeader& header) override { hasBodies = header.AtLeast(1, 4); }
+  void OnPackage(NHashedString name, uint32_t packageGUID, NSerialDataPackage& package) override {
+    if (!hasBodies || packageGUID != guid || name != set) return;
+    found = std::move(package);
+    matched = true;
+  }
+
+  uint32_t guid;
+  NHashedString set;
+  bool hasBodies = false;
+  bool matched = false;
+  NSerialDataPackage found;
+};
+
+// Whole-file reading for LoadFromDisk and LoadFromPackage: the store is
+// replaced only by a file that read cleanly, after live entities that carry a
+// loaded GUID got their package.
+bool LoadImageInto(NSerialResource& store, const uint8_t* data, size_t size, const char* source) {
+  LoadVisitor visitor(source);
+  if (!ReadSaveImage(data, size, source, visitor)) return false;
+  if (NSerialDataSet* live = visitor.sets(NHashedString())) {
+    for (auto& entry : live->packages) {
+      if (NEntity* entity = NEntityFactory::FindEntityByGUID(entry.key))
+        NEntityFactory::HotLoadEntityData(entity, entry.value);
+    }
+  }
+  store.dataSets = std::move(visitor.sets);
+  return true;
+}
+
+}  // namespace
+
+bool NSaveFile::CheckImage(const uint8_t* data, size_t size, const char* source) {
+  SaveImageVisitor ignore;
+  return ReadSaveImage(data, size, source, ignore);
+}
+
+bool NSerialResource::SaveToDisk(const char* path) {
+  if (!path || !*path) {
+    NLog("NSerialResource::SaveToDisk: no path given");
+    return false;
+  }
+  NEntityGameHooks& game = NEntityGameHooks::Get();
+  // The image is built in a buffer kept from the last save: growing a fresh
+  // one to megabytes costs more than writing it.
+  static std::vector<uint8_t> scratch;
+  NByteWriter writer;
+  writer.bytes().swap(scratch);
+  writer.bytes().clear();
+  struct GiveBack {
+    NByteWriter& writer;
+    ~GiveBack() { writer.bytes().swap(scratch); }
+  } giveBack{writer};
+  writer.writeBytes(NSaveFile::kMagic, 4);
+  writer.write<int16_t>(NSaveFile::kMajor);
+  writer.write<int16_t>(NSaveFile::kMinor);
+  writer.write<uint32_t>(NSaveFile::Clock());
+  writer.write<int32_t>(game.GetEngineChangelist());
+  writer.write<int32_t>(game.GetProjectChangelist());
+  writer.write<uint32_t>(dataSets.size());
+  for (const auto& setEntry : dataSets) {
+    const char* name = setEntry.key.getString();
+    if (!name) {
+      NLog("NSerialResource::SaveToDisk: %s: a data set's name (id %d) has no text; nothing written", path,
+           setEntry.key.getID());
+      return false;
+    }
+    const NSerialDataSet& set = setEntry.value;
+    writer.writeLengthPrefixed(name, static_cast<uint32_t>(std::strlen(name)));
+    writer.write<uint32_t>(set.nextAssignedGUID);
+    const size_t countAt = writer.size();
+    writer.write<uint32_t>(0);
+    uint32_t written = 0;
+    for (const auto& packageEntry : set.packages) {
+      const NSerialDataPackage& package = packageEntry.value;
+      if (package.IsEmpty()) continue;
+      writer.write<uint32_t>(packageEntry.key);
+      const bool hasNode = package.node.Keys.size() != 0 || package.node.Children.size() != 0;
+      writer.write<uint32_t>(hasNode ? 1 : 0);
+      if (hasNode && !NDefFile::SaveCooked_Node(writer, package.node)) {
+        NLog("NSerialResource::SaveToDisk: %s: the package of GUID 0x%08X cannot be stored; nothing written",
+             path, packageEntry.key);
+        return false;
+      }
+      writer.write<uint32_t>(package.strings.size());
+      for (const NString& text : package.strings) {
+        // Texts end at their first zero byte.
+        const uint32_t length = text.text ? static_cast<uint32_t>(strnlen(text.text, size_t(text.length))) : 0;
+        writer.writeLengthPrefixed(text.text, length);
+      }
+      ++written;
+    }
+    writer.patchU32(countAt, written);
+  }
+  return NSaveFile::WriteAtomically(path, writer.bytes().data(), writer.size());
+}
+
+bool NSerialResource::LoadFromDisk(const char* path) {
+  if (!path || !*path || !FileExists(path)) {
+    ClearMemory();
+    return true;
+  }
+  // Kept between loads for the same reason as the writer's buffer.
+  static std::vector<uint8_t> bytes;
+  const bool ok = NSaveFile::ReadWholeFile(path, bytes) && LoadImageInto(*this, bytes.data(), bytes.size(), path);
+  bytes.clear();
+  return ok;
+}
+
+bool NSerialResource::LoadFromPackage(const NString& name) {
+  NStreamMgr* streams = NStreamMgr::GetInstance();
+  const uint8_t sources = SourceFlag_Packs | SourceFlag_Folders;
+  if (!name.text || !name.length || !streams->FileExistsS(name.text, sources)) {
+    ClearMemory();
+    return true;
+  }
+  uint8_t* data = nullptr;
+  int size = -1;
+  streams->ReadContentsAlloc(name.text, data, size, sources);
+  if (!data || size < 0) {
+    NLog("NSerialResource::LoadFromPackage: %s is listed but cannot be read", name.text);
+    delete[] data;
+    return false;
+  }
+  const bool ok = LoadImageInto(*this, data, static_cast<size_t>(size), name.text);
+  delete[] data;
+  return ok;
+}
+
+bool NSerialResource::SnoopAtDisk(NSerialDataPackage& out, unsigned int guid, const NPlayerProfile& profile,
+                                  const NSavedGame& save, const NHashedString& set) {
+  const NString path = GetNSDFilename(profile, save, false);
+  std::vector<uint8_t> bytes;
+  if (!path.length || !NSaveFile::ReadWholeFile(path.text, bytes)) return false;
+  SnoopVisitor visitor(guid, set);
+  if (!ReadSaveImage(bytes.data(), bytes.size(), path.text, visitor) || !visitor.matched) return false;
+  out = visitor.found;
+  return true;
+}
+
+unsigned int NSerialResource::GetSaveTime(const NPlayerProfile& profile, const NSavedGame& save) {
+  const NString path = GetNSDFilename(profile, save, false);
+  if (!path.length) return 0;
+  FILE* file = std::fopen(path.text, "rb");
+  if (!file) return 0;
+  // Only the fixed start of the header is needed.
+  uint8_t start[12] = {};
+  const size_t got = std::fread(start, 1, sizeof(start), file);
+  std::fclose(file);
+  NByteReader reader(start, got);
+  uint8_t magic[4] = {};
+  SaveHeader header;
+  if (!reader.readBytes(magic, 4) || !reader.read(header.major) || !reader.read(header.minor) ||
+      std::memcmp(magic, NSaveFile::kMagic, 4) != 0) {
+    NLog("NSerialResource::GetSaveTime: %s is not a save file", path.text);
+    return 0;
+  }
+  if (!header.AtLeast(1, 5)) return 0;
+  if (!reader.read(header.saveTime)) {
+    NLog("NSerialResource::GetSaveTime: %s: header cut short", path.text);
+    return 0;
+  }
+  return header.saveTime;
+}

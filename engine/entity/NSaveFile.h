@@ -1,0 +1,52 @@
+#pragma once
+// The ".nsd" save file: its header constants, and the file steps the save
+// store uses so that a save never leaves a half-written file in place of a
+// good one. Files are written to "<path>.tmp" beside the target, flushed and
+// synced, then renamed over it.
+//
+// Header (little-endian): ".nsd", i16 major, i16 minor, then by version the
+// save time (1.5), engine and project change-list numbers (1.3) and the data
+// set count (1.6); then one record per data set. Readers take 1.0 to 1.6.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The points of a save at which a fault can be injected.
+enum ESaveFileStep {
+  SaveFileStep_Write = 0,         // before each byte (with a hook) of the temporary file
+  SaveFileStep_Sync = 1,          // before flushing the temporary file to disk
+  SaveFileStep_Rename = 2,        // before the temporary file replaces the target
+  SaveFileStep_DeleteBackup = 3,  // before a finished save drops its backup
+};
+
+class NSaveFile {
+ public:
+  static constexpr uint8_t kMagic[4] = {'.', 'n', 's', 'd'};
+  static constexpr int16_t kMajor = 1;
+  static constexpr int16_t kMinor = 6;
+  // Hashed-string texts are at most this long; longer set names are damage.
+  static constexpr uint32_t kMaxSetName = 255;
+
+  // Writes the bytes to path through a temporary file in the same folder.
+  // False (logged, temporary file removed, old file untouched) on failure.
+  static bool WriteAtomically(const char* path, const uint8_t* data, size_t size);
+  // The whole file. False when it is missing (silently) or cannot be read (logged).
+  static bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+
+  // Whether bytes form a whole, readable save file; damage is logged.
+  static bool CheckImage(const uint8_t* data, size_t size, const char* source);
+
+  // The save time written into headers: seconds since 1970 UTC cut to 32
+  // bits. Replaceable so tests can pin it.
+  static uint32_t (*Clock)();
+  static uint32_t SystemClock();
+
+  // Asked before each step of a write; false makes the step fail as an I/O
+  // error would. While set, data is written one byte per call so every byte
+  // count is reached. Null in normal runs.
+  static bool (*FaultHook)(ESaveFileStep step, size_t bytesDone);
+  static bool Fault(ESaveFileStep step, size_t bytesDone) {
+    return FaultHook && !FaultHook(step, bytesDone);
+  }
+};

@@ -1,0 +1,365 @@
+#include "engine/entity/NPlayerProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/NFileIO.h"
+#include "engine/entity/NSaveFile.h"
+#include "engine/entity/NSerialResource.h"
+#include "tests/engine/entity/SaveTestSupport.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
+
+using namespace save_test;
+
+namespace {
+
+std::vector<std::string> Names(const NUtilVector<NPlayerProfile>& profiles) {
+  std::vector<std::string> names;
+  for (const NPlayerProfile& profile : profiles) names.push_back(profile.name.getString());
+  return names;
+}
+
+std::vector<std::string> Names(const NUtilVector<NSavedGame>& saves) {
+  std::vector<std::string> names;
+  for (const NSavedGame& save : saves) names.push_back(save.name.getString());
+  return names;
+}
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  // The per-user folder as SDL lays it out for the test core.
+  std::string UserFolder() { return folder.prefPath(core.GetPublisherName(), "TROV Test"); }
+  std::string SaveFile(const std::string& relative) { return UserFolder() + "Saves/" + relative; }
+
+  trov_test::TempUserFolder folder;
+  trov_test::ScopedCore core{"TROV Test", true};
+  PinnedSaveClock clock{1000};
+  NSerialResource store;
+};
+
+TEST_F(ProfileTest, FreshStoreListsTheFourDefaultProfilesSortedAndMakesTheirFolders) {
+  NUtilVector<NPlayerProfile> profiles;
+  profiles.push(NPlayerProfile(NHashedString("aardvark")));
+  profiles.push(NPlayerProfile(NHashedString("zulu")));
+  store.GetProfiles(profiles);
+  EXPECT_EQ(Names(profiles), (std::vector<std::string>{"aardvark", "etc", "slot1", "slot2", "slot3", "zulu"}));
+  for (const char* name : {"etc", "slot1", "slot2", "slot3"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsFolder(SaveFile(name)));
+  }
+  EXPECT_EQ(store.profiles.size(), 4u);
+
+  // A store that met another profile first never adds the defaults.
+  NSerialResource other;
+  other.PopulateSaves(NPlayerProfile(NHashedString("mine")));
+  NUtilVector<NPlayerProfile> only;
+  other.GetProfiles(only);
+  EXPECT_EQ(Names(only), (std::vector<std::string>{"mine"}));
+}
+
+TEST_F(ProfileTest, FoldersUseLowerCasedNamesAndTheTemporaryProfileUsesTemp) {
+  struct Case {
+    NPlayerProfile profile;
+    NSavedGame save;
+    bool backup;
+    const char* relative;
+  };
+  const Case cases[] = {
+      {NPlayerProfile(NHashedString("slot1")), NSavedGame(NHashedString("quicksave")), false,
+       "slot1/quicksave/packages.nsd"},
+      {NPlayerProfile(NHashedString("ProfileMixedCase")), NSavedGame(NHashedString("SaveMixedCase")), false,
+       "profilemixedcase/savemixedcase/packages.nsd"},
+      {NPlayerProfile(), NSavedGame(NHashedString("defaultsave")), false, "temp/defaultsave/packages.nsd"},
+      {NPlayerProfile(NHashedString("slot3")), NSavedGame(), false, "slot3/packages.nsd"},
+      {NPlayerProfile(NHashedString("slot3")), NSavedGame(NHashedString("quicksave")), true,
+       "slot3/quicksave/backup/packages.nsd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    char buffer[NSerialResource::kPathBufferSize];
+    store.FillOutNSDFilename(buffer, c.profile, c.save, c.backup);
+    EXPECT_EQ(std::string(buffer), SaveFile(c.relative));
+    // Computing the path made its folder.
+    const std::string file = buffer;
+    EXPECT_TRUE(IsFolder(file.substr(0, file.size() - std::strlen("packages.nsd"))));
+  }
+  EXPECT_EQ(std::string(store.GetPathForProfile(NPlayerProfile()).text), SaveFile("temp/"));
+  EXPECT_EQ(std::string(store.GetPathForSave(NPlayerProfile(NHashedString("slot1")),
+                                             NSavedGame(NHashedString("CC_Test_Save")), false).text),
+            SaveFile("slot1/cc_test_save/"));
+}
+
+TEST_F(ProfileTest, SavedGamesAreListedCreatedAndDeleted) {
+  const NPlayerProfile slot1(NHashedString("slot1"));
+  const NSavedGame fresh = store.GetSavedGame(slot1, NHashedString("NewGameCaps"));
+  EXPECT_EQ(fresh.name, NHashedString("newgamecaps"));
+  EXPECT_TRUE(IsFolder(SaveFile("slot1/newgamecaps/")));
+  // Listed until the next look at the disk, which finds no file.
+  EXPECT_FALSE(store.HasSavedGame(slot1, NHashedString("NewGameCaps")));
+
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  ASSERT_TRUE(store.Save(slot1, NSavedGame(NHashedString("quicksave"))));
+  ASSERT_TRUE(store.Save(slot1, fresh));
+  EXPECT_TRUE(Exists(SaveFile("slot1/newgamecaps/packages.nsd")));
+  EXPECT_TRUE(store.HasSavedGame(slot1, NHashedString("newgamecaps")));
+  NUtilVector<NSavedGame> saves;
+  store.GetSavedGames(slot1, saves);
+  EXPECT_EQ(Names(saves).size(), 2u);
+  // Hidden folders and folders without a file are not saved games.
+  ASSERT_EQ(XCreateFolder(SaveFile("slot1/.hidden").c_str()), 0);
+  ASSERT_TRUE(WriteFile(SaveFile("slot1/.hidden/packages.nsd"), ReadFile(SaveFile("slot1/quicksave/packages.nsd"))));
+  ASSERT_EQ(XCreateFolder(SaveFile("slot1/empty").c_str()), 0);
+  store.GetSavedGames(slot1, saves);
+  EXPECT_EQ(saves.size(), 2u);
+
+  store.Delete(slot1, NSavedGame(NHashedString("quicksave")));
+  EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/packages.nsd")));
+  EXPECT_TRUE(IsFolder(SaveFile("slot1/quicksave/")));
+  EXPECT_FALSE(store.HasSavedGame(slot1, NHashedString("quicksave")));
+  EXPECT_TRUE(store.HasSavedGame(slot1, NHashedString("newgamecaps")));
+
+  store.DeleteProfile(slot1);
+  store.GetSavedGames(slot1, saves);
+  EXPECT_EQ(saves.size(), 0u);
+  EXPECT_TRUE(IsFolder(SaveFile("slot1/newgamecaps/")));
+  EXPECT_TRUE(store.profiles.exists(slot1));
+}
+
+TEST_F(ProfileTest, LoadReplacesTheStoreAndAMissingSaveLeavesItCleared) {
+  const NPlayerProfile slot2(NHashedString("slot2"));
+  const NSavedGame save(NHashedString("quicksave"));
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  store.GetDataSet(NHashedString("checkpoint_gameover")).nextAssignedGUID = 0xC0000042u;
+  const std::string saved = Describe(store);
+  ASSERT_TRUE(store.Save(slot2, save));
+  // A finished save keeps no backup.
+  EXPECT_FALSE(Exists(SaveFile("slot2/quicksave/backup/packages.nsd")));
+  ASSERT_TRUE(store.Save(slot2, save));
+  EXPECT_FALSE(Exists(SaveFile("slot2/quicksave/backup/packages.nsd")));
+  EXPECT_TRUE(IsFolder(SaveFile("slot2/quicksave/backup/")));
+
+  store.ClearMemory();
+  ASSERT_TRUE(store.Load(slot2, save));
+  EXPECT_EQ(Describe(store), saved);
+  EXPECT_TRUE(store.Load(slot2, NSavedGame(NHashedString("neversaved"))));
+  EXPECT_EQ(store.dataSets.size(), 1u);
+  EXPECT_EQ(store.GetDataSet(NHashedString()).packages.size(), 0u);
+}
+
+TEST_F(ProfileTest, LoadFallsBackToTheBackupAndDeleteRemovesBoth) {
+  const NPlayerProfile slot1(NHashedString("slot1"));
+  const NSavedGame save(NHashedString("quicksave"));
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  const std::string saved = Describe(store);
+  ASSERT_TRUE(store.Save(slot1, save));
+  const Bytes good = ReadFile(SaveFile("slot1/quicksave/packages.nsd"));
+  ASSERT_TRUE(WriteFile(SaveFile("slot1/quicksave/backup/packages.nsd"), good));
+  ASSERT_TRUE(WriteFile(SaveFile("slot1/quicksave/packages.nsd"), Bytes(good.begin(), good.end() - 3)));
+
+  store.ClearMemory();
+  CapturedOutput output;
+  ASSERT_TRUE(store.Load(slot1, save));
+  EXPECT_NE(output.Text().find("loading its backup"), std::string::npos);
+  EXPECT_EQ(Describe(store), saved);
+
+  // A save over a damaged file keeps the good backup until it is done.
+  store.SetSerialData(0x11u, Package({Section("Health", {{"Hp", "4"}})}));
+  ASSERT_TRUE(store.Save(slot1, save));
+  EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/backup/packages.nsd")));
+
+  // Damaged with no backup: refused, store as it was.
+  ASSERT_TRUE(WriteFile(SaveFile("slot1/quicksave/packages.nsd"), Bytes(good.begin(), good.end() - 3)));
+  const std::string before = Describe(store);
+  EXPECT_FALSE(store.Load(slot1, save));
+  EXPECT_EQ(Describe(store), before);
+
+  ASSERT_TRUE(WriteFile(SaveFile("slot1/quicksave/backup/packages.nsd"), good));
+  store.Delete(slot1, save);
+  EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/packages.nsd")));
+  EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/backup/packages.nsd")));
+  ASSERT_TRUE(store.Load(slot1, save));
+  EXPECT_EQ(store.GetDataSet(NHashedString()).packages.size(), 0u);
+}
+
+TEST_F(ProfileTest, HasDataSetAsksTheSavedGameForTheSummaryPackage) {
+  const NPlayerProfile slot3(NHashedString("slot3"));
+  const NSavedGame save(NHashedString("defaultsave"));
+  EXPECT_FALSE(store.HasDataSet(slot3, save, NHashedString("checkpoint_death")));
+  store.SetSerialData(0x80000001u, Package({Section("Summary", {{"Level", "2"}})}), NHashedString("checkpoint_death"));
+  store.GetDataSet(NHashedString("checkpoint_gameover"));
+  ASSERT_TRUE(store.Save(slot3, save));
+  EXPECT_TRUE(store.HasDataSet(slot3, save, NHashedString("checkpoint_death")));
+  EXPECT_FALSE(store.HasDataSet(slot3, save, NHashedString("checkpoint_gameover")));
+  EXPECT_FALSE(store.HasDataSet(slot3, NSavedGame(NHashedString("quicksave")), NHashedString("checkpoint_death")));
+}
+
+TEST_F(ProfileTest, NamesThatCannotBeFolderNamesAreRefused) {
+  const char* const kRefused[] = {"", "/etc", "\\abs", "~", "c:", "a/b", "a\\b", "..", "x..y", "."};
+  const NPlayerProfile slot1(NHashedString("slot1"));
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  for (const char* name : kRefused) {
+    SCOPED_TRACE(name);
+    const NHashedString hashed(name);
+    EXPECT_FALSE(NPlayerProfile::IsSafeFolderName(hashed));
+    CapturedOutput output;
+    EXPECT_FALSE(store.Save(NPlayerProfile(hashed), NSavedGame(NHashedString("quicksave"))));
+    EXPECT_FALSE(store.Save(slot1, NSavedGame(hashed)));
+    EXPECT_FALSE(store.Load(slot1, NSavedGame(hashed)));
+    EXPECT_EQ(store.GetPathForProfile(NPlayerProfile(hashed)).length, 0);
+    char buffer[NSerialResource::kPathBufferSize] = "unchanged";
+    store.FillOutNSDFilename(buffer, slot1, NSavedGame(hashed), false);
+    EXPECT_STREQ(buffer, "");
+    store.GetSavedGame(slot1, hashed);
+    EXPECT_FALSE(store.HasSavedGame(slot1, hashed));
+    EXPECT_FALSE(store.profiles.exists(NPlayerProfile(hashed)));
+    EXPECT_NE(output.Text().find("cannot be a folder name"), std::string::npos);
+  }
+  for (const char* name : {"slot1", "quicksave", "CC_Test_Save", "my save", "v1.2"})
+    EXPECT_TRUE(NPlayerProfile::IsSafeFolderName(NHashedString(name))) << name;
+  EXPECT_TRUE(NPlayerProfile::IsSafeFolderName(NHashedString()));
+  // Nothing reached the folders above Saves/.
+  EXPECT_FALSE(Exists(UserFolder() + "packages.nsd"));
+  EXPECT_FALSE(Exists(UserFolder() + "Saves/packages.nsd"));
+}
+
+// Crash safety: a save stopped at any point of its writes leaves either the
+// previous save or the new one, complete.
+class InterruptedSaveTest : public ProfileTest {
+ protected:
+  InterruptedSaveTest() {
+    previous.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}, {"old"}));
+    previous.GetDataSet(NHashedString("checkpoint_death")).nextAssignedGUID = 0xC0000005u;
+    next.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "9"}}), Section("Timer", {{"Left", "1"}})}));
+    next.SetSerialData(0x80000001u, Package({Section("Summary", {{"Level", "7"}})}, {"new", "strings"}));
+  }
+
+  // The previous save in place, no backup or temporary file about. The
+  // first call saves it; later calls put its bytes back.
+  void ResetDisk() {
+    if (previousFile.empty()) {
+      ASSERT_EQ(NSaveFile::FaultHook, nullptr);
+      ASSERT_TRUE(previous.Save(profile, save));
+      previousFile = ReadFile(SaveFile("slot1/quicksave/packages.nsd"));
+    }
+    ASSERT_TRUE(WriteFile(SaveFile("slot1/quicksave/packages.nsd"), previousFile));
+    std::remove(SaveFile("slot1/quicksave/backup/packages.nsd").c_str());
+    std::remove(SaveFile("slot1/quicksave/packages.nsd.tmp").c_str());
+    std::remove(SaveFile("slot1/quicksave/backup/packages.nsd.tmp").c_str());
+  }
+
+  // "previous", "next" or what else loaded.
+  std::string Outcome() {
+    bool (*hook)(ESaveFileStep, size_t) = NSaveFile::FaultHook;
+    NSaveFile::FaultHook = nullptr;
+    NSerialResource loaded;
+    const bool ok = loaded.Load(profile, save);
+    NSaveFile::FaultHook = hook;
+    if (!ok) return "refused";
+    const std::string text = Describe(loaded);
+    if (text == Describe(previous)) return "previous";
+    if (text == Describe(next)) return "next";
+    return "other:\n" + text;
+  }
+
+  static inline size_t stopAt = 0;
+  static inline size_t reached = 0;
+  static bool Counting(ESaveFileStep, size_t) { return reached++ != stopAt; }
+  static bool Killing(ESaveFileStep, size_t) {
+    if (reached++ == stopAt) std::raise(SIGKILL);
+    return true;
+  }
+
+  const NPlayerProfile profile{NHashedString("slot1")};
+  const NSavedGame save{NHashedString("quicksave")};
+  NSerialResource previous;
+  NSerialResource next;
+  Bytes previousFile;
+};
+
+TEST_F(InterruptedSaveTest, InjectedWriteFailureAtEveryPoint) {
+  ResetDisk();
+  NSaveFile::FaultHook = &Counting;
+  bool completed = false;
+  bool sawBackupKept = false;
+  for (stopAt = 0; !completed; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    ResetDisk();
+    reached = 0;
+    CapturedOutput output;
+    completed = next.Save(profile, save);
+    // Failing to drop the backup after the new file is complete still saved.
+    const std::string outcome = Outcome();
+    EXPECT_EQ(outcome, completed ? "next" : "previous");
+    if (!completed && ReadFile(SaveFile("slot1/quicksave/backup/packages.nsd")) == previousFile) sawBackupKept = true;
+    ASSERT_LT(stopAt, 10000u);
+  }
+  NSaveFile::FaultHook = nullptr;
+  // Failures after the copy left the previous file in the backup folder.
+  EXPECT_TRUE(sawBackupKept);
+  EXPECT_GT(stopAt, previousFile.size());
+}
+
+TEST_F(InterruptedSaveTest, ProcessKilledDuringTheSave) {
+  // Every point a whole save passes, in order.
+  static std::vector<ESaveFileStep> steps;
+  steps.clear();
+  ResetDisk();
+  NSaveFile::FaultHook = [](ESaveFileStep step, size_t) {
+    steps.push_back(step);
+    return true;
+  };
+  ASSERT_TRUE(next.Save(profile, save));
+  NSaveFile::FaultHook = nullptr;
+  ASSERT_GT(steps.size(), 100u);
+
+  // A process costs far more than a failed call, so the child is killed at
+  // every step between writes and at a spread of byte counts within them;
+  // the in-process test above covers every byte.
+  std::vector<size_t> killAt;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const bool edge = i == 0 || steps[i] != SaveFileStep_Write || steps[i - 1] != SaveFileStep_Write ||
+                      (i + 1 < steps.size() && steps[i + 1] != SaveFileStep_Write);
+    if (edge || i % 29 == 0) killAt.push_back(i);
+  }
+  killAt.push_back(steps.size());  // not killed: the save runs to its end
+
+  bool sawNext = false;
+  for (size_t point : killAt) {
+    SCOPED_TRACE(point);
+    ResetDisk();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      stopAt = point;
+      reached = 0;
+      NSaveFile::FaultHook = &Killing;
+      next.Save(profile, save);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (point < steps.size()) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    const std::string outcome = Outcome();
+    // Once the new save is in place it stays.
+    if (sawNext) {
+      EXPECT_EQ(outcome, "next");
+    } else {
+      EXPECT_TRUE(outcome == "previous" || outcome == "next") << outcome;
+    }
+    sawNext = sawNext || outcome == "next";
+  }
+  EXPECT_TRUE(sawNext);
+}
+
+}  // namespace

@@ -61,6 +61,58 @@ class NGLDriver final : public NGLApi {
   void TexParameterfv(uint32_t target, uint32_t name, const float* values) override {
     glTexParameterfv(target, name, values);
   }
+  uint32_t GenTexture() override {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    return t;
+  }
+  void DeleteTexture(uint32_t texture) override {
+    GLuint t = texture;
+    glDeleteTextures(1, &t);
+  }
+  void PixelStorei(uint32_t name, int32_t value) override { glPixelStorei(name, value); }
+  void TexImage2D(uint32_t target, int32_t level, int32_t internalFormat, int32_t width, int32_t height,
+                  uint32_t format, uint32_t type, const void* data) override {
+    glTexImage2D(target, level, internalFormat, width, height, 0, format, type, data);
+  }
+  void CompressedTexImage2D(uint32_t target, int32_t level, uint32_t internalFormat, int32_t width, int32_t height,
+                            int32_t size, const void* data) override {
+    glCompressedTexImage2D(target, level, internalFormat, width, height, 0, size, data);
+  }
+  void GetTexImage(uint32_t target, int32_t level, uint32_t format, uint32_t type, void* out) override {
+    glGetTexImage(target, level, format, type, out);
+  }
+
+  uint32_t GenFramebuffer() override {
+    GLuint f = 0;
+    glGenFramebuffers(1, &f);
+    return f;
+  }
+  void DeleteFramebuffer(uint32_t fb) override {
+    GLuint f = fb;
+    glDeleteFramebuffers(1, &f);
+  }
+  uint32_t CheckFramebufferStatus(uint32_t target) override { return glCheckFramebufferStatus(target); }
+  void FramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t texTarget, uint32_t texture,
+                            int32_t level) override {
+    glFramebufferTexture2D(target, attachment, texTarget, texture, level);
+  }
+  void FramebufferRenderbuffer(uint32_t target, uint32_t attachment, uint32_t rbTarget, uint32_t rb) override {
+    glFramebufferRenderbuffer(target, attachment, rbTarget, rb);
+  }
+  uint32_t GenRenderbuffer() override {
+    GLuint r = 0;
+    glGenRenderbuffers(1, &r);
+    return r;
+  }
+  void DeleteRenderbuffer(uint32_t rb) override {
+    GLuint r = rb;
+    glDeleteRenderbuffers(1, &r);
+  }
+  void BindRenderbuffer(uint32_t target, uint32_t rb) override { glBindRenderbuffer(target, rb); }
+  void RenderbufferStorage(uint32_t target, uint32_t format, int32_t width, int32_t height) override {
+    glRenderbufferStorage(target, format, width, height);
+  }
 
   uint32_t CreateShader(uint32_t type) override { return glCreateShader(type); }
   void ShaderSource(uint32_t shader, const char* text, int32_t length) override {

@@ -57,6 +57,27 @@ class NGLApi {
   virtual void GenerateMipmap(uint32_t target) = 0;
   virtual void TexParameteri(uint32_t target, uint32_t name, int32_t value) = 0;
   virtual void TexParameterfv(uint32_t target, uint32_t name, const float* values) = 0;
+  virtual uint32_t GenTexture() = 0;
+  virtual void DeleteTexture(uint32_t texture) = 0;
+  virtual void PixelStorei(uint32_t name, int32_t value) = 0;
+  virtual void TexImage2D(uint32_t target, int32_t level, int32_t internalFormat, int32_t width, int32_t height,
+                          uint32_t format, uint32_t type, const void* data) = 0;
+  virtual void CompressedTexImage2D(uint32_t target, int32_t level, uint32_t internalFormat, int32_t width,
+                                    int32_t height, int32_t size, const void* data) = 0;
+  // Reads a level of the bound texture into out, converted to format and type.
+  virtual void GetTexImage(uint32_t target, int32_t level, uint32_t format, uint32_t type, void* out) = 0;
+
+  // Framebuffer and renderbuffer objects.
+  virtual uint32_t GenFramebuffer() = 0;
+  virtual void DeleteFramebuffer(uint32_t fb) = 0;
+  virtual uint32_t CheckFramebufferStatus(uint32_t target) = 0;
+  virtual void FramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t texTarget, uint32_t texture,
+                                    int32_t level) = 0;
+  virtual void FramebufferRenderbuffer(uint32_t target, uint32_t attachment, uint32_t rbTarget, uint32_t rb) = 0;
+  virtual uint32_t GenRenderbuffer() = 0;
+  virtual void DeleteRenderbuffer(uint32_t rb) = 0;
+  virtual void BindRenderbuffer(uint32_t target, uint32_t rb) = 0;
+  virtual void RenderbufferStorage(uint32_t target, uint32_t format, int32_t width, int32_t height) = 0;
 
   // Programs.
   virtual uint32_t CreateShader(uint32_t type) = 0;

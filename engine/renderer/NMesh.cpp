@@ -66,6 +66,7 @@ bool NMeshData::ReadStream(StreamUsage usage, std::vector<NVec2>& out) const {
   return UnpackFloats<NVec2, 2>(*this, usage, out);
 }
 
+NMesh::NMesh() = default;
 NMesh::~NMesh() = default;
 
 void NMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance) {

@@ -42,7 +42,7 @@ class NMesh : public NRenderableInterface, public NResource {
  public:
   enum : int32_t { Primitive_Triangles = 0, Primitive_Lines = 1, Primitive_Points = 2 };
 
-  NMesh() = default;
+  NMesh();
   ~NMesh() override;
   // Copies would share buffers that only one of them frees.
   NMesh(const NMesh&) = delete;

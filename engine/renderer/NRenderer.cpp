@@ -7,6 +7,8 @@
 #include "engine/core/NCore.h"
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NGLApi.h"
+#include "engine/renderer/NGLObject.h"
+#include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NShaderMgr.h"
 
 NRenderer* NRenderer::Instance = nullptr;
@@ -104,9 +106,11 @@ void NRenderer::reset(SDL_Window* window_, int& width, int& height, bool&, bool&
   bDeviceLost = false;
   NShaderMgr::GetInstance()->OnLostDevice();
   ReleaseDynamicResources();
-  // Render targets free and rebuild their GL objects here once they exist.
+  // Targets stay listed and keep their size, format and name.
+  for (NRenderTarget* target : renderTargets) target->free(true);
   NShaderMgr::GetInstance()->OnResetDevice();
   setDefaultState();
+  for (NRenderTarget* target : renderTargets) target->initTarget(gNullStr, true);
   TryRenewDynamicResourcesAndFullscreen();
   currentVertexBuffer = nullptr;
   currentIndexBuffer = nullptr;
@@ -119,6 +123,7 @@ void NRenderer::reset(SDL_Window* window_, int& width, int& height, bool&, bool&
 void NRenderer::deinit() {
   delete rootPass;
   rootPass = nullptr;
+  DestroyAllRenderTargets();
   DestroyAllRenderPasses();
   DestroyAllRenderGroups();
   if (context) {
@@ -133,6 +138,7 @@ void NRenderer::deinit() {
 void NRenderer::DestroyAllAssets() {
   delete rootPass;
   rootPass = nullptr;
+  DestroyAllRenderTargets();
   DestroyAllRenderPasses();
   DestroyAllRenderGroups();
 }
@@ -180,6 +186,15 @@ void NRenderer::clearInternal(bool color, bool depth, NColor8 c, float d) {
 void NRenderer::setViewportRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   gl->Viewport(x, y, w, h);
   gl->Scissor(x, y, w, h);
+}
+
+void NRenderer::setRenderTarget(NRenderTarget* target) {
+  if (!target) return;
+  const NGLObject* framebuffer = static_cast<const NGLObject*>(target->framebuffer);
+  gl->BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer ? framebuffer->glName : 0);
+  targetWidth = target->width;
+  targetHeight = target->height;
+  setViewportRect(0, 0, targetWidth, targetHeight);
 }
 
 void NRenderer::restoreBackBuffer() {

@@ -17,15 +17,18 @@
 #include "engine/core/math/NVecMath.h"
 #include "engine/renderer/NRenderData.h"
 #include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NTextureFormat.h"
 
 class NGLApi;
 class NGLObjectShader;
 class NGLObjectTechnique;
 class NGLObjectTechniquePass;
 class NGLObjectShaderParamHandle;
+class NImage;
 class NIndBuf;
 class NRenderTarget;
 class NShader;
+class NTexture;
 class NVertBuf;
 
 const char* GLGetErrorString(uint32_t code);
@@ -82,6 +85,7 @@ class NRenderer {
   void clearColor(NColor8 color);
   void clearDepth(float depth);
   void clearInternal(bool color, bool depth, NColor8 colorValue, float depthValue);
+  void setRenderTarget(NRenderTarget* target);
   void restoreBackBuffer();
   void setDefaultState();
   void SetLostDevice(bool lost);
@@ -208,6 +212,43 @@ class NRenderer {
   void setShaderBoolArray(void* handle, const bool* values, uint32_t count);
   void clearShaderParam(void*, EShaderParamType) {}
   void setShaderTexture(void* handle, NHashedString texture);
+
+  // Textures and render targets.
+  // The GL internal format of a texture format; -1 for any other value.
+  static int GetGLFormat(NTextureFormat format);
+  // With data given, the levels are read from it one after another, each
+  // complete; data must hold them all (the DDS parser checks that).
+  void CreateTexture(int width, int height, NTextureFormat format, int levels, bool usage, void*& handle,
+                     int& levelCount, const uint8_t* data, size_t dataSize, int bytesPerElement, bool blocks);
+  // The level as RGBA bytes, 4 per pixel of level 0's size.
+  uint8_t* LockTexture(void* handle, unsigned level, bool flag);
+  void UnlockTexture(void* handle, unsigned level);
+  void FreeTexture(void*& handle);
+  // No cube maps on this back end.
+  void CreateCubeMap(int, NTextureFormat, int levels, bool, void*&, int& levelCount) { levelCount = levels; }
+  void* LockCubeMap(void*, NCubeFace, unsigned, bool) { return nullptr; }
+  void UnlockCubeMap(void*, NCubeFace, unsigned) {}
+  void FreeCubeMap(void*&) {}
+  void CreateTextureWithFormat(int, int, int, void*&, NTextureFormat) {}
+  void CreateCubeMapWithFormat(int, int, void*&, NTextureFormat) {}
+  // False, with one log line and no texture, for a file it refuses.
+  bool HandleDDSTexture(const char* path, void*& handle, int& width, int& height, int& levelCount, bool& cubeMap);
+  NTexture* loadTexture(const char* path, NHashedString name, void (*prepare)(NImage&));
+  NTexture* makeTexture(const NImage& image, NHashedString name, void (*prepare)(NImage&));
+  NTexture* makeTexture(int width, int height, NTextureFormat format, NHashedString name, bool mips, bool usage,
+                        bool cubeMap);
+  void unloadTexture(NHashedString name);
+  void initRenderTarget(NRenderTarget* target, void*& framebuffer, void*& colourTexture, void*& depthStencilBuffer,
+                        bool external);
+  void freeRenderTarget(NRenderTarget* target, void*& framebuffer, void*& colourTexture, void*& depthStencilBuffer,
+                        bool external);
+  // Deletes every listed render target, first to last.
+  void DestroyAllRenderTargets();
+  // Copies at most what the texture holds (width x height x 4 bytes).
+  void CopySurfaceToBuffer(void* texture, NColor8* buffer, unsigned byteCount);
+  void CopySurfaceToBuffer(void*, NColor32f*, unsigned) {}
+  void CopyBufferToSurface(void*, NColor8*, unsigned) {}
+  void CopyBufferToSurface(void*, NColor32f*, unsigned) {}
 
   // Device state.
   SDL_Window* window = nullptr;

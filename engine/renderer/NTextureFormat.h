@@ -14,3 +14,13 @@ enum NTextureFormat : int {
 };
 
 inline bool NIsCompressedFormat(NTextureFormat format) { return int(format) >= 4096; }
+
+// Faces of a cube map, in the device interface's order.
+enum NCubeFace : int {
+  NCubeFace_PositiveX = 0,
+  NCubeFace_NegativeX = 1,
+  NCubeFace_PositiveY = 2,
+  NCubeFace_NegativeY = 3,
+  NCubeFace_PositiveZ = 4,
+  NCubeFace_NegativeZ = 5,
+};

@@ -125,6 +125,63 @@ class GLRecorder : public NGLApi {
   void TexParameterfv(uint32_t t, uint32_t n, const float* v) override {
     log("TexParameterfv(0x%x, 0x%x, %g, %g, %g, %g)", t, n, v[0], v[1], v[2], v[3]);
   }
+  uint32_t GenTexture() override {
+    uint32_t t = nextName++;
+    log("GenTexture() = %u", t);
+    return t;
+  }
+  void DeleteTexture(uint32_t t) override { log("DeleteTexture(%u)", t); }
+  void PixelStorei(uint32_t n, int32_t v) override { log("PixelStorei(0x%x, %d)", n, v); }
+  void TexImage2D(uint32_t t, int32_t level, int32_t internal, int32_t w, int32_t h, uint32_t format, uint32_t type,
+                  const void* data) override {
+    log("TexImage2D(0x%x, %d, 0x%x, %d, %d, 0x%x, 0x%x, %s)", t, level, internal, w, h, format, type,
+        data ? "data" : "null");
+  }
+  void CompressedTexImage2D(uint32_t t, int32_t level, uint32_t internal, int32_t w, int32_t h, int32_t size,
+                            const void*) override {
+    log("CompressedTexImage2D(0x%x, %d, 0x%x, %d, %d, %d)", t, level, internal, w, h, size);
+  }
+  // Fills the level with texImageByte, as much as the test says it holds.
+  uint8_t texImageByte = 0;
+  size_t texImageBytes = 0;
+  void GetTexImage(uint32_t t, int32_t level, uint32_t format, uint32_t type, void* out) override {
+    log("GetTexImage(0x%x, %d, 0x%x, 0x%x)", t, level, format, type);
+    std::fill_n(static_cast<uint8_t*>(out), texImageBytes, texImageByte);
+  }
+
+  // Answers of CheckFramebufferStatus, front first; complete once empty.
+  std::vector<uint32_t> framebufferStatus;
+  uint32_t GenFramebuffer() override {
+    uint32_t f = nextName++;
+    log("GenFramebuffer() = %u", f);
+    return f;
+  }
+  void DeleteFramebuffer(uint32_t f) override { log("DeleteFramebuffer(%u)", f); }
+  uint32_t CheckFramebufferStatus(uint32_t target) override {
+    uint32_t status = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE
+    if (!framebufferStatus.empty()) {
+      status = framebufferStatus.front();
+      framebufferStatus.erase(framebufferStatus.begin());
+    }
+    log("CheckFramebufferStatus(0x%x) = 0x%x", target, status);
+    return status;
+  }
+  void FramebufferTexture2D(uint32_t t, uint32_t a, uint32_t tt, uint32_t tex, int32_t level) override {
+    log("FramebufferTexture2D(0x%x, 0x%x, 0x%x, %u, %d)", t, a, tt, tex, level);
+  }
+  void FramebufferRenderbuffer(uint32_t t, uint32_t a, uint32_t rt, uint32_t rb) override {
+    log("FramebufferRenderbuffer(0x%x, 0x%x, 0x%x, %u)", t, a, rt, rb);
+  }
+  uint32_t GenRenderbuffer() override {
+    uint32_t r = nextName++;
+    log("GenRenderbuffer() = %u", r);
+    return r;
+  }
+  void DeleteRenderbuffer(uint32_t r) override { log("DeleteRenderbuffer(%u)", r); }
+  void BindRenderbuffer(uint32_t t, uint32_t r) override { log("BindRenderbuffer(0x%x, %u)", t, r); }
+  void RenderbufferStorage(uint32_t t, uint32_t f, int32_t w, int32_t h) override {
+    log("RenderbufferStorage(0x%x, 0x%x, %d, %d)", t, f, w, h);
+  }
 
   uint32_t CreateShader(uint32_t type) override {
     uint32_t s = nextName++;

@@ -230,6 +230,20 @@ TEST_F(ProfileTest, NamesThatCannotBeFolderNamesAreRefused) {
   EXPECT_FALSE(Exists(UserFolder() + "Saves/packages.nsd"));
 }
 
+TEST_F(ProfileTest, PathsLongerThanTheBufferAreLeftEmptyButStillSave) {
+  const NPlayerProfile profile(NHashedString(std::string(120, 'p').c_str()));
+  const NSavedGame save(NHashedString(std::string(150, 's').c_str()));
+  char buffer[NSerialResource::kPathBufferSize];
+  CapturedOutput output;
+  store.FillOutNSDFilename(buffer, profile, save, false);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_NE(output.Text().find("longer than 259 bytes"), std::string::npos);
+  // The store's own operations are not bound by the buffer.
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  ASSERT_TRUE(store.Save(profile, save));
+  EXPECT_TRUE(store.HasSavedGame(profile, save.name));
+}
+
 // Crash safety: a save stopped at any point of its writes leaves either the
 // previous save or the new one, complete.
 class InterruptedSaveTest : public ProfileTest {

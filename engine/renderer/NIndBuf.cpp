@@ -27,7 +27,13 @@ void NIndBuf::unlock() {
 
 void NIndBuf::free() {
   if (!handle) return;
-  NRenderer* r = NRenderer::GetInstance();
+  NRenderer* r = NRenderer::Instance;
+  if (!r) {
+    // The renderer went first; its context took the GL name along.
+    NGLObjMgr::GetInstance()->ReleaseObject(handle);
+    handle = nullptr;
+    return;
+  }
   if (r->currentIndexBuffer == this) {
     r->currentIndexBuffer = nullptr;
     r->indexCount = 0;

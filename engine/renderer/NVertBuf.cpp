@@ -66,7 +66,16 @@ int32_t NVertBuf::getStreamNumByUsage(StreamUsage usage) const {
 
 void NVertBuf::free() {
   if (streamCount == 0 && !declaration) return;
-  NRenderer* r = NRenderer::GetInstance();
+  NRenderer* r = NRenderer::Instance;
+  if (!r) {
+    // The renderer (and its context) went first: the GL names went with the
+    // context, only the registry objects are left to release.
+    for (int32_t i = 0; i < streamCount; ++i) NGLObjMgr::GetInstance()->ReleaseObject(streamHandles[i]);
+    NGLObjMgr::GetInstance()->ReleaseObject(declaration);
+    streamCount = 0;
+    declaration = nullptr;
+    return;
+  }
   if (r->currentVertexBuffer == this) r->currentVertexBuffer = nullptr;
   for (int32_t i = 0; i < streamCount; ++i) {
     r->FreeVertexBuffer(streamHandles[i]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,4 +184,22 @@ TEST_F(Buffers, DrawCallsCountIndicesAndNeverReadPastTheBuffer) {
   r->render(-1);
   r->renderPoints(-1);
   EXPECT_EQ(gl.count("DrawElements"), 0);
+}
+
+TEST(BufferLifetime, BuffersOutlivingTheRendererReleaseWithoutGL) {
+  trov_test::GLRecorder gl;
+  NRenderer::GetInstance()->SetGLApi(&gl);
+  const unsigned before = NGLObjMgr::GetInstance()->objects.size();
+  NVertStr position{kPositions, 12, StreamUsage_Position, false};
+  auto vb = std::make_unique<NVertBuf>(&position, 1, 4);
+  const uint16_t indices[3] = {0, 1, 2};
+  auto ib = std::make_unique<NIndBuf>(indices, 3, false);
+  EXPECT_EQ(NGLObjMgr::GetInstance()->objects.size(), before + 3);
+  NRenderer::DestroyInstance();
+  gl.clearCalls();
+  vb.reset();
+  ib.reset();
+  EXPECT_TRUE(gl.calls.empty());
+  EXPECT_EQ(NRenderer::Instance, nullptr);  // no renderer brought back to life
+  EXPECT_EQ(NGLObjMgr::GetInstance()->objects.size(), before);
 }

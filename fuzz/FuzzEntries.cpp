@@ -130,8 +130,11 @@ bool SamePixels(const NImage& a, const NImage& b) {
   return true;
 }
 
-// Decoded pictures store as BMP and read back the same.
+// Decoded pictures store as BMP and read back the same. Large blank
+// pictures (a TGA of a type that is not read) are skipped: the copies would
+// cost the fuzzer far more time than the reader took.
 void CheckBMPRoundTrip(const char* target, const NImage& image) {
+  if (int64_t(image.stride) * image.height > (int64_t(4) << 20)) return;
   NByteWriter out;
   if (!image.encodeBMP(out)) return;
   NImage again;

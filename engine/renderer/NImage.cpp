@@ -439,6 +439,16 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
     return false;
   }
 
+  // Other types are not read and leave the picture blank, but a forged size
+  // must not make a huge blank picture from a few bytes: the data could hold
+  // at most 128 pixels per 2-byte run packet (and a header alone one packet).
+  if (imageType != 2 && imageType != 10 &&
+      pixelCount > (int64_t(r.remaining()) / 2 > 1 ? int64_t(r.remaining()) / 2 : 1) * 128) {
+    NLog("TGA %s: %zu bytes of image type %u cannot stand for %u x %u pixels", Where(where), r.remaining(),
+         imageType, w, h);
+    return false;
+  }
+
   NImage img;
   if (!img.init(w, h, bpp, -1)) return false;
   if (imageType == 2) {

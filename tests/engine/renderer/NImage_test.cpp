@@ -535,6 +535,13 @@ TEST(NImage, TGAOtherTypesStayBlank) {
   ASSERT_TRUE(image.decodeTGA(b.data(), b.size(), "grey"));
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.getPixel(1, 1), NColor8(0, 0, 0, 255));
+  // As large as a header alone or the data's run packets could stand for.
+  Bytes packet = TGAHeader(3, 128, 1, 8);
+  ASSERT_TRUE(image.decodeTGA(packet.data(), packet.size(), "one packet"));
+  Bytes runs = TGAHeader(9, 64, 8, 8);
+  runs.insert(runs.end(), 8, 0);
+  ASSERT_TRUE(image.decodeTGA(runs.data(), runs.size(), "four packets"));
+  EXPECT_EQ(image.height, 8);
 }
 
 TEST(NImage, TGARefusals) {
@@ -556,6 +563,9 @@ TEST(NImage, TGARefusals) {
       {"id field past end", with(TGAHeader(2, 1, 1, 24, 200), {1, 2, 3})},
       {"colour map past end", with(TGAHeader(2, 1, 1, 24, 0, 1, 1000, 24), {1, 2, 3})},
       {"forged size", with(TGAHeader(10, 65535, 65535, 32), {0xFF, 1, 2, 3, 4})},
+      // Not read, but 16384 x 16384 blank pixels from a few bytes is forged.
+      {"unread type larger than its data", with(TGAHeader(3, 16384, 16384, 8), {1, 2, 3, 4})},
+      {"unread type one packet too large", TGAHeader(3, 129, 1, 8)},
       {"zero width", TGAHeader(2, 0, 5, 24)},
   };
   for (const Case& c : kCases) {

@@ -37,13 +37,11 @@ bool AppendWithout(std::string& out, const char* text, size_t length, const char
 bool AppendKey(std::string& out, const char* key) {
   const size_t start = out.size();
   bool dropped = AppendWithout(out, key, std::strlen(key), "\r\n=:");
-  // Blanks between dropped marks are skipped on reading too ("[ [x", "; ;x").
-  size_t first = start;
-  for (;;) {
-    while (first < out.size() && (out[first] == ' ' || out[first] == '\t')) ++first;
-    if (first == out.size() || (out[first] != ';' && out[first] != '[')) break;
-    out.erase(first, 1);
-    dropped = true;
+  // Leading white space is trimmed on reading anyway, and marks behind it
+  // ("[ [x", "\f;x") would still make a comment or a header: the whole run goes.
+  while (start < out.size() && out[start] != '\0' && std::strchr(" \t\v\f;[", out[start])) {
+    if (out[start] == ';' || out[start] == '[') dropped = true;
+    out.erase(start, 1);
   }
   return dropped;
 }

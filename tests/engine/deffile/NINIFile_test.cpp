@@ -121,6 +121,7 @@ TEST_F(NINIFileOnDisk, StoredTextCannotAddLinesOfItsOwn) {
   ini.CreateEntry(NHashedString("Video"), NHashedString("Bad=Key:Name\nEvil"), NString("2"));
   ini.CreateEntry(NHashedString("Video"), NHashedString("  ;Hidden"), NString("3"));
   ini.CreateEntry(NHashedString("Video"), NHashedString("[[\t[ ;Tucked"), NString("5"));
+  ini.CreateEntry(NHashedString("Video"), NHashedString("[\f\v[Fed"), NString("6"));
   ini.CreateEntry(NHashedString("Odd]Section=x"), NHashedString("K"), NString("4"));
   {
     CapturedLog log;
@@ -136,8 +137,9 @@ TEST_F(NINIFileOnDisk, StoredTextCannotAddLinesOfItsOwn) {
   EXPECT_EQ(Value(back, "Video", "BadKeyNameEvil"), "2");
   EXPECT_EQ(Value(back, "Video", "Hidden"), "3");
   EXPECT_EQ(Value(back, "Video", "Tucked"), "5");
+  EXPECT_EQ(Value(back, "Video", "Fed"), "6");
   EXPECT_EQ(Value(back, "OddSectionx", "K"), "4");
-  EXPECT_EQ(back.Sections[NHashedString("Video")].count, 4);
+  EXPECT_EQ(back.Sections[NHashedString("Video")].count, 5);
 }
 
 TEST_F(NINIFileOnDisk, MissingAndEmptyFilesLoadEmpty) {

@@ -210,7 +210,9 @@ TEST(NM3D, VersionsBelowTwoAreRefusedWithALogLineAndNoBox) {
   EXPECT_NE(log.Text().find("version 1.5 is below 2.0"), std::string::npos) << log.Text();
 }
 
-TEST(NM3D, CutFilesAreRefusedAtEveryLength) {
+TEST(NM3D, CutFilesAreRefusedAtEveryLengthWithOneLineEach) {
+  CapturedLog log;
+  size_t cuts = 0;
   for (const std::vector<uint8_t>& whole : {Small(), TangentFile()}) {
     for (size_t length = 0; length < whole.size(); ++length) {
       SCOPED_TRACE(length);
@@ -221,6 +223,25 @@ TEST(NM3D, CutFilesAreRefusedAtEveryLength) {
       EXPECT_EQ(d.vertexCount, 0);
       EXPECT_TRUE(d.streams.empty());
       EXPECT_TRUE(d.indices.empty());
+      ++cuts;
+    }
+  }
+  EXPECT_EQ(log.Lines("M3D file cut.m3d"), int(cuts));
+}
+
+TEST(NM3D, FlippedBytesNeverGiveMeshDataThatReachesPastItself) {
+  for (const std::vector<uint8_t>& whole : {Small(), TangentFile()}) {
+    for (size_t at = 0; at < whole.size(); ++at) {
+      for (uint8_t mask : {0x01, 0x10, 0x80, 0xFF}) {
+        SCOPED_TRACE(testing::Message() << "byte " << at << " ^ " << int(mask));
+        std::vector<uint8_t> file = whole;
+        file[at] ^= mask;
+        NMeshData d;
+        if (!ParseM3D(file.data(), file.size(), "flipped.m3d", d)) continue;
+        for (uint16_t index : d.indices) ASSERT_LT(index, d.vertexCount);
+        for (const NMeshStream& s : d.streams)
+          ASSERT_EQ(s.data.size(), size_t(d.vertexCount) * size_t(s.elementSize));
+      }
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "engine/deffile/NXMLTools.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
+#include "engine/renderer/NM3D.h"
 
 namespace {
 
@@ -416,6 +417,37 @@ int FuzzDds(const uint8_t* data, size_t size) {
   return 1;
 }
 
+int FuzzM3d(const uint8_t* data, size_t size) {
+  const char* target = "m3d";
+  NMeshData mesh;
+  if (!ParseM3D(data, size, "fuzz", mesh)) {
+    FUZZ_CHECK(target, mesh.vertexCount == 0 && mesh.streams.empty() && mesh.indices.empty());
+    return 0;
+  }
+  // What the upload takes: every index names a vertex, every stream holds
+  // one element per vertex.
+  FUZZ_CHECK(target, mesh.vertexCount > 0);
+  for (uint16_t index : mesh.indices) FUZZ_CHECK(target, index < mesh.vertexCount);
+  for (const NMeshStream& stream : mesh.streams)
+    FUZZ_CHECK(target, stream.elementSize > 0 &&
+                           stream.data.size() == size_t(mesh.vertexCount) * size_t(stream.elementSize));
+
+  // Written out, the mesh reads back and writes the same bytes again.
+  NM3DFileInfo info;
+  DescribeM3D(mesh, info);
+  std::vector<uint8_t> first;
+  if (WriteM3D(info, first)) {
+    NMeshData again;
+    FUZZ_CHECK(target, ParseM3D(first.data(), first.size(), "fuzz round trip", again));
+    NM3DFileInfo againInfo;
+    DescribeM3D(again, againInfo);
+    std::vector<uint8_t> second;
+    FUZZ_CHECK(target, WriteM3D(againInfo, second));
+    FUZZ_CHECK(target, first == second);
+  }
+  return 1;
+}
+
 namespace {
 void IgnoreCommand(NUtilVector<char*>&, void*) {}
 
@@ -496,6 +528,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
-    {"http", FuzzHttp},
+    {"http", FuzzHttp}, {"m3d", FuzzM3d},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -17,6 +17,7 @@
 #include "engine/core/NPack.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/renderer/NImage.h"
+#include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
 
 namespace {
@@ -436,6 +437,46 @@ void PNGs() {
   Put("png", "cut.png", cut);
 }
 
+// ---------------------------------------------------------------------------
+
+void Meshes() {
+  // A quad: positions, normals, texture coordinates and colours.
+  NMeshData quad;
+  quad.vertexCount = 4;
+  quad.AddStream(StreamUsage_Position, std::vector<NVec3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  quad.AddStream(StreamUsage_Normal, std::vector<NVec3>{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+  quad.AddStream(StreamUsage_TexCoord0, std::vector<NVec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  NMeshStream colours;
+  colours.usage = StreamUsage_Color;
+  colours.elementSize = 4;
+  colours.data = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9};
+  quad.streams.push_back(colours);
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  NM3DFileInfo info;
+  DescribeM3D(quad, info);
+  std::vector<uint8_t> bytes;
+  if (!WriteM3D(info, bytes)) gOk = false;
+  Put("m3d", "valid-quad.m3d", bytes);
+
+  // The same with the tangent flag: the reader computes the tangent stream.
+  info.tangentFlag = 1;
+  std::vector<uint8_t> tangents;
+  if (!WriteM3D(info, tangents)) gOk = false;
+  Put("m3d", "valid-quad-tangents.m3d", tangents);
+
+  // Version 2.0 has no tangent flag byte.
+  info.tangentFlag = 0;
+  info.minor = 0;
+  std::vector<uint8_t> older;
+  if (!WriteM3D(info, older)) gOk = false;
+  Put("m3d", "valid-version-2.0.m3d", older);
+
+  Put("m3d", "cut-in-streams.m3d", Bytes(bytes.begin(), bytes.end() - 5));
+  Bytes badIndex = bytes;
+  badIndex[25] = 9;  // first index past the four vertices
+  Put("m3d", "index-past-vertices.m3d", badIndex);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -450,5 +491,6 @@ int main(int argc, char** argv) {
   Texts();
   Images();
   PNGs();
+  Meshes();
   return gOk ? 0 : 1;
 }

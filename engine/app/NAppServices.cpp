@@ -33,7 +33,6 @@ void (*NAppServices::SaveConsoleMemory)(const char*) = nullptr;
 void (*NAppServices::RenderFrame)(bool) = nullptr;
 bool (*NAppServices::DeviceLost)() = nullptr;
 void (*NAppServices::SetEntityVisibility)(NEntity*, bool) = nullptr;
-int32_t (*NAppServices::ActiveHTTPThreads)() = nullptr;
 void (*NAppServices::UnblockWorkers)() = nullptr;
 
 void NAppServices::Reset() {
@@ -69,6 +68,5 @@ void NAppServices::Reset() {
   RenderFrame = nullptr;
   DeviceLost = nullptr;
   SetEntityVisibility = nullptr;
-  ActiveHTTPThreads = nullptr;
   UnblockWorkers = nullptr;
 }

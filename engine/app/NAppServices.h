@@ -80,9 +80,8 @@ struct NAppServices {
   // Shows or hides an entity's renderables.
   static void (*SetEntityVisibility)(NEntity* entity, bool visible);
 
-  // Worker threads at exit: how many HTTP requests still run, and a request
-  // to every worker to give up what it waits on.
-  static int32_t (*ActiveHTTPThreads)();  // 0
+  // At exit, asks workers other than HTTP requests (which the frame cancels
+  // itself) to give up what they wait on.
   static void (*UnblockWorkers)();
 
   // Puts every entry back to null (tests).

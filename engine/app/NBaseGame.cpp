@@ -14,6 +14,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NHTTP.h"
 #include "engine/app/NLocSetup.h"
+#include "engine/app/NPloventa.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NSteamworks.h"
 #include "engine/app/NVideoModes.h"
@@ -209,6 +210,7 @@ void NBaseGame::preinit() {
   NConfigFile* config = NConfigFile::GetInstance();
   config->ToggleSuppressCallbacks(true);
   registerConfigVars();
+  NPloventaClient::RegisterConfigVars();
   config->ToggleSuppressCallbacks(false);
   configPending = false;
 
@@ -454,6 +456,9 @@ void NBaseGame::deinit() {
   NLogger::GetInstance()->ShutDown();
 
   NShutdown::KeepThreadSharedState = !WaitForWorkerThreads();
+  // Replies that arrived after the last frame have nobody left to hear them.
+  NHTTPMgr::ClearMainThreadQueue();
+  NPloventaClient::DestroyInstance();
   NShutdown::Instance = new NShutdown;
   delete NShutdown::Instance;
   NShutdown::Instance = nullptr;
@@ -470,8 +475,7 @@ void NBaseGame::deinitSubSystems() {
 
 bool NBaseGame::WaitForWorkerThreads() {
   auto busy = [] {
-    const int http = NAppServices::ActiveHTTPThreads ? NAppServices::ActiveHTTPThreads() : 0;
-    return http > 0 || NThreadTagger::ThreadsAreActive();
+    return NHTTPMgr::GetThreadCount() > 0 || NThreadTagger::ThreadsAreActive();
   };
   static const NHashedString deadlockName = Name("DeadlockCheckTime");
   NTimer timer;
@@ -481,7 +485,7 @@ bool NBaseGame::WaitForWorkerThreads() {
     timer.update();
     const float limit = NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, deadlockName);
     if (limit > 0 && timer.getAbsoluteTime() > limit) {
-      const int http = NAppServices::ActiveHTTPThreads ? NAppServices::ActiveHTTPThreads() : 0;
+      const int http = NHTTPMgr::GetThreadCount();
       char* details = NThreadTagger::AllocThreadDetails();
       NString text("Possible deadlock waiting for threads to shut down.");
       text += Text("\n\nHTTP manager: Waiting for %d threads.\n\n%s", http, details ? details : "");
@@ -496,6 +500,7 @@ bool NBaseGame::WaitForWorkerThreads() {
 
   // The singletons the workers share die next: ask the workers to give up
   // what they wait on and give them one more period to end.
+  NHTTPMgr::CancelAll();
   if (NAppServices::UnblockWorkers) NAppServices::UnblockWorkers();
   const float limit = NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, deadlockName);
   timer.init();

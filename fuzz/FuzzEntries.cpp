@@ -19,6 +19,8 @@
 #include "engine/deffile/NINIFileParser.h"
 #include "engine/deffile/NSimpleXML.h"
 #include "engine/deffile/NXMLTools.h"
+#include "engine/entity/NSaveFile.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
@@ -449,6 +451,38 @@ int FuzzM3d(const uint8_t* data, size_t size) {
 }
 
 namespace {
+uint32_t PinnedClock() { return 0x5EED0000u; }
+}  // namespace
+
+int FuzzNsd(const uint8_t* data, size_t size) {
+  const char* target = "nsd";
+  const bool checked = NSaveFile::CheckImage(data, size, "fuzz");
+  MemoryFile file(data, size);
+  if (!file.ok()) return 0;
+  NSerialResource store;
+  const bool loaded = store.LoadFromDisk(file.path());
+  // The check and the load walk the same bytes the same way.
+  FUZZ_CHECK(target, checked == loaded);
+  if (!loaded) return 0;
+
+  // What was loaded saves, loads back and saves to the same bytes.
+  uint32_t (*clock)() = NSaveFile::Clock;
+  NSaveFile::Clock = PinnedClock;
+  const std::string first = ScratchFolder() + "/first.nsd";
+  const std::string second = ScratchFolder() + "/second.nsd";
+  if (store.SaveToDisk(first.c_str())) {
+    NSerialResource again;
+    FUZZ_CHECK(target, again.LoadFromDisk(first.c_str()));
+    FUZZ_CHECK(target, again.SaveToDisk(second.c_str()));
+    std::vector<uint8_t> a, b;
+    FUZZ_CHECK(target, NSaveFile::ReadWholeFile(first.c_str(), a) && NSaveFile::ReadWholeFile(second.c_str(), b));
+    FUZZ_CHECK(target, a == b);
+  }
+  NSaveFile::Clock = clock;
+  return 1;
+}
+
+namespace {
 void IgnoreCommand(NUtilVector<char*>&, void*) {}
 
 const NConsoleCommandRegistry& FuzzRegistry() {
@@ -528,6 +562,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
-    {"http", FuzzHttp}, {"m3d", FuzzM3d},
+    {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

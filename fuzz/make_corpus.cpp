@@ -16,6 +16,8 @@
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NPack.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/entity/NSaveFile.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
@@ -477,6 +479,69 @@ void Meshes() {
   Put("m3d", "index-past-vertices.m3d", badIndex);
 }
 
+// ---------------------------------------------------------------------------
+
+uint32_t PinnedClock() { return 1700000000u; }
+
+// One hand-made image of an older version: each version adds fields.
+Bytes OlderSave(int16_t minor) {
+  Bytes b;
+  Text(b, ".nsd");
+  U16(b, 1);
+  U16(b, uint16_t(minor));
+  if (minor >= 5) U32(b, 1600000000u);
+  if (minor >= 3) {
+    U32(b, 11);
+    U32(b, 22);
+  }
+  if (minor >= 6) {
+    U32(b, 1);  // one data set
+    U32(b, 0);  // under the empty name
+  }
+  if (minor >= 2) U32(b, 0xC0000005u);
+  U32(b, 2);  // packages
+  for (uint32_t guid : {0x80000001u, 0x00000042u}) {
+    U32(b, guid);
+    if (minor >= 4) {
+      U32(b, 1);  // has a node
+      NDefFileNode node;
+      node.Name = NHashedString("KVPs");
+      node.GetChildForOutput(NHashedString("Health")).SetKeyValue(NHashedString("Value"), 7);
+      NByteWriter w;
+      NDefFile::SaveCooked_Node(w, node);
+      b.insert(b.end(), w.bytes().begin(), w.bytes().end());
+      U32(b, 1);  // strings
+      U32(b, 5);
+      Text(b, "loose");
+    }
+  }
+  return b;
+}
+
+void Saves() {
+  NSerialResource store;
+  NSerialDataPackage package;
+  package.node.Name = NHashedString("KVPs");
+  package.node.GetChildForOutput(NHashedString("Position")).SetKeyValue(NHashedString("X"), 1.5f);
+  package.strings.push(NString("note"));
+  store.SetSerialData(0x80000001u, package);
+  store.SetSerialData(0xC0000003u, package, NHashedString("Checkpoint"));
+  uint32_t (*clock)() = NSaveFile::Clock;
+  NSaveFile::Clock = PinnedClock;
+  const std::string scratch = gRoot + "/.save-scratch.nsd";
+  if (!store.SaveToDisk(scratch.c_str())) gOk = false;
+  NSaveFile::Clock = clock;
+  const Bytes current = ReadAll(scratch);
+  ::unlink(scratch.c_str());
+  Put("nsd", "valid-current.nsd", current);
+  for (int16_t minor = 0; minor <= 5; ++minor)
+    Put("nsd", "valid-version-1." + std::to_string(minor) + ".nsd", OlderSave(minor));
+  Put("nsd", "cut-in-package.nsd", Bytes(current.begin(), current.end() - 6));
+  Bytes forged = OlderSave(6);
+  for (int i = 0; i < 4; ++i) forged[20 + i] = 0x7F;  // data set count
+  Put("nsd", "set-count-forged.nsd", forged);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -492,5 +557,6 @@ int main(int argc, char** argv) {
   Images();
   PNGs();
   Meshes();
+  Saves();
   return gOk ? 0 : 1;
 }

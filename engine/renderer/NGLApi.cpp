@@ -26,6 +26,7 @@ class NGLDriver final : public NGLApi {
   void AlphaFunc(uint32_t func, float ref) override { glAlphaFunc(func, ref); }
   void DepthFunc(uint32_t func) override { glDepthFunc(func); }
   void PolygonMode(uint32_t face, uint32_t mode) override { glPolygonMode(face, mode); }
+  void DepthRange(double n, double f) override { glDepthRange(n, f); }
   void Hint(uint32_t target, uint32_t mode) override { glHint(target, mode); }
 
   uint32_t GenBuffer() override {

@@ -35,6 +35,7 @@ class NGLApi {
   virtual void AlphaFunc(uint32_t func, float ref) = 0;
   virtual void DepthFunc(uint32_t func) = 0;
   virtual void PolygonMode(uint32_t face, uint32_t mode) = 0;
+  virtual void DepthRange(double nearValue, double farValue) = 0;
   virtual void Hint(uint32_t target, uint32_t mode) = 0;
 
   // Buffers and drawing.

@@ -26,8 +26,12 @@ class NGLObjectTechniquePass;
 class NGLObjectShaderParamHandle;
 class NImage;
 class NIndBuf;
+class NMaterialInterface;
+class NRenderable;
+class NRenderableInst;
 class NRenderTarget;
 class NShader;
+class NTechnique;
 class NTexture;
 class NVertBuf;
 
@@ -145,6 +149,23 @@ class NRenderer {
   void RemoveRenderableFromAll(NRenderableInterface* renderable);
   void AddGroupToRenderPass(NHashedString group, NHashedString pass);
   void RemoveGroupFromRenderPass(NHashedString group, NHashedString pass);
+
+  // The pass-tree walk (NRendererWalk.cpp): one frame from the root pass.
+  void RenderAll();
+  void RenderAll_Inner();
+  void RA_ClearRenderCache();
+  void RA_ActOnPass(NRenderPassInterface* pass);
+  void RA_IteratePasses(const NUtilVector<NRenderPassInterface*>& list);
+  void RA_CommitChanges();
+  void RA_SetTarget(NRenderTarget* target);
+  void RA_UpdateViewport(NRenderViewport viewport);
+  void RA_DrawGroup(NRenderGroup* group);
+  void RA_AdvanceSimilarRange();
+  void RA_DrawTechPass(uint32_t passIndex);
+  // A renderable the walk cannot draw (no material, or no technique for the
+  // pass) is logged once; forgetting it lets a new object at the same
+  // address be logged again.
+  void ForgetUndrawable(const NRenderableInterface* renderable);
 
   // Buffers and draw calls.
   void CreateVertexBuffer(uint32_t size, bool dynamic, bool flag, void*& handle);
@@ -284,6 +305,39 @@ class NRenderer {
   NUtilMap<NRenderPassInterface*, NHashedString> passTable;
   NUtilMap<NRenderGroup*, NHashedString> groupTable;
   NUtilVector<NResource*> dynamicResources;
+
+  // Walk state, valid for one frame.
+  struct NRenderCache {
+    // False until the walk binds something this frame: what is bound when a
+    // frame starts is not known, so the first switch always binds.
+    bool targetKnown = false;
+    NRenderTarget* currentTarget = nullptr;
+    NShader* currentShader = nullptr;
+    NTechnique* currentTechnique = nullptr;
+    void* currentTechniqueHandle = nullptr;
+    NMaterialInterface* lastMaterialTemplate = nullptr;
+    // A renderable outside the template family stands for its own template.
+    NRenderableInterface* lastRenderableTemplate = nullptr;
+    NRenderableInterface* renderable = nullptr;
+    NRenderable* renderableTemplate = nullptr;
+    NRenderableInst* renderableInstance = nullptr;
+    NMaterialInterface* material = nullptr;
+    NMaterialInterface* materialTemplate = nullptr;
+    NMaterialInterface* materialInstance = nullptr;
+    NTechnique* rangeTechnique = nullptr;
+    void* rangeTechniqueHandle = nullptr;
+    NShader* rangeShader = nullptr;
+  };
+  NRenderCache renderCache;
+  NHashedString techniquePassName;
+  int32_t rangeStart = 0;
+  int32_t rangeEnd = 0;
+  NUtilVector<NRenderableInterface*>* currentList = nullptr;
+  NUtilVector<NRenderTarget*> targetStack;
+  NUtilVector<NRenderViewport> viewportStack;
+  bool targetChanged = false;
+  bool viewportChanged = false;
+  NUtilVector<const NRenderableInterface*> undrawableLogged;
 
  private:
   void compilePass(const NString& baseName, NGLObjectTechnique* technique, NGLObjectTechniquePass* pass);

@@ -76,6 +76,7 @@ class GLRecorder : public NGLApi {
   void AlphaFunc(uint32_t f, float ref) override { log("AlphaFunc(0x%x, %g)", f, ref); }
   void DepthFunc(uint32_t f) override { log("DepthFunc(0x%x)", f); }
   void PolygonMode(uint32_t face, uint32_t mode) override { log("PolygonMode(0x%x, 0x%x)", face, mode); }
+  void DepthRange(double n, double f) override { log("DepthRange(%g, %g)", n, f); }
   void Hint(uint32_t t, uint32_t m) override { log("Hint(0x%x, 0x%x)", t, m); }
 
   uint32_t GenBuffer() override {

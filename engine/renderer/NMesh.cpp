@@ -69,6 +69,24 @@ bool NMeshData::ReadStream(StreamUsage usage, std::vector<NVec2>& out) const {
 NMesh::NMesh() = default;
 NMesh::~NMesh() = default;
 
+NMesh::NMesh(const NMesh& other) : NRenderable(other) { CopyFrom(other); }
+
+NMesh& NMesh::operator=(const NMesh& other) {
+  NRenderable::operator=(other);
+  CopyFrom(other);
+  return *this;
+}
+
+void NMesh::CopyFrom(const NMesh& other) {
+  if (&other == this) return;
+  vertexBuffer = other.vertexBuffer;
+  indexBuffer = other.indexBuffer;
+  primitiveType = other.primitiveType;
+  // Buffers this mesh made are freed once nothing here draws them.
+  if (ownedVertexBuffer.get() != vertexBuffer) ownedVertexBuffer.reset();
+  if (ownedIndexBuffer.get() != indexBuffer) ownedIndexBuffer.reset();
+}
+
 void NMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
   (void)instance;
   if (!vertexBuffer || !renderer) return;

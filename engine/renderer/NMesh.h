@@ -38,19 +38,20 @@ struct NMeshData {
   bool ReadStream(StreamUsage usage, std::vector<NVec2>& out) const;
 };
 
-class NMesh : public NRenderableInterface, public NResource {
+class NMesh : public NRenderable {
  public:
   enum : int32_t { Primitive_Triangles = 0, Primitive_Lines = 1, Primitive_Points = 2 };
 
   NMesh();
+  // A copy draws the other's buffers without owning them, so it must not
+  // outlive the mesh that made them.
+  NMesh(const NMesh& other);
+  NMesh& operator=(const NMesh& other);
   ~NMesh() override;
-  // Copies would share buffers that only one of them frees.
-  NMesh(const NMesh&) = delete;
-  NMesh& operator=(const NMesh&) = delete;
 
   void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
-  void ReleaseDynamic() override {}
-  void RenewDynamic() override {}
+  // Takes the other's buffers (not their ownership) and primitive type.
+  void CopyFrom(const NMesh& other);
   // The primitive type goes back to triangles; the buffers stay.
   void Deinitialize() { primitiveType = Primitive_Triangles; }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -187,4 +188,39 @@ TEST_F(Meshes, DescribingAMeshLoadedWithTangentsWritesThemAsAStream) {
 
   EXPECT_FALSE(PrepareM3D(nullptr, mesh.indexBuffer, again));
   EXPECT_EQ(again.streamCount, 0u);
+}
+
+TEST_F(Meshes, AMeshIsARenderableTemplateAndCopiesShareItsBuffers) {
+  NMesh mesh;
+  ASSERT_TRUE(NPrimGen::CreateQuad(mesh, 1, 1));
+  mesh.primitiveType = NMesh::Primitive_Lines;
+  EXPECT_EQ(mesh.GetClassName(), NHashedString("NRenderableInterface"));
+  EXPECT_TRUE(mesh.IsA(NHashedString("NRenderPathAsset")));
+  EXPECT_EQ(mesh.GetTemplate(), &mesh);
+  EXPECT_EQ(mesh.GetInstance(), nullptr);
+  std::unique_ptr<NRenderableInst> instance = mesh.CreateInstance();
+  EXPECT_EQ(instance->GetTemplate(), &mesh);
+  EXPECT_EQ(mesh.instanceCount, 1);
+  instance.reset();
+
+  gl.clearCalls();
+  {
+    NMesh copy(mesh);
+    EXPECT_EQ(copy.vertexBuffer, mesh.vertexBuffer);
+    EXPECT_EQ(copy.indexBuffer, mesh.indexBuffer);
+    EXPECT_EQ(copy.primitiveType, NMesh::Primitive_Lines);
+  }
+  // The copy owned nothing, so nothing was freed with it.
+  EXPECT_EQ(gl.count("DeleteBuffer("), 0);
+
+  // Assigned over, a mesh frees the buffers it made: two streams and the indices.
+  NMesh other;
+  ASSERT_TRUE(NPrimGen::CreateFullscreenQuad(other, 0, 0, false));
+  gl.clearCalls();
+  other = mesh;
+  EXPECT_EQ(gl.count("DeleteBuffer("), 3);
+  EXPECT_EQ(other.vertexBuffer, mesh.vertexBuffer);
+  mesh.Deinitialize();
+  EXPECT_EQ(mesh.primitiveType, NMesh::Primitive_Triangles);
+  EXPECT_NE(mesh.vertexBuffer, nullptr);
 }

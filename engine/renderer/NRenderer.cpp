@@ -53,7 +53,6 @@ const char* GLGetErrorDescription(uint32_t code) {
   }
 }
 
-const char* TROV_Renderer_Info::GetConfigString() { return "TROV Renderer:  _VELM _FINALRELEASE _PLAT_LINUX\r\n"; }
 
 NRenderer* NRenderer::GetInstance() {
   if (!Instance) Instance = new NRenderer();

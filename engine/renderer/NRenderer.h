@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/app/NVersionInfo.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUtilMap.h"
@@ -38,10 +39,7 @@ class NVertBuf;
 const char* GLGetErrorString(uint32_t code);
 const char* GLGetErrorDescription(uint32_t code);
 
-class TROV_Renderer_Info {
- public:
-  static const char* GetConfigString();
-};
+// TROV_Renderer_Info: the application frame gathers and defines the build tags.
 
 // What the renderer needs to know of a texture to bind it; filled by the
 // texture manager's lookup.

@@ -172,16 +172,23 @@ std::vector<uint8_t> WithMendedPNGCRCs(const uint8_t* data, size_t size) {
 }
 
 // A folder on a memory file system for writers that land files by rename;
-// made once per process.
+// made once per process and removed at its exit (entries delete their files).
+std::string gScratchFolder;
+
+void RemoveScratchFolder() {
+  if (!gScratchFolder.empty()) ::rmdir(gScratchFolder.c_str());
+}
+
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  if (gScratchFolder.empty()) {
     char shm[] = "/dev/shm/trov-fuzz-XXXXXX";
-    if (const char* made = ::mkdtemp(shm)) return std::string(made);
     char tmp[] = "/tmp/trov-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(tmp);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder;
+    const char* made = ::mkdtemp(shm);
+    if (!made) made = ::mkdtemp(tmp);
+    gScratchFolder = made ? made : "/tmp";
+    if (made) std::atexit(RemoveScratchFolder);
+  }
+  return gScratchFolder;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -302,6 +309,7 @@ int FuzzIni(const uint8_t* data, size_t size) {
       Broken("ini", "saved entries read back different");
     }
   }
+  ::unlink(path.c_str());
   return 1;
 }
 
@@ -478,6 +486,8 @@ int FuzzNsd(const uint8_t* data, size_t size) {
     FUZZ_CHECK(target, NSaveFile::ReadWholeFile(first.c_str(), a) && NSaveFile::ReadWholeFile(second.c_str(), b));
     FUZZ_CHECK(target, a == b);
   }
+  ::unlink(first.c_str());
+  ::unlink(second.c_str());
   NSaveFile::Clock = clock;
   return 1;
 }

@@ -1,0 +1,187 @@
+// The engine's render path, as the data build cooks it, drawing real frames:
+// groups drawn into render targets, sampled onto the back buffer, and the
+// default title picture placed over them; pixels read back.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/NStreamMgr.h"
+#include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NDefaultTitleScreenMaterial.h"
+#include "engine/renderer/NMesh.h"
+#include "engine/renderer/NPrimGen.h"
+#include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderMgr.h"
+#include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NTexMgr.h"
+#include "tests/support/GLContext.h"
+#include "tests/support/MessageBoxSink.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
+
+using trov_test::GLContext;
+
+namespace {
+
+// The runtime folder the data build fills; its path comes from the build.
+std::string RuntimeDir() { return TROV_TEST_RUNTIME_DIR; }
+
+// The engine's basic effect: a flat colour or a texture, placed by one matrix.
+class BasicMaterial : public NMaterial {
+ public:
+  BasicMaterial(const char* technique, NVec4 colour_, const char* texture_ = "")
+      : colour(colour_), texture(texture_) {
+    SetDefaultTechnique(NRenderer::GetInstance()->loadShader("Effects/Basic.fxo", NHashedString("Basic")),
+                        NHashedString(technique));
+  }
+  ~BasicMaterial() override { NRenderer::GetInstance()->unloadShader(NHashedString("Basic")); }
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    static const NHashedString kColor("Color"), kTint("Tint"), kTexture("DiffuseTexture");
+    if (m->name == kColor || m->name == kTint) {
+      m->SetVectorValue(colour);
+      return true;
+    }
+    if (m->name == kTexture) {
+      m->SetStringValue(texture);
+      return true;
+    }
+    return NMaterial::SetParam(m, pass, asker);
+  }
+  NVec4 colour;
+  NHashedString texture;
+};
+
+// A screen quad placed by its own matrix.
+class PlacedQuad : public NMesh {
+ public:
+  explicit PlacedQuad(NMaterialInterface* m, NMat4 placement_ = NMat4()) : placement(placement_) {
+    material = m;
+    NPrimGen::CreateFullscreenQuad(*this, 0, 0, false);
+  }
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    static const NHashedString kMatrix("WorldViewProj");
+    if (m->name == kMatrix) {
+      m->SetMatrixValue(placement);
+      return true;
+    }
+    return NMesh::SetParam(m, pass, asker);
+  }
+  NMat4 placement;
+};
+
+class RenderPathGL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ctx.ok()) return;
+    int w = ctx.width(), h = ctx.height();
+    bool vsync = false, fullscreen = false;
+    NUtilVector<NHashedString> warnings;
+    NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
+    NStreamMgr::GetInstance()->AddSourceFolder(RuntimeDir().c_str());
+    NTexMgr::GetInstance();
+    NRenderPathApplicator::Handlers.clear();
+    NRenderPathApplicator::AddHandler(&NDefaultRenderPathHandlers::DefaultHandler);
+  }
+  void TearDown() override {
+    NRenderPathApplicator::Handlers.clear();
+    if (NRenderer::Instance) NRenderer::Instance->DestroyAllAssets();
+    NShaderMgr::DestroyInstance();
+    NTexMgr::DestroyInstance();
+    NRenderer::DestroyInstance();
+    NStreamMgr::DestroyInstance();
+  }
+  void add(NRenderableInterface* x, const char* group) {
+    NRenderer::Instance->AddRenderableToRenderGroup(x, NHashedString(group));
+  }
+
+  GLContext ctx;
+  trov_test::TempUserFolder user;
+  trov_test::ScopedCore core{"RenderPathGLTest", false};
+  trov_test::RecordingMessageBoxSink boxes;
+};
+
+const uint32_t kBlack = GLContext::rgba(0, 0, 0);
+const uint32_t kRed = GLContext::rgba(255, 0, 0);
+const uint32_t kGreen = GLContext::rgba(0, 255, 0);
+
+}  // namespace
+
+TEST_F(RenderPathGL, EnginePathDrawsGroupsThroughTargetsOntoTheBackBuffer) {
+  TROV_REQUIRE_GL(ctx);
+  NRenderer* r = NRenderer::Instance;
+  NRenderPathApplicator().LoadAndApplyRenderPathData("RenderPath_Engine.ndd");
+  ASSERT_EQ(r->rootPass->children.size(), 3u);
+  ASSERT_EQ(r->renderTargets.size(), 2u);
+  for (NRenderTarget* t : r->renderTargets) {
+    EXPECT_EQ(t->width, ctx.width());
+    EXPECT_EQ(t->height, ctx.height());
+  }
+
+  {
+    // The scene: red on the left half, drawn into the pre-HUD target.
+    BasicMaterial red("Flat", NVec4(1, 0, 0, 1));
+    PlacedQuad left(&red, CreateScaleMatrix(NVec3(0.5f, 1, 1)) * CreateTranslationMatrix(NVec3(-0.5f, 0, 0)));
+    add(&left, "__TROV_Default_Group");
+    // The HUD: green on the upper right quarter, over the copy in the final target.
+    BasicMaterial green("Flat", NVec4(0, 1, 0, 1));
+    PlacedQuad hud(&green, CreateScaleMatrix(NVec3(0.5f, 0.5f, 1)) * CreateTranslationMatrix(NVec3(0.5f, 0.5f, 0)));
+    add(&hud, "__TROV_HUD_Group");
+    // The two full-screen copies: pre-HUD target into the final target, and that onto the window.
+    BasicMaterial copyPreHUD("Textured", NVec4(1, 1, 1, 1), "__TROV_PreHUD_Pass_Texture");
+    BasicMaterial copyFinal("Textured", NVec4(1, 1, 1, 1), "__TROV_Final_Pass_Texture");
+    PlacedQuad preHUD(&copyPreHUD), final(&copyFinal);
+    add(&preHUD, "__TROV_PreHUD_Group");
+    add(&final, "__TROV_Final_Group");
+
+    r->clear(NColor8(0, 0, 255, 255), 1.0f);  // whatever the window held before
+    r->RenderAll();
+    glFinish();
+    EXPECT_EQ(ctx.pixel(8, 8), kRed);
+    EXPECT_EQ(ctx.pixel(24, 56), kRed);
+    EXPECT_EQ(ctx.pixel(48, 48), kGreen);
+    EXPECT_EQ(ctx.pixel(56, 60), kGreen);
+    EXPECT_EQ(ctx.pixel(48, 16), kBlack);
+
+    // Hiding the HUD pass leaves the scene's own pixels there.
+    r->GetRenderPass<NRenderPassInterface>(NHashedString("__TROV_HUD_Pass"))->visible = false;
+    r->RenderAll();
+    glFinish();
+    EXPECT_EQ(ctx.pixel(48, 48), kBlack);
+    EXPECT_EQ(ctx.pixel(8, 8), kRed);
+  }
+}
+
+TEST_F(RenderPathGL, DefaultTitlePictureIsPlacedOverTheMenus) {
+  TROV_REQUIRE_GL(ctx);
+  NRenderer* r = NRenderer::Instance;
+  NRenderPathApplicator().LoadAndApplyRenderPathData("RenderPath_Engine.ndd");
+  BasicMaterial copyPreHUD("Textured", NVec4(1, 1, 1, 1), "__TROV_PreHUD_Pass_Texture");
+  BasicMaterial copyFinal("Textured", NVec4(1, 1, 1, 1), "__TROV_Final_Pass_Texture");
+  PlacedQuad preHUD(&copyPreHUD), final(&copyFinal);
+  add(&preHUD, "__TROV_PreHUD_Group");
+  add(&final, "__TROV_Final_Group");
+  {
+    NDefaultTitleScreenMaterial title;
+    ASSERT_NE(title.GetTechniqueForPass(gNullStr), nullptr);
+    ASSERT_NE(title.titleTexture, nullptr);
+    EXPECT_EQ(title.titleTexture->width, 256);
+    EXPECT_EQ(title.titleTexture->height, 128);
+    NMesh quad;
+    NPrimGen::CreateFullscreenQuad(quad, 0, 0, true);
+    quad.material = &title;
+    add(&quad, "__TROV_Default_Title_Screen_Group");
+    r->RenderAll();
+    glFinish();
+    // On a square window the 2:1 picture spans x -0.675..0.675 and y
+    // -0.075..0.6 of the screen: outside it the cleared black stays.
+    EXPECT_EQ(ctx.pixel(2, 40), kBlack);
+    EXPECT_EQ(ctx.pixel(32, 10), kBlack);
+    // Its left margin is the blue plate.
+    const uint32_t plate = ctx.pixel(13, 40);
+    EXPECT_GT(plate & 0xff00, (plate >> 24) << 8) << std::hex << plate;  // more blue than red
+    EXPECT_NE(plate, kBlack);
+  }
+}

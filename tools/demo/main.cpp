@@ -1,11 +1,56 @@
 // Runs the engine's base game on its own: the window opens, frames run until
 // the window is closed (or the program is asked to quit), and every service
-// is shut down in order. Used while the game itself does not exist yet.
+// is shut down in order. Used while the game itself does not exist yet. The
+// renderer draws the engine's render path with the default title picture.
+
+#include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/renderer/NDefaultTitleScreenMaterial.h"
+#include "engine/renderer/NMesh.h"
+#include "engine/renderer/NPrimGen.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NRendererServices.h"
+
+namespace {
+
+class DemoGame : public NBaseGame {
+ public:
+  void PreLoadEngineAssets() override {
+    NBaseGame::PreLoadEngineAssets();
+    NRenderer* r = NRenderer::Instance;
+    if (!r) return;
+    // Nothing copies the pre-HUD and final targets to the window yet, so
+    // draw straight to it, as the high-performance path does.
+    for (NHashedString setter : {GetPreHUDRTSetterName(), GetFinalRTSetterName(), GetActualRTSetterName()})
+      if (auto* pass = r->GetRenderPass<NRenderPass_SetTarget>(setter)) pass->target = nullptr;
+    for (NHashedString copy : {GetPreHUDPassName(), GetFinalPassName()})
+      if (auto* pass = r->GetRenderPass<NRenderPassInterface>(copy)) pass->visible = false;
+
+    // The title picture, as the default title menu shows it.
+    titleMaterial = std::make_unique<NDefaultTitleScreenMaterial>();
+    titleQuad = std::make_unique<NMesh>();
+    NPrimGen::CreateFullscreenQuad(*titleQuad, 0, 0, false);
+    titleQuad->material = titleMaterial.get();
+    r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
+  }
+
+  void deinit() override {
+    titleQuad.reset();
+    titleMaterial.reset();
+    NBaseGame::deinit();
+  }
+
+ private:
+  std::unique_ptr<NDefaultTitleScreenMaterial> titleMaterial;
+  std::unique_ptr<NMesh> titleQuad;
+};
+
+}  // namespace
 
 int main(int, char**) {
-  NBaseGame* game = new NBaseGame;
+  NRendererServices::Install();
+  NBaseGame* game = new DemoGame;
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);
   delete game;

@@ -170,7 +170,7 @@ TEST_F(RenderPathGL, DefaultTitlePictureIsPlacedOverTheMenus) {
     EXPECT_EQ(title.titleTexture->width, 256);
     EXPECT_EQ(title.titleTexture->height, 128);
     NMesh quad;
-    NPrimGen::CreateFullscreenQuad(quad, 0, 0, true);
+    NPrimGen::CreateFullscreenQuad(quad, 0, 0, false);
     quad.material = &title;
     add(&quad, "__TROV_Default_Title_Screen_Group");
     r->RenderAll();

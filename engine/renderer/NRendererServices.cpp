@@ -1,0 +1,91 @@
+#include "engine/renderer/NRendererServices.h"
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NStartup.h"
+#include "engine/app/NVideoModes.h"
+#include "engine/core/NLogger.h"
+#include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderMgr.h"
+#include "engine/renderer/NTexMgr.h"
+
+const char* NRendererServices::EngineRenderPathFile = "RenderPath_Engine.ndd";
+
+namespace {
+
+void InitRenderer(SDL_Window* window, int& width, int& height, bool& vsync, bool& flag,
+                  NUtilVector<NHashedString>& warnings) {
+  NRenderer* r = NRenderer::GetInstance();
+  r->init(window, width, height, vsync, flag, warnings);
+  NTexMgr::GetInstance();
+  // The game object's render-pass step has no way into this folder yet, so
+  // the engine's path is built as soon as there is a root pass to hang it on.
+  if (NRendererServices::EngineRenderPathFile)
+    NRenderPathApplicator().LoadAndApplyRenderPathData(NRendererServices::EngineRenderPathFile);
+}
+
+void PresentBlankScene() {
+  NRenderer* r = NRenderer::Instance;
+  if (!r) return;
+  r->Begin();
+  r->restoreBackBuffer();
+  r->clear(NColor8(0, 0, 0, 255), 1.0f);
+  r->End();
+  r->Present();
+}
+
+void ReleaseRendererAssets() {
+  if (NRenderer::Instance) NRenderer::Instance->DestroyAllAssets();
+}
+
+void RenderFrame(bool presentFirst) {
+  NRenderer* r = NRenderer::Instance;
+  if (!r) return;
+  // Presenting before the frame delays what is shown by one frame.
+  if (presentFirst) r->Present();
+  r->Begin();
+  r->RenderAll();
+  r->End();
+  if (!presentFirst) r->Present();
+}
+
+bool DeviceLost() { return NRenderer::Instance && NRenderer::Instance->bDeviceLost; }
+bool RendererInitialised() { return NRenderer::Instance && NRenderer::Instance->initialised; }
+
+void ResetRenderer(SDL_Window* window, int& width, int& height, bool& vsync, bool& exclusive) {
+  if (NRenderer::Instance) NRenderer::Instance->reset(window, width, height, vsync, exclusive);
+}
+
+void AddRendererCallbacks(void (*preReset)(), void (*postReset)(), void (*lostDevice)()) {
+  NRenderer* r = NRenderer::GetInstance();
+  if (preReset) r->preResetCallbacks.pushUniqueElement(preReset);
+  if (postReset) r->postResetCallbacks.pushUniqueElement(postReset);
+  if (lostDevice) r->lostDeviceCallbacks.pushUniqueElement(lostDevice);
+}
+
+// Shaders and textures hold GL objects: they go while the renderer and its
+// context still exist, then the renderer.
+void DestroyRenderer() {
+  NShaderMgr::DestroyInstance();
+  NTexMgr::DestroyInstance();
+  NRenderer::DestroyInstance();
+}
+
+}  // namespace
+
+void NRendererServices::Install() {
+  NAppServices::InitRenderer = &InitRenderer;
+  NAppServices::PresentBlankScene = &PresentBlankScene;
+  NAppServices::ReleaseRendererAssets = &ReleaseRendererAssets;
+  NAppServices::RenderFrame = &RenderFrame;
+  NAppServices::DeviceLost = &DeviceLost;
+  NVideoServices::RendererInitialised = &RendererInitialised;
+  NVideoServices::ResetRenderer = &ResetRenderer;
+  NVideoServices::AddRendererCallbacks = &AddRendererCallbacks;
+  NShutdown::SetStep(9, &DestroyRenderer);
+  bool registered = false;
+  for (NRenderPathApplicator::Handler h : NRenderPathApplicator::Handlers)
+    registered |= h == &NDefaultRenderPathHandlers::DefaultHandler;
+  if (!registered) NRenderPathApplicator::AddHandler(&NDefaultRenderPathHandlers::DefaultHandler);
+}

@@ -274,6 +274,36 @@ TEST_F(Walk, TargetAndViewportChangesWaitForTheNextClearOrDraw) {
   EXPECT_EQ(gl.count("BindFramebuffer(0x8ca9, 0)"), 1);
 }
 
+TEST_F(Walk, NestedViewportsApplyInnermostFirstAndTheOuterAgainAfter) {
+  // Outer: the upper half; inner: the right half of the target. Each applies
+  // relative to the whole target, as the record says.
+  auto* outer = r->CreateRenderPass<NRenderPass_SetViewport>(NHashedString("Outer"));
+  outer->viewport = NRenderViewport{0.0f, 0.0f, 1.0f, 0.5f, 0.0f, 1.0f};
+  auto* inner = r->CreateRenderPass<NRenderPass_SetViewport>(NHashedString("Inner"));
+  inner->viewport = NRenderViewport{0.5f, 0.0f, 0.5f, 1.0f, 0.25f, 0.75f};
+  auto* clearInner = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("ClearInner"));
+  clearInner->clearColor = true;
+  auto* clearOuter = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("ClearOuter"));
+  clearOuter->clearColor = true;
+  inner->children.push(clearInner);
+  outer->children.push(inner);
+  outer->children.push(clearOuter);
+  r->rootPass->children.push(outer);
+
+  gl.clearCalls();
+  r->RenderAll();
+  std::vector<std::string> viewports;
+  for (const std::string& c : gl.calls)
+    if (c.rfind("Viewport", 0) == 0 || c.rfind("DepthRange", 0) == 0) viewports.push_back(c);
+  const std::vector<std::string> expected = {
+      "Viewport(320, 0, 320, 480)",  // inner, at the clear inside it
+      "DepthRange(0.25, 0.75)",
+      "Viewport(0, 240, 640, 240)",  // outer again: the upper half, measured from the top
+      "DepthRange(0, 1)",
+  };
+  EXPECT_EQ(viewports, expected);
+}
+
 TEST_F(Walk, DumpRequestWritesEachTargetSwitchIntoThePerUserFolder) {
   NRenderTarget target(gNullStr, 4, 2, NTextureFormat_RGBA, false, false);
   auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));

@@ -25,8 +25,10 @@ NRenderTarget* FractionOfBackBuffer(NHashedString name, float wf, float hf, NTex
   const int w = int(std::floor(float(r->backBufferWidth) * wf + 0.5f));
   const int h = int(std::floor(float(r->backBufferHeight) * hf + 0.5f));
   if (w <= 0 || h <= 0) {
-    NLog("NDefaultRenderPathHandlers: render target \"%s\" of %g x %g of the screen is %d x %d pixels; skipped",
-         name.getString(), double(wf), double(hf), w, h);
+    NLog(
+        "NDefaultRenderPathHandlers: render target \"%s\" of %g x %g of the screen is %d x %d pixels; "
+        "skipped",
+        name.getString(), double(wf), double(hf), w, h);
     return nullptr;
   }
   return new NRenderTarget(name, w, h, format, mips, depthStencil);
@@ -35,7 +37,8 @@ NRenderTarget* FractionOfBackBuffer(NHashedString name, float wf, float hf, NTex
 struct Keys {
   NHashedString name{"Name"}, visible{"Visible"}, anchor{"Anchor"}, location{"Location"}, target{"Target"};
   NHashedString x{"X"}, y{"Y"}, w{"W"}, h{"H"}, n{"N"}, f{"F"}, color{"Color"}, depth{"Depth"};
-  NHashedString format{"Format"}, width{"Width"}, height{"Height"}, mips{"Mips"}, depthStencil{"DepthStencil"};
+  NHashedString format{"Format"}, width{"Width"}, height{"Height"}, mips{"Mips"},
+      depthStencil{"DepthStencil"};
 };
 const Keys& K() {
   static const Keys keys;
@@ -58,8 +61,10 @@ T* PassFor(NDefFileNode const& node, const char* tag) {
   const NHashedString name = Value(node, K().name).GetHashed();
   T* pass = NRenderer::GetInstance()->CreateRenderPass<T>(name);
   if (!pass)
-    NLog("NDefaultRenderPathHandlers: \"%s\" node named \"%s\" skipped: the name belongs to a pass of another kind",
-         tag, name.getString());
+    NLog(
+        "NDefaultRenderPathHandlers: \"%s\" node named \"%s\" skipped: the name belongs to a pass of another "
+        "kind",
+        tag, name.getString());
   return pass;
 }
 
@@ -86,7 +91,8 @@ void NDefaultRenderPathHandlers::TryInitMap() {
   TagMap.insert(&Handle_RenderTarget, NHashedString("rendertarget"));
 }
 
-NRenderPathAsset* NDefaultRenderPathHandlers::DefaultHandler(NHashedString const& tag, NDefFileNode const& node) {
+NRenderPathAsset* NDefaultRenderPathHandlers::DefaultHandler(NHashedString const& tag,
+                                                             NDefFileNode const& node) {
   TryInitMap();
   NodeHandler* handler = TagMap(tag);
   return (handler && *handler) ? (*handler)(node) : nullptr;
@@ -103,13 +109,15 @@ NRenderPathAsset* NDefaultRenderPathHandlers::Handle_Subpasses(NDefFileNode cons
   // Anchored passes never hang under the root: the data meant them elsewhere.
   pass->anchored = true;
   if (!anchor) {
-    NLog("NDefaultRenderPathHandlers: pass \"%s\" skipped: its anchor \"%s\" is no pass", pass->name.getString(),
-         anchorName.getString());
+    NLog("NDefaultRenderPathHandlers: pass \"%s\" skipped: its anchor \"%s\" is no pass",
+         pass->name.getString(), anchorName.getString());
     return pass;
   }
   if (NRenderPathApplicator::Reaches(pass, anchor)) {
-    NLog("NDefaultRenderPathHandlers: pass \"%s\" skipped: anchoring it in \"%s\" would make it contain itself",
-         pass->name.getString(), anchorName.getString());
+    NLog(
+        "NDefaultRenderPathHandlers: pass \"%s\" skipped: anchoring it in \"%s\" would make it contain "
+        "itself",
+        pass->name.getString(), anchorName.getString());
     return pass;
   }
   const NString& location = Value(node, K().location);
@@ -175,8 +183,9 @@ NRenderPathAsset* NDefaultRenderPathHandlers::Handle_Clear(NDefFileNode const& n
     const int length = text.length;
     if (length > 0 && text.text[0] == '#') {
       pass->clearColor = true;
-      pass->color = NColor8(uint8_t(length > 2 ? HexPair(text, 1) : 0), uint8_t(length > 4 ? HexPair(text, 3) : 0),
-                            uint8_t(length > 6 ? HexPair(text, 5) : 0), uint8_t(length > 8 ? HexPair(text, 7) : 255));
+      pass->color =
+          NColor8(uint8_t(length > 2 ? HexPair(text, 1) : 0), uint8_t(length > 4 ? HexPair(text, 3) : 0),
+                  uint8_t(length > 6 ? HexPair(text, 5) : 0), uint8_t(length > 8 ? HexPair(text, 7) : 255));
     } else {
       NUtilVector<NString> pieces;
       text.Split(NString("."), pieces);
@@ -237,9 +246,11 @@ NRenderPathAsset* NDefaultRenderPathHandlers::Handle_RenderTarget(NDefFileNode c
     return MakeScreenSizedTarget(name, width.GetPercent(), height.GetPercent(), format, mips, depthStencil);
   }
   if (wp != hp) {
-    NLog("NDefaultRenderPathHandlers: render target \"%s\" skipped: width \"%s\" and height \"%s\" mix a share of the "
-         "screen with pixels",
-         name.getString(), width.text, height.text);
+    NLog(
+        "NDefaultRenderPathHandlers: render target \"%s\" skipped: width \"%s\" and height \"%s\" mix a "
+        "share of the "
+        "screen with pixels",
+        name.getString(), width.text, height.text);
     return nullptr;
   }
   const int w = width.GetInt(), h = height.GetInt();

@@ -37,7 +37,8 @@ class NDefaultRenderPathHandlers {
   // Makes a target whose size is a fraction of the screen and follows it.
   // The presentation folder installs its resolution-sensitive target; until
   // then a target of the fraction of the current back buffer is made.
-  using ScreenSizedTargetFn = NRenderTarget* (*)(NHashedString name, float widthFraction, float heightFraction,
-                                                 NTextureFormat format, bool mips, bool depthStencil);
+  using ScreenSizedTargetFn = NRenderTarget* (*)(NHashedString name, float widthFraction,
+                                                 float heightFraction, NTextureFormat format, bool mips,
+                                                 bool depthStencil);
   static ScreenSizedTargetFn MakeScreenSizedTarget;
 };

@@ -71,7 +71,8 @@ NMat4 NDefaultTitleScreenMaterial::ComputePlacement(float A, float R, float S, f
     x /= u;
     y /= u;
   }
-  return CreateScaleMatrix(NVec3(x * S, y * S, S)) * CreateTranslationMatrix(NVec3(horizontal, vertical, 0.0f));
+  return CreateScaleMatrix(NVec3(x * S, y * S, S)) *
+         CreateTranslationMatrix(NVec3(horizontal, vertical, 0.0f));
 }
 
 NVec4 NDefaultTitleScreenMaterial::ComputeOpacityColor(uint8_t menuAlpha) {

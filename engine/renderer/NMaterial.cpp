@@ -43,7 +43,8 @@ void NMaterial::SetDefaultTechnique(NShader* shader, NHashedString techniqueName
 
 void NMaterial::AddTechniqueForPass(NShader* shader, NHashedString techniqueName, NHashedString passName) {
   if (!shader) return;
-  if (NTechnique* technique = shader->GetTechnique(techniqueName)) techniquesPerPass.insert(technique, passName);
+  if (NTechnique* technique = shader->GetTechnique(techniqueName))
+    techniquesPerPass.insert(technique, passName);
 }
 
 std::unique_ptr<NMaterialInst> NMaterial::CreateInstance() {

@@ -60,7 +60,7 @@ class NMaterial : public NMaterialInterface {
   void AddInstance(NMaterialInst* instance);
   void ReleaseInstance(NMaterialInst* instance);
 
-  NTechnique* defaultTechnique = nullptr;                    // not owned: the shader owns it
+  NTechnique* defaultTechnique = nullptr;                  // not owned: the shader owns it
   NUtilMap<NTechnique*, NHashedString> techniquesPerPass;  // not owned
   int instanceCount = 0;
 };

@@ -19,7 +19,8 @@ NRenderPathAsset* NRenderPathApplicator::TryHandle(NHashedString const& tag, NDe
 
 void NRenderPathApplicator::TryAttach(NRenderPathAsset* parent, NRenderPathAsset* child) {
   if (!parent || !child) return;
-  if (parent->IsA(NRenderPass_DrawGroups::StaticGetClassName()) && child->IsA(NRenderGroup::StaticGetClassName())) {
+  if (parent->IsA(NRenderPass_DrawGroups::StaticGetClassName()) &&
+      child->IsA(NRenderGroup::StaticGetClassName())) {
     static_cast<NRenderPass_DrawGroups*>(parent)->groups.pushUniqueElement(static_cast<NRenderGroup*>(child));
   } else if (parent->IsA(NRenderPass_Subpasses::StaticGetClassName()) &&
              child->IsA(NRenderPassInterface::StaticGetClassName())) {

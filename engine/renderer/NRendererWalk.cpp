@@ -137,7 +137,8 @@ void NRenderer::RA_SetTarget(NRenderTarget* target) {
   // GL rows run bottom-up; the bitmap should stand upright.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image.setPixel(x, h - 1 - y, pixels[size_t(y) * size_t(w) + size_t(x)]);
-  if (!image.saveBMP(path.text)) NLog("NRenderer::RA_SetTarget: cannot write render-target dump \"%s\"", path.text);
+  if (!image.saveBMP(path.text))
+    NLog("NRenderer::RA_SetTarget: cannot write render-target dump \"%s\"", path.text);
   ++dumpCounter;
 }
 
@@ -160,7 +161,9 @@ void NRenderer::RA_DrawGroup(NRenderGroup* group) {
   currentList = nullptr;
 }
 
-void NRenderer::ForgetUndrawable(const NRenderableInterface* renderable) { undrawableLogged.eraseElement(renderable); }
+void NRenderer::ForgetUndrawable(const NRenderableInterface* renderable) {
+  undrawableLogged.eraseElement(renderable);
+}
 
 namespace {
 // The technique a renderable is drawn with, or null when it cannot be drawn.
@@ -254,9 +257,10 @@ void NRenderer::RA_DrawTechPass(uint32_t passIndex) {
       renderCache.lastMaterialTemplate = materialSource;
       shader->AssignParams(ParamScope_Material, materialSource, techniquePassName, assigned, pass);
     }
-    shader->AssignParams(ParamScope_MaterialInstance,
-                         materialInstance ? static_cast<NShaderParamInformant*>(materialInstance) : materialSource,
-                         techniquePassName, assigned, pass);
+    shader->AssignParams(
+        ParamScope_MaterialInstance,
+        materialInstance ? static_cast<NShaderParamInformant*>(materialInstance) : materialSource,
+        techniquePassName, assigned, pass);
     if (renderableSource != renderCache.lastRenderableTemplate) {
       renderCache.lastRenderableTemplate = renderableSource;
       shader->AssignParams(ParamScope_Renderable, renderableSource, techniquePassName, assigned, pass);

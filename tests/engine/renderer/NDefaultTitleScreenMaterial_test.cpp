@@ -35,7 +35,8 @@ void ExpectPlacement(const NMat4& m, const Placement& p) {
 // Records what the material sends instead of reaching the GPU.
 class RecordingMapping : public NShaderParamMapping {
  public:
-  explicit RecordingMapping(const char* name, EShaderParamType type) : NShaderParamMapping(name, nullptr, type, 1) {}
+  explicit RecordingMapping(const char* name, EShaderParamType type)
+      : NShaderParamMapping(name, nullptr, type, 1) {}
   void SetMatrixValue(const NMat4& v) override {
     matrix = v;
     ++sends;
@@ -90,7 +91,14 @@ TEST(TitlePlacement, KeepsThePictureShapeOnEveryScreen) {
       {"16:9 wide picture", wide, 4.0f, 0.5f, 0.0f, 0.35f, 0.0f, {0.50625f, 0.225f, 0.5f, 0.0f, 0.35f}},
       // The slide is measured in 4:3 units on wide screens, as given on narrow ones.
       {"16:9 slid", wide, 1.0f, 0.5f, 0.3f, 0.35f, 0.0f, {0.28125f, 0.5f, 0.5f, 0.225f, 0.35f}},
-      {"5:4 slid, menu offset", 1.25f, 1.0f, 0.5f, 0.3f, 0.35f, 0.1f, {0.375f, 0.46875f, 0.5f, 0.3f, 0.421875f}},
+      {"5:4 slid, menu offset",
+       1.25f,
+       1.0f,
+       0.5f,
+       0.3f,
+       0.35f,
+       0.1f,
+       {0.375f, 0.46875f, 0.5f, 0.3f, 0.421875f}},
       // Exactly 4:3 takes the wide branch with nothing to shrink.
       {"4:3", 4.0f / 3.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f, {0.375f, 0.5f, 0.5f, 0.0f, 0.0f}},
       // At S = 1 the same screen would be too wide (u = 1.1111): x and y shrink.
@@ -107,9 +115,12 @@ TEST(TitlePlacement, OpacityFadesInAlphaFirstThenGrey) {
     uint8_t alpha;
     float grey, opacity;
   };
-  const Case kCases[] = {{0, 0.0f, 0.0f}, {128, 0.194f, 0.812f}, {255, 1.0f, 1.0f},
+  const Case kCases[] = {{0, 0.0f, 0.0f},
+                         {128, 0.194f, 0.812f},
+                         {255, 1.0f, 1.0f},
                          // Opacity is full from a = 0.618; grey starts above a = 0.382.
-                         {158, 0.384f, 1.0f}, {97, 0.0f, 0.6155f}};
+                         {158, 0.384f, 1.0f},
+                         {97, 0.0f, 0.6155f}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(int(c.alpha));
     const NVec4 v = NDefaultTitleScreenMaterial::ComputeOpacityColor(c.alpha);

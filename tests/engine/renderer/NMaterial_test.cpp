@@ -17,7 +17,8 @@ class Materials : public RecordedRenderer {
     RecordedRenderer::SetUp();
     // No effect file: the techniques are added by hand.
     shader = new NShader("none.fxo", NHashedString("Materials"));
-    for (const char* name : {"Plain", "Glow", "Shadow"}) shader->AddTechnique(new NTechnique(shader, NHashedString(name)));
+    for (const char* name : {"Plain", "Glow", "Shadow"})
+      shader->AddTechnique(new NTechnique(shader, NHashedString(name)));
   }
   void TearDown() override {
     delete shader;

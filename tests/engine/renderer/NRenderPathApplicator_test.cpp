@@ -107,8 +107,8 @@ TEST_F(RenderPath, AnchoredPassesGoWhereTheirLocationSaysAndNeverUnderTheRoot) {
     unsigned expectedIndex;
   };
   // Each case inserts into the list the earlier cases left.
-  const Case kCases[] = {{"AtEnd", "end", 3}, {"AtOne", "1", 1}, {"Far", "99", 5}, {"AtStart", "Start", 0},
-                         {"Negative", "-2", 7}, {"NoLocation", "", 0}};
+  const Case kCases[] = {{"AtEnd", "end", 3},     {"AtOne", "1", 1},     {"Far", "99", 5},
+                         {"AtStart", "Start", 0}, {"Negative", "-2", 7}, {"NoLocation", "", 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     apply(std::string("<pass Name=\"") + c.name + "\" Anchor=\"Main\"" +
@@ -152,7 +152,8 @@ TEST_F(RenderPath, DefinitionsThatCannotBeHonouredAreLoggedAndSkipped) {
   EXPECT_EQ(pass<NRenderPass_Subpasses>("Inner")->children.size(), 0u);
 
   // A colour naming no setting clears no colour; a settarget naming no target keeps its own.
-  log = apply(R"(<clear Name="FromSetting" Color="Video.NoSuchColour"/><settarget Name="ST" Target="Missing"/>)");
+  log = apply(
+      R"(<clear Name="FromSetting" Color="Video.NoSuchColour"/><settarget Name="ST" Target="Missing"/>)");
   EXPECT_FALSE(pass<NRenderPass_Clear>("FromSetting")->clearColor);
   EXPECT_EQ(pass<NRenderPass_SetTarget>("ST")->target, nullptr);
   EXPECT_NE(log.find("\"Video.NoSuchColour\" names no setting"), std::string::npos) << log;
@@ -163,8 +164,10 @@ TEST_F(RenderPath, ClearColoursAreReadInHexPairs) {
     const char* text;
     NColor8 expected;
   };
-  const Case kCases[] = {{"#FF8000", {255, 128, 0, 255}}, {"#FF800080", {255, 128, 0, 128}},
-                         {"#FF", {255, 0, 0, 255}},       {"#", {0, 0, 0, 255}},
+  const Case kCases[] = {{"#FF8000", {255, 128, 0, 255}},
+                         {"#FF800080", {255, 128, 0, 128}},
+                         {"#FF", {255, 0, 0, 255}},
+                         {"#", {0, 0, 0, 255}},
                          {"#F80", {248, 0, 0, 255}}};
   int n = 0;
   for (const Case& c : kCases) {

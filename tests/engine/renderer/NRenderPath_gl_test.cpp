@@ -127,7 +127,8 @@ TEST_F(RenderPathGL, EnginePathDrawsGroupsThroughTargetsOntoTheBackBuffer) {
     add(&left, "__TROV_Default_Group");
     // The HUD: green on the upper right quarter, over the copy in the final target.
     BasicMaterial green("Flat", NVec4(0, 1, 0, 1));
-    PlacedQuad hud(&green, CreateScaleMatrix(NVec3(0.5f, 0.5f, 1)) * CreateTranslationMatrix(NVec3(0.5f, 0.5f, 0)));
+    PlacedQuad hud(&green,
+                   CreateScaleMatrix(NVec3(0.5f, 0.5f, 1)) * CreateTranslationMatrix(NVec3(0.5f, 0.5f, 0)));
     add(&hud, "__TROV_HUD_Group");
     // The two full-screen copies: pre-HUD target into the final target, and that onto the window.
     BasicMaterial copyPreHUD("Textured", NVec4(1, 1, 1, 1), "__TROV_PreHUD_Pass_Texture");

@@ -34,8 +34,8 @@ TEST_F(RendererServices, InstallFillsTheFrameEntriesAndRegistersTheHandlerOnce) 
   for (bool filled : {NAppServices::InitRenderer != nullptr, NAppServices::PresentBlankScene != nullptr,
                       NAppServices::ReleaseRendererAssets != nullptr, NAppServices::RenderFrame != nullptr,
                       NAppServices::DeviceLost != nullptr, NVideoServices::RendererInitialised != nullptr,
-                      NVideoServices::ResetRenderer != nullptr, NVideoServices::AddRendererCallbacks != nullptr,
-                      NShutdown::Steps[9] != nullptr})
+                      NVideoServices::ResetRenderer != nullptr,
+                      NVideoServices::AddRendererCallbacks != nullptr, NShutdown::Steps[9] != nullptr})
     EXPECT_TRUE(filled);
 
   EXPECT_FALSE(NVideoServices::RendererInitialised());

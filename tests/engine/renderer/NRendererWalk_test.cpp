@@ -86,8 +86,10 @@ class Walk : public RecordedRenderer {
       std::ofstream(dir / (std::string(prefix) + "_PS.glsl")) << "void main() {}";
       std::ofstream(dir / (std::string(prefix) + "_State.ini")) << kState;
     }
-    gl.activeUniforms = {{"MatColor", 1, 0x8B52}, {"InstTint", 1, 0x8B52}, {"World", 1, 0x8B5C}, {"Local", 1, 0x8B5C}};
-    gl.uniformLocations = {{"MatColor", kMatColor}, {"InstTint", kInstTint}, {"World", kWorld}, {"Local", kLocal}};
+    gl.activeUniforms = {
+        {"MatColor", 1, 0x8B52}, {"InstTint", 1, 0x8B52}, {"World", 1, 0x8B5C}, {"Local", 1, 0x8B5C}};
+    gl.uniformLocations = {
+        {"MatColor", kMatColor}, {"InstTint", kInstTint}, {"World", kWorld}, {"Local", kLocal}};
     shader = std::make_unique<NShader>("walk.fxo", NHashedString("Walk"));
     matA.SetDefaultTechnique(shader.get(), NHashedString("A"));
     matB.SetDefaultTechnique(shader.get(), NHashedString("B"));
@@ -232,8 +234,9 @@ TEST_F(Walk, TargetAndViewportChangesWaitForTheNextClearOrDraw) {
   viewport->children.push(clearBack);
   toBack->children.push(viewport);
   toBack->children.push(clearBack);  // after the viewport pass: the full target again
-  for (NRenderPassInterface* p : {static_cast<NRenderPassInterface*>(empty), static_cast<NRenderPassInterface*>(toTarget),
-                                  static_cast<NRenderPassInterface*>(toBack)})
+  for (NRenderPassInterface* p :
+       {static_cast<NRenderPassInterface*>(empty), static_cast<NRenderPassInterface*>(toTarget),
+        static_cast<NRenderPassInterface*>(toBack)})
     r->rootPass->children.push(p);
 
   gl.clearCalls();

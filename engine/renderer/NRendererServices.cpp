@@ -1,6 +1,7 @@
 #include "engine/renderer/NRendererServices.h"
 
 #include "engine/app/NAppServices.h"
+#include "engine/app/NEngineCommands.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
 #include "engine/core/NLogger.h"
@@ -50,6 +51,11 @@ void RenderFrame(bool presentFirst) {
   if (!presentFirst) r->Present();
 }
 
+// The console's request: the next frame writes every target it switches to.
+void RequestRenderTargetDump() {
+  if (NRenderer::Instance) NRenderer::Instance->dumpRequest = true;
+}
+
 bool DeviceLost() { return NRenderer::Instance && NRenderer::Instance->bDeviceLost; }
 bool RendererInitialised() { return NRenderer::Instance && NRenderer::Instance->initialised; }
 
@@ -83,6 +89,7 @@ void NRendererServices::Install() {
   NVideoServices::RendererInitialised = &RendererInitialised;
   NVideoServices::ResetRenderer = &ResetRenderer;
   NVideoServices::AddRendererCallbacks = &AddRendererCallbacks;
+  NCommandServices::RequestRenderTargetDump = &RequestRenderTargetDump;
   NShutdown::SetStep(9, &DestroyRenderer);
   bool registered = false;
   for (NRenderPathApplicator::Handler h : NRenderPathApplicator::Handlers)

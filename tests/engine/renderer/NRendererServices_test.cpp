@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/NAppServices.h"
+#include "engine/app/NEngineCommands.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
@@ -16,6 +17,7 @@ class RendererServices : public RecordedRenderer {
   void TearDown() override {
     NAppServices::Reset();
     NVideoServices::Reset();
+    NCommandServices::Reset();
     NShutdown::SetStep(9, nullptr);
     NRenderPathApplicator::Handlers.clear();
     RecordedRenderer::TearDown();
@@ -39,6 +41,9 @@ TEST_F(RendererServices, InstallFillsTheFrameEntriesAndRegistersTheHandlerOnce) 
     EXPECT_TRUE(filled);
 
   EXPECT_FALSE(NVideoServices::RendererInitialised());
+  ASSERT_NE(NCommandServices::RequestRenderTargetDump, nullptr);
+  NCommandServices::RequestRenderTargetDump();
+  EXPECT_TRUE(r->dumpRequest);
   r->bDeviceLost = true;
   EXPECT_TRUE(NAppServices::DeviceLost());
   r->bDeviceLost = false;

@@ -13,9 +13,11 @@ NTexMgr* NTexMgr::GetInstance() {
   if (!Instance) {
     Instance = new NTexMgr();
     Instance->clearList.noShrink = true;
-    NRenderer::TextureLookup = &NTexMgr::LookupForRenderer;
-    NShaderParamMapping::BindTextureToParam = &NTexMgr::BindForMapping;
   }
+  // Reconnected on every call, so lookups something else swapped out come
+  // back with the next use of the manager.
+  NRenderer::TextureLookup = &NTexMgr::LookupForRenderer;
+  NShaderParamMapping::BindTextureToParam = &NTexMgr::BindForMapping;
   return Instance;
 }
 

@@ -3,10 +3,14 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace trov_test {
 
 GLContext::GLContext(int width, int height) : width_(width), height_(height) {
+  // llvmpipe's worker threads, still winding down at process exit, can crash
+  // LeakSanitizer's thread suspension; one rendering thread is plenty here.
+  setenv("LP_NUM_THREADS", "0", 0);
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       fail(std::string("SDL video did not start (is DISPLAY set, e.g. under xvfb-run?): ") + SDL_GetError());

@@ -451,7 +451,8 @@ void NPackFile::ListFiles(NUtilVector<NString>& names, const char* pattern) cons
       const size_t length = std::strlen(c.name);
       if (length < suffixLength || strcasecmp(c.name + length - suffixLength, pattern + 1) != 0) continue;
     }
-    names.push(NString(c.name));
+    // A byte count bounds the walk over image escapes in names from the file.
+    names.push(NString(c.name, int(strnlen(c.name, kPackNameSize))));
   }
 }
 

@@ -176,6 +176,20 @@ TEST_F(PackTest, ListFilesFiltersBySuffixOnlyForStarPatterns) {
   }
 }
 
+TEST_F(PackTest, ListedNamesEndAtTheirTerminatorEvenAfterAnEscapeByte) {
+  // An image escape byte right before the terminator must not carry the
+  // length past the stored name.
+  const std::string name = std::string(246, 'n') + "\x7F";
+  const std::string path = Write("escape.npk", PackImage({{name, "x"}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  NUtilVector<NString> names;
+  pack.ListFiles(names, nullptr);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(std::string(names[0].text), name);
+  EXPECT_EQ(names[0].length, 247);
+}
+
 TEST_F(PackTest, ReadsTheLegacyHeader) {
   // "npk." then directory offset and size at once; data from byte 12.
   Bytes image = {'n', 'p', 'k', '.'};

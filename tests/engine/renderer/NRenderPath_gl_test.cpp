@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "engine/app/NAppServices.h"
+#include "engine/app/NEngineCommands.h"
+#include "engine/app/NStartup.h"
+#include "engine/app/NVideoModes.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
@@ -14,6 +18,7 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NRendererServices.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexMgr.h"
@@ -185,4 +190,50 @@ TEST_F(RenderPathGL, DefaultTitlePictureIsPlacedOverTheMenus) {
     EXPECT_GT(plate & 0xff00, (plate >> 24) << 8) << std::hex << plate;  // more blue than red
     EXPECT_NE(plate, kBlack);
   }
+}
+
+TEST(RendererServicesGL, StartFramesAndShutDownThroughTheFrameEntries) {
+  GLContext ctx;
+  TROV_REQUIRE_GL(ctx);
+  trov_test::TempUserFolder user;
+  trov_test::ScopedCore core{"RendererServicesGLTest", false};
+  NStreamMgr::GetInstance()->AddSourceFolder(RuntimeDir().c_str());
+  NRendererServices::Install();
+  int w = ctx.width(), h = ctx.height();
+  bool vsync = false, flag = false;
+  NUtilVector<NHashedString> warnings;
+  // The test's context is made current and adopted as the window's.
+  NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, flag, warnings, ctx.context());
+  NRenderPathApplicator().LoadAndApplyRenderPathData(NRendererServices::EngineRenderPathFile);
+  NRenderer* r = NRenderer::Instance;
+  EXPECT_TRUE(NVideoServices::RendererInitialised());
+  ASSERT_EQ(r->rootPass->children.size(), 3u);
+
+  NAppServices::PresentBlankScene();
+  {
+    NDefaultTitleScreenMaterial title;
+    NMesh quad;
+    NPrimGen::CreateFullscreenQuad(quad, 0, 0, false);
+    quad.material = &title;
+    r->AddRenderableToRenderGroup(&quad, NHashedString("__TROV_Default_Title_Screen_Group"));
+    // A delayed frame stays unpresented until the next frame presents it first.
+    NAppServices::RenderFrame(true);
+    EXPECT_FALSE(r->presented);
+    NAppServices::RenderFrame(false);
+    EXPECT_TRUE(r->presented);
+  }
+  NAppServices::ReleaseRendererAssets();
+  EXPECT_EQ(r->rootPass, nullptr);
+  EXPECT_TRUE(r->renderTargets.empty());
+
+  // The renderer's shut-down step lets shaders and textures go first.
+  NShutdown::Steps[9]();
+  EXPECT_EQ(NRenderer::Instance, nullptr);
+  EXPECT_EQ(NTexMgr::Instance, nullptr);
+  NShutdown::SetStep(9, nullptr);
+  NAppServices::Reset();
+  NVideoServices::Reset();
+  NCommandServices::Reset();
+  NRenderPathApplicator::Handlers.clear();
+  NStreamMgr::DestroyInstance();
 }

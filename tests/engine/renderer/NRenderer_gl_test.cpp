@@ -19,6 +19,7 @@
 #include "engine/renderer/NVertBuf.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -30,15 +31,7 @@ const uint32_t kBlack = GLContext::rgba(0, 0, 0);
 const uint32_t kRed = GLContext::rgba(255, 0, 0);
 const uint32_t kGreen = GLContext::rgba(0, 255, 0);
 
-// The repository root: from the environment, else the nearest folder above
-// the working folder that holds data/Effects.
-std::string SourceDir() {
-  if (const char* dir = std::getenv("TROV_TEST_SOURCE_DIR")) return dir;
-  std::filesystem::path at = std::filesystem::current_path();
-  for (int up = 0; up < 6 && !at.empty(); ++up, at = at.parent_path())
-    if (std::filesystem::exists(at / "data" / "Effects" / "Basic_GLSL.xml")) return at.string();
-  return ".";
-}
+using trov_test::SourceDir;
 
 // Supplies a colour, a tint, a matrix and a texture by name, as a material would.
 class ColourInformant : public NShaderParamInformant {

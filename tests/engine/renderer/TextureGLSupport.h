@@ -19,6 +19,7 @@
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NVertBuf.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace texture_test {
@@ -56,8 +57,7 @@ class TextureGL : public ::testing::Test {
     NUtilVector<NHashedString> warnings;
     r = NRenderer::GetInstance();
     r->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
-    const char* dir = std::getenv("TROV_TEST_SOURCE_DIR");
-    NStreamMgr::GetInstance()->AddSourceFolder((std::string(dir ? dir : ".") + "/data").c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data").c_str());
     mgr = NTexMgr::GetInstance();
     shader = new NShader("Effects/Basic.fxo", NHashedString("Basic"));
   }

@@ -19,19 +19,22 @@ NUtilMap<NDefaultRenderPathHandlers::NodeHandler, NHashedString> NDefaultRenderP
 
 namespace {
 
+// No screen comes near this; a larger side is a typing error that would ask
+// the driver for gigabytes.
+constexpr int kMaxTargetSide = 8192;
+
 NRenderTarget* FractionOfBackBuffer(NHashedString name, float wf, float hf, NTextureFormat format, bool mips,
                                     bool depthStencil) {
   NRenderer* r = NRenderer::GetInstance();
-  const int w = int(std::floor(float(r->backBufferWidth) * wf + 0.5f));
-  const int h = int(std::floor(float(r->backBufferHeight) * hf + 0.5f));
-  if (w <= 0 || h <= 0) {
-    NLog(
-        "NDefaultRenderPathHandlers: render target \"%s\" of %g x %g of the screen is %d x %d pixels; "
-        "skipped",
-        name.getString(), double(wf), double(hf), w, h);
+  const float fw = std::floor(float(r->backBufferWidth) * wf + 0.5f);
+  const float fh = std::floor(float(r->backBufferHeight) * hf + 0.5f);
+  // Compared as floats: a wild share must not overflow the conversion.
+  if (!(fw >= 1.0f && fh >= 1.0f && fw <= float(kMaxTargetSide) && fh <= float(kMaxTargetSide))) {
+    NLog("NDefaultRenderPathHandlers: render target \"%s\" of %g x %g of the screen skipped: %g x %g pixels",
+         name.getString(), double(wf), double(hf), double(fw), double(fh));
     return nullptr;
   }
-  return new NRenderTarget(name, w, h, format, mips, depthStencil);
+  return new NRenderTarget(name, int(fw), int(fh), format, mips, depthStencil);
 }
 
 struct Keys {
@@ -254,7 +257,7 @@ NRenderPathAsset* NDefaultRenderPathHandlers::Handle_RenderTarget(NDefFileNode c
     return nullptr;
   }
   const int w = width.GetInt(), h = height.GetInt();
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+  if (w <= 0 || h <= 0 || w > kMaxTargetSide || h > kMaxTargetSide) {
     NLog("NDefaultRenderPathHandlers: render target \"%s\" skipped: %d x %d pixels", name.getString(), w, h);
     return nullptr;
   }

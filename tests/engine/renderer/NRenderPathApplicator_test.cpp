@@ -201,6 +201,8 @@ TEST_F(RenderPath, RenderTargetSizesAndFormats) {
       {R"(<rendertarget Name="Odd" Width="8" Height="8" Format="RGB565"/>)", true, 8, 8, 0},
       {R"(<rendertarget Name="Mixed" Width="50%" Height="256"/>)", false, 0, 0, 0},
       {R"(<rendertarget Name="Zero" Width="0" Height="16"/>)", false, 0, 0, 0},
+      {R"(<rendertarget Name="Huge" Width="100000" Height="16"/>)", false, 0, 0, 0},
+      {R"(<rendertarget Name="HugeShare" Width="5000%" Height="5000%"/>)", false, 0, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.xml);

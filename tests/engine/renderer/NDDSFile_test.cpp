@@ -4,57 +4,26 @@
 
 #include <vector>
 
-#include "engine/core/NByteCursor.h"
+#include "tests/engine/renderer/TextureTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using texture_test::Bytes;
+using texture_test::kDXT1;
+using texture_test::kDXT3;
+using texture_test::kDXT5;
 
-constexpr uint32_t kDXT1 = 0x31545844, kDXT3 = 0x33545844, kDXT5 = 0x35545844;
-
-struct Header {
-  uint32_t magic = 0x20534444;
-  uint32_t size = 124;
-  uint32_t flags = 0x1007;
-  uint32_t height = 64;
-  uint32_t width = 64;
-  uint32_t mipCount = 0;
-  uint32_t formatFlags = 0x4;
-  uint32_t fourCC = kDXT1;
-  uint32_t bitCount = 0;
-  uint32_t caps2 = 0;
+// The shared header, sized 64 by 64 so a DXT1 top level is 2048 bytes.
+struct Header : texture_test::DDSHeader {
+  Header() { size2D(64, 64); }
 };
 
-// A DDS header written word by word, followed by `dataBytes` bytes of data.
-Bytes DDS(const Header& h, size_t dataBytes) {
-  NByteWriter w;
-  w.write<uint32_t>(h.magic);
-  w.write<uint32_t>(h.size);
-  w.write<uint32_t>(h.flags);
-  w.write<uint32_t>(h.height);
-  w.write<uint32_t>(h.width);
-  w.write<uint32_t>(0);  // pitch
-  w.write<uint32_t>(0);  // depth
-  w.write<uint32_t>(h.mipCount);
-  for (int i = 0; i < 11; ++i) w.write<uint32_t>(0);
-  w.write<uint32_t>(32);
-  w.write<uint32_t>(h.formatFlags);
-  w.write<uint32_t>(h.fourCC);
-  w.write<uint32_t>(h.bitCount);
-  for (int i = 0; i < 4; ++i) w.write<uint32_t>(0);
-  w.write<uint32_t>(0x1000);
-  w.write<uint32_t>(h.caps2);
-  for (int i = 0; i < 3; ++i) w.write<uint32_t>(0);
-  EXPECT_EQ(w.size(), 128u);
-  Bytes b = w.bytes();
-  b.resize(b.size() + dataBytes, 0xAB);
-  return b;
-}
+// A DDS header followed by `dataBytes` bytes of filler data.
+Bytes DDS(const Header& h, size_t dataBytes) { return texture_test::DDS(h, Bytes(dataBytes, 0xAB)); }
 
 Header Mipped(uint32_t count) {
   Header h;
-  h.flags |= 0x20000;
-  h.mipCount = count;
+  h.mips(count);
   return h;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
 #include "engine/renderer/NTechnique.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TempUserFolder.h"
@@ -45,10 +46,7 @@ class MeshesGL : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ctx.ok()) return;
-    int w = ctx.width(), h = ctx.height();
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
+    renderer_test::StartRenderer(ctx);
     dir = user.root() + "/fx";
     std::filesystem::create_directories(dir);
     write("Mesh_GLSL.xml",

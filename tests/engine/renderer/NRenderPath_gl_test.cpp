@@ -22,6 +22,7 @@
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexMgr.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TempUserFolder.h"
@@ -81,10 +82,7 @@ class RenderPathGL : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ctx.ok()) return;
-    int w = ctx.width(), h = ctx.height();
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
+    renderer_test::StartRenderer(ctx);
     NStreamMgr::GetInstance()->AddSourceFolder(RuntimeDir().c_str());
     NTexMgr::GetInstance();
     NRenderPathApplicator::Handlers.clear();

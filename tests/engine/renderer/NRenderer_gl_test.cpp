@@ -17,6 +17,7 @@
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTechnique.h"
 #include "engine/renderer/NVertBuf.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/SourceDir.h"
@@ -33,37 +34,17 @@ const uint32_t kGreen = GLContext::rgba(0, 255, 0);
 
 using trov_test::SourceDir;
 
-// Supplies a colour, a tint, a matrix and a texture by name, as a material would.
-class ColourInformant : public NShaderParamInformant {
+// Supplies the parameters a material would, starting black.
+class ColourInformant : public renderer_test::BasicInformant {
  public:
-  NVec4 colour{0, 0, 0, 1};
-  NHashedString texture;
-  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
-    static const NHashedString kColor("Color"), kTint("Tint"), kMatrix("WorldViewProj"), kTexture("DiffuseTexture");
-    if (m->name == kColor || m->name == kTint) {
-      m->SetVectorValue(colour);
-      return true;
-    }
-    if (m->name == kMatrix) {
-      m->SetMatrixValue(NMat4());
-      return true;
-    }
-    if (m->name == kTexture) {
-      m->SetStringValue(texture);
-      return true;
-    }
-    return NShaderParamInformant::SetParam(m, pass, asker);
-  }
+  ColourInformant() : BasicInformant(NVec4(0, 0, 0, 1)) {}
 };
 
 class RendererGL : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ctx.ok()) return;
-    int w = ctx.width(), h = ctx.height();
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
+    renderer_test::StartRenderer(ctx);
     NStreamMgr::GetInstance()->AddSourceFolder((SourceDir() + "/data").c_str());
   }
   void TearDown() override {

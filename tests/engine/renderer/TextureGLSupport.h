@@ -18,45 +18,24 @@
 #include "engine/renderer/NTechnique.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NVertBuf.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace texture_test {
 
-// Supplies the basic effect's colour, tint, matrix and texture by name.
-class DrawInformant : public NShaderParamInformant {
+// Supplies the basic effect's parameters, starting white.
+class DrawInformant : public renderer_test::BasicInformant {
  public:
-  NVec4 colour{1, 1, 1, 1};
-  NHashedString texture;
-  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
-    static const NHashedString kColor("Color"), kTint("Tint"), kMatrix("WorldViewProj"),
-        kTexture("DiffuseTexture");
-    if (m->name == kColor || m->name == kTint) {
-      m->SetVectorValue(colour);
-      return true;
-    }
-    if (m->name == kMatrix) {
-      m->SetMatrixValue(NMat4());
-      return true;
-    }
-    if (m->name == kTexture) {
-      m->SetStringValue(texture);
-      return true;
-    }
-    return NShaderParamInformant::SetParam(m, pass, asker);
-  }
+  DrawInformant() : BasicInformant(NVec4(1, 1, 1, 1)) {}
 };
 
 class TextureGL : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ctx.ok()) return;
-    int w = ctx.width(), h = ctx.height();
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    r = NRenderer::GetInstance();
-    r->init(ctx.window(), w, h, vsync, fullscreen, warnings, ctx.context());
+    r = renderer_test::StartRenderer(ctx);
     NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data").c_str());
     mgr = NTexMgr::GetInstance();
     shader = new NShader("Effects/Basic.fxo", NHashedString("Basic"));

@@ -18,16 +18,8 @@ const char* NameText(const NHashedString& name) {
 }
 
 void AppendEscaped(std::string& out, const NString& value) {
-  for (int i = 0; i < value.length; ++i) {
-    const char c = value.text[i];
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c); break;
-    }
-  }
+  const NString escaped = NXMLFile::EscapeText(value);
+  out.append(escaped.text, size_t(escaped.length));
 }
 
 // One writer for both the file and the string forms, so they cannot differ.

@@ -975,26 +975,17 @@ void NBaseGame::ClearDynamicEntities(bool deferred) {
 }
 
 void NBaseGame::ClearDynamicEntitiesOfType(NUtilVector<NHashedString> classNames, bool deferred) {
-  for (unsigned i = 0; i < dynamicEntities.size();) {
-    NEntity* entity = Live(dynamicEntities[i]);
-    if (!entity || !OfAnyClass(entity, classNames)) {
-      ++i;
-      continue;
-    }
-    if (deferred) {
-      MarkForDeletion(entity);
-      ++i;
-      continue;
-    }
-    dynamicEntities.erase(i);
-    DestroyListedEntity(entity);
-  }
+  ClearDynamicEntitiesMatching(classNames, true, deferred);
 }
 
 void NBaseGame::ClearDynamicEntitiesNotOfType(NUtilVector<NHashedString> classNames, bool deferred) {
+  ClearDynamicEntitiesMatching(classNames, false, deferred);
+}
+
+void NBaseGame::ClearDynamicEntitiesMatching(const NUtilVector<NHashedString>& classNames, bool ofType, bool deferred) {
   for (unsigned i = 0; i < dynamicEntities.size();) {
     NEntity* entity = Live(dynamicEntities[i]);
-    if (!entity || OfAnyClass(entity, classNames)) {
+    if (!entity || OfAnyClass(entity, classNames) != ofType) {
       ++i;
       continue;
     }

@@ -520,6 +520,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
  protected:
   // Destroys a listed entity through the entity factory.
   static void DestroyListedEntity(NEntity* entity);
+  // Clears the dynamic entities of any of the classes (ofType) or of none of them.
+  void ClearDynamicEntitiesMatching(const NUtilVector<NHashedString>& classNames, bool ofType, bool deferred);
   // Sweeps the dynamic list at the end of a game step.
   void SweepDeletedEntities();
 };

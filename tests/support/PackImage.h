@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/NCore.h"
+#include "tests/support/CapturedOutput.h"
 
 namespace trov_test {
 
@@ -84,20 +85,11 @@ inline Bytes ReadFileBytes(const std::string& path) {
 // alive. Use it inside a TempUserFolder so the log file lands there too.
 class CapturedLog {
  public:
-  CapturedLog() : previous_(NCore::Instance) {
-    NCore::Instance = &core_;
-    ::testing::internal::CaptureStdout();
-  }
-  ~CapturedLog() {
-    if (!taken_) ::testing::internal::GetCapturedStdout();
-    NCore::Instance = previous_;
-  }
+  CapturedLog() : previous_(NCore::Instance) { NCore::Instance = &core_; }
+  ~CapturedLog() { NCore::Instance = previous_; }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
-  std::string take() {
-    taken_ = true;
-    return ::testing::internal::GetCapturedStdout();
-  }
+  std::string take() { return output_.Text(); }
 
  private:
   struct LoggingCore : NCore {
@@ -105,7 +97,7 @@ class CapturedLog {
   };
   LoggingCore core_;
   NCore* previous_;
-  bool taken_ = false;
+  CapturedOutput output_;
 };
 
 }  // namespace trov_test

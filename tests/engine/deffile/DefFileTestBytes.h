@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempUserFolder.h"
-#include "tests/support/TestCore.h"
+#include "tests/support/CapturedOutput.h"
 
 namespace deffile_test {
 
@@ -49,28 +48,6 @@ inline std::vector<uint8_t> CookedFile(const std::vector<uint8_t>& root) {
 
 // Turns logging on and collects what the engine logs while it lives; the log
 // file goes to a temporary per-user folder.
-class CapturedLog {
-public:
-  CapturedLog() { testing::internal::CaptureStdout(); }
-  ~CapturedLog() {
-    if (!m_taken) testing::internal::GetCapturedStdout();
-  }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-
-  const std::string& Text() {
-    if (!m_taken) {
-      m_text = testing::internal::GetCapturedStdout();
-      m_taken = true;
-    }
-    return m_text;
-  }
-
-private:
-  trov_test::TempUserFolder m_folder;
-  trov_test::ScopedCore m_core{"TROV Test", true};
-  bool m_taken = false;
-  std::string m_text;
-};
+using CapturedLog = trov_test::LoggedOutput;
 
 }  // namespace deffile_test

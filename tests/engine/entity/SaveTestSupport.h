@@ -15,6 +15,7 @@
 #include "engine/deffile/NDefFile.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "tests/support/CapturedOutput.h"
 
 namespace save_test {
 
@@ -132,27 +133,6 @@ class PinnedSaveClock {
   uint32_t (*previous_)();
 };
 
-// Collects standard output (where the log echoes its lines) while it lives.
-class CapturedOutput {
- public:
-  CapturedOutput() { testing::internal::CaptureStdout(); }
-  ~CapturedOutput() {
-    if (!taken_) testing::internal::GetCapturedStdout();
-  }
-  CapturedOutput(const CapturedOutput&) = delete;
-  CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-  const std::string& Text() {
-    if (!taken_) {
-      text_ = testing::internal::GetCapturedStdout();
-      taken_ = true;
-    }
-    return text_;
-  }
-
- private:
-  bool taken_ = false;
-  std::string text_;
-};
+using trov_test::CapturedOutput;
 
 }  // namespace save_test

@@ -9,9 +9,8 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/renderer/NPrimGen.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/MessageBoxSink.h"
-#include "tests/support/TempUserFolder.h"
-#include "tests/support/TestCore.h"
 
 namespace {
 // Version 2.1, flag 0, 3 vertices, one triangle, a position and a colour stream.
@@ -84,30 +83,7 @@ std::vector<float> Floats(const NMeshStream& s) {
   return out;
 }
 
-// Logging on, into a temporary per-user folder; standard output captured.
-class CapturedLog {
- public:
-  CapturedLog() { testing::internal::CaptureStdout(); }
-  ~CapturedLog() { Text(); }
-  const std::string& Text() {
-    if (!taken_) {
-      text_ = testing::internal::GetCapturedStdout();
-      taken_ = true;
-    }
-    return text_;
-  }
-  int Lines(const char* what) {
-    int n = 0;
-    for (size_t at = Text().find(what); at != std::string::npos; at = text_.find(what, at + 1)) ++n;
-    return n;
-  }
-
- private:
-  trov_test::TempUserFolder folder_;
-  trov_test::ScopedCore core_{"TROV Test", true};
-  bool taken_ = false;
-  std::string text_;
-};
+using CapturedLog = trov_test::LoggedOutput;
 }  // namespace
 
 TEST(NM3D, ReadsAHandWrittenFile) {

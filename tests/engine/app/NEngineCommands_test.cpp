@@ -16,6 +16,7 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NStreamMgr.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -39,14 +40,8 @@ class CommandTest : public ::testing::Test {
     NAppServices::ConsoleLog = [](const char* line) { gConsole.push_back(line); };
     NVideoServices::RendererInitialised = [] { return true; };
     NVideoServices::ResetRenderer = [](SDL_Window*, int&, int&, bool&, bool&) { ++gResets; };
-    game.desktopWidth = 1920;
-    game.desktopHeight = 1080;
-    NConfigFile* c = NConfigFile::GetInstance();
-    c->ToggleSuppressCallbacks(true);
-    game.registerConfigVars();
-    c->ToggleSuppressCallbacks(false);
-    game.configPending = false;
-    c->Access(gNullStr, NHashedString("DoLogging")) = false;
+    app_test::RegisterSettings(game);
+    NConfigFile::GetInstance()->Access(gNullStr, NHashedString("DoLogging")) = false;
     game.RegisterConsoleCommands();
     gResets = 0;
   }
@@ -82,12 +77,7 @@ class CommandTest : public ::testing::Test {
   NCore* previous = nullptr;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using app_test::ReadFile;
 
 using Lines = std::vector<std::string>;
 

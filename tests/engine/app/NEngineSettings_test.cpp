@@ -13,6 +13,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NVideoModes.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -57,13 +58,7 @@ class SettingsTest : public ::testing::Test {
     NSettingsServices::ClearGlyphOverride = [](NHashedString n) {
       gRec.glyphs.push_back(Text(n) + " cleared");
     };
-    game.desktopWidth = 1920;
-    game.desktopHeight = 1080;
-    NConfigFile* c = NConfigFile::GetInstance();
-    c->ToggleSuppressCallbacks(true);
-    game.registerConfigVars();
-    c->ToggleSuppressCallbacks(false);
-    game.configPending = false;
+    app_test::RegisterSettings(game);
   }
   void TearDown() override {
     NCore::Instance = previous;
@@ -91,12 +86,7 @@ class SettingsTest : public ::testing::Test {
   NCore* previous = nullptr;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using app_test::ReadFile;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NINIFile.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -47,13 +48,7 @@ class LocTest : public ::testing::Test {
       gCalls.push_back(std::string("localized '") + n + "' " + (c ? "critical" : "rest"));
     };
     NAppServices::SetLocalizationTestMode = [](bool on) { gCalls.push_back(on ? "test on" : "test off"); };
-    game.desktopWidth = 1920;
-    game.desktopHeight = 1080;
-    NConfigFile* c = NConfigFile::GetInstance();
-    c->ToggleSuppressCallbacks(true);
-    game.registerConfigVars();
-    c->ToggleSuppressCallbacks(false);
-    game.configPending = false;
+    app_test::RegisterSettings(game);
     game.RegisterConsoleCommands();
     gCalls.clear();
   }

@@ -13,6 +13,7 @@
 #include "engine/app/NEngineSettings.h"
 #include "engine/app/NVideoModes.h"
 #include "engine/app/NWindowFactory.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -36,14 +37,8 @@ class WindowTest : public ::testing::Test {
     NCore::Instance = &game;
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &mode), 0);
-    game.desktopWidth = mode.w;
-    game.desktopHeight = mode.h;
-    NConfigFile* c = NConfigFile::GetInstance();
-    c->ToggleSuppressCallbacks(true);
-    game.registerConfigVars();
-    c->ToggleSuppressCallbacks(false);
-    game.configPending = false;
-    c->Access(gNullStr, NHashedString("DoLogging")) = false;
+    app_test::RegisterSettings(game, mode.w, mode.h);
+    NConfigFile::GetInstance()->Access(gNullStr, NHashedString("DoLogging")) = false;
     game.RegisterConsoleCommands();
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NEngineSettings.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 TEST(ScreenState, FollowsSizeTateAspectAndPixelSize) {
@@ -106,13 +107,7 @@ class VideoTest : public ::testing::Test {
       if (gFlipVSync) vsync = !vsync;
       if (gRefuseExclusive) exclusive = false;
     };
-    game.desktopWidth = 1920;
-    game.desktopHeight = 1080;
-    NConfigFile* c = NConfigFile::GetInstance();
-    c->ToggleSuppressCallbacks(true);
-    game.registerConfigVars();
-    c->ToggleSuppressCallbacks(false);
-    game.configPending = false;
+    app_test::RegisterSettings(game);
     gResets = 0;
   }
   void TearDown() override {

@@ -53,6 +53,17 @@ void pushToken(NUtilVector<NString>& out, const char* bytes, int byteCount) {
   out.data[out.count - 1] = NString(bytes, byteCount);
 }
 
+// Takes the bytes from cursor up to tokenEnd as a token and moves past them;
+// an empty match skips one byte so the scan always moves on.
+void takeToken(NUtilVector<NString>& out, const char*& cursor, const char* tokenEnd) {
+  if (tokenEnd == cursor) {
+    ++cursor;
+    return;
+  }
+  pushToken(out, cursor, int(tokenEnd - cursor));
+  cursor = tokenEnd;
+}
+
 }  // namespace
 
 char* NString::text_null = s_emptyText;
@@ -782,12 +793,7 @@ void NString::HandleTokenChunk(const char*& cursor, const char* end, NUtilVector
 void NString::HandleTokenWord(const char*& cursor, const char* end, NUtilVector<NString>& out) {
   const char* p = cursor;
   while (p < end && isWordByte(static_cast<unsigned char>(*p))) ++p;
-  if (p == cursor) {
-    ++cursor;
-    return;
-  }
-  pushToken(out, cursor, int(p - cursor));
-  cursor = p;
+  takeToken(out, cursor, p);
 }
 
 void NString::HandleTokenNumber(const char*& cursor, const char* end, NUtilVector<NString>& out) {
@@ -814,12 +820,7 @@ void NString::HandleTokenNumber(const char*& cursor, const char* end, NUtilVecto
       }
     }
   }
-  if (p == cursor) {
-    ++cursor;
-    return;
-  }
-  pushToken(out, cursor, int(p - cursor));
-  cursor = p;
+  takeToken(out, cursor, p);
 }
 
 void NString::HandleTokenSymbol(const char*& cursor, const char* end, NUtilVector<NString>& out) {

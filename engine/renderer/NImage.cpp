@@ -15,6 +15,14 @@
 
 namespace {
 
+// Reads a whole image file and hands its bytes to one of the image's decoders.
+bool LoadWith(NImage& image, const char* fileName, bool (NImage::*decode)(const uint8_t*, size_t, const char*)) {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  if (!NReadImageFile(fileName, bytes, size)) return false;
+  return (image.*decode)(bytes.get(), size, fileName);
+}
+
 NColor8 Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   NColor8 c;
   c.r = r;
@@ -328,12 +336,7 @@ bool NImage::encodeBMP(NByteWriter& out) const {
   return true;
 }
 
-bool NImage::loadBMP(const char* fileName) {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-  if (!NReadImageFile(fileName, bytes, size)) return false;
-  return decodeBMP(bytes.get(), size, fileName);
-}
+bool NImage::loadBMP(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodeBMP); }
 
 bool NImage::saveBMP(const char* fileName) const {
   NByteWriter out;
@@ -382,12 +385,7 @@ bool NImage::decodePAL(const uint8_t* data, size_t size, const char* where) {
   return true;
 }
 
-void NImage::loadPAL(const char* fileName) {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-  if (!NReadImageFile(fileName, bytes, size)) return;
-  decodePAL(bytes.get(), size, fileName);
-}
+void NImage::loadPAL(const char* fileName) { LoadWith(*this, fileName, &NImage::decodePAL); }
 
 // ---------------------------------------------------------------------------
 // TGA
@@ -511,12 +509,7 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
   return true;
 }
 
-bool NImage::loadTGA(const char* fileName) {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-  if (!NReadImageFile(fileName, bytes, size)) return false;
-  return decodeTGA(bytes.get(), size, fileName);
-}
+bool NImage::loadTGA(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodeTGA); }
 
 // ---------------------------------------------------------------------------
 // NCI
@@ -572,12 +565,7 @@ bool NImage::encodeNCI(NByteWriter& out) const {
   return true;
 }
 
-bool NImage::loadNCI(const char* fileName) {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-  if (!NReadImageFile(fileName, bytes, size)) return false;
-  return decodeNCI(bytes.get(), size, fileName);
-}
+bool NImage::loadNCI(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodeNCI); }
 
 bool NImage::saveNCI(const char* fileName) const {
   NByteWriter out;
@@ -604,10 +592,7 @@ bool NImage::decodeRAW(const uint8_t* data, size_t size, const char* where) {
 
 bool NImage::loadRAW(const char* fileName, int w, int h) {
   if (!init(w, h, 1, -1)) return false;
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-  if (!NReadImageFile(fileName, bytes, size)) return false;
-  return decodeRAW(bytes.get(), size, fileName);
+  return LoadWith(*this, fileName, &NImage::decodeRAW);
 }
 
 // ---------------------------------------------------------------------------
@@ -854,9 +839,4 @@ bool NImage::decodePNG(const uint8_t* data, size_t size, const char* where) {
   return true;
 }
 
-bool NImage::loadPNG(const char* fileName) {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-  if (!NReadImageFile(fileName, bytes, size)) return false;
-  return decodePNG(bytes.get(), size, fileName);
-}
+bool NImage::loadPNG(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodePNG); }

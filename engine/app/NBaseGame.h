@@ -157,8 +157,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual const char* GetProjectSite() { return "http://www.hollowbrine.com/"; }
   virtual const char* GetEngineName() { return "VELM Game Engine"; }
   virtual const char* GetEngineVersion();
-  virtual int GetEngineChangelist();
-  virtual int GetProjectChangelist() { return 0; }
+  int GetEngineChangelist() override;
+  int GetProjectChangelist() override { return 0; }
   virtual const char* GetCopyright();
   virtual const char* GetAuthorName() { return "Hollowbrine"; }
   virtual const char* GetAuthorSite() { return GetProjectSite(); }
@@ -176,12 +176,12 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void EndGame(bool /*flag*/) { ClearDynamicEntities(false); }
   virtual bool OnNewGameStart();
   virtual void OnTitleScreenOpened(NGameMenu* menu);
-  virtual bool GamePaused();
+  bool GamePaused() override;
 
   // ---- Cameras, render set-up, fonts and defaults ----
-  virtual NCamera* GetCamera() { return camera; }
+  NCamera* GetCamera() override { return camera; }
   virtual NCamera* GetDefaultCameraForComponents() { return GetCamera(); }
-  virtual NCamera* GetCameraForPass(NHashedString /*pass*/) { return GetCamera(); }
+  NCamera* GetCameraForPass(NHashedString /*pass*/) override { return GetCamera(); }
   virtual void OnRenderPipelineChanged() {}
   virtual void OnPauseGame(bool pause);
   virtual bool GameWantsDepthBackdrop() { return true; }
@@ -192,7 +192,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual int GetNumStepNums() { return 32; }
   virtual void PreLoadEngineAssets() {}
   virtual NFont* GetDefaultFont() { return defaultFont; }
-  virtual NFont* GetDefaultMenuFont() { return defaultMenuFont; }
+  NFont* GetDefaultMenuFont() override { return defaultMenuFont; }
   virtual NFont* GetDefaultConsoleFont() { return defaultConsoleFont; }
   virtual NFont* GetDefaultInGameFont() { return GetDefaultFont(); }
   virtual float GetDefaultCameraFOV() { return 75.0f; }

@@ -24,6 +24,13 @@
 
 namespace {
 
+// Totals are reported as int; a peer's huge announced length saturates
+// instead of overflowing.
+int SaturatedTotal(long long offset, long long length) {
+  const long long total = offset + (length < INT_MAX ? length : INT_MAX);
+  return int(total < INT_MAX ? (total > INT_MIN ? total : INT_MIN) : INT_MAX);
+}
+
 using Clock = std::chrono::steady_clock;
 
 // The manager's lock and its two signals; made once and kept for the whole
@@ -225,9 +232,8 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
       const int received = int(data.size());
       while (received >= nextProgress) {
         if (contentLength >= 0)
-          msg.onProgress(msg.resumeOffset + received - msg.headerBytes,
-                         msg.resumeOffset + int(contentLength < INT_MAX ? contentLength : INT_MAX), msg.progressData,
-                         1);
+          msg.onProgress(SaturatedTotal(msg.resumeOffset, received - msg.headerBytes),
+                         SaturatedTotal(msg.resumeOffset, contentLength), msg.progressData, 1);
         else
           msg.onProgress(msg.resumeOffset + received, -1, msg.progressData, 0);
         if (nextProgress > INT_MAX - msg.progressStep) break;
@@ -263,8 +269,7 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
   close(fd);
 
   msg.receivedTotal = msg.resumeOffset + int(data.size());
-  const long long expected = msg.resumeOffset + (contentLength >= 0 ? contentLength : -1);
-  msg.expectedTotal = int(expected < INT_MAX ? expected : INT_MAX);
+  msg.expectedTotal = contentLength >= 0 ? SaturatedTotal(msg.resumeOffset, contentLength) : msg.resumeOffset - 1;
   return outcome;
 }
 

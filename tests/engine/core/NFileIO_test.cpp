@@ -1,11 +1,10 @@
 #include "engine/core/NFileIO.h"
 
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,46 +18,22 @@ namespace {
 std::string Str(const NString& s) { return std::string(s.text, s.length); }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  if (!bytes.empty()) {
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  }
-  std::fclose(f);
+  ASSERT_TRUE(trov_test::WriteFileBytes(path, bytes)) << path;
 }
 
 void WriteText(const std::string& path, const std::string& text) {
   WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::vector<uint8_t> out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    return out;
-  }
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    out.push_back(static_cast<uint8_t>(c));
-  }
-  std::fclose(f);
-  return out;
-}
+std::vector<uint8_t> ReadBytes(const std::string& path) { return trov_test::ReadFileBytes(path); }
 
 std::string ReadText(const std::string& path) {
   std::vector<uint8_t> b = ReadBytes(path);
   return std::string(b.begin(), b.end());
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
+using trov_test::Exists;
+using trov_test::IsFolder;
 
 std::vector<std::string> Names(const NUtilVector<NString>& v) {
   std::vector<std::string> out;

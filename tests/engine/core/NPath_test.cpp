@@ -1,11 +1,10 @@
 #include "engine/core/NPath.h"
 
 #include "engine/core/NFileIO.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -13,15 +12,8 @@
 namespace {
 std::string Str(const NString& s) { return std::string(s.text, s.length); }
 
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
+using trov_test::Exists;
+using trov_test::IsFolder;
 }  // namespace
 
 TEST(NPath, BuildPathNodesKeepsEmptyPiecesAndMarksTheRoot) {

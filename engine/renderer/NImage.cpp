@@ -340,7 +340,7 @@ bool NImage::loadBMP(const char* fileName) { return LoadWith(*this, fileName, &N
 
 bool NImage::saveBMP(const char* fileName) const {
   NByteWriter out;
-  encodeBMP(out);
+  if (!encodeBMP(out)) return false;
   return NWriteImageFile(fileName, out.bytes());
 }
 

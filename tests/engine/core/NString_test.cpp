@@ -423,7 +423,7 @@ TEST(NString, MarkupAroundTextAndMalformedMarkup) {
   EXPECT_EQ(bytes[14], 'B');
   EXPECT_EQ(bytes.substr(15, 10), escapeHead("hud", "b", false));
   EXPECT_EQ(bytes[28], 'C');
-  // Specifications without a glyph, and an unclosed tag, stay as written.
+  // Image markup without a glyph, and an unclosed tag, stay as written.
   const char* kKept[] = {"x<img>nocolon<img>y", "a<img>hud:x", "plain text", ""};
   for (const char* text : kKept) {
     SCOPED_TRACE(text);

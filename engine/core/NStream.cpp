@@ -32,15 +32,8 @@ NStream::~NStream() { Release(); }
 
 void NStream::Release() {
   if (!file) return;
-  if (file->refCount > 1) {
-    --file->refCount;
-  } else {
-    if (file->refCount == 1) {
-      file->refCount = 0;
-      if (file->file) std::fclose(file->file);
-    }
-    delete file;
-  }
+  file->DecRefCt();
+  if (file->refCount <= 0) delete file;
   file = nullptr;
 }
 

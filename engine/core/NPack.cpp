@@ -130,6 +130,12 @@ FILE* CreateTempBeside(const std::string& target, std::string& tempPath) {
   return f;
 }
 
+// Names match without regard to case or to which slash separates folders.
+char FoldChar(char c) {
+  if (c >= 'A' && c <= 'Z') return char(c + 32);
+  return c == '/' ? '\\' : c;
+}
+
 bool CheckRecord(const NPackFileContent& c, size_t i, const char* name, uint64_t fileSize, uint32_t headerSize,
                  uint64_t dirStart, uint64_t dirEnd) {
   const uint64_t recordAt = dirStart + i * kPackRecordSize;
@@ -164,10 +170,7 @@ NPackFile::~NPackFile() {
 
 std::string NPackFile::FoldName(std::string_view name) {
   std::string folded(name.substr(0, name.find('\0')));
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    else if (c == '/') c = '\\';
-  }
+  for (char& c : folded) c = FoldChar(c);
   return folded;
 }
 
@@ -336,12 +339,7 @@ int NPackFile::Find(const char* name) const {
   const size_t length = strnlen(name, kPackNameSize);
   if (length >= kPackNameSize) return -1;  // longer than any stored name
   char folded[kPackNameSize];
-  for (size_t i = 0; i < length; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    else if (c == '/') c = '\\';
-    folded[i] = c;
-  }
+  for (size_t i = 0; i < length; ++i) folded[i] = FoldChar(name[i]);
   const auto it = index.find(std::string_view(folded, length));
   return it == index.end() ? -1 : it->second;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The file layer under the image readers and writers; used only inside the
-// renderer folder.
+// The file layer under the renderer's image and mesh readers and writers,
+// also used by the texture converter tool.
 
 #include <cstddef>
 #include <cstdint>

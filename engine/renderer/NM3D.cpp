@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NIndBuf.h"
 #include "engine/renderer/NSurfaceSpace.h"
 #include "engine/renderer/NVertBuf.h"
@@ -278,21 +278,7 @@ bool SaveM3D(const char* name, const NM3DFileInfo& info) {
   if (!name) return false;
   std::vector<uint8_t> bytes;
   if (!WriteM3D(info, bytes)) return false;
-  const std::string temp = std::string(name) + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    NLog("M3D file %s: cannot be created", name);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), name) == 0;
-  if (!ok) {
-    std::remove(temp.c_str());
-    NLog("M3D file %s: could not be written", name);
-  }
-  return ok;
+  return NWriteImageFile(name, bytes);
 }
 
 bool PrepareM3D(NVertBuf* vertices, NIndBuf* indices, NM3DFileInfo& info) {

@@ -10,6 +10,7 @@
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
+#include "engine/renderer/NImageFile.h"
 
 namespace ddsconv {
 
@@ -42,18 +43,6 @@ bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
     ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
   }
   std::fclose(f);
-  return ok;
-}
-
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path) == 0;
-  if (!ok) std::remove(temp.c_str());
   return ok;
 }
 
@@ -150,7 +139,7 @@ int Run(int argc, const char* const* argv) {
   if (!DecodeSource(paths[0], bytes.data(), bytes.size(), image)) return 1;
   std::vector<uint8_t> dds;
   if (!BuildDDS(image, format, mips, dds)) return 1;
-  if (!WriteFile(paths[1], dds)) {
+  if (!NWriteImageFile(paths[1], dds)) {
     NLog("ddsconv: cannot write %s", paths[1]);
     return 1;
   }

@@ -421,22 +421,12 @@ unsigned int NSerialResource::GetSaveTime(const NPlayerProfile& profile, const N
   if (!path.length) return 0;
   FILE* file = std::fopen(path.text, "rb");
   if (!file) return 0;
-  // Only the fixed start of the header is needed.
-  uint8_t start[12] = {};
+  // Only the header is needed: magic, version, save time, two change-list numbers.
+  uint8_t start[20] = {};
   const size_t got = std::fread(start, 1, sizeof(start), file);
   std::fclose(file);
   NByteReader reader(start, got);
-  uint8_t magic[4] = {};
   SaveHeader header;
-  if (!reader.readBytes(magic, 4) || !reader.read(header.major) || !reader.read(header.minor) ||
-      std::memcmp(magic, NSaveFile::kMagic, 4) != 0) {
-    NLog("NSerialResource::GetSaveTime: %s is not a save file", path.text);
-    return 0;
-  }
-  if (!header.AtLeast(1, 5)) return 0;
-  if (!reader.read(header.saveTime)) {
-    NLog("NSerialResource::GetSaveTime: %s: header cut short", path.text);
-    return 0;
-  }
+  if (!ReadHeader(reader, path.text, header)) return 0;
   return header.saveTime;
 }

@@ -83,8 +83,8 @@ unsigned int GUIDRule(NDefFileNode const& root, unsigned int guid) {
   return guid;
 }
 
-bool AllowFromRoot(NDefFileNode const& root, unsigned int guid) {
-  const unsigned int ruled = GUIDRule(root, guid);
+// False when the live data holds the GUID's entity as deleted for good.
+bool AllowGUID(unsigned int ruled) {
   if (ruled == NEntityFactory::kNoGUID) return true;
   const NSerialDataPackage& package = NSerialResource::GetInstance()->GetSerialData(ruled, nullptr);
   for (const NDefFileNode& section : package.node.Children) {
@@ -94,6 +94,8 @@ bool AllowFromRoot(NDefFileNode const& root, unsigned int guid) {
   }
   return true;
 }
+
+bool AllowFromRoot(NDefFileNode const& root, unsigned int guid) { return AllowGUID(GUIDRule(root, guid)); }
 
 unsigned int GUIDOf(NEntity* entity) {
   const NGUIDComponent* component = entity->GetComponent<NGUIDComponent>();
@@ -164,7 +166,8 @@ NEntity* NEntityFactory::BuildEntityFromRoot(NDefFileNode const& root, NHashedSt
                                              NHashedString className, NHandle parent,
                                              unsigned int guid) {
   // An entity deleted for good in the live data is not built again.
-  if (!AllowFromRoot(root, guid)) return nullptr;
+  const unsigned int ruled = GUIDRule(root, guid);
+  if (!AllowGUID(ruled)) return nullptr;
   if (className == NHashedString()) className = DefaultClassName();
   NEntity* entity = ConstructEntity(className);
   if (!entity) {
@@ -173,7 +176,6 @@ NEntity* NEntityFactory::BuildEntityFromRoot(NDefFileNode const& root, NHashedSt
          TextOf(className), TextOf(definition));
     return nullptr;
   }
-  const unsigned int ruled = GUIDRule(root, guid);
   if (ruled != kNoGUID) NHandleTable::GetInstance()->TryClaimHandleReservation(entity, ruled);
   entity->DefinitionName = definition;
   // Set before any definition data: a hexadecimal GUID in the definition

@@ -83,8 +83,7 @@ void NDefinedComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVecto
 
 void NDefinedComponent::RunEvent(NHashedString const& name, NHandle self, NHandle other) {
   NDefFileNode* entry = Events(name);
-  if (!entry) return;
-  for (unsigned i = 0; i < entry->Children.size(); ++i) HandleFunctionTag(entry->Children[i], self, other);
+  if (entry) RunFunction_Internal(*entry, self, other);
 }
 
 bool NDefinedComponent::HandleFunctionTag(NDefFileNode const& step, NHandle self, NHandle other) {

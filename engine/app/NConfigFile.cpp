@@ -91,40 +91,35 @@ ConfigVariable::ConfigVariable()
 
 void ConfigVariable::TryCallback() const { NConfigFile::GetInstance()->TryCallback(*this); }
 
-ConfigVariable& ConfigVariable::operator=(int32_t newValue) {
-  ConfigValue next = value;
-  next.i = newValue;
-  const bool changed = NConfigFile::ValuesDiffer(ConfigType_Int, value, next);
+ConfigVariable& ConfigVariable::Assign(int32_t compareType, const ConfigValue& next) {
+  const bool changed = NConfigFile::ValuesDiffer(compareType, value, next);
   value = next;
   if (changed) TryCallback();
   return *this;
+}
+
+ConfigVariable& ConfigVariable::operator=(int32_t newValue) {
+  ConfigValue next = value;
+  next.i = newValue;
+  return Assign(ConfigType_Int, next);
 }
 
 ConfigVariable& ConfigVariable::operator=(float newValue) {
   ConfigValue next = value;
   next.f = newValue;
-  const bool changed = NConfigFile::ValuesDiffer(ConfigType_Float, value, next);
-  value = next;
-  if (changed) TryCallback();
-  return *this;
+  return Assign(ConfigType_Float, next);
 }
 
 ConfigVariable& ConfigVariable::operator=(bool newValue) {
   ConfigValue next = value;
   next.b = newValue;
-  const bool changed = NConfigFile::ValuesDiffer(ConfigType_Bool, value, next);
-  value = next;
-  if (changed) TryCallback();
-  return *this;
+  return Assign(ConfigType_Bool, next);
 }
 
 ConfigVariable& ConfigVariable::operator=(const NHashedString& newValue) {
   ConfigValue next = value;
   next.hashId = newValue.id;
-  const bool changed = NConfigFile::ValuesDiffer(ConfigType_String, value, next);
-  value = next;
-  if (changed) TryCallback();
-  return *this;
+  return Assign(ConfigType_String, next);
 }
 
 NConfigFile* NConfigFile::GetInstance() {

@@ -65,6 +65,10 @@ class ConfigVariable {
 
   NHashedString GetString() const { return NHashedString::FromID(value.hashId); }
   NVec4 GetVector() const { return NVec4(value.v[0], value.v[1], value.v[2], value.v[3]); }
+
+ private:
+  // Stores next and runs the callback when it differs from the old value as compareType.
+  ConfigVariable& Assign(int32_t compareType, const ConfigValue& next);
 };
 
 class ConfigVariableSet {

@@ -1,0 +1,10 @@
+// The game's program. The engine's services are installed before the game
+// object exists, so start-up finds every folder in place.
+
+#include "engine/renderer/NRendererServices.h"
+#include "game/frame/VorlikMain.h"
+
+int main(int argc, char** argv) {
+  NRendererServices::Install();
+  return VorlikMain(argc, argv);
+}

@@ -18,6 +18,7 @@
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
 #include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NLangSens.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NTickable.h"
 
@@ -106,6 +107,8 @@ void (*BuiltInStep(int step))() {
       return &NStreamMgr::DestroyInstance;
     case 21:
       return &NLogger::DestroyInstance;
+    case 23:
+      return &NLangMgr::DestroyInstance;
     case 24:
       return &NSteamworks::DestroyInstance;
     case 25:

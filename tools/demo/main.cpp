@@ -11,6 +11,7 @@
 #include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NRendererServices.h"
+#include "engine/ui/NUIServices.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class DemoGame : public NBaseGame {
 
 int main(int, char**) {
   NRendererServices::Install();
+  NUIServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);

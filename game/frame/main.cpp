@@ -2,9 +2,11 @@
 // object exists, so start-up finds every folder in place.
 
 #include "engine/renderer/NRendererServices.h"
+#include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikMain.h"
 
 int main(int argc, char** argv) {
   NRendererServices::Install();
+  NUIServices::Install();
   return VorlikMain(argc, argv);
 }

@@ -573,5 +573,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd},
+    {"map", FuzzMap}, {"tile_collision", FuzzTileCollision}, {"tile_animations", FuzzTileAnimations},
+    {"tile_customs", FuzzTileCustoms},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -194,24 +194,24 @@ bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int64_t count, 
 // Map sources
 
 bool ParseTileSpec(Line& line, Problems& p, Cell& cell) {
-  std::string spec;
-  if (!Word(line, p, "a tile: empty, static, animated, custom or raw", spec)) return false;
+  std::string form;
+  if (!Word(line, p, "a tile: empty, static, animated, custom or raw", form)) return false;
   cell = Cell();
-  if (spec == "empty") {
-  } else if (spec == "static") {
+  if (form == "empty") {
+  } else if (form == "static") {
     cell.kind = 0;
     if (!Int(line, p, "sheet column", -1, 127, cell.column) || !Int(line, p, "sheet row", -1, 127, cell.row))
       return false;
-  } else if (spec == "animated" || spec == "custom") {
-    cell.kind = spec == "animated" ? 1 : 2;
+  } else if (form == "animated" || form == "custom") {
+    cell.kind = form == "animated" ? 1 : 2;
     cell.row = 0;
     if (!Int(line, p, "tile index", -1, 127, cell.column)) return false;
-  } else if (spec == "raw") {
+  } else if (form == "raw") {
     if (!Int(line, p, "column byte", -128, 255, cell.column) ||
         !Int(line, p, "row byte", -128, 255, cell.row) || !Int(line, p, "kind byte", 0, 255, cell.kind))
       return false;
   } else {
-    return p.Fail(line.number(), "unknown tile \"" + spec + "\"");
+    return p.Fail(line.number(), "unknown tile \"" + form + "\"");
   }
   std::string option;
   while (line.next(option)) {

@@ -23,8 +23,8 @@
 //   map M.m
 //   size W H [L]            cells across and down and layers per stored room
 //                           (32 26 3 unless given; other sizes are for tests)
-//   tile C SPEC [palette P] [sub S|none]
-//       C is one non-blank character of the grids; SPEC is one of
+//   tile C FORM [palette P] [sub S|none]
+//       C is one non-blank character of the grids; FORM is one of
 //       empty | static COLUMN ROW | animated INDEX | custom INDEX |
 //       raw COLUMN ROW KIND. '.' starts as empty. sub is the file's
 //       sub-palette number (none = 255, the default).

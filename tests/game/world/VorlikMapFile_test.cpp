@@ -108,7 +108,7 @@ TEST(VorlikMapFile, TheTinyImageReadsAsItsCommentsSay) {
 }
 
 // Every version the game reads gives the same rooms, tiles, instances, edges
-// and regions; what a version has no room for reads as the Part's defaults.
+// and regions; what a version has no room for reads as a new record's defaults.
 TEST(VorlikMapFile, EveryVersionLoadsTheSameWorld) {
   struct Case {
     int major, minor;

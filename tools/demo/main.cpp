@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/logic/NLogicCore.h"
+#include "engine/logic/NLogicServices.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NPrimGen.h"
@@ -36,6 +38,13 @@ class DemoGame : public NBaseGame {
     r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
   }
 
+  // Actions deferred during a game step run once it is done, as the game's
+  // own step will run them.
+  void update_game() override {
+    NBaseGame::update_game();
+    NLogicCore::RunDeferredActions();
+  }
+
   void deinit() override {
     titleQuad.reset();
     titleMaterial.reset();
@@ -51,6 +60,7 @@ class DemoGame : public NBaseGame {
 
 int main(int, char**) {
   NRendererServices::Install();
+  NLogicServices::Install();
   NUIServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;

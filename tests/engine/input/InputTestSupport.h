@@ -1,7 +1,8 @@
 #pragma once
 // What the input tests share: a game object that records what the controls
-// tell it, fresh input singletons per test, and polls made by hand (the
-// snapshots are written directly; SDL's keyboard cannot be driven headless).
+// tell it (logging off unless a test turns it on), fresh input singletons per
+// test, and polls made by hand (the snapshots are written directly; SDL's
+// keyboard cannot be driven headless).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NEngineControls.h"
 #include "engine/input/NInputHandler.h"
 
 namespace input_test {
@@ -18,26 +22,45 @@ namespace input_test {
 class RecordingGame : public NBaseGame {
  public:
   bool GamePaused() override { return paused; }
+  bool DoLogging() override { return logging; }
+  void OnPrimaryDeviceChanged(int32_t previous, int32_t current) override {
+    deviceChanges.emplace_back(previous, current);
+  }
+  void SetUpDefaultControlBindings() override {
+    ++defaultBindingCalls;
+    NEngineControls::SetUpDefaultControlBindings(*NControlConfig::GetInstance());
+  }
 
   bool paused = false;
+  bool logging = false;
+  int defaultBindingCalls = 0;
+  std::vector<std::pair<int32_t, int32_t>> deviceChanges;
 };
 
-// A fresh input handler, with a recording game object.
+// Fresh handler and control configuration, with a recording game object.
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    NControlConfig::DestroyInstance();
     NInputHandler::DestroyInstance();
     previous_ = NCore::Instance;
     game = new RecordingGame;
-    // Logging follows the (unregistered, so off) setting, not start-up's default.
-    game->configPending = false;
     NCore::Instance = game;
     handler = NInputHandler::GetInstance();
+    config = NControlConfig::GetInstance();
   }
   void TearDown() override {
+    NControlConfig::DestroyInstance();
     NInputHandler::DestroyInstance();
+    NSubroutineMgr::DestroyInstance();
     delete game;
     NCore::Instance = previous_;
+  }
+
+  // The engine's groups and their default bindings.
+  void UseEngineControls() {
+    NEngineControls::CreateControls(*config);
+    NEngineControls::SetUpDefaultControlBindings(*config);
   }
 
   // A poll by hand: the current snapshot becomes the previous one, then the
@@ -51,6 +74,7 @@ class InputTest : public ::testing::Test {
 
   RecordingGame* game = nullptr;
   NInputHandler* handler = nullptr;
+  NControlConfig* config = nullptr;
 
  private:
   NCore* previous_ = nullptr;

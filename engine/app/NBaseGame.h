@@ -101,9 +101,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void deinit();
   virtual void CreateRenderPasses() {}
   virtual void CreateSoundGroups();
-  virtual void CreateControls() {}
-  virtual void LoadControlBindings() {}
-  virtual void SetUpDefaultControlBindings() {}
+  virtual void CreateControls();
+  virtual void LoadControlBindings();
+  virtual void SetUpDefaultControlBindings();
   virtual void AddLocStringFiles();
   virtual void AddLocLanguages();
   virtual void DoStartupThrottling(float& delta);

@@ -1,6 +1,7 @@
 // The game's program. The engine's services are installed before the game
 // object exists, so start-up finds every folder in place.
 
+#include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NUIServices.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
   NRendererServices::Install();
+  NInputServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
   return VorlikMain(argc, argv);

@@ -1,11 +1,16 @@
 // Runs the engine's base game on its own: the window opens, frames run until
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
-// renderer draws the engine's render path with the default title picture.
+// renderer draws the engine's render path with the default title picture;
+// "Menus" "Accept" (Return, keypad Enter, a pad's A or Start) hides and shows
+// it, and "General" "Pause" (Escape, a pad's Start) pauses and resumes.
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
@@ -45,6 +50,22 @@ class DemoGame : public NBaseGame {
     NLogicCore::RunDeferredActions();
   }
 
+  void update_engine() override {
+    NBaseGame::update_engine();
+    static const NHashedString menus("Menus"), accept("Accept"), general("General"), pause("Pause");
+    NControlConfig* controls = NControlConfig::GetInstance();
+    if (controls->IsDownEdge(menus, accept, 0.5f) && titleQuad) {
+      titleQuad->visible = !titleQuad->visible;
+      std::printf("Accept: title picture %s\n", titleQuad->visible ? "shown" : "hidden");
+    }
+    if (controls->IsDownEdge(general, pause, 0.5f)) {
+      paused = !paused;
+      PauseGame(paused);
+      std::printf("Pause: game %s\n", paused ? "paused" : "resumed");
+    }
+    std::fflush(stdout);
+  }
+
   void deinit() override {
     titleQuad.reset();
     titleMaterial.reset();
@@ -54,12 +75,14 @@ class DemoGame : public NBaseGame {
  private:
   std::unique_ptr<NDefaultTitleScreenMaterial> titleMaterial;
   std::unique_ptr<NMesh> titleQuad;
+  bool paused = false;
 };
 
 }  // namespace
 
 int main(int, char**) {
   NRendererServices::Install();
+  NInputServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
   NBaseGame* game = new DemoGame;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -78,6 +79,9 @@ class BindingsFile : public InputTest {
     defaults = Describe(*config);
   }
   bool Load(const Bytes& bytes) {
+    // A fresh file each time: truncating one in place makes the file system
+    // flush it, which slows the many loads below.
+    std::remove(path.c_str());
     EXPECT_TRUE(trov_test::WriteFileBytes(path, bytes));
     return config->LoadControlFile(path.c_str());
   }

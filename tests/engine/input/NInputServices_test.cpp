@@ -13,6 +13,7 @@
 #include "engine/entity/NControlInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/input/NControllerComponent.h"
+#include "engine/input/NInputRecorder.h"
 #include "tests/engine/input/InputTestSupport.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -40,11 +41,13 @@ class InputServices : public ::testing::Test {
     NAppServices::Reset();
     NSettingsServices::Reset();
     NVideoServices::Reset();
+    NShutdown::SetStep(12, nullptr);
     NShutdown::SetStep(15, nullptr);
     NShutdown::SetStep(16, nullptr);
     NControlInterface::SetInstance(nullptr);
     NDefaultCreationCallbacks::RegisterHandler(NPlayerControllerComponent::StaticGetClassName(), nullptr);
     NDefaultCreationCallbacks::RegisterHandler(NAIControllerComponent::StaticGetClassName(), nullptr);
+    NInputRecorder::DestroyInstance();
     NControlConfig::DestroyInstance();
     NInputHandler::DestroyInstance();
     NCore::Instance = previous_;
@@ -63,6 +66,8 @@ TEST_F(InputServices, InstallFillsTheFrameEntries) {
                       NAppServices::TickControls != nullptr,
                       NAppServices::InputInit != nullptr,
                       NAppServices::InputDeinit != nullptr,
+                      NAppServices::GetRecorderMode != nullptr,
+                      NAppServices::GetRecorderFixedDelta != nullptr,
                       NAppServices::SelectJoystickByGUID != nullptr,
                       NAppServices::SelectPreferredJoystick != nullptr,
                       NAppServices::GetSelectedJoystickGUID != nullptr,
@@ -72,7 +77,9 @@ TEST_F(InputServices, InstallFillsTheFrameEntries) {
                       NAppServices::SaveControlFile != nullptr,
                       NAppServices::SetDefaultPrimaryDevice != nullptr,
                       NSettingsServices::SetMouseMultiplier != nullptr,
+                      NSettingsServices::SetRecorderFixedDelta != nullptr,
                       NVideoServices::ChangeCooperativeLevel != nullptr,
+                      NShutdown::Steps[12] != nullptr,
                       NShutdown::Steps[15] != nullptr,
                       NShutdown::Steps[16] != nullptr,
                       NControlInterface::Instance != nullptr,
@@ -132,6 +139,30 @@ TEST_F(InputServices, PollingAndTickingReachTheControlsAndTheEntitySeam) {
   EXPECT_EQ(NControlInterface::Instance, nullptr);
   NShutdown::Steps[16]();
   EXPECT_EQ(NInputHandler::Instance, nullptr);
+}
+
+TEST_F(InputServices, TheFrameReadsTheRecordersModeAndStep) {
+  // Asking makes no recorder: none is idle.
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 0);
+  EXPECT_EQ(NAppServices::GetRecorderFixedDelta(), 0.0f);
+  EXPECT_EQ(NInputRecorder::Instance, nullptr);
+
+  // The frame-rate setting hands its recording step over, making the recorder.
+  NSettingsServices::SetRecorderFixedDelta(0.025f);
+  ASSERT_NE(NInputRecorder::Instance, nullptr);
+  NInputRecorder* recorder = NInputRecorder::Instance;
+  recorder->ToggleRecording();
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 1);
+  EXPECT_EQ(NAppServices::GetRecorderFixedDelta(), 0.025f);
+  recorder->ToggleRecording();
+  recorder->TogglePlayback();
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 2);
+  // The lead-in holds the game still.
+  EXPECT_EQ(NAppServices::GetRecorderFixedDelta(), 0.0f);
+
+  NShutdown::Steps[12]();
+  EXPECT_EQ(NInputRecorder::Instance, nullptr);
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 0);
 }
 
 }  // namespace

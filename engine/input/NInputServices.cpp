@@ -37,8 +37,12 @@ class InputControls : public NControlInterface {
     const NInputHandler* handler = NInputHandler::Instance;
     return handler && scancode >= 0 && scancode < 256 && handler->currentState.keys[scancode] != 0;
   }
-  // Display texts of bindings are not built yet.
-  NString GetControlString(NHashedString, NHashedString) override { return NString(); }
+  // The text an unbracketed cached control string shows.
+  NString GetControlString(NHashedString group, NHashedString control) override {
+    bool isPad = false;
+    const NString text = NControlConfig::GetInstance()->GetStringForControl(isPad, group, control);
+    return isPad ? NString::ResolveMarkup(text) : text;
+  }
 };
 
 InputControls& Controls() {

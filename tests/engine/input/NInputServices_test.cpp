@@ -12,6 +12,7 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/entity/NControlInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NLocInterface.h"
 #include "engine/input/NControllerComponent.h"
 #include "engine/input/NInputRecorder.h"
 #include "tests/engine/input/InputTestSupport.h"
@@ -163,6 +164,31 @@ TEST_F(InputServices, TheFrameReadsTheRecordersModeAndStep) {
   NShutdown::Steps[12]();
   EXPECT_EQ(NInputRecorder::Instance, nullptr);
   EXPECT_EQ(NAppServices::GetRecorderMode(), 0);
+}
+
+// Names by section: keys plainly, controller buttons as glyph markup.
+class SectionLoc : public NLocInterface {
+ public:
+  NString GetString(NHashedString, NHashedString section, NHashedString) override {
+    return NString(section == NDefinedInput::XboxSectionString ? "<img>xbox:a<img>" : "Return");
+  }
+};
+
+TEST_F(InputServices, TheEntitySeamShowsTheBestInputAsAPromptWould) {
+  SectionLoc loc;
+  NLocInterface::SetInstance(&loc);
+  game.CreateControls();
+  game.SetUpDefaultControlBindings();
+  NControlConfig* config = NControlConfig::GetInstance();
+  NControlInterface* seam = NControlInterface::Instance;
+  ASSERT_NE(seam, nullptr);
+
+  config->primaryDevice = HLD_KeyboardMouse;
+  EXPECT_EQ(std::string(seam->GetControlString(N("Menus"), N("Accept")).text), "Return");
+  config->primaryDevice = HLD_GameController;
+  EXPECT_EQ(seam->GetControlString(N("Menus"), N("Accept")), NString::ResolveMarkup(NString("<img>xbox:a<img>")));
+  EXPECT_EQ(seam->GetControlString(N("Menus"), N("NoSuchControl")).length, 0);
+  NLocInterface::SetInstance(nullptr);
 }
 
 }  // namespace

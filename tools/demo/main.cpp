@@ -1,11 +1,14 @@
 // Runs the engine's base game on its own: the window opens, frames run until
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
-// renderer draws the engine's render path with the default title picture.
+// renderer draws the engine's render path with the default title picture, and
+// a chime plays through the audio device at start.
 
 #include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NAudioServices.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NPrimGen.h"
@@ -35,6 +38,13 @@ class DemoGame : public NBaseGame {
     r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
   }
 
+  void postinit() override {
+    NBaseGame::postinit();
+    static const NHashedString chime("Chime");
+    NAudioMgr* audio = NAudioMgr::GetInstance();
+    if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
+  }
+
   void deinit() override {
     titleQuad.reset();
     titleMaterial.reset();
@@ -50,6 +60,7 @@ class DemoGame : public NBaseGame {
 
 int main(int, char**) {
   NRendererServices::Install();
+  NAudioServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);

@@ -9,11 +9,14 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
+#include "engine/logic/NLogicCore.h"
+#include "engine/logic/NLogicServices.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NRendererServices.h"
+#include "engine/ui/NUIServices.h"
 
 namespace {
 
@@ -45,6 +48,13 @@ class DemoGame : public NBaseGame {
     if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
   }
 
+  // Actions deferred during a game step run once it is done, as the game's
+  // own step will run them.
+  void update_game() override {
+    NBaseGame::update_game();
+    NLogicCore::RunDeferredActions();
+  }
+
   void deinit() override {
     titleQuad.reset();
     titleMaterial.reset();
@@ -60,6 +70,8 @@ class DemoGame : public NBaseGame {
 
 int main(int, char**) {
   NRendererServices::Install();
+  NLogicServices::Install();
+  NUIServices::Install();
   NAudioServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;

@@ -1,6 +1,7 @@
 // The game's program. The engine's services are installed before the game
 // object exists, so start-up finds every folder in place.
 
+#include "engine/audio/NAudioServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NUIServices.h"
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   NRendererServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
+  NAudioServices::Install();
   return VorlikMain(argc, argv);
 }

@@ -12,6 +12,9 @@
 
 #include "engine/app/NConsoleCommand.h"
 #include "engine/app/NHTTP.h"
+#include "engine/audio/NWaveFile.h"
+#include "engine/audio/VELMAudioBuffer.h"
+#include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NPack.h"
 #include "engine/deffile/NDefFile.h"
@@ -568,10 +571,64 @@ int FuzzHttp(const uint8_t* data, size_t size) {
   return framed ? 1 : 0;
 }
 
+int FuzzWav(const uint8_t* data, size_t size) {
+  const char* target = "wav";
+  MemoryFile file(data, size);
+  FILE* handle = file.ok() ? std::fopen(file.path(), "rb") : nullptr;
+  if (!handle) return 0;
+  NWaveFile wave;
+  wave.FileSize = int32_t(size);
+  if (!wave.ReadFromHandle(handle, "fuzz")) return 0;
+  // The samples lie inside the input, in a format the mixer plays.
+  FUZZ_CHECK(target, wave.DataStart >= 44 && wave.DataLength >= 0);
+  FUZZ_CHECK(target, size_t(wave.DataStart) + size_t(wave.DataLength) <= size);
+  FUZZ_CHECK(target, (wave.Format[0] == 1 || wave.Format[0] == 2) && (wave.Format[1] == 8 || wave.Format[1] == 16));
+  FUZZ_CHECK(target, wave.Format[2] > 0);
+
+  // Loaded into memory as the manager does: the buffer holds exactly the samples.
+  VELMAudioMixer().Init();
+  wave.PostInit(false);
+  wave.Buffer = VELMAudioBuffer::CreateFromDesc(wave.Desc);
+  void* r1 = nullptr;
+  void* r2 = nullptr;
+  uint32_t l1 = 0, l2 = 0;
+  wave.InitBuffer(r1, l1, r2, l2);
+  wave.PreFillBuffer(r1, l1, r2, l2);
+  wave.PostInitBuffer(r1, l1, r2, l2);
+  FUZZ_CHECK(target, wave.Handle == nullptr);
+  FUZZ_CHECK(target, wave.Buffer->Size == uint32_t(wave.DataLength));
+  const uint8_t flip = wave.Format[1] == 8 ? 0x80 : 0;
+  for (uint32_t i = 0; i < wave.Buffer->Size; ++i)
+    FUZZ_CHECK(target, wave.Buffer->Data[i] == uint8_t(data[size_t(wave.DataStart) + i] ^ flip));
+
+  // Reading on past the end repeats the samples from their start.
+  FILE* again = std::fopen(file.path(), "rb");
+  if (again && fseeko(again, wave.DataStart, SEEK_SET) == 0) {
+    std::vector<char> looped(size_t(wave.DataLength) * 2 + 7);
+    FUZZ_CHECK(target, !wave.FillBuffer(looped.data(), int(looped.size()), false, again));
+    for (size_t i = 0; i < looped.size(); ++i) {
+      const uint8_t expected = wave.DataLength > 0
+                                   ? uint8_t(data[size_t(wave.DataStart) + i % size_t(wave.DataLength)] ^ flip)
+                                   : 0;
+      FUZZ_CHECK(target, uint8_t(looped[i]) == expected);
+    }
+  }
+  if (again) std::fclose(again);
+
+  // The mixer plays whatever rate and length came out, looping and not.
+  unsigned char out[4096];
+  wave.Buffer->Play(true);
+  VELMAudioMixer::MixerFunc(nullptr, out, sizeof(out));
+  wave.Buffer->SetCurrentPosition(0);
+  wave.Buffer->Play(false);
+  VELMAudioMixer::MixerFunc(nullptr, out, sizeof(out));
+  return 1;
+}
+
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
-    {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd},
+    {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

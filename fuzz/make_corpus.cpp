@@ -21,6 +21,7 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
+#include "tools/sfxgen/SfxGen.h"
 
 namespace {
 
@@ -542,6 +543,48 @@ void Saves() {
   Put("nsd", "set-count-forged.nsd", forged);
 }
 
+// Waves from the sound-effect generator, chunks it does not write, and cut files.
+void Waves() {
+  auto render = [](const char* text) {
+    sfxgen::Description d;
+    std::string error;
+    if (!sfxgen::Parse(text, d, error)) {
+      std::fprintf(stderr, "wave seed: %s\n", error.c_str());
+      gOk = false;
+    }
+    return sfxgen::EncodeWave16(sfxgen::Render(d), d.channels);
+  };
+  const Bytes mono = render("length 0.002\nsine 440\n");
+  Put("wav", "valid-mono16.wav", mono);
+  Put("wav", "valid-stereo16.wav", render("channels 2\nlength 0.002\nsquare 880 pan -0.5\nnoise 0 volume 0.2\n"));
+  const uint8_t bytes8[] = {0x80, 0xC0, 0xFF, 0xC0, 0x80, 0x40, 0x00, 0x40, 0x80};
+  Put("wav", "valid-mono8-odd.wav", sfxgen::EncodeWave(1, 8, 11025, bytes8, sizeof(bytes8)));
+  Put("wav", "valid-stereo8-22050.wav", sfxgen::EncodeWave(2, 8, 22050, bytes8, 8));
+  Put("wav", "valid-empty.wav", sfxgen::EncodeWave(2, 16, 44100, nullptr, 0));
+
+  // A LIST chunk before "fmt " and an odd-sized one, with its pad byte, before "data".
+  Bytes chunky(mono.begin(), mono.begin() + 12);
+  Text(chunky, "LIST");
+  U32(chunky, 4);
+  Text(chunky, "INFO");
+  chunky.insert(chunky.end(), mono.begin() + 12, mono.begin() + 36);
+  Text(chunky, "JUNK");
+  U32(chunky, 3);
+  Text(chunky, "abc");
+  chunky.push_back(0);
+  chunky.insert(chunky.end(), mono.begin() + 36, mono.end());
+  Put("wav", "valid-chunks.wav", chunky);
+
+  Put("wav", "cut-in-data.wav", Bytes(mono.begin(), mono.begin() + 60));
+  Put("wav", "cut-in-fmt.wav", Bytes(mono.begin(), mono.begin() + 30));
+  Bytes floats = mono;
+  floats[20] = 3;
+  Put("wav", "float-format.wav", floats);
+  Bytes huge = mono;
+  for (int i = 0; i < 4; ++i) huge[16 + i] = 0xFF;  // "fmt " size
+  Put("wav", "chunk-size-forged.wav", huge);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -558,5 +601,6 @@ int main(int argc, char** argv) {
   PNGs();
   Meshes();
   Saves();
+  Waves();
   return gOk ? 0 : 1;
 }

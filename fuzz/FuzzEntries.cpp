@@ -534,28 +534,41 @@ int FuzzConsole(const uint8_t* data, size_t size) {
 
 int FuzzHttp(const uint8_t* data, size_t size) {
   const char* target = "http";
-  // The reply as the worker holds it once the server closed the connection:
-  // status line, header block up to the blank line, then the body.
-  NHTTPMsg msg;
-  msg.result.assign(reinterpret_cast<const char*>(data), size);
-  msg.hasResult = true;
-  msg.httpStatus = NHTTPMgr::ParseStatusCode(msg.result.data(), msg.result.size());
-  FUZZ_CHECK(target, msg.httpStatus >= 0);
-  const size_t end = msg.result.find("\r\n\r\n");
-  if (end != std::string::npos) {
-    msg.headerLength = int64_t(end + 4);
-    msg.headerBytes = int(end + 4);
-    NINIFileParser parser;
-    parser.ParseINIFileText(msg.result.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
+  const char* text = reinterpret_cast<const char*>(data);
+  // The reply as the worker reads it: receive blocks of varying size (drawn
+  // from the bytes themselves), then the close.
+  NHTTPReply pieces;
+  std::string piecesBody;
+  uint32_t seed = uint32_t(size) * 2654435761u + (size ? data[0] : 0u);
+  for (size_t at = 0; at < size;) {
+    seed = seed * 1664525u + 1013904223u;
+    const size_t block = std::min<size_t>(size - at, 1 + (seed >> 16) % NHTTPMgr::kReceiveBlock);
+    NHTTPMgr::ParseReply(pieces, text + at, block, false, piecesBody);
+    at += block;
   }
-  const size_t bodyBytes = size - size_t(msg.headerLength);
-  const bool framed = NHTTPMgr::StripResult(msg);
-  // The body is never longer than what arrived after the header block.
-  if (framed && msg.hasResult) FUZZ_CHECK(target, msg.result.size() <= bodyBytes);
+  const NHTTPReply::Result result = NHTTPMgr::ParseReply(pieces, nullptr, 0, true, piecesBody);
+  FUZZ_CHECK(target, result != NHTTPReply::Result::NeedMore);
+
+  // The same bytes in one block give the same reading.
+  NHTTPReply once;
+  std::string onceBody;
+  FUZZ_CHECK(target, NHTTPMgr::ParseReply(once, text, size, true, onceBody) == result);
+  FUZZ_CHECK(target, once.status == pieces.status && once.headerLength == pieces.headerLength);
+  FUZZ_CHECK(target, once.framing == pieces.framing && once.contentLength == pieces.contentLength);
+  FUZZ_CHECK(target, once.headers == pieces.headers && once.rangeStart == pieces.rangeStart);
+  if (result == NHTTPReply::Result::Complete) {
+    FUZZ_CHECK(target, onceBody == piecesBody);
+    // The body is never longer than what arrived after the header block,
+    // and a body of announced length is exactly that long.
+    FUZZ_CHECK(target, pieces.headerLength > 0 && size_t(pieces.headerLength) <= size);
+    FUZZ_CHECK(target, piecesBody.size() == size_t(pieces.bodyBytes));
+    FUZZ_CHECK(target, piecesBody.size() <= size - size_t(pieces.headerLength));
+    if (pieces.framing == NHTTPReply::Framing::Length && pieces.status != 204 && pieces.status != 304)
+      FUZZ_CHECK(target, int64_t(piecesBody.size()) == pieces.contentLength);
+  }
 
   // Form fields and replies use percent-encoding; decoding what was encoded
   // gives the bytes back.
-  const char* text = reinterpret_cast<const char*>(data);
   char* encoded = nullptr;
   int encodedLength = 0;
   NURLEncoder::Encode(text, int(size), encoded, encodedLength);
@@ -568,7 +581,7 @@ int FuzzHttp(const uint8_t* data, size_t size) {
   NURLEncoder::Decode(text, int(size), decoded, decodedLength);
   FUZZ_CHECK(target, size_t(decodedLength) <= size);
   delete[] decoded;
-  return framed ? 1 : 0;
+  return result == NHTTPReply::Result::Complete ? 1 : 0;
 }
 
 int FuzzWav(const uint8_t* data, size_t size) {

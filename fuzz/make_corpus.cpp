@@ -197,8 +197,17 @@ void Texts() {
           "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nX-A: 1\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n"
           "0\r\nTrailer: x\r\n\r\n");
   PutText("http", "valid-until-close.txt", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\nbody until the close");
-  PutText("http", "valid-length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
-  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
+  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: 10\r\n\r\n<missing/>");
+  PutText("http", "negative-length.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "valid-resumed-range.txt",
+          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8-15/16\r\nContent-Length: 8\r\n\r\n89abcdef");
+  PutText("http", "valid-chunked-then-more.txt",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n0\r\n\r\nHTTP/1.1 200 OK\r\n");
+  PutText("http", "valid-no-content.txt", "HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n");
+  PutText("http", "length-cut-short.txt", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
+  PutText("http", "chunks-cut-short.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n4\r\nmo");
+  PutText("http", "unknown-coding.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n");
   PutText("http", "bad-chunk-size.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n");
   PutText("http", "chunk-size-overflow.txt",
           "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nab\r\n");

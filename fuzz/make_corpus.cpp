@@ -179,6 +179,12 @@ void Texts() {
   std::string deepXml;
   for (int i = 0; i < 300; ++i) deepXml += "<a>";
   PutText("xml", "deep.xml", deepXml);
+  PutText("xml", "valid-comments-and-cdata.xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE m [ <!ENTITY e \"a>b\"> ]>\n<m>\n"
+          "<!-- <t type=\"old\"/> by <name@host> -->\n<t type=\"new\"><![CDATA[ <b/> & ]]></t>\n"
+          "<?pi x > y ?>\n<n v=\"&#10;&#x41;&#233;\">&#x1F600;</n>\n</m>\n");
+  PutText("xml", "unterminated-comment.xml", "<a/><!-- <b/>");
+  PutText("xml", "unterminated-cdata.xml", "<a><![CDATA[ <b/> ]]</a>");
   PutText("xml", "broken-attributes.xml", "<A x=\"1 y='2\" z=\n<B =\"3\"/></A><!-- open comment");
 
   PutText("simple_xml", "valid-reply.xml",

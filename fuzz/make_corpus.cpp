@@ -275,6 +275,15 @@ void Images() {
   for (int i = 0; i < 8; ++i) four.push_back(uint8_t(0x12 + i));
   Put("bmp", "valid-4bit.bmp", four);
   Put("bmp", "truncated-header.bmp", Bytes(four.begin(), four.begin() + 30));
+  // The same with a gap between the palette and the pixels, which start at
+  // the header's pixel offset.
+  Bytes gap = four;
+  gap.insert(gap.begin() + 54 + 64, {0xEE, 0xEE, 0xEE, 0xEE});
+  for (int i = 0; i < 4; ++i) gap[10 + i] = uint8_t(uint32_t(54 + 64 + 4) >> (8 * i));
+  Put("bmp", "valid-pixel-offset.bmp", gap);
+  Bytes inside = four;
+  inside[10] = 60;  // pixels would start inside the palette
+  Put("bmp", "offset-inside-palette.bmp", inside);
 
   // TGA: 18-byte header; type 2 raw, type 10 run-length.
   auto tgaHeader = [](Bytes& b, uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint8_t idLength) {
@@ -311,6 +320,10 @@ void Images() {
   longRun.push_back(0xFF);  // 128 pixels for a picture of 4
   longRun.insert(longRun.end(), {1, 2, 3, 4});
   Put("tga", "run-past-last-pixel.tga", longRun);
+  // The same pixels with the top-left origin bit set.
+  Bytes topLeft = rle;
+  topLeft[17] |= 0x20;
+  Put("tga", "valid-top-left.tga", topLeft);
   Bytes other;
   tgaHeader(other, 1, 4, 4, 8, 0);
   Put("tga", "valid-unread-type.tga", other);

@@ -1,8 +1,8 @@
 #pragma once
 // Small HTTP/1.1 requests on worker threads. A caller fills an NHTTPMsg, hands
 // it to NHTTPMgr::LaunchHTTPThread and forgets it: a tagged "HTTP Thread"
-// resolves the host, connects, sends the request, gathers the whole reply,
-// extracts the body and reports through the message's callbacks, then frees
+// resolves the host, connects, sends the request, reads the reply until its
+// framing says it is whole, and reports through the message's callbacks, then frees
 // its copy. Every request is plain HTTP on its own connection.
 //
 // The callbacks run on the worker thread. Anything they share with the frame
@@ -64,6 +64,8 @@ struct NHTTPReply {
   Stage stage = Stage::Header;
   // Bytes of a header block or of a chunk line not yet whole.
   std::string pending;
+  // Body bytes still to come of the announced length or of the current
+  // chunk; past the last chunk, the trailer bytes read so far.
   uint64_t chunkLeft = 0;
 };
 

@@ -378,13 +378,16 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {
-  const std::string path = At("built.npk");
+  // A folder of its own: logging may add files beside the others.
+  const std::string own = At("own");
+  ASSERT_TRUE(std::filesystem::create_directory(own));
+  const std::string path = own + "/built.npk";
   {
     NPackFile pack;  // dropped without closing: nothing stays behind
     ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
     ASSERT_TRUE(pack.AddEntryFromData("a", "1", 1));
   }
-  EXPECT_TRUE(FolderNames(folder.root()).empty());
+  EXPECT_TRUE(FolderNames(own).empty());
 
   NPackFile pack;
   ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
@@ -404,11 +407,13 @@ TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {
   std::filesystem::remove(path);
   ASSERT_TRUE(pack.Close());
   EXPECT_EQ(ReadFileBytes(path), PackImage({{"a", "1"}, {"b", "22"}, {"c", "333"}}));
-  EXPECT_EQ(FolderNames(folder.root()), std::vector<std::string>{"built.npk"});
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"built.npk"});
 }
 
 TEST_F(PackTest, AddsAfterDeletesLandInTheFinalLayout) {
-  const std::string path = At("mixed.npk");
+  const std::string own = At("own");
+  ASSERT_TRUE(std::filesystem::create_directory(own));
+  const std::string path = own + "/mixed.npk";
   NPackFile pack;
   ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
   ASSERT_TRUE(pack.AddEntryFromData("a", "aaaa", 4));
@@ -424,7 +429,7 @@ TEST_F(PackTest, AddsAfterDeletesLandInTheFinalLayout) {
   EXPECT_EQ(Entry(pack, "e"), "eeeee");
   ASSERT_TRUE(pack.Close());
   EXPECT_EQ(ReadFileBytes(path), PackImage({{"b", "bb"}, {"d", "d"}, {"e", "eeeee"}}));
-  EXPECT_EQ(FolderNames(folder.root()), std::vector<std::string>{"mixed.npk"});
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"mixed.npk"});
 }
 
 TEST_F(PackTest, AddEntryFromFileCopiesLargeFilesWhole) {

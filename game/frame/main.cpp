@@ -1,6 +1,7 @@
 // The game's program. The engine's services are installed before the game
 // object exists, so start-up finds every folder in place.
 
+#include "engine/audio/NAudioServices.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/renderer/NRendererServices.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   NInputServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
+  NAudioServices::Install();
   return VorlikMain(argc, argv);
 }

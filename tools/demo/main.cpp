@@ -1,14 +1,17 @@
 // Runs the engine's base game on its own: the window opens, frames run until
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
-// renderer draws the engine's render path with the default title picture;
-// "Menus" "Accept" (Return, keypad Enter, a pad's A or Start) hides and shows
-// it, and "General" "Pause" (Escape, a pad's Start) pauses and resumes.
+// renderer draws the engine's render path with the default title picture
+// and a chime plays through the audio device at start; "Menus" "Accept"
+// (Return, keypad Enter, a pad's A or Start) hides and shows the picture,
+// and "General" "Pause" (Escape, a pad's Start) pauses and resumes.
 
 #include <cstdio>
 #include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NAudioServices.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
@@ -41,6 +44,13 @@ class DemoGame : public NBaseGame {
     NPrimGen::CreateFullscreenQuad(*titleQuad, 0, 0, false);
     titleQuad->material = titleMaterial.get();
     r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
+  }
+
+  void postinit() override {
+    NBaseGame::postinit();
+    static const NHashedString chime("Chime");
+    NAudioMgr* audio = NAudioMgr::GetInstance();
+    if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
   }
 
   // Actions deferred during a game step run once it is done, as the game's
@@ -85,6 +95,7 @@ int main(int, char**) {
   NInputServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
+  NAudioServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);

@@ -79,9 +79,14 @@ NShutdown* NShutdown::Instance = nullptr;
 bool NShutdown::KeepThreadSharedState = false;
 NUtilVector<int> NShutdown::LastRun;
 void (*NShutdown::Steps[NShutdown::kStepCount + 1])() = {};
+NUtilVector<void (*)()> NShutdown::Releases;
 
 void NShutdown::SetStep(int step, void (*destroy)()) {
   if (step >= 1 && step <= kStepCount) Steps[step] = destroy;
+}
+
+void NShutdown::AddRelease(void (*release)()) {
+  if (release) Releases.pushUniqueElement(release);
 }
 
 namespace {
@@ -130,6 +135,7 @@ bool SharedWithThreads(int step) { return step == 14 || step == 21 || step == 26
 
 NShutdown::NShutdown() {
   LastRun.clear();
+  for (unsigned i = 0; i < Releases.size(); ++i) Releases[i]();
   for (int step = 1; step <= kStepCount; ++step) {
     void (*destroy)() = Steps[step] ? Steps[step] : BuiltInStep(step);
     if (!destroy) continue;

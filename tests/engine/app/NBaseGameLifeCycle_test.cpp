@@ -61,8 +61,12 @@ void Record() {
   gShutdownSteps.push_back(N);
 }
 
+// A folder's release, recorded as step 0.
+void RecordRelease() { gShutdownSteps.push_back(0); }
+
 template <int... N>
 void InstallRecorders(std::integer_sequence<int, N...>) {
+  NShutdown::AddRelease(&RecordRelease);
   // Steps whose singletons live in folders not built yet.
   const int later[] = {3, 4, 5, 6, 8, 9, 10, 12, 15, 16, 17, 18, 20, 22, 23};
   void (*recorders[])() = {&Record<N + 1>...};
@@ -118,7 +122,8 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   std::vector<int> all;
   for (int i = 1; i <= NShutdown::kStepCount; ++i) all.push_back(i);
   EXPECT_EQ(order, all);
-  const std::vector<int> later = {3, 4, 5, 6, 8, 9, 10, 12, 15, 16, 17, 18, 20, 22, 23};
+  // Releases come before the first singleton goes.
+  const std::vector<int> later = {0, 3, 4, 5, 6, 8, 9, 10, 12, 15, 16, 17, 18, 20, 22, 23};
   EXPECT_EQ(gShutdownSteps, later);
   EXPECT_EQ(SDL_WasInit(0), 0u);
 }

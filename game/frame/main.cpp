@@ -4,6 +4,7 @@
 #include "engine/audio/NAudioServices.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
 #include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikMain.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   NRendererServices::Install();
   NInputServices::Install();
+  NPhysicsServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
   NAudioServices::Install();

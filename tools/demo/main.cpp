@@ -16,6 +16,7 @@
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NPrimGen.h"
@@ -93,6 +94,7 @@ class DemoGame : public NBaseGame {
 int main(int, char**) {
   NRendererServices::Install();
   NInputServices::Install();
+  NPhysicsServices::Install();
   NLogicServices::Install();
   NUIServices::Install();
   NAudioServices::Install();

@@ -28,8 +28,8 @@ bool Yes(NCollisionInterface*, NCollisionInterface*) { return true; }
 struct Body {
   Body(NVec3 p, NVec3 extents) : controller(p), box(extents) {
     box.SetController(&controller);
-    box.RespondToDelegate.add(&Yes);
-    box.BlockOtherDelegate.add(&Yes);
+    box.RespondToDelegate().add(&Yes);
+    box.BlockOtherDelegate().add(&Yes);
   }
   FixedController controller;
   NCollisionBox box;

@@ -60,41 +60,46 @@ bool NCollisionInterface::GetQueryBox(uint32_t const& flags, uint32_t const& fil
 NCollisionInstance::NCollisionInstance() = default;
 NCollisionInstance::~NCollisionInstance() = default;
 
+NCollisionInstance::CallbackLists& NCollisionInstance::Lists() {
+  if (!Callbacks) Callbacks = std::make_unique<CallbackLists>();
+  return *Callbacks;
+}
+
 bool NCollisionInstance::PingsOther(NCollisionInterface* other, NCollisionResult* /*hit*/) {
-  return RespondToDelegate(this, other);
+  return Callbacks && Callbacks->RespondTo(this, other);
 }
 
 bool NCollisionInstance::BlocksOther(NCollisionInterface* other, NCollisionResult* /*hit*/) {
-  return BlockOtherDelegate(this, other);
+  return Callbacks && Callbacks->BlockOther(this, other);
 }
 
 bool NCollisionInstance::BlocksOtherResult(NCollisionInterface* other, NCollisionResult const& hit) {
   if (!BlocksOther(other, nullptr)) return false;
-  if (BlockOtherResultDelegate.empty()) return true;
-  return BlockOtherResultDelegate(this, other, hit);
+  if (!Callbacks || Callbacks->BlockOtherResult.empty()) return true;
+  return Callbacks->BlockOtherResult(this, other, hit);
 }
 
 bool NCollisionInstance::IHitOther(NCollisionInterface* self, NCollisionInterface* other,
                                    NCollisionResult const& hit) {
-  return HitOtherDelegate(self, other, hit);
+  return Callbacks && Callbacks->HitOther(self, other, hit);
 }
 
 bool NCollisionInstance::OtherHitMe(NCollisionInterface* self, NCollisionInterface* other,
                                     NCollisionResult const& hit) {
-  return HitByOtherDelegate(self, other, hit);
+  return Callbacks && Callbacks->HitByOther(self, other, hit);
 }
 
 bool NCollisionInstance::IBlockOther(NCollisionInterface* self, NCollisionInterface* other) {
-  return BlockOtherDelegate(self, other);
+  return Callbacks && Callbacks->BlockOther(self, other);
 }
 
 bool NCollisionInstance::IBlockOtherResult(NCollisionInterface* self, NCollisionInterface* other,
                                            NCollisionResult const& hit) {
-  return BlockOtherResultDelegate(self, other, hit);
+  return Callbacks && Callbacks->BlockOtherResult(self, other, hit);
 }
 
 bool NCollisionInstance::IRespondTo(NCollisionInterface* self, NCollisionInterface* other) {
-  return RespondToDelegate(self, other);
+  return Callbacks && Callbacks->RespondTo(self, other);
 }
 
 void NCollisionInstance::SetDefaultCollisionResponseType(CollisionResponse response) {
@@ -134,7 +139,9 @@ bool NCollisionInstance::GetQueryBox(uint32_t const& flags, uint32_t const& filt
   // The same box as GetStandardTraversalAABB(p, p, AABBFlagGrowBySkin),
   // written field by field.
   // Controller is set (not a trace primitive); a zero offset mirrors to itself.
-  const NVec3 p = LocalOffset == NVec3() ? Controller->GetPosition() : GetStandardPosition();
+  const NVec3 p = LocalOffset != NVec3()  ? GetStandardPosition()
+                  : ControllerPosition    ? *ControllerPosition
+                                          : Controller->GetPosition();
   const NAABB local = GetBoundingAABB();
   const float skin = NCollisionSpace::GetSkin();
   box.Min.x = local.Min.x - skin + p.x;

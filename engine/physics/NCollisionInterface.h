@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/NDelegate.h"
 #include "engine/core/NRTTIBase.h"
@@ -64,6 +65,10 @@ class NCollisionInterfaceController {
   // May change the two slide blends; afterSweep is false while a sweep
   // resolves a slide and true when a velocity is adjusted after one.
   virtual void OverrideSlideAlphas(float& horizontal, float& vertical, bool afterSweep) = 0;
+  // Where the answer of GetPosition is kept, when the controller keeps it
+  // in one place for as long as it controls anything; null otherwise.
+  // Queries read it there, without a call, for every candidate.
+  virtual const NVec3* GetPositionAddress() { return nullptr; }
 };
 
 class NCollisionInterface : public NRTTIBase {
@@ -165,7 +170,10 @@ class NCollisionInstance : public NCollisionInterface {
   bool IBlockOtherResult(NCollisionInterface* self, NCollisionInterface* other, NCollisionResult const& hit) override;
   bool IRespondTo(NCollisionInterface* self, NCollisionInterface* other) override;
 
-  void SetController(NCollisionInterfaceController* controller) override { Controller = controller; }
+  void SetController(NCollisionInterfaceController* controller) override {
+    Controller = controller;
+    ControllerPosition = controller ? controller->GetPositionAddress() : nullptr;
+  }
   NCollisionInterfaceController* GetController() override { return Controller; }
   // Also makes it the current response.
   void SetDefaultCollisionResponseType(CollisionResponse response) override;
@@ -185,9 +193,14 @@ class NCollisionInstance : public NCollisionInterface {
   NVec3 GetStandardOffset() final;
   NVec3 GetStandardPosition() final;
 
-  // Read for every candidate of every query, so they come first, on the
-  // cache line of the object's start.
+  // Read for every candidate of every query: together near the object's
+  // start. The controller is set only through SetController, which keeps
+  // the address of its position with it.
+ private:
   NCollisionInterfaceController* Controller = nullptr;
+  const NVec3* ControllerPosition = nullptr;
+
+ public:
   CollisionResponse CollisionResponseType = CollisionResponse_Slide;
   CollisionResponse DefaultCollisionResponseType = CollisionResponse_Slide;
   uint32_t CollisionFilterType = 1;
@@ -195,10 +208,25 @@ class NCollisionInstance : public NCollisionInterface {
   NVec3 LocalOffset;
   // Marks the primitives a collision component switches with its active one.
   bool Primary = false;
-  // Every list answers false when empty; otherwise the last function's answer.
-  HitDelegate HitOtherDelegate;
-  HitDelegate HitByOtherDelegate;
-  PairDelegate BlockOtherDelegate;
-  HitDelegate BlockOtherResultDelegate;
-  PairDelegate RespondToDelegate;
+
+  // The five callback lists, made on first use. Each answers false when
+  // empty, otherwise its last function's answer. They live outside the
+  // object so that what every query reads of a primitive, and its shape's
+  // own data, sit close together.
+  HitDelegate& HitOtherDelegate() { return Lists().HitOther; }
+  HitDelegate& HitByOtherDelegate() { return Lists().HitByOther; }
+  PairDelegate& BlockOtherDelegate() { return Lists().BlockOther; }
+  HitDelegate& BlockOtherResultDelegate() { return Lists().BlockOtherResult; }
+  PairDelegate& RespondToDelegate() { return Lists().RespondTo; }
+
+ private:
+  struct CallbackLists {
+    HitDelegate HitOther;
+    HitDelegate HitByOther;
+    PairDelegate BlockOther;
+    HitDelegate BlockOtherResult;
+    PairDelegate RespondTo;
+  };
+  CallbackLists& Lists();
+  std::unique_ptr<CallbackLists> Callbacks;
 };

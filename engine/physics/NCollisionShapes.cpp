@@ -72,7 +72,8 @@ float NCollisionSphere::GetScaledRadius() { return SmallestScale(this) * Radius;
 bool NCollisionSphere::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* against,
                                               NCollisionInterface* /*sweeper*/, NAABB const& /*region*/) {
   if (NCollisionSphere* sphere = Cast<NCollisionSphere>(against)) {
-    const NVec3 center = Controller ? Controller->GetPosition() : NVec3();
+    NCollisionInterfaceController* controller = GetController();
+    const NVec3 center = controller ? controller->GetPosition() : NVec3();
     out.push(NExpandedCollision::MakeSphere(center, GetScaledRadius() + sphere->GetScaledRadius()));
   }
   return true;

@@ -30,8 +30,11 @@ NComponent* OwnerComponent(NCollisionInterfaceController* controller) {
   return controller ? Cast<NComponent>(controller->GetCollisionOwner()) : nullptr;
 }
 
+// Touching boxes overlap; z is never compared. The four tests are joined
+// without short cuts: one branch that predicts well instead of four that
+// do not, for every candidate of every query.
 bool BoxesApartXY(NAABB const& a, NAABB const& b) {
-  return a.Min.x > b.Max.x || a.Min.y > b.Max.y || b.Min.x > a.Max.x || b.Min.y > a.Max.y;
+  return (a.Min.x > b.Max.x) | (a.Min.y > b.Max.y) | (b.Min.x > a.Max.x) | (b.Min.y > a.Max.y);
 }
 
 // The mover's offset as queries use it: none without a controller.
@@ -50,7 +53,12 @@ void NCollisionSpace::AddCollision(NCollisionInterface* primitive) {
   if (primitive) Primitives.pushUniqueElement(primitive);
 }
 
-void NCollisionSpace::RemoveCollision(NCollisionInterface* primitive) { Primitives.eraseElement(primitive); }
+void NCollisionSpace::RemoveCollision(NCollisionInterface* primitive) {
+  const int index = Primitives.find(primitive);
+  if (index < 0) return;
+  Primitives.erase(unsigned(index));
+  ++Removals;
+}
 
 namespace {
 
@@ -130,7 +138,9 @@ void NCollisionSpace::SweepInner_2_TestPrimitive(NUtilVector<NExpandedCollision>
   geometry.noShrink = true;
   if (candidate->GatherExpandedGeometry(geometry, mover, mover, moverBox)) {
     NCollisionInterfaceController* controller = mover->GetController();
-    NSurfaceOverrideComponent* surfaces = controller ? Resolve<NSurfaceOverrideComponent>(mover) : nullptr;
+    // Looked up at the first hit only: most candidates are never hit.
+    bool surfacesKnown = false;
+    NSurfaceOverrideComponent* surfaces = nullptr;
     const NHandle handle = candidate->GetHandle();
     NCollisionResult candidateResult;
     for (unsigned i = 0; i < geometry.count; ++i) {
@@ -141,6 +151,10 @@ void NCollisionSpace::SweepInner_2_TestPrimitive(NUtilVector<NExpandedCollision>
       if (!(best.T > candidateResult.T)) continue;
       candidateResult.Hit = handle;
       candidateResult.Piece = piece;
+      if (!surfacesKnown) {
+        surfacesKnown = true;
+        surfaces = controller ? Resolve<NSurfaceOverrideComponent>(mover) : nullptr;
+      }
       if (surfaces) surfaces->OverrideSurface(candidateResult.Piece.Surface);
       const bool accepted = (candidate->PingsOther(mover, &candidateResult) &&
                              !candidate->BlocksOther(mover, &candidateResult)) ||

@@ -82,6 +82,9 @@ class NCollisionSpace {
 
   // In registration order; no primitive twice. Not owned.
   NUtilVector<NCollisionInterface*> Primitives;
+  // Counts the primitives unlisted so far: code that keeps primitive
+  // pointers across callbacks looks them up again only when it moved on.
+  uint32_t Removals = 0;
   // Kept between a mover and every surface it touches.
   float Skin = DefaultSkin;
 };

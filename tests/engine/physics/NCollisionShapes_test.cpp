@@ -137,8 +137,8 @@ TEST_F(ShapeTest, BlockingAResultNeedsTheBlockAndThenTheResultDelegate) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     NCollisionBox box;
-    if (c.block) box.BlockOtherDelegate.add(c.block);
-    if (c.result) box.BlockOtherResultDelegate.add(c.result);
+    if (c.block) box.BlockOtherDelegate().add(c.block);
+    if (c.result) box.BlockOtherResultDelegate().add(c.result);
     EXPECT_EQ(box.BlocksOtherResult(nullptr, NCollisionResult()), c.blocks);
   }
 }
@@ -147,10 +147,10 @@ TEST_F(ShapeTest, DelegatesAnswerFalseWhenEmptyAndTheLastAnswerOtherwise) {
   NCollisionBox box;
   EXPECT_FALSE(box.PingsOther(nullptr, nullptr));
   EXPECT_FALSE(box.IHitOther(&box, nullptr, NCollisionResult()));
-  box.RespondToDelegate.add(&physics_test::Yes);
-  box.RespondToDelegate.add(&No);
+  box.RespondToDelegate().add(&physics_test::Yes);
+  box.RespondToDelegate().add(&No);
   EXPECT_FALSE(box.PingsOther(nullptr, nullptr));
-  box.RespondToDelegate.add(&physics_test::Yes);
+  box.RespondToDelegate().add(&physics_test::Yes);
   EXPECT_TRUE(box.IRespondTo(&box, nullptr));
 }
 

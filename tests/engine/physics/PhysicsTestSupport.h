@@ -43,8 +43,8 @@ inline bool Yes(NCollisionInterface*, NCollisionInterface*) { return true; }
 
 // Pings every mover; blocks it too when blocking is set.
 inline void Wire(NCollisionInstance& primitive, bool blocking) {
-  primitive.RespondToDelegate.add(&Yes);
-  if (blocking) primitive.BlockOtherDelegate.add(&Yes);
+  primitive.RespondToDelegate().add(&Yes);
+  if (blocking) primitive.BlockOtherDelegate().add(&Yes);
 }
 
 // A primitive together with the controller that places it.

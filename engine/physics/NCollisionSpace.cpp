@@ -2,11 +2,12 @@
 
 #include <cmath>
 
-#include "engine/entity/NComponent.h"
 #include "engine/entity/NEntity.h"
+#include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NNestedScratch.h"
 #include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NPhysicsHooks.h"
+#include "engine/physics/NSpatialComponent.h"
 #include "engine/physics/NSurfaceOverrideComponent.h"
 
 NCollisionSpace* NCollisionSpace::Instance = nullptr;
@@ -25,9 +26,9 @@ NNestedScratch<NCollisionResult>& OverlapScratch() {
   return scratch;
 }
 
-// The component that owns a primitive through its controller, or null.
-NComponent* OwnerComponent(NCollisionInterfaceController* controller) {
-  return controller ? Cast<NComponent>(controller->GetCollisionOwner()) : nullptr;
+// The spatial component that places a primitive, or null.
+NSpatialComponent* OwnerSpatial(NCollisionInterfaceController* controller) {
+  return controller ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
 }
 
 // Touching boxes overlap; z is never compared. The four tests are joined
@@ -72,12 +73,15 @@ bool Excluded(NCollisionInterface* mover, NCollisionInterface* candidate, uint32
 // The rejections after the box test: the mover's own entity, what rides on
 // it or what it hangs on, and candidates already touched without blocking.
 bool SkippedByOwnerOrResults(NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                             NCollisionInterface* candidate) {
+                             NCollisionInterface* candidate, uint32_t flags) {
   NCollisionInterfaceController* moverController = mover->GetController();
   NCollisionInterfaceController* candidateController = candidate->GetController();
   if (moverController && candidateController) {
-    NComponent* sm = OwnerComponent(moverController);
-    NComponent* sc = OwnerComponent(candidateController);
+    NSpatialComponent* sm = OwnerSpatial(moverController);
+    NSpatialComponent* sc = OwnerSpatial(candidateController);
+    if ((flags & SweepFlagBlockersOnly) && sc && Resolve<NCollisionComponent>(sc) &&
+        !candidate->BlocksOther(mover, nullptr))
+      return true;
     if (sm && sm->Owner && sc && sc->Owner) {
       NEntity* moverEntity = sm->Owner;
       NEntity* candidateEntity = sc->Owner;
@@ -128,7 +132,7 @@ bool NCollisionSpace::SweepInner_1_CanEarlyOut(NUtilVector<NCollisionResult>& re
   // The box test costs less here than the ownership tests, so it goes
   // first; every test only ever skips, so the order changes no answer.
   if (BoxesApartXY(box, moverBox)) return true;
-  return SkippedByOwnerOrResults(results, mover, candidate);
+  return SkippedByOwnerOrResults(results, mover, candidate, flags);
 }
 
 void NCollisionSpace::SweepInner_2_TestPrimitive(NUtilVector<NExpandedCollision>& geometry,
@@ -257,7 +261,7 @@ bool NCollisionSpace::Sweep(NUtilVector<NCollisionResult>& results, NCollisionIn
       }
       if (entry.Excluded) continue;
       const NAABB& box = entry.Box;
-      if (BoxesApartXY(box, moverBox) || SkippedByOwnerOrResults(results, mover, candidate)) continue;
+      if (BoxesApartXY(box, moverBox) || SkippedByOwnerOrResults(results, mover, candidate, flags)) continue;
       SweepInner_2_TestPrimitive(*geometry, mover, candidate, moverBox, best, curStart, curEnd, flags);
     }
     if (best.T <= 1.0f) {

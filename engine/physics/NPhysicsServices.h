@@ -1,8 +1,8 @@
 #pragma once
 // Starts the physics and collision folder inside the program: its component
 // classes join the creation chain, the entity framework's collision-owner
-// seam is filled, and the collision space gets its place in the ordered
-// shut-down, which also clears the seam again.
+// and spatial seams are filled, and the collision space gets its place in
+// the ordered shut-down, which also clears the seams again.
 
 class NPhysicsServices {
  public:

@@ -241,31 +241,6 @@ TEST_F(SweepTest, OverlapsAreReportedInRegistrationOrder) {
   EXPECT_FALSE(Space()->Intersects(overlaps, &mover.shape, NVec3(30, 0, 0), 0, 0xFFFFFFFFu));
 }
 
-// A primitive whose only piece is one line facing +y on y = 0, named after
-// a tile surface, as a tile world's would be.
-class SurfaceLine : public NCollisionInstance {
- public:
-  explicit SurfaceLine(const char* surface) : surface_(surface) {
-    SetController(&controller_);
-    physics_test::Wire(*this, true);
-  }
-  bool GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface*, NCollisionInterface*,
-                              NAABB const&) override {
-    NExpandedCollision piece = NExpandedCollision::MakeLine(NVec3(100, 0, 0), NVec3(-100, 0, 0));
-    piece.Surface = surface_;
-    out.push(piece);
-    return true;
-  }
-  bool Intersects(NCollisionInterface*, NVec3 const&, NCollisionInterface*, NUtilVector<NCollisionResult>&) override {
-    return false;
-  }
-  NAABB GetBoundingAABB() override { return NAABB(NVec3(-100, -1, -1), NVec3(100, 1, 1)); }
-
- private:
-  physics_test::TestController controller_;
-  NHashedString surface_;
-};
-
 TEST_F(SweepTest, TheMoversSurfaceOverridesRenameWhatItHits) {
   NEntity seer;
   NSurfaceOverrideComponent* overrides = seer.AddComponent<NSurfaceOverrideComponent>();
@@ -287,7 +262,8 @@ TEST_F(SweepTest, TheMoversSurfaceOverridesRenameWhatItHits) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.surface << " " << c.overridden);
-    SurfaceLine line(c.surface);
+    // One line facing +y on y = 0, named after a tile surface.
+    physics_test::LinePrimitive line(NVec3(100, 0, 0), NVec3(-100, 0, 0), c.surface);
     PlacedPoint mover{NVec3()};
     mover.controller.Owner = c.overridden ? static_cast<NRTTIBase*>(overrides) : &plain;
     Sweep(&mover.shape, NVec3(0, 10, 0), NVec3(0, -10, 0));

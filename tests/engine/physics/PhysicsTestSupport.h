@@ -5,12 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntity.h"
 #include "engine/physics/NCollisionInterface.h"
 #include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NPhysicsGlobals.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "tests/engine/entity/EntityTestSupport.h"
 
 namespace physics_test {
 
@@ -77,6 +85,35 @@ inline std::unique_ptr<PlacedBox> Toucher(NVec3 position, NVec3 extents) {
   return box;
 }
 
+// A primitive whose one piece is the line a-b (front side: (b - a) x z),
+// with a surface name; it pings every mover, and blocks it when blocking.
+class LinePrimitive : public NCollisionInstance {
+ public:
+  LinePrimitive(NVec3 a, NVec3 b, const char* surface = "", bool blocking = true) : a_(a), b_(b), surface_(surface) {
+    SetController(&controller_);
+    Wire(*this, blocking);
+  }
+  bool GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface*, NCollisionInterface*,
+                              NAABB const&) override {
+    NExpandedCollision piece = NExpandedCollision::MakeLine(a_, b_);
+    piece.Surface = surface_;
+    out.push(piece);
+    return true;
+  }
+  bool Intersects(NCollisionInterface*, NVec3 const&, NCollisionInterface*, NUtilVector<NCollisionResult>&) override {
+    return false;
+  }
+  NAABB GetBoundingAABB() override {
+    return NAABB(NVec3(std::fmin(a_.x, b_.x), std::fmin(a_.y, b_.y), -1),
+                 NVec3(std::fmax(a_.x, b_.x), std::fmax(a_.y, b_.y), 1));
+  }
+
+ private:
+  TestController controller_;
+  NVec3 a_, b_;
+  NHashedString surface_;
+};
+
 class PhysicsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -97,6 +134,46 @@ class PhysicsTest : public testing::Test {
 
   NUtilVector<NCollisionResult> results;
 };
+
+// ---- Entities built from definition nodes ----
+
+// A "tag" node holding a "Vector" child with X and Y (and Z when given).
+inline NDefFileNode Vec(const char* tag, float x, float y) {
+  const std::string xs = std::to_string(x), ys = std::to_string(y);
+  return entity_test::Node(tag, {}, {entity_test::Node("Vector", {{"X", xs.c_str()}, {"Y", ys.c_str()}})});
+}
+
+// The physics folder started and the engine's creation chain in place, as
+// the program has them.
+inline void StartPhysics() {
+  static const bool registered = [] {
+    NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+    return true;
+  }();
+  (void)registered;
+  NPhysicsServices::Install();
+}
+
+// An entity whose components come from the given definition children.
+inline std::unique_ptr<NEntity> Build(std::initializer_list<NDefFileNode> components) {
+  StartPhysics();
+  auto entity = std::make_unique<NEntity>();
+  NDefFileNode root;
+  for (const NDefFileNode& component : components) root.AddChild(component);
+  NDefinitionApplicator::ApplyDefinitionRoot(entity.get(), root);
+  return entity;
+}
+
+// A "Spatial" node placing the entity at (x, y).
+inline NDefFileNode Spatial(float x, float y) { return entity_test::Node("Spatial", {}, {Vec("Position", x, y)}); }
+
+// A "Primitive" node of a box with half extents (ex, ey) and further keys.
+inline NDefFileNode BoxPrimitive(const char* name, float ex, float ey, entity_test::KeyList keys = {}) {
+  NDefFileNode node = entity_test::Node("Primitive", keys, {Vec("Extents", ex, ey)});
+  node.SetKeyValue(NHashedString("Name"), name);
+  node.SetKeyValue(NHashedString("Type"), "Box");
+  return node;
+}
 
 // Vectors compared to within tol on each axis.
 inline testing::AssertionResult Near(NVec3 actual, NVec3 expected, float tol = 1e-4f) {

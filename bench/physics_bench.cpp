@@ -1,12 +1,21 @@
-// Costs of the collision space's sweeps: one box mover against fields of
-// static boxes, and a whole step of many movers.
+// Costs of the collision space's sweeps (one box mover against fields of
+// static boxes, a whole step of many movers) and of a game step of many
+// entities moving through their spatial components.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include <string>
+
+#include "engine/deffile/NDefFile.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntity.h"
 #include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "engine/physics/NSpatialComponent.h"
 
 namespace {
 
@@ -92,5 +101,67 @@ void BM_StepHundredMovers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StepHundredMovers)->Unit(benchmark::kMicrosecond);
+
+// ---- Entities ----
+
+NDefFileNode Node(const char* name) {
+  NDefFileNode node;
+  node.Name = NHashedString(name);
+  return node;
+}
+
+NDefFileNode Vec(const char* name, float x, float y) {
+  NDefFileNode node = Node(name);
+  NDefFileNode vector = Node("Vector");
+  vector.SetKeyValue(NHashedString("X"), std::to_string(x).c_str());
+  vector.SetKeyValue(NHashedString("Y"), std::to_string(y).c_str());
+  node.AddChild(vector);
+  return node;
+}
+
+// An entity at (x, y) falling at `fall`, with one default box that blocks.
+std::unique_ptr<NEntity> MakeEntity(float x, float y, float fall, float ex, float ey) {
+  NDefFileNode root;
+  NDefFileNode spatial = Node("Spatial");
+  spatial.AddChild(Vec("Position", x, y));
+  spatial.AddChild(Vec("Acceleration", 0, fall));
+  root.AddChild(spatial);
+  NDefFileNode collision = Node("Collision");
+  collision.SetKeyValue(NHashedString("Blocker"), "true");
+  NDefFileNode box = Node("Primitive");
+  box.SetKeyValue(NHashedString("Name"), "Body");
+  box.SetKeyValue(NHashedString("Type"), "Box");
+  box.SetKeyValue(NHashedString("Default"), "true");
+  box.AddChild(Vec("Extents", ex, ey));
+  collision.AddChild(box);
+  root.AddChild(collision);
+  auto entity = std::make_unique<NEntity>();
+  NDefinitionApplicator::ApplyDefinitionRoot(entity.get(), root);
+  return entity;
+}
+
+// Goal: at most 1 millisecond per step of 1/60 s for 200 bodies resting on
+// a floor of 64 boxes (every body sweeps into the floor each step).
+void BM_StepBodiesOnFloor(benchmark::State& state) {
+  NCollisionSpace::DestroyInstance();
+  NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+  NPhysicsServices::Install();
+  std::vector<std::unique_ptr<NEntity>> floor;
+  for (int i = 0; i < 64; ++i) floor.push_back(MakeEntity(float(i) * 32.0f, 40, 0, 16, 8));
+  std::vector<std::unique_ptr<NEntity>> bodies;
+  std::vector<NSpatialComponent*> spatials;
+  for (int i = 0; i < 200; ++i) {
+    bodies.push_back(MakeEntity(float(i) * 10.0f, float(i % 7), 600, 4, 4));
+    spatials.push_back(bodies.back()->GetComponent<NSpatialComponent>());
+  }
+  auto step = [&] {
+    for (NSpatialComponent* s : spatials) s->Integrate(1.0f / 60);
+    for (NSpatialComponent* s : spatials) s->Interpolate(1);
+  };
+  for (int i = 0; i < 30; ++i) step();
+  for (auto _ : state) step();
+  state.counters["resting_y"] = double(spatials[0]->Game_Curr.Position.y);
+}
+BENCHMARK(BM_StepBodiesOnFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

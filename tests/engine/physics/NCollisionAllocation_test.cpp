@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NSpatialComponent.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -15,6 +16,7 @@ namespace {
 using physics_test::Blocker;
 using physics_test::PhysicsTest;
 using physics_test::PlacedBox;
+using entity_test::Node;
 
 TEST_F(PhysicsTest, SweepsAndOverlapsAllocateNothingAfterWarmUp) {
   // A field of 1,000 boxes, 32 by 32 apart, with a lane along y = 0 and one
@@ -47,6 +49,34 @@ TEST_F(PhysicsTest, SweepsAndOverlapsAllocateNothingAfterWarmUp) {
 
   trov_test::AllocationScope scope;
   runQueries();
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST_F(PhysicsTest, BodiesSteppingOnAFloorAllocateNothingAfterWarmUp) {
+  // 64 floor boxes side by side, 200 falling bodies above them.
+  std::vector<std::unique_ptr<NEntity>> entities;
+  for (int i = 0; i < 64; ++i)
+    entities.push_back(physics_test::Build(
+        {physics_test::Spatial(float(i) * 32.0f, 40),
+         Node("Collision", {{"Blocker", "true"}}, {physics_test::BoxPrimitive("Slab", 16, 8, {{"Default", "true"}})})}));
+  std::vector<NSpatialComponent*> bodies;
+  for (int i = 0; i < 200; ++i) {
+    entities.push_back(physics_test::Build(
+        {Node("Spatial", {}, {physics_test::Vec("Position", float(i) * 10.0f, float(i % 7)),
+                              physics_test::Vec("Acceleration", 0, 600)}),
+         Node("Collision", {{"Blocker", "true"}}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})}),
+         Node("Pusher", {{"CanPush", "true"}, {"CanBePushed", "true"}})}));
+    bodies.push_back(entities.back()->GetComponent<NSpatialComponent>());
+  }
+  auto step = [&] {
+    for (NSpatialComponent* body : bodies) body->Integrate(1.0f / 60);
+    for (NSpatialComponent* body : bodies) body->Interpolate(1);
+  };
+  for (int i = 0; i < 30; ++i) step();
+  ASSERT_NEAR(bodies[0]->Game_Curr.Position.y, 32 - 4 - 0.015f, 1e-3f) << "the bodies rest on the floor";
+
+  trov_test::AllocationScope scope;
+  for (int i = 0; i < 10; ++i) step();
   EXPECT_EQ(scope.Count(), 0u);
 }
 

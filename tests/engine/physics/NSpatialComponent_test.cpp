@@ -337,6 +337,28 @@ TEST_F(SpatialTest, ContactsBetweenBasingEntitiesGoToBasingUnlessTheHitBodyRefus
   }
 }
 
+TEST_F(SpatialTest, NothingCollidesWithItsOwnEntityOrWhatRidesOnIt) {
+  Fakes fakes;
+  // A second box of the same entity stands in the way.
+  auto self = Build({Spatial(0, 0), Node("Collision", {{"Blocker", "true"}},
+                                         {BoxPrimitive("Body", 1, 1, {{"Default", "true"}}),
+                                          BoxPrimitive("Shield", 1, 5)})});
+  Collision(*self)->GetPrimitiveByName(NHashedString("Shield"))->SetLocalOffset(NVec3(5, 0, 0));
+  SpatialOf(*self)->DoSweptMove(NVec3(0, 0, 0), NVec3(10, 0, 0));
+  EXPECT_EQ(SpatialOf(*self)->Game_Curr.Position, NVec3(10, 0, 0));
+
+  // A rider above a rising platform is carried, not hit; once it rides no
+  // more, the platform stops under it.
+  auto platform = Body(0, 10, 4);
+  auto rider = Body(0, 0, 1, {{"Blocker", "true"}});
+  fakes.Base(rider.get(), platform.get());
+  SpatialOf(*platform)->DoSweptMove(NVec3(0, 10, 0), NVec3(0, 2, 0));
+  EXPECT_EQ(SpatialOf(*platform)->Game_Curr.Position, NVec3(0, 2, 0));
+  fakes.basings[rider.get()].parent = nullptr;
+  SpatialOf(*platform)->DoSweptMove(NVec3(0, 10, 0), NVec3(0, 2, 0));
+  EXPECT_TRUE(Near(SpatialOf(*platform)->Game_Curr.Position, NVec3(0, 5.015f, 0)));
+}
+
 TEST_F(SpatialTest, InterpolationDrawsBetweenThePreviousAndCurrentState) {
   NSpatialComponent s;
   s.Game_Prev.Position = NVec3(0, 0, 0);

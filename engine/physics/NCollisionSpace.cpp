@@ -244,6 +244,9 @@ bool NCollisionSpace::Sweep(NUtilVector<NCollisionResult>& results, NCollisionIn
   int passes = 0;
   bool done = false;
   while (!done) {
+    // No piece can hit a segment of no length: a move that has come to rest
+    // is over without another look at every candidate.
+    if (curStart == curEnd) break;
     NCollisionResult best;
     const NAABB moverBox = mover->GetStandardTraversalAABB(curStart, curEnd, AABBFlagGrowBySkin);
     // The first pass notes every candidate it sees; later ones look again

@@ -319,6 +319,19 @@ TEST_F(CollisionComponentTest, SwitchingCollisionOnInsideAnotherTouchesItAtOnceO
   EXPECT_EQ(logic.handles[0].second, Collision(*b)->GetActivePrimitive()->GetHandle());
 }
 
+TEST_F(CollisionComponentTest, SwitchingOnFindsOverlapsWhereAnOffsetPrimitiveReallyIs) {
+  RecordingLogic logic;
+  // The box sits 10 to the right of its owner, on top of the other entity.
+  NDefFileNode shifted = Node("Collision", {}, {BoxPrimitive("Box", 2, 2, {{"Default", "true"}})});
+  shifted.Children[0].AddChild(Vec("Offset", 10, 0));
+  shifted.AddChild(Node("Event", {{"Name", "OnTouchedOther"}}, {Action("touched")}));
+  auto mover = Build({Spatial(0, 0), shifted});
+  auto other = Build({Spatial(10, 0), Node("Collision", {}, {BoxPrimitive("Box", 2, 2, {{"Default", "true"}})})});
+  EXPECT_EQ(Collision(*mover)->GetActivePrimitive()->GetStandardPosition(), NVec3(10, 0, 0));
+  Collision(*mover)->SetCollision(true);
+  EXPECT_EQ(logic.calls, (std::vector<std::string>{"action:touched"}));
+}
+
 // A logic whose "nest" action switches another pair's collision on inside
 // the outer switch's walk.
 NCollisionComponent* gNested = nullptr;

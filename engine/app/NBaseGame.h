@@ -484,6 +484,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NUtilVector<ScreenResolution> screenResolutions;
   // 2^-Brightness, read by the final pass.
   float brightnessFactor = 1.0f;
+  // 1 shows the frame; the splash sequences and the title screen fade it.
+  float screenFade = 1.0f;
   // Set while a video change is being applied: a change callback asking for
   // another pass only marks it wanted, so one change resets the renderer once.
   bool applyingVideoOptions = false;

@@ -2,6 +2,7 @@
 // object exists, so start-up finds every folder in place.
 
 #include "engine/logic/NLogicServices.h"
+#include "engine/present2d/NPresentationServices.h"
 #include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikMain.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   NRendererServices::Install();
   NLogicServices::Install();
+  NPresentationServices::Install();
   NUIServices::Install();
   return VorlikMain(argc, argv);
 }

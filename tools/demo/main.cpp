@@ -8,6 +8,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
+#include "engine/present2d/NPresentationServices.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NPrimGen.h"
@@ -23,12 +24,6 @@ class DemoGame : public NBaseGame {
     NBaseGame::PreLoadEngineAssets();
     NRenderer* r = NRenderer::Instance;
     if (!r) return;
-    // Nothing copies the pre-HUD and final targets to the window yet, so
-    // draw straight to it, as the high-performance path does.
-    for (NHashedString setter : {GetPreHUDRTSetterName(), GetFinalRTSetterName(), GetActualRTSetterName()})
-      if (auto* pass = r->GetRenderPass<NRenderPass_SetTarget>(setter)) pass->target = nullptr;
-    for (NHashedString copy : {GetPreHUDPassName(), GetFinalPassName()})
-      if (auto* pass = r->GetRenderPass<NRenderPassInterface>(copy)) pass->visible = false;
 
     // The title picture, as the default title menu shows it.
     titleMaterial = std::make_unique<NDefaultTitleScreenMaterial>();
@@ -61,6 +56,7 @@ class DemoGame : public NBaseGame {
 int main(int, char**) {
   NRendererServices::Install();
   NLogicServices::Install();
+  NPresentationServices::Install();
   NUIServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;

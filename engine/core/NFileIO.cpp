@@ -211,6 +211,28 @@ bool XDeleteFile(const char* path) {
   return Readable(path) && std::remove(path) == 0;
 }
 
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what) {
+  if (Empty(path)) {
+    NLog("%s: no path given to write", what);
+    return false;
+  }
+  const std::string temp = std::string(path) + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    NLog("%s %s: cannot be created", what, path);
+    return false;
+  }
+  bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), path) == 0;
+  if (!ok) {
+    std::remove(temp.c_str());
+    NLog("%s %s: could not be written", what, path);
+  }
+  return ok;
+}
+
 int XCreateFolder(const char* path) {
   if (Empty(path)) {
     return -1;

@@ -11,6 +11,7 @@
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -35,6 +36,10 @@ bool XCopyFile(const char* source, const char* destination, bool overwrite);
 bool XMoveFile(const char* source, const char* destination, bool overwrite);
 bool XRenameFile(const char* source, const char* destination, bool overwrite);
 bool XDeleteFile(const char* path);
+// Writes the bytes at the plain path through a temporary file in the same
+// folder, so a failed write never loses the previous file. False, with a log
+// line naming `what`, when the file cannot be written.
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File");
 // mkdir with mode 0777; the system call's result (an existing folder is no error to callers).
 int XCreateFolder(const char* path);
 

@@ -1,6 +1,8 @@
 // The game's program. The engine's services are installed before the game
 // object exists, so start-up finds every folder in place.
 
+#include "engine/audio/NAudioServices.h"
+#include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/present2d/NPresentationServices.h"
 #include "engine/renderer/NRendererServices.h"
@@ -9,8 +11,10 @@
 
 int main(int argc, char** argv) {
   NRendererServices::Install();
+  NInputServices::Install();
   NLogicServices::Install();
   NPresentationServices::Install();
   NUIServices::Install();
+  NAudioServices::Install();
   return VorlikMain(argc, argv);
 }

@@ -3,12 +3,20 @@
 // is shut down in order. Used while the game itself does not exist yet. The
 // renderer draws the engine's render path, through the pre-HUD and final
 // passes, with the test creature recoloured through a new sub-palette every
-// second and the default title picture over it.
+// second of game time and the default title picture over it, and a chime
+// plays through the audio device at start; "Menus" "Accept" (Return, keypad
+// Enter, a pad's A or Start) hides and shows the picture, and "General"
+// "Pause" (Escape, a pad's Start) pauses and resumes.
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NAudioServices.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/present2d/NPresentationServices.h"
@@ -92,6 +100,9 @@ class DemoGame : public NBaseGame {
     NBaseGame::postinit();
     if (NEntity* creature = NEntityFactory::BuildEntity(H("Entities/Creature.ndd"), H("NEntity")))
       SetPersistentEntity(H("Creature"), creature);
+    static const NHashedString chime("Chime");
+    NAudioMgr* audio = NAudioMgr::GetInstance();
+    if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
   }
 
   // Actions deferred during a game step run once it is done, as the game's
@@ -108,6 +119,22 @@ class DemoGame : public NBaseGame {
       sprite->subpaletteName = H(kSubpalettes[shown].name);
       sprite->TrySubpaletteLookup();
     }
+  }
+
+  void update_engine() override {
+    NBaseGame::update_engine();
+    static const NHashedString menus("Menus"), accept("Accept"), general("General"), pause("Pause");
+    NControlConfig* controls = NControlConfig::GetInstance();
+    if (controls->IsDownEdge(menus, accept, 0.5f) && titleQuad) {
+      titleQuad->visible = !titleQuad->visible;
+      std::printf("Accept: title picture %s\n", titleQuad->visible ? "shown" : "hidden");
+    }
+    if (controls->IsDownEdge(general, pause, 0.5f)) {
+      paused = !paused;
+      PauseGame(paused);
+      std::printf("Pause: game %s\n", paused ? "paused" : "resumed");
+    }
+    std::fflush(stdout);
   }
 
   void deinit() override {
@@ -127,15 +154,18 @@ class DemoGame : public NBaseGame {
   int shownSubpalette = -1;
   std::unique_ptr<NDefaultTitleScreenMaterial> titleMaterial;
   std::unique_ptr<NMesh> titleQuad;
+  bool paused = false;
 };
 
 }  // namespace
 
 int main(int, char**) {
   NRendererServices::Install();
+  NInputServices::Install();
   NLogicServices::Install();
   NPresentationServices::Install();
   NUIServices::Install();
+  NAudioServices::Install();
   NBaseGame* game = new DemoGame;
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);

@@ -283,10 +283,15 @@ TEST_F(PassesGL, EngineRenderPathDrawsTheSceneThroughBothPassQuads) {
     }
     ~SceneMaterial() override { NRenderer::GetInstance()->unloadShader(H("Basic")); }
     bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
-      if (m->name == H("Tint")) return m->SetVectorValue(NVec4(1, 1, 1, 1)), true;
-      if (m->name == H("DiffuseTexture")) return m->SetStringValue(H("Scene Picture")), true;
-      if (m->name == H("WorldViewProj")) return m->SetMatrixValue(NMat4()), true;
-      return NMaterial::SetParam(m, pass, asker);
+      if (m->name == H("Tint"))
+        m->SetVectorValue(NVec4(1, 1, 1, 1));
+      else if (m->name == H("DiffuseTexture"))
+        m->SetStringValue(H("Scene Picture"));
+      else if (m->name == H("WorldViewProj"))
+        m->SetMatrixValue(NMat4());
+      else
+        return NMaterial::SetParam(m, pass, asker);
+      return true;
     }
   };
   SceneMaterial sceneMaterial;

@@ -69,11 +69,26 @@ class FakeSpatial : public NSpatialInterface {
 class RecordingMapping : public NShaderParamMapping {
  public:
   explicit RecordingMapping(const char* name) : NShaderParamMapping(name, nullptr, ShaderParam_None, 1) {}
-  void SetBoolValue(bool v) override { set("bool"), boolValue = v; }
-  void SetFloatValue(float v) override { set("float"), floatValue = v; }
-  void SetVectorValue(const NVec4& v) override { set("vector"), vectorValue = v; }
-  void SetMatrixValue(const NMat4& v) override { set("matrix"), matrixValue = v; }
-  void SetStringValue(NHashedString v) override { set("texture"), textureValue = v; }
+  void SetBoolValue(bool v) override {
+    Mark("bool");
+    boolValue = v;
+  }
+  void SetFloatValue(float v) override {
+    Mark("float");
+    floatValue = v;
+  }
+  void SetVectorValue(const NVec4& v) override {
+    Mark("vector");
+    vectorValue = v;
+  }
+  void SetMatrixValue(const NMat4& v) override {
+    Mark("matrix");
+    matrixValue = v;
+  }
+  void SetStringValue(NHashedString v) override {
+    Mark("texture");
+    textureValue = v;
+  }
 
   std::string kind;
   int sets = 0;
@@ -84,9 +99,9 @@ class RecordingMapping : public NShaderParamMapping {
   NHashedString textureValue;
 
  private:
-  int set(const char* k) {
+  void Mark(const char* k) {
     kind = k;
-    return ++sets;
+    ++sets;
   }
 };
 

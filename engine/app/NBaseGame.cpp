@@ -298,6 +298,16 @@ void NBaseGame::init() {
   CreateControls();
   LoadControlBindings();
   PreLoadEngineAssets();
+  LoadEngineAssets();
+}
+
+void NBaseGame::LoadEngineAssets() {
+  LogLine("LoadEngineAssets");
+  if (NAppServices::LoadEngineAssets) NAppServices::LoadEngineAssets();
+}
+
+void NBaseGame::UnloadEngineAssets() {
+  if (NAppServices::UnloadEngineAssets) NAppServices::UnloadEngineAssets();
 }
 
 NString NBaseGame::BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys) {
@@ -450,6 +460,7 @@ void NBaseGame::deinit() {
   NSteamworks::GetInstance()->StoreStats();
   ClearDynamicEntities(false);
   ClearPersistentEntities(false);
+  UnloadEngineAssets();
   if (NAppServices::ReleaseRendererAssets) NAppServices::ReleaseRendererAssets();
 
   delete[] frameTimes;

@@ -4,6 +4,8 @@
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/present2d/NInterfaceAssets.h"
+#include "engine/ui/NControllerGlyphs.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
 
@@ -59,4 +61,5 @@ void NUIServices::Install() {
   NLocServices::GetTableOfContents = &GetTableOfContents;
   NShutdown::SetStep(kLocalizationShutdownStep, &DestroyLocalization);
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
+  NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
 }

@@ -32,6 +32,8 @@ void (*NAppServices::FinishAllSubroutines)(bool) = nullptr;
 void (*NAppServices::UpdateMenus)(float) = nullptr;
 bool (*NAppServices::MenusEmpty)() = nullptr;
 void (*NAppServices::PrepareMenusForShutdown)() = nullptr;
+void (*NAppServices::UpdateMenuInput)() = nullptr;
+void (*NAppServices::PlaySound)(NHashedString) = nullptr;
 bool (*NAppServices::ConsoleIsOpen)() = nullptr;
 void (*NAppServices::ConsoleLog)(const char*) = nullptr;
 void (*NAppServices::SaveConsoleMemory)(const char*) = nullptr;
@@ -74,6 +76,8 @@ void NAppServices::Reset() {
   UpdateMenus = nullptr;
   MenusEmpty = nullptr;
   PrepareMenusForShutdown = nullptr;
+  UpdateMenuInput = nullptr;
+  PlaySound = nullptr;
   ConsoleIsOpen = nullptr;
   ConsoleLog = nullptr;
   SaveConsoleMemory = nullptr;

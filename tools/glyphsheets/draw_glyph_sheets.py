@@ -318,12 +318,13 @@ def ui_sheet():
 
 
 def menu_quad_sheet():
-    """A glow: bands of rising opacity towards the middle."""
+    """A faint glow: bands of rising opacity towards the middle, light
+    enough that the widget's text stays clear over it."""
     s = Sheet(32, 32)
     for y in range(32):
         for x in range(32):
             edge = min(x, y, 31 - x, 31 - y)
-            alpha = (0, 40, 80, 120, 152, 176)[min(edge, 5)]
+            alpha = (0, 12, 24, 40, 56, 64)[min(edge, 5)]
             s.px[y][x] = (255, 255, 255, alpha)
     return s
 

@@ -33,12 +33,14 @@ NConsoleBackdrop::NConsoleBackdrop() {
   streams[0] = {positions, 12, StreamUsage_Position, false};
   streams[1] = {colours, 4, StreamUsage_Color, false};
   const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
-  AdoptBuffers(std::make_unique<NVertBuf>(streams, 2, 4, false), std::make_unique<NIndBuf>(indices, 6, false));
+  AdoptBuffers(std::make_unique<NVertBuf>(streams, 2, 4, false),
+               std::make_unique<NIndBuf>(indices, 6, false));
 }
 
 void NConsoleBackdrop::SetHeight(float height) { placement = CreateScaleMatrix(NVec3(1.0f, -height, 0.0f)); }
 
-bool NConsoleBackdrop::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool NConsoleBackdrop::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                NShaderParamInformant* asker) {
   static const NHashedString kWvp("wvpMat");
   if (mapping && mapping->name == kWvp) {
     mapping->SetMatrixValue(placement);

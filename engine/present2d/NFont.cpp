@@ -30,7 +30,8 @@ struct Char {
 
 // Single bytes that draw nothing and do not advance.
 bool IsControlByte(unsigned char c) {
-  return (c >= 0x01 && c <= 0x1F && c != 0x0A) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+  return (c >= 0x01 && c <= 0x1F && c != 0x0A) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
+         c == 0x9D;
 }
 
 // The character starting at pos of a text of bytes bytes. An inline image
@@ -103,9 +104,19 @@ struct NFont::Layout {
   int32_t pos = 0;
   Stop stop = Stop::End;
 
-  Layout(NFont& f, const char* t, int32_t b, int32_t limit, float x_, float y_, float sx_, float sy_, float W_,
-         float H_, float ls_, bool measuring_)
-      : font(f), text(t), bytes(b), charLimit(limit), x(x_), y(y_), sx(sx_), sy(sy_), W(W_), H(H_), ls(ls_),
+  Layout(NFont& f, const char* t, int32_t b, int32_t limit, float x_, float y_, float sx_, float sy_,
+         float W_, float H_, float ls_, bool measuring_)
+      : font(f),
+        text(t),
+        bytes(b),
+        charLimit(limit),
+        x(x_),
+        y(y_),
+        sx(sx_),
+        sy(sy_),
+        W(W_),
+        H(H_),
+        ls(ls_),
         measuring(measuring_) {
     lh = float(font.GetLineHeight());
     lineH = lh * sy;
@@ -281,8 +292,8 @@ bool NFont::LoadMappingFromBytes(const uint8_t* data, size_t size, const char* w
   return ParseMapping(data, size, where, metrics, glyphMap);
 }
 
-bool NFont::ParseMapping(const uint8_t* data, size_t size, const char* where, uint8_t (&metrics)[kMetricsSize],
-                         NUtilMap<NFontMapping, unsigned short>& glyphs) {
+bool NFont::ParseMapping(const uint8_t* data, size_t size, const char* where,
+                         uint8_t (&metrics)[kMetricsSize], NUtilMap<NFontMapping, unsigned short>& glyphs) {
   if (!where) where = "(memory)";
   NByteReader r(data, size);
   const bool current = size >= 4 && std::memcmp(data, "font", 4) == 0;
@@ -292,7 +303,8 @@ bool NFont::ParseMapping(const uint8_t* data, size_t size, const char* where, ui
   r.read(count);
   r.readBytes(block, sizeof block);
   if (r.failed()) {
-    NLog("NFont: \"%s\" is %zu bytes, too short for the header of a glyph mapping; nothing read", where, size);
+    NLog("NFont: \"%s\" is %zu bytes, too short for the header of a glyph mapping; nothing read", where,
+         size);
     return false;
   }
   const size_t recordSize = current ? 30 : 29;
@@ -342,8 +354,8 @@ bool NFont::ParseMapping(const uint8_t* data, size_t size, const char* where, ui
 }
 
 void NFont::DrawText_Legacy(const char* text, int32_t length, float x, float y, float scaleX, float scaleY,
-                            NColor8 colour, NColor8 bottomColour, bool gradient, float wrapWidth, float boxHeight,
-                            float lineSpacing, bool reuseLast) {
+                            NColor8 colour, NColor8 bottomColour, bool gradient, float wrapWidth,
+                            float boxHeight, float lineSpacing, bool reuseLast) {
   if (!text || length < 1) return;
   const int32_t n = BoundedLength(text, length);
   if (n < 1) return;
@@ -384,13 +396,14 @@ void NFont::DrawText_Legacy(const char* text, int32_t length, float x, float y, 
   queue.push(q);
 }
 
-void NFont::DrawShadowedText_Legacy(const char* text, int32_t length, float x, float y, float scaleX, float scaleY,
-                                    NColor8 colour, NColor8 bottomColour, bool gradient, float wrapWidth,
-                                    float boxHeight, float lineSpacing, float shadowX, float shadowY) {
+void NFont::DrawShadowedText_Legacy(const char* text, int32_t length, float x, float y, float scaleX,
+                                    float scaleY, NColor8 colour, NColor8 bottomColour, bool gradient,
+                                    float wrapWidth, float boxHeight, float lineSpacing, float shadowX,
+                                    float shadowY) {
   const NColor8 shadow(0, 0, 0, colour.a);
   const NColor8 shadowBottom(0, 0, 0, bottomColour.a);
-  DrawText_Legacy(text, length, x + shadowX, y + shadowY, scaleX, scaleY, shadow, shadowBottom, false, wrapWidth,
-                  boxHeight, lineSpacing, false);
+  DrawText_Legacy(text, length, x + shadowX, y + shadowY, scaleX, scaleY, shadow, shadowBottom, false,
+                  wrapWidth, boxHeight, lineSpacing, false);
   DrawText_Legacy(text, length, x, y, scaleX, scaleY, colour, bottomColour, gradient, wrapWidth, boxHeight,
                   lineSpacing, true);
 }
@@ -405,9 +418,9 @@ void NFont::DrawText(const NFontParams& p) {
                     p.wrapWidth, p.boxHeight, p.lineSpacing, false);
 }
 
-const char* NFont::MeasureText_Legacy(const char* text, int32_t length, float& width, float& height, float scaleX,
-                                      float scaleY, float wrapWidth, float boxHeight, float lineSpacing,
-                                      bool insertBreaks, NUtilVector<int32_t>* breaks) {
+const char* NFont::MeasureText_Legacy(const char* text, int32_t length, float& width, float& height,
+                                      float scaleX, float scaleY, float wrapWidth, float boxHeight,
+                                      float lineSpacing, bool insertBreaks, NUtilVector<int32_t>* breaks) {
   width = 0;
   height = 0;
   if (!text) return text;
@@ -428,7 +441,8 @@ const char* NFont::MeasureText_Legacy(const char* text, int32_t length, float& w
   return text + layout.pos;
 }
 
-const char* NFont::MeasureText(const NFontParams& p, float& width, float& height, NUtilVector<int32_t>* breaks) {
+const char* NFont::MeasureText(const NFontParams& p, float& width, float& height,
+                               NUtilVector<int32_t>* breaks) {
   const int32_t length = p.length < 0 ? p.text.length : p.length;
   return MeasureText_Legacy(p.text.text, length, width, height, p.scaleX, p.scaleY, p.wrapWidth, p.boxHeight,
                             p.lineSpacing, p.insertBreaks, breaks);

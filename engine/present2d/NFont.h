@@ -109,8 +109,8 @@ class NFont : public NMesh, public NTickableEngine {
   // The reader behind both: fills metrics and sets the glyphs the bytes hold
   // (a damaged file gives the records that are whole, and the metrics when
   // the header is). False, with a log line, when the bytes are not read whole.
-  static bool ParseMapping(const uint8_t* data, size_t size, const char* where, uint8_t (&metrics)[kMetricsSize],
-                           NUtilMap<NFontMapping, unsigned short>& glyphs);
+  static bool ParseMapping(const uint8_t* data, size_t size, const char* where,
+                           uint8_t (&metrics)[kMetricsSize], NUtilMap<NFontMapping, unsigned short>& glyphs);
   // The line height in texture pixels: the first field of the metrics block.
   int32_t GetLineHeight() const;
 

@@ -98,8 +98,9 @@ NUIGlyphs::NUIGlyphs() {
     const char* name;
     float u, v, du, dv, width, height;
   };
-  const Entry kGlyphs[] = {{"s_l", 0, 0, 0.25f, 0.25f, 1, 1},         {"s_m", 0.25f, 0, 0.25f, 0.25f, 1, 1},
-                           {"s_r", 0.5f, 0, 0.25f, 0.25f, 1, 1},      {"s_b", 0.8125f, 0, 0.125f, 0.25f, 0.5f, 1},
-                           {"c_0", 0, 0.25f, 0.25f, 0.25f, 1, 1},     {"c_1", 0.25f, 0.25f, 0.25f, 0.25f, 1, 1}};
-  for (const Entry& e : kGlyphs) AddGlyph(NGlyph{e.u, e.v, e.du, e.dv, e.width, e.height, 0, 0}, NHashedString(e.name));
+  const Entry kGlyphs[] = {{"s_l", 0, 0, 0.25f, 0.25f, 1, 1},     {"s_m", 0.25f, 0, 0.25f, 0.25f, 1, 1},
+                           {"s_r", 0.5f, 0, 0.25f, 0.25f, 1, 1},  {"s_b", 0.8125f, 0, 0.125f, 0.25f, 0.5f, 1},
+                           {"c_0", 0, 0.25f, 0.25f, 0.25f, 1, 1}, {"c_1", 0.25f, 0.25f, 0.25f, 0.25f, 1, 1}};
+  for (const Entry& e : kGlyphs)
+    AddGlyph(NGlyph{e.u, e.v, e.du, e.dv, e.width, e.height, 0, 0}, NHashedString(e.name));
 }

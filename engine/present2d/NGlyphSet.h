@@ -54,13 +54,13 @@ class NGlyphSet : public NMesh {
   NGlyph GetGlyph(NHashedString name) const;
   bool HasGlyph(NHashedString name) const { return glyphs.exists(name); }
   // Adds lineHeight x width x scaleX to width; nothing for an unknown name.
-  void MeasureGlyph(NHashedString name, float lineHeight, float& width, float& height, float scaleX, float scaleY,
-                    float wrapWidth, float boxHeight, float lineSpacing) const;
+  void MeasureGlyph(NHashedString name, float lineHeight, float& width, float& height, float scaleX,
+                    float scaleY, float wrapWidth, float boxHeight, float lineSpacing) const;
   // Queues the glyph at (penX, -negatedTop) and moves penX on by its
   // advance; an unknown name queues nothing and leaves the pen.
-  void DrawGlyph(NHashedString name, float lineHeight, float& penX, float& negatedTop, float scaleX, float scaleY,
-                 NColor8 colour, NColor8 bottomColour, bool gradient, float wrapWidth, float boxHeight,
-                 float lineSpacing);
+  void DrawGlyph(NHashedString name, float lineHeight, float& penX, float& negatedTop, float scaleX,
+                 float scaleY, NColor8 colour, NColor8 bottomColour, bool gradient, float wrapWidth,
+                 float boxHeight, float lineSpacing);
   void Clear() { glyphs.clear(); }
 
   // Draws the first kMaxQuads queued glyphs in one call and empties the queue.

@@ -45,8 +45,9 @@ void NDefaultHUDMaterial::Init() {
 
 bool NDefaultHUDMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
                                    NShaderParamInformant* asker) {
-  static const NHashedString kElemTex("elemTex"), kModTex("modTex"), kModColor("modColor"), kXOffset("xOffset"),
-      kYOffset("yOffset"), kInvHalfWidth("invHalfScreenWidth"), kInvHalfHeight("invHalfScreenHeight");
+  static const NHashedString kElemTex("elemTex"), kModTex("modTex"), kModColor("modColor"),
+      kXOffset("xOffset"), kYOffset("yOffset"), kInvHalfWidth("invHalfScreenWidth"),
+      kInvHalfHeight("invHalfScreenHeight");
   if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
   const NHashedString name = mapping->name;
   if (name == kElemTex) {
@@ -107,7 +108,9 @@ constexpr const char* kFontSheet = "Font_Tahoma_8_256.dds";
 constexpr const char* kFontSheetName = "__Default_Font_Tahoma_8";
 }  // namespace
 
-NDefaultFontMaterial::NDefaultFontMaterial() { SetNames(kHUDEffect, kFontShader, kFontSheet, kFontSheetName); }
+NDefaultFontMaterial::NDefaultFontMaterial() {
+  SetNames(kHUDEffect, kFontShader, kFontSheet, kFontSheetName);
+}
 NDefaultMenuFontMaterial::NDefaultMenuFontMaterial() {
   SetNames(kHUDEffect, kFontShader, kFontSheet, kFontSheetName);
 }
@@ -117,7 +120,9 @@ NXboxGlyphsMaterial::NXboxGlyphsMaterial() {
 NXboxGlyphsMaterial_Menu::NXboxGlyphsMaterial_Menu() {
   SetNames(kGlyphEffect, kGlyphShader, "xbox_dxt5.dds", "XBOX_BUTTONS_GLYPHS");
 }
-NPSGlyphsMaterial::NPSGlyphsMaterial() { SetNames(kGlyphEffect, kGlyphShader, "ps_dxt5.dds", "PS_BUTTONS_GLYPHS"); }
+NPSGlyphsMaterial::NPSGlyphsMaterial() {
+  SetNames(kGlyphEffect, kGlyphShader, "ps_dxt5.dds", "PS_BUTTONS_GLYPHS");
+}
 NPSGlyphsMaterial_Menu::NPSGlyphsMaterial_Menu() {
   SetNames(kGlyphEffect, kGlyphShader, "ps_dxt5.dds", "PS_BUTTONS_GLYPHS");
 }

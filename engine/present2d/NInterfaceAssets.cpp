@@ -40,7 +40,8 @@ NMaterial* ScreenMaterial() {
   return material;
 }
 
-void AddSet(NGlyphSet* set, NMaterial* material, NHashedString group, NHashedString name, NHashedString renderGroup) {
+void AddSet(NGlyphSet* set, NMaterial* material, NHashedString group, NHashedString name,
+            NHashedString renderGroup) {
   set->material = material;
   NRenderer::GetInstance()->AddRenderableToRenderGroup(set, renderGroup);
   NGlyphSetMgr::GetInstance()->AddGlyphSet(set, group, name);
@@ -63,8 +64,8 @@ void AddFamily(NBaseGame* game, const char* family) {
   for (const Place& p : places) {
     NGlyphSet* set = NInterfaceAssets::NewControllerGlyphs(group);
     if (!set) continue;
-    NMaterial* material =
-        p.menu ? static_cast<NMaterial*>(NHUDMaterialFactory::BuildHUDMaterial<Menu>()) : ScreenMaterial<Screen>();
+    NMaterial* material = p.menu ? static_cast<NMaterial*>(NHUDMaterialFactory::BuildHUDMaterial<Menu>())
+                                 : ScreenMaterial<Screen>();
     AddSet(set, material, group, (name + p.suffix).GetHashed(), p.renderGroup);
   }
 }
@@ -102,12 +103,12 @@ void NInterfaceAssets::Load() {
     AddFamily<NPSGlyphsMaterial, NPSGlyphsMaterial_Menu>(game, "ps");
     AddFamily<NGenGlyphsMaterial, NGenGlyphsMaterial_Menu>(game, "gen");
   }
-  AddSet(new NUIGlyphs(), NHUDMaterialFactory::BuildHUDMaterial<NUIGlyphsMaterial_Menu>(), H("ui"), H("ui_menu"),
-         game->GetMenuGlyphGroupName());
+  AddSet(new NUIGlyphs(), NHUDMaterialFactory::BuildHUDMaterial<NUIGlyphsMaterial_Menu>(), H("ui"),
+         H("ui_menu"), game->GetMenuGlyphGroupName());
 
   game->defaultFont = AddFont(ScreenMaterial<NDefaultFontMaterial>(), game->GetHUDGroupName(), "_hud");
-  game->defaultMenuFont =
-      AddFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>(), game->GetMenuGroupName(), "_menu");
+  game->defaultMenuFont = AddFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>(),
+                                  game->GetMenuGroupName(), "_menu");
   game->defaultConsoleFont =
       AddFont(ScreenMaterial<NDefaultFontMaterial>(), game->GetConsoleGroupName(), "_console");
 
@@ -147,13 +148,15 @@ void NInterfacePresentation::MeasureText_Legacy(NFont* font, char const* text, i
                                                 float boxHeight, float lineSpacing, bool) {
   width = height = 0;
   if (font)
-    font->MeasureText_Legacy(text, length, width, height, scaleX, scaleY, wrapWidth, boxHeight, lineSpacing, false);
+    font->MeasureText_Legacy(text, length, width, height, scaleX, scaleY, wrapWidth, boxHeight, lineSpacing,
+                             false);
 }
 
-void NInterfacePresentation::DrawShadowedText_Legacy(NFont* font, char const* text, int length, float x, float y,
-                                                     float scaleX, float scaleY, NColor8 colour, NColor8 colour2,
-                                                     bool useColour2, float wrapWidth, float boxHeight,
-                                                     float lineSpacing, float shadowX, float shadowY) {
+void NInterfacePresentation::DrawShadowedText_Legacy(NFont* font, char const* text, int length, float x,
+                                                     float y, float scaleX, float scaleY, NColor8 colour,
+                                                     NColor8 colour2, bool useColour2, float wrapWidth,
+                                                     float boxHeight, float lineSpacing, float shadowX,
+                                                     float shadowY) {
   if (font)
     font->DrawShadowedText_Legacy(text, length, x, y, scaleX, scaleY, colour, colour2, useColour2, wrapWidth,
                                   boxHeight, lineSpacing, shadowX, shadowY);

@@ -48,10 +48,11 @@ class NInterfaceAssets {
 class NInterfacePresentation : public NPresentationInterface {
  public:
   int GetLineHeight(NFont* font) override;
-  void MeasureText_Legacy(NFont* font, char const* text, int length, float& width, float& height, float scaleX,
-                          float scaleY, float wrapWidth, float boxHeight, float lineSpacing,
+  void MeasureText_Legacy(NFont* font, char const* text, int length, float& width, float& height,
+                          float scaleX, float scaleY, float wrapWidth, float boxHeight, float lineSpacing,
                           bool insertBreaks) override;
   void DrawShadowedText_Legacy(NFont* font, char const* text, int length, float x, float y, float scaleX,
-                               float scaleY, NColor8 colour, NColor8 colour2, bool useColour2, float wrapWidth,
-                               float boxHeight, float lineSpacing, float shadowX, float shadowY) override;
+                               float scaleY, NColor8 colour, NColor8 colour2, bool useColour2,
+                               float wrapWidth, float boxHeight, float lineSpacing, float shadowX,
+                               float shadowY) override;
 };

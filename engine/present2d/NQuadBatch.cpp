@@ -28,8 +28,8 @@ void NQuadBatch::MakeBuffers(NMesh& mesh, int quads) {
   std::vector<uint16_t> indices(size_t(quads) * 6);
   for (int q = 0; q < quads; ++q) {
     const uint16_t o = uint16_t(4 * q);
-    const uint16_t pattern[6] = {o, uint16_t(o + 2), uint16_t(o + 1), uint16_t(o + 1), uint16_t(o + 2),
-                                 uint16_t(o + 3)};
+    const uint16_t pattern[6] = {
+        o, uint16_t(o + 2), uint16_t(o + 1), uint16_t(o + 1), uint16_t(o + 2), uint16_t(o + 3)};
     std::memcpy(&indices[size_t(q) * 6], pattern, sizeof pattern);
   }
   mesh.AdoptBuffers(std::make_unique<NVertBuf>(streams, 4, vertices, true),

@@ -52,7 +52,9 @@ NMenuUnderlay* NGameMenu::AddEncompassingUnderlay(const NUtilVector<NMenuButton*
   return u;
 }
 
-NMenuUnderlay* NGameMenu::AddEncompassingUnderlay(NVec2 margin) { return AddEncompassingUnderlay(Buttons, margin); }
+NMenuUnderlay* NGameMenu::AddEncompassingUnderlay(NVec2 margin) {
+  return AddEncompassingUnderlay(Buttons, margin);
+}
 
 void NGameMenu::Select(int32_t index) {
   SelectedIndex = index;
@@ -60,7 +62,8 @@ void NGameMenu::Select(int32_t index) {
 }
 
 NMenuInputHandler* NGameMenu::GetCurrentInputHandler() {
-  if (ValidIndex(EditingIndex) && Buttons[unsigned(EditingIndex)]->Editable()) return Buttons[unsigned(EditingIndex)];
+  if (ValidIndex(EditingIndex) && Buttons[unsigned(EditingIndex)]->Editable())
+    return Buttons[unsigned(EditingIndex)];
   return this;
 }
 
@@ -192,11 +195,21 @@ void NGameMenu::MoveSelection(EMoveDirection direction) {
   NMenuMgr* mgr = NMenuMgr::GetInstance();
   int32_t target = -1;
   switch (direction) {
-    case MoveDir_Up: target = selected->UpIndex; break;
-    case MoveDir_Down: target = selected->DownIndex; break;
-    case MoveDir_Left: target = selected->LeftIndex; break;
-    case MoveDir_Right: target = selected->RightIndex; break;
-    default: target = selected->NextIndex; break;
+    case MoveDir_Up:
+      target = selected->UpIndex;
+      break;
+    case MoveDir_Down:
+      target = selected->DownIndex;
+      break;
+    case MoveDir_Left:
+      target = selected->LeftIndex;
+      break;
+    case MoveDir_Right:
+      target = selected->RightIndex;
+      break;
+    default:
+      target = selected->NextIndex;
+      break;
   }
   if (target >= 0) {
     mgr->PlayAcceptSound();
@@ -212,11 +225,21 @@ void NGameMenu::MoveSelection(EMoveDirection direction) {
     if (i == SelectedIndex || !b || !b->Selectable()) continue;
     float d = 0;
     switch (direction) {
-      case MoveDir_Up: d = from.y - b->Location.y; break;
-      case MoveDir_Down: d = b->Location.y - from.y; break;
-      case MoveDir_Left: d = from.x - b->Location.x; break;
-      case MoveDir_Right: d = b->Location.x - from.x; break;
-      default: d = float(i - SelectedIndex) * 100.0f; break;
+      case MoveDir_Up:
+        d = from.y - b->Location.y;
+        break;
+      case MoveDir_Down:
+        d = b->Location.y - from.y;
+        break;
+      case MoveDir_Left:
+        d = from.x - b->Location.x;
+        break;
+      case MoveDir_Right:
+        d = b->Location.x - from.x;
+        break;
+      default:
+        d = float(i - SelectedIndex) * 100.0f;
+        break;
     }
     if (d > 1 && (ahead < 0 || d < aheadDistance)) {
       ahead = i;
@@ -275,7 +298,8 @@ void NGameMenu::HandleMouse(const MenuMouseInput& input) {
   }
   NMenuButton* selected = Selected();
   const bool draggable = selected && (selected->DraggableX() || selected->DraggableY());
-  const float moved = input.Delta.x * input.Delta.x + input.Delta.y * input.Delta.y + input.Delta.z * input.Delta.z;
+  const float moved =
+      input.Delta.x * input.Delta.x + input.Delta.y * input.Delta.y + input.Delta.z * input.Delta.z;
   if (input.Held && moved > 0.000001f) {
     if (draggable && Dragging) selected->AdjustDragPos(selected->DraggableX() ? m.x : m.y);
   } else if (input.Released) {

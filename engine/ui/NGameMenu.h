@@ -34,7 +34,13 @@ class NMenuInputHandler {
   NGameMenu* Owner = nullptr;
 };
 
-enum EMoveDirection : int32_t { MoveDir_Up = 0, MoveDir_Down = 1, MoveDir_Left = 2, MoveDir_Right = 3, MoveDir_Next = 4 };
+enum EMoveDirection : int32_t {
+  MoveDir_Up = 0,
+  MoveDir_Down = 1,
+  MoveDir_Left = 2,
+  MoveDir_Right = 3,
+  MoveDir_Next = 4
+};
 
 class NGameMenu : public NMenuInputHandler {
  public:
@@ -82,7 +88,9 @@ class NGameMenu : public NMenuInputHandler {
   void Select(int32_t index);
   void Edit(int32_t index) { EditingIndex = index; }
   bool ValidIndex(int32_t index) const { return index >= 0 && index < int32_t(Buttons.size()); }
-  NMenuButton* Selected() const { return ValidIndex(SelectedIndex) ? Buttons[unsigned(SelectedIndex)] : nullptr; }
+  NMenuButton* Selected() const {
+    return ValidIndex(SelectedIndex) ? Buttons[unsigned(SelectedIndex)] : nullptr;
+  }
   // The widget in edit mode when it is editable, else the menu.
   NMenuInputHandler* GetCurrentInputHandler();
   // Game-screen pixels to menu space, and a movement likewise.

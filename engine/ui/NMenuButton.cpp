@@ -18,15 +18,40 @@ NHashedString TitleScreenGroup() {
 NMenuBounds PlaceBox(EPinLocation pin, NVec2 at, float w, float h) {
   float left = at.x - w * 0.5f, top = at.y - h * 0.5f;
   switch (pin) {
-    case Pin_TopLeft: left = at.x; top = at.y; break;
-    case Pin_TopCenter: left = at.x - w * 0.5f; top = at.y; break;
-    case Pin_TopRight: left = at.x - w; top = at.y; break;
-    case Pin_MiddleLeft: left = at.x; top = at.y - h * 0.5f; break;
-    case Pin_MiddleRight: left = at.x - w; top = at.y - h * 0.5f; break;
-    case Pin_BottomLeft: left = at.x; top = at.y - h; break;
-    case Pin_BottomCenter: left = at.x - w * 0.5f; top = at.y - h; break;
-    case Pin_BottomRight: left = at.x - w; top = at.y - h; break;
-    default: break;
+    case Pin_TopLeft:
+      left = at.x;
+      top = at.y;
+      break;
+    case Pin_TopCenter:
+      left = at.x - w * 0.5f;
+      top = at.y;
+      break;
+    case Pin_TopRight:
+      left = at.x - w;
+      top = at.y;
+      break;
+    case Pin_MiddleLeft:
+      left = at.x;
+      top = at.y - h * 0.5f;
+      break;
+    case Pin_MiddleRight:
+      left = at.x - w;
+      top = at.y - h * 0.5f;
+      break;
+    case Pin_BottomLeft:
+      left = at.x;
+      top = at.y - h;
+      break;
+    case Pin_BottomCenter:
+      left = at.x - w * 0.5f;
+      top = at.y - h;
+      break;
+    case Pin_BottomRight:
+      left = at.x - w;
+      top = at.y - h;
+      break;
+    default:
+      break;
   }
   return NMenuBounds{std::floor(left), std::floor(top), w, h};
 }
@@ -56,8 +81,8 @@ void NMenuButton::AdjustBounds(NVec2& min, NVec2& max) {
 
 void NMenuButton::Draw(NColor8 colour, NColor8 colour2, bool useColour2) {
   if (!Font) return;
-  Font->DrawShadowedText_Legacy(Caption.text, Caption.length, Bounds.left, Bounds.top, Scale, Scale, colour, colour2,
-                                useColour2, 0, 0, 1, 2, 2);
+  Font->DrawShadowedText_Legacy(Caption.text, Caption.length, Bounds.left, Bounds.top, Scale, Scale, colour,
+                                colour2, useColour2, 0, 0, 1, 2, 2);
 }
 
 void NMenuButton::SetEditing(bool editing) {
@@ -73,7 +98,8 @@ void NMenuButton::UpdateInternal() {
 void NMenuButton::UpdateMeasure() { MeasureAtScale(Bounds.width, Bounds.height, Scale); }
 
 void NMenuButton::MeasureAtScale(float& width, float& height, float scale) {
-  if (Font) Font->MeasureText_Legacy(Caption.text, Caption.length, width, height, scale, scale, 0, 0, 1, false);
+  if (Font)
+    Font->MeasureText_Legacy(Caption.text, Caption.length, width, height, scale, scale, 0, 0, 1, false);
 }
 
 void NMenuButton::SetLocation(EPinLocation pin, float x, float y) {
@@ -93,15 +119,17 @@ void NMenuButton::SetScale(float scale) {
   UpdateInternal();
 }
 
-bool NMenuButton::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool NMenuButton::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                           NShaderParamInformant* asker) {
   static const NHashedString kWvp("wvpMat"), kElemTex("elemTex"), kSelection("SelectionColor"),
       kTexture("MENU_QUAD_TEXTURE");
   if (!mapping) return NShaderParamInformant::SetParam(mapping, passName, asker);
   const NMenuBounds& b = Bounds;
   if (mapping->name == kWvp) {
     // The box grown by a quarter of its size on every side.
-    mapping->SetMatrixValue(CreateScaleMatrix(NVec3(1.5f * b.width, 1.5f * b.height, 0)) *
-                            CreateTranslationMatrix(NVec3(b.left - 0.25f * b.width, b.top - 0.25f * b.height, 0)));
+    mapping->SetMatrixValue(
+        CreateScaleMatrix(NVec3(1.5f * b.width, 1.5f * b.height, 0)) *
+        CreateTranslationMatrix(NVec3(b.left - 0.25f * b.width, b.top - 0.25f * b.height, 0)));
     return true;
   }
   if (mapping->name == kElemTex) {
@@ -110,7 +138,8 @@ bool NMenuButton::SetParam(NShaderParamMapping* mapping, NHashedString passName,
   }
   if (mapping->name == kSelection) {
     const NColor8 c = Owner ? Owner->GetDrawColorForButton(this) : NColor8(255, 255, 255, 255);
-    mapping->SetVectorValue(NVec4(float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, float(c.a) / 255.0f));
+    mapping->SetVectorValue(
+        NVec4(float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, float(c.a) / 255.0f));
     return true;
   }
   return NShaderParamInformant::SetParam(mapping, passName, asker);

@@ -42,7 +42,9 @@ enum : int32_t {
 struct NMenuBounds {
   float left = 0, top = 0, width = 0, height = 0;
   // Edges included.
-  bool Contains(NVec2 p) const { return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height; }
+  bool Contains(NVec2 p) const {
+    return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height;
+  }
 };
 
 // The box of a w x h item pinned at location; left and top floored to whole units.

@@ -222,7 +222,8 @@ void NMenuMgr::DoInput() {
   const NVec2 pos = game ? game->GetGameMousePos(false) : NVec2();
   if (State == MenuState_Ready) {
     NControlConfig* controls = NControlConfig::GetInstance();
-    const float x = float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
+    const float x =
+        float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
     const float y = float(controls->IsRepeating(menus, navDown)) - float(controls->IsRepeating(menus, navUp));
     bool next = controls->IsRepeating(menus, navNext);
     bool acceptDown = controls->IsDownEdge(menus, accept, 0.5f);

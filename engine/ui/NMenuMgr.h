@@ -105,7 +105,9 @@ class NMenuMgr {
   // ---- Messages and questions ----
   // To the top menu's current input handler; nothing with no menu.
   void MessageTopMenu(const EMenuMessage& message, void* parameter);
-  void MessageInputHandler(const EMenuMessage& message, void* parameter) { MessageTopMenu(message, parameter); }
+  void MessageInputHandler(const EMenuMessage& message, void* parameter) {
+    MessageTopMenu(message, parameter);
+  }
   NGameMenu* TopMenu() const;
   // No menu open and none asked for.
   bool Empty() const;

@@ -29,10 +29,12 @@ NMenuUnitQuad NMenuUnitQuad::Backgrounds(&NewBackgroundMaterial);
 NMenuUnitQuad NMenuUnitQuad::Underlays(&NewUnderlayMaterial);
 
 NMenuQuadMaterial::NMenuQuadMaterial() {
-  SetNames("__TROV_Default_Menu_Quad.fxo", "__Default_Menu_Quad Shader", "menu_quad.dds", "MENU_QUAD_TEXTURE");
+  SetNames("__TROV_Default_Menu_Quad.fxo", "__Default_Menu_Quad Shader", "menu_quad.dds",
+           "MENU_QUAD_TEXTURE");
 }
 
-bool NMenuQuadMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool NMenuQuadMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                 NShaderParamInformant* asker) {
   static const NHashedString kOpacity("OpacityColor");
   if (mapping && mapping->name == kOpacity) {
     mapping->SetVectorValue(MenuColour());
@@ -107,9 +109,10 @@ NMenuUnderlay::~NMenuUnderlay() {
   Instance = nullptr;
 }
 
-bool NMenuUnderlay::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
-  static const NHashedString kWvp("wvpMat"), kElemTex("elemTex"), kAspect("AspectRatio"), kCorner("CornerScale"),
-      kTexture("MENU_UNDERLAY_TEXTURE");
+bool NMenuUnderlay::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                             NShaderParamInformant* asker) {
+  static const NHashedString kWvp("wvpMat"), kElemTex("elemTex"), kAspect("AspectRatio"),
+      kCorner("CornerScale"), kTexture("MENU_UNDERLAY_TEXTURE");
   if (!mapping) return NShaderParamInformant::SetParam(mapping, passName, asker);
   const NHashedString name = mapping->name;
   const NMenuBounds& b = Bounds;

@@ -165,7 +165,9 @@ class DemoGame : public NBaseGame {
                                                "<img>xbox:a<img> accept, <img>xbox:b<img> back"));
     const NColor8 gold(248, 216, 120, 255), orange(228, 92, 16, 255);
     font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, 8, 2, 2, gold, orange, true, 0, 0, 1, 2, 2);
-    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, 28, 2, 2, gold, orange, true, 0, 0, 1, 2, 2);
+    // White, so the button pictures keep their own colours.
+    const NColor8 white(255, 255, 255, 255);
+    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, 28, 2, 2, white, white, false, 0, 0, 1, 2, 2);
   }
 
   void deinit() override {

@@ -105,7 +105,8 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
     if (key == "height") {
-      if (args.size() != 1 || !ReadInt(args[0], font.height) || font.height < 1) return fail("height <pixels>");
+      if (args.size() != 1 || !ReadInt(args[0], font.height) || font.height < 1)
+        return fail("height <pixels>");
     } else if (key == "sheet") {
       if (args.size() != 2 || !ReadInt(args[0], font.sheetWidth) || !ReadInt(args[1], font.sheetHeight) ||
           font.sheetWidth < 1 || font.sheetHeight < 1)
@@ -121,9 +122,11 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
     } else if (key == "glyph") {
       if (font.height < 1) return fail("height comes before the first glyph");
       Glyph g;
-      if (args.empty() || !ReadCode(args[0], g.code)) return fail("glyph <character or U+XXXX> [before after]");
+      if (args.empty() || !ReadCode(args[0], g.code))
+        return fail("glyph <character or U+XXXX> [before after]");
       if (args.size() == 3) {
-        if (!ReadInt(args[1], g.before) || !ReadInt(args[2], g.after)) return fail("before and after are numbers");
+        if (!ReadInt(args[1], g.before) || !ReadInt(args[2], g.after))
+          return fail("before and after are numbers");
       } else if (args.size() != 1) {
         return fail("glyph <character or U+XXXX> [before after]");
       }

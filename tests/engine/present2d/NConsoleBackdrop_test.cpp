@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/present2d/NMenuLayerInterface.h"
-#include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NIndBuf.h"
+#include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NVertBuf.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"

@@ -33,6 +33,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 // Metrics block: line height 12, then 52 bytes the font keeps unread.
 Bytes Metrics12() { return Cat({{12, 0, 0, 0}, Bytes(52, 0)}); }
 
+// clang-format off
 // Current form: two glyphs, U+263A and 'A', both 16-bit codes.
 Bytes CurrentImage() {
   return Cat({{'f', 'o', 'n', 't'},  // magic
@@ -60,6 +61,7 @@ Bytes LegacyImage() {
               {0x41,  // 'A' again
                4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 1, 0, 0, 0, 1, 0, 0, 0}});
 }
+// clang-format on
 
 class FontTest : public RecordedRenderer {
  protected:
@@ -74,7 +76,8 @@ class FontTest : public RecordedRenderer {
   std::unique_ptr<NFont> MakeFont(int32_t lh = 16) {
     auto font = std::make_unique<NFont>();
     std::memcpy(font->metrics, &lh, 4);
-    for (int c = 33; c < 127; ++c) font->glyphMap.insert(NFontMapping{0, 0, 0.1f, 0.1f, 6, 0, 2}, uint16_t(c));
+    for (int c = 33; c < 127; ++c)
+      font->glyphMap.insert(NFontMapping{0, 0, 0.1f, 0.1f, 6, 0, 2}, uint16_t(c));
     font->glyphMap.insert(NFontMapping{0, 0, 0, 0, 0, 0, 8}, uint16_t(' '));
     return font;
   }
@@ -166,8 +169,7 @@ TEST_F(FontTest, MeasuresByTheLayoutRules) {
     int32_t stop;  // byte offset where measuring stopped
   };
   // Ten seven-letter words: three and their spaces fill a line of 224.
-  const char* kTen =
-      "aaaaaaa bbbbbbb ccccccc ddddddd eeeeeee fffffff ggggggg hhhhhhh iiiiiii jjjjjjj";
+  const char* kTen = "aaaaaaa bbbbbbb ccccccc ddddddd eeeeeee fffffff ggggggg hhhhhhh iiiiiii jjjjjjj";
   const Case kCases[] = {
       {"one line", "ab", -1, 1, 0, 0, 1, 16, 16, 2},
       {"twice the scale", "ab", -1, 2, 0, 0, 1, 32, 32, 2},
@@ -175,7 +177,7 @@ TEST_F(FontTest, MeasuresByTheLayoutRules) {
       {"line spacing 2", "a\nb", -1, 1, 0, 0, 2, 8, 48, 3},
       {"tab and carriage return take no room", "a\tb\rc", -1, 1, 0, 0, 1, 24, 16, 5},
       {"a character limit", "abcd", 2, 1, 0, 0, 1, 16, 16, 2},
-      {"a byte that starts no character is passed over", "a\xFF" "b", -1, 1, 0, 0, 1, 16, 16, 3},
+      {"a byte that starts no character is passed over", "a\xFF\x62", -1, 1, 0, 0, 1, 16, 16, 3},
       {"the word moves whole; the line keeps its space", "ab cd", -1, 1, 36, 100, 1, 24, 32, 5},
       {"three lines fit a box of 80, the fourth stops", kTen, -1, 1, 224, 80, 2, 192, 80, 72},
       {"a wrap width with no box height shows nothing", "ab", -1, 1, 50, 0, 1, 0, 0, 0},
@@ -187,8 +189,8 @@ TEST_F(FontTest, MeasuresByTheLayoutRules) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     float w = -1, h = -1;
-    const char* stop = font->MeasureText_Legacy(c.text, c.length, w, h, c.scale, c.scale, c.wrap, c.box,
-                                                c.spacing, false);
+    const char* stop =
+        font->MeasureText_Legacy(c.text, c.length, w, h, c.scale, c.scale, c.wrap, c.box, c.spacing, false);
     EXPECT_FLOAT_EQ(w, c.width);
     EXPECT_FLOAT_EQ(h, c.height);
     EXPECT_EQ(stop - c.text, c.stop);
@@ -221,7 +223,8 @@ TEST_F(FontTest, WrappingReportsBreaksAndLeavesTheTextAlone) {
 TEST_F(FontTest, QueuesWithinAFixedBudgetPerFrame) {
   auto font = MakeFont();
   const std::string big(8191, 'x');
-  font->DrawText_Legacy(big.c_str(), int32_t(big.size()), 0, 0, 1, 1, NColor8(), NColor8(), false, 0, 0, 1, false);
+  font->DrawText_Legacy(big.c_str(), int32_t(big.size()), 0, 0, 1, 1, NColor8(), NColor8(), false, 0, 0, 1,
+                        false);
   EXPECT_EQ(font->charactersUsed, 8192);
   ASSERT_EQ(font->queue.size(), 1u);
   // One more byte in any string is refused, without a box, and the frame
@@ -259,8 +262,8 @@ TEST_F(FontTest, QueuesWithinAFixedBudgetPerFrame) {
 
 TEST_F(FontTest, DrawsGlyphQuadsWhereTheLayoutPutsThem) {
   auto font = MakeFont(16);
-  font->DrawText_Legacy("a\nb", 3, 10, 20, 1, 1, NColor8(255, 0, 0, 255), NColor8(0, 0, 255, 255), true, 0, 0, 1,
-                        false);
+  font->DrawText_Legacy("a\nb", 3, 10, 20, 1, 1, NColor8(255, 0, 0, 255), NColor8(0, 0, 255, 255), true, 0, 0,
+                        1, false);
   gl.clearCalls();
   font->RenderWith(r, nullptr);
   EXPECT_EQ(gl.count("DrawElements"), 1);
@@ -370,7 +373,8 @@ TEST_F(FontImagesTest, TheConfiguredFamilyWinsOverThePadWhichWinsOverTheText) {
     font->RenderWith(r, nullptr);
     float drawnWidth = 0;
     for (auto& set : sets) {
-      for (const NGlyphSet::QueuedGlyph& q : set->queue) drawnWidth += q.lineHeight * q.glyph.width * q.scaleX;
+      for (const NGlyphSet::QueuedGlyph& q : set->queue)
+        drawnWidth += q.lineHeight * q.glyph.width * q.scaleX;
       set->queue.clear();
     }
     EXPECT_FLOAT_EQ(drawnWidth, c.width);

@@ -86,7 +86,8 @@ TEST_F(GlyphSetTest, OffsetsShiftTheQuadByLineHeights) {
 TEST_F(GlyphSetTest, OneDrawTakesAtMost256GlyphsAndEmptiesTheQueue) {
   NUIGlyphs ui;
   float pen = 0, top = 0;
-  for (int i = 0; i < 300; ++i) ui.DrawGlyph(H("c_1"), 8, pen, top, 1, 1, NColor8(), NColor8(), false, 0, 0, 0);
+  for (int i = 0; i < 300; ++i)
+    ui.DrawGlyph(H("c_1"), 8, pen, top, 1, 1, NColor8(), NColor8(), false, 0, 0, 0);
   gl.clearCalls();
   ui.RenderWith(r, nullptr);
   EXPECT_EQ(gl.count("DrawElements"), 1);

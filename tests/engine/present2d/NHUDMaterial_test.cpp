@@ -75,7 +75,8 @@ TEST_F(HUDMaterialTest, InitTakesTheNamedEffectAndTexturesOnceAndTheDestructorGi
   EXPECT_FALSE(Shader("__Default_Font Shader"));
   screen->Init();
   screen->Init();  // once only
-  auto menu = std::unique_ptr<NDefaultMenuFontMaterial>(NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>());
+  auto menu = std::unique_ptr<NDefaultMenuFontMaterial>(
+      NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>());
   EXPECT_TRUE(menu->Initialised());
   EXPECT_EQ(menu->techniqueName, H("HUD"));
   EXPECT_TRUE(Shader("__Default_Font Shader"));
@@ -106,8 +107,8 @@ TEST_F(HUDMaterialTest, EveryMemberNamesItsSheet) {
        "Font_Tahoma_8_256.dds", "__Default_Font_Tahoma_8"},
       {std::make_unique<NXboxGlyphsMaterial_Menu>(), "__TROV_Default_Glyph.fxo", "__Default_Glyph Shader",
        "xbox_dxt5.dds", "XBOX_BUTTONS_GLYPHS"},
-      {std::make_unique<NPSGlyphsMaterial>(), "__TROV_Default_Glyph.fxo", "__Default_Glyph Shader", "ps_dxt5.dds",
-       "PS_BUTTONS_GLYPHS"},
+      {std::make_unique<NPSGlyphsMaterial>(), "__TROV_Default_Glyph.fxo", "__Default_Glyph Shader",
+       "ps_dxt5.dds", "PS_BUTTONS_GLYPHS"},
       {std::make_unique<NGenGlyphsMaterial_Menu>(), "__TROV_Default_Glyph.fxo", "__Default_Glyph Shader",
        "gen_dxt5.dds", "GEN_BUTTONS_GLYPHS"},
       {std::make_unique<NUIGlyphsMaterial_Menu>(), "__TROV_Default_Glyph.fxo", "__Default_Glyph Shader",
@@ -145,8 +146,8 @@ TEST_F(HUDMaterialTest, ScreenAndMenuMappingsFollowTheScreenAndTheMenusSlide) {
       {"4:3: menu space is the screen", 1024, 768, 0, 2.0f / 1024, 2.0f / 768, 1.0f / 512, 1.0f / 384, 0, 0},
       {"16:9: centred 4:3, the slide narrowed", 1920, 1080, 1, 2.0f / 1920, 2.0f / 1080, 1.0f / 682.6667f,
        1.0f / 384, 0.25f + 0.75f, 0},
-      {"on its side: the slide stays", 768, 1024, 0.5f, 2.0f / 768, 2.0f / 1024, 1.0f / 512, 0.75f / 512, 0.5f,
-       0.4375f},
+      {"on its side: the slide stays", 768, 1024, 0.5f, 2.0f / 768, 2.0f / 1024, 1.0f / 512, 0.75f / 512,
+       0.5f, 0.4375f},
       {"exactly 4:3: the slide is not narrowed", 1024, 768, 0.5f, 2.0f / 1024, 2.0f / 768, 1.0f / 512,
        1.0f / 384, 0.5f, 0},
   };

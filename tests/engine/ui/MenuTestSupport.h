@@ -84,7 +84,8 @@ inline std::unique_ptr<NFont> MakeFont(int32_t lineHeight = 16) {
 }
 
 // A button of the test font at scale 1 (16 units a line, 8 a character).
-inline NMenuButton* MakeButton(NFont* font, const char* text, float x, float y, EPinLocation pin = Pin_Center) {
+inline NMenuButton* MakeButton(NFont* font, const char* text, float x, float y,
+                               EPinLocation pin = Pin_Center) {
   NMenuButton* b = new NMenuButton();
   b->Font = font;
   b->SetText(NString(text));

@@ -48,9 +48,9 @@ TEST_F(ControllerGlyphsTest, FamiliesShareNamesAndCells) {
     const char* name;
     float u, v;
   };
-  const Cell kShared[] = {{"a", 0, 0},           {"y", 0.75f, 0},     {"dp_left", 0.5f, 0.125f},
-                          {"lsy+", 0, 0.25f},    {"lsx+", 0.75f, 0.25f}, {"rsx-", 0.5f, 0.375f},
-                          {"rsb", 0.25f, 0.5f},  {"lb", 0, 0.625f},   {"rt", 0.75f, 0.625f}};
+  const Cell kShared[] = {{"a", 0, 0},          {"y", 0.75f, 0},        {"dp_left", 0.5f, 0.125f},
+                          {"lsy+", 0, 0.25f},   {"lsx+", 0.75f, 0.25f}, {"rsx-", 0.5f, 0.375f},
+                          {"rsb", 0.25f, 0.5f}, {"lb", 0, 0.625f},      {"rt", 0.75f, 0.625f}};
   std::unique_ptr<NGlyphSet> families[3] = {std::unique_ptr<NGlyphSet>(NewControllerGlyphSet(H("xbox"))),
                                             std::unique_ptr<NGlyphSet>(NewControllerGlyphSet(H("ps"))),
                                             std::unique_ptr<NGlyphSet>(NewControllerGlyphSet(H("gen")))};
@@ -75,10 +75,10 @@ TEST_F(ControllerGlyphsTest, FamiliesShareNamesAndCells) {
     bool present;
     float u, v, du, width;
   };
-  const Own kOwn[] = {{"back", 0, true, 0.5f, 0.5f, 0.25f, 1},   {"back", 2, true, 0.5f, 0.5f, 0.25f, 1},
-                      {"back", 1, true, 0, 0.875f, 0.5f, 2},     {"start", 1, true, 0.5f, 0.875f, 0.5f, 2},
-                      {"touchpad", 1, true, 0, 0.75f, 0.5f, 2},  {"home", 1, true, 0.5f, 0.75f, 0.25f, 1},
-                      {"touchpad", 0, false, 0, 0, 0, 0},        {"home", 2, false, 0, 0, 0, 0}};
+  const Own kOwn[] = {{"back", 0, true, 0.5f, 0.5f, 0.25f, 1},  {"back", 2, true, 0.5f, 0.5f, 0.25f, 1},
+                      {"back", 1, true, 0, 0.875f, 0.5f, 2},    {"start", 1, true, 0.5f, 0.875f, 0.5f, 2},
+                      {"touchpad", 1, true, 0, 0.75f, 0.5f, 2}, {"home", 1, true, 0.5f, 0.75f, 0.25f, 1},
+                      {"touchpad", 0, false, 0, 0, 0, 0},       {"home", 2, false, 0, 0, 0, 0}};
   for (const Own& o : kOwn) {
     SCOPED_TRACE(std::string(o.name) + " of family " + std::to_string(o.family));
     NGlyphSet& set = *families[o.family];

@@ -38,15 +38,15 @@ class GameMenuTest : public MenuTest {
   // Widgets by where they stand (menu space); labels are not selectable.
   NGameMenu* Grid() {
     NGameMenu* m = new RecordingMenu("G");
-    m->AddButton(MakeButton(font.get(), "top", 512, 200));        // 0
-    m->AddButton(MakeButton(font.get(), "left", 300, 300));       // 1
-    m->AddButton(MakeButton(font.get(), "right", 700, 300.5f));   // 2: same row as 1
+    m->AddButton(MakeButton(font.get(), "top", 512, 200));       // 0
+    m->AddButton(MakeButton(font.get(), "left", 300, 300));      // 1
+    m->AddButton(MakeButton(font.get(), "right", 700, 300.5f));  // 2: same row as 1
     NMenuLabel* label = new NMenuLabel();
     label->Font = font.get();
     label->SetText(NString("label"));
     label->SetLocation(Pin_Center, 512, 400);
-    m->AddButton(label);                                           // 3
-    m->AddButton(MakeButton(font.get(), "bottom", 512, 500));     // 4
+    m->AddButton(label);                                       // 3
+    m->AddButton(MakeButton(font.get(), "bottom", 512, 500));  // 4
     return m;
   }
   void Send(NGameMenu* m, EMenuMessage message, void* parameter = nullptr) { m->Handle(message, parameter); }
@@ -64,14 +64,13 @@ TEST_F(GameMenuTest, NavigationFollowsPositionsAndWrapsAround) {
     int sounds;
   };
   const Case kCases[] = {
-      {0, MenuMsg_Down, 1, 1},   // the nearest below; the first wins the tie
-      {1, MenuMsg_Down, 4, 1},   // the label is skipped
-      {4, MenuMsg_Down, 0, 1},   // wraps to the farthest up
-      {0, MenuMsg_Up, 4, 1},
-      {1, MenuMsg_Right, 0, 1},  // by x alone; the first of two equally near wins
-      {2, MenuMsg_Right, 1, 1},  // wraps left
-      {1, MenuMsg_Next, 2, 1},   // next by index
-      {4, MenuMsg_Next, 0, 1},   // from the last back to the first
+      {0, MenuMsg_Down, 1, 1},                             // the nearest below; the first wins the tie
+      {1, MenuMsg_Down, 4, 1},                             // the label is skipped
+      {4, MenuMsg_Down, 0, 1},                             // wraps to the farthest up
+      {0, MenuMsg_Up, 4, 1},    {1, MenuMsg_Right, 0, 1},  // by x alone; the first of two equally near wins
+      {2, MenuMsg_Right, 1, 1},                            // wraps left
+      {1, MenuMsg_Next, 2, 1},                             // next by index
+      {4, MenuMsg_Next, 0, 1},                             // from the last back to the first
       {2, MenuMsg_Up, 0, 1},
   };
   for (const Case& c : kCases) {
@@ -265,7 +264,8 @@ TEST_F(GameMenuTest, WidgetsAreDrawnInTheirStateColourTimesTheMenus) {
                          {3, NGameMenu::COLOR_Static},
                          {4, NGameMenu::COLOR_Unavailable},
                          {5, NGameMenu::COLOR_Editable_Unselected_NotEditing}};
-  for (const Case& c : kCases) EXPECT_EQ(m->GetDrawColorForButton(m->Buttons[unsigned(c.index)]), c.colour) << c.index;
+  for (const Case& c : kCases)
+    EXPECT_EQ(m->GetDrawColorForButton(m->Buttons[unsigned(c.index)]), c.colour) << c.index;
   m->Select(5);
   EXPECT_EQ(m->GetDrawColorForButton(field), NGameMenu::COLOR_Editable_Selected_NotEditing);
   m->Select(0);

@@ -21,9 +21,9 @@ TEST_F(MenuButtonTest, ThePinDecidesWhereTheMeasuredBoxLies) {
     float left, top;
   };
   // "abcde" is 40 x 16; pinned at (100.5, 200.5).
-  const Case kCases[] = {{Pin_Center, 80, 192},        {Pin_TopLeft, 100, 200},     {Pin_TopCenter, 80, 200},
-                         {Pin_TopRight, 60, 200},      {Pin_MiddleLeft, 100, 192},  {Pin_MiddleRight, 60, 192},
-                         {Pin_BottomLeft, 100, 184},   {Pin_BottomCenter, 80, 184}, {Pin_BottomRight, 60, 184},
+  const Case kCases[] = {{Pin_Center, 80, 192},      {Pin_TopLeft, 100, 200},     {Pin_TopCenter, 80, 200},
+                         {Pin_TopRight, 60, 200},    {Pin_MiddleLeft, 100, 192},  {Pin_MiddleRight, 60, 192},
+                         {Pin_BottomLeft, 100, 184}, {Pin_BottomCenter, 80, 184}, {Pin_BottomRight, 60, 184},
                          {EPinLocation(42), 80, 192}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(int(c.pin));
@@ -119,8 +119,8 @@ TEST_F(MenuButtonTest, AnUnderlayEnclosesTheWidgetsWithAMargin) {
   for (RecordingMapping* m : {&aspect, &corner, &wvp, &tex}) EXPECT_TRUE(u->SetParam(m, gEmptyStr, u));
   EXPECT_NEAR(aspect.floatValue, 2.14286f, 1e-5f);
   EXPECT_NEAR(corner.floatValue, 0.19048f, 1e-5f);
-  present_test::ExpectMatrixNear(wvp.matrixValue,
-                                 CreateScaleMatrix(NVec3(360, 168, 0)) * CreateTranslationMatrix(NVec3(332, 216, 0)));
+  present_test::ExpectMatrixNear(
+      wvp.matrixValue, CreateScaleMatrix(NVec3(360, 168, 0)) * CreateTranslationMatrix(NVec3(332, 216, 0)));
   EXPECT_EQ(tex.textureValue, NHashedString("MENU_UNDERLAY_TEXTURE"));
 
   // Around nothing the box stays inverted: centred at the origin.
@@ -137,7 +137,8 @@ TEST_F(MenuButtonTest, AnUnderlayEnclosesTheWidgetsWithAMargin) {
 
 TEST_F(MenuButtonTest, MenuQuadMaterialsFadeWithTheMenus) {
   std::unique_ptr<NMenuQuadMaterial> quad(NHUDMaterialFactory::BuildHUDMaterial<NMenuQuadMaterial>());
-  std::unique_ptr<NMenuUnderlayMaterial> panel(NHUDMaterialFactory::BuildHUDMaterial<NMenuUnderlayMaterial>());
+  std::unique_ptr<NMenuUnderlayMaterial> panel(
+      NHUDMaterialFactory::BuildHUDMaterial<NMenuUnderlayMaterial>());
   Mgr()->Color = NColor8(255, 255, 255, 51);
   RecordingMapping opacity("OpacityColor"), size("TexSize"), split("TexSplit"), centre("CenterScale"),
       tex("elemTex"), mod("modTex"), white("modColor");

@@ -43,7 +43,7 @@ TEST_F(MenuMgrTest, TheFirstMenuOpensAtOnceFadesInAndPausesTheGame) {
 
   Mgr()->Update(10.125f);
   EXPECT_FLOAT_EQ(Mgr()->Opacity, 0.5f);
-  EXPECT_EQ(Mgr()->Color.a, 127);  // cut toward zero
+  EXPECT_EQ(Mgr()->Color.a, 127);           // cut toward zero
   EXPECT_FLOAT_EQ(Mgr()->Offset, 0.0625f);  // (1 - 0.5)^4, coming in from the positive side
   EXPECT_EQ(Log(), Lines({"A:14"}));
 
@@ -79,17 +79,27 @@ TEST_F(MenuMgrTest, ASecondMenuWaitsForTheFirstToFadeOut) {
 TEST_F(MenuMgrTest, RequestsQueuedTogetherAreAppliedInOrder) {
   struct Case {
     const char* what;
-    int open;  // menus already open and at rest (A, B, ...)
+    int open;              // menus already open and at rest (A, B, ...)
     const char* requests;  // o: open the next menu, c: close, x: close all
     Lines expected;
     const char* top;
   };
   const Case kCases[] = {
-      {"two opens: the first only passes through", 0, "oo",
-       {"A:14", "A:18", "A:17", "A:19", "B:14", "B:18"}, "B"},
-      {"close then open: the uncovered menu fades out again", 2, "co",
-       {"B:17", "B:15", "A:16", "A:17", "A:19", "C:14"}, "C"},
-      {"close all: each closes in turn, none is uncovered", 3, "x", {"C:17", "C:15", "B:15", "A:15"}, nullptr},
+      {"two opens: the first only passes through",
+       0,
+       "oo",
+       {"A:14", "A:18", "A:17", "A:19", "B:14", "B:18"},
+       "B"},
+      {"close then open: the uncovered menu fades out again",
+       2,
+       "co",
+       {"B:17", "B:15", "A:16", "A:17", "A:19", "C:14"},
+       "C"},
+      {"close all: each closes in turn, none is uncovered",
+       3,
+       "x",
+       {"C:17", "C:15", "B:15", "A:15"},
+       nullptr},
       {"close on an empty stack only resumes", 0, "c", {}, nullptr},
   };
   const char* names[] = {"A", "B", "C", "D"};
@@ -145,7 +155,7 @@ TEST_F(MenuMgrTest, RequestsDuringTheUpdateAreRefusedAndAMenuRefusedIsDeleted) {
   Mgr()->Update(0);
   EXPECT_TRUE(refusedDeleted);
   EXPECT_EQ(Mgr()->Navigation, MenuNav_Forward);  // unchanged by the refusals
-  ASSERT_EQ(Mgr()->Queue.size(), 1u);              // the one made while drawing
+  ASSERT_EQ(Mgr()->Queue.size(), 1u);             // the one made while drawing
   EXPECT_FALSE(acceptedDeleted);
   Mgr()->Update(1);
   Mgr()->Update(1.3f);

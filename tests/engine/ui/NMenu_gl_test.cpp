@@ -180,7 +180,7 @@ TEST_F(MenuGL, AMenuFadesInOverItsBackdropAndFollowsTheControls) {
 
   Frame(1);  // at rest
   EXPECT_EQ(mgr->State, MenuState_Ready);
-  EXPECT_NEAR(Red(At(65, 49)), 254, 2);  // the selected button, white
+  EXPECT_NEAR(Red(At(65, 49)), 254, 2);   // the selected button, white
   EXPECT_NEAR(Red(At(65, 113)), 127, 2);  // the other one, grey
   // The underlay lies around both: its rim is 80 units (20 pixels) left of the
   // text, its inside darker than the backdrop alone... but not the ground.

@@ -85,7 +85,7 @@ TEST(FontBake, PacksPicturesOnePixelApartAndRefusesASheetTooSmall) {
   auto alpha = [&](int x, int y) { return sheet[(size_t(y) * 8 + size_t(x)) * 4 + 3]; };
   EXPECT_EQ(alpha(2, 1), 255);  // A's top middle
   EXPECT_EQ(alpha(1, 1), 0);
-  EXPECT_EQ(alpha(5, 2), 0);    // the middle of the 1-wide glyph
+  EXPECT_EQ(alpha(5, 2), 0);  // the middle of the 1-wide glyph
   EXPECT_EQ(sheet[0], 255);
 }
 
@@ -93,6 +93,7 @@ TEST(FontBake, WritesTheCurrentMappingFormExactly) {
   const std::vector<uint8_t> bytes = fontbake::BuildMapping(Baked(kSmall));
   std::vector<uint8_t> expected = {'f', 'o', 'n', 't', 1, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0};
   expected.resize(12 + 56, 0);
+  // clang-format off
   const std::vector<uint8_t> records = {
       0x20, 0x00, 0, 0, 0, 0,                    // space: no picture
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // and no cell
@@ -109,6 +110,7 @@ TEST(FontBake, WritesTheCurrentMappingFormExactly) {
       0, 0, 0x40, 0x3F,                          // uMax 6/8
       0, 0, 0x00, 0x3F,                          // vMax 4/8
       0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};       // before -1, after 3
+  // clang-format on
   expected.insert(expected.end(), records.begin(), records.end());
   EXPECT_EQ(bytes, expected);
 }

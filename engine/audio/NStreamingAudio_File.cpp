@@ -64,8 +64,9 @@ void NStreamingAudio_File::MsT_InitialBufferFill(void* data, unsigned int bytes)
     bEndReached = true;
     return;
   }
-  // A rewind refills the whole ring ahead of the cursor.
-  if (ReadSpan(data, bytes)) MsT_EndOfData(true);
+  // A rewind refills the whole ring ahead of the cursor. A ring at rest
+  // stays at rest: its next Play reads on and meets the end again.
+  if (ReadSpan(data, bytes) && !Stopped()) MsT_EndOfData(true);
 }
 
 void NStreamingAudio_File::MsT_UpdateStream(NStreamHealth& health) {

@@ -153,6 +153,8 @@ void NStreamingAudio::MsT_Stop() {
     }
   }
   LastPlayPos = 0;
+  // The write cursor starts again at 0; the count goes on from there.
+  LastWritePos = 0;
 }
 
 void NStreamingAudio::MsT_SetVolume(float volume) {
@@ -195,6 +197,18 @@ uint32_t NStreamingAudio::Threshold() const {
   if (!(bytes > 0.0)) return 0;
   if (bytes >= double(RingLength())) return RingLength();
   return uint32_t(bytes);
+}
+
+uint64_t NStreamingAudio::MsT_WriteClock(uint32_t write) {
+  const uint32_t length = RingLength();
+  if (!bWriteClockStarted) {
+    bWriteClockStarted = true;
+    WriteAbs = write;
+  } else if (length) {
+    WriteAbs += (uint64_t(write) + length - LastWritePos % length) % length;
+  }
+  LastWritePos = write;
+  return WriteAbs;
 }
 
 uint32_t NStreamingAudio::Advance(uint32_t play, uint32_t lastPlay, uint32_t length) {

@@ -99,6 +99,16 @@ class NStreamingAudio : public NAudioInterface {
   static uint32_t Advance(uint32_t play, uint32_t lastPlay, uint32_t length);
   static uint32_t UnsafeSize(uint32_t write, uint32_t play, uint32_t length);
 
+  // The write cursor counted on from the first writing refill, in bytes,
+  // across the ring's wraps; tunes keep their render positions on the same
+  // count, so a tune the write cursor has overtaken (the thread fell behind
+  // the device) or one that rendered further ahead than this refill reaches
+  // is known for what it is.
+  uint64_t MsT_WriteClock(uint32_t write);
+  uint64_t WriteAbs = 0;
+  uint32_t LastWritePos = 0;
+  bool bWriteClockStarted = false;
+
   uint32_t LastPlayPos = 0;  // play cursor at the last refill
   bool bStopAtEnd = false;   // the material ends instead of looping
   bool bEndReached = false;  // a file stream's data ran out

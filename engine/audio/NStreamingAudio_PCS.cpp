@@ -55,16 +55,11 @@ bool NStreamingAudio_PCS::PlayTune(const NPCSTune& tune) {
   NStreamingAssetLock lock;
   NPCSTune_Playing t;
   t.Tune = tune;
-  const int64_t length = RingLength();
-  int64_t hold = -1;
-  for (const NPCSTune_Playing& other : Tunes) {
-    if (other.Tune.Priority <= tune.Priority || other.WritePos == -1) continue;
-    // Positions compare in ring order from the last play position.
-    int64_t at = other.WritePos;
-    if (at < int64_t(LastPlayPos)) at += length;
-    if (at > hold) hold = at;
-  }
-  t.HoldPos = hold >= 0 && length > 0 ? int32_t(hold % length) : -1;
+  // Silent up to where the tunes above it have rendered.
+  for (const NPCSTune_Playing& other : Tunes)
+    if (other.Tune.Priority > tune.Priority && other.WriteAbs > t.HoldAbs) t.HoldAbs = other.WriteAbs;
+  const uint32_t length = RingLength();
+  t.HoldPos = t.HoldAbs >= 0 && length > 0 ? int32_t(uint64_t(t.HoldAbs) % length) : -1;
   Tunes.push(t);
   if (Tunes.size() > 1) QuickSort(Tunes.begin(), Tunes.size(), &ByPriority, nullptr);
   return true;
@@ -116,27 +111,27 @@ int16_t NStreamingAudio_PCS::NextSample(NPCSTune_Playing& t) const {
   return value;
 }
 
-void NStreamingAudio_PCS::FillPCSBuffer(NPCSTune_Playing& t, uint32_t play, uint32_t write, uint32_t toWrite) {
+void NStreamingAudio_PCS::FillPCSBuffer(NPCSTune_Playing& t, uint32_t, uint32_t, uint32_t toWrite) {
   const uint32_t length = OutBufferBytes;
-  const uint32_t half = length / 2;
-  if (!OutBuffer || half == 0) return;
-  if (t.WritePos < 0) t.WritePos = int32_t(write);
-  const uint32_t end = uint32_t((uint64_t(write) + toWrite) % length) / 2;
-  const uint32_t stop = play / 2;
-  const uint32_t hold = t.HoldPos >= 0 ? uint32_t(t.HoldPos) / 2 : 0;
-  bool silent = t.HoldPos >= 0;
-  uint32_t p = uint32_t(t.WritePos) / 2;
-  // Every position is visited at most once per refill.
-  for (uint32_t guard = 0; guard <= half; ++guard) {
-    if (p >= half) p = 0;
-    if (p == end || p == stop) break;
-    if (silent && p == hold) silent = false;
-    const int16_t value = NextSample(t);
-    if (!silent) OutBuffer[p] = value;
-    ++p;
-    if (t.bFinished) break;
+  if (!OutBuffer || length < 2) return;
+  // The write clock stands at this refill's write cursor.
+  const int64_t writeAbs = int64_t(WriteAbs);
+  const int64_t endAbs = writeAbs + int64_t(toWrite);
+  if (t.WriteAbs < 0) {
+    t.WriteAbs = writeAbs;
+  } else if (t.WriteAbs < writeAbs) {
+    // Overtaken: the samples it missed are gone, but its time moves on.
+    for (int64_t a = t.WriteAbs; a < writeAbs && !t.bFinished; a += 2) NextSample(t);
+    t.WriteAbs = writeAbs;
   }
-  t.WritePos = int32_t(p * 2);
+  int64_t a = t.WriteAbs & ~int64_t(1);
+  while (a < endAbs && !t.bFinished) {
+    const int16_t value = NextSample(t);
+    if (a >= t.HoldAbs) OutBuffer[uint64_t(a) % length / 2] = value;
+    a += 2;
+  }
+  t.WriteAbs = a;
+  t.WritePos = int32_t(uint64_t(a) % length);
 }
 
 void NStreamingAudio_PCS::MsT_UpdateStream(NStreamHealth& health) {
@@ -157,6 +152,7 @@ void NStreamingAudio_PCS::MsT_UpdateStream(NStreamHealth& health) {
     if (Tunes[i].bFinished) Tunes.erase(i);
     else ++i;
   }
+  MsT_WriteClock(write);
   for (NPCSTune_Playing& t : Tunes) FillPCSBuffer(t, play, write, toWrite);
 
   void* region1 = nullptr;

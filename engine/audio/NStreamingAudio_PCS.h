@@ -22,6 +22,9 @@ struct NPCSTune_Playing {
   // rendered when it started; -1 for none.
   int32_t HoldPos = -1;
   bool bFinished = false;
+  // The same two positions on the stream's write count (bytes); -1 for none.
+  int64_t WriteAbs = -1;
+  int64_t HoldAbs = -1;
 };
 
 class NStreamingAudio_PCS : public NStreamingAudio {
@@ -47,7 +50,10 @@ class NStreamingAudio_PCS : public NStreamingAudio {
   // the asset before the stream is queued.
   void AllocateOutBuffer(uint32_t ringBytes);
   // Renders one tune from its write position up to the end of the
-  // write-ahead (or the play cursor) into the work buffer.
+  // write-ahead [write, write + toWrite) into the work buffer. A tune the
+  // write cursor has overtaken skips what it missed and goes on from the
+  // write cursor, in time with the others. The stream's write clock
+  // (MsT_WriteClock) stands at write.
   void FillPCSBuffer(NPCSTune_Playing& tune, uint32_t play, uint32_t write, uint32_t toWrite);
   // The tune's next sample; advances its phase and time, and marks it
   // finished after its last note unless it loops.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 #include "engine/app/NConsoleCommand.h"
 #include "engine/app/NHTTP.h"
+#include "engine/audio/NPCSParser.h"
+#include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/audio/NWaveFile.h"
 #include "engine/audio/VELMAudioBuffer.h"
 #include "engine/audio/VELMAudioMixer.h"
@@ -625,10 +628,39 @@ int FuzzWav(const uint8_t* data, size_t size) {
   return 1;
 }
 
+int FuzzPlayString(const uint8_t* data, size_t size) {
+  const char* target = "playstring";
+  NPCSTune tune;
+  const bool parsed = NPCSParser::ParsePlayString(reinterpret_cast<const char*>(data), size, tune);
+  FUZZ_CHECK(target, parsed == !tune.Notes.empty());
+  // Every note is in the table or a rest, lasts a while and sounds for a share of it.
+  for (const NPCSDatum& d : tune.Notes) {
+    FUZZ_CHECK(target, d.Note == -1 || (d.Note >= 0 && d.Note < NPCSParser::kNoteCount));
+    FUZZ_CHECK(target, d.Duration > 0.0f && std::isfinite(d.Duration));
+    FUZZ_CHECK(target, d.OnFraction >= 0.0f && d.OnFraction <= 1.0f);
+  }
+  if (!parsed) return 0;
+  // Played looping, the tune makes only the square's two levels and silence,
+  // and its time always moves on.
+  static NStreamingAudio_PCS* speaker = new NStreamingAudio_PCS;
+  NPCSTune_Playing playing;
+  playing.Tune = tune;
+  playing.Tune.bLoop = true;
+  for (int i = 0; i < 20000; ++i) {
+    const int16_t v = speaker->NextSample(playing);
+    FUZZ_CHECK(target, v == 0 || v == NStreamingAudio_PCS::kHigh || v == NStreamingAudio_PCS::kLow);
+    FUZZ_CHECK(target, playing.NoteIndex >= 0 && unsigned(playing.NoteIndex) < tune.Notes.size());
+    FUZZ_CHECK(target, playing.Phase >= 0.0f && playing.Phase <= 6.2831855f);
+  }
+  FUZZ_CHECK(target, !playing.bFinished);
+  return 1;
+}
+
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
+    {"playstring", FuzzPlayString},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -585,6 +585,18 @@ void Waves() {
   Put("wav", "chunk-size-forged.wav", huge);
 }
 
+// Play strings: every word of the language, the clamps, and no notes at all.
+void PlayStrings() {
+  PutText("playstring", "valid-a440.txt", "T120 O4 A");
+  PutText("playstring", "valid-melody.txt", "T150 L8 O4 C D E F G4 P75 A B > C2 < R4 B. A# Ab <<G");
+  PutText("playstring", "valid-clamps.txt", "<<<<<<C O9 B O99999999999999999999 D P250 E P0 F");
+  PutText("playstring", "valid-idle.txt", "1R");
+  PutText("playstring", "valid-tiny-notes.txt", "T999999999 999999999 C D E");
+  PutText("playstring", "zero-tempo-and-length.txt", "T0 0 O");
+  PutText("playstring", "lower-case-only.txt", "c d e f g a b r");
+  PutText("playstring", "empty.txt", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -602,5 +614,6 @@ int main(int argc, char** argv) {
   Meshes();
   Saves();
   Waves();
+  PlayStrings();
   return gOk ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NStreamingAudioMgr.h"
 #include "engine/audio/NStreamingAudio_File.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
@@ -126,6 +127,14 @@ void NPCSpeaker::PreFillBuffer(void* region1, uint32_t length1, void*, uint32_t)
 NAudioInterface* NPCSpeaker::GetAudioInterface() {
   NStreamingAudio_PCS* stream = new NStreamingAudio_PCS;
   stream->AllocateOutBuffer(Desc.Size);
+  stream->Asset = this;
+  NStreamingAudioMgr::MnT_AddSound(stream);
+  return stream;
+}
+
+NAudioInterface* NMultiSynth::GetAudioInterface() {
+  NStreamingAudio_NMS* stream = new NStreamingAudio_NMS;
+  stream->AllocateBuffers(Desc.Size);
   stream->Asset = this;
   NStreamingAudioMgr::MnT_AddSound(stream);
   return stream;

@@ -89,5 +89,5 @@ class NPCSpeaker : public NSoundAsset {
 
 class NMultiSynth : public NPCSpeaker {
  public:
-  NAudioInterface* GetAudioInterface() override { return nullptr; }
+  NAudioInterface* GetAudioInterface() override;
 };

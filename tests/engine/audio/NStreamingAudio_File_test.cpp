@@ -59,6 +59,7 @@ TEST_F(FileStream, StreamedLoadsAreQueuedForTheMusicThread) {
       {"Ring.wav", "Ring", false},
       {"Song.ogg", "Ogg", true},
       {nullptr, "PCSpeaker", true},
+      {nullptr, "MultiSynth", true},
   };
   unsigned queued = 0;
   for (const Case& c : kCases) {

@@ -25,7 +25,9 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
 #include "engine/app/NEngineCommands.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -192,9 +194,18 @@ class StreamingDriver : public AudioDriver {
     NAudioMgr::DestroyInstance();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     const trov_test::Bytes raw = trov_test::ReadFileBytes(capture);
+    std::vector<int16_t> frames;
     for (size_t at = 0; at + 4 <= raw.size(); at += 4) {
       left.push_back(int16_t(uint16_t(raw[at] | raw[at + 1] << 8)));
       right.push_back(int16_t(uint16_t(raw[at + 2] | raw[at + 3] << 8)));
+      frames.push_back(left.back());
+      frames.push_back(right.back());
+    }
+    // To listen to what the device played: TROV_KEEP_CAPTURE names a folder
+    // that receives the capture as a wave named after the test.
+    if (const char* keep = std::getenv("TROV_KEEP_CAPTURE")) {
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      trov_test::WriteFileBytes(std::string(keep) + "/" + name + ".wav", sfxgen::EncodeWave16(frames, 2));
     }
   }
 
@@ -204,14 +215,15 @@ class StreamingDriver : public AudioDriver {
 };
 
 // Where the samples start in the capture: the peak of the cross-correlation
-// with the sound's first samples.
-size_t Align(const std::vector<int16_t>& capture, const std::vector<int16_t>& sound, size_t searchUpTo) {
+// with a window of the sound from the given sample on (a loud part of it).
+size_t Align(const std::vector<int16_t>& capture, const std::vector<int16_t>& sound, size_t searchUpTo,
+             size_t from = 0) {
   const size_t window = 512;
   double best = -1;
   size_t at = 0;
-  for (size_t o = 0; o < searchUpTo && o + window <= capture.size(); ++o) {
+  for (size_t o = 0; o < searchUpTo && o + from + window <= capture.size(); ++o) {
     double sum = 0;
-    for (size_t k = 0; k < window; ++k) sum += double(capture[o + k]) * double(sound[k]);
+    for (size_t k = 0; k < window; ++k) sum += double(capture[o + from + k]) * double(sound[from + k]);
     if (sum > best) {
       best = sum;
       at = o;
@@ -279,6 +291,28 @@ TEST_F(StreamingDriver, APCSpeakerNoteIsCapturedAsASquareAtItsPitch) {
   EXPECT_NEAR(bestHertz, 440.0, 1.0);
   // Then the idle tune's silence.
   for (size_t k = start + 22060; k < std::min(left.size(), start + 30000); ++k) ASSERT_EQ(left[k], 0) << k;
+}
+
+TEST_F(StreamingDriver, TheSynthesizerPlaysACompiledTuneAsItsOnePassRender) {
+  auto* synth = static_cast<NStreamingAudio_NMS*>(
+      m()->LoadSound(nullptr, NHashedString("MultiSynth"), gNullStr, true)->GetStreamingSound());
+  ASSERT_NE(synth, nullptr);
+  const NM2Tune scale = synth_test::DataTune("scale.nm2.txt");
+  synth->Play(true);
+  synth->StopTune(gNullStr);
+  synth->PassMsg(synth_test::kDefaultReverb);
+  synth->PlayTune(scale, NHashedString("Scale"), NMSTU_None);
+  CaptureFor(2.6);
+
+  const std::vector<int16_t> reference = synth_test::OnePass({scale}, 2 * 44100, synth_test::kDefaultReverb);
+  // A quarter of a second in, the tune is well under way.
+  const size_t start = Align(left, reference, 44100, 11025);
+  ASSERT_GE(left.size(), start + reference.size()) << "the tune started " << start << " frames in";
+  for (size_t k = 0; k < reference.size(); ++k) {
+    ASSERT_EQ(left[start + k], reference[k]) << "frame " << k;
+    ASSERT_EQ(right[start + k], reference[k]) << "frame " << k;
+  }
+  EXPECT_EQ(health.dropouts, 0);
 }
 
 TEST_F(AudioDriver, TheDummyDriverRunsFromStartUpToShutDown) {

@@ -13,7 +13,9 @@
 
 #include "engine/app/NConsoleCommand.h"
 #include "engine/app/NHTTP.h"
+#include "engine/audio/NM2Tune.h"
 #include "engine/audio/NPCSParser.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/audio/NWaveFile.h"
 #include "engine/audio/VELMAudioBuffer.h"
@@ -656,11 +658,38 @@ int FuzzPlayString(const uint8_t* data, size_t size) {
   return 1;
 }
 
+int FuzzNm2(const uint8_t* data, size_t size) {
+  const char* target = "nm2";
+  NM2Tune tune;
+  const bool read = tune.ReadFromBytes(data, size, "fuzz");
+  // Never more rows than the bytes could hold; a refusal leaves the idle tune.
+  FUZZ_CHECK(target, tune.Rows.size() <= size / 16 + 1);
+  if (!read) FUZZ_CHECK(target, tune.Rows.size() == 1 && tune.bLoop && tune.Rows[0].Pulse1.Volume == 0.0f);
+  for (const NM2Datum& row : tune.Rows)
+    for (int c = 0; c < 4; ++c) {
+      const NM2SingleDatum& d = row.Channel(c);
+      FUZZ_CHECK(target, std::isfinite(d.PhaseStep) && d.PhaseStep >= 0.0f);
+      FUZZ_CHECK(target, d.Volume >= 0.0f && d.Volume <= 15.0f);
+    }
+  // Played, whatever its loop point, it makes bounded values and its row
+  // stays inside the tune (or it has finished).
+  static NStreamingAudio_NMS* synth = new NStreamingAudio_NMS;
+  NM2Tune_Playing playing;
+  playing.Tune = tune;
+  const float peak = NStreamingAudio_NMS::MixChannels(15, 15, 15, 15);
+  for (int i = 0; i < 3000; ++i) {
+    const float v = synth->SynthesizeSample(playing);
+    FUZZ_CHECK(target, v >= 0.0f && v <= peak);
+    FUZZ_CHECK(target, playing.bFinished || (playing.Row >= 0 && unsigned(playing.Row) < tune.Rows.size()));
+  }
+  return read ? 1 : 0;
+}
+
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
-    {"playstring", FuzzPlayString},
+    {"playstring", FuzzPlayString}, {"nm2", FuzzNm2},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

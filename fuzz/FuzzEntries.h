@@ -28,6 +28,7 @@ int FuzzM3d(const uint8_t* data, size_t size);
 int FuzzNsd(const uint8_t* data, size_t size);
 int FuzzWav(const uint8_t* data, size_t size);
 int FuzzPlayString(const uint8_t* data, size_t size);
+int FuzzNm2(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

@@ -23,6 +23,7 @@
 #include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
 #include "engine/app/NEngineCommands.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
@@ -192,6 +193,8 @@ class StreamingDriver : public AudioDriver {
     }
     ASSERT_TRUE(m()->ExportThreadHealth(health));
     NAudioMgr::DestroyInstance();
+    // The music thread has handed back; let it leave the tagger too.
+    while (NThreadTagger::ThreadsAreActive()) std::this_thread::yield();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     const trov_test::Bytes raw = trov_test::ReadFileBytes(capture);
     std::vector<int16_t> frames;

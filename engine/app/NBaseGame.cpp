@@ -261,9 +261,7 @@ void NBaseGame::init() {
   LogLine("Set current screen res...");
   SetCurrentScreenRes();
   LogLine("Date and time logging...");
-  char host[257] = {};
-  if (gethostname(host, sizeof(host) - 1) != 0) host[0] = '\0';
-  computerName = host;
+  computerName = ReadComputerName();
 
   LogLine("Setting up windows...");
   LogFileLine("Window class registering");
@@ -810,6 +808,12 @@ void NBaseGame::OnTitleScreenOpened(NGameMenu*) {
 }
 
 // ---- Version ----
+
+NString NBaseGame::ReadComputerName() {
+  char host[257] = {};
+  if (gethostname(host, sizeof(host) - 1) != 0) host[0] = '\0';
+  return NString(host);
+}
 
 const char* NBaseGame::GetEngineVersion() {
   return Text("%d.%02d.%04d", 1, 10, NVersionInfo::GetChangelistNumber());

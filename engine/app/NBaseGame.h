@@ -288,6 +288,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   int GetCPUSpeed() { return 0; }
   void GetProjectVersionIdentifier(char* buffer, size_t size = 260);
   void GetDate(char* buffer);
+  // The machine's host name, at most 256 bytes; empty when it cannot be read.
+  static NString ReadComputerName();
 
   void initSubSystems();
   // The start-up warning box text: the localised header of the section of

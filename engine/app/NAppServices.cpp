@@ -10,7 +10,6 @@ float (*NAppServices::GetRecorderFixedDelta)() = nullptr;
 void (*NAppServices::SelectJoystickByGUID)(const char*, bool&) = nullptr;
 void (*NAppServices::SelectPreferredJoystick)() = nullptr;
 NHashedString (*NAppServices::GetSelectedJoystickGUID)() = nullptr;
-void (*NAppServices::RunSubroutine)(NSubroutine*, NHashedString, int32_t) = nullptr;
 void (*NAppServices::ToggleConsole)() = nullptr;
 void (*NAppServices::SetLocalizationTestMode)(bool) = nullptr;
 void (*NAppServices::UpdateAudio)() = nullptr;
@@ -21,9 +20,8 @@ void (*NAppServices::InitRenderer)(SDL_Window*, int&, int&, bool&, bool&,
                                    NUtilVector<NHashedString>&) = nullptr;
 void (*NAppServices::PresentBlankScene)() = nullptr;
 void (*NAppServices::ReleaseRendererAssets)() = nullptr;
+void (*NAppServices::ClearShaderParams)() = nullptr;
 NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashedString) = nullptr;
-void (*NAppServices::UpdateSubroutines)(float, float, unsigned char) = nullptr;
-void (*NAppServices::FinishAllSubroutines)(bool) = nullptr;
 void (*NAppServices::UpdateMenus)(float) = nullptr;
 bool (*NAppServices::MenusEmpty)() = nullptr;
 void (*NAppServices::PrepareMenusForShutdown)() = nullptr;
@@ -46,7 +44,6 @@ void NAppServices::Reset() {
   SelectJoystickByGUID = nullptr;
   SelectPreferredJoystick = nullptr;
   GetSelectedJoystickGUID = nullptr;
-  RunSubroutine = nullptr;
   ToggleConsole = nullptr;
   SetLocalizationTestMode = nullptr;
   UpdateAudio = nullptr;
@@ -56,9 +53,8 @@ void NAppServices::Reset() {
   InitRenderer = nullptr;
   PresentBlankScene = nullptr;
   ReleaseRendererAssets = nullptr;
+  ClearShaderParams = nullptr;
   GetLocalizedString = nullptr;
-  UpdateSubroutines = nullptr;
-  FinishAllSubroutines = nullptr;
   UpdateMenus = nullptr;
   MenusEmpty = nullptr;
   PrepareMenusForShutdown = nullptr;

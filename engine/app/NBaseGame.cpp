@@ -33,6 +33,8 @@
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
 
 NHashedString NBaseGame::BasePreHUDRTSetterName("__TROV_PreHUD_RT_Setter");
@@ -290,6 +292,16 @@ void NBaseGame::init() {
   LogLine("Initialize console...");
   LogLine("Load console memory...");
 
+  // Listing every profile and its saved games makes their folders and fills
+  // the save store's lists before anything asks for them.
+  NSerialResource* saves = NSerialResource::GetInstance();
+  NUtilVector<NPlayerProfile> profiles;
+  saves->GetProfiles(profiles);
+  for (const NPlayerProfile& profile : profiles) {
+    NUtilVector<NSavedGame> games;
+    saves->GetSavedGames(profile, games);
+  }
+
   CreateRenderPasses();
   SetViewports();
   CreateSoundGroups();
@@ -416,8 +428,7 @@ void NBaseGame::postinit() {
   LogLine("####");
   gTimer->init();
 
-  if (NSubroutine* splash = GetSplashCinematic(); splash && NAppServices::RunSubroutine)
-    NAppServices::RunSubroutine(splash, gNullStr, -1);
+  if (NSubroutine* splash = GetSplashCinematic()) NSubroutineMgr::GetInstance()->RunSubroutine(splash, gNullStr, -1);
   static const NHashedString demoMode = Name("DemoMode");
   if (ReadBool(gNullStr, "StartInConsole") &&
       (!NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode) || AllowConsoleInDemoMode()) &&
@@ -430,6 +441,7 @@ void NBaseGame::postinit() {
 
 void NBaseGame::deinit() {
   if (NAppServices::PrepareMenusForShutdown) NAppServices::PrepareMenusForShutdown();
+  if (NAppServices::ClearShaderParams) NAppServices::ClearShaderParams();
   NSteamworks::GetInstance()->StoreStats();
   ClearDynamicEntities(false);
   ClearPersistentEntities(false);
@@ -584,7 +596,7 @@ void NBaseGame::upkeep() {
   NHTTPMgr::DispatchMainThreadQueue();
   if (NAppServices::UpdateAudio) NAppServices::UpdateAudio();
   NTickableManager::GetInstance()->Tick(engineDelta, 1);
-  if (NAppServices::UpdateSubroutines) NAppServices::UpdateSubroutines(engineTime, engineDelta, 1);
+  NSubroutineMgr::GetInstance()->Update(engineTime, engineDelta, 1);
   if (NAppServices::UpdateMenus) NAppServices::UpdateMenus(engineTime);
   NSteamworks::GetInstance()->Tick();
 }
@@ -614,14 +626,14 @@ void NBaseGame::update_engine() {
 void NBaseGame::update_game() {
   if (NAppServices::TickControls) NAppServices::TickControls(gameStepSize, gameTime, 2);
   NTickableManager::GetInstance()->Tick(gameStepSize, 2);
-  if (NAppServices::UpdateSubroutines) NAppServices::UpdateSubroutines(gameTime, gameStepSize, 2);
+  NSubroutineMgr::GetInstance()->Update(gameTime, gameStepSize, 2);
   SweepDeletedEntities();
   if (GameWantsDebugCameraMovement()) DoDebugCameraMovement();
 }
 
 void NBaseGame::update_render() {
   NTickableManager::GetInstance()->Tick(gameDelta, 4);
-  if (NAppServices::UpdateSubroutines) NAppServices::UpdateSubroutines(gameClock, gameDelta, 4);
+  NSubroutineMgr::GetInstance()->Update(gameClock, gameDelta, 4);
 }
 
 void NBaseGame::render() {
@@ -793,7 +805,7 @@ void NBaseGame::QuitGame() {
   OnQuit();
   if (gameWindow && gameWindow->Window) SDL_HideWindow(gameWindow->Window);
   windowLive = false;
-  if (NAppServices::FinishAllSubroutines) NAppServices::FinishAllSubroutines(true);
+  NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
 }
 
 bool NBaseGame::OnNewGameStart() {
@@ -803,7 +815,7 @@ bool NBaseGame::OnNewGameStart() {
 
 void NBaseGame::OnTitleScreenOpened(NGameMenu*) {
   ClearDynamicEntities(false);
-  if (NAppServices::FinishAllSubroutines) NAppServices::FinishAllSubroutines(false);
+  NSubroutineMgr::GetInstance()->FinishAllSubroutines(false);
   ToggleDynamicEntityVisibility(false);
 }
 

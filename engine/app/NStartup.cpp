@@ -19,6 +19,7 @@
 #include "engine/core/NTimer.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
 
 NStartup* NStartup::Instance = nullptr;
@@ -104,6 +105,8 @@ void (*BuiltInStep(int step))() {
       return [] { NHashedStringTable::DestroyInstance(); };
     case 19:
       return &NStreamMgr::DestroyInstance;
+    case 20:
+      return &NSubroutineMgr::DestroyInstance;
     case 21:
       return &NLogger::DestroyInstance;
     case 24:

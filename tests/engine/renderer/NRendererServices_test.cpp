@@ -18,6 +18,7 @@ class RendererServices : public RecordedRenderer {
     NAppServices::Reset();
     NVideoServices::Reset();
     NCommandServices::Reset();
+    NShutdown::SetStep(8, nullptr);
     NShutdown::SetStep(9, nullptr);
     NRenderPathApplicator::Handlers.clear();
     RecordedRenderer::TearDown();
@@ -37,7 +38,8 @@ TEST_F(RendererServices, InstallFillsTheFrameEntriesAndRegistersTheHandlerOnce) 
                       NAppServices::ReleaseRendererAssets != nullptr, NAppServices::RenderFrame != nullptr,
                       NAppServices::DeviceLost != nullptr, NVideoServices::RendererInitialised != nullptr,
                       NVideoServices::ResetRenderer != nullptr,
-                      NVideoServices::AddRendererCallbacks != nullptr, NShutdown::Steps[9] != nullptr})
+                      NVideoServices::AddRendererCallbacks != nullptr, NAppServices::ClearShaderParams != nullptr,
+                      NShutdown::Steps[8] != nullptr, NShutdown::Steps[9] != nullptr})
     EXPECT_TRUE(filled);
 
   EXPECT_FALSE(NVideoServices::RendererInitialised());

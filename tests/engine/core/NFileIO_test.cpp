@@ -1,5 +1,6 @@
 #include "engine/core/NFileIO.h"
 
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,89 @@ TEST(NFileIO, WholeFileReadsAndFolders) {
   EXPECT_TRUE(IsFolder(folder));
   EXPECT_NE(XCreateFolder(folder.c_str()), 0);  // exists already
   EXPECT_NE(XCreateFolder(""), 0);
+}
+
+TEST(NFileIO, SafeWriteReplacesTheFileWhole) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/settings.ini";
+  WriteText(path, "old contents, longer than the new");
+  EXPECT_TRUE(SafeWriteFile(path.c_str(), "new", 3));
+  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_FALSE(Exists(path + ".tmp"));
+  // Nothing to write still replaces the file.
+  EXPECT_TRUE(SafeWriteFile(path.c_str(), nullptr, 0));
+  EXPECT_EQ(ReadText(path), "");
+
+  trov_test::LoggedOutput log;
+  EXPECT_FALSE(SafeWriteFile(nullptr, "x", 1));
+  EXPECT_FALSE(SafeWriteFile("", "x", 1));
+  EXPECT_EQ(log.Lines("SafeWriteFile"), 0);
+}
+
+TEST(NFileIO, SafeWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/save.bin";
+  WriteText(path, "previous");
+  // Every step the write takes, in order: each of the three bytes, the
+  // sync and the rename.
+  static std::vector<std::string> steps;
+  static size_t failAt;
+  const SafeWriteHook hook = [](ESafeWriteStep step, size_t done) {
+    const char* names[] = {"write", "sync", "rename"};
+    steps.push_back(std::string(names[step]) + " " + std::to_string(done));
+    return steps.size() - 1 != failAt;
+  };
+  const std::vector<std::string> kSteps = {"write 0", "write 1", "write 2", "sync 3", "rename 3"};
+  for (failAt = 0; failAt < kSteps.size(); ++failAt) {
+    SCOPED_TRACE(kSteps[failAt]);
+    steps.clear();
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(SafeWriteFile(path.c_str(), "abc", 3, hook));
+    EXPECT_EQ(steps, std::vector<std::string>(kSteps.begin(), kSteps.begin() + long(failAt) + 1));
+    EXPECT_EQ(ReadText(path), "previous");
+    EXPECT_FALSE(Exists(path + ".tmp"));
+    EXPECT_EQ(log.Lines("SafeWriteFile"), 1);
+    EXPECT_EQ(log.Lines("left as it was"), 1);
+  }
+  steps.clear();
+  failAt = kSteps.size();
+  EXPECT_TRUE(SafeWriteFile(path.c_str(), "abc", 3, hook));
+  EXPECT_EQ(steps, kSteps);
+  EXPECT_EQ(ReadText(path), "abc");
+}
+
+TEST(NFileIO, SafeWriteReportsWhatStandsInItsWay) {
+  TempUserFolder temp;
+  const std::string missing = temp.root() + "/no/such/folder/file.txt";
+  // A target that is a folder cannot be replaced; nor can a folder standing
+  // where the temporary file goes be opened for writing.
+  const std::string folderTarget = temp.root() + "/target";
+  ASSERT_EQ(::mkdir(folderTarget.c_str(), 0700), 0);
+  const std::string blocked = temp.root() + "/blocked.txt";
+  WriteText(blocked, "kept");
+  ASSERT_EQ(::mkdir((blocked + ".tmp").c_str(), 0700), 0);
+
+  struct Case {
+    std::string path;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {missing, "cannot create"},
+      {folderTarget, "renaming"},
+      {blocked, "cannot create"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(SafeWriteFile(c.path.c_str(), "new", 3));
+    EXPECT_EQ(log.Lines("SafeWriteFile"), 1);
+    EXPECT_EQ(log.Lines(c.logged), 1);
+    EXPECT_EQ(log.Lines(c.path.c_str()), 2) << log.Text();  // the temporary file's name and the target's
+  }
+  EXPECT_TRUE(IsFolder(folderTarget));
+  EXPECT_FALSE(Exists(folderTarget + ".tmp"));
+  EXPECT_EQ(ReadText(blocked), "kept");
+  EXPECT_TRUE(IsFolder(blocked + ".tmp"));
 }
 
 TEST(NFileIO, LengthPrefixedStringsMatchTheirByteImage) {

@@ -10,8 +10,8 @@
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderable.h"
-#include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NShaderMgr.h"
+#include "engine/renderer/NShaderParams.h"
 
 NRenderer* NRenderer::Instance = nullptr;
 NRenderer::TextureLookupFn NRenderer::TextureLookup = nullptr;

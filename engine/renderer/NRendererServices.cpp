@@ -41,9 +41,7 @@ void ReleaseRendererAssets() {
   if (NRenderer::Instance) NRenderer::Instance->DestroyAllAssets();
 }
 
-void ClearShaderParams() {
-  NShaderMgr::GetInstance()->ClearAllParams();
-}
+void ClearShaderParams() { NShaderMgr::GetInstance()->ClearAllParams(); }
 
 void RenderFrame(bool presentFirst) {
   NRenderer* r = NRenderer::Instance;

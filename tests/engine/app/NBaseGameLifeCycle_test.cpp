@@ -186,7 +186,8 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   const std::string configDir = userFolder + "Config/";
   ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
   // Logging is on only because the file says so; variable game steps, one per frame.
-  ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini", "DoLogging: true\r\nDeadlockCheckTime: 3\r\n"));
+  ASSERT_TRUE(
+      trov_test::WriteFileText(configDir + "Config.ini", "DoLogging: true\r\nDeadlockCheckTime: 3\r\n"));
   InstallRecorders(std::make_integer_sequence<int, NShutdown::kStepCount>());
   NShutdown::SetStep(27, &CheckLeaksThenQuitSDL);
   NRendererServices::Install();
@@ -246,8 +247,8 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
     if (frame >= 2) expected.push_back("update Render Only");
   }
   const std::vector<std::string> quitAndShutdown = {
-      "forced Splash", "forced Render Only", "delete Splash", "delete Render Only", "quit done",
-      "init Late",     "forced Late",        "delete Late"};
+      "forced Splash", "forced Render Only", "delete Splash", "delete Render Only",
+      "quit done",     "init Late",          "forced Late",   "delete Late"};
   expected.insert(expected.end(), quitAndShutdown.begin(), quitAndShutdown.end());
   EXPECT_EQ(gTrace, expected);
   EXPECT_EQ(NSubroutineMgr::Instance, nullptr);

@@ -260,7 +260,8 @@ class PlacedMaterial : public NMaterial {
 void MakeLowerLeftTriangle(NMesh& mesh) {
   NMeshData data;
   data.vertexCount = 3;
-  data.AddStream(StreamUsage_Position, std::vector<NVec3>{NVec3(-1, -1, 0), NVec3(1, -1, 0), NVec3(-1, 1, 0)});
+  data.AddStream(StreamUsage_Position,
+                 std::vector<NVec3>{NVec3(-1, -1, 0), NVec3(1, -1, 0), NVec3(-1, 1, 0)});
   data.indices = {0, 1, 2};
   ASSERT_TRUE(mesh.CreateBuffers(data));
 }

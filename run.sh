@@ -26,12 +26,17 @@ log_hint="the per-user folder's Logs/Log.txt (SDL preference path, normally ~/.l
 if [ -z "${DISPLAY:-}" ]; then
   seconds="${RUN_SECONDS:-20}"
   export TROV_HEADLESS=1
+  # No sound card is expected on a machine without a display.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   echo "No DISPLAY: running $program under Xvfb for ${seconds}s; its log is in $log_hint"
+  # When the time is up only the program is asked to end (as a logout would),
+  # so it shuts down in order while the X server is still there; its own exit
+  # status is the script's.
   set +e
-  timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$program"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    timeout --preserve-status --kill-after=30 "$seconds" "$program"
   rc=$?
   set -e
-  [ $rc -eq 124 ] && rc=0
   exit $rc
 fi
 echo "Starting $program; its log is in $log_hint"

@@ -12,6 +12,9 @@
 
 #include "engine/app/NConsoleCommand.h"
 #include "engine/app/NHTTP.h"
+#include "engine/audio/NWaveFile.h"
+#include "engine/audio/VELMAudioBuffer.h"
+#include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NPack.h"
 #include "engine/deffile/NDefFile.h"
@@ -531,28 +534,41 @@ int FuzzConsole(const uint8_t* data, size_t size) {
 
 int FuzzHttp(const uint8_t* data, size_t size) {
   const char* target = "http";
-  // The reply as the worker holds it once the server closed the connection:
-  // status line, header block up to the blank line, then the body.
-  NHTTPMsg msg;
-  msg.result.assign(reinterpret_cast<const char*>(data), size);
-  msg.hasResult = true;
-  msg.httpStatus = NHTTPMgr::ParseStatusCode(msg.result.data(), msg.result.size());
-  FUZZ_CHECK(target, msg.httpStatus >= 0);
-  const size_t end = msg.result.find("\r\n\r\n");
-  if (end != std::string::npos) {
-    msg.headerLength = int64_t(end + 4);
-    msg.headerBytes = int(end + 4);
-    NINIFileParser parser;
-    parser.ParseINIFileText(msg.result.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
+  const char* text = reinterpret_cast<const char*>(data);
+  // The reply as the worker reads it: receive blocks of varying size (drawn
+  // from the bytes themselves), then the close.
+  NHTTPReply pieces;
+  std::string piecesBody;
+  uint32_t seed = uint32_t(size) * 2654435761u + (size ? data[0] : 0u);
+  for (size_t at = 0; at < size;) {
+    seed = seed * 1664525u + 1013904223u;
+    const size_t block = std::min<size_t>(size - at, 1 + (seed >> 16) % NHTTPMgr::kReceiveBlock);
+    NHTTPMgr::ParseReply(pieces, text + at, block, false, piecesBody);
+    at += block;
   }
-  const size_t bodyBytes = size - size_t(msg.headerLength);
-  const bool framed = NHTTPMgr::StripResult(msg);
-  // The body is never longer than what arrived after the header block.
-  if (framed && msg.hasResult) FUZZ_CHECK(target, msg.result.size() <= bodyBytes);
+  const NHTTPReply::Result result = NHTTPMgr::ParseReply(pieces, nullptr, 0, true, piecesBody);
+  FUZZ_CHECK(target, result != NHTTPReply::Result::NeedMore);
+
+  // The same bytes in one block give the same reading.
+  NHTTPReply once;
+  std::string onceBody;
+  FUZZ_CHECK(target, NHTTPMgr::ParseReply(once, text, size, true, onceBody) == result);
+  FUZZ_CHECK(target, once.status == pieces.status && once.headerLength == pieces.headerLength);
+  FUZZ_CHECK(target, once.framing == pieces.framing && once.contentLength == pieces.contentLength);
+  FUZZ_CHECK(target, once.headers == pieces.headers && once.rangeStart == pieces.rangeStart);
+  if (result == NHTTPReply::Result::Complete) {
+    FUZZ_CHECK(target, onceBody == piecesBody);
+    // The body is never longer than what arrived after the header block,
+    // and a body of announced length is exactly that long.
+    FUZZ_CHECK(target, pieces.headerLength > 0 && size_t(pieces.headerLength) <= size);
+    FUZZ_CHECK(target, piecesBody.size() == size_t(pieces.bodyBytes));
+    FUZZ_CHECK(target, piecesBody.size() <= size - size_t(pieces.headerLength));
+    if (pieces.framing == NHTTPReply::Framing::Length && pieces.status != 204 && pieces.status != 304)
+      FUZZ_CHECK(target, int64_t(piecesBody.size()) == pieces.contentLength);
+  }
 
   // Form fields and replies use percent-encoding; decoding what was encoded
   // gives the bytes back.
-  const char* text = reinterpret_cast<const char*>(data);
   char* encoded = nullptr;
   int encodedLength = 0;
   NURLEncoder::Encode(text, int(size), encoded, encodedLength);
@@ -565,13 +581,67 @@ int FuzzHttp(const uint8_t* data, size_t size) {
   NURLEncoder::Decode(text, int(size), decoded, decodedLength);
   FUZZ_CHECK(target, size_t(decodedLength) <= size);
   delete[] decoded;
-  return framed ? 1 : 0;
+  return result == NHTTPReply::Result::Complete ? 1 : 0;
+}
+
+int FuzzWav(const uint8_t* data, size_t size) {
+  const char* target = "wav";
+  MemoryFile file(data, size);
+  FILE* handle = file.ok() ? std::fopen(file.path(), "rb") : nullptr;
+  if (!handle) return 0;
+  NWaveFile wave;
+  wave.FileSize = int32_t(size);
+  if (!wave.ReadFromHandle(handle, "fuzz")) return 0;
+  // The samples lie inside the input, in a format the mixer plays.
+  FUZZ_CHECK(target, wave.DataStart >= 44 && wave.DataLength >= 0);
+  FUZZ_CHECK(target, size_t(wave.DataStart) + size_t(wave.DataLength) <= size);
+  FUZZ_CHECK(target, (wave.Format[0] == 1 || wave.Format[0] == 2) && (wave.Format[1] == 8 || wave.Format[1] == 16));
+  FUZZ_CHECK(target, wave.Format[2] > 0);
+
+  // Loaded into memory as the manager does: the buffer holds exactly the samples.
+  VELMAudioMixer().Init();
+  wave.PostInit(false);
+  wave.Buffer = VELMAudioBuffer::CreateFromDesc(wave.Desc);
+  void* r1 = nullptr;
+  void* r2 = nullptr;
+  uint32_t l1 = 0, l2 = 0;
+  wave.InitBuffer(r1, l1, r2, l2);
+  wave.PreFillBuffer(r1, l1, r2, l2);
+  wave.PostInitBuffer(r1, l1, r2, l2);
+  FUZZ_CHECK(target, wave.Handle == nullptr);
+  FUZZ_CHECK(target, wave.Buffer->Size == uint32_t(wave.DataLength));
+  const uint8_t flip = wave.Format[1] == 8 ? 0x80 : 0;
+  for (uint32_t i = 0; i < wave.Buffer->Size; ++i)
+    FUZZ_CHECK(target, wave.Buffer->Data[i] == uint8_t(data[size_t(wave.DataStart) + i] ^ flip));
+
+  // Reading on past the end repeats the samples from their start.
+  FILE* again = std::fopen(file.path(), "rb");
+  if (again && fseeko(again, wave.DataStart, SEEK_SET) == 0) {
+    std::vector<char> looped(size_t(wave.DataLength) * 2 + 7);
+    FUZZ_CHECK(target, !wave.FillBuffer(looped.data(), int(looped.size()), false, again));
+    for (size_t i = 0; i < looped.size(); ++i) {
+      const uint8_t expected = wave.DataLength > 0
+                                   ? uint8_t(data[size_t(wave.DataStart) + i % size_t(wave.DataLength)] ^ flip)
+                                   : 0;
+      FUZZ_CHECK(target, uint8_t(looped[i]) == expected);
+    }
+  }
+  if (again) std::fclose(again);
+
+  // The mixer plays whatever rate and length came out, looping and not.
+  unsigned char out[4096];
+  wave.Buffer->Play(true);
+  VELMAudioMixer::MixerFunc(nullptr, out, sizeof(out));
+  wave.Buffer->SetCurrentPosition(0);
+  wave.Buffer->Play(false);
+  VELMAudioMixer::MixerFunc(nullptr, out, sizeof(out));
+  return 1;
 }
 
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
-    {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd},
+    {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

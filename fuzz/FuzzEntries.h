@@ -26,6 +26,7 @@ int FuzzConsole(const uint8_t* data, size_t size);
 int FuzzHttp(const uint8_t* data, size_t size);
 int FuzzM3d(const uint8_t* data, size_t size);
 int FuzzNsd(const uint8_t* data, size_t size);
+int FuzzWav(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

@@ -21,6 +21,7 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
+#include "tools/sfxgen/SfxGen.h"
 
 namespace {
 
@@ -178,6 +179,12 @@ void Texts() {
   std::string deepXml;
   for (int i = 0; i < 300; ++i) deepXml += "<a>";
   PutText("xml", "deep.xml", deepXml);
+  PutText("xml", "valid-comments-and-cdata.xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE m [ <!ENTITY e \"a>b\"> ]>\n<m>\n"
+          "<!-- <t type=\"old\"/> by <name@host> -->\n<t type=\"new\"><![CDATA[ <b/> & ]]></t>\n"
+          "<?pi x > y ?>\n<n v=\"&#10;&#x41;&#233;\">&#x1F600;</n>\n</m>\n");
+  PutText("xml", "unterminated-comment.xml", "<a/><!-- <b/>");
+  PutText("xml", "unterminated-cdata.xml", "<a><![CDATA[ <b/> ]]</a>");
   PutText("xml", "broken-attributes.xml", "<A x=\"1 y='2\" z=\n<B =\"3\"/></A><!-- open comment");
 
   PutText("simple_xml", "valid-reply.xml",
@@ -196,8 +203,17 @@ void Texts() {
           "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nX-A: 1\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n"
           "0\r\nTrailer: x\r\n\r\n");
   PutText("http", "valid-until-close.txt", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\nbody until the close");
-  PutText("http", "valid-length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
-  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
+  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: 10\r\n\r\n<missing/>");
+  PutText("http", "negative-length.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "valid-resumed-range.txt",
+          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8-15/16\r\nContent-Length: 8\r\n\r\n89abcdef");
+  PutText("http", "valid-chunked-then-more.txt",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n0\r\n\r\nHTTP/1.1 200 OK\r\n");
+  PutText("http", "valid-no-content.txt", "HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n");
+  PutText("http", "length-cut-short.txt", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
+  PutText("http", "chunks-cut-short.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n4\r\nmo");
+  PutText("http", "unknown-coding.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n");
   PutText("http", "bad-chunk-size.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n");
   PutText("http", "chunk-size-overflow.txt",
           "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nab\r\n");
@@ -259,6 +275,15 @@ void Images() {
   for (int i = 0; i < 8; ++i) four.push_back(uint8_t(0x12 + i));
   Put("bmp", "valid-4bit.bmp", four);
   Put("bmp", "truncated-header.bmp", Bytes(four.begin(), four.begin() + 30));
+  // The same with a gap between the palette and the pixels, which start at
+  // the header's pixel offset.
+  Bytes gap = four;
+  gap.insert(gap.begin() + 54 + 64, {0xEE, 0xEE, 0xEE, 0xEE});
+  for (int i = 0; i < 4; ++i) gap[10 + i] = uint8_t(uint32_t(54 + 64 + 4) >> (8 * i));
+  Put("bmp", "valid-pixel-offset.bmp", gap);
+  Bytes inside = four;
+  inside[10] = 60;  // pixels would start inside the palette
+  Put("bmp", "offset-inside-palette.bmp", inside);
 
   // TGA: 18-byte header; type 2 raw, type 10 run-length.
   auto tgaHeader = [](Bytes& b, uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint8_t idLength) {
@@ -295,6 +320,10 @@ void Images() {
   longRun.push_back(0xFF);  // 128 pixels for a picture of 4
   longRun.insert(longRun.end(), {1, 2, 3, 4});
   Put("tga", "run-past-last-pixel.tga", longRun);
+  // The same pixels with the top-left origin bit set.
+  Bytes topLeft = rle;
+  topLeft[17] |= 0x20;
+  Put("tga", "valid-top-left.tga", topLeft);
   Bytes other;
   tgaHeader(other, 1, 4, 4, 8, 0);
   Put("tga", "valid-unread-type.tga", other);
@@ -542,6 +571,48 @@ void Saves() {
   Put("nsd", "set-count-forged.nsd", forged);
 }
 
+// Waves from the sound-effect generator, chunks it does not write, and cut files.
+void Waves() {
+  auto render = [](const char* text) {
+    sfxgen::Description d;
+    std::string error;
+    if (!sfxgen::Parse(text, d, error)) {
+      std::fprintf(stderr, "wave seed: %s\n", error.c_str());
+      gOk = false;
+    }
+    return sfxgen::EncodeWave16(sfxgen::Render(d), d.channels);
+  };
+  const Bytes mono = render("length 0.002\nsine 440\n");
+  Put("wav", "valid-mono16.wav", mono);
+  Put("wav", "valid-stereo16.wav", render("channels 2\nlength 0.002\nsquare 880 pan -0.5\nnoise 0 volume 0.2\n"));
+  const uint8_t bytes8[] = {0x80, 0xC0, 0xFF, 0xC0, 0x80, 0x40, 0x00, 0x40, 0x80};
+  Put("wav", "valid-mono8-odd.wav", sfxgen::EncodeWave(1, 8, 11025, bytes8, sizeof(bytes8)));
+  Put("wav", "valid-stereo8-22050.wav", sfxgen::EncodeWave(2, 8, 22050, bytes8, 8));
+  Put("wav", "valid-empty.wav", sfxgen::EncodeWave(2, 16, 44100, nullptr, 0));
+
+  // A LIST chunk before "fmt " and an odd-sized one, with its pad byte, before "data".
+  Bytes chunky(mono.begin(), mono.begin() + 12);
+  Text(chunky, "LIST");
+  U32(chunky, 4);
+  Text(chunky, "INFO");
+  chunky.insert(chunky.end(), mono.begin() + 12, mono.begin() + 36);
+  Text(chunky, "JUNK");
+  U32(chunky, 3);
+  Text(chunky, "abc");
+  chunky.push_back(0);
+  chunky.insert(chunky.end(), mono.begin() + 36, mono.end());
+  Put("wav", "valid-chunks.wav", chunky);
+
+  Put("wav", "cut-in-data.wav", Bytes(mono.begin(), mono.begin() + 60));
+  Put("wav", "cut-in-fmt.wav", Bytes(mono.begin(), mono.begin() + 30));
+  Bytes floats = mono;
+  floats[20] = 3;
+  Put("wav", "float-format.wav", floats);
+  Bytes huge = mono;
+  for (int i = 0; i < 4; ++i) huge[16 + i] = 0xFF;  // "fmt " size
+  Put("wav", "chunk-size-forged.wav", huge);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -558,5 +629,6 @@ int main(int argc, char** argv) {
   PNGs();
   Meshes();
   Saves();
+  Waves();
   return gOk ? 0 : 1;
 }

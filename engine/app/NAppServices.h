@@ -31,6 +31,14 @@ struct NAppServices {
   static void (*SelectJoystickByGUID)(const char* guid, bool& notFound);
   static void (*SelectPreferredJoystick)();
   static NHashedString (*GetSelectedJoystickGUID)();
+  // Controls: the engine's groups and their default bindings (the game
+  // object's CreateControls and SetUpDefaultControlBindings), the bindings
+  // file read at start and written at exit, and the first primary device.
+  static void (*CreateEngineControls)();
+  static void (*SetUpEngineControlBindings)();
+  static void (*LoadControlFile)(const char* path);
+  static void (*SaveControlFile)(const char* path);
+  static void (*SetDefaultPrimaryDevice)();
 
   // Per-frame audio work on the main thread; stop and unload every sound.
   static void (*UpdateAudio)();

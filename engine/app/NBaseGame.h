@@ -113,9 +113,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void deinit();
   virtual void CreateRenderPasses() {}
   virtual void CreateSoundGroups();
-  virtual void CreateControls() {}
-  virtual void LoadControlBindings() {}
-  virtual void SetUpDefaultControlBindings() {}
+  virtual void CreateControls();
+  virtual void LoadControlBindings();
+  virtual void SetUpDefaultControlBindings();
   virtual void AddLocStringFiles();
   virtual void AddLocLanguages();
   virtual void DoStartupThrottling(float& delta);
@@ -427,7 +427,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   void ToggleFullscreen();
   void SwitchToWindowed();
   void TryCooperativeLevelChange(bool force);
-  void OnPrimaryDeviceChanged(int32_t oldDevice, int32_t newDevice);
+  virtual void OnPrimaryDeviceChanged(int32_t oldDevice, int32_t newDevice);
   void LockCursor(bool force);
   void UnlockCursor();
   bool AppWndHasFocus();

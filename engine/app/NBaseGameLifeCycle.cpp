@@ -272,6 +272,20 @@ void NBaseGame::InputDeinit() {
   if (NAppServices::InputDeinit) NAppServices::InputDeinit();
 }
 
+void NBaseGame::CreateControls() {
+  if (NAppServices::CreateEngineControls) NAppServices::CreateEngineControls();
+}
+
+void NBaseGame::SetUpDefaultControlBindings() {
+  if (NAppServices::SetUpEngineControlBindings) NAppServices::SetUpEngineControlBindings();
+}
+
+void NBaseGame::LoadControlBindings() {
+  NAppLog("LoadControlBindings");
+  const NString path = GetConfigFilePath(GetControlBindingsFileName());
+  if (path.length > 0 && NAppServices::LoadControlFile) NAppServices::LoadControlFile(path.text);
+}
+
 void NBaseGame::postinit() {
   NAppLog("postinit");
   if (ExclusiveFullscreen()) ResetRenderer();
@@ -290,6 +304,7 @@ void NBaseGame::postinit() {
     NAppServices::PollInput(0, 0);
     NAppServices::PollInput(0, 0);
   }
+  if (NAppServices::SetDefaultPrimaryDevice) NAppServices::SetDefaultPrimaryDevice();
   gTimer->update();
   NAppLog("####");
   NAppLog("#### Initialization took %f seconds. Resetting gTimer.", double(gTimer->getAbsoluteTime()));
@@ -327,6 +342,9 @@ void NBaseGame::deinit() {
 
   const NString configPath = GetConfigFilePath(GetPreferencesFileName());
   if (configPath.length > 0) NConfigFile::GetInstance()->SaveConfigFile(configPath.text);
+  const NString bindingsPath = GetConfigFilePath(GetControlBindingsFileName());
+  if (bindingsPath.length > 0 && NAppServices::SaveControlFile)
+    NAppServices::SaveControlFile(bindingsPath.text);
   if (NAppServices::SaveConsoleMemory) {
     const NString memoryPath = GetConfigFilePath(GetConsoleMemoryFileName());
     if (memoryPath.length > 0) NAppServices::SaveConsoleMemory(memoryPath.text);

@@ -5,22 +5,28 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/NCore.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NThreadTagger.h"
+#include "engine/deffile/NINIFileParser.h"
 
 namespace {
 
@@ -94,13 +100,6 @@ Wait WaitForSocket(int fd, short events, Clock::time_point lastActivity, float i
   }
 }
 
-bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
-
-const std::string* FindHeader(const NHTTPMsg& msg, const char* lowerName) {
-  const auto found = msg.headers.find(lowerName);
-  return found == msg.headers.end() ? nullptr : &found->second;
-}
-
 enum class Outcome { Complete, Failed, TimedOut };
 
 int ConnectTo(const NHTTPMsg& msg, uint32_t generation, Outcome& outcome) {
@@ -144,25 +143,267 @@ int ConnectTo(const NHTTPMsg& msg, uint32_t generation, Outcome& outcome) {
   return fd;
 }
 
-bool ParseDecimal(const char* text, long long& value) {
-  if (!text || !*text) return false;
-  const char* p = text;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  long long v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (v > (LLONG_MAX - 9) / 10) return false;
-    v = v * 10 + (*p - '0');
+// Digits only, nothing else: a Content-Length of "12abc" or " 5, 5" is damage.
+bool ParseUnsigned(const char* text, int64_t& value) {
+  if (!text || *text < '0' || *text > '9') return false;
+  int64_t v = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (v > (INT64_MAX - 9) / 10) return false;
+    v = v * 10 + (*text - '0');
   }
-  if (*p) return false;
-  value = negative ? -v : v;
+  if (*text) return false;
+  value = v;
   return true;
 }
 
-// Sends, reads and gathers the reply into msg.result. The socket is closed
-// before returning.
-Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool TakeDigits(std::string_view& s, int64_t& value) {
+  size_t n = 0;
+  int64_t v = 0;
+  for (; n < s.size() && s[n] >= '0' && s[n] <= '9'; ++n) {
+    if (v > (INT64_MAX - 9) / 10) return false;
+    v = v * 10 + (s[n] - '0');
+  }
+  if (n == 0) return false;
+  s.remove_prefix(n);
+  value = v;
+  return true;
+}
+
+// "bytes first-last/complete" (complete may be '*'): the first byte, or -1.
+int64_t RangeStart(const std::string& text) {
+  std::string_view s = Trimmed(text);
+  if (s.size() < 6 || strncasecmp(s.data(), "bytes", 5) != 0 || !IsBlank(s[5])) return -1;
+  s = Trimmed(s.substr(6));
+  int64_t first = 0, last = 0, complete = -1;
+  if (!TakeDigits(s, first) || s.empty() || s.front() != '-') return -1;
+  s.remove_prefix(1);
+  if (!TakeDigits(s, last) || s.empty() || s.front() != '/' || last < first) return -1;
+  s.remove_prefix(1);
+  if (s == "*") return first;
+  if (!TakeDigits(s, complete) || !s.empty() || last >= complete) return -1;
+  return first;
+}
+
+NHTTPReply::Result Damage(NHTTPReply& reply, const char* format, ...) __attribute__((format(printf, 2, 3)));
+NHTTPReply::Result Damage(NHTTPReply& reply, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  reply.error = text;
+  reply.result = NHTTPReply::Result::Damaged;
+  std::string().swap(reply.pending);
+  return reply.result;
+}
+
+// Reads the header block held in reply.pending (without its blank line) and
+// works out how the body is framed.
+bool TakeHeaderBlock(NHTTPReply& reply) {
+  using Stage = NHTTPReply::Stage;
+  using Framing = NHTTPReply::Framing;
+  const std::string& block = reply.pending;
+  reply.status = NHTTPMgr::ParseStatusCode(block.data(), block.size());
+  NINIFileParser parser;
+  parser.ParseINIFileText(block.data(), int(block.size()), &NHTTPMgr::ParseHTTPHeader, &reply.headers);
+
+  const auto header = [&reply](const char* name) -> const std::string* {
+    const auto found = reply.headers.find(name);
+    return found == reply.headers.end() ? nullptr : &found->second;
+  };
+  if (const std::string* length = header("content-length")) {
+    if (!ParseUnsigned(length->c_str(), reply.contentLength)) {
+      Damage(reply, "bad Content-Length \"%.64s\"", length->c_str());
+      return false;
+    }
+  }
+  bool chunked = false;
+  if (const std::string* codings = header("transfer-encoding")) {
+    // Identity changes nothing; chunked must be the only other coding.
+    std::string_view rest = *codings;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string_view coding = Trimmed(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (coding.empty() || (coding.size() == 8 && strncasecmp(coding.data(), "identity", 8) == 0)) continue;
+      if (coding.size() == 7 && strncasecmp(coding.data(), "chunked", 7) == 0 && !chunked) {
+        chunked = true;
+        continue;
+      }
+      if (reply.contentLength < 0) {
+        Damage(reply, "unsupported transfer coding \"%.64s\"", codings->c_str());
+        return false;
+      }
+    }
+  }
+  if (const std::string* range = header("content-range")) reply.rangeStart = RangeStart(*range);
+
+  // The announced length wins over chunking; without either the close ends the body.
+  if (reply.status == 204 || reply.status == 304) {
+    reply.framing = Framing::Length;
+    reply.stage = Stage::Done;
+  } else if (reply.contentLength >= 0) {
+    reply.framing = Framing::Length;
+    reply.chunkLeft = uint64_t(reply.contentLength);
+    reply.stage = reply.contentLength > 0 ? Stage::LengthBody : Stage::Done;
+  } else if (chunked) {
+    reply.framing = Framing::Chunked;
+    reply.stage = Stage::ChunkSize;
+  } else {
+    reply.framing = Framing::UntilClose;
+    reply.stage = Stage::UntilClose;
+  }
+  return true;
+}
+
+// Moves bytes up to and including the next LF into reply.pending. True when
+// a whole line is held; false when more bytes are needed or the line grew
+// too long (which damages the reply).
+bool TakeLine(NHTTPReply& reply, const char*& p, const char* end, const char* what) {
+  const void* lf = std::memchr(p, '\n', size_t(end - p));
+  const size_t take = lf ? size_t(static_cast<const char*>(lf) - p) + 1 : size_t(end - p);
+  if (reply.pending.size() + take > size_t(NHTTPMgr::kMaxHeaderBytes)) {
+    Damage(reply, "%s longer than %d bytes", what, NHTTPMgr::kMaxHeaderBytes);
+    return false;
+  }
+  reply.pending.append(p, take);
+  p += take;
+  return lf != nullptr;
+}
+
+// The chunk size line in reply.pending: hexadecimal digits, optional blanks
+// and extensions, CR LF.
+bool TakeChunkSize(NHTTPReply& reply) {
+  const std::string& line = reply.pending;
+  const long long at = (long long)reply.bodyBytes;
+  if (line.size() < 2 || line[line.size() - 2] != '\r') {
+    Damage(reply, "chunk size line after body byte %lld does not end in CR LF", at);
+    return false;
+  }
+  const size_t stop = line.size() - 2;
+  size_t i = 0;
+  uint64_t size = 0;
+  for (; i < stop && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
+    if (size >= (uint64_t(1) << 56)) {
+      Damage(reply, "chunk size after body byte %lld is too large", at);
+      return false;
+    }
+    const char c = line[i];
+    size = size * 16 + uint64_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  const size_t digits = i;
+  while (i < stop && IsBlank(line[i])) ++i;
+  if (digits == 0 || (i < stop && line[i] != ';')) {
+    Damage(reply, "bad chunk size line \"%.32s\" after body byte %lld", line.substr(0, stop).c_str(), at);
+    return false;
+  }
+  reply.pending.clear();
+  reply.chunkLeft = size;
+  reply.stage = size == 0 ? NHTTPReply::Stage::Trailers : NHTTPReply::Stage::ChunkData;
+  return true;
+}
+
+// Takes up to reply.chunkLeft body bytes.
+void TakeBody(NHTTPReply& reply, const char*& p, const char* end, std::string& body) {
+  const size_t take = size_t(std::min<uint64_t>(reply.chunkLeft, uint64_t(end - p)));
+  body.append(p, take);
+  p += take;
+  reply.chunkLeft -= take;
+  reply.bodyBytes += int64_t(take);
+}
+
+// The part file a download appends to while it runs.
+class PartFile {
+ public:
+  PartFile() = default;
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  ~PartFile() { close(false); }
+
+  // A 206 continuing at offset keeps the first offset bytes already in the
+  // file; anything else starts the file afresh.
+  bool open(const NString& path, int64_t continueAt) {
+    if (continueAt > 0) {
+      file_ = std::fopen(path.text, "r+b");
+      if (!file_) {
+        NLog("NHTTPMgr: cannot continue \"%s\": %s", path.text, std::strerror(errno));
+        return false;
+      }
+      off_t size = -1;
+      if (fseeko(file_, 0, SEEK_END) == 0) size = ftello(file_);
+      if (size < continueAt || ftruncate(fileno(file_), off_t(continueAt)) != 0 ||
+          fseeko(file_, off_t(continueAt), SEEK_SET) != 0) {
+        NLog("NHTTPMgr: \"%s\" holds %lld bytes; cannot continue it at %lld", path.text, (long long)size,
+             (long long)continueAt);
+        close(false);
+        return false;
+      }
+    } else {
+      file_ = std::fopen(path.text, "wb");
+      if (!file_) {
+        NLog("NHTTPMgr: cannot write \"%s\": %s", path.text, std::strerror(errno));
+        return false;
+      }
+    }
+    path_ = path.text;
+    return true;
+  }
+
+  bool write(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+    NLog("NHTTPMgr: cannot write the download to \"%s\": %s", path_.c_str(), std::strerror(errno));
+    return false;
+  }
+
+  // With sync set the bytes reach the disk before the file is moved into place.
+  bool close(bool sync) {
+    if (!file_) return true;
+    bool ok = std::fflush(file_) == 0 && (!sync || fsync(fileno(file_)) == 0);
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (!ok) NLog("NHTTPMgr: cannot finish \"%s\": %s", path_.c_str(), std::strerror(errno));
+    return ok;
+  }
+
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  FILE* file_ = nullptr;
+  std::string path_;
+};
+
+// Whether the header just read lets the body be taken: a success status,
+// and for a 206 the range asked for. Fills the header fields of msg.
+bool AcceptHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
+  msg.headerLength = reply.headerLength;
+  msg.headerBytes = int(reply.headerLength);
+  msg.httpStatus = reply.status;
+  msg.headers = reply.headers;
+  if (reply.status < 200 || reply.status > 299) {
+    NLog("NHTTPMgr: \"%s%s\" answered status %d", msg.host.text, msg.path.text, reply.status);
+    return false;
+  }
+  if (reply.status == 206 && reply.rangeStart != msg.resumeOffset) {
+    NLog("NHTTPMgr: \"%s%s\" answered a range from byte %lld; byte %d was asked for", msg.host.text,
+         msg.path.text, (long long)reply.rangeStart, msg.resumeOffset);
+    return false;
+  }
+  return true;
+}
+
+// Sends the request and reads the reply: a text reply into msg.result, a
+// download block by block into the part file. The socket is closed before
+// returning; Complete only when the reply arrived whole.
+Outcome Transfer(NHTTPMsg& msg, uint32_t generation, const NString& partPath) {
   Outcome outcome;
   const int fd = ConnectTo(msg, generation, outcome);
   if (fd < 0) return outcome;
@@ -191,13 +432,17 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
   }
   request = std::string();
 
-  std::string& data = msg.result;
-  data.clear();
-  msg.hasResult = true;
-  long long contentLength = -1;
-  int nextProgress = msg.progressStep;
-  char block[NHTTPMgr::kReceiveBlock];
-  outcome = Outcome::Complete;
+  const bool download = partPath.length > 0;
+  NHTTPReply reply;
+  PartFile part;
+  std::string block;  // a download's body bytes of one receive
+  msg.result.clear();
+  msg.hasResult = false;
+  // A 200 answer to a resume request holds the whole file: totals count from 0.
+  int64_t offset = msg.resumeOffset;
+  int64_t nextProgress = msg.progressStep;
+  char buffer[NHTTPMgr::kReceiveBlock];
+  outcome = Outcome::Failed;
   for (;;) {
     // No yield between receives: poll sleeps while nothing has arrived.
     const Wait w = WaitForSocket(fd, POLLIN, lastActivity, msg.idleTimeout, generation);
@@ -207,69 +452,56 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
     }
     if (w != Wait::Ready) {
       if (w == Wait::Cancelled) NLog("NHTTPMgr: request to \"%s\" cancelled", msg.host.text);
-      outcome = Outcome::Failed;
       break;
     }
-    const ssize_t n = recv(fd, block, sizeof(block), 0);
+    const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       NLog("NHTTPMgr: receiving from \"%s\" failed: %s", msg.host.text, strerror(errno));
-      outcome = Outcome::Failed;
       break;
     }
-    if (n == 0) break;  // the server closed the connection: the reply is whole
-    lastActivity = Clock::now();
-    if (data.size() + size_t(n) > size_t(msg.maxReplyBytes > 0 ? msg.maxReplyBytes : 0)) {
-      NLog("NHTTPMgr: reply from \"%s\" exceeds %d bytes", msg.host.text, msg.maxReplyBytes);
-      outcome = Outcome::Failed;
+    const bool closed = n == 0;
+    if (!closed) lastActivity = Clock::now();
+    const bool hadHeader = reply.headerLength > 0;
+    const NHTTPReply::Result result =
+        NHTTPMgr::ParseReply(reply, buffer, size_t(n), closed, download ? block : msg.result);
+    if (result == NHTTPReply::Result::Damaged) {
+      NLog("NHTTPMgr: reply from \"%s%s\": %s", msg.host.text, msg.path.text, reply.error.c_str());
       break;
     }
-    // A string grows geometrically, so a large reply costs few copies.
-    const size_t searchFrom = data.size() >= 3 ? data.size() - 3 : 0;
-    data.append(block, size_t(n));
-
-    if (msg.onProgress && msg.progressStep > 0) {
-      const int received = int(data.size());
-      while (received >= nextProgress) {
-        if (contentLength >= 0)
-          msg.onProgress(SaturatedTotal(msg.resumeOffset, received - msg.headerBytes),
-                         SaturatedTotal(msg.resumeOffset, contentLength), msg.progressData, 1);
+    if (!hadHeader && reply.headerLength > 0) {
+      if (!AcceptHeader(msg, reply)) break;
+      if (reply.status != 206) offset = 0;
+      if (download && !part.open(partPath, reply.status == 206 ? msg.resumeOffset : 0)) break;
+    }
+    if (msg.onProgress && msg.progressStep > 0 && !closed) {
+      while (reply.received >= nextProgress) {
+        if (reply.contentLength >= 0)
+          msg.onProgress(SaturatedTotal(offset, reply.received - reply.headerLength),
+                         SaturatedTotal(offset, reply.contentLength), msg.progressData, 1);
         else
-          msg.onProgress(msg.resumeOffset + received, -1, msg.progressData, 0);
-        if (nextProgress > INT_MAX - msg.progressStep) break;
+          msg.onProgress(SaturatedTotal(offset, reply.received), -1, msg.progressData, 0);
         nextProgress += msg.progressStep;
       }
     }
-
-    if (msg.headerLength == 0) {
-      const size_t end = data.find("\r\n\r\n", searchFrom);
-      if (end == std::string::npos) {
-        if (data.size() > size_t(NHTTPMgr::kMaxHeaderBytes)) {
-          NLog("NHTTPMgr: header block from \"%s\" longer than %d bytes", msg.host.text, NHTTPMgr::kMaxHeaderBytes);
-          outcome = Outcome::Failed;
-          break;
-        }
-        continue;
-      }
-      msg.headerLength = int64_t(end + 4);
-      msg.headerBytes = int(end + 4);
-      NINIFileParser parser;
-      parser.ParseINIFileText(data.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
-      if (const std::string* value = FindHeader(msg, "content-length")) {
-        long long parsed = 0;
-        if (ParseDecimal(value->c_str(), parsed)) contentLength = parsed;
-      }
-    }
-    // With the whole announced body here the reply is complete, even when the
-    // server keeps the connection open.
-    if (msg.headerLength > 0 && contentLength >= 0 &&
-        (long long)(data.size()) - msg.headerLength >= contentLength)
+    if (download && !part.write(block)) break;
+    block.clear();
+    if (result == NHTTPReply::Result::Complete) {
+      outcome = Outcome::Complete;
       break;
+    }
+    if (!download && reply.received > int64_t(msg.maxReplyBytes > 0 ? msg.maxReplyBytes : 0)) {
+      NLog("NHTTPMgr: reply from \"%s\" exceeds %d bytes", msg.host.text, msg.maxReplyBytes);
+      break;
+    }
   }
   close(fd);
+  // A failed download keeps what arrived in its part file, to be resumed.
+  if (!part.close(outcome == Outcome::Complete) && outcome == Outcome::Complete) outcome = Outcome::Failed;
 
-  msg.receivedTotal = msg.resumeOffset + int(data.size());
-  msg.expectedTotal = contentLength >= 0 ? SaturatedTotal(msg.resumeOffset, contentLength) : msg.resumeOffset - 1;
+  msg.receivedTotal = SaturatedTotal(offset, reply.received);
+  msg.expectedTotal = reply.contentLength >= 0 ? SaturatedTotal(offset, reply.contentLength) : int(offset) - 1;
+  if (outcome == Outcome::Complete) msg.hasResult = !download && !msg.result.empty();
   return outcome;
 }
 
@@ -289,24 +521,10 @@ bool ChecksumText(const char* path, std::string& text) {
   return true;
 }
 
-// Appends the body to the part file, checks its checksum and moves it onto
-// the final path. False when the part file could not be written.
+// Checks the whole part file's checksum and moves it onto the final path.
+// False when it could not be moved.
 bool FinishDownload(NHTTPMsg& msg, NString& partPath) {
-  {
-    // Opened even for an empty body, so an empty download still makes its file.
-    FILE* file = std::fopen(partPath.text, "ab");
-    const size_t size = msg.hasResult ? msg.result.size() : 0;
-    const bool written = file && (size == 0 || std::fwrite(msg.result.data(), 1, size, file) == size);
-    const bool closed = file && std::fclose(file) == 0;
-    if (!written || !closed) {
-      NLog("NHTTPMgr: cannot write the download to \"%s\"", partPath.text);
-      return false;
-    }
-  }
-  msg.result.clear();
-  msg.hasResult = false;
   msg.status = 2;
-
   const int received = msg.receivedTotal - msg.headerBytes;
   bool mismatch = false;
   if (msg.expectedChecksum.length == 8) {
@@ -329,6 +547,106 @@ bool FinishDownload(NHTTPMsg& msg, NString& partPath) {
 }
 
 }  // namespace
+
+NHTTPReply::Result NHTTPMgr::ParseReply(NHTTPReply& reply, const char* data, size_t size, bool closed,
+                                        std::string& body) {
+  using Result = NHTTPReply::Result;
+  using Stage = NHTTPReply::Stage;
+  if (reply.result != Result::NeedMore) return reply.result;
+  if (!data || size == 0) {
+    data = "";
+    size = 0;
+  }
+  reply.received += int64_t(size);
+  const char* p = data;
+  const char* const end = data + size;
+  const size_t maxHeader = size_t(kMaxHeaderBytes);
+  while (reply.stage != Stage::Done && p < end) {
+    switch (reply.stage) {
+      case Stage::Header: {
+        const size_t held = reply.pending.size();
+        const size_t take = std::min(maxHeader + 1 - held, size_t(end - p));
+        reply.pending.append(p, take);
+        const size_t at = reply.pending.find("\r\n\r\n", held >= 3 ? held - 3 : 0);
+        if (at == std::string::npos || at + 4 > maxHeader) {
+          if (at != std::string::npos || reply.pending.size() > maxHeader)
+            return Damage(reply, "header block longer than %d bytes", kMaxHeaderBytes);
+          p += take;
+          break;
+        }
+        p += at + 4 - held;
+        reply.headerLength = int64_t(at + 4);
+        reply.pending.resize(at);
+        if (!TakeHeaderBlock(reply)) return reply.result;
+        reply.pending.clear();
+        break;
+      }
+      case Stage::LengthBody:
+      case Stage::ChunkData:
+        TakeBody(reply, p, end, body);
+        if (reply.chunkLeft == 0) reply.stage = reply.stage == Stage::LengthBody ? Stage::Done : Stage::ChunkEnd;
+        break;
+      case Stage::ChunkSize:
+        if (TakeLine(reply, p, end, "chunk size line")) {
+          if (!TakeChunkSize(reply)) return reply.result;
+        } else if (reply.result == Result::Damaged) {
+          return reply.result;
+        }
+        break;
+      case Stage::ChunkEnd:
+        while (reply.pending.size() < 2 && p < end) reply.pending.push_back(*p++);
+        if (reply.pending.size() < 2) break;
+        if (reply.pending != "\r\n")
+          return Damage(reply, "chunk ending at body byte %lld is not followed by CR LF", (long long)reply.bodyBytes);
+        reply.pending.clear();
+        reply.stage = Stage::ChunkSize;
+        break;
+      case Stage::Trailers: {
+        // Trailer lines up to a blank one; chunkLeft counts their bytes.
+        const char* start = p;
+        const bool whole = TakeLine(reply, p, end, "trailer line");
+        if (reply.result == Result::Damaged) return reply.result;
+        reply.chunkLeft += uint64_t(p - start);
+        if (reply.chunkLeft > maxHeader) return Damage(reply, "trailers longer than %d bytes", kMaxHeaderBytes);
+        if (!whole) break;
+        const bool blank = reply.pending == "\r\n" || reply.pending == "\n";
+        reply.pending.clear();
+        if (blank) reply.stage = Stage::Done;
+        break;
+      }
+      case Stage::UntilClose:
+        body.append(p, size_t(end - p));
+        reply.bodyBytes += int64_t(end - p);
+        p = end;
+        break;
+      case Stage::Done:
+        break;
+    }
+  }
+  if (reply.stage == Stage::Done) {
+    reply.result = Result::Complete;
+    std::string().swap(reply.pending);
+    return reply.result;
+  }
+  if (!closed) return reply.result;
+  switch (reply.stage) {
+    case Stage::UntilClose:
+    case Stage::Trailers:  // the last chunk came: the body is whole
+      reply.stage = Stage::Done;
+      reply.result = Result::Complete;
+      std::string().swap(reply.pending);
+      return reply.result;
+    case Stage::Header:
+      return Damage(reply, "the connection closed before a whole header block (%lld bytes)",
+                    (long long)reply.received);
+    case Stage::LengthBody:
+      return Damage(reply, "the connection closed after %lld of %lld body bytes", (long long)reply.bodyBytes,
+                    (long long)reply.contentLength);
+    default:
+      return Damage(reply, "the connection closed after %lld body bytes, before the last chunk",
+                    (long long)reply.bodyBytes);
+  }
+}
 
 std::shared_ptr<SDL_mutex> NHTTPMgr::LaunchHTTPThread(NHTTPMsg& msg) {
   if (msg.authUser.length > 0 || msg.authPassword.length > 0) {
@@ -399,21 +717,12 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
         NLog("#### Downloading %s to %s", msg.downloadPath.text, partPath.text);
       }
 
-      const Outcome outcome = Transfer(msg, job->generation);
+      const Outcome outcome = Transfer(msg, job->generation, partPath);
       if (outcome == Outcome::TimedOut) {
         NLog("NHTTPMgr: \"%s\" said nothing for %.3f s", msg.host.text, double(msg.idleTimeout));
         if (msg.onTimeout) msg.onTimeout(msg.timeoutData);
         Fail(msg);
       } else if (outcome == Outcome::Failed) {
-        Fail(msg);
-      } else if (msg.headerLength == 0) {
-        NLog("NHTTPMgr: \"%s\" closed the connection before a whole header block", msg.host.text);
-        Fail(msg);
-      } else if ((msg.httpStatus = ParseStatusCode(msg.result.data(), msg.result.size())) < 200 ||
-                 msg.httpStatus > 299) {
-        NLog("NHTTPMgr: \"%s%s\" answered status %d", msg.host.text, msg.path.text, msg.httpStatus);
-        Fail(msg);
-      } else if (!StripResult(msg)) {
         Fail(msg);
       } else if (download) {
         if (!FinishDownload(msg, partPath)) {
@@ -479,70 +788,18 @@ void NHTTPMgr::AllocSendStringFromMessage(const NHTTPMsg& msg, std::string& text
 
 bool NHTTPMgr::StripResult(NHTTPMsg& msg) {
   if (!msg.hasResult) return true;
-  const size_t start = size_t(msg.headerLength);
-  if (start > msg.result.size()) {
-    msg.result.clear();
-    msg.hasResult = false;
-    return true;
+  NHTTPReply reply;
+  std::string body;
+  if (ParseReply(reply, msg.result.data(), msg.result.size(), true, body) != NHTTPReply::Result::Complete) {
+    NLog("NHTTPMgr: reply from \"%s\": %s", msg.host.text, reply.error.c_str());
+    return false;
   }
-  const char* body = msg.result.data() + start;
-  const size_t available = msg.result.size() - start;
-  std::string out;
-  bool haveBody = false;
-
-  if (const std::string* lengthText = FindHeader(msg, "content-length")) {
-    long long length = 0;
-    if (!ParseDecimal(lengthText->c_str(), length)) {
-      NLog("NHTTPMgr: bad Content-Length from \"%s\"", msg.host.text);
-      return false;
-    }
-    if (length > 0) {
-      // A peer that announced more than it sent gets what it sent.
-      out.assign(body, size_t(length) < available ? size_t(length) : available);
-      haveBody = true;
-    }
-  } else if (const std::string* encoding = FindHeader(msg, "transfer-encoding");
-             encoding && EqualsNoCase(encoding->c_str(), "chunked")) {
-    size_t pos = 0;
-    for (;;) {
-      // Chunk size: hexadecimal digits, then extensions up to CR LF.
-      uint64_t size = 0;
-      int digits = 0;
-      while (pos < available && std::isxdigit(static_cast<unsigned char>(body[pos]))) {
-        ++digits;
-        const char c = body[pos++];
-        // Saturates: any size past what can have arrived reads the same.
-        if (size < (uint64_t(1) << 56)) size = size * 16 + uint64_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-      }
-      if (pos >= available) break;  // cut short: keep what came whole
-      if (digits == 0) {
-        NLog("NHTTPMgr: bad chunk size from \"%s\" at body offset %zu", msg.host.text, pos);
-        return false;
-      }
-      const void* lineEnd = memmem(body + pos, available - pos, "\r\n", 2);
-      if (!lineEnd) break;
-      pos = size_t(static_cast<const char*>(lineEnd) - body) + 2;
-      if (size == 0) break;  // the last chunk; trailers are ignored
-      const size_t take = size < available - pos ? size_t(size) : available - pos;
-      out.append(body + pos, take);
-      haveBody = true;
-      pos += take;
-      if (take < size || available - pos < 2) break;
-      if (body[pos] != '\r' || body[pos + 1] != '\n') {
-        NLog("NHTTPMgr: chunk without its CR LF from \"%s\" at body offset %zu", msg.host.text, pos);
-        return false;
-      }
-      pos += 2;
-    }
-    haveBody = haveBody && !out.empty();
-  }
-
-  if (haveBody) {
-    msg.result = std::move(out);
-  } else {
-    msg.result.clear();
-    msg.hasResult = false;
-  }
+  msg.headerLength = reply.headerLength;
+  msg.headerBytes = int(reply.headerLength);
+  msg.httpStatus = reply.status;
+  msg.headers = std::move(reply.headers);
+  msg.result = std::move(body);
+  msg.hasResult = !msg.result.empty();
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
 #include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NLangSens.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
@@ -79,9 +80,14 @@ NShutdown* NShutdown::Instance = nullptr;
 bool NShutdown::KeepThreadSharedState = false;
 NUtilVector<int> NShutdown::LastRun;
 void (*NShutdown::Steps[NShutdown::kStepCount + 1])() = {};
+NUtilVector<void (*)()> NShutdown::Releases;
 
 void NShutdown::SetStep(int step, void (*destroy)()) {
   if (step >= 1 && step <= kStepCount) Steps[step] = destroy;
+}
+
+void NShutdown::AddRelease(void (*release)()) {
+  if (release) Releases.pushUniqueElement(release);
 }
 
 namespace {
@@ -109,6 +115,8 @@ void (*BuiltInStep(int step))() {
       return &NSubroutineMgr::DestroyInstance;
     case 21:
       return &NLogger::DestroyInstance;
+    case 23:
+      return &NLangMgr::DestroyInstance;
     case 24:
       return &NSteamworks::DestroyInstance;
     case 25:
@@ -130,6 +138,7 @@ bool SharedWithThreads(int step) { return step == 14 || step == 21 || step == 26
 
 NShutdown::NShutdown() {
   LastRun.clear();
+  for (unsigned i = 0; i < Releases.size(); ++i) Releases[i]();
   for (int step = 1; step <= kStepCount; ++step) {
     void (*destroy)() = Steps[step] ? Steps[step] : BuiltInStep(step);
     if (!destroy) continue;

@@ -25,6 +25,11 @@ class NShutdown {
 
   static void SetStep(int step, void (*destroy)());
   static void (*Steps[kStepCount + 1])();
+  // Folders that keep no singleton in the order (their state lives until
+  // exit) let go here of what they registered with other folders. Run once
+  // each, in the order added, before step 1; adding one twice adds it once.
+  static void AddRelease(void (*release)());
+  static NUtilVector<void (*)()> Releases;
   // Set when worker threads outlived the wait: the singletons they may still
   // touch (hashed-string table, logger, thread tagger) are left alive.
   static bool KeepThreadSharedState;

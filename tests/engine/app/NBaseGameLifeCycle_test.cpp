@@ -157,11 +157,15 @@ void Record() {
   gShutdownSteps.push_back(N);
 }
 
-// Steps whose singletons live in folders not built yet.
-const std::vector<int> kLaterSteps = {3, 4, 5, 6, 10, 12, 15, 16, 17, 18, 22, 23};
+// Steps whose singletons live in folders this program does not link.
+const std::vector<int> kLaterSteps = {3, 4, 5, 6, 10, 12, 15, 16, 17, 18, 22};
+
+// A folder's release, recorded as step 0.
+void RecordRelease() { gShutdownSteps.push_back(0); }
 
 template <int... N>
 void InstallRecorders(std::integer_sequence<int, N...>) {
+  NShutdown::AddRelease(&RecordRelease);
   void (*recorders[])() = {&Record<N + 1>...};
   for (int step : kLaterSteps) NShutdown::SetStep(step, recorders[step - 1]);
 }
@@ -270,7 +274,10 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   std::vector<int> all;
   for (int i = 1; i <= NShutdown::kStepCount; ++i) all.push_back(i);
   EXPECT_EQ(order, all);
-  EXPECT_EQ(gShutdownSteps, kLaterSteps);
+  // Releases come before the first singleton goes.
+  std::vector<int> recorded = {0};
+  recorded.insert(recorded.end(), kLaterSteps.begin(), kLaterSteps.end());
+  EXPECT_EQ(gShutdownSteps, recorded);
   EXPECT_EQ(SDL_WasInit(0), 0u);
 
   // Nothing the run allocated outlives it (Mesa's and X11's own allocations

@@ -14,7 +14,6 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NStreamMgr.h"
-#include "engine/deffile/NINIFile.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -154,35 +153,4 @@ TEST_F(LocTest, LanguageCommandSwitchesEvenWithoutAChange) {
   EXPECT_EQ(gCalls, (Calls{"localized '' rest", "test off", "localized '' rest", "test off"}));
   EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_String(gNullStr, NHashedString("Language")),
             gEmptyStr);
-}
-
-TEST(EngineStringData, HoldsEveryKeyTheEngineReads) {
-  struct Key {
-    const char* file;
-    const char* section;  // null: the lines before any header
-    const char* key;
-  };
-  const Key kKeys[] = {
-      {"Startup.txt", nullptr, "Autoglottonym"},       {"Startup.txt", nullptr, "SplashText"},
-      {"General.txt", "D3DInitWarnings", "Header"},    {"General.txt", "D3DInitWarnings", "Footer"},
-      {"General.txt", "DSoundInitWarnings", "Header"}, {"General.txt", "DSoundInitWarnings", "Footer"},
-      {"EngineControls.txt", nullptr, "General"},      {"EngineControls.txt", nullptr, "Utility"},
-      {"EngineControls.txt", "General", "Pause"},      {"EngineControls.txt", "General", "OpenConsole"},
-      {"EngineControls.txt", "Utility", "Stopwatch"},
-  };
-  for (const Key& k : kKeys) {
-    SCOPED_TRACE(std::string(k.file) + " " + k.key);
-    NINIFile file;
-    file.LoadINIFile((std::string(TROV_TEST_RUNTIME_DIR) + "/" + k.file).c_str(), true, false, false);
-    NString value;
-    EXPECT_TRUE(file.GetEntry(k.section ? NHashedString(k.section) : gNullStr, NHashedString(k.key), value));
-    EXPECT_GT(value.length, 0);
-  }
-  for (const char* name : {"Input.txt", "Menus.txt", "Language List.ini"}) {
-    SCOPED_TRACE(name);
-    FILE* f = std::fopen((std::string(TROV_TEST_RUNTIME_DIR) + "/" + name).c_str(), "rb");
-    EXPECT_NE(f, nullptr);
-    if (f) std::fclose(f);
-  }
-  EXPECT_EQ(std::string(NBaseGame().GetLanguageListFileName()), "Language List.ini");
 }

@@ -1,0 +1,135 @@
+// Costs of the logic's per-step paths: running an action text through the
+// callback chain, a query that walks every live entity's variables, and a
+// game step's deferred actions.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/logic/NDataComponent.h"
+#include "engine/logic/NLogicApplicator.h"
+#include "engine/logic/NLogicCore.h"
+
+namespace {
+
+const NHashedString& AddName() {
+  static const NHashedString name("add");
+  return name;
+}
+
+// Two callbacks, as the engine and the game register them; the engine's
+// handles "add" on its self's variables.
+bool EngineActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle) {
+  if (name != AddName() || tokens.size() < 4) return false;
+  NLogicCore::IncDataFromHandle(self, tokens[2].GetHashed(false), GenericData::MakeInt(tokens[3].GetInt()));
+  return true;
+}
+bool GameActions(const NHashedString&, const NUtilVector<NString>&, NHandle, NHandle) { return false; }
+
+// Two queries that walk every live entity, as a search by tag does:
+// "anyhas <variable>" asks whether some entity has the variable,
+// "anyrich <variable> <at least>" reads it on every entity that has it.
+bool LiveEntityQueries(bool& answer, const NHashedString& name, const NUtilVector<NString>& tokens, NHandle,
+                       NHandle) {
+  static const NHashedString anyHas("anyhas");
+  static const NHashedString anyRich("anyrich");
+  if ((name != anyHas && name != anyRich) || tokens.size() < 2) return false;
+  const NHashedString variable = tokens[1].GetHashed(false);
+  const bool reads = name == anyRich;
+  const int atLeast = tokens.size() > 2 ? tokens[2].GetInt() : 0;
+  int found = 0;
+  GenericData value;
+  for (const auto& entry : NEntityFactory::AllEntities) {
+    NDataComponent* data = entry.key->GetComponent<NDataComponent>();
+    if (!data) continue;
+    if (!reads)
+      found += data->HasValue(variable);
+    else if (data->GetValue(variable, value) && value.GetInt() >= atLeast)
+      ++found;
+  }
+  answer = found > 0;
+  return true;
+}
+
+void RegisterCallbacks() {
+  static const bool done = [] {
+    NLogicApplicator::AddActionCallback(&EngineActions);
+    NLogicApplicator::AddActionCallback(&GameActions);
+    NLogicApplicator::AddQueryCallback(&LiveEntityQueries);
+    return true;
+  }();
+  (void)done;
+}
+
+// Goal: at least 1,000,000 simple actions per second with no entities.
+void BM_SimpleAction(benchmark::State& state) {
+  RegisterCallbacks();
+  const NString text("add Self Coins 1");
+  for (auto _ : state) NLogicCore::Action(text, NHandle(), NHandle());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SimpleAction);
+
+// The same action on an entity that has the variable.
+void BM_ActionOnAVariable(benchmark::State& state) {
+  RegisterCallbacks();
+  NEntity entity;
+  NDataComponent* data = entity.AddComponent<NDataComponent>();
+  data->CreateMappedValue(NHashedString("Coins"));
+  data->SetValue(NHashedString("Coins"), GenericData::MakeInt(0));
+  const NString text("add Self Coins 1");
+  for (auto _ : state) NLogicCore::Action(text, entity.GetHandle(), NHandle());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ActionOnAVariable);
+
+// Goal: a query over 1,000 live entities in at most 20 microseconds. Every
+// entity holds four variables and no entity answers, so every walk is whole.
+// range(0): live entities; range(1): 0 looks for a variable no entity has,
+// 1 reads a variable of every entity (a copy of the whole tagged value each).
+void BM_QueryOverLiveEntities(benchmark::State& state) {
+  RegisterCallbacks();
+  std::vector<std::unique_ptr<NEntity>> entities;
+  const char* names[] = {"Coins", "Lives", "Speed", "Ammo"};
+  for (int i = 0; i < state.range(0); ++i) {
+    entities.push_back(std::make_unique<NEntity>());
+    NDataComponent* data = entities.back()->AddComponent<NDataComponent>();
+    for (const char* name : names) {
+      data->CreateMappedValue(NHashedString(name));
+      data->SetValue(NHashedString(name), GenericData::MakeInt(i % 100));
+    }
+    NEntityFactory::ListEntity(entities.back().get(), NEntityFactory::kNoGUID);
+  }
+  const NString text(state.range(1) ? "anyrich Coins 1000" : "anyhas Nothing");
+  NUtilVector<NString> tokens;
+  tokens.noShrink = true;
+  bool answer = false;
+  for (auto _ : state) {
+    text.Tokenize(tokens);
+    NLogicApplicator::RunQuery(answer, tokens[0].GetHashed(false), tokens, NHandle(), NHandle());
+    benchmark::DoNotOptimize(answer);
+  }
+  for (auto& entity : entities) NEntityFactory::UnlistEntity(entity.get());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QueryOverLiveEntities)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+// One game step's deferred actions on one entity.
+void BM_DeferredStep(benchmark::State& state) {
+  RegisterCallbacks();
+  NEntity entity;
+  NDataComponent* data = entity.AddComponent<NDataComponent>();
+  data->CreateMappedValue(NHashedString("Coins"));
+  data->SetValue(NHashedString("Coins"), GenericData::MakeInt(0));
+  const NString text("add Self Coins 1");
+  for (auto _ : state) {
+    for (int i = 0; i < state.range(0); ++i) NLogicCore::DeferAction(text, entity.GetHandle(), NHandle());
+    NLogicCore::RunDeferredActions();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DeferredStep)->Arg(64);
+
+}  // namespace

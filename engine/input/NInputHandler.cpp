@@ -1,0 +1,162 @@
+#include "engine/input/NInputHandler.h"
+
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_mouse.h>
+
+#include <algorithm>
+
+NInputHandler* NInputHandler::Instance = nullptr;
+SDL_Joystick* NInputHandler::sJoystick = nullptr;
+SDL_GameController* NInputHandler::sGameController = nullptr;
+
+NInputHandler* NInputHandler::GetInstance() {
+  if (!Instance) Instance = new NInputHandler;
+  return Instance;
+}
+
+void NInputHandler::DestroyInstance() {
+  delete Instance;
+  Instance = nullptr;
+}
+
+namespace {
+// A device count SDL could not give counts as none.
+unsigned Count(int n) { return n > 0 ? unsigned(n) : 0u; }
+}  // namespace
+
+void NInputHandler::poll(float delta, EHighLevelDevice /*primary*/) {
+  invFrameDelta = delta > 0 ? 1.0f / delta : 0.0f;
+  previousState = currentState;
+  CompleteInputState& s = currentState;
+
+  int mx = 0, my = 0;
+  s.mouse.buttons = SDL_GetRelativeMouseState(&mx, &my);
+  s.mouse.x = mx;
+  s.mouse.y = my;
+
+  int keyCount = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&keyCount);
+  const int copied = keys ? std::min(keyCount, 256) : 0;
+  for (int i = 0; i < 256; ++i) s.keys[i] = i < copied ? keys[i] : 0;
+
+  if (sJoystick && controllerSlot < 0) {
+    s.joyAxes.setSize(Count(SDL_JoystickNumAxes(sJoystick)));
+    s.joyButtons.setSize(Count(SDL_JoystickNumButtons(sJoystick)));
+    s.joyHats.setSize(Count(SDL_JoystickNumHats(sJoystick)));
+    s.joyBalls.setSize(Count(SDL_JoystickNumBalls(sJoystick)));
+    for (unsigned i = 0; i < s.joyAxes.size(); ++i)
+      s.joyAxes[i].value = SDL_JoystickGetAxis(sJoystick, int(i));
+    for (unsigned i = 0; i < s.joyButtons.size(); ++i)
+      s.joyButtons[i].value = SDL_JoystickGetButton(sJoystick, int(i));
+    for (unsigned i = 0; i < s.joyHats.size(); ++i)
+      s.joyHats[i].value = SDL_JoystickGetHat(sJoystick, int(i));
+    for (unsigned i = 0; i < s.joyBalls.size(); ++i) {
+      int bx = 0, by = 0;
+      SDL_JoystickGetBall(sJoystick, int(i), &bx, &by);
+      s.joyBalls[i].x = bx;
+      s.joyBalls[i].y = by;
+    }
+  } else {
+    s.joyAxes.setSize(0);
+    s.joyButtons.setSize(0);
+    s.joyHats.setSize(0);
+    s.joyBalls.setSize(0);
+  }
+
+  if (controllerSlot >= 0) {
+    // A controller that failed to open reads as one with nothing pressed.
+    s.controllerAxes.setSize(SDL_CONTROLLER_AXIS_MAX);
+    s.controllerButtons.setSize(SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1);
+    for (unsigned i = 0; i < s.controllerAxes.size(); ++i)
+      s.controllerAxes[i] = SDL_GameControllerGetAxis(sGameController, SDL_GameControllerAxis(i));
+    for (unsigned i = 0; i < s.controllerButtons.size(); ++i)
+      s.controllerButtons[i] = SDL_GameControllerGetButton(sGameController, SDL_GameControllerButton(i));
+  } else {
+    s.controllerAxes.setSize(0);
+    s.controllerButtons.setSize(0);
+  }
+
+  s.repeatDelay = std::max(0.0f, s.repeatDelay - delta);
+}
+
+void NInputHandler::ChangeCooperativeLevel(SDL_Window* /*window*/, bool relative, bool /*flag*/,
+                                           bool hideCursor) {
+  SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(hideCursor ? SDL_DISABLE : SDL_ENABLE);
+}
+
+unsigned char NInputHandler::GetTranslatedChar(unsigned char key, bool shift, bool capsLock) const {
+  return transChars[key][(shift ? 1 : 0) + (capsLock ? 2 : 0)];
+}
+
+void NInputHandler::OverrideGlyphSetName(NHashedString& name) const {
+  static const NHashedString xbox("Xbox");
+  static const NHashedString gen("Gen");
+  static const NHashedString ps("PS");
+  if (name != xbox && name != gen && name != ps) return;
+  if (selectedIndex < 0 || unsigned(selectedIndex) >= joysticks.size()) return;
+  name = joysticks[unsigned(selectedIndex)].glyphSetName;
+}
+
+// ---- Rumble ----
+
+namespace {
+// Held waves last a day unless released.
+constexpr float kHeldRumbleSeconds = 86400.0f;
+}  // namespace
+
+void NInputHandler::playRumble(float leftStrength, float leftAttack, float leftHold, float leftRelease,
+                               float rightStrength, float rightAttack, float rightHold, float rightRelease) {
+  const float t = rumbleClock;
+  NRumbleWave w;
+  w.start = t;
+  w.leftStrength = leftStrength;
+  w.leftAttackEnd = t + leftAttack;
+  w.leftHoldEnd = w.leftAttackEnd + leftHold;
+  w.leftReleaseEnd = w.leftHoldEnd + leftRelease;
+  w.rightStrength = rightStrength;
+  w.rightAttackEnd = t + rightAttack;
+  w.rightHoldEnd = w.rightAttackEnd + rightHold;
+  w.rightReleaseEnd = w.rightHoldEnd + rightRelease;
+  rumbleWaves.push(w);
+}
+
+void NInputHandler::holdRumble(NHashedString name, float leftStrength, float leftAttack, float rightStrength,
+                               float rightAttack) {
+  const float t = rumbleClock;
+  NRumbleWave w;
+  w.start = t;
+  w.leftStrength = leftStrength;
+  w.leftAttackEnd = t + leftAttack;
+  w.leftHoldEnd = w.leftReleaseEnd = w.leftAttackEnd + kHeldRumbleSeconds;
+  w.rightStrength = rightStrength;
+  w.rightAttackEnd = t + rightAttack;
+  w.rightHoldEnd = w.rightReleaseEnd = w.rightAttackEnd + kHeldRumbleSeconds;
+  heldRumbleWaves.insert(w, name);
+}
+
+void NInputHandler::releaseRumble(NHashedString name, float leftHold, float leftRelease, float rightHold,
+                                  float rightRelease) {
+  const float t = rumbleClock;
+  NRumbleWave& w = heldRumbleWaves[name];
+  w.start = 0;
+  w.leftAttackEnd = 0;
+  w.rightAttackEnd = 0;
+  w.leftHoldEnd = t + leftHold;
+  w.leftReleaseEnd = w.leftHoldEnd + leftRelease;
+  w.rightHoldEnd = t + rightHold;
+  w.rightReleaseEnd = w.rightHoldEnd + rightRelease;
+}
+
+void NInputHandler::updateRumble() {
+  if (controllerSlot < 0) return;
+  const float t = rumbleClock;
+  auto finished = [t](const NRumbleWave& w) { return w.leftReleaseEnd < t && w.rightReleaseEnd < t; };
+  for (unsigned i = rumbleWaves.size(); i-- > 0;)
+    if (finished(rumbleWaves[i])) rumbleWaves.erase(i);
+  NUtilVector<NHashedString> done;
+  for (auto& node : heldRumbleWaves)
+    if (finished(node.value)) done.push(node.key);
+  for (const NHashedString& name : done) heldRumbleWaves.remove(name);
+}

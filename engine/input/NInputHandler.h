@@ -1,0 +1,149 @@
+#pragma once
+// The device side of input: one process-wide object that reads the keyboard,
+// the mouse and one raw joystick or game controller through SDL once per
+// frame into two snapshots (this poll's and the one before). It also lists
+// the attached joysticks at start-up, recognises Microsoft and Sony pads by
+// the vendor and product in SDL's GUID, and keeps exactly one of them open.
+
+#include <SDL2/SDL_gamecontroller.h>
+#include <SDL2/SDL_joystick.h>
+#include <SDL2/SDL_video.h>
+
+#include <cstdint>
+
+#include "engine/core/NHashedString.h"
+#include "engine/core/NUtilMap.h"
+#include "engine/core/NUtilVector.h"
+#include "engine/input/NInputState.h"
+
+struct NDefinedInput;
+
+// One attached joystick as enumeration found it.
+struct AvailableEnumedJoystick {
+  NHashedString name = gEmptyStr;
+  // 0, 1, 2 ... for Microsoft-type pads in enumeration order, which open as
+  // game controllers; -1 for everything else, which opens as a raw joystick.
+  int32_t xboxIndex = -1;
+  NHashedString glyphSetName = NHashedString("gen");
+  NHashedString model = gEmptyStr;
+  // "<vendor><product>_<xbox index or ff>", stable across runs.
+  NHashedString id = gEmptyStr;
+  // SDL's identity of the device: the index it had when listed and its
+  // instance id. Opening goes to this device, whatever its place in the list
+  // (a device that failed to open is left out and shifts the later entries).
+  int32_t deviceIndex = -1;
+  SDL_JoystickID instanceId = -1;
+};
+
+using JoystickEnumResult = NUtilVector<AvailableEnumedJoystick>;
+
+class NInputHandler {
+ public:
+  // Rumble bookkeeping only: nothing drives a motor from it.
+  struct NRumbleWave {
+    float start = 0;
+    float leftStrength = 0;
+    float leftAttackEnd = 0;
+    float leftHoldEnd = 0;
+    float leftReleaseEnd = 0;
+    float rightStrength = 0;
+    float rightAttackEnd = 0;
+    float rightHoldEnd = 0;
+    float rightReleaseEnd = 0;
+  };
+
+  static NInputHandler* Instance;
+  // The open device; at most one of the two.
+  static SDL_Joystick* sJoystick;
+  static SDL_GameController* sGameController;
+
+  static NInputHandler* GetInstance();
+  // Deletes the handler; the open SDL device stays open until SDL shuts down
+  // or another selection closes it.
+  static void DestroyInstance();
+
+  NInputHandler() = default;
+  NInputHandler(const NInputHandler&) = delete;
+  NInputHandler& operator=(const NInputHandler&) = delete;
+
+  // ---- Polling ----
+  // Moves the current snapshot to the previous one and reads the devices.
+  // The device argument is not used.
+  void poll(float delta, EHighLevelDevice primary);
+  // Relative mouse mode, then the cursor shown unless hideCursor.
+  void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor);
+
+  // ---- Devices ----
+  // Sets the mouse mode and cursor, then lists the joysticks; always true.
+  bool InitInputDevices(SDL_Window* window, void* nativeWindow, bool relativeMouse, bool flag);
+  JoystickEnumResult EnumJoysticks();
+  // Recognises the device from SDL's 16 GUID bytes and fills the entry.
+  void ConfigureDeviceFromGUID(const unsigned char* guid, AvailableEnumedJoystick& entry);
+  // Opens the entry at index, closing whatever was open; an index outside the
+  // list only closes.
+  void CreateAvailableEnumedJoystick(SDL_Window* window, int index);
+  void SelectPreferredJoystick(SDL_Window* window);
+  // Opens the first entry whose id equals id ignoring case; notFound is set
+  // (never cleared) when none does. A null or empty id does nothing.
+  void SelectJoystickByGUID(SDL_Window* window, const char* id, bool& notFound);
+  void SelectJoystickByName(SDL_Window* window, const char* name);
+  void UnassignJoystick();
+  // The selected entry's name (empty) and id (the null name) when none.
+  NHashedString GetSelectedJoystickName() const;
+  NHashedString GetSelectedJoystickGUID() const;
+  // Opens a device while listing; tests replace it to make a device fail.
+  static SDL_Joystick* (*EnumOpen)(int deviceIndex);
+
+  // ---- Rebinding ----
+  // The input newly pressed or pushed between the two snapshots, with a
+  // change time of 0; false (out untouched) when there is none.
+  bool GetAnyChangedInput(NDefinedInput& out) const;
+
+  // ---- Characters and glyphs ----
+  // Typed text arrives through SDL's text events, so the table stays empty.
+  void InitTransChars() {}
+  unsigned char GetTranslatedChar(unsigned char key, bool shift, bool capsLock) const;
+  // The generic glyph-set names "Xbox", "Gen" and "PS" become the open
+  // device's glyph set, so button pictures follow the pad in use.
+  void OverrideGlyphSetName(NHashedString& name) const;
+
+  // Nothing to do on this platform.
+  void toggleXInput(bool) {}
+  void UpdateControllerAttachedState() {}
+  void Unacquire() {}
+
+  // ---- Rumble ----
+  void playRumble(float leftStrength, float leftAttack, float leftHold, float leftRelease,
+                  float rightStrength, float rightAttack, float rightHold, float rightRelease);
+  void holdRumble(NHashedString name, float leftStrength, float leftAttack, float rightStrength,
+                  float rightAttack);
+  void releaseRumble(NHashedString name, float leftHold, float leftRelease, float rightHold,
+                     float rightRelease);
+  void stopRumble() { rumbleWaves.clear(); }
+  void updateRumble();
+  void pauseRumble(bool paused) { rumblePaused = paused; }
+
+  // ---- State ----
+  // Numbers the Microsoft-type pads of one enumeration.
+  int32_t xboxDeviceCounter = 0;
+  // The open game controller's Xbox index, or -1: every reader chooses the
+  // controller vectors (0 or more) or the raw joystick's (negative) by it.
+  int32_t controllerSlot = -1;
+  JoystickEnumResult joysticks;
+  int32_t selectedIndex = -1;
+  CompleteInputState currentState;
+  CompleteInputState previousState;
+  NUtilVector<NRumbleWave> rumbleWaves;
+  NUtilMap<NRumbleWave, NHashedString> heldRumbleWaves;
+  float rumbleClock = 0;
+  bool rumblePaused = false;
+  // Mouse motion multiplier, from the "MouseScalar" setting.
+  float mouseScale = 1.0f;
+  // 1 / the latest poll's delta, or 0 for a delta of 0.
+  float invFrameDelta = 0;
+  unsigned char transChars[256][4] = {};
+
+ private:
+  // Closes the open device, if any.
+  static void CloseDevices();
+};

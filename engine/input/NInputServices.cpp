@@ -1,0 +1,110 @@
+#include "engine/input/NInputServices.h"
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NEngineSettings.h"
+#include "engine/app/NStartup.h"
+#include "engine/app/NVideoModes.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/entity/NControlInterface.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NControllerComponent.h"
+#include "engine/input/NEngineControls.h"
+#include "engine/input/NInputHandler.h"
+
+namespace {
+
+// The shut-down steps of the control configuration and the input handler.
+constexpr int kControlConfigStep = 15;
+constexpr int kInputHandlerStep = 16;
+
+SDL_Window* GameWindow() {
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  return game && game->gameWindow ? game->gameWindow->Window : nullptr;
+}
+
+// The entity framework's view of the controls.
+class InputControls : public NControlInterface {
+ public:
+  bool IsDownEdge(NHashedString group, NHashedString control, float threshold) override {
+    return NControlConfig::GetInstance()->IsDownEdge(group, control, threshold);
+  }
+  bool IsKeyDown(int scancode) override {
+    const NInputHandler* handler = NInputHandler::Instance;
+    return handler && scancode >= 0 && scancode < 256 && handler->currentState.keys[scancode] != 0;
+  }
+  // Display texts of bindings are not built yet.
+  NString GetControlString(NHashedString, NHashedString) override { return NString(); }
+};
+
+InputControls& Controls() {
+  static InputControls controls;
+  return controls;
+}
+
+void PollInput(float delta, int32_t device) {
+  NInputHandler::GetInstance()->poll(delta, EHighLevelDevice(device));
+}
+int32_t GetHighLevelDevice() { return NControlConfig::GetInstance()->primaryDevice; }
+void TickControls(float delta, float time, unsigned char mask) {
+  NControlConfig::GetInstance()->Tick(delta, time, mask);
+}
+
+void InputInit() {
+  NInputHandler* handler = NInputHandler::GetInstance();
+  handler->InitInputDevices(GameWindow(), nullptr, false, true);
+  handler->UpdateControllerAttachedState();
+  handler->toggleXInput(true);
+}
+
+void InputDeinit() { NInputHandler::DestroyInstance(); }
+
+void SelectJoystickByGUID(const char* guid, bool& notFound) {
+  NInputHandler::GetInstance()->SelectJoystickByGUID(GameWindow(), guid, notFound);
+}
+void SelectPreferredJoystick() { NInputHandler::GetInstance()->SelectPreferredJoystick(GameWindow()); }
+NHashedString GetSelectedJoystickGUID() { return NInputHandler::GetInstance()->GetSelectedJoystickGUID(); }
+
+void CreateEngineControls() { NEngineControls::CreateControls(*NControlConfig::GetInstance()); }
+void SetUpEngineControlBindings() {
+  NEngineControls::SetUpDefaultControlBindings(*NControlConfig::GetInstance());
+}
+void LoadControlFile(const char* path) { NControlConfig::GetInstance()->LoadControlFile(path); }
+void SaveControlFile(const char* path) { NControlConfig::GetInstance()->SaveControlFile(path); }
+void SetDefaultPrimaryDevice() { NControlConfig::GetInstance()->SetDefaultPrimaryDevice(); }
+
+void SetMouseMultiplier(float multiplier) { NInputHandler::GetInstance()->mouseScale = multiplier; }
+void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor) {
+  NInputHandler::GetInstance()->ChangeCooperativeLevel(window, relative, flag, hideCursor);
+}
+
+void DestroyControlConfig() {
+  if (NControlInterface::Instance == &Controls()) NControlInterface::SetInstance(nullptr);
+  NControlConfig::DestroyInstance();
+}
+
+}  // namespace
+
+void NInputServices::Install() {
+  NAppServices::PollInput = &PollInput;
+  NAppServices::GetHighLevelDevice = &GetHighLevelDevice;
+  NAppServices::TickControls = &TickControls;
+  NAppServices::InputInit = &InputInit;
+  NAppServices::InputDeinit = &InputDeinit;
+  NAppServices::SelectJoystickByGUID = &SelectJoystickByGUID;
+  NAppServices::SelectPreferredJoystick = &SelectPreferredJoystick;
+  NAppServices::GetSelectedJoystickGUID = &GetSelectedJoystickGUID;
+  NAppServices::CreateEngineControls = &CreateEngineControls;
+  NAppServices::SetUpEngineControlBindings = &SetUpEngineControlBindings;
+  NAppServices::LoadControlFile = &LoadControlFile;
+  NAppServices::SaveControlFile = &SaveControlFile;
+  NAppServices::SetDefaultPrimaryDevice = &SetDefaultPrimaryDevice;
+  NSettingsServices::SetMouseMultiplier = &SetMouseMultiplier;
+  NVideoServices::ChangeCooperativeLevel = &ChangeCooperativeLevel;
+  NControlInterface::SetInstance(&Controls());
+  NDefaultCreationCallbacks::RegisterComponentClass<NPlayerControllerComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NAIControllerComponent>();
+  NShutdown::SetStep(kControlConfigStep, &DestroyControlConfig);
+  NShutdown::SetStep(kInputHandlerStep, &NInputHandler::DestroyInstance);
+}

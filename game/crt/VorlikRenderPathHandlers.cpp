@@ -1,0 +1,3 @@
+#include "game/crt/VorlikRenderPathHandlers.h"
+
+NUtilMap<VorlikRenderPathHandlers::NodeHandler, NHashedString> VorlikRenderPathHandlers::TagMap;

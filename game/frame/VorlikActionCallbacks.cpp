@@ -1,0 +1,3 @@
+#include "game/frame/VorlikActionCallbacks.h"
+
+NUtilMap<VorlikActionCallbacks::Handler, NHashedString> VorlikActionCallbacks::TagMap;

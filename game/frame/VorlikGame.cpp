@@ -1,0 +1,19 @@
+#include "game/frame/VorlikGame.h"
+
+#include "engine/app/NStartup.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+
+VorlikGame* VorlikGame::GetInstance() {
+  // Made whatever the quit flag says: the program entry asks exactly once.
+  if (!NCore::Instance) NCore::Instance = new VorlikGame;
+  return dynamic_cast<VorlikGame*>(NCore::Instance);
+}
+
+void VorlikGame::preinit() {
+  NBaseGame::preinit();
+  // A failed start registered none of the engine's handlers, and the run
+  // ends here; the game's must not stand first on a chain.
+  if (!NStartup::Succeeded) return;
+  NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+}

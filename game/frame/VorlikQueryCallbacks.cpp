@@ -1,0 +1,3 @@
+#include "game/frame/VorlikQueryCallbacks.h"
+
+NUtilMap<VorlikQueryCallbacks::Handler, NHashedString> VorlikQueryCallbacks::TagMap;

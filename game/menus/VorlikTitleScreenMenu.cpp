@@ -1,0 +1,3 @@
+#include "game/menus/VorlikTitleScreenMenu.h"
+
+NUtilVector<NString> VorlikTitleScreenMenu::AttractModeLoops;

@@ -1,0 +1,61 @@
+#pragma once
+// The collision type of a map cell, stored as one byte in a palette's
+// collision table, and the physical-material name of each type: the surface
+// name of a tile collision line and what the collision code compares.
+//
+// The names are file-local constants: every file that includes this header
+// interns its own copies, ahead of that file's other static objects, so any
+// file's static initialisers may use them whatever order the files start in.
+// Interning a text again yields the id it already has, so every copy of a
+// name compares equal to every other.
+
+#include <cstdint>
+
+#include "engine/core/NHashedString.h"
+
+// The values are not contiguous: 0 to 14, 128 to 132, then 255.
+enum VorlikTileType : uint8_t {
+  VTT_None = 0,
+  VTT_Solid = 1,
+  VTT_Deadly = 2,
+  VTT_Ledge = 3,
+  VTT_Water = 4,
+  VTT_Ice = 5,
+  VTT_Toxic = 6,
+  VTT_NoClimb = 7,
+  VTT_NoEffects = 8,
+  VTT_Ladder = 9,
+  VTT_Soft = 10,
+  VTT_Hard = 11,
+  VTT_VKill = 12,
+  VTT_HKill = 13,
+  VTT_Crumbling = 14,
+  VTT_Reserved = 128,
+  VTT_Water_Exit = 129,
+  VTT_HintEdge = 130,
+  VTT_HintWall = 131,
+  VTT_VoidSolid = 132,
+  VTT_Custom = 255,
+};
+
+static const NHashedString PM_VTT_None("PM_VTT_None");
+static const NHashedString PM_VTT_Solid("PM_VTT_Solid");
+static const NHashedString PM_VTT_Deadly("PM_VTT_Deadly");
+static const NHashedString PM_VTT_Ledge("PM_VTT_Ledge");
+static const NHashedString PM_VTT_Water("PM_VTT_Water");
+static const NHashedString PM_VTT_Ice("PM_VTT_Ice");
+static const NHashedString PM_VTT_Toxic("PM_VTT_Toxic");
+static const NHashedString PM_VTT_NoClimb("PM_VTT_NoClimb");
+static const NHashedString PM_VTT_NoEffects("PM_VTT_NoEffects");
+static const NHashedString PM_VTT_Ladder("PM_VTT_Ladder");
+static const NHashedString PM_VTT_Soft("PM_VTT_Soft");
+static const NHashedString PM_VTT_Hard("PM_VTT_Hard");
+static const NHashedString PM_VTT_VKill("PM_VTT_VKill");
+static const NHashedString PM_VTT_HKill("PM_VTT_HKill");
+static const NHashedString PM_VTT_Crumbling("PM_VTT_Crumbling");
+static const NHashedString PM_VTT_Reserved("PM_VTT_Reserved");
+static const NHashedString PM_VTT_Water_Exit("PM_VTT_Water_Exit");
+static const NHashedString PM_VTT_HintEdge("PM_VTT_HintEdge");
+static const NHashedString PM_VTT_HintWall("PM_VTT_HintWall");
+static const NHashedString PM_VTT_VoidSolid("PM_VTT_VoidSolid");
+static const NHashedString PM_VTT_Custom("PM_VTT_Custom");

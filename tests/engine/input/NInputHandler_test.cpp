@@ -1,0 +1,205 @@
+// The input handler without devices: snapshots, repeat delay, rumble
+// bookkeeping, device recognition from GUID bytes, choosing by id, glyphs.
+#include "engine/input/NInputHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/engine/input/InputTestSupport.h"
+
+using input_test::InputTest;
+using input_test::N;
+
+namespace {
+
+class InputHandler : public InputTest {};
+
+TEST_F(InputHandler, PollKeepsThePreviousReadingWholeAndCountsTheRepeatDelayDown) {
+  CompleteInputState& s = handler->currentState;
+  s.keys[7] = 1;
+  s.repeatKey = 42;
+  s.repeatDelay = 0.25f;
+  s.joyAxes.setSize(3);
+  s.joyAxes[2].value = -5;
+  s.controllerButtons.setSize(15);
+  handler->poll(0.1f, HLD_None);
+  const CompleteInputState& p = handler->previousState;
+  EXPECT_EQ(p.keys[7], 1);
+  EXPECT_EQ(p.repeatKey, 42);
+  EXPECT_FLOAT_EQ(p.repeatDelay, 0.25f);
+  ASSERT_EQ(p.joyAxes.size(), 3u);
+  EXPECT_EQ(p.joyAxes[2].value, -5);
+  EXPECT_EQ(p.controllerButtons.size(), 15u);
+  // No device open: the device vectors are emptied in the new reading.
+  EXPECT_EQ(s.joyAxes.size(), 0u);
+  EXPECT_EQ(s.controllerButtons.size(), 0u);
+  EXPECT_FLOAT_EQ(handler->invFrameDelta, 10.0f);
+  EXPECT_NEAR(s.repeatDelay, 0.15f, 1e-6f);
+  handler->poll(0.1f, HLD_None);
+  handler->poll(0.1f, HLD_None);
+  EXPECT_FLOAT_EQ(s.repeatDelay, 0.0f);
+  handler->poll(0, HLD_None);
+  EXPECT_FLOAT_EQ(handler->invFrameDelta, 0.0f);
+  EXPECT_FLOAT_EQ(s.repeatDelay, 0.0f);
+}
+
+TEST_F(InputHandler, AControllerThatFailedToOpenReadsAsNothingPressed) {
+  // A game controller that failed to open leaves the slot set: the vectors
+  // are sized and read as released.
+  handler->controllerSlot = 0;
+  handler->poll(1.0f / 60, HLD_None);
+  ASSERT_EQ(handler->currentState.controllerAxes.size(), 6u);
+  ASSERT_EQ(handler->currentState.controllerButtons.size(), 15u);
+  for (int16_t a : handler->currentState.controllerAxes) EXPECT_EQ(a, 0);
+  for (uint8_t b : handler->currentState.controllerButtons) EXPECT_EQ(b, 0);
+}
+
+TEST_F(InputHandler, TranslatedCharactersAreAlwaysZero) {
+  handler->InitTransChars();
+  for (int key = 0; key < 256; ++key)
+    for (int flags = 0; flags < 4; ++flags)
+      ASSERT_EQ(handler->GetTranslatedChar(uint8_t(key), flags & 1, flags & 2), 0) << key;
+}
+
+TEST_F(InputHandler, RumbleWavesAreKeptAndDroppedByTheirEnds) {
+  handler->rumbleClock = 2;
+  handler->playRumble(0.5f, 1, 2, 3, 0.25f, 4, 5, 6);
+  ASSERT_EQ(handler->rumbleWaves.size(), 1u);
+  const NInputHandler::NRumbleWave& w = handler->rumbleWaves[0];
+  const float expected[9] = {2, 0.5f, 3, 5, 8, 0.25f, 6, 11, 17};
+  const float got[9] = {w.start,          w.leftStrength,   w.leftAttackEnd,
+                        w.leftHoldEnd,    w.leftReleaseEnd, w.rightStrength,
+                        w.rightAttackEnd, w.rightHoldEnd,   w.rightReleaseEnd};
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(got[i], expected[i]) << i;
+
+  handler->holdRumble(N("Engine"), 1, 1, 1, 2);
+  EXPECT_FLOAT_EQ(handler->heldRumbleWaves[N("Engine")].leftReleaseEnd, 3 + 86400);
+  handler->releaseRumble(N("Engine"), 1, 1, 0.5f, 0.5f);
+  const NInputHandler::NRumbleWave& held = handler->heldRumbleWaves[N("Engine")];
+  EXPECT_FLOAT_EQ(held.start, 0);
+  EXPECT_FLOAT_EQ(held.leftAttackEnd, 0);
+  EXPECT_FLOAT_EQ(held.leftReleaseEnd, 4);
+  EXPECT_FLOAT_EQ(held.rightReleaseEnd, 3);
+
+  // Without a game controller nothing is updated; with one, finished waves go.
+  handler->rumbleClock = 20;
+  handler->updateRumble();
+  EXPECT_EQ(handler->rumbleWaves.size(), 1u);
+  handler->controllerSlot = 0;
+  handler->playRumble(1, 10, 0, 0, 1, 0, 0, 0);  // left ends at 30: still running
+  handler->updateRumble();
+  EXPECT_EQ(handler->rumbleWaves.size(), 1u);
+  EXPECT_FLOAT_EQ(handler->rumbleWaves[0].leftReleaseEnd, 30);
+  EXPECT_TRUE(handler->heldRumbleWaves.empty());
+  handler->stopRumble();
+  EXPECT_TRUE(handler->rumbleWaves.empty());
+}
+
+// SDL's Linux joystick GUID: vendor at bytes 4-5, product at 8-9.
+AvailableEnumedJoystick Configure(NInputHandler& h, uint16_t vendor, uint16_t product) {
+  unsigned char guid[16] = {};
+  guid[0] = 0x03;
+  guid[4] = uint8_t(vendor);
+  guid[5] = uint8_t(vendor >> 8);
+  guid[8] = uint8_t(product);
+  guid[9] = uint8_t(product >> 8);
+  AvailableEnumedJoystick entry;
+  h.ConfigureDeviceFromGUID(guid, entry);
+  return entry;
+}
+
+TEST_F(InputHandler, RecognisesPadsByVendorAndProduct) {
+  struct Case {
+    uint16_t vendor, product;
+    int xboxIndex;
+    const char* glyphs;
+    const char* model;
+    const char* id;
+  };
+  // In one enumeration: Xbox indices count up over the recognised pads only.
+  const Case kCases[] = {
+      {0x045E, 0x028E, 0, "xbox", "Xbox360", "045e028e_00"},
+      {0x045E, 0x028F, 1, "xbox", "Xbox360", "045e028f_01"},
+      {0x054C, 0x05C4, -1, "ps", "DualShock4", "054c05c4_ff"},
+      {0x054C, 0x0268, -1, "ps", "DualShock3", "054c0268_ff"},
+      {0x054C, 0x09CC, -1, "ps", "", "054c09cc_ff"},
+      {0x045E, 0x02D1, 2, "xbox", "XboxOne", "045e02d1_02"},
+      {0x0000, 0x0000, 3, "xbox", "XboxUnk", "045e0000_03"},
+      {0x045E, 0x0000, 4, "xbox", "XboxUnk", "045e0000_04"},
+      {0x045E, 0x0719, -1, "gen", "", "045e0719_ff"},
+      {0x0000, 0x1234, -1, "gen", "", "00001234_ff"},
+      {0x1234, 0x5678, -1, "gen", "", "12345678_ff"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    const AvailableEnumedJoystick e = Configure(*handler, c.vendor, c.product);
+    EXPECT_EQ(e.xboxIndex, c.xboxIndex);
+    // Names are interned ignoring case: "xbox" is the id of "Xbox".
+    EXPECT_EQ(e.glyphSetName, N(c.glyphs));
+    EXPECT_EQ(e.model, N(c.model));
+    EXPECT_STREQ(e.id.getString(), c.id);
+  }
+  EXPECT_EQ(handler->xboxDeviceCounter, 5);
+}
+
+TEST_F(InputHandler, SelectingByIdIgnoresCaseAndReportsAMiss) {
+  for (uint16_t product : {0x028E, 0x028E}) handler->joysticks.push(Configure(*handler, 0x045E, product));
+  handler->joysticks.push(Configure(*handler, 0x054C, 0x05C4));
+
+  bool notFound = false;
+  handler->SelectJoystickByGUID(nullptr, "045E028E_01", notFound);
+  EXPECT_FALSE(notFound);
+  EXPECT_EQ(handler->selectedIndex, 1);
+  EXPECT_EQ(handler->controllerSlot, 1);
+  EXPECT_EQ(handler->GetSelectedJoystickGUID(), N("045e028e_01"));
+
+  handler->SelectJoystickByGUID(nullptr, "054c05c4_ff", notFound);
+  EXPECT_EQ(handler->selectedIndex, 2);
+  EXPECT_EQ(handler->controllerSlot, -1);
+
+  handler->SelectJoystickByGUID(nullptr, "", notFound);
+  EXPECT_FALSE(notFound);
+  handler->SelectJoystickByGUID(nullptr, "0000_ff", notFound);
+  EXPECT_TRUE(notFound);
+  EXPECT_EQ(handler->selectedIndex, 2);
+  // The flag is only ever set.
+  handler->SelectJoystickByGUID(nullptr, "045e028e_00", notFound);
+  EXPECT_TRUE(notFound);
+  EXPECT_EQ(handler->selectedIndex, 0);
+
+  handler->CreateAvailableEnumedJoystick(nullptr, 3);
+  EXPECT_EQ(handler->selectedIndex, -1);
+  EXPECT_EQ(handler->controllerSlot, -1);
+  EXPECT_EQ(handler->GetSelectedJoystickGUID(), gNullStr);
+  EXPECT_EQ(handler->GetSelectedJoystickName(), gEmptyStr);
+
+  handler->joysticks.clear();
+  bool emptyList = false;
+  handler->SelectJoystickByGUID(nullptr, "045e028e_00", emptyList);
+  EXPECT_TRUE(emptyList);
+}
+
+TEST_F(InputHandler, GenericGlyphNamesFollowTheOpenDevice) {
+  AvailableEnumedJoystick mapped;  // SDL has a mapping, vendor unknown
+  mapped.glyphSetName = N("xbox");
+  handler->joysticks.push(mapped);
+  handler->joysticks.push(Configure(*handler, 0x054C, 0x05C4));
+  struct Case {
+    const char* name;
+    int selected;
+    const char* expected;
+  };
+  const Case kCases[] = {{"Gen", 0, "xbox"}, {"PS", 0, "xbox"},   {"Xbox", 1, "ps"}, {"Gen", -1, "Gen"},
+                         {"Gen", 5, "Gen"},  {"Keys", 1, "Keys"}, {"gen", 1, "ps"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.selected);
+    handler->selectedIndex = c.selected;
+    NHashedString name = N(c.name);
+    handler->OverrideGlyphSetName(name);
+    EXPECT_EQ(name, N(c.expected));
+  }
+}
+
+}  // namespace

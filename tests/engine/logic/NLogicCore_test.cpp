@@ -1,0 +1,310 @@
+#include "engine/logic/NLogicCore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NGUIDComponent.h"
+#include "engine/logic/NDataComponent.h"
+#include "engine/logic/NLogicApplicator.h"
+#include "engine/logic/NLogicTokens.h"
+#include "tests/engine/logic/LogicTestSupport.h"
+
+namespace {
+
+using logic_test::Joined;
+using logic_test::LogicTest;
+using G = GenericData;
+
+NHashedString N(const char* text) { return NHashedString(text); }
+
+std::vector<std::string> gCalls;
+std::vector<std::pair<NHandle, NHandle>> gHandles;
+
+// The engine's stand-in knows "add"; the game's knows "add" and "open".
+bool EngineActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
+  gCalls.push_back("engine:" + Joined(tokens));
+  gHandles.emplace_back(self, other);
+  return name == N("add");
+}
+bool GameActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle, NHandle) {
+  gCalls.push_back("game:" + Joined(tokens));
+  return name == N("add") || name == N("open");
+}
+
+class LogicCoreTest : public LogicTest {
+ protected:
+  void SetUp() override {
+    gCalls.clear();
+    gHandles.clear();
+  }
+};
+
+TEST_F(LogicCoreTest, ActionsGoToTheFirstCallbackThatKnowsTheName) {
+  NLogicApplicator::AddActionCallback(&EngineActions);
+  NLogicApplicator::AddActionCallback(nullptr);
+  NLogicApplicator::AddActionCallback(&GameActions);
+  struct Case {
+    const char* text;
+    std::vector<std::string> calls;
+  };
+  const Case kCases[] = {
+      {"add Self Coins 1", {"engine:add|Self|Coins|1"}},
+      // Names match in any case; the game never sees what the engine took.
+      {"ADD Self Coins 1", {"engine:ADD|Self|Coins|1"}},
+      {"open Door", {"engine:open|Door", "game:open|Door"}},
+      {"jump", {"engine:jump", "game:jump"}},
+      {"set Self Title 'Big Bob'", {"engine:set|Self|Title|Big Bob", "game:set|Self|Title|Big Bob"}},
+      {"  add\tOther  Gems -2  ", {"engine:add|Other|Gems|-2"}},
+      {"", {}},
+      {" \t\r\n ", {}},
+  };
+  NEntity self, other;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    gCalls.clear();
+    gHandles.clear();
+    NLogicCore::Action(NString(c.text), self.GetHandle(), other.GetHandle());
+    EXPECT_EQ(gCalls, c.calls);
+    for (const auto& handles : gHandles) {
+      EXPECT_EQ(handles.first, self.GetHandle());
+      EXPECT_EQ(handles.second, other.GetHandle());
+    }
+  }
+}
+
+bool gLearned = false;
+// Declines, but appends the game's callback the first time it is asked.
+bool Learner(const NHashedString&, const NUtilVector<NString>&, NHandle, NHandle) {
+  if (!gLearned) {
+    gLearned = true;
+    NLogicApplicator::AddActionCallback(&GameActions);
+  }
+  return false;
+}
+
+TEST_F(LogicCoreTest, ACallbackAddedWhileTheChainRunsIsAskedInTheSameRun) {
+  NLogicApplicator::AddActionCallback(&Learner);
+  gLearned = false;
+  NUtilVector<NString> tokens;
+  NString("open Door").Tokenize(tokens);
+  EXPECT_TRUE(NLogicApplicator::RunAction(N("open"), tokens, NHandle(), NHandle()));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"game:open|Door"}));
+  EXPECT_FALSE(NLogicApplicator::RunAction(N("jump"), tokens, NHandle(), NHandle()));
+}
+
+// Declines everything, and must not touch the answer.
+bool DecliningQuery(bool&, const NHashedString&, const NUtilVector<NString>&, NHandle, NHandle) { return false; }
+// "grounded" answers true, "falling" answers false.
+bool StateQuery(bool& answer, const NHashedString& name, const NUtilVector<NString>&, NHandle, NHandle) {
+  if (name == N("grounded")) answer = true;
+  else if (name == N("falling")) answer = false;
+  else return false;
+  return true;
+}
+
+TEST_F(LogicCoreTest, QueriesTakeTheAnswerOfTheCallbackThatHandlesThem) {
+  NLogicApplicator::AddQueryCallback(&DecliningQuery);
+  NLogicApplicator::AddQueryCallback(nullptr);
+  NLogicApplicator::AddQueryCallback(&StateQuery);
+  struct Case {
+    const char* name;
+    bool start;
+    bool handled;
+    bool answer;
+  };
+  const Case kCases[] = {
+      {"grounded", false, true, true}, {"GROUNDED", false, true, true}, {"falling", true, true, false},
+      {"swimming", true, false, true},  {"swimming", false, false, false},
+  };
+  const NUtilVector<NString> tokens;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    bool answer = c.start;
+    EXPECT_EQ(NLogicApplicator::RunQuery(answer, N(c.name), tokens, NHandle(), NHandle()), c.handled);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// "outer" runs a nested action, then reports the tokens it still sees.
+bool Nesting(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
+  if (name == N("outer")) {
+    const std::string before = Joined(tokens);
+    NLogicCore::Action(NString("inner 1 2 3 4 5 6 7 8 9"), self, other);
+    gCalls.push_back("outer saw " + before + ", then " + Joined(tokens));
+    return true;
+  }
+  if (name == N("inner")) {
+    gCalls.push_back("inner at depth " + std::to_string(NLogicTokens::Depth()));
+    return true;
+  }
+  return false;
+}
+
+TEST_F(LogicCoreTest, AHandlerStillReadsItsOwnTokensAfterANestedAction) {
+  NLogicApplicator::AddActionCallback(&Nesting);
+  NLogicCore::Action(NString("outer Self Coins"), NHandle(), NHandle());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"inner at depth 2", "outer saw outer|Self|Coins, then outer|Self|Coins"}));
+  EXPECT_EQ(NLogicTokens::Depth(), 0u);
+}
+
+// "log X" records X; "log A" also defers "log C"; "again" defers itself.
+bool Logging(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
+  if (name == N("again")) {
+    gCalls.push_back("again");
+    NLogicCore::DeferAction(NString("again"), self, other);
+    return true;
+  }
+  if (name != N("log") || tokens.size() < 2) return false;
+  gCalls.push_back(tokens[1].text);
+  gHandles.emplace_back(self, other);
+  if (tokens[1] == "A") NLogicCore::DeferAction(NString("log C"), self, other);
+  return true;
+}
+
+TEST_F(LogicCoreTest, DeferredActionsRunOncePerCallInQueueOrder) {
+  NLogicApplicator::AddActionCallback(&Logging);
+  {
+    NString text("log A");
+    NLogicCore::DeferAction(text, NHandle(), NHandle());
+    text = "log Z";  // the queue holds its own copy
+  }
+  NLogicCore::DeferAction(NString("log B"), NHandle(), NHandle());
+  NLogicCore::DeferAction(NString("again"), NHandle(), NHandle());
+  EXPECT_TRUE(gCalls.empty());
+
+  // What the run defers waits for the next call, so an action that defers
+  // itself runs once per call instead of keeping the call going.
+  struct Run {
+    std::vector<std::string> ran;
+    unsigned queuedAfter;
+  };
+  const Run kRuns[] = {{{"A", "B", "again"}, 2}, {{"C", "again"}, 1}, {{"again"}, 1}, {{"again"}, 1}};
+  for (const Run& run : kRuns) {
+    SCOPED_TRACE(run.ran[0]);
+    gCalls.clear();
+    NLogicCore::RunDeferredActions();
+    EXPECT_EQ(gCalls, run.ran);
+    EXPECT_EQ(NLogicCore::DeferredActions.size(), run.queuedAfter);
+  }
+
+  // With nothing deferring again, the second of two runs in a row runs nothing.
+  NLogicCore::DeferredActions.free();
+  NLogicCore::DeferAction(NString("log D"), NHandle(), NHandle());
+  gCalls.clear();
+  NLogicCore::RunDeferredActions();
+  NLogicCore::RunDeferredActions();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"D"}));
+  EXPECT_TRUE(NLogicCore::DeferredActions.empty());
+}
+
+TEST_F(LogicCoreTest, ADeferredActionRunsEvenWhenItsSelfIsGone) {
+  NLogicApplicator::AddActionCallback(&Logging);
+  NEntity other;
+  auto self = std::make_unique<NEntity>();
+  NLogicCore::DeferAction(NString("log gone"), self->GetHandle(), other.GetHandle());
+  self.reset();
+  NLogicCore::RunDeferredActions();
+  ASSERT_EQ(gCalls, (std::vector<std::string>{"gone"}));
+  EXPECT_EQ(static_cast<NRTTIBase*>(gHandles[0].first), nullptr);
+  EXPECT_EQ(NLogicCore::GetEntityFromHandle(gHandles[0].second), &other);
+}
+
+TEST_F(LogicCoreTest, ABurstOfDeferredActionsGivesItsStorageBackStepByStep) {
+  NLogicApplicator::AddActionCallback(&Logging);
+  for (int i = 0; i < 64; ++i) NLogicCore::DeferAction(NString("log x"), NHandle(), NHandle());
+  EXPECT_EQ(NLogicCore::DeferredActions.capacity, 64u);
+  // The storage is reused, halving once per run with nothing queued.
+  const unsigned kCapacities[] = {32, 16, 8};
+  for (unsigned capacity : kCapacities) {
+    NLogicCore::RunDeferredActions();
+    EXPECT_EQ(NLogicCore::DeferredActions.size(), 0u);
+    EXPECT_EQ(NLogicCore::DeferredActions.capacity, capacity);
+  }
+  EXPECT_EQ(gCalls.size(), 64u);
+}
+
+TEST_F(LogicCoreTest, DataOperationsFindTheDataComponentFromAnyRelatedHandle) {
+  NEntity entity;
+  NDataComponent* data = entity.AddComponent<NDataComponent>();
+  NGUIDComponent* sibling = entity.AddComponent<NGUIDComponent>();
+  int notifications = 0;
+  static int* counter = nullptr;
+  counter = &notifications;
+  data->WriteCallbacks += [](NEntity*, NHashedString) { ++*counter; };
+
+  struct Step {
+    const char* what;
+    bool (*run)(NHandle);
+    bool result;
+    int coins;  // -1: absent
+    bool notifies;
+  };
+  const Step kSteps[] = {
+      {"init present", [](NHandle h) { return NLogicCore::InitDataFromHandle(h, N("Coins"), G::MakeInt(9)); }, true, 5, false},
+      {"create-set", [](NHandle h) { return NLogicCore::CreateSetDataFromHandle(h, N("Coins"), G::MakeInt(9)); },
+       true, 9, true},
+      {"inc", [](NHandle h) { return NLogicCore::IncDataFromHandle(h, N("Coins"), G::MakeInt(1)); }, true, 10, true},
+      {"dec", [](NHandle h) { return NLogicCore::DecDataFromHandle(h, N("Coins"), G::MakeInt(3)); }, true, 7, true},
+      {"mul", [](NHandle h) { return NLogicCore::MulDataFromHandle(h, N("Coins"), G::MakeInt(2)); }, true, 14, true},
+      {"div", [](NHandle h) { return NLogicCore::DivDataFromHandle(h, N("Coins"), G::MakeInt(4)); }, true, 3, true},
+      {"max", [](NHandle h) { return NLogicCore::MaxDataFromHandle(h, N("Coins"), G::MakeInt(6)); }, true, 6, true},
+      {"min", [](NHandle h) { return NLogicCore::MinDataFromHandle(h, N("Coins"), G::MakeInt(2)); }, true, 2, true},
+      {"set", [](NHandle h) { return NLogicCore::SetDataFromHandle(h, N("Coins"), G::MakeInt(4)); }, true, 4, true},
+      {"set absent", [](NHandle h) { return NLogicCore::SetDataFromHandle(h, N("Gems"), G::MakeInt(4)); }, false, 4, false},
+      {"inc absent", [](NHandle h) { return NLogicCore::IncDataFromHandle(h, N("Gems"), G::MakeInt(4)); }, false, 4, false},
+      {"debug", [](NHandle h) { return NLogicCore::DebugDataFromHandle(h, N("Coins")); }, true, 4, false},
+      {"clear", [](NHandle h) { return NLogicCore::ClearDataFromHandle(h); }, true, -1, false},
+  };
+  const NHandle kHandles[] = {entity.GetHandle(), data->GetHandle(), sibling->GetHandle()};
+  for (NHandle handle : kHandles) {
+    SCOPED_TRACE(handle.GetKey());
+    data->Variables.clear();
+    data->CreateMappedValue(N("Coins"));
+    data->SetValue(N("Coins"), G::MakeInt(5));
+    EXPECT_EQ(NLogicCore::GetDataComponentFromHandle(handle), data);
+    EXPECT_EQ(NLogicCore::GetEntityFromHandle(handle), &entity);
+    for (const Step& step : kSteps) {
+      SCOPED_TRACE(step.what);
+      notifications = 0;
+      EXPECT_EQ(step.run(handle), step.result);
+      G coins;
+      const bool present = NLogicCore::GetDataFromHandle(handle, N("Coins"), coins);
+      EXPECT_EQ(present, step.coins >= 0);
+      if (present) {
+        EXPECT_EQ(coins.GetInt(), step.coins);
+      }
+      // Clearing, debugging and failed operations send no notification.
+      EXPECT_EQ(notifications, step.notifies ? 1 : 0);
+    }
+    // Initialising an absent variable creates and sets it.
+    EXPECT_TRUE(NLogicCore::InitDataFromHandle(handle, N("Gems"), G::MakeInt(2)));
+    G gems;
+    EXPECT_TRUE(NLogicCore::GetDataFromHandle(handle, N("Gems"), gems));
+    EXPECT_EQ(gems.GetInt(), 2);
+  }
+
+  // Handles that find no data component: every operation answers false.
+  NEntity bare;
+  NHandle gone;
+  {
+    NEntity temporary;
+    temporary.AddComponent<NDataComponent>();
+    gone = temporary.GetHandle();
+  }
+  for (NHandle handle : {bare.GetHandle(), gone, NHandle()}) {
+    SCOPED_TRACE(handle.GetKey());
+    EXPECT_EQ(NLogicCore::GetDataComponentFromHandle(handle), nullptr);
+    for (const Step& step : kSteps) {
+      SCOPED_TRACE(step.what);
+      EXPECT_FALSE(step.run(handle));
+    }
+  }
+  EXPECT_EQ(NLogicCore::GetEntityFromHandle(bare.GetHandle()), &bare);
+  EXPECT_EQ(NLogicCore::GetEntityFromHandle(gone), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The game's program from its entry: the whole life cycle in a real window,
+// once in this process and once as the built program. Shut-down takes the
+// process's engine singletons down, so this runs in an executable of its own.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/app/NWindowFactory.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikGame.h"
+#include "game/frame/VorlikMain.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+std::vector<std::string> gSteps;
+int gCommandLinePasses = 0;
+bool gDestroyed = false;
+
+// The place of each callback on the component chain after the game's preinit.
+int gEnginePlace = -1;
+int gGamePlace = -1;
+
+// The game, closing its window after a few frames as a user would.
+class ScriptedGame : public VorlikGame {
+ public:
+  ~ScriptedGame() override { gDestroyed = true; }
+  void preinit() override {
+    gSteps.push_back("preinit");
+    VorlikGame::preinit();
+    const auto& chain = NDefinitionApplicator::CreationCallbacks;
+    for (unsigned i = 0; i < chain.size(); ++i) {
+      if (chain[i] == &NDefaultCreationCallbacks::DefaultCreation) gEnginePlace = int(i);
+      if (chain[i] == &VorlikCreationCallbacks::ExtendedCreation) gGamePlace = int(i);
+    }
+  }
+  void init() override {
+    gSteps.push_back("init");
+    VorlikGame::init();
+  }
+  void postinit() override {
+    gSteps.push_back("postinit");
+    VorlikGame::postinit();
+  }
+  void deinit() override {
+    gSteps.push_back("deinit");
+    VorlikGame::deinit();
+  }
+  void runCommandLine(NUtilVector<char*>& args, bool secondPass) override {
+    ++gCommandLinePasses;
+    VorlikGame::runCommandLine(args, secondPass);
+  }
+  void update_engine() override {
+    VorlikGame::update_engine();
+    if (++frames == kFrames) {
+      SDL_Event close;
+      SDL_zero(close);
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
+      SDL_PushEvent(&close);
+    }
+  }
+  static constexpr int kFrames = 5;
+  int frames = 0;
+};
+
+// Arguments the entry must not pass on: the engine's and the game's switches.
+std::vector<char*> Arguments() {
+  static std::string words[] = {"vorlik", "QuickStart", "Campaign", "Map", "1", "2", "TestLoc"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+void Reset() {
+  gSteps.clear();
+  gCommandLinePasses = 0;
+  gDestroyed = false;
+  gEnginePlace = gGamePlace = -1;
+}
+
+TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoGameObject) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  Reset();
+  // The entry takes the object it finds there.
+  NCore::Instance = new ScriptedGame;
+  std::vector<char*> argv = Arguments();
+  const int result = VorlikMain(int(argv.size()) - 1, argv.data());
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(NCore::Instance, nullptr);
+  EXPECT_TRUE(gDestroyed);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"preinit", "init", "postinit", "deinit"}));
+  // Both command-line passes had the empty text and ended at once.
+  EXPECT_EQ(gCommandLinePasses, 0);
+  // The game's creation callback stands right after the engine's.
+  ASSERT_GE(gEnginePlace, 0);
+  EXPECT_EQ(gGamePlace, gEnginePlace + 1);
+}
+
+TEST(VorlikLifeCycle, AStartThatFailsEndsWithAFailureStatus) {
+  trov_test::TempUserFolder folder;
+  Reset();
+  const unsigned chainBefore = NDefinitionApplicator::CreationCallbacks.size();
+  const char* previous = std::getenv("SDL_VIDEODRIVER");
+  const std::string kept = previous ? previous : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  NCore::Instance = new ScriptedGame;
+  std::vector<char*> argv = Arguments();
+  const int result = VorlikMain(1, argv.data());
+  if (previous)
+    setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(NCore::Instance, nullptr);
+  EXPECT_TRUE(gDestroyed);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"preinit"}));
+  EXPECT_EQ(NDefinitionApplicator::CreationCallbacks.size(), chainBefore);
+}
+
+// The built program, started with arguments and extra environment; its
+// standard output is read until `until` appears (or the output ends), then
+// it is sent SIGTERM. Returns the wait status and the output.
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+  bool sawMarker = false;
+};
+ProgramRun RunProgram(const std::vector<std::string>& overrides, const char* until) {
+  ProgramRun run;
+  // Everything the child needs is made before it exists.
+  std::vector<std::string> environment = overrides;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string key = text.substr(0, text.find('=') + 1);
+    bool overridden = false;
+    for (const std::string& o : overrides) overridden = overridden || o.rfind(key, 0) == 0;
+    if (!overridden) environment.push_back(text);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv = Arguments();
+  int out[2];
+  if (pipe(out) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execve(VORLIK_PROGRAM, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  char buffer[4096];
+  bool signalled = false;
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.output.append(buffer, size_t(n));
+    if (!signalled && run.output.find(until) != std::string::npos) {
+      run.sawMarker = true;
+      kill(child, SIGTERM);
+      signalled = true;
+    }
+  }
+  close(out[0]);
+  waitpid(child, &run.status, 0);
+  return run;
+}
+
+TEST(VorlikLifeCycle, TheBuiltProgramRunsUntilAskedToEndAndExitsCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  std::string appName;
+  {
+    VorlikGame probe;
+    appName = probe.GetLocalAppDataPathName();
+  }
+  const std::string configDir = folder.prefPath("Hollowbrine", appName.c_str()) + "Config/";
+  ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
+  // Logging on, so the program says when it is up.
+  ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini", "DoLogging: true\r\n"));
+
+  // The program's own leak check would trip over the GL driver's at exit.
+  const std::vector<std::string> environment = {"XDG_DATA_HOME=" + folder.root(), "SDL_AUDIODRIVER=dummy",
+                                                "TROV_HEADLESS=1", "ASAN_OPTIONS=detect_leaks=0"};
+  const ProgramRun run = RunProgram(environment, "#### Initialization took");
+  EXPECT_TRUE(run.sawMarker) << run.output;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  // Shut-down wrote the settings back in full.
+  const trov_test::Bytes config = trov_test::ReadFileBytes(configDir + "Config.ini");
+  EXPECT_NE(std::string(config.begin(), config.end()).find("StartInConsole: false\r\n"), std::string::npos);
+}
+
+TEST(VorlikLifeCycle, TheBuiltProgramReportsAFailedStart) {
+  trov_test::TempUserFolder folder;
+  const std::vector<std::string> environment = {"XDG_DATA_HOME=" + folder.root(), "SDL_AUDIODRIVER=dummy",
+                                                "SDL_VIDEODRIVER=no-such-driver", "TROV_HEADLESS=1",
+                                                "ASAN_OPTIONS=detect_leaks=0"};
+  const ProgramRun run = RunProgram(environment, "no marker: the program ends by itself");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_NE(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_NE(WEXITSTATUS(run.status), 127) << "the program did not start";
+}
+
+}  // namespace

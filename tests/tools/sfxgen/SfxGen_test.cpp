@@ -1,0 +1,152 @@
+// The sound-effect generator: its description language, what it renders and
+// the wave bytes it writes.
+#include "tools/sfxgen/SfxGen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+using trov_test::Bytes;
+
+sfxgen::Description Parsed(const std::string& text) {
+  sfxgen::Description d;
+  std::string error;
+  EXPECT_TRUE(sfxgen::Parse(text, d, error)) << error;
+  return d;
+}
+
+TEST(SfxGen, BadDescriptionsNameTheLineAndTheFault) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"hum 440", "line 1: unknown word 'hum'"},
+      {"# fine\nchannels 3", "line 2: channels must be 1 or 2"},
+      {"sine", "line 1: sine needs a frequency"},
+      {"sine 440 volume", "line 1: 'volume' has no value"},
+      {"sine 440 volume loud", "line 1: 'volume' needs a number, not 'loud'"},
+      {"sine 440 volume 2", "line 1: volume must lie between 0 and 1"},
+      {"sine 440 wobble 1", "line 1: unknown key 'wobble'"},
+      {"sine 30000", "line 1: the frequency must lie between 0 and 22050 Hz"},
+      {"length -1", "line 1: length must lie between 0 and 3600 seconds"},
+      {"noise 0 seed 1.5", "line 1: seed must be a whole number from 0 to 4294967295"},
+      {"sine 440 length 1\nsine 220", "line 2: a voice without a length needs the sound's length"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    sfxgen::Description d;
+    std::string error;
+    EXPECT_FALSE(sfxgen::Parse(c.text, d, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SfxGen, ASineIsSampledAtFullScale) {
+  const std::vector<int16_t> s = sfxgen::Render(Parsed("length 0.01\nsine 440"));
+  ASSERT_EQ(s.size(), 441u);
+  for (size_t i : {size_t(0), size_t(25), size_t(100), size_t(440)})
+    EXPECT_EQ(s[i], int16_t(std::lround(32767.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0)))) << i;
+}
+
+TEST(SfxGen, WavesHaveTheirShapes) {
+  // 1102.5 Hz is a period of 40 samples.
+  const std::vector<int16_t> square = sfxgen::Render(Parsed("length 0.001\nsquare 1102.5 duty 0.25"));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(square[size_t(i)], i < 10 ? 32767 : -32767) << i;
+  const std::vector<int16_t> saw = sfxgen::Render(Parsed("length 0.001\nsaw 1102.5"));
+  EXPECT_EQ(saw[0], -32767);
+  EXPECT_EQ(saw[20], 0);
+  const std::vector<int16_t> triangle = sfxgen::Render(Parsed("length 0.001\ntriangle 1102.5"));
+  EXPECT_EQ(triangle[0], 32767);
+  EXPECT_EQ(triangle[10], 0);
+  EXPECT_EQ(triangle[20], -32767);
+  // Noise repeats with its seed and differs without it.
+  const std::string noise = "length 0.01\nnoise 0 volume 0.5 seed ";
+  EXPECT_EQ(sfxgen::Render(Parsed(noise + "7")), sfxgen::Render(Parsed(noise + "7")));
+  EXPECT_NE(sfxgen::Render(Parsed(noise + "7")), sfxgen::Render(Parsed(noise + "8")));
+}
+
+TEST(SfxGen, EnvelopesShapeTheLevel) {
+  // A square at 0 Hz stays high: the level is the envelope alone.
+  const std::vector<int16_t> s =
+      sfxgen::Render(Parsed("length 0.1\nsquare 0 attack 0.01 decay 0.01 sustain 0.5 release 0.02"));
+  ASSERT_EQ(s.size(), 4410u);
+  EXPECT_EQ(s[0], 0);
+  EXPECT_EQ(s[147], int16_t(std::lround(32767.0 / 3.0)));         // a third of the attack
+  EXPECT_EQ(s[441], 32767);                                        // peak
+  EXPECT_EQ(s[441 + 441 / 2 + 1], int16_t(std::lround(32767.0 * (1.0 - 0.5 * 221.0 / 441.0))));
+  EXPECT_EQ(s[2000], int16_t(std::lround(32767.0 * 0.5)));         // sustain
+  EXPECT_EQ(s[4410 - 441], int16_t(std::lround(32767.0 * 0.5 * 0.5)));  // half the release left
+}
+
+TEST(SfxGen, VoicesAreSummedPannedAndClipped) {
+  const std::vector<int16_t> stereo = sfxgen::Render(Parsed("channels 2\nsquare 0 length 0.001 volume 0.5 pan 0.5"));
+  ASSERT_EQ(stereo.size(), 88u);
+  EXPECT_EQ(stereo[0], int16_t(std::lround(32767.0 * 0.25)));
+  EXPECT_EQ(stereo[1], int16_t(std::lround(32767.0 * 0.5)));
+  const std::vector<int16_t> loud = sfxgen::Render(Parsed("square 0 length 0.001 volume 0.8\nsquare 0 length 0.001 volume 0.8"));
+  EXPECT_EQ(loud[0], 32767);
+  // A later start leaves silence before it; the sound ends with its last voice.
+  const std::vector<int16_t> late = sfxgen::Render(Parsed("square 0 start 0.001 length 0.001"));
+  ASSERT_EQ(late.size(), 88u);
+  EXPECT_EQ(late[43], 0);
+  EXPECT_EQ(late[44], 32767);
+}
+
+TEST(SfxGen, WritesACanonicalWave) {
+  const Bytes wave = sfxgen::EncodeWave16({1, -2, 300}, 1, 8000);
+  const Bytes expected = {
+      'R', 'I', 'F', 'F', 42, 0, 0, 0, 'W', 'A', 'V', 'E',  // RIFF size 36 + 6
+      'f', 'm', 't', ' ', 16, 0, 0, 0,                       // fmt chunk of 16 bytes
+      1, 0, 1, 0,                                            // PCM, 1 channel
+      0x40, 0x1F, 0, 0,                                      // 8000 Hz
+      0x80, 0x3E, 0, 0,                                      // 16000 bytes per second
+      2, 0, 16, 0,                                           // block align 2, 16 bits
+      'd', 'a', 't', 'a', 6, 0, 0, 0,                        // 6 sample bytes
+      1, 0, 0xFE, 0xFF, 0x2C, 0x01,
+  };
+  EXPECT_EQ(wave, expected);
+  // An odd data size is followed by a pad byte the size does not count.
+  const uint8_t three[3] = {0x80, 0x81, 0x82};
+  const Bytes odd = sfxgen::EncodeWave(1, 8, 11025, three, 3);
+  ASSERT_EQ(odd.size(), 48u);
+  EXPECT_EQ(odd[40], 3);
+  EXPECT_EQ(odd[4], 40);
+  EXPECT_EQ(odd[47], 0);
+}
+
+TEST(SfxGen, TheToolWritesTheWaveOrNothing) {
+  trov_test::TempUserFolder folder;
+  const std::string good = folder.root() + "/Good.wav.txt";
+  const std::string bad = folder.root() + "/Bad.wav.txt";
+  ASSERT_TRUE(trov_test::WriteFileText(good, "length 0.01\nsine 440\n"));
+  ASSERT_TRUE(trov_test::WriteFileText(bad, "sine 440 volume 9\n"));
+  struct Case {
+    std::string in, out;
+    int result;
+  };
+  const Case kCases[] = {
+      {good, folder.root() + "/Good.wav", 0},
+      {bad, folder.root() + "/Bad.wav", 1},
+      {folder.root() + "/Missing.wav.txt", folder.root() + "/Missing.wav", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    std::vector<char*> argv = {const_cast<char*>("sfxgen"), const_cast<char*>(c.in.c_str()),
+                               const_cast<char*>(c.out.c_str())};
+    EXPECT_EQ(sfxgen::Run(3, argv.data()), c.result);
+    EXPECT_EQ(trov_test::Exists(c.out), c.result == 0);
+  }
+  EXPECT_EQ(trov_test::ReadFileBytes(folder.root() + "/Good.wav").size(), 44u + 882u);
+  char* usage[] = {const_cast<char*>("sfxgen")};
+  EXPECT_EQ(sfxgen::Run(1, usage), 2);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Sound effects made from a text description: tones and noise with
+// envelopes, rendered at 44,100 Hz into 16-bit samples and written as a RIFF
+// wave. The data build turns every "<name>.wav.txt" into "<name>.wav".
+//
+// A description has one directive per line; '#' starts a comment.
+//
+//   channels 2          1 (the default) or 2
+//   length 0.5          seconds in all; by default where the last voice ends
+//   <wave> <hertz> [<key> <value>]...
+//
+// A voice line starts with its wave, sine, square, triangle, saw or noise,
+// and its frequency (for noise, how often a new random level is drawn; 0
+// draws one every sample). Keys, all optional:
+//   start 0       seconds from the start of the sound
+//   length        seconds it lasts (by default to the end of the sound)
+//   volume 1      peak level, 1 is full scale
+//   pan 0         -1 left .. 1 right (stereo only; the far side is attenuated)
+//   to            frequency reached at its end, sliding from the first
+//   attack 0      seconds rising from silence to the peak
+//   decay 0       seconds falling from the peak to the sustain level
+//   sustain 1     level held after the decay, a share of the peak
+//   release 0     seconds fading to silence before its end
+//   duty 0.5      share of a square wave's cycle spent high
+//   seed 1        start of a noise voice's random sequence
+// Voices are summed; the sum is clipped to full scale.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sfxgen {
+
+constexpr int kSampleRate = 44100;
+
+enum class Wave { Sine, Square, Triangle, Saw, Noise };
+
+struct Voice {
+  Wave wave = Wave::Sine;
+  double frequency = 0;
+  double toFrequency = -1;  // below 0: no slide
+  double start = 0;
+  double length = -1;  // below 0: to the end of the sound
+  double volume = 1;
+  double pan = 0;
+  double attack = 0;
+  double decay = 0;
+  double sustain = 1;
+  double release = 0;
+  double duty = 0.5;
+  uint32_t seed = 1;
+};
+
+struct Description {
+  int channels = 1;
+  double length = -1;  // below 0: where the last voice ends
+  std::vector<Voice> voices;
+};
+
+// False with a message naming the line when the text is not a description.
+bool Parse(const std::string& text, Description& out, std::string& error);
+// The frames of the sound, channels interleaved.
+std::vector<int16_t> Render(const Description& description);
+
+// A canonical wave: "RIFF", "WAVE", a 16-byte PCM "fmt " chunk and one "data"
+// chunk with the given bytes (padded to an even size).
+std::vector<uint8_t> EncodeWave(int channels, int bitsPerSample, int sampleRate, const uint8_t* data, size_t size);
+std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, int channels, int sampleRate = kSampleRate);
+
+// sfxgen <description.txt> <out.wav>; 0 when written.
+int Run(int argc, char** argv);
+
+}  // namespace sfxgen

@@ -1,0 +1,3 @@
+#include "tools/sfxgen/SfxGen.h"
+
+int main(int argc, char** argv) { return sfxgen::Run(argc, argv); }

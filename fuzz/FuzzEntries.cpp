@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "engine/deffile/NXMLTools.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/input/NInputRecorder.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
@@ -638,10 +640,30 @@ int FuzzWav(const uint8_t* data, size_t size) {
   return 1;
 }
 
+int FuzzNir(const uint8_t* data, size_t size) {
+  const char* target = "nir";
+  NInputRecorder recorder;
+  const bool read = recorder.ReadRecording(data, size, "fuzz");
+  // Never more events than the bytes hold, and a step the frame can use.
+  FUZZ_CHECK(target, size_t(recorder.events.size()) * 12 <= size);
+  FUZZ_CHECK(target, std::isfinite(recorder.fixedStep) && recorder.fixedStep >= 0);
+  if (!read) return 0;
+
+  // Written out, the recording reads back and writes the same bytes again.
+  std::vector<uint8_t> first, second;
+  recorder.WriteRecording(first);
+  NInputRecorder again;
+  FUZZ_CHECK(target, again.ReadRecording(first.data(), first.size(), "fuzz round trip"));
+  again.WriteRecording(second);
+  FUZZ_CHECK(target, first == second);
+  return 1;
+}
+
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
+    {"nir", FuzzNir},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -27,6 +27,7 @@ int FuzzHttp(const uint8_t* data, size_t size);
 int FuzzM3d(const uint8_t* data, size_t size);
 int FuzzNsd(const uint8_t* data, size_t size);
 int FuzzWav(const uint8_t* data, size_t size);
+int FuzzNir(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

@@ -18,6 +18,7 @@
 #include "engine/deffile/NDefFile.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/input/NInputRecorder.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
@@ -613,6 +614,36 @@ void Waves() {
   Put("wav", "chunk-size-forged.wav", huge);
 }
 
+// ---------------------------------------------------------------------------
+
+void Recordings() {
+  NInputRecorder recorder;
+  recorder.fixedStep = 1.0f / 60;
+  const int32_t kEvents[][3] = {{1, 3, 0x3F800000}, {0, 4, 0x3F000000}, {1, 13, 0}, {0, 30, 0}};
+  for (const auto& e : kEvents) recorder.events.push(RecEvent{e[0], uint32_t(e[2]), e[1]});
+  Bytes current;
+  recorder.WriteRecording(current);
+  Put("nir", "valid-current.nir", current);
+
+  // Version 1.0 has no fixed step: the count follows the versions.
+  Bytes older = {'.', 'n', 'i', 'r'};
+  U16(older, 1);
+  U16(older, 0);
+  U32(older, 1);
+  U32(older, 0);
+  U32(older, 5);
+  U32(older, 0x3F800000u);
+  Put("nir", "valid-version-1.0.nir", older);
+
+  Put("nir", "cut-in-events.nir", Bytes(current.begin(), current.end() - 7));
+  Bytes forged = current;
+  for (int i = 0; i < 4; ++i) forged[12 + size_t(i)] = 0x7F;  // event count
+  Put("nir", "count-forged.nir", forged);
+  Bytes magic = current;
+  magic[3] = 's';
+  Put("nir", "bad-magic.nir", magic);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -630,5 +661,6 @@ int main(int argc, char** argv) {
   Meshes();
   Saves();
   Waves();
+  Recordings();
   return gOk ? 0 : 1;
 }

@@ -28,6 +28,11 @@ int FuzzM3d(const uint8_t* data, size_t size);
 int FuzzNsd(const uint8_t* data, size_t size);
 int FuzzWav(const uint8_t* data, size_t size);
 int FuzzNir(const uint8_t* data, size_t size);
+// The tile world's map file and palette side files (WorldFuzzEntries.cpp).
+int FuzzMap(const uint8_t* data, size_t size);
+int FuzzTileCollision(const uint8_t* data, size_t size);
+int FuzzTileAnimations(const uint8_t* data, size_t size);
+int FuzzTileCustoms(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

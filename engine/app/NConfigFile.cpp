@@ -515,5 +515,5 @@ bool NConfigFile::SaveConfigFile(const char* path) {
     return false;
   }
   const NString text = BuildConfigText();
-  return SafeWriteFile(path, text.text, size_t(text.length > 0 ? text.length : 0));
+  return WriteFileReplacing(path, text.text, size_t(text.length > 0 ? text.length : 0), "Settings file");
 }

@@ -548,7 +548,8 @@ void NBaseGame::DumpStringTable() {
     const NString path = folder + name;
     // A path too long for the platform's buffers is refused, never cut to
     // another file's name.
-    const bool ok = path.length <= 259 && SafeWriteFile(path.text, data, size_t(length > 0 ? length : 0));
+    const bool ok = path.length <= 259 &&
+                    WriteFileReplacing(path.text, data, size_t(length > 0 ? length : 0), "String file");
     delete[] data;
     if (ok)
       Print("String table \"%s\" dumped to %s", shortName.text, path.text);

@@ -247,17 +247,22 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool SafeWriteFile(const char* path, const void* data, size_t size, SafeWriteHook hook) {
-  if (Empty(path)) return false;
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what,
+                        SafeWriteHook hook) {
+  if (!what) what = "File";
+  if (Empty(path)) {
+    NLog("%s: no path given to write", what);
+    return false;
+  }
   const std::string temp = std::string(path) + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    NLog("SafeWriteFile: cannot create %s: %s; %s left as it was", temp.c_str(), std::strerror(errno), path);
+    NLog("%s %s: cannot create %s (%s); left as it was", what, path, temp.c_str(), std::strerror(errno));
     return false;
   }
   const char* failed = nullptr;
   int error = 0;
-  if (!WriteAll(fd, static_cast<const uint8_t*>(data), data ? size : 0, hook)) {
+  if (!WriteAll(fd, static_cast<const uint8_t*>(bytes), bytes ? size : 0, hook)) {
     failed = "writing";
     error = errno;
   } else if (hook && !hook(SafeWriteStep_Sync, size)) {
@@ -277,8 +282,8 @@ bool SafeWriteFile(const char* path, const void* data, size_t size, SafeWriteHoo
     error = errno;
   }
   if (failed) {
-    NLog("SafeWriteFile: %s %s failed (%s); %s left as it was", failed, temp.c_str(),
-         error ? std::strerror(error) : "injected fault", path);
+    NLog("%s %s: %s %s failed (%s); left as it was", what, path, failed, temp.c_str(),
+         error ? std::strerror(error) : "injected fault");
     std::remove(temp.c_str());
     return false;
   }

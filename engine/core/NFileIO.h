@@ -37,7 +37,7 @@ bool XMoveFile(const char* source, const char* destination, bool overwrite);
 bool XRenameFile(const char* source, const char* destination, bool overwrite);
 bool XDeleteFile(const char* path);
 
-// The steps of a safe write at which a test can make it fail.
+// The steps of a replacing write at which a test can make it fail.
 enum ESafeWriteStep {
   SafeWriteStep_Write = 0,   // before each byte (with a hook) of the temporary file
   SafeWriteStep_Sync = 1,    // before the temporary file is synced to disk
@@ -48,11 +48,14 @@ enum ESafeWriteStep {
 // is reached.
 using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 
-// Replaces the file with the bytes so that a crash leaves either the old file
-// or the whole new one: they go to "<path>.tmp" in the same folder, which is
-// synced, renamed over path, and the folder synced. False on failure, with
-// one line logged, the temporary file removed and path untouched.
-bool SafeWriteFile(const char* path, const void* data, size_t size, SafeWriteHook hook = nullptr);
+// The one way a whole file is written: the bytes go to "<path>.tmp" in the
+// same folder, which is synced, renamed over path, and the folder synced, so
+// a crash leaves either the old file or the whole new one. False on failure,
+// with one line logged that starts with `what` and names the file, the
+// temporary file removed and path untouched.
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
+                        SafeWriteHook hook = nullptr);
+
 // mkdir with mode 0777; the system call's result (an existing folder is no error to callers).
 int XCreateFolder(const char* path);
 

@@ -400,5 +400,5 @@ bool NDefFile::SaveCooked(const char* path) const {
   }
 
   const std::vector<uint8_t>& bytes = writer.bytes();
-  return SafeWriteFile(path, bytes.data(), bytes.size());
+  return WriteFileReplacing(path, bytes.data(), bytes.size(), "Definition file");
 }

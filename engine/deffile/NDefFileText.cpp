@@ -109,7 +109,7 @@ void NDefFile::SaveAsXML(const char* path, unsigned flags) const {
   if (!path || !*path) return;
   std::string out;
   AppendDocument(out, Root, flags);
-  SafeWriteFile(path, out.data(), out.size());
+  WriteFileReplacing(path, out.data(), out.size(), "XML file");
 }
 
 void NDefFile::SaveAsXML_Node(FILE* file, const NDefFileNode& node, unsigned flags, int depth) {

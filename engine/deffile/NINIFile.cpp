@@ -164,5 +164,5 @@ bool NINIFile::SaveINIFile(const char* path) const {
     }
   }
 
-  return SafeWriteFile(path, out.data(), out.size());
+  return WriteFileReplacing(path, out.data(), out.size(), "INI file");
 }

@@ -26,7 +26,7 @@ bool (*NSaveFile::FaultHook)(ESaveFileStep, size_t) = nullptr;
 
 namespace {
 
-// The save file's fault hook, asked at the same steps of the shared safe write.
+// The save file's fault hook, asked at the same steps of the shared replacing write.
 bool SaveFileFaultHook(ESafeWriteStep step, size_t bytesDone) {
   switch (step) {
     case SafeWriteStep_Write:
@@ -42,7 +42,7 @@ bool SaveFileFaultHook(ESafeWriteStep step, size_t bytesDone) {
 }  // namespace
 
 bool NSaveFile::WriteAtomically(const char* path, const uint8_t* data, size_t size) {
-  return SafeWriteFile(path, data, size, FaultHook ? &SaveFileFaultHook : nullptr);
+  return WriteFileReplacing(path, data, size, "Save file", FaultHook ? &SaveFileFaultHook : nullptr);
 }
 
 bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {

@@ -1,8 +1,5 @@
 #include "engine/renderer/NImageFile.h"
 
-#include <cstdio>
-#include <string>
-
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
@@ -28,9 +25,5 @@ bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& 
 }
 
 bool NWriteImageFile(const char* path, const std::vector<uint8_t>& bytes) {
-  if (!path || !*path) {
-    NLog("Image file: no path given to write");
-    return false;
-  }
-  return SafeWriteFile(path, bytes.data(), bytes.size());
+  return WriteFileReplacing(path, bytes.data(), bytes.size(), "Image file");
 }

@@ -90,7 +90,7 @@ int Dump(const char* in, const char* out) {
     std::fwrite(text.text, 1, size_t(text.length), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (!SafeWriteFile(out, text.text, size_t(text.length > 0 ? text.length : 0))) {
+  if (!WriteFileReplacing(out, text.text, size_t(text.length > 0 ? text.length : 0), "nddcook output")) {
     std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", out);
     return 1;
   }

@@ -178,24 +178,24 @@ TEST(NFileIO, WholeFileReadsAndFolders) {
   EXPECT_NE(XCreateFolder(""), 0);
 }
 
-TEST(NFileIO, SafeWriteReplacesTheFileWhole) {
+TEST(NFileIO, ReplacingWriteReplacesTheFileWhole) {
   TempUserFolder temp;
   const std::string path = temp.root() + "/settings.ini";
   WriteText(path, "old contents, longer than the new");
-  EXPECT_TRUE(SafeWriteFile(path.c_str(), "new", 3));
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
   EXPECT_EQ(ReadText(path), "new");
   EXPECT_FALSE(Exists(path + ".tmp"));
   // Nothing to write still replaces the file.
-  EXPECT_TRUE(SafeWriteFile(path.c_str(), nullptr, 0));
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), nullptr, 0, "Test file"));
   EXPECT_EQ(ReadText(path), "");
 
   trov_test::LoggedOutput log;
-  EXPECT_FALSE(SafeWriteFile(nullptr, "x", 1));
-  EXPECT_FALSE(SafeWriteFile("", "x", 1));
-  EXPECT_EQ(log.Lines("SafeWriteFile"), 0);
+  EXPECT_FALSE(WriteFileReplacing(nullptr, "x", 1, "Test file"));
+  EXPECT_FALSE(WriteFileReplacing("", "x", 1, "Test file"));
+  EXPECT_EQ(log.Lines("Test file: no path given to write"), 2);
 }
 
-TEST(NFileIO, SafeWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
+TEST(NFileIO, ReplacingWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
   TempUserFolder temp;
   const std::string path = temp.root() + "/save.bin";
   WriteText(path, "previous");
@@ -213,21 +213,21 @@ TEST(NFileIO, SafeWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
     SCOPED_TRACE(kSteps[failAt]);
     steps.clear();
     trov_test::LoggedOutput log;
-    EXPECT_FALSE(SafeWriteFile(path.c_str(), "abc", 3, hook));
+    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
     EXPECT_EQ(steps, std::vector<std::string>(kSteps.begin(), kSteps.begin() + long(failAt) + 1));
     EXPECT_EQ(ReadText(path), "previous");
     EXPECT_FALSE(Exists(path + ".tmp"));
-    EXPECT_EQ(log.Lines("SafeWriteFile"), 1);
+    EXPECT_EQ(log.Lines(("Test file " + path + ":").c_str()), 1);
     EXPECT_EQ(log.Lines("left as it was"), 1);
   }
   steps.clear();
   failAt = kSteps.size();
-  EXPECT_TRUE(SafeWriteFile(path.c_str(), "abc", 3, hook));
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
   EXPECT_EQ(steps, kSteps);
   EXPECT_EQ(ReadText(path), "abc");
 }
 
-TEST(NFileIO, SafeWriteReportsWhatStandsInItsWay) {
+TEST(NFileIO, ReplacingWriteReportsWhatStandsInItsWay) {
   TempUserFolder temp;
   const std::string missing = temp.root() + "/no/such/folder/file.txt";
   // A target that is a folder cannot be replaced; nor can a folder standing
@@ -250,10 +250,10 @@ TEST(NFileIO, SafeWriteReportsWhatStandsInItsWay) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
     trov_test::LoggedOutput log;
-    EXPECT_FALSE(SafeWriteFile(c.path.c_str(), "new", 3));
-    EXPECT_EQ(log.Lines("SafeWriteFile"), 1);
+    EXPECT_FALSE(WriteFileReplacing(c.path.c_str(), "new", 3, "Test file"));
+    EXPECT_EQ(log.Lines(("Test file " + c.path + ":").c_str()), 1) << log.Text();
     EXPECT_EQ(log.Lines(c.logged), 1);
-    EXPECT_EQ(log.Lines(c.path.c_str()), 2) << log.Text();  // the temporary file's name and the target's
+    EXPECT_EQ(log.Lines((c.path + ".tmp").c_str()), 1);
   }
   EXPECT_TRUE(IsFolder(folderTarget));
   EXPECT_FALSE(Exists(folderTarget + ".tmp"));

@@ -11,6 +11,7 @@
 #include "engine/core/NStreamMgr.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
+#include "tests/support/SourceFolder.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -62,18 +63,7 @@ void ExpectUnchanged(const NImage& image) {
   EXPECT_EQ(image.getPixel(1, 0), NColor8(1, 2, 3, 255));
 }
 
-// A temporary folder registered as a loose source of the stream manager for
-// the life of the test; readers find files in it by their bare names.
-class SourceFolder {
-public:
-  SourceFolder() : path(folder.root() + "/") { NStreamMgr::GetInstance()->AddSourceFolder(path.c_str()); }
-  ~SourceFolder() { NStreamMgr::GetInstance()->RemoveSourceFolder(path.c_str()); }
-  std::string at(const char* name) const { return path + name; }
-
-private:
-  trov_test::TempUserFolder folder;
-  std::string path;
-};
+using trov_test::SourceFolder;
 
 NImage Sentinel() {
   NImage image;

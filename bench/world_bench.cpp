@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "engine/core/NStreamMgr.h"
 #include "game/world/VorlikWorld.h"
 #include "tools/mapc/MapCompiler.h"
@@ -74,12 +74,12 @@ void BM_GetCellType(benchmark::State& state) {
     cells.push_back(int32_t(Next(seed) % 78) - 26);
   }
   // Allocations over a fixed run of lookups, counted outside the timing.
-  const long before = AllocationCount();
+  const std::size_t before = trov_test::AllocationCount();
   int sum = 0;
   for (size_t i = 0; i < cells.size(); i += 4)
     sum += world.GetCellType(cells[i], cells[i + 1], cells[i + 2], cells[i + 3]);
   benchmark::DoNotOptimize(sum);
-  const long allocations = AllocationCount() - before;
+  const std::size_t allocations = trov_test::AllocationCount() - before;
   size_t at = 0;
   for (auto _ : state) {
     const int type = world.GetCellType(cells[at], cells[at + 1], cells[at + 2], cells[at + 3]);

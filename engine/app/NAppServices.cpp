@@ -37,6 +37,8 @@ void (*NAppServices::RenderFrame)(bool) = nullptr;
 bool (*NAppServices::DeviceLost)() = nullptr;
 void (*NAppServices::SetEntityVisibility)(NEntity*, bool) = nullptr;
 void (*NAppServices::UnblockWorkers)() = nullptr;
+void (*NAppServices::LoadEngineAssets)() = nullptr;
+void (*NAppServices::UnloadEngineAssets)() = nullptr;
 
 void NAppServices::Reset() {
   PollInput = nullptr;
@@ -75,4 +77,6 @@ void NAppServices::Reset() {
   DeviceLost = nullptr;
   SetEntityVisibility = nullptr;
   UnblockWorkers = nullptr;
+  LoadEngineAssets = nullptr;
+  UnloadEngineAssets = nullptr;
 }

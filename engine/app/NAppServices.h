@@ -84,6 +84,11 @@ struct NAppServices {
 
   // Shows or hides an entity's renderables.
   static void (*SetEntityVisibility)(NEntity* entity, bool visible);
+  // The 2D folder's engine assets (the camera and the full-screen pass quads
+  // with their materials): made once the renderer and the render passes
+  // exist, released before the renderer's own assets.
+  static void (*LoadEngineAssets)();
+  static void (*UnloadEngineAssets)();
 
   // At exit, asks workers other than HTTP requests (which the frame cancels
   // itself) to give up what they wait on.

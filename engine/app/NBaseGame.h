@@ -245,8 +245,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual bool AllowConsoleInDemoMode() { return false; }
 
   // ---- Materials, splash, title and screen calibration ----
-  virtual NMaterial* GetNewPreHUDPassMaterial() { return nullptr; }
-  virtual NMaterial* GetNewFinalPassMaterial() { return nullptr; }
+  // The 2D folder's materials; null until it is installed.
+  virtual NMaterial* GetNewPreHUDPassMaterial();
+  virtual NMaterial* GetNewFinalPassMaterial();
   virtual NMaterial* GetMeshUnderlayMaterial() { return nullptr; }
   virtual NSubroutine* GetSplashCinematic() { return nullptr; }
   virtual NSubroutine* GetPreTitleSubroutine() { return nullptr; }
@@ -304,6 +305,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   static NString ReadComputerName();
 
   void initSubSystems();
+  // The engine's display objects that the 2D folder makes and releases.
+  void LoadEngineAssets();
+  void UnloadEngineAssets();
   // The start-up warning box text: the localised header of the section of
   // file "General", each key's text on its own line, then its footer.
   static NString BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys);
@@ -498,6 +502,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NUtilVector<ScreenResolution> screenResolutions;
   // 2^-Brightness, read by the final pass.
   float brightnessFactor = 1.0f;
+  // 1 shows the frame; the splash sequences and the title screen fade it.
+  float screenFade = 1.0f;
   // Set while a video change is being applied: a change callback asking for
   // another pass only marks it wanted, so one change resets the renderer once.
   bool applyingVideoOptions = false;

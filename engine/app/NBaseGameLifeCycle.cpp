@@ -175,6 +175,16 @@ void NBaseGame::init() {
   CreateControls();
   LoadControlBindings();
   PreLoadEngineAssets();
+  LoadEngineAssets();
+}
+
+void NBaseGame::LoadEngineAssets() {
+  NAppLog("LoadEngineAssets");
+  if (NAppServices::LoadEngineAssets) NAppServices::LoadEngineAssets();
+}
+
+void NBaseGame::UnloadEngineAssets() {
+  if (NAppServices::UnloadEngineAssets) NAppServices::UnloadEngineAssets();
 }
 
 NString NBaseGame::BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys) {
@@ -329,6 +339,7 @@ void NBaseGame::deinit() {
   NSteamworks::GetInstance()->StoreStats();
   ClearDynamicEntities(false);
   ClearPersistentEntities(false);
+  UnloadEngineAssets();
   if (NAppServices::ReleaseRendererAssets) NAppServices::ReleaseRendererAssets();
 
   delete[] frameTimes;

@@ -18,6 +18,8 @@ void (*NVideoServices::ChangeCooperativeLevel)(SDL_Window*, bool, bool, bool) = 
 bool (*NVideoServices::PreHUDPassQuadExists)() = nullptr;
 void (*NVideoServices::DropPreHUDPassMaterial)() = nullptr;
 void (*NVideoServices::SetPreHUDPassMaterial)(NMaterial*) = nullptr;
+NMaterial* (*NVideoServices::NewPreHUDPassMaterial)(int) = nullptr;
+NMaterial* (*NVideoServices::NewFinalPassMaterial)() = nullptr;
 
 void NVideoServices::Reset() {
   RendererInitialised = nullptr;
@@ -28,6 +30,8 @@ void NVideoServices::Reset() {
   PreHUDPassQuadExists = nullptr;
   DropPreHUDPassMaterial = nullptr;
   SetPreHUDPassMaterial = nullptr;
+  NewPreHUDPassMaterial = nullptr;
+  NewFinalPassMaterial = nullptr;
 }
 
 int ClampVideoSize(int size) {
@@ -139,6 +143,14 @@ void NBaseGame::SetCurrentScreenRes() {
   for (unsigned i = 0; i < resolutionSensitives.size(); ++i)
     if (NVideoServices::ResolutionChanged)
       NVideoServices::ResolutionChanged(resolutionSensitives[i], screenWidth, screenHeight);
+}
+
+NMaterial* NBaseGame::GetNewPreHUDPassMaterial() {
+  return NVideoServices::NewPreHUDPassMaterial ? NVideoServices::NewPreHUDPassMaterial(VideoInt("FXAA")) : nullptr;
+}
+
+NMaterial* NBaseGame::GetNewFinalPassMaterial() {
+  return NVideoServices::NewFinalPassMaterial ? NVideoServices::NewFinalPassMaterial() : nullptr;
 }
 
 bool NBaseGame::ExclusiveFullscreen() { return VideoBool("Fullscreen") && !VideoBool("FullscreenWindowed"); }

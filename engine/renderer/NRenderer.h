@@ -289,6 +289,9 @@ class NRenderer : public NRenderInterface {
   bool presented = true;
   int32_t backBufferWidth = 0, backBufferHeight = 0;
   int32_t targetWidth = 0, targetHeight = 0;
+  // The viewport last set by the walk, as fractions of the target; screen
+  // space drawing reads its size in pixels from it.
+  NRenderViewport currentViewport;
 
   // Draw state.
   NVertBuf* currentVertexBuffer = nullptr;

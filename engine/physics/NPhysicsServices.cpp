@@ -1,0 +1,67 @@
+#include "engine/physics/NPhysicsServices.h"
+
+#include "engine/app/NStartup.h"
+#include "engine/entity/NCollisionOwnerInterface.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NSpatialInterface.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NCollisionInterface.h"
+#include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPusherComponent.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/physics/NSurfaceOverrideComponent.h"
+
+namespace {
+
+// A primitive's owner is whatever its controller names.
+class CollisionOwners : public NCollisionOwnerInterface {
+ public:
+  NRTTIBase* GetCollisionOwner(NRTTIBase* shape) override {
+    NCollisionInterface* primitive = Cast<NCollisionInterface>(shape);
+    NCollisionInterfaceController* controller = primitive ? primitive->GetController() : nullptr;
+    return controller ? controller->GetCollisionOwner() : nullptr;
+  }
+};
+
+// The entity framework's view of an entity's spatial component.
+class Spatials : public NSpatialInterface {
+ public:
+  void AddSpatialComponent(NEntity* entity) override {
+    if (entity) entity->AddComponent<NSpatialComponent>();
+  }
+  void Integrate(NEntity* entity, float dt) override {
+    if (NSpatialComponent* spatial = entity ? entity->GetComponent<NSpatialComponent>() : nullptr)
+      spatial->Integrate(dt);
+  }
+  NMat4 GetWorldMatrix(NEntity* entity) override {
+    NSpatialComponent* spatial = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+    return spatial ? spatial->GetWorldMatrix() : NMat4();
+  }
+};
+
+CollisionOwners gCollisionOwners;
+Spatials gSpatials;
+
+// The collision space's place among the engine's singletons.
+constexpr int kShutdownStep = 5;
+
+}  // namespace
+
+void NPhysicsServices::Install() {
+  NDefaultCreationCallbacks::RegisterComponentClass<NCollisionComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NFacingComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NPusherComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NSpatialComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NSurfaceOverrideComponent>();
+  NCollisionOwnerInterface::SetInstance(&gCollisionOwners);
+  NSpatialInterface::SetInstance(&gSpatials);
+  NShutdown::SetStep(kShutdownStep, &NPhysicsServices::Shutdown);
+}
+
+void NPhysicsServices::Shutdown() {
+  if (NCollisionOwnerInterface::Instance == &gCollisionOwners) NCollisionOwnerInterface::SetInstance(nullptr);
+  if (NSpatialInterface::Instance == &gSpatials) NSpatialInterface::SetInstance(nullptr);
+  NCollisionSpace::DestroyInstance();
+}

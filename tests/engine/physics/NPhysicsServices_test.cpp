@@ -1,0 +1,55 @@
+#include "engine/physics/NPhysicsServices.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/NStartup.h"
+#include "engine/entity/NCollisionOwnerInterface.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NSpatialInterface.h"
+#include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPusherComponent.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/physics/NSurfaceOverrideComponent.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
+namespace {
+
+TEST(PhysicsServices, StartUpFillsTheSeamsAndShutDownEmptiesThem) {
+  NPhysicsServices::Install();
+  EXPECT_NE(NDefaultCreationCallbacks::GetHandler(NFacingComponent::StaticGetClassName()), nullptr);
+  for (NHashedString name : {NSurfaceOverrideComponent::StaticGetClassName(), NCollisionComponent::StaticGetClassName(),
+                             NSpatialComponent::StaticGetClassName(), NPusherComponent::StaticGetClassName()})
+    EXPECT_NE(NDefaultCreationCallbacks::GetHandler(name), nullptr) << name.getString();
+  EXPECT_EQ(NShutdown::Steps[5], &NPhysicsServices::Shutdown);
+  {
+    // A primitive leads to the components of its controller's owner.
+    NEntity entity;
+    NFacingComponent* facing = entity.AddComponent<NFacingComponent>();
+    physics_test::PlacedBox box(NVec3(), NVec3(1, 1, 1));
+    box.controller.Owner = &entity;
+    EXPECT_EQ(Resolve<NFacingComponent>(&box.shape), facing);
+    EXPECT_EQ(Resolve<NEntity>(&box.shape), &entity);
+
+    // The entity framework's spatial calls reach the spatial component.
+    ASSERT_NE(NSpatialInterface::Instance, nullptr);
+    NSpatialInterface::Instance->AddSpatialComponent(&entity);
+    NSpatialComponent* spatial = entity.GetComponent<NSpatialComponent>();
+    ASSERT_NE(spatial, nullptr);
+    spatial->Game_Curr.Velocity = NVec3(2, 0, 0);
+    NSpatialInterface::Instance->Integrate(&entity, 0.5f);
+    EXPECT_EQ(spatial->Game_Curr.Position, NVec3(1, 0, 0));
+    spatial->Interpolate(1);
+    EXPECT_EQ(NSpatialInterface::Instance->GetWorldMatrix(&entity).m[12], 1);
+  }
+
+  NPhysicsServices::Shutdown();
+  EXPECT_EQ(NCollisionOwnerInterface::Instance, nullptr);
+  EXPECT_EQ(NSpatialInterface::Instance, nullptr);
+  EXPECT_EQ(NCollisionSpace::Instance, nullptr);
+  NShutdown::SetStep(5, nullptr);
+}
+
+}  // namespace

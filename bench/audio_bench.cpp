@@ -21,24 +21,9 @@
 #include "engine/core/NPack.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/sfxgen/SfxGen.h"
 
-// Every allocation of the process is counted, so a callback that allocates shows.
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-// Kept out of line: inlined into their callers, the compiler takes the
-// malloc/free pair for a mismatched new and delete.
-[[gnu::noinline]] void* operator new(size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -76,7 +61,7 @@ void BM_MixerCallback(benchmark::State& state) {
     buffers.push_back(b);
   }
   unsigned char out[VELMAudioMixer::kFramesPerCallback * 4];
-  const uint64_t allocationsBefore = gAllocations.load();
+  const std::size_t allocationsBefore = trov_test::AllocationCount();
   for (auto _ : state) {
     VELMAudioMixer::MixerFunc(nullptr, out, sizeof(out));
     benchmark::DoNotOptimize(out);
@@ -84,7 +69,7 @@ void BM_MixerCallback(benchmark::State& state) {
     for (size_t i = 0; i < buffers.size(); i += 3)
       if (!buffers[i]->bPlaying) buffers[i]->Play(false);
   }
-  const uint64_t allocations = gAllocations.load() - allocationsBefore;
+  const std::size_t allocations = trov_test::AllocationCount() - allocationsBefore;
   const double seconds = double(VELMAudioMixer::kFramesPerCallback) / VELMAudioMixer::kOutputRate;
   state.counters["realtime_x"] =
       benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);

@@ -33,24 +33,9 @@
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/sfxgen/SfxGen.h"
 
-// Every allocation of the process is counted, so a refill that allocates shows.
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-// Kept out of line: inlined into their callers, the compiler takes the
-// malloc/free pair for a mismatched new and delete.
-[[gnu::noinline]] void* operator new(size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -135,12 +120,12 @@ void BM_PCSpeakerSixtySeconds(benchmark::State& state) {
   const uint32_t passes = uint32_t(60.0 * 88200 / pass);
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = gAllocations.load();
+    const std::size_t before = trov_test::AllocationCount();
     for (uint32_t i = 0; i < passes; ++i) {
       MoveCursors(ring, pass);
       speaker->MsT_UpdateStream(h);
     }
-    allocations += gAllocations.load() - before;
+    allocations += trov_test::AllocationCount() - before;
   }
   state.counters["realtime_x"] = benchmark::Counter(60.0, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["allocs_per_refill"] = double(allocations) / double(state.iterations() * passes);
@@ -186,7 +171,7 @@ void Synthesize(benchmark::State& state, const std::vector<const char*>& tunes, 
   uint64_t allocations = 0;
   double worst = 0, worstCpu = 0;
   for (auto _ : state) {
-    const uint64_t before = gAllocations.load();
+    const std::size_t before = trov_test::AllocationCount();
     for (uint32_t i = 0; i < passes; ++i) {
       MoveCursors(ring, pass);
       const double start = Now(), startCpu = CpuNow();
@@ -194,7 +179,7 @@ void Synthesize(benchmark::State& state, const std::vector<const char*>& tunes, 
       worst = std::max(worst, Now() - start);
       worstCpu = std::max(worstCpu, CpuNow() - startCpu);
     }
-    allocations += gAllocations.load() - before;
+    allocations += trov_test::AllocationCount() - before;
   }
   state.counters["realtime_x"] = benchmark::Counter(60.0, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["worst_refill_ms"] = worst * 1000.0;

@@ -1,13 +1,22 @@
 // Name lookups through the stream manager: a 5,000-entry pack behind a loose
 // folder (the game's order: working folder first, then packs). Goal: 100k
 // cached lookups at 2 us or less each.
+//
+// Building packs: adding 10,000 and 20,000 small entries (goal: 20,000 adds
+// under 200 ms, and at most 2.5 times the 10,000 case, so adding stays
+// linear), and `npk create` of a folder of four 100 MB files (goal: under
+// 100 MB resident, counter peak_rss_mb).
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,5 +111,112 @@ void BM_OpenPack(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenPack)->Unit(benchmark::kMicrosecond);
+
+struct ScratchFolder {
+  std::string root;
+  ScratchFolder() {
+    char pattern[] = "/tmp/packs-build-bench-XXXXXX";
+    root = mkdtemp(pattern);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+};
+
+// The adds alone are timed; opening and closing the pack are not.
+void BM_AddSmallEntries(benchmark::State& state) {
+  const int count = int(state.range(0));
+  ScratchFolder scratch;
+  const std::string path = scratch.root + "/Build.npk";
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    names.push_back("Levels\\Area" + std::to_string(i % 50) + "\\Thing" + std::to_string(i) + ".ndd");
+  const std::string data(64, 'x');
+  for (auto _ : state) {
+    state.PauseTiming();
+    NPackFile pack;
+    if (!pack.OpenForWrite(path.c_str())) {
+      state.SkipWithError("cannot open the pack for writing");
+      return;
+    }
+    state.ResumeTiming();
+    for (const std::string& name : names) pack.AddEntryFromData(name.c_str(), data.data(), uint32_t(data.size()));
+    state.PauseTiming();
+    if (pack.GetEntryCount() != count || !pack.Close()) {
+      state.SkipWithError("the pack was not built");
+      return;
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_AddSmallEntries)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The peak resident size of a running program in kB, from /proc, once it
+// runs under the given name (after its exec); 0 before that or once gone.
+long PeakResidentKB(pid_t pid, const char* name) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return 0;
+  char line[256];
+  bool named = false;
+  long peak = 0;
+  while (std::fgets(line, sizeof(line), f)) {
+    if (std::strncmp(line, "Name:", 5) == 0) named = std::strstr(line, name) != nullptr;
+    if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+  }
+  std::fclose(f);
+  return named ? peak : 0;
+}
+
+// Runs the pack tool and samples its peak resident size while it runs (the
+// rusage of a spawned child would count this process's pages from before
+// the exec).
+void BM_NpkCreateFourLargeFiles(benchmark::State& state) {
+  ScratchFolder scratch;
+  const std::string folder = scratch.root + "/data";
+  mkdir(folder.c_str(), 0777);
+  std::vector<char> block(size_t(1) << 20);
+  for (int f = 0; f < 4; ++f) {
+    const std::string file = folder + "/Big" + std::to_string(f) + ".bin";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+      state.SkipWithError("cannot write the input files");
+      return;
+    }
+    for (int mb = 0; mb < 100; ++mb) {
+      for (size_t i = 0; i < block.size(); i += 4096) block[i] = char(f * 100 + mb + i);
+      std::fwrite(block.data(), 1, block.size(), out);
+    }
+    std::fclose(out);
+  }
+  const std::string pack = scratch.root + "/Big.npk";
+  long peakKB = 0;
+  for (auto _ : state) {
+    std::remove(pack.c_str());
+    const char* argv[] = {TROV_BENCH_NPK_TOOL, "create", pack.c_str(), folder.c_str(), nullptr};
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      state.SkipWithError("cannot start npk");
+      return;
+    }
+    for (;;) {
+      peakKB = std::max(peakKB, PeakResidentKB(child, "npk"));
+      siginfo_t info{};
+      if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child) break;
+      usleep(500);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("npk create failed");
+      return;
+    }
+  }
+  struct stat st{};
+  stat(pack.c_str(), &st);
+  state.counters["peak_rss_mb"] = double(peakKB) / 1024.0;
+  state.counters["pack_mb"] = double(st.st_size) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_NpkCreateFourLargeFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

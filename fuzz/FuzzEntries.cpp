@@ -29,6 +29,7 @@
 #include "engine/deffile/NXMLTools.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/input/NInputRecorder.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
@@ -539,28 +540,41 @@ int FuzzConsole(const uint8_t* data, size_t size) {
 
 int FuzzHttp(const uint8_t* data, size_t size) {
   const char* target = "http";
-  // The reply as the worker holds it once the server closed the connection:
-  // status line, header block up to the blank line, then the body.
-  NHTTPMsg msg;
-  msg.result.assign(reinterpret_cast<const char*>(data), size);
-  msg.hasResult = true;
-  msg.httpStatus = NHTTPMgr::ParseStatusCode(msg.result.data(), msg.result.size());
-  FUZZ_CHECK(target, msg.httpStatus >= 0);
-  const size_t end = msg.result.find("\r\n\r\n");
-  if (end != std::string::npos) {
-    msg.headerLength = int64_t(end + 4);
-    msg.headerBytes = int(end + 4);
-    NINIFileParser parser;
-    parser.ParseINIFileText(msg.result.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
+  const char* text = reinterpret_cast<const char*>(data);
+  // The reply as the worker reads it: receive blocks of varying size (drawn
+  // from the bytes themselves), then the close.
+  NHTTPReply pieces;
+  std::string piecesBody;
+  uint32_t seed = uint32_t(size) * 2654435761u + (size ? data[0] : 0u);
+  for (size_t at = 0; at < size;) {
+    seed = seed * 1664525u + 1013904223u;
+    const size_t block = std::min<size_t>(size - at, 1 + (seed >> 16) % NHTTPMgr::kReceiveBlock);
+    NHTTPMgr::ParseReply(pieces, text + at, block, false, piecesBody);
+    at += block;
   }
-  const size_t bodyBytes = size - size_t(msg.headerLength);
-  const bool framed = NHTTPMgr::StripResult(msg);
-  // The body is never longer than what arrived after the header block.
-  if (framed && msg.hasResult) FUZZ_CHECK(target, msg.result.size() <= bodyBytes);
+  const NHTTPReply::Result result = NHTTPMgr::ParseReply(pieces, nullptr, 0, true, piecesBody);
+  FUZZ_CHECK(target, result != NHTTPReply::Result::NeedMore);
+
+  // The same bytes in one block give the same reading.
+  NHTTPReply once;
+  std::string onceBody;
+  FUZZ_CHECK(target, NHTTPMgr::ParseReply(once, text, size, true, onceBody) == result);
+  FUZZ_CHECK(target, once.status == pieces.status && once.headerLength == pieces.headerLength);
+  FUZZ_CHECK(target, once.framing == pieces.framing && once.contentLength == pieces.contentLength);
+  FUZZ_CHECK(target, once.headers == pieces.headers && once.rangeStart == pieces.rangeStart);
+  if (result == NHTTPReply::Result::Complete) {
+    FUZZ_CHECK(target, onceBody == piecesBody);
+    // The body is never longer than what arrived after the header block,
+    // and a body of announced length is exactly that long.
+    FUZZ_CHECK(target, pieces.headerLength > 0 && size_t(pieces.headerLength) <= size);
+    FUZZ_CHECK(target, piecesBody.size() == size_t(pieces.bodyBytes));
+    FUZZ_CHECK(target, piecesBody.size() <= size - size_t(pieces.headerLength));
+    if (pieces.framing == NHTTPReply::Framing::Length && pieces.status != 204 && pieces.status != 304)
+      FUZZ_CHECK(target, int64_t(piecesBody.size()) == pieces.contentLength);
+  }
 
   // Form fields and replies use percent-encoding; decoding what was encoded
   // gives the bytes back.
-  const char* text = reinterpret_cast<const char*>(data);
   char* encoded = nullptr;
   int encodedLength = 0;
   NURLEncoder::Encode(text, int(size), encoded, encodedLength);
@@ -573,7 +587,7 @@ int FuzzHttp(const uint8_t* data, size_t size) {
   NURLEncoder::Decode(text, int(size), decoded, decodedLength);
   FUZZ_CHECK(target, size_t(decodedLength) <= size);
   delete[] decoded;
-  return framed ? 1 : 0;
+  return result == NHTTPReply::Result::Complete ? 1 : 0;
 }
 
 int FuzzWav(const uint8_t* data, size_t size) {
@@ -685,11 +699,34 @@ int FuzzNm2(const uint8_t* data, size_t size) {
   return read ? 1 : 0;
 }
 
+int FuzzNir(const uint8_t* data, size_t size) {
+  const char* target = "nir";
+  NInputRecorder recorder;
+  const bool read = recorder.ReadRecording(data, size, "fuzz");
+  // Never more events than the bytes hold, and a step the frame can use.
+  FUZZ_CHECK(target, size_t(recorder.events.size()) * 12 <= size);
+  FUZZ_CHECK(target, std::isfinite(recorder.fixedStep) && recorder.fixedStep >= 0);
+  if (!read) return 0;
+
+  // Written out, the recording reads back and writes the same bytes again.
+  std::vector<uint8_t> first, second;
+  recorder.WriteRecording(first);
+  NInputRecorder again;
+  FUZZ_CHECK(target, again.ReadRecording(first.data(), first.size(), "fuzz round trip"));
+  again.WriteRecording(second);
+  FUZZ_CHECK(target, first == second);
+  return 1;
+}
+
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
     {"playstring", FuzzPlayString}, {"nm2", FuzzNm2},
+    {"nir", FuzzNir},
+    {"map", FuzzMap}, {"tile_collision", FuzzTileCollision}, {"tile_animations", FuzzTileAnimations},
+    {"tile_customs", FuzzTileCustoms},
+    {"master_palette", FuzzMasterPalette},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

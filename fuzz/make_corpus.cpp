@@ -18,10 +18,12 @@
 #include "engine/deffile/NDefFile.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/input/NInputRecorder.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
 #include "tools/nm2c/Nm2c.h"
+#include "tools/mapc/MapCompiler.h"
 #include "tools/sfxgen/SfxGen.h"
 
 namespace {
@@ -180,6 +182,12 @@ void Texts() {
   std::string deepXml;
   for (int i = 0; i < 300; ++i) deepXml += "<a>";
   PutText("xml", "deep.xml", deepXml);
+  PutText("xml", "valid-comments-and-cdata.xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE m [ <!ENTITY e \"a>b\"> ]>\n<m>\n"
+          "<!-- <t type=\"old\"/> by <name@host> -->\n<t type=\"new\"><![CDATA[ <b/> & ]]></t>\n"
+          "<?pi x > y ?>\n<n v=\"&#10;&#x41;&#233;\">&#x1F600;</n>\n</m>\n");
+  PutText("xml", "unterminated-comment.xml", "<a/><!-- <b/>");
+  PutText("xml", "unterminated-cdata.xml", "<a><![CDATA[ <b/> ]]</a>");
   PutText("xml", "broken-attributes.xml", "<A x=\"1 y='2\" z=\n<B =\"3\"/></A><!-- open comment");
 
   PutText("simple_xml", "valid-reply.xml",
@@ -198,8 +206,17 @@ void Texts() {
           "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nX-A: 1\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n"
           "0\r\nTrailer: x\r\n\r\n");
   PutText("http", "valid-until-close.txt", "HTTP/1.0 200 OK\r\nServer: test\r\n\r\nbody until the close");
-  PutText("http", "valid-length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
-  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "length-beyond-data.txt", "HTTP/1.1 206 Partial\r\nContent-Length: 99999999999\r\n\r\nabc");
+  PutText("http", "valid-not-found.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: 10\r\n\r\n<missing/>");
+  PutText("http", "negative-length.txt", "HTTP/1.1 404 Not Found\r\ncontent-length: -3\r\n\r\n");
+  PutText("http", "valid-resumed-range.txt",
+          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8-15/16\r\nContent-Length: 8\r\n\r\n89abcdef");
+  PutText("http", "valid-chunked-then-more.txt",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n0\r\n\r\nHTTP/1.1 200 OK\r\n");
+  PutText("http", "valid-no-content.txt", "HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n");
+  PutText("http", "length-cut-short.txt", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
+  PutText("http", "chunks-cut-short.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n4\r\nmo");
+  PutText("http", "unknown-coding.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n");
   PutText("http", "bad-chunk-size.txt", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n");
   PutText("http", "chunk-size-overflow.txt",
           "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nab\r\n");
@@ -261,6 +278,15 @@ void Images() {
   for (int i = 0; i < 8; ++i) four.push_back(uint8_t(0x12 + i));
   Put("bmp", "valid-4bit.bmp", four);
   Put("bmp", "truncated-header.bmp", Bytes(four.begin(), four.begin() + 30));
+  // The same with a gap between the palette and the pixels, which start at
+  // the header's pixel offset.
+  Bytes gap = four;
+  gap.insert(gap.begin() + 54 + 64, {0xEE, 0xEE, 0xEE, 0xEE});
+  for (int i = 0; i < 4; ++i) gap[10 + i] = uint8_t(uint32_t(54 + 64 + 4) >> (8 * i));
+  Put("bmp", "valid-pixel-offset.bmp", gap);
+  Bytes inside = four;
+  inside[10] = 60;  // pixels would start inside the palette
+  Put("bmp", "offset-inside-palette.bmp", inside);
 
   // TGA: 18-byte header; type 2 raw, type 10 run-length.
   auto tgaHeader = [](Bytes& b, uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint8_t idLength) {
@@ -297,6 +323,10 @@ void Images() {
   longRun.push_back(0xFF);  // 128 pixels for a picture of 4
   longRun.insert(longRun.end(), {1, 2, 3, 4});
   Put("tga", "run-past-last-pixel.tga", longRun);
+  // The same pixels with the top-left origin bit set.
+  Bytes topLeft = rle;
+  topLeft[17] |= 0x20;
+  Put("tga", "valid-top-left.tga", topLeft);
   Bytes other;
   tgaHeader(other, 1, 4, 4, 8, 0);
   Put("tga", "valid-unread-type.tga", other);
@@ -330,6 +360,40 @@ void Images() {
     Put("pal", "valid-" + std::to_string(count) + ".pal", pal);
     if (count == 16) Put("pal", "entries-cut.pal", Bytes(pal.begin(), pal.end() - 9));
   }
+
+  // The master palette: a full table of distinct colours, one whose rows
+  // repeat colours, entries cut short, and forged counts and forms.
+  auto masterPalette = [](int count, uint8_t (*channel)(int entry, int which)) {
+    Bytes pal;
+    Text(pal, "RIFF");
+    U32(pal, uint32_t(4 + 8 + 4 + 4 * count));
+    Text(pal, "PAL ");
+    Text(pal, "data");
+    U32(pal, uint32_t(4 + 4 * count));
+    U16(pal, 0x0300);
+    U16(pal, uint16_t(count));
+    for (int i = 0; i < count; ++i)
+      for (int which = 0; which < 4; ++which) pal.push_back(channel(i, which));
+    return pal;
+  };
+  const Bytes distinct = masterPalette(256, [](int i, int which) {
+    return uint8_t(which == 0 ? i : which == 1 ? 255 - i : which == 2 ? i * 7 : (i == 55 ? 0 : 255));
+  });
+  Put("master_palette", "valid-256.pal", distinct);
+  Put("master_palette", "repeated-colours.pal",
+      masterPalette(64, [](int i, int which) { return uint8_t(which == 0 ? i % 5 * 40 : which == 3 ? i : 20); }));
+  Put("master_palette", "entries-cut.pal", Bytes(distinct.begin(), distinct.begin() + 24 + 4 * 30 + 2));
+  Bytes negative = distinct;
+  negative[22] = 0xF0;
+  negative[23] = 0xFF;
+  Put("master_palette", "negative-count.pal", negative);
+  Bytes tooMany = distinct;
+  tooMany[22] = 0xFF;
+  tooMany[23] = 0x7F;
+  Put("master_palette", "count-past-table.pal", tooMany);
+  Bytes wave = distinct;
+  std::memcpy(wave.data() + 8, "WAVE", 4);
+  Put("master_palette", "not-a-palette.pal", wave);
 
   // DDS: the data build's converter, plus a compressed header made by hand.
   const struct {
@@ -629,7 +693,117 @@ void PlayStrings() {
   PutText("playstring", "empty.txt", "");
 }
 
+// ---------------------------------------------------------------------------
+
+void Recordings() {
+  NInputRecorder recorder;
+  recorder.fixedStep = 1.0f / 60;
+  const int32_t kEvents[][3] = {{1, 3, 0x3F800000}, {0, 4, 0x3F000000}, {1, 13, 0}, {0, 30, 0}};
+  for (const auto& e : kEvents) recorder.events.push(RecEvent{e[0], uint32_t(e[2]), e[1]});
+  Bytes current;
+  recorder.WriteRecording(current);
+  Put("nir", "valid-current.nir", current);
+
+  // Version 1.0 has no fixed step: the count follows the versions.
+  Bytes older = {'.', 'n', 'i', 'r'};
+  U16(older, 1);
+  U16(older, 0);
+  U32(older, 1);
+  U32(older, 0);
+  U32(older, 5);
+  U32(older, 0x3F800000u);
+  Put("nir", "valid-version-1.0.nir", older);
+
+  Put("nir", "cut-in-events.nir", Bytes(current.begin(), current.end() - 7));
+  Bytes forged = current;
+  for (int i = 0; i < 4; ++i) forged[12 + size_t(i)] = 0x7F;  // event count
+  Put("nir", "count-forged.nir", forged);
+  Bytes magic = current;
+  magic[3] = 's';
+  Put("nir", "bad-magic.nir", magic);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+
+// Map and side-file sources through the map compiler.
+Bytes Compiled(const std::string& source, const mapc::Version* version = nullptr) {
+  Bytes out;
+  std::string error;
+  if (!mapc::Compile(source, "seed", out, error, version)) {
+    std::fprintf(stderr, "cannot compile a seed: %s\n", error.c_str());
+    gOk = false;
+  }
+  return out;
+}
+
+void Maps() {
+  // Short rooms keep the seeds small; the reader centres them.
+  const std::string small =
+      "map 5.0\nsize 4 3 3\ntile # static 1 0 palette 0 sub 2\ntile ~ animated 0 sub none\ntile C custom 0\n"
+      "tile x raw 255 7 1\n"
+      "room 0 0\ninstance 7 text \"Bat\" \"Bat.ndd\" \"x\" numbers 1 2 extra 1 2 3 4 5 6 7 8\n"
+      "edge top kind 1 room 0 -1 map \"Other\" entry \"Door\" alt 2 3 flagged\nedge right room 1 0\n"
+      "layer 1\n#~C#\n#..x\n####\nlayer 0\n....\n.##.\n....\n"
+      "room 1 0\nlayer 2\n#..#\n....\n#..#\n"
+      "room 0 0\ninstance 8\n"
+      "region 0 0 2 1 color 203040 metadata <BGMusic Name=\"Cave\"/><Underwater Toxic=\"true\"/>\n"
+      "remap 0 5\nremap 3 -1\n";
+  const int versions[][2] = {{2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 2}, {4, 3}, {4, 4}, {5, 0}};
+  for (const auto& v : versions) {
+    const mapc::Version version{v[0], v[1]};
+    Put("map", "valid-small-" + std::to_string(v[0]) + "." + std::to_string(v[1]) + ".map", Compiled(small, &version));
+  }
+  std::string full = "map 5.0\ntile # static 1 0\ntile H static 3 0 sub 1\nroom 0 0\nlayer 1\n";
+  for (int y = 0; y < 26; ++y) full += y < 22 ? "#......................HH......#\n" : "################################\n";
+  full += "room 1 0\nregion 0 0 2 1\n";
+  Put("map", "valid-full-rooms.map", Compiled(full));
+
+  const Bytes base = Compiled(small);
+  Put("map", "cut-in-a-room.map", Bytes(base.begin(), base.begin() + 60));
+  Bytes layers = base;
+  layers[10] = 4;
+  Put("map", "four-layers.map", layers);
+  Bytes rooms = base;
+  rooms[30] = 0xFF;
+  rooms[31] = 0xFF;
+  rooms[32] = 0xFF;
+  rooms[33] = 0x7F;
+  Put("map", "room-count-past-end.map", rooms);
+  Bytes major = base;
+  major[0] = 6;
+  Put("map", "unknown-major.map", major);
+}
+
+void SideFiles() {
+  Put("tile_collision", "valid-sheet.col",
+      Compiled("collision 1.0\nsize 4 3\ntype # Solid\ntype H Ladder\ntype w HintWall\ngrid\n#H.\n.w#\n#..\nH.#\n"));
+  Put("tile_collision", "valid-empty.col", Compiled("collision 1.0\nsize 0 8\n"));
+  const Bytes sheet = Compiled("collision 1.0\nsize 4 4\ntype # Solid\ngrid\n####\n####\n####\n####\n");
+  Put("tile_collision", "valid-short-table.col", Bytes(sheet.begin(), sheet.begin() + 15));
+  Bytes negative = sheet;
+  negative[5] = 0x80;
+  Put("tile_collision", "negative-stride.col", negative);
+  Bytes huge = sheet;
+  huge[9] = 0x7F;
+  Put("tile_collision", "huge-columns.col", huge);
+
+  const Bytes animations = Compiled(
+      "animations 1.0\nanimation Water duration 0.5 random frames 4 0 4 1 4 2\nanimation \"No Frames\" duration 1\n"
+      "animation Phase duration 0.125 phase 2 frames 0 0\n");
+  Put("tile_animations", "valid-three.anim", animations);
+  Put("tile_animations", "valid-none.anim", Compiled("animations 1.0\n"));
+  Put("tile_animations", "cut-in-frames.anim", Bytes(animations.begin(), animations.begin() + 30));
+
+  const Bytes customs = Compiled(
+      "customs 1.0\ncustom Spikes definition <Replace Visual=\"1\" Collision=\"0\"/>\n"
+      "state Down 0 2\nstate Up 1 2 definition <Sound Name=\"up\"/>\n"
+      "custom Ladder definition <NoClimb/>\nstate A 3 0\nstate B 3 1\ncustom Bare\n");
+  Put("tile_customs", "valid-three.cust", customs);
+  Put("tile_customs", "valid-none.cust", Compiled("customs 1.0\n"));
+  Put("tile_customs", "cut-in-a-definition.cust", Bytes(customs.begin(), customs.begin() + 25));
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -648,5 +822,8 @@ int main(int argc, char** argv) {
   Waves();
   PlayStrings();
   Tunes();
+  Recordings();
+  Maps();
+  SideFiles();
   return gOk ? 0 : 1;
 }

@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -21,6 +23,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NThreadTagger.h"
+#include "engine/deffile/NINIFileParser.h"
 
 namespace {
 
@@ -94,13 +97,6 @@ Wait WaitForSocket(int fd, short events, Clock::time_point lastActivity, float i
   }
 }
 
-bool EqualsNoCase(const char* a, const char* b) { return strcasecmp(a ? a : "", b ? b : "") == 0; }
-
-const std::string* FindHeader(const NHTTPMsg& msg, const char* lowerName) {
-  const auto found = msg.headers.find(lowerName);
-  return found == msg.headers.end() ? nullptr : &found->second;
-}
-
 enum class Outcome { Complete, Failed, TimedOut };
 
 int ConnectTo(const NHTTPMsg& msg, uint32_t generation, Outcome& outcome) {
@@ -144,25 +140,91 @@ int ConnectTo(const NHTTPMsg& msg, uint32_t generation, Outcome& outcome) {
   return fd;
 }
 
-bool ParseDecimal(const char* text, long long& value) {
-  if (!text || !*text) return false;
-  const char* p = text;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  long long v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (v > (LLONG_MAX - 9) / 10) return false;
-    v = v * 10 + (*p - '0');
+
+// The part file a download appends to while it runs.
+class PartFile {
+ public:
+  PartFile() = default;
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  ~PartFile() { close(false); }
+
+  // A 206 continuing at offset keeps the first offset bytes already in the
+  // file; anything else starts the file afresh.
+  bool open(const NString& path, int64_t continueAt) {
+    if (continueAt > 0) {
+      file_ = std::fopen(path.text, "r+b");
+      if (!file_) {
+        NLog("NHTTPMgr: cannot continue \"%s\": %s", path.text, std::strerror(errno));
+        return false;
+      }
+      off_t size = -1;
+      if (fseeko(file_, 0, SEEK_END) == 0) size = ftello(file_);
+      if (size < continueAt || ftruncate(fileno(file_), off_t(continueAt)) != 0 ||
+          fseeko(file_, off_t(continueAt), SEEK_SET) != 0) {
+        NLog("NHTTPMgr: \"%s\" holds %lld bytes; cannot continue it at %lld", path.text, (long long)size,
+             (long long)continueAt);
+        close(false);
+        return false;
+      }
+    } else {
+      file_ = std::fopen(path.text, "wb");
+      if (!file_) {
+        NLog("NHTTPMgr: cannot write \"%s\": %s", path.text, std::strerror(errno));
+        return false;
+      }
+    }
+    path_ = path.text;
+    return true;
   }
-  if (*p) return false;
-  value = negative ? -v : v;
+
+  bool write(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+    NLog("NHTTPMgr: cannot write the download to \"%s\": %s", path_.c_str(), std::strerror(errno));
+    return false;
+  }
+
+  // With sync set the bytes reach the disk before the file is moved into place.
+  bool close(bool sync) {
+    if (!file_) return true;
+    bool ok = std::fflush(file_) == 0 && (!sync || fsync(fileno(file_)) == 0);
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (!ok) NLog("NHTTPMgr: cannot finish \"%s\": %s", path_.c_str(), std::strerror(errno));
+    return ok;
+  }
+
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  FILE* file_ = nullptr;
+  std::string path_;
+};
+
+// Whether the header just read lets the body be taken: a success status,
+// and for a 206 the range asked for. Fills the header fields of msg.
+bool AcceptHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
+  msg.headerLength = reply.headerLength;
+  msg.headerBytes = int(reply.headerLength);
+  msg.httpStatus = reply.status;
+  msg.headers = reply.headers;
+  if (reply.status < 200 || reply.status > 299) {
+    NLog("NHTTPMgr: \"%s%s\" answered status %d", msg.host.text, msg.path.text, reply.status);
+    return false;
+  }
+  if (reply.status == 206 && reply.rangeStart != msg.resumeOffset) {
+    NLog("NHTTPMgr: \"%s%s\" answered a range from byte %lld; byte %d was asked for", msg.host.text,
+         msg.path.text, (long long)reply.rangeStart, msg.resumeOffset);
+    return false;
+  }
   return true;
 }
 
-// Sends, reads and gathers the reply into msg.result. The socket is closed
-// before returning.
-Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
+// Sends the request and reads the reply: a text reply into msg.result, a
+// download block by block into the part file. The socket is closed before
+// returning; Complete only when the reply arrived whole.
+Outcome Transfer(NHTTPMsg& msg, uint32_t generation, const NString& partPath) {
   Outcome outcome;
   const int fd = ConnectTo(msg, generation, outcome);
   if (fd < 0) return outcome;
@@ -191,13 +253,17 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
   }
   request = std::string();
 
-  std::string& data = msg.result;
-  data.clear();
-  msg.hasResult = true;
-  long long contentLength = -1;
-  int nextProgress = msg.progressStep;
-  char block[NHTTPMgr::kReceiveBlock];
-  outcome = Outcome::Complete;
+  const bool download = partPath.length > 0;
+  NHTTPReply reply;
+  PartFile part;
+  std::string block;  // a download's body bytes of one receive
+  msg.result.clear();
+  msg.hasResult = false;
+  // A 200 answer to a resume request holds the whole file: totals count from 0.
+  int64_t offset = msg.resumeOffset;
+  int64_t nextProgress = msg.progressStep;
+  char buffer[NHTTPMgr::kReceiveBlock];
+  outcome = Outcome::Failed;
   for (;;) {
     // No yield between receives: poll sleeps while nothing has arrived.
     const Wait w = WaitForSocket(fd, POLLIN, lastActivity, msg.idleTimeout, generation);
@@ -207,69 +273,56 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation) {
     }
     if (w != Wait::Ready) {
       if (w == Wait::Cancelled) NLog("NHTTPMgr: request to \"%s\" cancelled", msg.host.text);
-      outcome = Outcome::Failed;
       break;
     }
-    const ssize_t n = recv(fd, block, sizeof(block), 0);
+    const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       NLog("NHTTPMgr: receiving from \"%s\" failed: %s", msg.host.text, strerror(errno));
-      outcome = Outcome::Failed;
       break;
     }
-    if (n == 0) break;  // the server closed the connection: the reply is whole
-    lastActivity = Clock::now();
-    if (data.size() + size_t(n) > size_t(msg.maxReplyBytes > 0 ? msg.maxReplyBytes : 0)) {
-      NLog("NHTTPMgr: reply from \"%s\" exceeds %d bytes", msg.host.text, msg.maxReplyBytes);
-      outcome = Outcome::Failed;
+    const bool closed = n == 0;
+    if (!closed) lastActivity = Clock::now();
+    const bool hadHeader = reply.headerLength > 0;
+    const NHTTPReply::Result result =
+        NHTTPMgr::ParseReply(reply, buffer, size_t(n), closed, download ? block : msg.result);
+    if (result == NHTTPReply::Result::Damaged) {
+      NLog("NHTTPMgr: reply from \"%s%s\": %s", msg.host.text, msg.path.text, reply.error.c_str());
       break;
     }
-    // A string grows geometrically, so a large reply costs few copies.
-    const size_t searchFrom = data.size() >= 3 ? data.size() - 3 : 0;
-    data.append(block, size_t(n));
-
-    if (msg.onProgress && msg.progressStep > 0) {
-      const int received = int(data.size());
-      while (received >= nextProgress) {
-        if (contentLength >= 0)
-          msg.onProgress(SaturatedTotal(msg.resumeOffset, received - msg.headerBytes),
-                         SaturatedTotal(msg.resumeOffset, contentLength), msg.progressData, 1);
+    if (!hadHeader && reply.headerLength > 0) {
+      if (!AcceptHeader(msg, reply)) break;
+      if (reply.status != 206) offset = 0;
+      if (download && !part.open(partPath, reply.status == 206 ? msg.resumeOffset : 0)) break;
+    }
+    if (msg.onProgress && msg.progressStep > 0 && !closed) {
+      while (reply.received >= nextProgress) {
+        if (reply.contentLength >= 0)
+          msg.onProgress(SaturatedTotal(offset, reply.received - reply.headerLength),
+                         SaturatedTotal(offset, reply.contentLength), msg.progressData, 1);
         else
-          msg.onProgress(msg.resumeOffset + received, -1, msg.progressData, 0);
-        if (nextProgress > INT_MAX - msg.progressStep) break;
+          msg.onProgress(SaturatedTotal(offset, reply.received), -1, msg.progressData, 0);
         nextProgress += msg.progressStep;
       }
     }
-
-    if (msg.headerLength == 0) {
-      const size_t end = data.find("\r\n\r\n", searchFrom);
-      if (end == std::string::npos) {
-        if (data.size() > size_t(NHTTPMgr::kMaxHeaderBytes)) {
-          NLog("NHTTPMgr: header block from \"%s\" longer than %d bytes", msg.host.text, NHTTPMgr::kMaxHeaderBytes);
-          outcome = Outcome::Failed;
-          break;
-        }
-        continue;
-      }
-      msg.headerLength = int64_t(end + 4);
-      msg.headerBytes = int(end + 4);
-      NINIFileParser parser;
-      parser.ParseINIFileText(data.data(), int(end), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
-      if (const std::string* value = FindHeader(msg, "content-length")) {
-        long long parsed = 0;
-        if (ParseDecimal(value->c_str(), parsed)) contentLength = parsed;
-      }
-    }
-    // With the whole announced body here the reply is complete, even when the
-    // server keeps the connection open.
-    if (msg.headerLength > 0 && contentLength >= 0 &&
-        (long long)(data.size()) - msg.headerLength >= contentLength)
+    if (download && !part.write(block)) break;
+    block.clear();
+    if (result == NHTTPReply::Result::Complete) {
+      outcome = Outcome::Complete;
       break;
+    }
+    if (!download && reply.received > int64_t(msg.maxReplyBytes > 0 ? msg.maxReplyBytes : 0)) {
+      NLog("NHTTPMgr: reply from \"%s\" exceeds %d bytes", msg.host.text, msg.maxReplyBytes);
+      break;
+    }
   }
   close(fd);
+  // A failed download keeps what arrived in its part file, to be resumed.
+  if (!part.close(outcome == Outcome::Complete) && outcome == Outcome::Complete) outcome = Outcome::Failed;
 
-  msg.receivedTotal = msg.resumeOffset + int(data.size());
-  msg.expectedTotal = contentLength >= 0 ? SaturatedTotal(msg.resumeOffset, contentLength) : msg.resumeOffset - 1;
+  msg.receivedTotal = SaturatedTotal(offset, reply.received);
+  msg.expectedTotal = reply.contentLength >= 0 ? SaturatedTotal(offset, reply.contentLength) : int(offset) - 1;
+  if (outcome == Outcome::Complete) msg.hasResult = !download && !msg.result.empty();
   return outcome;
 }
 
@@ -289,24 +342,10 @@ bool ChecksumText(const char* path, std::string& text) {
   return true;
 }
 
-// Appends the body to the part file, checks its checksum and moves it onto
-// the final path. False when the part file could not be written.
+// Checks the whole part file's checksum and moves it onto the final path.
+// False when it could not be moved.
 bool FinishDownload(NHTTPMsg& msg, NString& partPath) {
-  {
-    // Opened even for an empty body, so an empty download still makes its file.
-    FILE* file = std::fopen(partPath.text, "ab");
-    const size_t size = msg.hasResult ? msg.result.size() : 0;
-    const bool written = file && (size == 0 || std::fwrite(msg.result.data(), 1, size, file) == size);
-    const bool closed = file && std::fclose(file) == 0;
-    if (!written || !closed) {
-      NLog("NHTTPMgr: cannot write the download to \"%s\"", partPath.text);
-      return false;
-    }
-  }
-  msg.result.clear();
-  msg.hasResult = false;
   msg.status = 2;
-
   const int received = msg.receivedTotal - msg.headerBytes;
   bool mismatch = false;
   if (msg.expectedChecksum.length == 8) {
@@ -399,21 +438,12 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
         NLog("#### Downloading %s to %s", msg.downloadPath.text, partPath.text);
       }
 
-      const Outcome outcome = Transfer(msg, job->generation);
+      const Outcome outcome = Transfer(msg, job->generation, partPath);
       if (outcome == Outcome::TimedOut) {
         NLog("NHTTPMgr: \"%s\" said nothing for %.3f s", msg.host.text, double(msg.idleTimeout));
         if (msg.onTimeout) msg.onTimeout(msg.timeoutData);
         Fail(msg);
       } else if (outcome == Outcome::Failed) {
-        Fail(msg);
-      } else if (msg.headerLength == 0) {
-        NLog("NHTTPMgr: \"%s\" closed the connection before a whole header block", msg.host.text);
-        Fail(msg);
-      } else if ((msg.httpStatus = ParseStatusCode(msg.result.data(), msg.result.size())) < 200 ||
-                 msg.httpStatus > 299) {
-        NLog("NHTTPMgr: \"%s%s\" answered status %d", msg.host.text, msg.path.text, msg.httpStatus);
-        Fail(msg);
-      } else if (!StripResult(msg)) {
         Fail(msg);
       } else if (download) {
         if (!FinishDownload(msg, partPath)) {
@@ -479,70 +509,18 @@ void NHTTPMgr::AllocSendStringFromMessage(const NHTTPMsg& msg, std::string& text
 
 bool NHTTPMgr::StripResult(NHTTPMsg& msg) {
   if (!msg.hasResult) return true;
-  const size_t start = size_t(msg.headerLength);
-  if (start > msg.result.size()) {
-    msg.result.clear();
-    msg.hasResult = false;
-    return true;
+  NHTTPReply reply;
+  std::string body;
+  if (ParseReply(reply, msg.result.data(), msg.result.size(), true, body) != NHTTPReply::Result::Complete) {
+    NLog("NHTTPMgr: reply from \"%s\": %s", msg.host.text, reply.error.c_str());
+    return false;
   }
-  const char* body = msg.result.data() + start;
-  const size_t available = msg.result.size() - start;
-  std::string out;
-  bool haveBody = false;
-
-  if (const std::string* lengthText = FindHeader(msg, "content-length")) {
-    long long length = 0;
-    if (!ParseDecimal(lengthText->c_str(), length)) {
-      NLog("NHTTPMgr: bad Content-Length from \"%s\"", msg.host.text);
-      return false;
-    }
-    if (length > 0) {
-      // A peer that announced more than it sent gets what it sent.
-      out.assign(body, size_t(length) < available ? size_t(length) : available);
-      haveBody = true;
-    }
-  } else if (const std::string* encoding = FindHeader(msg, "transfer-encoding");
-             encoding && EqualsNoCase(encoding->c_str(), "chunked")) {
-    size_t pos = 0;
-    for (;;) {
-      // Chunk size: hexadecimal digits, then extensions up to CR LF.
-      uint64_t size = 0;
-      int digits = 0;
-      while (pos < available && std::isxdigit(static_cast<unsigned char>(body[pos]))) {
-        ++digits;
-        const char c = body[pos++];
-        // Saturates: any size past what can have arrived reads the same.
-        if (size < (uint64_t(1) << 56)) size = size * 16 + uint64_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-      }
-      if (pos >= available) break;  // cut short: keep what came whole
-      if (digits == 0) {
-        NLog("NHTTPMgr: bad chunk size from \"%s\" at body offset %zu", msg.host.text, pos);
-        return false;
-      }
-      const void* lineEnd = memmem(body + pos, available - pos, "\r\n", 2);
-      if (!lineEnd) break;
-      pos = size_t(static_cast<const char*>(lineEnd) - body) + 2;
-      if (size == 0) break;  // the last chunk; trailers are ignored
-      const size_t take = size < available - pos ? size_t(size) : available - pos;
-      out.append(body + pos, take);
-      haveBody = true;
-      pos += take;
-      if (take < size || available - pos < 2) break;
-      if (body[pos] != '\r' || body[pos + 1] != '\n') {
-        NLog("NHTTPMgr: chunk without its CR LF from \"%s\" at body offset %zu", msg.host.text, pos);
-        return false;
-      }
-      pos += 2;
-    }
-    haveBody = haveBody && !out.empty();
-  }
-
-  if (haveBody) {
-    msg.result = std::move(out);
-  } else {
-    msg.result.clear();
-    msg.hasResult = false;
-  }
+  msg.headerLength = reply.headerLength;
+  msg.headerBytes = int(reply.headerLength);
+  msg.httpStatus = reply.status;
+  msg.headers = std::move(reply.headers);
+  msg.result = std::move(body);
+  msg.hasResult = !msg.result.empty();
   return true;
 }
 
@@ -596,76 +574,4 @@ void NHTTPMgr::ClearMainThreadQueue() {
   std::deque<std::function<void()>> dropped;
   ManagerLock lock;
   dropped.swap(gMainThreadQueue);
-}
-
-namespace {
-
-bool NeedsEncoding(unsigned char c) {
-  return (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-         (c >= 0x7B && c <= 0x7E) || c == 0x0D || c == 0x0A;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-void NURLEncoder::Encode(const char* src, int srcLength, char*& out, int& outLength) {
-  static const char kHex[] = "0123456789ABCDEF";
-  if (!src || srcLength < 0) srcLength = 0;
-  int size = 0;
-  for (int i = 0; i < srcLength; ++i) size += NeedsEncoding(static_cast<unsigned char>(src[i])) ? 3 : 1;
-  out = new char[size_t(size) + 1];
-  int w = 0;
-  for (int i = 0; i < srcLength; ++i) {
-    const unsigned char c = static_cast<unsigned char>(src[i]);
-    if (NeedsEncoding(c)) {
-      out[w++] = '%';
-      out[w++] = kHex[c >> 4];
-      out[w++] = kHex[c & 15];
-    } else {
-      out[w++] = char(c);
-    }
-  }
-  out[w] = 0;
-  outLength = w;
-}
-
-void NURLEncoder::Decode(const char* src, int srcLength, char*& out, int& outLength) {
-  if (!src || srcLength < 0) srcLength = 0;
-  out = new char[size_t(srcLength) + 1];
-  int w = 0;
-  for (int i = 0; i < srcLength; ++i) {
-    if (src[i] == '%' && i + 2 < srcLength) {
-      const int hi = HexValue(src[i + 1]);
-      const int lo = HexValue(src[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out[w++] = char(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out[w++] = src[i];
-  }
-  out[w] = 0;
-  outLength = w;
-}
-
-void NURLEncoder::AllocURLEncodedPOSTData(const NUtilMap<NString, NString>& fields, NString& out) {
-  std::string text;
-  for (const auto& node : fields) {
-    if (!text.empty()) text += '&';
-    for (const NString* part : {&node.key, &node.value}) {
-      char* encoded = nullptr;
-      int length = 0;
-      Encode(part->text, part->length, encoded, length);
-      text.append(encoded, size_t(length));
-      delete[] encoded;
-      if (part == &node.key) text += '=';
-    }
-  }
-  out = NString(text.c_str());
 }

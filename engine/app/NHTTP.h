@@ -1,21 +1,23 @@
 #pragma once
 // Small HTTP/1.1 requests on worker threads. A caller fills an NHTTPMsg, hands
 // it to NHTTPMgr::LaunchHTTPThread and forgets it: a tagged "HTTP Thread"
-// resolves the host, connects, sends the request, gathers the whole reply,
-// extracts the body and reports through the message's callbacks, then frees
+// resolves the host, connects, sends the request, reads the reply until its
+// framing says it is whole, and reports through the message's callbacks, then frees
 // its copy. Every request is plain HTTP on its own connection.
 //
 // The callbacks run on the worker thread. Anything they share with the frame
 // loop they hand over with QueueForMainThread; the frame drains that queue
 // with DispatchMainThreadQueue.
 //
-// A download request writes the body to a part file instead and reports the
-// checksum check through onProgress (kinds 3 to 6) before onComplete.
+// A download request appends the body to a part file block by block as it
+// arrives and reports the checksum check through onProgress (kinds 3 to 6)
+// before onComplete.
 //
-// Replies come from the network and are untrusted: the reply is capped in
-// size, the header block in length, every size in it is checked against the
-// bytes actually received, and a silent peer ends the request after
-// idleTimeout.
+// Replies come from the network and are untrusted: a text reply is capped in
+// size, the header block in length, and a silent peer ends the request after
+// idleTimeout. A reply counts only when its framing is whole: a body cut short
+// of its Content-Length or of its last chunk is a failure, never a shorter
+// success.
 
 #include <SDL2/SDL_mutex.h>
 
@@ -28,6 +30,44 @@
 #include "engine/core/NString.h"
 #include "engine/core/NUtilMap.h"
 #include "engine/deffile/NINIFileParser.h"  // byte order of NString keys
+
+// What is known of one reply so far. NHTTPMgr::ParseReply fills it from the
+// bytes as they arrive and depends on nothing else, so the worker and the fuzz
+// target run the same reading of a reply.
+struct NHTTPReply {
+  enum class Result { NeedMore, Complete, Damaged };
+  // How the end of the body is known: its announced length, its last chunk,
+  // or the peer closing the connection.
+  enum class Framing { Unknown, Length, Chunked, UntilClose };
+
+  Result result = Result::NeedMore;
+  // Set once the header block is whole (headerLength > 0).
+  int status = 0;
+  int64_t headerLength = 0;
+  // Lower-case name to value; plain byte strings, never taken for markup.
+  std::map<std::string, std::string> headers;
+  Framing framing = Framing::Unknown;
+  // -1 when the reply announced none.
+  int64_t contentLength = -1;
+  // The first byte of the Content-Range the reply covers; -1 without a
+  // well-formed one.
+  int64_t rangeStart = -1;
+  // Every byte fed so far, header included.
+  int64_t received = 0;
+  // Body bytes handed out so far.
+  int64_t bodyBytes = 0;
+  // Why the reply is damaged, for the log.
+  std::string error;
+
+  // Where the reader stands between blocks.
+  enum class Stage { Header, LengthBody, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose, Done };
+  Stage stage = Stage::Header;
+  // Bytes of a header block or of a chunk line not yet whole.
+  std::string pending;
+  // Body bytes still to come of the announced length or of the current
+  // chunk; past the last chunk, the trailer bytes read so far.
+  uint64_t chunkLeft = 0;
+};
 
 class NHTTPMsg {
  public:
@@ -93,8 +133,8 @@ class NHTTPMsg {
   bool resume = false;
   // First byte asked for (the Range header).
   int resumeOffset = 0;
-  // A reply (header included) growing past this fails the request; a
-  // download is held whole before it is written, so this caps it too.
+  // A text reply (header included) growing past this fails the request.
+  // Downloads go to the part file as they arrive and have no cap.
   int maxReplyBytes = kDefaultMaxReplyBytes;
 
   CompleteFunction onComplete = nullptr;
@@ -116,7 +156,8 @@ class NHTTPMsg {
 
 class NHTTPMgr {
  public:
-  // The reply's header block may not grow past this.
+  // The reply's header block, and a chunk's size line or trailers, may not
+  // grow past this.
   static constexpr int kMaxHeaderBytes = 64 * 1024;
   static constexpr int kReceiveBlock = 1024;
 
@@ -137,8 +178,17 @@ class NHTTPMgr {
   static int RequestHTTPResponse(void* msg);
   // The request text, sized exactly.
   static void AllocSendStringFromMessage(const NHTTPMsg& msg, std::string& text);
-  // Replaces result (the whole reply) by its body. False when the reply's
-  // framing is damaged (bad Content-Length, bad chunk sizes).
+  // Reads the next bytes of a reply into reply and appends the body bytes
+  // they carry to body (chunk framing removed). closed says the peer closed
+  // the connection after these bytes. Returns NeedMore until the reply is
+  // whole; Complete once its framing says the body ended (later bytes are
+  // ignored); Damaged, for good, when the framing is broken or cut short
+  // (reply.error says how). Pure: no I/O, no shared state.
+  static NHTTPReply::Result ParseReply(NHTTPReply& reply, const char* data, size_t size, bool closed,
+                                       std::string& body);
+  // Replaces result (a whole reply, the connection closed after it) by its
+  // body and fills the header fields of msg, through ParseReply. False when
+  // the reply is damaged or cut short.
   static bool StripResult(NHTTPMsg& msg);
   // Header-line callback of the INI reader: stores value under the
   // lower-cased name in the std::map<std::string, std::string> at headers.

@@ -15,25 +15,19 @@
 
 namespace {
 
-// Reads a window of a pack (or a block held in memory) through a FILE of the
+// Reads a window of a pack (or of the staging file) through a FILE of the
 // caller's own, so that reads stop at the entry's end and seeks stay inside it.
 struct EntryWindow {
   int fd = -1;
   uint64_t base = 0;
   uint64_t size = 0;
   uint64_t pos = 0;
-  std::shared_ptr<const std::vector<uint8_t>> memory;
 };
 
 ssize_t WindowRead(void* cookie, char* buffer, size_t count) {
   auto* w = static_cast<EntryWindow*>(cookie);
   if (w->pos >= w->size) return 0;
   const size_t want = size_t(std::min<uint64_t>(count, w->size - w->pos));
-  if (w->memory) {
-    std::memcpy(buffer, w->memory->data() + w->pos, want);
-    w->pos += want;
-    return ssize_t(want);
-  }
   size_t got = 0;
   while (got < want) {
     const ssize_t n = ::pread(w->fd, buffer + got, want - got, off_t(w->base + w->pos + got));
@@ -90,26 +84,50 @@ bool ReadAt(FILE* f, uint64_t offset, void* out, size_t count) {
   return std::fread(out, 1, count, f) == count;
 }
 
-bool WriteAt(FILE* f, uint64_t offset, const void* data, size_t count) {
-  if (count == 0) return true;
-  if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
-  return std::fwrite(data, 1, count, f) == count;
+bool PReadAll(int fd, uint64_t offset, void* out, size_t count) {
+  auto* bytes = static_cast<uint8_t*>(out);
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, bytes, count, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    offset += uint64_t(n);
+    count -= size_t(n);
+  }
+  return true;
 }
+
+bool PWriteAll(int fd, uint64_t offset, const void* data, size_t count) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, count, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    offset += uint64_t(n);
+    count -= size_t(n);
+  }
+  return true;
+}
+
+// Entries are copied in bounded chunks, so no entry needs its whole size in memory.
+constexpr size_t kCopyChunk = size_t(1) << 20;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A fresh file beside the target, so the final rename stays on one file system.
-FILE* CreateTempBeside(const std::string& target, std::string& tempPath) {
+// A fresh file beside the target, so the final rename stays on one file
+// system; its descriptor, or -1.
+int CreateTempBeside(const std::string& target, std::string& tempPath) {
   const size_t slash = target.find_last_of('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   tempPath = FolderOf(target) + "." + base + ".XXXXXX";
   std::vector<char> name(tempPath.begin(), tempPath.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return nullptr;
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
   tempPath.assign(name.data());
   // mkstemp makes 0600; a pack should get the rights a plainly created file would.
   struct stat st;
@@ -122,12 +140,7 @@ FILE* CreateTempBeside(const std::string& target, std::string& tempPath) {
     mode = 0666 & ~mask;
   }
   ::fchmod(fd, mode);
-  FILE* f = ::fdopen(fd, "w+b");
-  if (!f) {
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-  }
-  return f;
+  return fd;
 }
 
 // Names match without regard to case or to which slash separates folders.
@@ -166,6 +179,7 @@ NPackFile::NPackFile() = default;
 NPackFile::~NPackFile() {
   // Edits not closed out are dropped; the file handle is not leaked.
   if (file) std::fclose(file);
+  DropStaging();
 }
 
 std::string NPackFile::FoldName(std::string_view name) {
@@ -184,6 +198,33 @@ void NPackFile::Reset() {
   entries.free();
   sources.clear();
   index.clear();
+  writeEnd = kPackHeaderSize;
+  DropStaging();
+}
+
+void NPackFile::DropStaging() {
+  if (stagingFd >= 0) ::close(stagingFd);
+  if (!stagingPath.empty()) ::unlink(stagingPath.c_str());
+  stagingFd = -1;
+  stagingPath.clear();
+  stagingEnd = kPackHeaderSize;
+}
+
+bool NPackFile::EnsureStaging(const char* what) {
+  if (stagingFd >= 0) return true;
+  stagingFd = CreateTempBeside(path, stagingPath);
+  if (stagingFd < 0) {
+    NLog("%s: cannot create a file beside \"%s\": %s", what, path.c_str(), std::strerror(errno));
+    stagingPath.clear();
+    return false;
+  }
+  stagingEnd = kPackHeaderSize;
+  return true;
+}
+
+void NPackFile::RecomputeWriteEnd() {
+  writeEnd = kPackHeaderSize;
+  for (const NPackFileContent& c : entries) writeEnd = std::max<uint64_t>(writeEnd, uint64_t(c.offset) + c.size);
 }
 
 void NPackFile::RebuildIndex() {
@@ -221,16 +262,9 @@ bool NPackFile::OpenForEdit(const char* newPath) {
 bool NPackFile::OpenForWrite(const char* newPath) {
   if (isOpen || !newPath || !*newPath) return false;
   SetPath(newPath);
-  // Nothing is written to the target until Close; check now that a file can be
-  // made beside it, so the caller hears of a bad folder at once.
-  std::string probe;
-  FILE* f = CreateTempBeside(path, probe);
-  if (!f) {
-    NLog("NPackFile::OpenForWrite: cannot create a file beside \"%s\": %s", newPath, std::strerror(errno));
-    return false;
-  }
-  std::fclose(f);
-  ::unlink(probe.c_str());
+  // Nothing is written to the target until Close; the staging file is made
+  // now, so the caller hears of a bad folder at once.
+  if (!EnsureStaging("NPackFile::OpenForWrite")) return false;
   isOpen = true;
   isWritable = true;
   return true;
@@ -331,6 +365,7 @@ bool NPackFile::ReadInFile() {
   sources.resize(count);
   for (size_t i = 0; i < count; ++i) sources[i].fileOffset = entries[unsigned(i)].offset;
   RebuildIndex();
+  RecomputeWriteEnd();
   return true;
 }
 
@@ -352,13 +387,16 @@ int NPackFile::GetFileSizeP(const char* name) const {
   return i < 0 ? -1 : int(entries[unsigned(i)].size);
 }
 
+bool NPackFile::ReadSource(size_t i, uint64_t from, uint8_t* out, size_t count) const {
+  if (count == 0) return true;
+  const uint64_t at = sources[i].fileOffset + from;
+  if (sources[i].staged) return stagingFd >= 0 && PReadAll(stagingFd, at, out, count);
+  return file && ReadAt(file, at, out, count);
+}
+
 bool NPackFile::ReadRecordBytes(size_t i, uint8_t* out) const {
   const NPackFileContent& c = entries[i];
-  if (sources[i].memory) {
-    if (c.size) std::memcpy(out, sources[i].memory->data(), c.size);
-    return true;
-  }
-  if (!file || !ReadAt(file, sources[i].fileOffset, out, c.size)) {
+  if (!ReadSource(i, 0, out, c.size)) {
     NLog("NPackFile: \"%s\": cannot read entry \"%s\" (%u bytes at %llu)", path.c_str(), c.name, c.size,
          (unsigned long long)sources[i].fileOffset);
     return false;
@@ -422,18 +460,15 @@ int NPackFile::popen(FILE** out, const char* name) const {
   FILE* f = nullptr;
   auto* w = new EntryWindow;
   w->size = entries[unsigned(i)].size;
-  if (sources[size_t(i)].memory) {
-    w->memory = sources[size_t(i)].memory;
-    f = OpenWindow(w);
+  // A staged entry reads from the staging file, through a descriptor of its own.
+  const std::string& holder = sources[size_t(i)].staged ? stagingPath : path;
+  w->fd = ::open(holder.c_str(), O_RDONLY | O_CLOEXEC);
+  w->base = sources[size_t(i)].fileOffset;
+  if (w->fd < 0) {
+    NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(), name, std::strerror(errno));
+    delete w;
   } else {
-    w->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    w->base = sources[size_t(i)].fileOffset;
-    if (w->fd < 0) {
-      NLog("NPackFile::popen: cannot reopen pack \"%s\" for \"%s\": %s", path.c_str(), name, std::strerror(errno));
-      delete w;
-    } else {
-      f = OpenWindow(w);
-    }
+    f = OpenWindow(w);
   }
   if (out) *out = f;
   else if (f) std::fclose(f);
@@ -454,54 +489,83 @@ void NPackFile::ListFiles(NUtilVector<NString>& names, const char* pattern) cons
   }
 }
 
-bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t size) {
-  if (!isOpen || !isWritable || !name || (size > 0 && !data)) return false;
+bool NPackFile::BeginEntry(const char* name, uint64_t size, const char* what, uint64_t& at) {
   if (std::strlen(name) >= kPackNameSize) {
-    NLog("NPackFile::AddEntryFromData: \"%s\": name longer than %u characters", name, kPackNameSize - 1);
+    NLog("%s: \"%s\": name longer than %u characters", what, name, kPackNameSize - 1);
     return false;
   }
-  uint64_t at = kPackHeaderSize;
-  for (const NPackFileContent& c : entries) at = std::max<uint64_t>(at, uint64_t(c.offset) + c.size);
+  at = writeEnd;
   if (at + size > 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
-    NLog("NPackFile::AddEntryFromData: \"%s\": %u bytes at %llu do not fit a pack", name, size,
+    NLog("%s: \"%s\": %llu bytes at %llu do not fit a pack", what, name, (unsigned long long)size,
          (unsigned long long)at);
     return false;
   }
+  return EnsureStaging(what);
+}
+
+void NPackFile::CommitEntry(const char* name, uint64_t at, uint32_t size, uint64_t stagedAt) {
   NPackFileContent c;
   std::memcpy(c.name, name, std::strlen(name));
   c.offset = uint32_t(at);
   c.size = size;
-  Source s;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  s.memory = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
   entries.push(c);
-  sources.push_back(std::move(s));
+  sources.push_back(Source{stagedAt, true});
+  stagingEnd = stagedAt + size;
+  writeEnd = at + size;
   header.directorySize += kPackRecordSize;
   header.directoryOffset = uint32_t(at + size);
   index.emplace(FoldName(c.name), int(entries.size() - 1));  // a repeated name keeps the first
+}
+
+bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t size) {
+  const char* what = "NPackFile::AddEntryFromData";
+  if (!isOpen || !isWritable || !name || (size > 0 && !data)) return false;
+  uint64_t at = 0;
+  if (!BeginEntry(name, size, what, at)) return false;
+  // The bytes go to the staging file at once; nothing of them is kept here.
+  const uint64_t stagedAt = stagingEnd;
+  if (!PWriteAll(stagingFd, stagedAt, data, size)) {
+    NLog("%s: \"%s\": cannot write %u bytes to \"%s\": %s", what, name, size, stagingPath.c_str(),
+         std::strerror(errno));
+    return false;
+  }
+  CommitEntry(name, at, size, stagedAt);
   return true;
 }
 
 bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
-  if (!isOpen || !isWritable || !sourcePath) return false;
-  FILE* f = std::fopen(sourcePath, "rb");
-  if (!f) {
-    NLog("NPackFile::AddEntryFromFile: cannot open \"%s\": %s", sourcePath, std::strerror(errno));
+  const char* what = "NPackFile::AddEntryFromFile";
+  if (!isOpen || !isWritable || !sourcePath || !name) return false;
+  const int in = ::open(sourcePath, O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    NLog("%s: cannot open \"%s\": %s", what, sourcePath, in < 0 ? std::strerror(errno) : "not a plain file");
+    if (in >= 0) ::close(in);
     return false;
   }
-  uint64_t size = 0;
-  bool ok = FileSize(f, size) && size <= 0x7FFFFFFFu;
-  std::vector<uint8_t> bytes;
-  if (ok) {
-    bytes.resize(size_t(size));
-    ok = ReadAt(f, 0, bytes.data(), bytes.size());
-  }
-  std::fclose(f);
-  if (!ok) {
-    NLog("NPackFile::AddEntryFromFile: cannot read \"%s\"", sourcePath);
+  const uint64_t size = uint64_t(st.st_size);
+  uint64_t at = 0;
+  if (!BeginEntry(name, size, what, at)) {
+    ::close(in);
     return false;
   }
-  return AddEntryFromData(name, bytes.data(), uint32_t(bytes.size()));
+  // Copied through in chunks: a file of any size costs one chunk of memory.
+  const uint64_t stagedAt = stagingEnd;
+  std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(size, kCopyChunk)));
+  bool ok = true;
+  for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
+    const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - done));
+    if (!PReadAll(in, done, chunk.data(), n)) {
+      NLog("%s: cannot read \"%s\" at %llu", what, sourcePath, (unsigned long long)done);
+      ok = false;
+    } else if (!PWriteAll(stagingFd, stagedAt + done, chunk.data(), n)) {
+      NLog("%s: cannot write \"%s\" to \"%s\": %s", what, sourcePath, stagingPath.c_str(), std::strerror(errno));
+      ok = false;
+    }
+  }
+  ::close(in);
+  if (ok) CommitEntry(name, at, uint32_t(size), stagedAt);
+  return ok;
 }
 
 bool NPackFile::DeleteEntry(const char* name) {
@@ -512,6 +576,7 @@ bool NPackFile::DeleteEntry(const char* name) {
   sources.erase(sources.begin() + i);
   header.directorySize -= kPackRecordSize;
   RebuildIndex();
+  RecomputeWriteEnd();
   return true;
 }
 
@@ -540,16 +605,19 @@ void NPackFile::OptimizeContents() {
   for (NPackFileContent& c : entries) c.offset = uint32_t(kPackHeaderSize + coveredBelow(c.offset));
   header.directoryOffset = uint32_t(kPackHeaderSize + coveredBelow(UINT64_MAX));
   header.directorySize = uint32_t(entries.size() * kPackRecordSize);
+  RecomputeWriteEnd();
+}
+
+bool NPackFile::StagingIsThePack() const {
+  if (stagingFd < 0 || FolderOf(stagingPath) != FolderOf(path)) return false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].size > 0 && (!sources[i].staged || sources[i].fileOffset != entries[i].offset)) return false;
+  }
+  return true;
 }
 
 bool NPackFile::WriteOutFileHeaderAndDirectory() {
   if (!isOpen || path.empty()) return false;
-  std::string tempPath;
-  FILE* out = CreateTempBeside(path, tempPath);
-  if (!out) {
-    NLog("NPackFile: cannot create a file beside \"%s\": %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
   // Whatever form the pack was read in, it is written in the current one.
   header.magic = kPackMagic;
   header.major = 2;
@@ -560,39 +628,56 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   head.write(header.minor);
   head.write(header.directoryOffset);
   head.write(header.directorySize);
-  bool ok = WriteAt(out, 0, head.bytes().data(), head.size());
-
-  std::vector<uint8_t> chunk;
-  for (size_t i = 0; ok && i < entries.size(); ++i) {
-    const NPackFileContent& c = entries[i];
-    if (c.size == 0) continue;
-    if (sources[i].memory) {
-      ok = WriteAt(out, c.offset, sources[i].memory->data(), c.size);
-      continue;
-    }
-    // Copy in bounded chunks so a large entry never needs its whole size in memory.
-    constexpr uint64_t kChunk = 1u << 20;
-    for (uint64_t done = 0; ok && done < c.size; done += kChunk) {
-      const size_t n = size_t(std::min<uint64_t>(kChunk, c.size - done));
-      chunk.resize(n);
-      ok = file && ReadAt(file, sources[i].fileOffset + done, chunk.data(), n) &&
-           WriteAt(out, c.offset + done, chunk.data(), n);
-    }
-  }
-
   NByteWriter dir;
   for (const NPackFileContent& c : entries) {
     dir.writeBytes(c.name, kPackNameSize);
     dir.write(c.offset);
     dir.write(c.size);
   }
-  if (ok) ok = dir.size() == 0 || WriteAt(out, header.directoryOffset, dir.bytes().data(), dir.size());
-  if (ok) ok = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
-  const bool closed = std::fclose(out) == 0;
-  ok = ok && closed && std::rename(tempPath.c_str(), path.c_str()) == 0;
+  const uint64_t end = uint64_t(header.directoryOffset) + dir.size();
+
+  // Built by adds alone, the staging file already holds every block in place.
+  const bool inPlace = StagingIsThePack();
+  std::string tempPath;
+  int out = -1;
+  if (inPlace) {
+    out = stagingFd;
+    tempPath = stagingPath;
+  } else {
+    out = CreateTempBeside(path, tempPath);
+    if (out < 0) {
+      NLog("NPackFile: cannot create a file beside \"%s\": %s", path.c_str(), std::strerror(errno));
+      return false;
+    }
+  }
+  bool ok = PWriteAll(out, 0, head.bytes().data(), head.size());
+  std::vector<uint8_t> chunk;
+  for (size_t i = 0; ok && !inPlace && i < entries.size(); ++i) {
+    const NPackFileContent& c = entries[i];
+    for (uint64_t done = 0; ok && done < c.size; done += kCopyChunk) {
+      const size_t n = size_t(std::min<uint64_t>(kCopyChunk, c.size - done));
+      chunk.resize(n);
+      ok = ReadSource(i, done, chunk.data(), n) && PWriteAll(out, c.offset + done, chunk.data(), n);
+    }
+  }
+  if (ok) ok = dir.size() == 0 || PWriteAll(out, header.directoryOffset, dir.bytes().data(), dir.size());
+  // The pack ends with its directory, whatever the staging file held past it.
+  if (ok) ok = ::ftruncate(out, off_t(end)) == 0 && ::fsync(out) == 0;
+  if (ok) ok = std::rename(tempPath.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  if (inPlace) {
+    if (ok) {
+      // The staging file is the pack now: let go of it without removing it.
+      ::close(stagingFd);
+      stagingFd = -1;
+      stagingPath.clear();
+    }
+  } else {
+    ::close(out);
+    if (!ok) ::unlink(tempPath.c_str());
+  }
   if (!ok) {
-    NLog("NPackFile: writing pack \"%s\" failed: %s", path.c_str(), std::strerror(errno));
-    ::unlink(tempPath.c_str());
+    NLog("NPackFile: writing pack \"%s\" failed: %s", path.c_str(), std::strerror(error));
     return false;
   }
   return true;

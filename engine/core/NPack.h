@@ -4,6 +4,12 @@
 // size against the file before trusting it; the writer never touches the file
 // it was opened from and lands its result through a temporary file renamed
 // over the target, so a failed save leaves the previous pack whole.
+//
+// Added entries go straight to a staging file beside the target, so building
+// a pack holds no entry's bytes in memory. When nothing moved on closing (a
+// pack built by adds alone) the staging file gets its header and directory
+// and becomes the pack; otherwise the pack is copied together from the
+// opened file and the staging file.
 
 #include <cstdint>
 #include <cstdio>
@@ -89,11 +95,11 @@ public:
   static std::string FoldName(std::string_view name);
 
 private:
-  // Where a record's bytes are now: in the opened file, or held in memory
-  // until the pack is written out.
+  // Where a record's bytes are now: in the opened file, or in the staging
+  // file until the pack is written out.
   struct Source {
     uint64_t fileOffset = 0;
-    std::shared_ptr<const std::vector<uint8_t>> memory;
+    bool staged = false;
   };
   struct FoldHash {
     using is_transparent = void;
@@ -109,6 +115,17 @@ private:
   void Reset();
   void RebuildIndex();
   bool ReadRecordBytes(size_t index, uint8_t* out) const;
+  bool ReadSource(size_t index, uint64_t from, uint8_t* out, size_t count) const;
+  // The largest end over the records (16 with none): where the next entry goes.
+  void RecomputeWriteEnd();
+  bool EnsureStaging(const char* what);
+  void DropStaging();
+  // Checks that an entry of this size may be added and finds its place.
+  bool BeginEntry(const char* name, uint64_t size, const char* what, uint64_t& at);
+  void CommitEntry(const char* name, uint64_t at, uint32_t size, uint64_t stagedAt);
+  // Lands the staging file itself as the pack when every record is in its
+  // final place there.
+  bool StagingIsThePack() const;
 
   bool isOpen = false;
   bool isWritable = false;
@@ -118,4 +135,10 @@ private:
   NUtilVector<NPackFileContent> entries;
   std::vector<Source> sources;
   std::unordered_map<std::string, int, FoldHash, FoldEqual> index;
+  uint64_t writeEnd = kPackHeaderSize;
+  // The staging file of added entries: its descriptor and path, and the end
+  // of what it holds (its first 16 bytes are kept for the header).
+  int stagingFd = -1;
+  std::string stagingPath;
+  uint64_t stagingEnd = kPackHeaderSize;
 };

@@ -60,3 +60,28 @@ int NUTF8Helper::GetCodePoint(const char* bytes, int* length) {
 int NUTF8Helper::GetCodePoint(const char* bytes, int available, int* length) {
   return decode(reinterpret_cast<const unsigned char*>(bytes), available, length);
 }
+
+int NUTF8Helper::EncodeCodePoint(int codePoint, char out[4]) {
+  const unsigned c = unsigned(codePoint);
+  if (codePoint < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  if (c < 0x80) {
+    out[0] = char(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = char(0xC0 | (c >> 6));
+    out[1] = char(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = char(0xE0 | (c >> 12));
+    out[1] = char(0x80 | ((c >> 6) & 0x3F));
+    out[2] = char(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = char(0xF0 | (c >> 18));
+  out[1] = char(0x80 | ((c >> 12) & 0x3F));
+  out[2] = char(0x80 | ((c >> 6) & 0x3F));
+  out[3] = char(0x80 | (c & 0x3F));
+  return 4;
+}

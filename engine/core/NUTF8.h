@@ -15,5 +15,9 @@ class NUTF8Helper {
   // gives 0 and length 0).
   static int GetCodePoint(const char* bytes, int available, int* length);
 
+  // Writes the UTF-8 bytes of a code point to out and returns their count
+  // (1 to 4); 0, writing nothing, for a surrogate or a value past U+10FFFF.
+  static int EncodeCodePoint(int codePoint, char out[4]);
+
   static constexpr int ReplacementCharacter = 0xFFFD;
 };

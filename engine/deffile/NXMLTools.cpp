@@ -10,6 +10,7 @@
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
+#include "engine/core/NUTF8.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 struct ParseState {
   const char* unclosed = nullptr;  // start of the first element left open
   NString unclosedName;
+  const char* unterminated = nullptr;  // start of a comment, CDATA section or the like left open
+  const char* unterminatedWhat = "";
   bool tooDeep = false;
   const char* tooDeepAt = nullptr;
   // Elements and attributes are gathered here per level and moved into their
@@ -59,15 +62,83 @@ bool NameEquals(const NString& name, const char* begin, const char* end) {
 ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>& trees, NXMLTree* textOwner,
                         const OpenElement* open, int depth, ParseState& state);
 
-// The cursor is just after '<'. Declarations, comments and processing
-// instructions end at their first '>'.
+bool StartsWith(const char* p, const char* end, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return size_t(end - p) >= n && std::memcmp(p, prefix, n) == 0;
+}
+
+// The position just past the terminator found from p on, or null.
+const char* Past(const char* p, const char* end, const char* terminator) {
+  const size_t n = std::strlen(terminator);
+  for (const char* q = p; size_t(end - q) >= n;) {
+    const void* hit = std::memchr(q, terminator[0], size_t(end - q) - n + 1);
+    if (!hit) return nullptr;
+    q = static_cast<const char*>(hit);
+    if (std::memcmp(q, terminator, n) == 0) return q + n;
+    ++q;
+  }
+  return nullptr;
+}
+
+// A declaration such as a document type ends at the first '>' outside quotes
+// and outside its bracketed internal subset.
+const char* PastDeclaration(const char* p, const char* end) {
+  int brackets = 0;
+  for (char quote = 0; p < end; ++p) {
+    const char c = *p;
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']' && brackets > 0) {
+      --brackets;
+    } else if (c == '>' && brackets == 0) {
+      return p + 1;
+    }
+  }
+  return nullptr;
+}
+
+void AddTextRun(NXMLTree* owner, const char* begin, const char* end, bool decode) {
+  if (!owner) return;
+  while (begin < end && IsSpace(*begin)) ++begin;
+  while (end > begin && IsSpace(end[-1])) --end;
+  if (end > begin) owner->texts.push(decode ? NXMLFile::DecodeEntities(begin, end) : NString(begin, int(end - begin)));
+}
+
+// The cursor is on the '!' or '?' after '<'. Comments end at "-->", CDATA
+// sections at "]]>" (their text is character data, taken as written),
+// processing instructions at "?>", other declarations at their closing '>'.
+void SkipMarkup(const char*& p, const char* end, const char* tagStart, NXMLTree* textOwner, ParseState& state) {
+  const char* after = nullptr;
+  const char* what;
+  if (StartsWith(p, end, "!--")) {
+    what = "comment";
+    after = Past(p + 3, end, "-->");
+  } else if (StartsWith(p, end, "![CDATA[")) {
+    what = "CDATA section";
+    after = Past(p + 8, end, "]]>");
+    if (after) AddTextRun(textOwner, p + 8, after - 3, false);
+  } else if (*p == '?') {
+    what = "processing instruction";
+    after = Past(p + 1, end, "?>");
+  } else {
+    what = "declaration";
+    after = PastDeclaration(p + 1, end);
+  }
+  if (!after && !state.unterminated) {
+    state.unterminated = tagStart;
+    state.unterminatedWhat = what;
+  }
+  p = after ? after : end;
+}
+
+// The cursor is just after '<', on the element's name.
 ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*>& trees, const OpenElement* open,
                           int depth, ParseState& state) {
   NXMLFile::AdvancePastWhitespace(p, end);
-  if (p < end && (*p == '!' || *p == '?')) {
-    p = SkipPast(p, end, '>');
-    return ContentEnd::Closed;
-  }
   const char* nameStart = p;
   NString name = NXMLFile::ParseElementName(p, end);
   if (name.length == 0) {
@@ -142,6 +213,11 @@ ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>&
         p = SkipPast(q, end, '>');
         continue;
       }
+      if (q < end && (*q == '!' || *q == '?')) {
+        p = q;
+        SkipMarkup(p, end, tagStart, textOwner, state);
+        continue;
+      }
       p = q;
       const ContentEnd result = ParseElementAt(p, end, trees, open, depth + 1, state);
       if (result == ContentEnd::Abort) return result;
@@ -151,11 +227,7 @@ ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>&
     const char* runStart = p;
     const void* lt = std::memchr(p, '<', size_t(end - p));
     p = lt ? static_cast<const char*>(lt) : end;
-    if (textOwner) {
-      const char* runEnd = p;
-      while (runEnd > runStart && IsSpace(runEnd[-1])) --runEnd;
-      if (runEnd > runStart) textOwner->texts.push(NXMLFile::DecodeEntities(runStart, runEnd));
-    }
+    AddTextRun(textOwner, runStart, p, true);
   }
   return ContentEnd::EndOfText;
 }
@@ -290,6 +362,11 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
          long(state.unclosed - text));
     return false;
   }
+  if (state.unterminated) {
+    NLog("XML: %s at offset %ld is not closed before the end of the text", state.unterminatedWhat,
+         long(state.unterminated - text));
+    return false;
+  }
   return true;
 }
 
@@ -378,6 +455,35 @@ void NXMLFile::WriteTreesToFile(const NUtilVector<NXMLTree*>& trees, FILE* file,
   }
 }
 
+namespace {
+
+// A numeric character reference at p ("&#65;" or "&#x41;"): its code point
+// and length, or false when it is not a well-formed reference to a character
+// that text may hold.
+bool NumericReference(const char* p, const char* end, int& codePoint, size_t& length) {
+  const char* q = p + 2;
+  if (size_t(end - p) < 4 || p[1] != '#') return false;
+  const bool hex = *q == 'x';
+  if (hex) ++q;
+  long value = 0;
+  const char* digits = q;
+  for (; q < end && q - digits < 8; ++q) {
+    const char c = *q;
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    value = value * (hex ? 16 : 10) + d;
+  }
+  if (q == digits || q >= end || *q != ';' || value == 0 || value > 0x10FFFF) return false;
+  codePoint = int(value);
+  length = size_t(q + 1 - p);
+  return true;
+}
+
+}  // namespace
+
 NString NXMLFile::DecodeEntities(const char* begin, const char* end) {
   const size_t length = size_t(end - begin);
   if (!std::memchr(begin, '&', length)) return NString(begin, int(length));
@@ -401,15 +507,34 @@ NString NXMLFile::DecodeEntities(const char* begin, const char* end) {
           break;
         }
       }
+      int codePoint = 0;
+      size_t referenceLength = 0;
+      char bytes[4];
+      if (!decoded && NumericReference(p, end, codePoint, referenceLength)) {
+        // Surrogates and other values with no UTF-8 form stay as written.
+        if (const int n = NUTF8Helper::EncodeCodePoint(codePoint, bytes)) {
+          out.append(bytes, size_t(n));
+          p += referenceLength;
+          decoded = true;
+        }
+      }
     }
     if (!decoded) out.push_back(*p++);
   }
   return NString(out.data(), int(out.size()));
 }
 
+namespace {
+
+// Control characters are written as numeric references, so that line breaks
+// and tabs in a value survive a reader that folds whitespace.
+bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || (c > 0 && c < 0x20); }
+
+}  // namespace
+
 NString NXMLFile::EscapeText(const NString& text) {
   bool plain = true;
-  for (int i = 0; i < text.length && plain; ++i) plain = !std::strchr("&<>\"", text.text[i]) || text.text[i] == 0;
+  for (int i = 0; i < text.length && plain; ++i) plain = !NeedsEscape(text.text[i]);
   if (plain) return text;
   std::string out;
   out.reserve(size_t(text.length) + 16);
@@ -420,7 +545,15 @@ NString NXMLFile::EscapeText(const NString& text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out.push_back(c); break;
+      default:
+        if (c > 0 && c < 0x20) {
+          out += "&#";
+          out += std::to_string(int(c));
+          out += ';';
+        } else {
+          out.push_back(c);
+        }
+        break;
     }
   }
   return NString(out.data(), int(out.size()));

@@ -188,6 +188,18 @@ class NControlConfig {
   void ExportRecordableDataFrameDelta(NUtilVector<RecChannel>& channels) const;
   void ImportRecordableDataFrame(const NUtilVector<RecChannel>& channels);
 
+  // ---- Display strings ----
+  // The control's best input for the primary device; all zeros when the
+  // control is missing or has no input.
+  NDefinedInput GetBestInputForControl(NHashedString group, NHashedString control) const;
+  // The localised name (string table "Input") of the control's best input for
+  // the primary device, or for the device "DemoModeHLD" names while
+  // "DemoMode" is on. Empty when the control is missing. isPad is set (never
+  // cleared) for joystick and controller inputs, whose names are glyph markup.
+  NString GetStringForControl(bool& isPad, NHashedString group, NHashedString control) const;
+  // Diagnostics: one line per control of every group, "group.control: value ()".
+  NString GetInputStateString(bool& unused) const;
+
   // ---- Bindings file ----
   // Writes every group, control and binding; false (logged, the old file
   // kept) when the file could not be written whole.

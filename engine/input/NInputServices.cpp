@@ -12,10 +12,13 @@
 #include "engine/input/NControllerComponent.h"
 #include "engine/input/NEngineControls.h"
 #include "engine/input/NInputHandler.h"
+#include "engine/input/NInputRecorder.h"
 
 namespace {
 
-// The shut-down steps of the control configuration and the input handler.
+// The shut-down steps of the input recorder, the control configuration and
+// the input handler.
+constexpr int kInputRecorderStep = 12;
 constexpr int kControlConfigStep = 15;
 constexpr int kInputHandlerStep = 16;
 
@@ -34,8 +37,12 @@ class InputControls : public NControlInterface {
     const NInputHandler* handler = NInputHandler::Instance;
     return handler && scancode >= 0 && scancode < 256 && handler->currentState.keys[scancode] != 0;
   }
-  // Display texts of bindings are not built yet.
-  NString GetControlString(NHashedString, NHashedString) override { return NString(); }
+  // The text an unbracketed cached control string shows.
+  NString GetControlString(NHashedString group, NHashedString control) override {
+    bool isPad = false;
+    const NString text = NControlConfig::GetInstance()->GetStringForControl(isPad, group, control);
+    return isPad ? NString::ResolveMarkup(text) : text;
+  }
 };
 
 InputControls& Controls() {
@@ -59,6 +66,13 @@ void InputInit() {
 }
 
 void InputDeinit() { NInputHandler::DestroyInstance(); }
+
+// Asking about the recorder does not make one: none means idle.
+int32_t GetRecorderMode() { return NInputRecorder::Instance ? NInputRecorder::Instance->state : 0; }
+float GetRecorderFixedDelta() {
+  return NInputRecorder::Instance ? NInputRecorder::Instance->GetFixedDeltaTime() : 0.0f;
+}
+void SetRecorderFixedDelta(float delta) { NInputRecorder::GetInstance()->fixedStep = delta; }
 
 void SelectJoystickByGUID(const char* guid, bool& notFound) {
   NInputHandler::GetInstance()->SelectJoystickByGUID(GameWindow(), guid, notFound);
@@ -92,6 +106,8 @@ void NInputServices::Install() {
   NAppServices::TickControls = &TickControls;
   NAppServices::InputInit = &InputInit;
   NAppServices::InputDeinit = &InputDeinit;
+  NAppServices::GetRecorderMode = &GetRecorderMode;
+  NAppServices::GetRecorderFixedDelta = &GetRecorderFixedDelta;
   NAppServices::SelectJoystickByGUID = &SelectJoystickByGUID;
   NAppServices::SelectPreferredJoystick = &SelectPreferredJoystick;
   NAppServices::GetSelectedJoystickGUID = &GetSelectedJoystickGUID;
@@ -101,10 +117,12 @@ void NInputServices::Install() {
   NAppServices::SaveControlFile = &SaveControlFile;
   NAppServices::SetDefaultPrimaryDevice = &SetDefaultPrimaryDevice;
   NSettingsServices::SetMouseMultiplier = &SetMouseMultiplier;
+  NSettingsServices::SetRecorderFixedDelta = &SetRecorderFixedDelta;
   NVideoServices::ChangeCooperativeLevel = &ChangeCooperativeLevel;
   NControlInterface::SetInstance(&Controls());
   NDefaultCreationCallbacks::RegisterComponentClass<NPlayerControllerComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NAIControllerComponent>();
+  NShutdown::SetStep(kInputRecorderStep, &NInputRecorder::DestroyInstance);
   NShutdown::SetStep(kControlConfigStep, &DestroyControlConfig);
   NShutdown::SetStep(kInputHandlerStep, &NInputHandler::DestroyInstance);
 }

@@ -250,10 +250,18 @@ bool NImage::decodeBMP(const uint8_t* data, size_t size, const char* where) {
     paletteCount = (ih.clrUsed >= 1 && ih.clrUsed <= full) ? ih.clrUsed : full;
   }
   const int64_t fileRow = BMPRowBytes(w, bits);
-  const int64_t need = int64_t(paletteCount) * 4 + fileRow * h;
-  if (int64_t(r.remaining()) < need) {
-    NLog("BMP %s: needs %lld bytes of palette and pixels after the header, has %zu", Where(where),
-         (long long)need, r.remaining());
+  // The palette follows the headers; the pixels start at the header's pixel
+  // offset, which some writers place further on.
+  const int64_t paletteEnd = int64_t(r.offset()) + int64_t(paletteCount) * 4;
+  const int64_t pixelBytes = fileRow * h;
+  if (int64_t(fh.offBits) < paletteEnd) {
+    NLog("BMP %s: pixel offset %u lies inside the headers and palette, which end at %lld", Where(where), fh.offBits,
+         (long long)paletteEnd);
+    return false;
+  }
+  if (int64_t(size) < int64_t(fh.offBits) + pixelBytes) {
+    NLog("BMP %s: needs %lld bytes of pixels at offset %u, the file has %zu bytes", Where(where),
+         (long long)pixelBytes, fh.offBits, size);
     return false;
   }
 
@@ -268,9 +276,10 @@ bool NImage::decodeBMP(const uint8_t* data, size_t size, const char* where) {
     e.reserved = 0;
     img.palette[i] = e;
   }
+  if (bits == 16) NLog("BMP %s: 16-bit pixels are not read; the image stays blank", Where(where));
+  const uint8_t* pixelData = data + fh.offBits;
   for (int64_t fileY = 0; fileY < h; ++fileY) {
-    const uint8_t* src = r.cursor();
-    r.skip(size_t(fileRow));
+    const uint8_t* src = pixelData + fileY * fileRow;
     // Memory rows are bottom-up like the usual file; top-down files flip.
     const int64_t memRow = topDown ? h - 1 - fileY : fileY;
     uint8_t* dst = img.pixels.get() + memRow * img.stride;
@@ -449,12 +458,20 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
 
   NImage img;
   if (!img.init(w, h, bpp, -1)) return false;
+  // Rows run from the bottom up, as in memory, unless the descriptor's origin
+  // bit says the first row is the top one.
+  const bool topFirst = (descriptor & 0x20) != 0;
+  const auto fileRowStart = [&img, topFirst, h](int64_t fileRow) {
+    return img.pixels.get() + size_t(topFirst ? h - 1 - fileRow : fileRow) * size_t(img.stride);
+  };
+  if (bpp == 2 && (imageType == 2 || imageType == 10))
+    NLog("TGA %s: 16-bit pixels are not read; the image stays blank", Where(where));
   if (imageType == 2) {
-    for (int y = 0; y < h; ++y) r.readBytes(img.pixels.get() + size_t(y) * size_t(img.stride), size_t(rowBytes));
+    for (int y = 0; y < h; ++y) r.readBytes(fileRowStart(y), size_t(rowBytes));
   } else if (imageType == 10) {
-    // File rows land on memory rows in file order; packets may cross rows.
-    const size_t memStride = size_t(img.stride);
-    uint8_t* rowStart = img.pixels.get();
+    // Packets may cross rows.
+    int64_t fileRow = 0;
+    uint8_t* rowStart = fileRowStart(0);
     int64_t done = 0;
     int64_t column = 0;
     while (done < pixelCount) {
@@ -479,7 +496,7 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
           column += span;
           if (column == w) {
             column = 0;
-            rowStart += memStride;
+            if (++fileRow < h) rowStart = fileRowStart(fileRow);
           }
         }
       } else {
@@ -491,7 +508,7 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
           column += span;
           if (column == w) {
             column = 0;
-            rowStart += memStride;
+            if (++fileRow < h) rowStart = fileRowStart(fileRow);
           }
         }
         if (r.failed()) break;

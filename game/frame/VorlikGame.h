@@ -4,6 +4,7 @@
 // NCore::Instance, which every engine singleton getter reads.
 
 #include "engine/app/NBaseGame.h"
+#include "game/world/VorlikWorld.h"
 
 class VorlikGame : public NBaseGame {
  public:
@@ -17,4 +18,7 @@ class VorlikGame : public NBaseGame {
   // The engine's start-up, then the game's hooks on the engine's chains,
   // each after the engine's own.
   void preinit() override;
+
+  // The tile world of the loaded map.
+  VorlikWorld World;
 };

@@ -4,6 +4,8 @@
 #include "engine/audio/NAudioServices.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "engine/present2d/NPresentationServices.h"
 #include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikMain.h"
@@ -11,7 +13,9 @@
 int main(int argc, char** argv) {
   NRendererServices::Install();
   NInputServices::Install();
+  NPhysicsServices::Install();
   NLogicServices::Install();
+  NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
   return VorlikMain(argc, argv);

@@ -38,6 +38,35 @@ enum VorlikTileType : uint8_t {
   VTT_Custom = 255,
 };
 
+// The type's own name ("Solid", "Water_Exit"), as readable sources spell it;
+// null for a value that is no tile type.
+constexpr const char* GetTileTypeName(int value) {
+  switch (value) {
+    case VTT_None: return "None";
+    case VTT_Solid: return "Solid";
+    case VTT_Deadly: return "Deadly";
+    case VTT_Ledge: return "Ledge";
+    case VTT_Water: return "Water";
+    case VTT_Ice: return "Ice";
+    case VTT_Toxic: return "Toxic";
+    case VTT_NoClimb: return "NoClimb";
+    case VTT_NoEffects: return "NoEffects";
+    case VTT_Ladder: return "Ladder";
+    case VTT_Soft: return "Soft";
+    case VTT_Hard: return "Hard";
+    case VTT_VKill: return "VKill";
+    case VTT_HKill: return "HKill";
+    case VTT_Crumbling: return "Crumbling";
+    case VTT_Reserved: return "Reserved";
+    case VTT_Water_Exit: return "Water_Exit";
+    case VTT_HintEdge: return "HintEdge";
+    case VTT_HintWall: return "HintWall";
+    case VTT_VoidSolid: return "VoidSolid";
+    case VTT_Custom: return "Custom";
+    default: return nullptr;
+  }
+}
+
 static const NHashedString PM_VTT_None("PM_VTT_None");
 static const NHashedString PM_VTT_Solid("PM_VTT_Solid");
 static const NHashedString PM_VTT_Deadly("PM_VTT_Deadly");

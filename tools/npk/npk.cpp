@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/NPack.h"
@@ -41,22 +42,54 @@ std::string EntryName(std::string name) {
   return name;
 }
 
-// The relative file path an entry extracts to, or empty when the name could
-// leave the target folder.
+// The relative file path an entry extracts to, or empty when the name would
+// leave the target folder (absolute, or climbing above it) or names no file.
+// Any other byte, ':' included, is an ordinary file-name byte here.
 std::string SafeRelativePath(const char* entry) {
   std::string path(entry);
   for (char& c : path)
     if (c == '\\') c = '/';
-  if (path.empty() || path[0] == '/' || path.find(':') != std::string::npos) return std::string();
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return std::string();
-    start = end + 1;
+  if (path.empty() || path[0] == '/') return std::string();
+  const fs::path normal = fs::path(path).lexically_normal();
+  if (normal.empty() || !normal.has_filename() || normal.is_absolute()) return std::string();
+  const fs::path first = *normal.begin();
+  if (first == ".." || first == ".") return std::string();
+  return normal.generic_string();
+}
+
+// An entry name the pack can store, or a line on standard error saying why not.
+bool NameFits(const std::string& name, const char* source) {
+  if (name.size() < kPackNameSize) return true;
+  std::fprintf(stderr, "npk: \"%s\": entry name \"%s\" is %zu bytes; pack entry names hold at most %u\n", source,
+               name.c_str(), name.size(), kPackNameSize - 1);
+  return false;
+}
+
+// Every name must fit, and no two may differ only in letter case or in the
+// folder separator: lookups ignore both, so the second could never be read.
+bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
+  bool ok = true;
+  std::unordered_map<std::string, const std::pair<std::string, fs::path>*> seen;
+  for (const auto& entry : named) {
+    const auto& [name, file] = entry;
+    if (!NameFits(name, file.c_str())) {
+      ok = false;
+      continue;
+    }
+    const auto [earlier, added] = seen.emplace(NPackFile::FoldName(name), &entry);
+    if (added) continue;
+    const auto& [otherName, otherFile] = *earlier->second;
+    if (otherName == name)
+      std::fprintf(stderr, "npk: \"%s\" and \"%s\" would both be the entry \"%s\"\n", otherFile.c_str(),
+                   file.c_str(), name.c_str());
+    else
+      std::fprintf(stderr,
+                   "npk: \"%s\" and \"%s\" differ only in letter case; pack lookups ignore case, so one of them "
+                   "could never be read\n",
+                   otherFile.c_str(), file.c_str());
+    ok = false;
   }
-  return path;
+  return ok;
 }
 
 bool Create(const char* packPath, const char* folder) {
@@ -78,6 +111,7 @@ bool Create(const char* packPath, const char* folder) {
   std::vector<std::pair<std::string, fs::path>> named;
   for (const fs::path& f : files) named.emplace_back(EntryName(f.lexically_relative(folder).generic_string()), f);
   std::sort(named.begin(), named.end());
+  if (!NamesFit(named)) return false;
 
   NPackFile pack;
   if (!pack.OpenForWrite(packPath)) return false;
@@ -98,6 +132,7 @@ bool OpenForChange(NPackFile& pack, const char* packPath) {
 
 bool Add(const char* packPath, const char* file, const char* given) {
   const std::string name = EntryName(given ? given : fs::path(file).filename().string());
+  if (!NameFits(name, file)) return false;
   NPackFile pack;
   if (!OpenForChange(pack, packPath)) return false;
   while (pack.DeleteEntry(name.c_str())) {

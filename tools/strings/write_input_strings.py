@@ -4,9 +4,13 @@
 Keys are the names the input code gives a binding: "VELM_Key<scancode>" for
 keys, "MB<n>" for mouse buttons, "JB<n>" for joystick buttons, "VELM_XB<n>"
 for game-controller buttons and "<axis>(+)" / "<axis>(-)" for axis halves,
-grouped by device section. Keyboard names are SDL's own (read from the SDL2
-library at hand); scancodes SDL leaves unnamed get their SDL constant's name.
-Controller inputs are written as glyph markup so they show as button images.
+grouped by device section, and, before any section, "Bad axis 0", the name of
+the empty input that a control without bindings shows. Every number a binding
+can hold has a name: all 256 scancodes, the 32 mouse buttons of SDL's button
+mask and 128 joystick buttons. Keyboard names are SDL's own (read from the
+SDL2 library at hand); scancodes SDL leaves unnamed get their SDL constant's
+name, or "Key <n>" where SDL defines none. Controller inputs are written as
+glyph markup so they show as button images.
 
 Usage: write_input_strings.py [output]   (default: data/Input.txt beside tools/)
 """
@@ -26,9 +30,11 @@ UNNAMED_KEYS = {
     **{144 + i: "Lang %d" % (i + 1) for i in range(9)},
 }
 
-MOUSE_BUTTONS = ["Left Mouse Button", "Right Mouse Button", "Middle Mouse Button",
-                 "Mouse Button 4", "Mouse Button 5", "Mouse Button 6", "Mouse Button 7",
-                 "Mouse Button 8"]
+# Index 3 and above is SDL's button index + 1: "Mouse Button 4" is SDL's X1.
+MOUSE_BUTTONS = ["Left Mouse Button", "Right Mouse Button", "Middle Mouse Button"] + [
+    "Mouse Button %d" % (i + 1) for i in range(3, 32)]
+
+JOYSTICK_BUTTON_COUNT = 128
 
 MOUSE_AXES = [
     ("MouseX", "Mouse Right", "Mouse Left"),
@@ -105,9 +111,8 @@ def keyboard_names():
     for code in range(256):
         name = sdl.SDL_GetScancodeName(code).decode("utf-8")
         if not name:
-            name = UNNAMED_KEYS.get(code, "")
-        if name:
-            names[code] = name
+            name = UNNAMED_KEYS.get(code, "Key %d" % code)
+        names[code] = name
     return names
 
 
@@ -121,14 +126,16 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data", "Input.txt")
     lines = ["; Names of inputs, by device section. Made by tools/strings/write_input_strings.py.",
-             "; Controller inputs are glyph markup: <img>set:glyph<img>.", "", "[Keyboard]"]
+             "; Controller inputs are glyph markup: <img>set:glyph<img>.", "",
+             "; The input of a control that has lost its last binding.",
+             "Bad axis 0 = Unbound", "", "[Keyboard]"]
     for code, name in sorted(keyboard_names().items()):
         lines.append("VELM_Key%d = %s" % (code, name))
     lines += ["", "[Mouse]"]
     lines += ["MB%d = %s" % (i, name) for i, name in enumerate(MOUSE_BUTTONS)]
     lines += ["%s = %s" % pair for pair in halves(MOUSE_AXES)]
     lines += ["", "[Joystick]"]
-    for i in range(32):
+    for i in range(JOYSTICK_BUTTON_COUNT):
         name = glyph(JOYSTICK_BUTTON_GLYPHS[i]) if i < len(JOYSTICK_BUTTON_GLYPHS) else "Button %d" % (i + 1)
         lines.append("JB%d = %s" % (i, name))
     lines += ["%s = %s" % pair for pair in halves(JOYSTICK_AXES)]

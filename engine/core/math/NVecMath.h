@@ -121,6 +121,14 @@ inline constexpr NVec2 operator*(float s, const NVec2& v) { return v * s; }
 inline constexpr NVec3 operator*(float s, const NVec3& v) { return v * s; }
 inline constexpr NVec4 operator*(float s, const NVec4& v) { return v * s; }
 
+// v scaled to unit length; a zero (or degenerate) vector stays zero.
+inline NVec3 Normalize(const NVec3& v) { return v.getNormalized(); }
+// The part of v along a: a * (v.a) / (a.a), or v itself when a is zero.
+inline NVec3 Projection(const NVec3& v, const NVec3& a) {
+  const float aa = a.dot(a);
+  return aa > 0.0f ? a * (v.dot(a) / aa) : v;
+}
+
 // Reads up to four space-separated numbers into x, y, z, w; missing ones
 // stay 0. Only the space character separates.
 NVec4 atov(const char* text);

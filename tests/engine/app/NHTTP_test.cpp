@@ -167,83 +167,183 @@ TEST(URLEncoderTest, FormDataJoinsPairsInKeyOrder) {
   EXPECT_EQ(out.length, 0);
 }
 
-// ---- Body extraction ----
+// ---- Reading replies ----
 
-// A reply record as the worker leaves it: the whole reply, its header
-// block's length and the parsed headers.
-NHTTPMsg ReplyRecord(const std::string& headerLines, const std::string& bodyBytes) {
-  NHTTPMsg msg;
-  msg.result = "HTTP/1.1 200 OK\r\n" + headerLines + "\r\n" + bodyBytes;
-  msg.hasResult = true;
-  msg.headerLength = int64_t(17 + headerLines.size() + 2);
-  NINIFileParser parser;
-  parser.ParseINIFileText(msg.result.data(), int(msg.headerLength), &NHTTPMgr::ParseHTTPHeader, &msg.headers);
-  return msg;
+struct Read {
+  NHTTPReply reply;
+  std::string body;
+  NHTTPReply::Result result = NHTTPReply::Result::NeedMore;
+};
+
+// Feeds the bytes in blocks of the given size (0: all at once), then the close.
+Read ReadReply(const std::string& bytes, size_t block = 0, bool close = true) {
+  Read r;
+  const size_t step = block ? block : (bytes.empty() ? 1 : bytes.size());
+  for (size_t at = 0; at < bytes.size(); at += step)
+    r.result = NHTTPMgr::ParseReply(r.reply, bytes.data() + at, std::min(step, bytes.size() - at), false, r.body);
+  if (close) r.result = NHTTPMgr::ParseReply(r.reply, nullptr, 0, true, r.body);
+  return r;
 }
 
-TEST(HTTPStripResultTest, ExtractsBodiesWithinWhatWasReceived) {
-  struct Case {
-    const char* name;
-    std::string headers;
-    std::string body;
-    bool hasBody;
-    std::string expected;
-  };
-  const Case kCases[] = {
-      {"content length", "Content-Length: 5\r\n", "hello", true, "hello"},
-      {"length wins over chunked", "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n",
-       true, "5\r\n"},
-      {"all chunks", "Transfer-Encoding: Chunked\r\n", "5\r\nhello\r\n1;ext=1\r\n \r\nA\r\n0123456789\r\n0\r\n\r\n",
-       true, "hello 0123456789"},
-      {"lower-case names", "content-length: 2\r\ncontent-type: application/xml; charset=utf-8\r\n", "<a", true,
-       "<a"},
-      {"announced more than sent", "Content-Length: 999999999999\r\n", "abc", true, "abc"},
-      {"chunk larger than sent", "Transfer-Encoding: chunked\r\n", "2\r\nab\r\nFFFFFFFF\r\ncd", true, "abcd"},
-      {"huge chunk size", "Transfer-Encoding: chunked\r\n", "FFFFFFFFFFFFFFFFFFFFFFFF\r\nhello", true, "hello"},
-      {"chunks cut in the size line", "Transfer-Encoding: chunked\r\n", "2\r\nab\r\n1", true, "ab"},
-      {"zero length", "Content-Length: 0\r\n", "", false, ""},
-      {"negative length", "Content-Length: -5\r\n", "abc", false, ""},
-      {"neither", "Content-Type: text/plain\r\n", "abc", false, ""},
-      {"empty chunked", "Transfer-Encoding: chunked\r\n", "0\r\n\r\n", false, ""},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    NHTTPMsg msg = ReplyRecord(c.headers, c.body);
-    ASSERT_TRUE(NHTTPMgr::StripResult(msg));
-    EXPECT_EQ(msg.hasResult, c.hasBody);
-    EXPECT_EQ(msg.result, c.expected);
-    EXPECT_EQ(msg.result.c_str()[msg.result.size()], '\0');
-  }
-}
+const std::string kOK = "HTTP/1.1 200 OK\r\n";
 
-TEST(HTTPStripResultTest, RefusesDamagedFraming) {
+TEST(HTTPReplyTest, DeliversWholeBodiesAndRefusesCutOrBrokenFraming) {
+  using Result = NHTTPReply::Result;
   struct Case {
     const char* name;
-    std::string headers;
+    std::string reply;
+    Result result;
     std::string body;
   };
   const Case kCases[] = {
-      {"negative chunk size", "Transfer-Encoding: chunked\r\n", "-5\r\nhello\r\n0\r\n\r\n"},
-      {"chunk without its CR LF", "Transfer-Encoding: chunked\r\n", "2\r\nabXY3\r\ncde\r\n0\r\n\r\n"},
-      {"not a number", "Content-Length: twelve\r\n", "abc"},
+      {"content length", kOK + "Content-Length: 5\r\n\r\nhello", Result::Complete, "hello"},
+      {"length wins over chunked", kOK + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       Result::Complete, "5\r\n"},
+      {"all chunks", kOK + "Transfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n \r\nA \r\n0123456789\r\n0\r\n\r\n",
+       Result::Complete, "hello 0123456789"},
+      {"trailers after the last chunk", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-Sum: 1\r\n\r\n",
+       Result::Complete, "ab"},
+      {"closed after the last chunk line", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n",
+       Result::Complete, "ab"},
+      {"identity coding", kOK + "Transfer-Encoding: identity\r\nContent-Length: 2\r\n\r\nab", Result::Complete, "ab"},
+      {"lower-case names", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\n<a", Result::Complete, "<a"},
+      {"neither length nor chunks: the close ends it", "HTTP/1.0 200 OK\r\nServer: x\r\n\r\nuntil close",
+       Result::Complete, "until close"},
+      {"zero length", kOK + "Content-Length: 0\r\n\r\n", Result::Complete, ""},
+      {"no content", "HTTP/1.1 204 No Content\r\n\r\n", Result::Complete, ""},
+      {"empty chunked", kOK + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", Result::Complete, ""},
+      {"announced more than sent", kOK + "Content-Length: 999999999999\r\n\r\nabc", Result::Damaged, ""},
+      {"length cut short", kOK + "Content-Length: 5\r\n\r\nhell", Result::Damaged, ""},
+      {"chunk larger than sent", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\nFF\r\ncd", Result::Damaged, ""},
+      {"no last chunk", kOK + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", Result::Damaged, ""},
+      {"cut in a size line", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1", Result::Damaged, ""},
+      {"huge chunk size", kOK + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFFFFFF\r\nhello",
+       Result::Damaged, ""},
+      {"negative chunk size", kOK + "Transfer-Encoding: chunked\r\n\r\n-5\r\nhello\r\n0\r\n\r\n", Result::Damaged, ""},
+      {"chunk without its CR LF", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nabXY3\r\ncde\r\n0\r\n\r\n",
+       Result::Damaged, ""},
+      {"size line with junk", kOK + "Transfer-Encoding: chunked\r\n\r\n2x\r\nab\r\n0\r\n\r\n", Result::Damaged, ""},
+      {"length not a number", kOK + "Content-Length: twelve\r\n\r\nabc", Result::Damaged, ""},
+      {"negative length", kOK + "Content-Length: -5\r\n\r\nabc", Result::Damaged, ""},
+      {"unknown transfer coding", kOK + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", Result::Damaged, ""},
+      {"header block never ends", kOK + "Content-Length: 4\r\n", Result::Damaged, ""},
+      {"nothing at all", "", Result::Damaged, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    NHTTPMsg msg = ReplyRecord(c.headers, c.body);
-    EXPECT_FALSE(NHTTPMgr::StripResult(msg));
+    // Every way the bytes may be split into receives reads the same.
+    for (size_t block : {size_t(0), size_t(1), size_t(2), size_t(7)}) {
+      SCOPED_TRACE(block);
+      const Read r = ReadReply(c.reply, block);
+      EXPECT_EQ(r.result, c.result) << r.reply.error;
+      if (c.result == Result::Complete) {
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.reply.bodyBytes, int64_t(c.body.size()));
+      } else {
+        EXPECT_FALSE(r.reply.error.empty());
+      }
+    }
   }
 }
 
-TEST(HTTPStripResultTest, CutsTheReplyAtEveryLengthWithoutOverreading) {
-  const std::string headers = "Transfer-Encoding: chunked\r\n";
+TEST(HTTPReplyTest, EndsAtItsFramingWhileTheConnectionStaysOpen) {
+  using Result = NHTTPReply::Result;
+  struct Case {
+    const char* name;
+    std::string reply;
+    Result result;
+    std::string body;
+  };
+  const Case kCases[] = {
+      {"content length", kOK + "Content-Length: 2\r\n\r\nabEXTRA", Result::Complete, "ab"},
+      {"chunked", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\nEXTRA", Result::Complete, "ab"},
+      {"chunked, trailers not yet ended", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n",
+       Result::NeedMore, "ab"},
+      {"until close", kOK + "\r\nabc", Result::NeedMore, "abc"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (size_t block : {size_t(0), size_t(1)}) {
+      const Read r = ReadReply(c.reply, block, false);
+      EXPECT_EQ(r.result, c.result);
+      EXPECT_EQ(r.body, c.body);
+    }
+  }
+}
+
+TEST(HTTPReplyTest, ABodyCutAtAnyLengthIsNeverWhole) {
+  const std::string head = kOK + "Transfer-Encoding: chunked\r\n\r\n";
   const std::string body = "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+  const size_t lastChunkLineEnd = body.size() - 2;  // after "0\r\n"
   for (size_t cut = 0; cut <= body.size(); ++cut) {
     SCOPED_TRACE(cut);
-    NHTTPMsg msg = ReplyRecord(headers, body.substr(0, cut));
-    ASSERT_TRUE(NHTTPMgr::StripResult(msg));
-    // Whatever arrives is a prefix of the whole body.
-    EXPECT_EQ(std::string("hello world").rfind(msg.result, 0), 0u);
+    const Read r = ReadReply(head + body.substr(0, cut));
+    if (cut < lastChunkLineEnd) {
+      EXPECT_EQ(r.result, NHTTPReply::Result::Damaged);
+    } else {
+      EXPECT_EQ(r.result, NHTTPReply::Result::Complete);
+      EXPECT_EQ(r.body, "hello world");
+    }
   }
+  const std::string sized = kOK + "Content-Length: 11\r\n\r\nhello world";
+  for (size_t cut = 0; cut < sized.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(ReadReply(sized.substr(0, cut)).result, NHTTPReply::Result::Damaged);
+  }
+}
+
+TEST(HTTPReplyTest, ReadsTheStatusHeadersAndContentRange) {
+  struct Case {
+    const char* range;
+    int64_t start;
+  };
+  const Case kCases[] = {
+      {"bytes 8-15/16", 8},  {"bytes 0-0/*", 0},      {"BYTES  3-9/10", 3}, {"bytes 8-15/15", -1},
+      {"bytes 9-8/16", -1},  {"bytes */16", -1},      {"items 8-15/16", -1}, {"bytes 8-15", -1},
+      {"bytes 8-15/16x", -1}, {"bytes -1-15/16", -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.range);
+    const Read r = ReadReply("HTTP/1.1 206 Partial\r\nContent-Range: " + std::string(c.range) +
+                             "\r\nContent-Length: 1\r\n\r\nx");
+    EXPECT_EQ(r.result, NHTTPReply::Result::Complete);
+    EXPECT_EQ(r.reply.status, 206);
+    EXPECT_EQ(r.reply.rangeStart, c.start);
+    EXPECT_EQ(r.reply.contentLength, 1);
+    EXPECT_EQ(r.reply.headers.at("content-range"), c.range);
+  }
+  const Read plain = ReadReply("HTTP/1.0 404 Not Found\r\nX-A: 1\r\n\r\n<missing/>");
+  EXPECT_EQ(plain.reply.status, 404);
+  EXPECT_EQ(plain.reply.rangeStart, -1);
+  EXPECT_EQ(plain.reply.headerLength, int64_t(std::strlen("HTTP/1.0 404 Not Found\r\nX-A: 1\r\n\r\n")));
+  EXPECT_EQ(plain.reply.framing, NHTTPReply::Framing::UntilClose);
+  EXPECT_EQ(plain.body, "<missing/>");
+}
+
+TEST(HTTPReplyTest, HeaderBlocksAndTrailersAreCapped) {
+  const std::string filler = "X-Filler: " + std::string(100, 'f') + "\r\n";
+  std::string head = kOK;
+  while (head.size() <= size_t(NHTTPMgr::kMaxHeaderBytes)) head += filler;
+  EXPECT_EQ(ReadReply(head + "\r\n", 1000, false).result, NHTTPReply::Result::Damaged);
+
+  std::string trailers = kOK + "Transfer-Encoding: chunked\r\n\r\n0\r\n";
+  while (trailers.size() <= size_t(2 * NHTTPMgr::kMaxHeaderBytes)) trailers += filler;
+  EXPECT_EQ(ReadReply(trailers, 1000, false).result, NHTTPReply::Result::Damaged);
+}
+
+TEST(HTTPStripResultTest, ReplacesAWholeReplyByItsBody) {
+  NHTTPMsg msg;
+  msg.result = kOK + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello";
+  msg.hasResult = true;
+  ASSERT_TRUE(NHTTPMgr::StripResult(msg));
+  EXPECT_EQ(msg.result, "hello");
+  EXPECT_EQ(msg.httpStatus, 200);
+  EXPECT_EQ(msg.headers.at("content-type"), "text/plain");
+  EXPECT_EQ(msg.headerLength, int64_t(kOK.size() + 26 + 19 + 2));
+
+  msg.result = kOK + "Content-Length: 5\r\n\r\nhel";
+  msg.hasResult = true;
+  EXPECT_FALSE(NHTTPMgr::StripResult(msg));
 }
 
 TEST(HTTPStatusLineTest, ReadsTheCodeOfWellFormedLinesOnly) {
@@ -372,6 +472,48 @@ TEST_F(HTTPLoopbackTest, ChunkedReplyArrivesWhole) {
   EXPECT_EQ(observed.expectedTotal, -1);  // no Content-Length
 }
 
+TEST_F(HTTPLoopbackTest, RepliesEndAtTheirFramingAndCutRepliesFail) {
+  struct Case {
+    const char* name;
+    std::function<void(LoopbackHTTPServer::Connection&)> serve;
+    bool completes;
+    std::string data;
+  };
+  const Case kCases[] = {
+      // The server keeps the connection open after each of these replies.
+      {"chunked, kept alive",
+       [](auto& c) {
+         c.send(kOK + "Transfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n0\r\n\r\n");
+         c.waitForClientClose();
+       },
+       true, "kept"},
+      {"length, kept alive",
+       [](auto& c) {
+         c.send(kOK + "Content-Length: 4\r\n\r\nkept");
+         c.waitForClientClose();
+       },
+       true, "kept"},
+      // An HTTP/1.0 server without a length ends the body by closing.
+      {"until the close", [](auto& c) { c.send("HTTP/1.0 200 OK\r\nServer: old\r\n\r\nwhole body"); }, true,
+       "whole body"},
+      {"length cut by the close", [](auto& c) { c.send(kOK + "Content-Length: 100\r\n\r\nonly ten b"); }, false, ""},
+      {"chunks cut by the close",
+       [](auto& c) { c.send(kOK + "Transfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n4\r\nmo"); }, false, ""},
+      {"no last chunk before the close", [](auto& c) { c.send(kOK + "Transfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n"); },
+       false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHTTPServer server(c.serve);
+    Observed observed;
+    Run(server.port(), observed);
+    EXPECT_EQ(observed.completions, c.completes ? 1 : 0);
+    EXPECT_EQ(observed.failures, c.completes ? 0 : 1);
+    EXPECT_EQ(observed.timeouts, 0);
+    EXPECT_EQ(observed.data, c.data);
+  }
+}
+
 TEST_F(HTTPLoopbackTest, ErrorStatusesAndMissingRepliesAreFailures) {
   struct Case {
     const char* name;
@@ -468,7 +610,7 @@ TEST_F(HTTPLoopbackTest, HostileRepliesEndCleanly) {
   const std::string megabyte(1 << 20, 'g');
   const Case kCases[] = {
       {"huge Content-Length, short body",
-       [](auto& c) { c.send("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\nshort"); }, true, "short"},
+       [](auto& c) { c.send("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\nshort"); }, false, ""},
       {"markup escape bytes in headers",
        [](auto& c) { c.send(LoopbackHTTPServer::Reply(200, "ok", "X-Mark: ab\x7f\r\n\x7f: \x7f\x7f\r\n")); }, true,
        "ok"},
@@ -476,8 +618,8 @@ TEST_F(HTTPLoopbackTest, HostileRepliesEndCleanly) {
        [](auto& c) { c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-10\r\nabc\r\n0\r\n\r\n"); }, false,
        ""},
       {"huge chunk size",
-       [](auto& c) { c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\r\nabc"); }, true,
-       "abc"},
+       [](auto& c) { c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\r\nabc"); }, false,
+       ""},
       {"endless headers",
        [](auto& c) {
          c.send("HTTP/1.1 200 OK\r\n");
@@ -542,31 +684,82 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   file << bytes;
 }
 
+struct DownloadResult {
+  bool launched = false;
+  std::string request;
+};
+
+// Downloads from a server that answers with the given handler; waits for the worker.
+DownloadResult Download(Observed& observed, const std::string& target, LoopbackHTTPServer::Handler serve,
+                        bool resume, int resumeOffset, const std::string& checksum = "", float idleTimeout = 5.0f,
+                        int maxReplyBytes = NHTTPMsg::kDefaultMaxReplyBytes) {
+  LoopbackHTTPServer server(std::move(serve));
+  NHTTPMsg msg;
+  msg.host = "127.0.0.1";
+  msg.port = server.port();
+  msg.path = "/file";
+  msg.downloadPath = target.c_str();
+  msg.expectedChecksum = checksum.c_str();
+  msg.resume = resume;
+  msg.resumeOffset = resumeOffset;
+  msg.idleTimeout = idleTimeout;
+  msg.maxReplyBytes = maxReplyBytes;
+  msg.onComplete = &Observed::OnComplete;
+  msg.onFailure = &Observed::OnFailure;
+  msg.onTimeout = &Observed::OnTimeout;
+  msg.onProgress = &Observed::OnProgress;
+  msg.completionData = msg.failureData = msg.timeoutData = msg.progressData = &observed;
+  DownloadResult result;
+  result.launched = NHTTPMgr::LaunchHTTPThread(msg) != nullptr && NHTTPMgr::WaitForThreads(20000);
+  const auto requests = server.requests();
+  if (!requests.empty()) result.request = requests[0];
+  return result;
+}
+
 TEST_F(HTTPLoopbackTest, DownloadsCheckTheirChecksumAndMoveThePartFile) {
   const std::string whole = "0123456789abcdef";
   // XOR of the little-endian words "0123", "4567", "89ab", "cdef":
   // 0x33323130 ^ 0x37363534 ^ 0x62613938 ^ 0x66656463 = 0x0000595f.
   const char* kChecksum = "0000595f";
+  const std::string kMissing = "<missing>";
   struct Case {
     const char* name;
     std::string checksum;
     std::string finalBefore;  // empty: no final file
     std::string partBefore;   // empty: no part file
     bool resume;
-    int status;
-    std::string served;
+    std::string reply;
     std::string finalAfter;
     std::string partAfter;
     bool completes;
     std::set<int> kinds;
   };
+  const std::string rest = LoopbackHTTPServer::Reply(206, "89abcdef", "Content-Range: bytes 8-15/16\r\n");
   const Case kCases[] = {
-      {"fresh", kChecksum, "", "", false, 200, whole, whole, "<missing>", true, {2, 3, 6}},
-      {"no checksum", "", "", "stale", false, 200, whole, whole, "<missing>", true, {2}},
-      {"same as the final file", kChecksum, whole, "", false, 200, whole, whole, "<missing>", true, {2, 3, 5}},
-      {"mismatch", "deadbeef", "old", "", false, 200, whole, "old", whole, true, {2, 3, 4}},
-      {"resumed", kChecksum, "", "01234567", true, 206, "89abcdef", whole, "<missing>", true, {2, 3, 6}},
-      {"error status", kChecksum, "old", "0123", true, 404, "missing", "old", "0123", false, {}},
+      {"fresh", kChecksum, "", "", false, LoopbackHTTPServer::Reply(200, whole), whole, kMissing, true, {2, 3, 6}},
+      {"no checksum", "", "", "stale", false, LoopbackHTTPServer::Reply(200, whole), whole, kMissing, true, {2}},
+      {"same as the final file", kChecksum, whole, "", false, LoopbackHTTPServer::Reply(200, whole), whole, kMissing,
+       true, {2, 3, 5}},
+      {"mismatch", "deadbeef", "old", "", false, LoopbackHTTPServer::Reply(200, whole), "old", whole, true, {2, 3, 4}},
+      {"resumed", kChecksum, "", "01234567", true, rest, whole, kMissing, true, {2, 3, 6}},
+      {"resumed over a longer part file", kChecksum, "", "01234567zzzz", true, rest, whole, kMissing, true, {2, 3, 6}},
+      // The server ignored the Range header: its body is the whole file.
+      {"resume answered 200", kChecksum, "", "01234567", true, LoopbackHTTPServer::Reply(200, whole), whole, kMissing,
+       true, {2, 3, 6}},
+      {"resume answered another range", kChecksum, "old", "01234567", true,
+       LoopbackHTTPServer::Reply(206, "4567", "Content-Range: bytes 4-7/16\r\n"), "old", "01234567", false, {}},
+      {"resume answered 206 without a range", kChecksum, "old", "01234567", true,
+       LoopbackHTTPServer::Reply(206, "89abcdef"), "old", "01234567", false, {}},
+      {"error status", kChecksum, "old", "0123", true, LoopbackHTTPServer::Reply(404, "missing"), "old", "0123", false,
+       {}},
+      // Cut short: the good final file stays; what arrived waits in the part file.
+      {"length cut short", kChecksum, "old", "", false, kOK + "Content-Length: 16\r\n\r\n01234567", "old", "01234567",
+       false, {}},
+      {"chunks cut short", kChecksum, "old", "", false,
+       kOK + "Transfer-Encoding: chunked\r\n\r\n8\r\n01234567\r\n8\r\n89ab", "old", "0123456789ab", false, {}},
+      {"chunked whole", kChecksum, "old", "", false,
+       kOK + "Transfer-Encoding: chunked\r\n\r\n8\r\n01234567\r\n8\r\n89abcdef\r\n0\r\n\r\n", whole, kMissing, true,
+       {2, 3, 6}},
   };
   trov_test::TempUserFolder folder;
   for (const auto& c : kCases) {
@@ -577,36 +770,70 @@ TEST_F(HTTPLoopbackTest, DownloadsCheckTheirChecksumAndMoveThePartFile) {
     if (!c.finalBefore.empty()) WriteFile(target, c.finalBefore);
     if (!c.partBefore.empty()) WriteFile(target + ".part", c.partBefore);
 
-    LoopbackHTTPServer server([&](LoopbackHTTPServer::Connection& connection) {
-      connection.send(LoopbackHTTPServer::Reply(c.status, c.served));
-    });
     Observed observed;
-    NHTTPMsg msg;
-    msg.host = "127.0.0.1";
-    msg.port = server.port();
-    msg.path = "/file";
-    msg.downloadPath = target.c_str();
-    msg.expectedChecksum = c.checksum.c_str();
-    msg.resume = c.resume;
-    msg.resumeOffset = c.resume ? int(c.partBefore.size()) : 0;
-    msg.idleTimeout = 5.0f;
-    msg.onComplete = &Observed::OnComplete;
-    msg.onFailure = &Observed::OnFailure;
-    msg.onProgress = &Observed::OnProgress;
-    msg.completionData = msg.failureData = msg.progressData = &observed;
-    ASSERT_TRUE(NHTTPMgr::LaunchHTTPThread(msg));
-    ASSERT_TRUE(NHTTPMgr::WaitForThreads(20000));
-
+    const int offset = c.resume ? 8 : 0;
+    const DownloadResult r = Download(
+        observed, target, [&](LoopbackHTTPServer::Connection& connection) { connection.send(c.reply); }, c.resume,
+        offset, c.checksum);
+    ASSERT_TRUE(r.launched);
     EXPECT_EQ(observed.completions, c.completes ? 1 : 0);
     EXPECT_EQ(observed.failures, c.completes ? 0 : 1);
     EXPECT_FALSE(observed.hadData);
     EXPECT_EQ(observed.progressKinds, c.kinds);
+    if (c.completes) {
+      // The whole file's size, however much of it was asked for; unknown without a length.
+      EXPECT_EQ(observed.expectedTotal, c.reply.find("Content-Length") != std::string::npos ? 16 : -1);
+    }
     EXPECT_EQ(ReadFile(target), c.finalAfter);
     EXPECT_EQ(ReadFile(target + ".part"), c.partAfter);
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_NE(requests[0].find("Range: bytes=" + std::to_string(msg.resumeOffset) + "-\r\n"), std::string::npos);
+    EXPECT_NE(r.request.find("Range: bytes=" + std::to_string(offset) + "-\r\n"), std::string::npos);
   }
+}
+
+TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {
+  trov_test::TempUserFolder folder;
+  const std::string target = folder.root() + "/big.bin";
+  std::string whole(1 << 20, '\0');
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = char((i * 7919) >> 5);
+  const size_t half = whole.size() / 2;
+
+  // The server stalls halfway: the request times out, and the half that came
+  // is in the part file, not lost in memory.
+  {
+    Observed observed;
+    const DownloadResult r = Download(
+        observed, target,
+        [&](LoopbackHTTPServer::Connection& c) {
+          const std::string reply = LoopbackHTTPServer::Reply(200, whole);
+          c.send(reply.substr(0, reply.size() - whole.size() + half));
+          c.waitForClientClose();
+        },
+        false, 0, "", 0.2f);
+    ASSERT_TRUE(r.launched);
+    EXPECT_EQ(observed.timeouts, 1);
+    EXPECT_EQ(observed.completions, 0);
+    EXPECT_EQ(ReadFile(target), "<missing>");
+  }
+  const std::string part = ReadFile(target + ".part");
+  ASSERT_GT(part.size(), 0u);
+  ASSERT_LE(part.size(), half);
+  EXPECT_EQ(part, whole.substr(0, part.size()));
+
+  // Resumed from there, the rest arrives; the reply is far past the in-memory
+  // cap of text replies, which downloads do not have.
+  Observed observed;
+  const std::string range = "Content-Range: bytes " + std::to_string(part.size()) + "-" +
+                            std::to_string(whole.size() - 1) + "/" + std::to_string(whole.size()) + "\r\n";
+  const DownloadResult r = Download(
+      observed, target,
+      [&](LoopbackHTTPServer::Connection& c) { c.send(LoopbackHTTPServer::Reply(206, whole.substr(part.size()), range)); },
+      true, int(part.size()), "", 5.0f, 64 << 10);
+  ASSERT_TRUE(r.launched);
+  EXPECT_EQ(observed.completions, 1);
+  EXPECT_EQ(observed.failures, 0);
+  EXPECT_EQ(observed.expectedTotal, int(whole.size()));
+  EXPECT_TRUE(ReadFile(target) == whole);
+  EXPECT_EQ(ReadFile(target + ".part"), "<missing>");
 }
 
 TEST(HTTPMainThreadQueueTest, RunsQueuedTasksInOrderOnTheDrainingThread) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -357,7 +359,7 @@ TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
   EXPECT_EQ(pack.popen(&f, "missing"), 2);
   EXPECT_EQ(f, reinterpret_cast<FILE*>(1));  // untouched
 
-  // An entry added in an edit session reads from memory the same way.
+  // An entry added in an edit session reads from the staging file the same way.
   ASSERT_TRUE(pack.Close());
   ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
   ASSERT_TRUE(pack.AddEntryFromData("d", "fourth", 6));
@@ -365,6 +367,95 @@ TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fread(buffer, 1, sizeof(buffer), f), 6u);
   std::fclose(f);
+}
+
+// The files in the pack's folder, by name.
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {
+  // A folder of its own: logging may add files beside the others.
+  const std::string own = At("own");
+  ASSERT_TRUE(std::filesystem::create_directory(own));
+  const std::string path = own + "/built.npk";
+  {
+    NPackFile pack;  // dropped without closing: nothing stays behind
+    ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+    ASSERT_TRUE(pack.AddEntryFromData("a", "1", 1));
+  }
+  EXPECT_TRUE(FolderNames(own).empty());
+
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("a", "1", 1));
+  ASSERT_TRUE(pack.AddEntryFromData("b", "22", 2));
+  // A folder in the pack's place makes the final rename fail: the pack stays
+  // open with its entries, and closes once the way is clear.
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  {
+    trov_test::CapturedLog log;
+    EXPECT_FALSE(pack.Close());
+    EXPECT_NE(log.take().find("built.npk"), std::string::npos);
+  }
+  EXPECT_TRUE(pack.IsOpen());
+  EXPECT_EQ(Entry(pack, "b"), "22");
+  ASSERT_TRUE(pack.AddEntryFromData("c", "333", 3));
+  std::filesystem::remove(path);
+  ASSERT_TRUE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(path), PackImage({{"a", "1"}, {"b", "22"}, {"c", "333"}}));
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"built.npk"});
+}
+
+TEST_F(PackTest, AddsAfterDeletesLandInTheFinalLayout) {
+  const std::string own = At("own");
+  ASSERT_TRUE(std::filesystem::create_directory(own));
+  const std::string path = own + "/mixed.npk";
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("a", "aaaa", 4));
+  ASSERT_TRUE(pack.AddEntryFromData("b", "bb", 2));
+  ASSERT_TRUE(pack.AddEntryFromData("c", "ccc", 3));
+  ASSERT_TRUE(pack.DeleteEntry("c"));
+  // The next entry goes where the largest remaining record ends.
+  ASSERT_TRUE(pack.AddEntryFromData("d", "d", 1));
+  EXPECT_EQ(pack.GetContent(2).offset, 22u);
+  ASSERT_TRUE(pack.DeleteEntry("a"));
+  ASSERT_TRUE(pack.AddEntryFromData("e", "eeeee", 5));
+  EXPECT_EQ(Entry(pack, "d"), "d");
+  EXPECT_EQ(Entry(pack, "e"), "eeeee");
+  ASSERT_TRUE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(path), PackImage({{"b", "bb"}, {"d", "d"}, {"e", "eeeee"}}));
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"mixed.npk"});
+}
+
+TEST_F(PackTest, AddEntryFromFileCopiesLargeFilesWhole) {
+  // Larger than the copy chunk, and not a multiple of it.
+  Bytes big((size_t(5) << 19) + 77);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t((i * 2654435761u) >> 13);
+  const std::string source = Write("big.bin", big);
+  const Bytes before = ReadFileBytes(source);
+  const std::string path = At("big.npk");
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("small", "s", 1));
+  ASSERT_TRUE(pack.AddEntryFromFile(source.c_str(), "Big.bin"));
+  EXPECT_FALSE(pack.AddEntryFromFile(At("missing.bin").c_str(), "missing"));
+  EXPECT_FALSE(pack.AddEntryFromFile(folder.root().c_str(), "folder"));
+  EXPECT_EQ(pack.GetEntryCount(), 2);
+  ASSERT_TRUE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(source), before);
+
+  ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+  EXPECT_EQ(pack.GetContent(1).offset, 17u);
+  uint8_t* data = nullptr;
+  int size = -1;
+  ASSERT_TRUE(pack.GetEntry("big.bin", data, size));
+  EXPECT_TRUE(size == int(big.size()) && std::memcmp(data, big.data(), big.size()) == 0);
+  delete[] data;
 }
 
 // Forged packs: each must be refused with a logged line naming the file.

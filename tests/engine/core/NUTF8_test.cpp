@@ -122,3 +122,37 @@ TEST(NUTF8Helper, ANonUTF8ProgramTakesEachByteAsACharacter) {
   EXPECT_EQ(ascii, 'A');
   EXPECT_EQ(length, 1);
 }
+
+TEST(NUTF8Helper, EncodesEveryRangeAndRefusesSurrogatesAndOverflow) {
+  struct Case {
+    int codePoint;
+    std::string bytes;  // empty: refused
+  };
+  const Case kCases[] = {
+      {0x41, "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x20AC, "\xE2\x82\xAC"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, ""},
+      {0xDFFF, ""},
+      {0x110000, ""},
+      {-1, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.codePoint);
+    char out[4] = {};
+    const int n = NUTF8Helper::EncodeCodePoint(c.codePoint, out);
+    EXPECT_EQ(std::string(out, size_t(n)), c.bytes);
+    if (n > 0) {
+      int length = 0;
+      EXPECT_EQ(NUTF8Helper::GetCodePoint(out, n, &length), c.codePoint);
+      EXPECT_EQ(length, n);
+    }
+  }
+}

@@ -97,7 +97,97 @@ TEST(NXMLTools, EntitiesDecodedInValuesAndTexts) {
   ASSERT_EQ(p.trees.count, 1u);
   EXPECT_EQ(Attr(p.trees[0], "v"), "<>&\"'&lt;&unknown;&");
   ASSERT_EQ(p.trees[0]->texts.count, 1u);
-  EXPECT_STREQ(p.trees[0]->texts[0].text, "x < y &#65;");
+  EXPECT_STREQ(p.trees[0]->texts[0].text, "x < y A");
+}
+
+TEST(NXMLTools, NumericCharacterReferencesDecodeToUTF8) {
+  struct Case {
+    const char* value;
+    const char* decoded;
+  };
+  const Case kCases[] = {
+      {"&#10;", "\n"},
+      {"&#x41;&#x6a;&#x6A;", "Ajj"},
+      {"&#233;", "\xC3\xA9"},
+      {"&#x20AC;", "\xE2\x82\xAC"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"a&#38;lt;b", "a&lt;b"},  // decoded once, not twice
+      // Not references to a character: kept as written.
+      {"&#0;", "&#0;"},
+      {"&#xD800;", "&#xD800;"},
+      {"&#x110000;", "&#x110000;"},
+      {"&#65", "&#65"},
+      {"&#;", "&#;"},
+      {"&#x;", "&#x;"},
+      {"&#X41;", "&#X41;"},
+      {"&#4a;", "&#4a;"},
+      {"&#", "&#"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    Parsed p(std::string("<a v=\"") + c.value + "\"/>");
+    ASSERT_EQ(p.trees.count, 1u);
+    EXPECT_EQ(Attr(p.trees[0], "v"), c.decoded);
+  }
+}
+
+TEST(NXMLTools, CommentsCDATAAndInstructionsEndAtTheirOwnTerminators) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* shape;  // names in document order, '(' and ')' around children
+    const char* texts;  // the first element's texts joined by '|'
+  };
+  const Case kCases[] = {
+      {"commented-out markup", "<a><!-- <b/> <c x=\"1\"> --><d/></a>", "a(d)", ""},
+      {"a mail address in a comment", "<a><!-- by <name@host> --></a>", "a", ""},
+      {"'>' and '--' inside a comment", "<a><!-- x > y -- z --><b/></a>", "a(b)", ""},
+      {"CDATA is text", "<a><![CDATA[ <tag/> & ]]></a>", "a", "<tag/> &"},
+      {"CDATA between texts", "<a>one<![CDATA[two]]>three</a>", "a", "one|two|three"},
+      {"CDATA ending in brackets", "<a><![CDATA[x]]]]></a>", "a", "x]]"},
+      {"entities in CDATA stay", "<a><![CDATA[&amp;&#65;]]></a>", "a", "&amp;&#65;"},
+      {"processing instruction holding '>'", "<a><?pi x > y ?><b/></a>", "a(b)", ""},
+      {"document type with a subset", "<!DOCTYPE a [ <!ENTITY e \"x>y\"> <!ELEMENT a ANY> ]><a><b/></a>", "a(b)",
+       ""},
+      {"text around a comment", "<a>x<!-- c -->y</a>", "a", "x|y"},
+      {"MIME database",
+       "<?xml version=\"1.0\"?>\n<mime-info>\n<!-- <mime-type type=\"a/b\"> <glob pattern=\"*.b\"/> -->\n"
+       "<mime-type type=\"text/plain\"><glob pattern=\"*.txt\"/></mime-type>\n</mime-info>\n",
+       "mime-info(mime-type(glob))", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Parsed p(c.text);
+    EXPECT_TRUE(p.ok);
+    std::string shape;
+    struct Walk {
+      static void Go(const NUtilVector<NXMLTree*>& trees, std::string& out) {
+        for (const NXMLTree* t : trees) {
+          out += t->name.text;
+          if (t->children.count) {
+            out += '(';
+            Go(t->children, out);
+            out += ')';
+          }
+        }
+      }
+    };
+    Walk::Go(p.trees, shape);
+    EXPECT_EQ(shape, c.shape);
+    std::string texts;
+    if (p.trees.count > 0) {
+      for (unsigned i = 0; i < p.trees[0]->texts.count; ++i) texts += (i ? "|" : "") + std::string(p.trees[0]->texts[i].text);
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+
+  // Left open, each is malformed; what came before stays.
+  for (const char* open : {"<a/><!-- open", "<a/><![CDATA[ x", "<a/><?pi", "<a/><!DOCTYPE a [ <!ENTITY e \"x\">"}) {
+    SCOPED_TRACE(open);
+    Parsed p(open);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.trees.count, 1u);
+  }
 }
 
 TEST(NXMLTools, LengthBoundsTheWalk) {
@@ -268,6 +358,16 @@ TEST(NXMLTools, WriterIndentsEscapesAndKeepsEmptyAttributes) {
   EXPECT_EQ(Attr(again.trees[0], "k"), "a&b<c>\"");
   EXPECT_EQ(Attr(again.trees[0], "e"), "");
   EXPECT_STREQ(again.trees[0]->texts[0].text, "note");
+
+  // Control characters that came in as references go out as references.
+  Parsed controls("<r v=\"line&#10;next&#9;tab&#13;\">&#10;lead</r>");
+  ASSERT_TRUE(controls.ok);
+  const std::string written = WriteToText(controls.trees, 0);
+  EXPECT_EQ(written, "<r v=\"line&#10;next&#9;tab&#13;\">\r\n\t&#10;lead\r\n</r>\r\n");
+  Parsed back(written);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(Attr(back.trees[0], "v"), "line\nnext\ttab\r");
+  EXPECT_STREQ(back.trees[0]->texts[0].text, "\nlead");
 }
 
 TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {

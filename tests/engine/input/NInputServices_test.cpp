@@ -12,7 +12,9 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/entity/NControlInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NLocInterface.h"
 #include "engine/input/NControllerComponent.h"
+#include "engine/input/NInputRecorder.h"
 #include "tests/engine/input/InputTestSupport.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -40,11 +42,13 @@ class InputServices : public ::testing::Test {
     NAppServices::Reset();
     NSettingsServices::Reset();
     NVideoServices::Reset();
+    NShutdown::SetStep(12, nullptr);
     NShutdown::SetStep(15, nullptr);
     NShutdown::SetStep(16, nullptr);
     NControlInterface::SetInstance(nullptr);
     NDefaultCreationCallbacks::RegisterHandler(NPlayerControllerComponent::StaticGetClassName(), nullptr);
     NDefaultCreationCallbacks::RegisterHandler(NAIControllerComponent::StaticGetClassName(), nullptr);
+    NInputRecorder::DestroyInstance();
     NControlConfig::DestroyInstance();
     NInputHandler::DestroyInstance();
     NCore::Instance = previous_;
@@ -63,6 +67,8 @@ TEST_F(InputServices, InstallFillsTheFrameEntries) {
                       NAppServices::TickControls != nullptr,
                       NAppServices::InputInit != nullptr,
                       NAppServices::InputDeinit != nullptr,
+                      NAppServices::GetRecorderMode != nullptr,
+                      NAppServices::GetRecorderFixedDelta != nullptr,
                       NAppServices::SelectJoystickByGUID != nullptr,
                       NAppServices::SelectPreferredJoystick != nullptr,
                       NAppServices::GetSelectedJoystickGUID != nullptr,
@@ -72,7 +78,9 @@ TEST_F(InputServices, InstallFillsTheFrameEntries) {
                       NAppServices::SaveControlFile != nullptr,
                       NAppServices::SetDefaultPrimaryDevice != nullptr,
                       NSettingsServices::SetMouseMultiplier != nullptr,
+                      NSettingsServices::SetRecorderFixedDelta != nullptr,
                       NVideoServices::ChangeCooperativeLevel != nullptr,
+                      NShutdown::Steps[12] != nullptr,
                       NShutdown::Steps[15] != nullptr,
                       NShutdown::Steps[16] != nullptr,
                       NControlInterface::Instance != nullptr,
@@ -132,6 +140,55 @@ TEST_F(InputServices, PollingAndTickingReachTheControlsAndTheEntitySeam) {
   EXPECT_EQ(NControlInterface::Instance, nullptr);
   NShutdown::Steps[16]();
   EXPECT_EQ(NInputHandler::Instance, nullptr);
+}
+
+TEST_F(InputServices, TheFrameReadsTheRecordersModeAndStep) {
+  // Asking makes no recorder: none is idle.
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 0);
+  EXPECT_EQ(NAppServices::GetRecorderFixedDelta(), 0.0f);
+  EXPECT_EQ(NInputRecorder::Instance, nullptr);
+
+  // The frame-rate setting hands its recording step over, making the recorder.
+  NSettingsServices::SetRecorderFixedDelta(0.025f);
+  ASSERT_NE(NInputRecorder::Instance, nullptr);
+  NInputRecorder* recorder = NInputRecorder::Instance;
+  recorder->ToggleRecording();
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 1);
+  EXPECT_EQ(NAppServices::GetRecorderFixedDelta(), 0.025f);
+  recorder->ToggleRecording();
+  recorder->TogglePlayback();
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 2);
+  // The lead-in holds the game still.
+  EXPECT_EQ(NAppServices::GetRecorderFixedDelta(), 0.0f);
+
+  NShutdown::Steps[12]();
+  EXPECT_EQ(NInputRecorder::Instance, nullptr);
+  EXPECT_EQ(NAppServices::GetRecorderMode(), 0);
+}
+
+// Names by section: keys plainly, controller buttons as glyph markup.
+class SectionLoc : public NLocInterface {
+ public:
+  NString GetString(NHashedString, NHashedString section, NHashedString) override {
+    return NString(section == NDefinedInput::XboxSectionString ? "<img>xbox:a<img>" : "Return");
+  }
+};
+
+TEST_F(InputServices, TheEntitySeamShowsTheBestInputAsAPromptWould) {
+  SectionLoc loc;
+  NLocInterface::SetInstance(&loc);
+  game.CreateControls();
+  game.SetUpDefaultControlBindings();
+  NControlConfig* config = NControlConfig::GetInstance();
+  NControlInterface* seam = NControlInterface::Instance;
+  ASSERT_NE(seam, nullptr);
+
+  config->primaryDevice = HLD_KeyboardMouse;
+  EXPECT_EQ(std::string(seam->GetControlString(N("Menus"), N("Accept")).text), "Return");
+  config->primaryDevice = HLD_GameController;
+  EXPECT_EQ(seam->GetControlString(N("Menus"), N("Accept")), NString::ResolveMarkup(NString("<img>xbox:a<img>")));
+  EXPECT_EQ(seam->GetControlString(N("Menus"), N("NoSuchControl")).length, 0);
+  NLocInterface::SetInstance(nullptr);
 }
 
 }  // namespace

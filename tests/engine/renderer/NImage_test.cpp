@@ -9,7 +9,9 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NStreamMgr.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
+#include "tests/support/SourceFolder.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -32,13 +34,13 @@ void PutU32(Bytes& b, size_t at, uint32_t v) {
 
 // A BMP header written field by field, for images the writer does not make.
 Bytes BMPHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0, uint32_t headerSize = 40,
-                uint16_t planes = 1, uint32_t colorsUsed = 0) {
+                uint16_t planes = 1, uint32_t colorsUsed = 0, uint32_t pixelOffset = 54) {
   NByteWriter w;
   w.write<uint16_t>(0x4D42);
   w.write<uint32_t>(0);
   w.write<uint16_t>(0);
   w.write<uint16_t>(0);
-  w.write<uint32_t>(54);
+  w.write<uint32_t>(pixelOffset);
   w.write<uint32_t>(headerSize);
   w.write<int32_t>(width);
   w.write<int32_t>(height);
@@ -61,18 +63,7 @@ void ExpectUnchanged(const NImage& image) {
   EXPECT_EQ(image.getPixel(1, 0), NColor8(1, 2, 3, 255));
 }
 
-// A temporary folder registered as a loose source of the stream manager for
-// the life of the test; readers find files in it by their bare names.
-class SourceFolder {
-public:
-  SourceFolder() : path(folder.root() + "/") { NStreamMgr::GetInstance()->AddSourceFolder(path.c_str()); }
-  ~SourceFolder() { NStreamMgr::GetInstance()->RemoveSourceFolder(path.c_str()); }
-  std::string at(const char* name) const { return path + name; }
-
-private:
-  trov_test::TempUserFolder folder;
-  std::string path;
-};
+using trov_test::SourceFolder;
 
 NImage Sentinel() {
   NImage image;
@@ -315,7 +306,7 @@ TEST(NImage, BMPReaderIgnoresTheTypeAndReadsTopDownRows) {
 }
 
 TEST(NImage, BMPReaderUnpacksFourBitRows) {
-  Bytes b = BMPHeader(3, 1, 4);
+  Bytes b = BMPHeader(3, 1, 4, 0, 40, 1, 0, 54 + 16 * 4);
   for (int i = 0; i < 16; ++i) {
     const uint8_t e[4] = {uint8_t(i), uint8_t(i * 2), uint8_t(i * 3), 0xEE};
     b.insert(b.end(), e, e + 4);
@@ -334,7 +325,7 @@ TEST(NImage, BMPReaderUnpacksFourBitRows) {
 
 TEST(NImage, BMPReaderHonoursAShortPaletteCount) {
   // 8 bits with two palette entries stated: the pixels follow right after.
-  Bytes b = BMPHeader(2, 1, 8, 0, 40, 1, 2);
+  Bytes b = BMPHeader(2, 1, 8, 0, 40, 1, 2, 54 + 2 * 4);
   const uint8_t rest[12] = {10, 20, 30, 0, 40, 50, 60, 0, 1, 0, 0, 0};
   b.insert(b.end(), rest, rest + 12);
   NImage image;
@@ -348,6 +339,51 @@ TEST(NImage, BMPReaderHonoursAShortPaletteCount) {
   NImage refused = Sentinel();
   EXPECT_FALSE(refused.decodeBMP(unstated.data(), unstated.size(), "unstated"));
   ExpectUnchanged(refused);
+}
+
+TEST(NImage, BMPReaderTakesPixelsAtTheHeadersPixelOffset) {
+  // A 24-bit 2 x 1 picture whose pixels start 6 bytes after the headers, as
+  // some tools write it: the gap is not pixel data.
+  Bytes b = BMPHeader(2, 1, 24, 0, 40, 1, 0, 60);
+  const uint8_t gap[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  const uint8_t row[8] = {1, 2, 3, 4, 5, 6, 0, 0};
+  b.insert(b.end(), gap, gap + 6);
+  b.insert(b.end(), row, row + 8);
+  NImage image;
+  ASSERT_TRUE(image.decodeBMP(b.data(), b.size(), "offset"));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(3, 2, 1, 255));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(6, 5, 4, 255));
+
+  // The same with a palette in front of the gap.
+  Bytes p = BMPHeader(2, 1, 8, 0, 40, 1, 2, 54 + 8 + 3);
+  const uint8_t rest[] = {10, 20, 30, 0, 40, 50, 60, 0, 0xEE, 0xEE, 0xEE, 1, 0, 0, 0};
+  p.insert(p.end(), rest, rest + sizeof(rest));
+  ASSERT_TRUE(image.decodeBMP(p.data(), p.size(), "palette and offset"));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(60, 50, 40, 255));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(30, 20, 10, 255));
+
+  // An offset inside the headers or palette, or one that leaves too few
+  // bytes for the rows, is refused.
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    uint32_t offset;
+  };
+  const Case kCases[] = {
+      {"inside the headers", b, 40},
+      {"zero", b, 0},
+      {"inside the palette", p, 58},
+      {"rows past the end", b, 61},
+      {"far past the end", b, 0xFFFFFFF0u},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = c.bytes;
+    PutU32(bytes, 10, c.offset);
+    NImage refused = Sentinel();
+    EXPECT_FALSE(refused.decodeBMP(bytes.data(), bytes.size(), c.what));
+    ExpectUnchanged(refused);
+  }
 }
 
 TEST(NImage, BMPReaderRefusesEveryCutOfAValidFile) {
@@ -527,6 +563,52 @@ TEST(NImage, TGAPacketsCrossRowsAndSkipIdAndColourMap) {
   ASSERT_TRUE(image.decodeTGA(plain.data(), plain.size(), "plain"));
   EXPECT_EQ(image.getPixel(0, 0), NColor8(3, 2, 1, 255));
   EXPECT_EQ(image.getPixel(1, 0), NColor8(6, 5, 4, 255));
+}
+
+TEST(NImage, TGATopLeftOriginPutsTheFirstFileRowOnTop) {
+  // 1 x 3 pictures whose file rows are, in order, 1, 2, 3 (blue bytes).
+  Bytes raw = TGAHeader(2, 1, 3, 24);
+  raw.insert(raw.end(), {1, 0, 0, 2, 0, 0, 3, 0, 0});
+  Bytes runs = TGAHeader(10, 1, 3, 24);
+  runs.insert(runs.end(), {0x00, 1, 0, 0, 0x81, 2, 0, 0});  // 1, then 2 twice
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    uint8_t descriptor;
+    uint8_t top, middle, bottom;
+  };
+  const Case kCases[] = {
+      {"raw, bottom-left", raw, 0x00, 3, 2, 1},
+      {"raw, top-left", raw, 0x20, 1, 2, 3},
+      {"raw, top-left with alpha bits", raw, 0x28, 1, 2, 3},
+      {"runs, bottom-left", runs, 0x00, 2, 2, 1},
+      {"runs, top-left", runs, 0x20, 1, 2, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = c.bytes;
+    bytes[17] = c.descriptor;
+    NImage image;
+    ASSERT_TRUE(image.decodeTGA(bytes.data(), bytes.size(), c.what));
+    EXPECT_EQ(image.getPixel(0, 0).b, c.top);
+    EXPECT_EQ(image.getPixel(0, 1).b, c.middle);
+    EXPECT_EQ(image.getPixel(0, 2).b, c.bottom);
+  }
+}
+
+TEST(NImage, SixteenBitPicturesLoadBlankWithALogLine) {
+  trov_test::LoggedOutput log;
+  Bytes bmp = BMPHeader(2, 1, 16);
+  bmp.insert(bmp.end(), {1, 2, 3, 4});
+  NImage image;
+  ASSERT_TRUE(image.decodeBMP(bmp.data(), bmp.size(), "sixteen.bmp"));
+  EXPECT_EQ(image.getPixel(0, 0), NColor8(0, 0, 0, 0));
+  Bytes tga = TGAHeader(2, 2, 1, 16);
+  tga.insert(tga.end(), {1, 2, 3, 4});
+  ASSERT_TRUE(image.decodeTGA(tga.data(), tga.size(), "sixteen.tga"));
+  EXPECT_EQ(image.getPixel(1, 0), NColor8(0, 0, 0, 0));
+  EXPECT_EQ(log.Lines("BMP sixteen.bmp: 16-bit pixels are not read"), 1);
+  EXPECT_EQ(log.Lines("TGA sixteen.tga: 16-bit pixels are not read"), 1);
 }
 
 TEST(NImage, TGAOtherTypesStayBlank) {

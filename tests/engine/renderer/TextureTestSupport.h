@@ -1,6 +1,6 @@
 #pragma once
-// DDS files written byte by byte, and a temporary loose folder of the stream
-// manager to put them in, for the texture and render-target tests.
+// DDS files written byte by byte, and the temporary loose folder of the
+// stream manager to put them in, for the texture and render-target tests.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
-#include "engine/core/NStreamMgr.h"
-#include "tests/support/TempUserFolder.h"
+#include "tests/support/SourceFolder.h"
 
 namespace texture_test {
 
@@ -80,21 +79,6 @@ inline Bytes DDS(const DDSHeader& h, const Bytes& data) {
   return b;
 }
 
-// A temporary folder registered as a loose source of the stream manager
-// while alive; files written into it are found by their bare names.
-class SourceFolder {
- public:
-  SourceFolder() : path(folder.root() + "/") { NStreamMgr::GetInstance()->AddSourceFolder(path.c_str()); }
-  ~SourceFolder() { NStreamMgr::GetInstance()->RemoveSourceFolder(path.c_str()); }
-  void write(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(path + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  std::string at(const std::string& name) const { return path + name; }
-
- private:
-  trov_test::TempUserFolder folder;
-  std::string path;
-};
+using trov_test::SourceFolder;
 
 }  // namespace texture_test

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/input/NDefinedInput.h"
 #include "engine/ui/NLocMgr.h"
 #include "tests/support/TestCore.h"
 
@@ -173,6 +175,67 @@ TEST_F(EngineStrings, EveryInputHasAName) {
     const char* section = code <= 3 ? "Mouse" : code <= 33 ? "Joystick" : "Xbox";
     for (const char* half : {"(+)", "(-)"})
       Text({"Input", section, (std::string(kAxes[code - 1]) + half).c_str()});
+  }
+}
+
+// Every input a binding can name: each number its device can report, both
+// halves of every axis, and the empty input of a control without bindings.
+std::vector<NDefinedInput> EveryInput() {
+  std::vector<NDefinedInput> inputs;
+  const struct {
+    int32_t code, count;
+  } kButtons[] = {{ButtonCode_Key, 256}, {ButtonCode_Mouse, 32}, {ButtonCode_Joystick, 128}, {ButtonCode_Controller, 15}};
+  for (const auto& b : kButtons)
+    for (int32_t i = 0; i < b.count; ++i) inputs.push_back(NDefinedInput::Button(b.code, i));
+  for (int32_t code = 1; code <= AxisCode_Last; ++code)
+    for (float direction : {1.0f, -1.0f}) inputs.push_back(NDefinedInput::Axis(code, direction));
+  inputs.push_back(NDefinedInput());
+  return inputs;
+}
+
+TEST_F(EngineStrings, EveryNameTheInputCodeFormsIsThere) {
+  for (const NDefinedInput& input : EveryInput()) {
+    NHashedString section, key;
+    bool pad = false;
+    input.GetDisplayString(section, key, pad);
+    SCOPED_TRACE(key.getString());
+    Text({"Input", section == gNullStr ? nullptr : section.getString(), key.getString()});
+  }
+}
+
+// Pad names are one glyph of the controller families, which all share these
+// glyph names; keys and mouse buttons are plain words.
+TEST_F(EngineStrings, PadNamesAreGlyphsOfTheControllerFamilies) {
+  const std::set<std::string> kGlyphs = {"a",    "b",    "x",    "y",    "dp_up", "dp_down", "dp_left", "dp_right",
+                                         "lsy+", "lsy-", "lsx-", "lsx+", "rsy+",  "rsy-",    "rsx-",    "rsx+",
+                                         "lsb",  "rsb",  "back", "start", "lb",   "rb",      "lt",      "rt"};
+  const int32_t kGuide = 5;
+  for (const NDefinedInput& input : EveryInput()) {
+    NHashedString section, key;
+    bool pad = false;
+    input.GetDisplayString(section, key, pad);
+    SCOPED_TRACE(key.getString());
+    const std::string text =
+        Loc().GetString(H("Input"), section == gNullStr ? gNullStr : section, key).text;
+    const bool markup = text.find("<img>") != std::string::npos;
+    if (!pad) {
+      EXPECT_FALSE(markup) << text;
+      continue;
+    }
+    const bool controller = input.GetHighLevelDevice() == HLD_GameController;
+    if (controller && !(input.kind == InputKind_Button && input.Index() == kGuide)) {
+      EXPECT_TRUE(markup) << text;
+    }
+    if (!markup) continue;
+    // Exactly "<img>family:glyph<img>".
+    ASSERT_EQ(text.rfind("<img>", 0), 0u) << text;
+    ASSERT_GE(text.size(), 10u) << text;
+    ASSERT_EQ(text.substr(text.size() - 5), "<img>") << text;
+    const std::string inner = text.substr(5, text.size() - 10);
+    const size_t colon = inner.find(':');
+    ASSERT_NE(colon, std::string::npos) << text;
+    EXPECT_EQ(inner.substr(0, colon), controller ? "xbox" : "gen") << text;
+    EXPECT_EQ(kGlyphs.count(inner.substr(colon + 1)), 1u) << text;
   }
 }
 

@@ -25,13 +25,15 @@ namespace {
 struct NpkRun {
   int status;
   std::string out;
+  std::string err;
 };
 
 NpkRun Npk(const std::vector<std::string>& args) {
   std::string command = "'" NPK_TOOL "'";
   for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>/dev/null";
-  NpkRun r{-1, {}};
+  FILE* err = std::tmpfile();
+  command += " 2>/dev/fd/" + std::to_string(fileno(err));
+  NpkRun r{-1, {}, {}};
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return r;
   char buffer[512];
@@ -39,6 +41,9 @@ NpkRun Npk(const std::vector<std::string>& args) {
   while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
   const int status = ::pclose(p);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::rewind(err);
+  while ((n = std::fread(buffer, 1, sizeof(buffer), err)) > 0) r.err.append(buffer, n);
+  std::fclose(err);
   return r;
 }
 
@@ -108,20 +113,75 @@ TEST_F(NpkTest, AddReplacesDeleteRemovesAndExtractTakesNames) {
   EXPECT_EQ(Npk({"list", pack}).out, "Sub\\Two.txt\t2\n");  // unchanged on error
 }
 
-TEST_F(NpkTest, RefusesBadInputWithAnExitStatus) {
-  // Entry names that would leave the target folder are not extracted.
+TEST_F(NpkTest, ExtractRefusesOnlyNamesThatLeaveTheFolder) {
+  struct Case {
+    const char* entry;
+    const char* landsAt;  // under out/; null: refused
+  };
+  const Case kCases[] = {
+      {"ok.txt", "ok.txt"},
+      {"C:\\drive.txt", "C:/drive.txt"},  // ':' is an ordinary byte in a Linux name
+      {"time 12:30.log", "time 12:30.log"},
+      {"sub\\.\\dot.txt", "sub/dot.txt"},
+      {"sub\\..\\back.txt", "back.txt"},  // climbs, but stays inside
+      {"..\\escape.txt", nullptr},
+      {"sub\\..\\..\\escape2.txt", nullptr},
+      {"/abs.txt", nullptr},
+      {"\\abs2.txt", nullptr},
+      {"..", nullptr},
+      {"sub\\", nullptr},
+  };
   {
     NPackFile pack;
-    ASSERT_TRUE(pack.OpenForWrite(At("evil.npk").c_str()));
-    ASSERT_TRUE(pack.AddEntryFromData("..\\escape.txt", "x", 1));
-    ASSERT_TRUE(pack.AddEntryFromData("/abs.txt", "x", 1));
-    ASSERT_TRUE(pack.AddEntryFromData("ok.txt", "x", 1));
+    ASSERT_TRUE(pack.OpenForWrite(At("names.npk").c_str()));
+    for (const auto& c : kCases) ASSERT_TRUE(pack.AddEntryFromData(c.entry, "x", 1));
     ASSERT_TRUE(pack.Close());
   }
-  EXPECT_EQ(Npk({"extract", At("evil.npk"), At("out")}).status, 1);
+  const NpkRun run = Npk({"extract", At("names.npk"), At("out")});
+  EXPECT_EQ(run.status, 1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    if (c.landsAt) {
+      EXPECT_EQ(ReadFileBytes(At(std::string("out/") + c.landsAt)), (Bytes{'x'}));
+    } else {
+      EXPECT_NE(run.err.find(std::string("\"") + c.entry + "\" would not land inside the folder"), std::string::npos)
+          << run.err;
+    }
+  }
   EXPECT_FALSE(fs::exists(At("escape.txt")));
-  EXPECT_TRUE(fs::exists(At("out/ok.txt")));
+  EXPECT_FALSE(fs::exists(At("escape2.txt")));
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+}
 
+TEST_F(NpkTest, CreateRefusesNamesALookupCouldNotReachAndSaysWhy) {
+  // Two files whose names differ only in letter case.
+  Put("cased/Readme.txt", {'1'});
+  Put("cased/README.txt", {'2'});
+  Put("cased/other.txt", {'3'});
+  NpkRun run = Npk({"create", At("cased.npk"), At("cased")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(At("cased/README.txt")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(At("cased/Readme.txt")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("letter case"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(At("cased.npk")));
+
+  // A name of 248 bytes does not fit a record; 247 bytes do.
+  const std::string folder(100, 'f');
+  const std::string fits = folder + "/" + folder + "/" + std::string(45, 'n');
+  ASSERT_EQ(fits.size(), 247u);
+  Put("long/" + fits, {'a'});
+  ASSERT_EQ(Npk({"create", At("long.npk"), At("long")}).status, 0);
+  Put("long/" + fits + "x", {'b'});
+  run = Npk({"create", At("longer.npk"), At("long")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("is 248 bytes; pack entry names hold at most 247"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(At("longer.npk")));
+  run = Npk({"add", At("long.npk"), At("long/" + fits + "x"), std::string(248, 'y')});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("is 248 bytes"), std::string::npos) << run.err;
+}
+
+TEST_F(NpkTest, RefusesBadInputWithAnExitStatus) {
   struct Case {
     const char* what;
     std::vector<std::string> args;

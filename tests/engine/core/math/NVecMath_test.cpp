@@ -39,6 +39,14 @@ TEST(NVecMath, DotAndCrossFollowTheRightHand) {
   EXPECT_FLOAT_EQ(NVec2(3, 4).length(), 5.0f);
 }
 
+TEST(NVecMath, ProjectionKeepsThePartAlongTheAxisOrAllOfAZeroAxis) {
+  EXPECT_EQ(Projection(NVec3(3, 4, 5), NVec3(0, 2, 0)), NVec3(0, 4, 0));
+  EXPECT_EQ(Projection(NVec3(3, 4, 5), NVec3(0, -1, 0)), NVec3(0, 4, 0));
+  EXPECT_EQ(Projection(NVec3(1, 1, 0), NVec3(1, -1, 0)), NVec3(0, 0, 0));
+  EXPECT_EQ(Projection(NVec3(3, 4, 5), NVec3()), NVec3(3, 4, 5));
+  EXPECT_EQ(Normalize(NVec3(0, -3, 0)), NVec3(0, -1, 0));
+}
+
 TEST(NVecMath, AtovReadsSpaceSeparatedNumbers) {
   struct Case {
     const char* text;

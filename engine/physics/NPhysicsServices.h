@@ -1,0 +1,13 @@
+#pragma once
+// Starts the physics and collision folder inside the program: its component
+// classes join the creation chain, the entity framework's collision-owner
+// and spatial seams are filled, and the collision space gets its place in
+// the ordered shut-down, which also clears the seams again.
+
+class NPhysicsServices {
+ public:
+  // Safe to call more than once.
+  static void Install();
+  // The shut-down step: destroys the collision space and clears the seams.
+  static void Shutdown();
+};

@@ -1,0 +1,7 @@
+// libFuzzer target: map.
+#include "fuzz/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzMap(data, size);
+  return 0;
+}

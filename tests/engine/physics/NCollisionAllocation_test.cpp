@@ -1,0 +1,83 @@
+// Sweeps and overlap tests allocate nothing once their working lists have
+// grown: counted over the whole program's heap.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using physics_test::Blocker;
+using physics_test::PhysicsTest;
+using physics_test::PlacedBox;
+using entity_test::Node;
+
+TEST_F(PhysicsTest, SweepsAndOverlapsAllocateNothingAfterWarmUp) {
+  // A field of 1,000 boxes, 32 by 32 apart, with a lane along y = 0 and one
+  // box across it, so the mover slides and touches on the way.
+  std::vector<std::unique_ptr<PlacedBox>> field;
+  for (int i = 0; i < 1000; ++i) {
+    const float x = float(i % 40) * 32.0f - 640.0f;
+    const float y = float(i / 40) * 32.0f + 24.0f;
+    field.push_back(Blocker(NVec3(x, y, 0), NVec3(8, 8, 1)));
+  }
+  auto across = Blocker(NVec3(40, 0, 0), NVec3(4, 30, 1));
+  auto touch = physics_test::Toucher(NVec3(20, 0, 0), NVec3(2, 2, 1));
+  PlacedBox mover(NVec3(), NVec3(4, 4, 1));
+
+  NCollisionSpace* space = NCollisionSpace::GetInstance();
+  auto runQueries = [&] {
+    for (CollisionResponse response : {CollisionResponse_Slide, CollisionResponse_Bounce, CollisionResponse_Stop}) {
+      mover->SetCollisionResponseType(response);
+      for (int i = 0; i < 20; ++i) {
+        results.clear();
+        space->Sweep(results, &mover.shape, NVec3(float(i), 4, 0), NVec3(float(i) + 64, -4, 0), 0, 0xFFFFFFFFu);
+      }
+    }
+    results.clear();
+    space->Intersects(results, &mover.shape, NVec3(20, 0, 0), 0, 0xFFFFFFFFu);
+  };
+  results.noShrink = true;
+  runQueries();
+  ASSERT_GE(results.count, 1u);
+
+  trov_test::AllocationScope scope;
+  runQueries();
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST_F(PhysicsTest, BodiesSteppingOnAFloorAllocateNothingAfterWarmUp) {
+  // 64 floor boxes side by side, 200 falling bodies above them.
+  std::vector<std::unique_ptr<NEntity>> entities;
+  for (int i = 0; i < 64; ++i)
+    entities.push_back(physics_test::Build(
+        {physics_test::Spatial(float(i) * 32.0f, 40),
+         Node("Collision", {{"Blocker", "true"}}, {physics_test::BoxPrimitive("Slab", 16, 8, {{"Default", "true"}})})}));
+  std::vector<NSpatialComponent*> bodies;
+  for (int i = 0; i < 200; ++i) {
+    entities.push_back(physics_test::Build(
+        {Node("Spatial", {}, {physics_test::Vec("Position", float(i) * 10.0f, float(i % 7)),
+                              physics_test::Vec("Acceleration", 0, 600)}),
+         Node("Collision", {{"Blocker", "true"}}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})}),
+         Node("Pusher", {{"CanPush", "true"}, {"CanBePushed", "true"}})}));
+    bodies.push_back(entities.back()->GetComponent<NSpatialComponent>());
+  }
+  auto step = [&] {
+    for (NSpatialComponent* body : bodies) body->Integrate(1.0f / 60);
+    for (NSpatialComponent* body : bodies) body->Interpolate(1);
+  };
+  for (int i = 0; i < 30; ++i) step();
+  ASSERT_NEAR(bodies[0]->Game_Curr.Position.y, 32 - 4 - 0.015f, 1e-3f) << "the bodies rest on the floor";
+
+  trov_test::AllocationScope scope;
+  for (int i = 0; i < 10; ++i) step();
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+}  // namespace

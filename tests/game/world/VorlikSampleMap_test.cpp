@@ -1,0 +1,72 @@
+// The sample map of the data folder, as the data build compiles it, read
+// through the stream manager with its palette's side files.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/NStreamMgr.h"
+#include "game/world/VorlikWorld.h"
+
+namespace {
+
+class VorlikSampleMap : public testing::Test {
+ protected:
+  void SetUp() override {
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    PerPaletteDatum tiles;
+    ASSERT_TRUE(world.LoadCollisionFile("Maps\\SampleTiles.col", tiles));
+    ASSERT_TRUE(world.LoadCustomsFile("Maps\\SampleTiles.cust", tiles));
+    ASSERT_TRUE(world.LoadAnimationsFile("Maps\\SampleTiles.anim", tiles));
+    world.Palettes.push(tiles);
+    ASSERT_TRUE(world.OpenMapFile("Maps\\Sample.map"));
+  }
+  void TearDown() override { NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR); }
+
+  VorlikWorld world;
+};
+
+TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
+  EXPECT_TRUE(world.HasRoom(POINT{0, 0}));
+  EXPECT_TRUE(world.HasRoom(POINT{1, 0}));
+  EXPECT_TRUE(world.HasRoom(POINT{0, 1}));
+  EXPECT_FALSE(world.HasRoom(POINT{1, 1}));
+  ASSERT_EQ(world.ScrollRegions.size(), 2u);
+  EXPECT_EQ(world.ScrollRegions[0].Rect, (RECT{0, 0, 2, 1}));
+  EXPECT_EQ(world.ScrollRegions[0].Color, NColor8(0x10, 0x20, 0x40, 0xFF));
+  EXPECT_EQ(world.ScrollRegions[0].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
+            "sample.nm2");
+  EXPECT_FALSE(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("Underwater")).Null);
+  ASSERT_NE(world.SubpaletteRemap(5), nullptr);
+  EXPECT_EQ(*world.SubpaletteRemap(5), 6);
+  EXPECT_EQ(world.FindRoom(0, 0)->EntityInstances[0].GUID, 1u);
+  EXPECT_EQ(world.FindRoom(0, 0)->Edges[RoomEdge_Bottom].TargetRoom, (POINT{0, 1}));
+}
+
+TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
+  world.ActiveRegion = RECT{0, 0, 2, 1};
+  struct Case {
+    const char* name;
+    int roomX, roomY, cellX, cellY, type;
+  };
+  const Case kCases[] = {
+      {"ground", 0, 0, 10, 23, VTT_Solid},
+      {"ladder", 0, 0, 4, 15, VTT_Ladder},
+      {"ledge", 0, 0, 8, 16, VTT_Ledge},
+      {"soft block", 0, 0, 14, 20, VTT_Soft},
+      {"hard block", 0, 0, 17, 21, VTT_Hard},
+      {"spikes, a custom tile colliding as its state 0", 0, 0, 22, 21, VTT_Deadly},
+      {"background only", 0, 0, 20, 5, VTT_None},
+      {"water, an animated tile", 1, 0, 12, 18, VTT_Water},
+      {"crumbling bridge", 1, 0, 22, 14, VTT_Crumbling},
+      {"the ladder in the room below", 0, 1, 4, 5, VTT_Ladder},
+      {"an empty cell of the room below", 0, 1, 10, 10, VTT_None},
+      {"no room at (1, 1): a pit", 1, 1, 3, 3, VTT_VKill},
+      {"right of the region: void", 2, 0, 0, 0, VTT_VoidSolid},
+      {"left of the region: void", -1, 0, 0, 0, VTT_VoidSolid},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(world.GetCellType(c.roomX, c.roomY, c.cellX, c.cellY), c.type);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "tools/mapc/MapCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/game/world/TinyMapImage.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Compile(const std::string& source, const mapc::Version* version = nullptr,
+              std::vector<std::string>* dropped = nullptr) {
+  Bytes out;
+  std::string error;
+  EXPECT_TRUE(mapc::Compile(source, "src", out, error, version, dropped)) << error;
+  return out;
+}
+
+TEST(MapCompiler, WritesTheExactImageOfAMap) {
+  EXPECT_EQ(Compile(kTinyMapSource), Bytes(kTinyMap, kTinyMap + kTinySize));
+}
+
+// Each version holds its own set of fields; the tiny map's image shrinks by
+// exactly the bytes of the fields a version lacks.
+TEST(MapCompiler, EachVersionLeavesOutTheFieldsItCannotHold) {
+  struct Case {
+    int major, minor;
+    size_t size;
+    std::vector<std::string> dropped;
+  };
+  // 5.0 has everything (144 bytes); 4.3 lacks the remap (4 + 8); 4.2 also the
+  // sub-palette byte (1); 3.3 the third instance text (5); 3.2 the extra
+  // bytes (8); 3.1 the palette byte (1); 3.0 the region's colour and
+  // metadata (1 + 4 + 8); 2.x adds 3072 bytes of padding.
+  const Case kCases[] = {
+      {5, 0, 144, {}},
+      {4, 4, 144, {}},
+      {4, 3, 132, {"the sub-palette remap (4.4)"}},
+      {4, 2, 131, {"sub-palettes (4.3)", "the sub-palette remap (4.4)"}},
+      {3, 4, 131, {"sub-palettes (4.3)", "the sub-palette remap (4.4)"}},
+      {3, 3, 126, {"the third text of instances (3.4)", "sub-palettes (4.3)", "the sub-palette remap (4.4)"}},
+      {3, 2, 118,
+       {"the third text of instances (3.4)", "the extra bytes of instances (3.3)", "sub-palettes (4.3)",
+        "the sub-palette remap (4.4)"}},
+      {3, 1, 117,
+       {"the third text of instances (3.4)", "the extra bytes of instances (3.3)", "palettes other than 0 (3.2)",
+        "sub-palettes (4.3)", "the sub-palette remap (4.4)"}},
+      {3, 0, 104,
+       {"the third text of instances (3.4)", "the extra bytes of instances (3.3)", "palettes other than 0 (3.2)",
+        "sub-palettes (4.3)", "region colours and metadata (3.1)", "the sub-palette remap (4.4)"}},
+      {2, 9, 104 + 3072,
+       {"the third text of instances (3.4)", "the extra bytes of instances (3.3)", "palettes other than 0 (3.2)",
+        "sub-palettes (4.3)", "region colours and metadata (3.1)", "the sub-palette remap (4.4)"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    const mapc::Version version{c.major, c.minor};
+    std::vector<std::string> dropped;
+    const Bytes bytes = Compile(kTinyMapSource, &version, &dropped);
+    EXPECT_EQ(bytes.size(), c.size);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], c.major);
+    EXPECT_EQ(bytes[1], c.minor);
+    EXPECT_EQ(dropped, c.dropped);
+  }
+}
+
+TEST(MapCompiler, SourceErrorsNameTheirLine) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"", "src:1: empty source"},
+      {"# only a comment\n\n", "src:1: empty source"},
+      {"maps 5.0\n", "src:1: unknown kind \"maps\""},
+      {"map 5\n", "src:1: the first statement is"},
+      {"map 6.0\n", "src:1: map versions run from 2.0 to 5.0"},
+      {"map 5.0\nroom 0\n", "src:2: expected room y"},
+      {"map 5.0\nroom 0 x\n", "src:2: room y \"x\" is not a number"},
+      {"map 5.0\nlayer 1\n", "src:2: layer outside a room"},
+      {"map 5.0\nroom 0 0\nlayer 3\n", "src:3: layer \"3\" is not a number from 0 to 2"},
+      {"map 5.0\nsize 2 1 1\nroom 0 0\nlayer 0\n..\nlayer 0\n..\n", "src:6: layer 0 given twice"},
+      {"map 5.0\nsize 2 2 1\nroom 0 0\nlayer 0\n..\n", "src:4: the grid has 1 lines of 2"},
+      {"map 5.0\nsize 2 2 1\nroom 0 0\nlayer 0\n..\n...\n", "src:6: a grid line of 3 characters where 2"},
+      {"map 5.0\nsize 2 2 1\nroom 0 0\nlayer 0\n..\n.Q\n", "src:6: no tile is named 'Q'"},
+      {"map 5.0\nroom 0 0\nsize 2 2\n", "src:3: size must come before the first room"},
+      {"map 5.0\ntile ab empty\n", "src:2: a tile is named by one character"},
+      {"map 5.0\ntile a static 200 0\n", "src:2: sheet column \"200\" is not a number from -1 to 127"},
+      {"map 5.0\ntile a static 1 0 sub 256\n", "src:2: sub-palette \"256\" is not none or 0 to 255"},
+      {"map 5.0\ntile a wall 1 0\n", "src:2: unknown tile \"wall\""},
+      {"map 5.0\nroom 0 0\nedge middle\n", "src:3: unknown edge \"middle\""},
+      {"map 5.0\nroom 0 0\nedge top map \"Cave\n", "src:3: a quote is left open"},
+      {"map 5.0\nroom 0 0\ninstance 1 name x\n", "src:3: unknown instance option \"name\""},
+      {"map 5.0\nregion 0 0 1 1 color 12345\n", "src:2: colour \"12345\" is not RRGGBB or RRGGBBAA"},
+      {"map 5.0\nremap 1\n", "src:2: expected to"},
+      {"map 5.0\nroom 0 0 extra\n", "src:2: unexpected words after room"},
+      {"map 5.0\nportal 1 1\n", "src:2: unknown map statement \"portal\""},
+      {"collision 1.0\ngrid\n", "src:2: grid before size"},
+      {"collision 1.0\nsize 1 1\ntype x Wall\n", "src:3: \"Wall\" is no tile type"},
+      {"collision 1.0\nsize 1 2\ngrid\n.Z\n", "src:4: no type is named 'Z'"},
+      {"animations 1.0\nanimation A duration fast\n", "src:2: duration \"fast\" is not a number"},
+      {"animations 1.0\nanimation A frames 1\n", "src:2: expected frame row"},
+      {"customs 1.0\nstate s 0 0\n", "src:2: a state before the first custom tile"},
+      {"customs 1.0\ncustom A data <x/>\n", "src:2: unknown custom option \"data\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(mapc::Compile(c.source, "src", out, error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(MapCompiler, GridsCommentsAndWordsFollowTheSourceRules) {
+  // '#' starts a comment only at the start of a line; grid lines are taken
+  // as they stand; quoted words keep blanks and escapes; CR LF ends lines.
+  const std::string source =
+      "  # a comment\r\n"
+      "map 5.0\r\n"
+      "size 2 2 1\r\n"
+      "tile # static 3 4 sub 7\r\n"
+      "room 1 2\r\n"
+      "instance 9 text \"a \\\"b\\\"\" \"\\\\\" \"\"\r\n"
+      "edge left map \"Two Words\"\r\n"
+      "layer 0\r\n"
+      "  #.  \r\n"
+      "\t.#\r\n";
+  mapc::Source parsed;
+  std::string error;
+  ASSERT_TRUE(mapc::Parse(source, "src", parsed, error)) << error;
+  ASSERT_EQ(parsed.kind, mapc::Kind::Map);
+  const mapc::MapSource& map = parsed.map;
+  ASSERT_EQ(map.rooms.size(), 1u);
+  const mapc::Room& room = map.rooms[0];
+  EXPECT_EQ(room.instances[0].texts[0], "a \"b\"");
+  EXPECT_EQ(room.instances[0].texts[1], "\\");
+  EXPECT_EQ(room.instances[0].texts[2], "");
+  EXPECT_EQ(room.edges[2].map, "Two Words");
+  EXPECT_EQ(room.edges[2].flags, 2);
+  // Cells run x outermost, then y: (0, 0), (0, 1), (1, 0), (1, 1).
+  ASSERT_EQ(room.cells.size(), 4u);
+  EXPECT_EQ(room.cells[0].column, 3);
+  EXPECT_EQ(room.cells[0].subpalette, 7);
+  EXPECT_EQ(room.cells[1].column, 0xFF);
+  EXPECT_EQ(room.cells[2].column, 0xFF);
+  EXPECT_EQ(room.cells[3].row, 4);
+}
+
+TEST(MapCompiler, TheToolCompilesFilesAndRefusesBadOnes) {
+  trov_test::TempUserFolder folder;
+  const std::string source = folder.root() + "/Tiny.map.txt";
+  const std::string output = folder.root() + "/Tiny.map";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << kTinyMapSource;
+  }
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string tool = MAPC_TOOL;
+  ASSERT_EQ(std::system((tool + " " + source + " " + output).c_str()), 0);
+  EXPECT_EQ(read(output), Bytes(kTinyMap, kTinyMap + kTinySize));
+  ASSERT_EQ(std::system((tool + " --version 3.0 " + source + " " + output + " 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(read(output).size(), 104u);
+
+  // A refused source or version leaves the last good output in place.
+  EXPECT_NE(std::system((tool + " --version 7.0 " + source + " " + output + " 2>/dev/null").c_str()), 0);
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << "map 5.0\nroom 0\n";
+  }
+  EXPECT_NE(std::system((tool + " " + source + " " + output + " 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(read(output).size(), 104u);
+  EXPECT_NE(std::system((tool + " " + source + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(std::system((tool + " " + folder.root() + "/missing.txt " + output + " 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "engine/entity/NLogicInterface.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicCore.h"
+#include "engine/logic/NTagComponent.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ class LogicCoreInterface : public NLogicInterface {
   void DeferAction(NString const& text, NHandle self, NHandle other) override {
     NLogicCore::DeferAction(text, self, other);
   }
-  // Query texts are not answered yet: every query holds false, as it did
-  // before the logic started.
-  bool QueryAmbiguous(NDefFileNode const& /*node*/, NHandle /*self*/, NHandle /*other*/) override { return false; }
+  bool QueryAmbiguous(NDefFileNode const& node, NHandle self, NHandle other) override {
+    return NLogicCore::QueryAmbiguous(node, self, other);
+  }
 };
 
 // Lives until exit, so the interface never outlives it.
@@ -31,21 +32,28 @@ LogicCoreInterface& Logic() {
 // script component's load-time bodies run here once it exists.
 void ScriptPostSerial(NEntity* /*entity*/, NHandle /*parent*/, bool /*loaded*/) {}
 
+// Withdraws C's creation handler, unless someone else's stands there now.
+template <typename C>
+void WithdrawComponentClass() {
+  if (NDefaultCreationCallbacks::GetHandler(C::StaticGetClassName()) == &NDefaultCreationCallbacks::HandleComponent<C>)
+    NDefaultCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
+}
+
 }  // namespace
 
 void NLogicServices::Install() {
   NLogicInterface::SetInstance(&Logic());
   NEntityFactory::ScriptPostSerial = &ScriptPostSerial;
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NTagComponent>();
   NShutdown::AddRelease(&NLogicServices::Release);
 }
 
 void NLogicServices::Release() {
   if (NLogicInterface::Instance == &Logic()) NLogicInterface::SetInstance(nullptr);
   if (NEntityFactory::ScriptPostSerial == &ScriptPostSerial) NEntityFactory::ScriptPostSerial = nullptr;
-  if (NDefaultCreationCallbacks::GetHandler(NDataComponent::StaticGetClassName()) ==
-      &NDefaultCreationCallbacks::HandleComponent<NDataComponent>)
-    NDefaultCreationCallbacks::RegisterHandler(NDataComponent::StaticGetClassName(), nullptr);
+  WithdrawComponentClass<NDataComponent>();
+  WithdrawComponentClass<NTagComponent>();
   NLogicCore::DeferredActions.setSize(0);
   NLogicCore::DeferredActions.free();
 }

@@ -6,6 +6,7 @@
 #include "engine/entity/NLogicInterface.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicCore.h"
+#include "engine/logic/NScriptComponent.h"
 #include "engine/logic/NTagComponent.h"
 
 namespace {
@@ -28,9 +29,13 @@ LogicCoreInterface& Logic() {
   return logic;
 }
 
-// The entity factory's step for an entity that has a script component; the
-// script component's load-time bodies run here once it exists.
-void ScriptPostSerial(NEntity* /*entity*/, NHandle /*parent*/, bool /*loaded*/) {}
+// The entity factory's step once an entity is built: its script runs the
+// bodies meant for a complete entity, with the entity as self and the
+// build's parent as other.
+void ScriptPostSerial(NEntity* entity, NHandle parent, bool loaded) {
+  NScriptComponent* script = entity ? entity->GetComponent<NScriptComponent>() : nullptr;
+  if (script) script->PostSerial(entity->GetHandle(), parent, loaded);
+}
 
 // Withdraws C's creation handler, unless someone else's stands there now.
 template <typename C>
@@ -46,6 +51,7 @@ void NLogicServices::Install() {
   NEntityFactory::ScriptPostSerial = &ScriptPostSerial;
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NTagComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NScriptComponent>();
   NShutdown::AddRelease(&NLogicServices::Release);
 }
 
@@ -54,6 +60,7 @@ void NLogicServices::Release() {
   if (NEntityFactory::ScriptPostSerial == &ScriptPostSerial) NEntityFactory::ScriptPostSerial = nullptr;
   WithdrawComponentClass<NDataComponent>();
   WithdrawComponentClass<NTagComponent>();
+  WithdrawComponentClass<NScriptComponent>();
   NLogicCore::DeferredActions.setSize(0);
   NLogicCore::DeferredActions.free();
 }

@@ -8,6 +8,7 @@
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NScriptComponent.h"
 #include "engine/logic/NTagComponent.h"
+#include "engine/logic/NTimerComponent.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void NLogicServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NTagComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NScriptComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NTimerComponent>();
   NShutdown::AddRelease(&NLogicServices::Release);
 }
 
@@ -61,6 +63,7 @@ void NLogicServices::Release() {
   WithdrawComponentClass<NDataComponent>();
   WithdrawComponentClass<NTagComponent>();
   WithdrawComponentClass<NScriptComponent>();
+  WithdrawComponentClass<NTimerComponent>();
   NLogicCore::DeferredActions.setSize(0);
   NLogicCore::DeferredActions.free();
 }

@@ -667,5 +667,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"nir", FuzzNir},
     {"map", FuzzMap}, {"tile_collision", FuzzTileCollision}, {"tile_animations", FuzzTileAnimations},
     {"tile_customs", FuzzTileCustoms},
+    {"master_palette", FuzzMasterPalette},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -360,6 +360,40 @@ void Images() {
     if (count == 16) Put("pal", "entries-cut.pal", Bytes(pal.begin(), pal.end() - 9));
   }
 
+  // The master palette: a full table of distinct colours, one whose rows
+  // repeat colours, entries cut short, and forged counts and forms.
+  auto masterPalette = [](int count, uint8_t (*channel)(int entry, int which)) {
+    Bytes pal;
+    Text(pal, "RIFF");
+    U32(pal, uint32_t(4 + 8 + 4 + 4 * count));
+    Text(pal, "PAL ");
+    Text(pal, "data");
+    U32(pal, uint32_t(4 + 4 * count));
+    U16(pal, 0x0300);
+    U16(pal, uint16_t(count));
+    for (int i = 0; i < count; ++i)
+      for (int which = 0; which < 4; ++which) pal.push_back(channel(i, which));
+    return pal;
+  };
+  const Bytes distinct = masterPalette(256, [](int i, int which) {
+    return uint8_t(which == 0 ? i : which == 1 ? 255 - i : which == 2 ? i * 7 : (i == 55 ? 0 : 255));
+  });
+  Put("master_palette", "valid-256.pal", distinct);
+  Put("master_palette", "repeated-colours.pal",
+      masterPalette(64, [](int i, int which) { return uint8_t(which == 0 ? i % 5 * 40 : which == 3 ? i : 20); }));
+  Put("master_palette", "entries-cut.pal", Bytes(distinct.begin(), distinct.begin() + 24 + 4 * 30 + 2));
+  Bytes negative = distinct;
+  negative[22] = 0xF0;
+  negative[23] = 0xFF;
+  Put("master_palette", "negative-count.pal", negative);
+  Bytes tooMany = distinct;
+  tooMany[22] = 0xFF;
+  tooMany[23] = 0x7F;
+  Put("master_palette", "count-past-table.pal", tooMany);
+  Bytes wave = distinct;
+  std::memcpy(wave.data() + 8, "WAVE", 4);
+  Put("master_palette", "not-a-palette.pal", wave);
+
   // DDS: the data build's converter, plus a compressed header made by hand.
   const struct {
     int w, h, bpp;

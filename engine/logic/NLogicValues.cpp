@@ -167,10 +167,8 @@ bool ComputedWord(NHashedString word, NHandle self, NHandle other, GenericData& 
     out = GenericData::MakeFloat(word == FacingXWord() ? v.x : v.y);
     return true;
   }
-  if (word == FootSpeedWord()) {
-    // Entities carry no physics component yet.
-    return false;
-  }
+  // "footspeed" reads the platformer physics component, which no entity
+  // carries yet: its input is always missing.
   return false;
 }
 

@@ -1,7 +1,7 @@
 // Entity tokens and values: how the words of action and query texts become
 // entities, components and GenericData.
 
-#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +20,10 @@
 namespace {
 
 // Interned once without case, so a token in any case compares by id.
-#define LOGIC_WORD(Function, Text)                  \
-  const NHashedString& Function() {                 \
-    static const NHashedString name(Text, false);   \
-    return name;                                    \
+#define LOGIC_WORD(Function, Text)                \
+  const NHashedString& Function() {               \
+    static const NHashedString name(Text, false); \
+    return name;                                  \
   }
 LOGIC_WORD(SelfWord, "Self")
 LOGIC_WORD(ContextWord, "Context")
@@ -142,8 +142,8 @@ bool PlayerAware(NHandle self, NHandle other, GenericData& out) {
 // The computed words; false, with out untouched, when the text is none of
 // them or an input is missing.
 bool ComputedWord(NHashedString word, NHandle self, NHandle other, GenericData& out) {
-  const bool playerWord = word == PlayerXProxWord() || word == PlayerYProxWord() || word == PlayerXDiffWord() ||
-                          word == PlayerYDiffWord();
+  const bool playerWord = word == PlayerXProxWord() || word == PlayerYProxWord() ||
+                          word == PlayerXDiffWord() || word == PlayerYDiffWord();
   if (playerWord) {
     NSpatialComponent* own = Resolve<NSpatialComponent>(static_cast<NRTTIBase*>(self));
     NSpatialComponent* player = Resolve<NSpatialComponent>(PlayerEntity());
@@ -187,11 +187,13 @@ NEntity* NLogicCore::ResolveEntityFromToken(NHashedString token, NHandle self, N
   if (token == WorldWord()) return nullptr;
   // Without allegiance components on both sides the other entity is taken
   // unchecked; no entity carries one yet.
-  if (token == EnemyWord() || token == FriendWord() || token == FriendlyWord()) return GetEntityFromHandle(other);
+  if (token == EnemyWord() || token == FriendWord() || token == FriendlyWord())
+    return GetEntityFromHandle(other);
   return NTagComponent::FindFirstWithTag(token);
 }
 
-void NLogicCore::GetDataFromLiteralOrVariable(NHandle self, NHandle other, const NString& text, GenericData& out) {
+void NLogicCore::GetDataFromLiteralOrVariable(NHandle self, NHandle other, const NString& text,
+                                              GenericData& out) {
   const char* chars = text.text ? text.text : "";
   const char first = chars[0];
   if ((first >= '0' && first <= '9') || first == '-') {

@@ -124,9 +124,13 @@ void NTimerComponent::StartTimer(NHashedString name, bool restart) { Timers[name
 void NTimerComponent::StopTimer(NHashedString name) { Timers[name].Stop(); }
 void NTimerComponent::ResetTimer(NHashedString name) { Timers[name].Reset(); }
 void NTimerComponent::PauseTimer(NHashedString name) { Timers[name].Pause(); }
-void NTimerComponent::SetTimerDuration(NHashedString name, float duration) { Timers[name].SetDuration(duration); }
+void NTimerComponent::SetTimerDuration(NHashedString name, float duration) {
+  Timers[name].SetDuration(duration);
+}
 void NTimerComponent::SetTimerLooping(NHashedString name, bool looping) { Timers[name].SetLooping(looping); }
-void NTimerComponent::SetTimerRemaining(NHashedString name, float remaining) { Timers[name].SetRemaining(remaining); }
+void NTimerComponent::SetTimerRemaining(NHashedString name, float remaining) {
+  Timers[name].SetRemaining(remaining);
+}
 void NTimerComponent::SetTimerActive(NHashedString name, bool active) { Timers[name].SetActive(active); }
 void NTimerComponent::SetTimerFunction(NHashedString name, const NDefFileNode& function) {
   Timers[name].SetFunction(function);

@@ -28,9 +28,10 @@ using ComparisonTest = LogicWorldTest;
 
 TEST_F(ComparisonTest, TheRightValueIsCastToTheLeftOnesTypeBeforeComparing) {
   logic_test::PlayerGame game;
-  NEntity* self = Make({Node("Data", {}, {Datum("Coins", "Int", "12"), Datum("Count", "Int", "2"),
-                                          Datum("Speed", "Float", "1.5"), Datum("Title", "HashedString", "Bob"),
-                                          Datum("Name", "String", "Bob")})});
+  NEntity* self =
+      Make({Node("Data", {},
+                 {Datum("Coins", "Int", "12"), Datum("Count", "Int", "2"), Datum("Speed", "Float", "1.5"),
+                  Datum("Title", "HashedString", "Bob"), Datum("Name", "String", "Bob")})});
   NEntity* other = Make({});
   game.Player = self->GetHandle();
   struct Case {
@@ -86,7 +87,8 @@ TEST_F(ComparisonTest, TheRightValueIsCastToTheLeftOnesTypeBeforeComparing) {
 std::vector<std::string> gAsked;
 
 // Answers "grounded" with true and "falling" with false; declines the rest.
-bool StateQueries(bool& answer, const NHashedString& name, const NUtilVector<NString>& tokens, NHandle, NHandle) {
+bool StateQueries(bool& answer, const NHashedString& name, const NUtilVector<NString>& tokens, NHandle,
+                  NHandle) {
   gAsked.push_back(Joined(tokens));
   if (name == NHashedString("grounded")) {
     answer = true;
@@ -157,7 +159,9 @@ NDefFileNode Combination(const char* logic, std::initializer_list<NDefFileNode> 
   return node;
 }
 
-NDefFileNode Condition(std::initializer_list<NDefFileNode> children) { return Node("Condition", {}, children); }
+NDefFileNode Condition(std::initializer_list<NDefFileNode> children) {
+  return Node("Condition", {}, children);
+}
 
 TEST_F(QueryTest, ConditionNodesCombineExpressionsUntilTheAnswerIsDecided) {
   NLogicApplicator::AddQueryCallback(&StateQueries);
@@ -174,9 +178,10 @@ TEST_F(QueryTest, ConditionNodesCombineExpressionsUntilTheAnswerIsDecided) {
       {"text before condition", Node("Query", {{"Text", "falling"}}, {Condition({yes})}), false, 1},
       {"condition", Node("Query", {}, {Condition({yes})}), true, 1},
       {"neither", Node("Query", {}, {Node("True")}), false, 0},
-      {"expression without text", Node("Query", {}, {Condition({Node("Expression", {}, {Condition({yes})})})}), false,
-       0},
-      {"expression before combination", Node("Query", {}, {Condition({Combination("AND", {yes}), no})}), false, 1},
+      {"expression without text",
+       Node("Query", {}, {Condition({Node("Expression", {}, {Condition({yes})})})}), false, 0},
+      {"expression before combination", Node("Query", {}, {Condition({Combination("AND", {yes}), no})}),
+       false, 1},
       {"first expression", Node("Query", {}, {Condition({no, yes})}), false, 1},
       {"and, lower case", Node("Query", {}, {Condition({Combination("and", {yes, yes})})}), true, 2},
       {"and stops at false", Node("Query", {}, {Condition({Combination("AND", {no, yes, yes})})}), false, 1},
@@ -190,10 +195,12 @@ TEST_F(QueryTest, ConditionNodesCombineExpressionsUntilTheAnswerIsDecided) {
       // Expressions of a combination are query holders in turn.
       {"nested",
        Node("Query", {},
-            {Condition({Combination("AND", {yes, Node("Expression", {}, {Condition({Combination("OR", {no, yes})})})})})}),
+            {Condition({Combination(
+                "AND", {yes, Node("Expression", {}, {Condition({Combination("OR", {no, yes})})})})})}),
        true, 3},
-      {"other children ignored", Node("Query", {}, {Condition({Combination("AND", {yes, Node("Text", {{"Text", "falling"}})})})}),
-       true, 1},
+      {"other children ignored",
+       Node("Query", {}, {Condition({Combination("AND", {yes, Node("Text", {{"Text", "falling"}})})})}), true,
+       1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);

@@ -50,7 +50,7 @@ TEST_F(ValuesTest, LiteralsAndWordsTakeTheFirstRuleThatApplies) {
   struct Case {
     const char* text;
     GenDataType type;
-    double number;      // Int, Float and Bool cases
+    double number;       // Int, Float and Bool cases
     const char* string;  // String cases
   };
   const Case kCases[] = {
@@ -85,10 +85,17 @@ TEST_F(ValuesTest, LiteralsAndWordsTakeTheFirstRuleThatApplies) {
     const G value = Eval(c.text);
     ASSERT_EQ(value.type, c.type);
     switch (c.type) {
-      case GenDataType::Int: EXPECT_EQ(value.data.intValue, int32_t(c.number)); break;
-      case GenDataType::Float: EXPECT_FLOAT_EQ(value.data.floatValue, float(c.number)); break;
-      case GenDataType::Bool: EXPECT_EQ(value.data.boolValue, c.number != 0); break;
-      default: EXPECT_EQ(Text(value), c.string);
+      case GenDataType::Int:
+        EXPECT_EQ(value.data.intValue, int32_t(c.number));
+        break;
+      case GenDataType::Float:
+        EXPECT_FLOAT_EQ(value.data.floatValue, float(c.number));
+        break;
+      case GenDataType::Bool:
+        EXPECT_EQ(value.data.boolValue, c.number != 0);
+        break;
+      default:
+        EXPECT_EQ(Text(value), c.string);
     }
   }
 }
@@ -130,10 +137,12 @@ TEST_F(TokensTest, BuiltInWordsNameTheEntitiesOfTheHandlesInAnyCase) {
     EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString(c.token, false), c.self, other->GetHandle()),
               c.expected);
   }
-  EXPECT_EQ(NLogicCore::ResolveFromToken<NDataComponent>(NString("other"), self->GetHandle(), other->GetHandle()),
-            other->GetComponent<NDataComponent>());
-  EXPECT_EQ(NLogicCore::ResolveFromToken<NDataComponent>(NString("Door"), self->GetHandle(), other->GetHandle()),
-            nullptr);
+  EXPECT_EQ(
+      NLogicCore::ResolveFromToken<NDataComponent>(NString("other"), self->GetHandle(), other->GetHandle()),
+      other->GetComponent<NDataComponent>());
+  EXPECT_EQ(
+      NLogicCore::ResolveFromToken<NDataComponent>(NString("Door"), self->GetHandle(), other->GetHandle()),
+      nullptr);
   // A dead other finds nothing.
   NHandle gone;
   {
@@ -148,7 +157,8 @@ TEST_F(TokensTest, WithoutAGameObjectThereIsNoPlayer) {
   NCore bare;
   NCore::Instance = &bare;
   NEntity* self = Make({Node("Data", {}, {Datum("Coins", "Int", "4")})});
-  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("Player"), self->GetHandle(), NHandle()), nullptr);
+  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("Player"), self->GetHandle(), NHandle()),
+            nullptr);
   EXPECT_EQ(Eval("playerxprox", self->GetHandle()).type, GenDataType::None);
   NCore::Instance = previous;
 }
@@ -203,9 +213,13 @@ TEST_F(TokensTest, ComputedWordsReadPositionsAndFacingAndLeaveOutAloneWithoutThe
     float expected;
   };
   const Case kCases[] = {
-      {"playerxprox", 6}, {"playeryprox", 10}, {"playerxdiff", 6}, {"PlayerYDiff", -10},
+      {"playerxprox", 6},
+      {"playeryprox", 10},
+      {"playerxdiff", 6},
+      {"PlayerYDiff", -10},
       // y grows downwards: up is -y.
-      {"facingx", 0},     {"facingy", -1},
+      {"facingx", 0},
+      {"facingy", -1},
   };
   game.Player = player->GetHandle();
   for (const Case& c : kCases) {
@@ -243,7 +257,8 @@ NDefFileNode LookerCollision() {
 
 // A blocking wall 16 wide whose left face is at x.
 NDefFileNode Wall() {
-  return Node("Collision", {{"Blocker", "true"}}, {BoxPrimitive("Wall", 8, 50, {{"Default", "true"}, {"Filter", "2"}})});
+  return Node("Collision", {{"Blocker", "true"}},
+              {BoxPrimitive("Wall", 8, 50, {{"Default", "true"}, {"Filter", "2"}})});
 }
 
 class TraceTest : public LogicWorldTest {
@@ -274,7 +289,8 @@ TEST_F(TraceTest, DistToWallIsHowFarTheTracePrimitiveGetsAlongTheFacing) {
   looker->GetComponent<NFacingComponent>()->Facing = EFacing_Right;
 
   // An entity in the way that does not block is passed over.
-  Make({Spatial(30, 0), Node("Collision", {}, {BoxPrimitive("Ghost", 4, 4, {{"Default", "true"}, {"Filter", "2"}})})});
+  Make({Spatial(30, 0),
+        Node("Collision", {}, {BoxPrimitive("Ghost", 4, 4, {{"Default", "true"}, {"Filter", "2"}})})});
   EXPECT_NEAR(Eval("disttowall", self).data.floatValue, 64.0f, 0.05f);
 
   // A variable may name another primitive: the wider the box, the sooner
@@ -302,7 +318,9 @@ TEST_F(TraceTest, PlayerAwareIsWhetherTheFirstThingInSightIsThePlayer) {
   ASSERT_EQ(nothing.type, GenDataType::Bool);
   EXPECT_FALSE(nothing.data.boolValue);
 
-  NEntity* player = Make({Spatial(60, 0), Node("Collision", {}, {BoxPrimitive("Body", 4, 8, {{"Default", "true"}, {"Filter", "2"}})})});
+  NEntity* player =
+      Make({Spatial(60, 0),
+            Node("Collision", {}, {BoxPrimitive("Body", 4, 8, {{"Default", "true"}, {"Filter", "2"}})})});
   game.Player = player->GetHandle();
   EXPECT_TRUE(Eval("playeraware", self).data.boolValue);
   // Out of sight beyond 128, or behind.
@@ -311,7 +329,9 @@ TEST_F(TraceTest, PlayerAwareIsWhetherTheFirstThingInSightIsThePlayer) {
   looker->GetComponent<NFacingComponent>()->Facing = EFacing_Right;
 
   // Something else in front hides the player.
-  NEntity* crate = Make({Spatial(30, 0), Node("Collision", {}, {BoxPrimitive("Box", 4, 4, {{"Default", "true"}, {"Filter", "2"}})})});
+  NEntity* crate =
+      Make({Spatial(30, 0),
+            Node("Collision", {}, {BoxPrimitive("Box", 4, 4, {{"Default", "true"}, {"Filter", "2"}})})});
   EXPECT_FALSE(Eval("playeraware", self).data.boolValue);
   (void)crate;
 }

@@ -43,7 +43,8 @@ bool TestActions(const NHashedString& name, const NUtilVector<NString>& tokens, 
     return true;
   }
   if (name == NHashedString("grow") && gGrowing) {
-    const NDefFileNode more = Node("Script", {}, {Node("Function", {{"Name", "Open"}}, {Action("note grown")})});
+    const NDefFileNode more =
+        Node("Script", {}, {Node("Function", {{"Name", "Open"}}, {Action("note grown")})});
     gGrowing->ApplyDefinitionData(more, NUtilVector<NString>(), false);
     return true;
   }
@@ -104,26 +105,27 @@ TEST_F(ScriptTest, EveryFunctionOfTheNameRunsInScriptOrder) {
 }
 
 TEST_F(ScriptTest, ABodyRunsActionsAtOnceOrDeferredAndQueriesWithTheirBranches) {
-  NDefFileNode query = Node("Query", {{"Text", "yes"}},
-                            {Node("True", {}, {Action("note true1")}), Node("False", {}, {Action("note false")}),
-                             Node("True", {}, {Action("note true2"),
-                                               Node("Query", {{"Text", "no"}},
-                                                    {Node("False", {}, {Action("note nestedfalse")})})})});
+  NDefFileNode query =
+      Node("Query", {{"Text", "yes"}},
+           {Node("True", {}, {Action("note true1")}), Node("False", {}, {Action("note false")}),
+            Node("True", {},
+                 {Action("note true2"),
+                  Node("Query", {{"Text", "no"}}, {Node("False", {}, {Action("note nestedfalse")})})})});
   NDefFileNode combined =
       Node("Query", {},
            {Node("Condition", {},
-                 {Node("Combination", {{"Logic", "Or"}}, {Node("Expression", {{"Text", "no"}}),
-                                                          Node("Expression", {{"Text", "3 gt 2"}})})}),
+                 {Node("Combination", {{"Logic", "Or"}},
+                       {Node("Expression", {{"Text", "no"}}), Node("Expression", {{"Text", "3 gt 2"}})})}),
             Node("True", {}, {Action("note combined")})});
-  NEntity* entity = Make({Node("Script", {},
-                               {Function("Go", {Node("Action", {{"Text", "note deferred"}, {"Defer", "TRUE"}}),
-                                                Node("Action", {{"Text", "note yesdefer"}, {"Defer", "yes"}}),
-                                                Node("Action", {{"Text", "note onedefer"}, {"Defer", "1"}}),
-                                                Node("Action"), Node("Comment", {{"Text", "note skipped"}}),
-                                                query, combined})})});
+  NEntity* entity =
+      Make({Node("Script", {},
+                 {Function("Go", {Node("Action", {{"Text", "note deferred"}, {"Defer", "TRUE"}}),
+                                  Node("Action", {{"Text", "note yesdefer"}, {"Defer", "yes"}}),
+                                  Node("Action", {{"Text", "note onedefer"}, {"Defer", "1"}}), Node("Action"),
+                                  Node("Comment", {{"Text", "note skipped"}}), query, combined})})});
   entity->GetComponent<NScriptComponent>()->RunFunction(NString("go"), entity->GetHandle(), NHandle());
-  EXPECT_EQ(Words(), (std::vector<std::string>{"yesdefer", "onedefer", "true1", "true2", "nestedfalse",
-                                               "combined"}));
+  EXPECT_EQ(Words(),
+            (std::vector<std::string>{"yesdefer", "onedefer", "true1", "true2", "nestedfalse", "combined"}));
   gNotes.clear();
   NLogicCore::RunDeferredActions();
   EXPECT_EQ(Words(), std::vector<std::string>{"deferred"});
@@ -131,9 +133,10 @@ TEST_F(ScriptTest, ABodyRunsActionsAtOnceOrDeferredAndQueriesWithTheirBranches) 
 
 TEST_F(ScriptTest, OnLoadBodiesRunOnceEachWithTheComponentAsSelfAndNoOther) {
   // Two script nodes feed one component; each brings its own load body.
-  NEntity* entity = Make({Node("Script", {{"Author", "first"}},
-                               {Node("OnLoad", {}, {Action("note load1")}), Function("F", {Action("note f")})}),
-                          Node("Scripts", {{"Author", "second"}}, {Node("OnLoad", {}, {Action("note load2")})})});
+  NEntity* entity =
+      Make({Node("Script", {{"Author", "first"}},
+                 {Node("OnLoad", {}, {Action("note load1")}), Function("F", {Action("note f")})}),
+            Node("Scripts", {{"Author", "second"}}, {Node("OnLoad", {}, {Action("note load2")})})});
   NScriptComponent* script = entity->GetComponent<NScriptComponent>();
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(Words(), (std::vector<std::string>{"load1", "load2"}));
@@ -199,14 +202,14 @@ class ScriptBuildTest : public entity_test::FactoryTest {
 };
 
 TEST_F(ScriptBuildTest, ARestoredEntityRunsItsLoadBodiesOnceAndTheFullyLoadedOnesItsSerialStateAsks) {
-  const NHashedString definition =
-      Define("Chest.ndd", {Node("GUID", {{"GUID", "C4E57"}}),
-                           Node("Data", {}, {Node("Datum", {{"Name", "Gold"}, {"Type", "Int"}, {"Value", "5"}})}),
-                           Node("Script", {},
-                                {Node("OnLoad", {}, {Action("note load")}),
-                                 Node("OnFullyLoaded", {}, {Action("note always")}),
-                                 Node("OnFullyLoaded", {{"WithSerial", "true"}}, {Action("note restored")}),
-                                 Node("OnFullyLoaded", {{"WithSerial", "false"}}, {Action("note fresh")})})});
+  const NHashedString definition = Define(
+      "Chest.ndd",
+      {Node("GUID", {{"GUID", "C4E57"}}),
+       Node("Data", {}, {Node("Datum", {{"Name", "Gold"}, {"Type", "Int"}, {"Value", "5"}})}),
+       Node("Script", {},
+            {Node("OnLoad", {}, {Action("note load")}), Node("OnFullyLoaded", {}, {Action("note always")}),
+             Node("OnFullyLoaded", {{"WithSerial", "true"}}, {Action("note restored")}),
+             Node("OnFullyLoaded", {{"WithSerial", "false"}}, {Action("note fresh")})})});
   NEntity parent;
   NEntity* chest = NEntityFactory::BuildEntity<NEntity>(definition, parent.GetHandle());
   ASSERT_NE(chest, nullptr);

@@ -95,10 +95,13 @@ TEST_F(TagTest, ATagSpelledLikeABuiltInWordIsNeverReachedThroughIt) {
   NEntity* impostor = Make({Tags({"Player", "Self", "World", "Hero"})});
   NEntity* player = Make({});
   game.Player = player->GetHandle();
-  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("Player"), self->GetHandle(), NHandle()), player);
+  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("Player"), self->GetHandle(), NHandle()),
+            player);
   EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("Self"), self->GetHandle(), NHandle()), self);
-  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("World"), self->GetHandle(), NHandle()), nullptr);
-  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("hero"), self->GetHandle(), NHandle()), impostor);
+  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("World"), self->GetHandle(), NHandle()),
+            nullptr);
+  EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString("hero"), self->GetHandle(), NHandle()),
+            impostor);
 }
 
 // Built through the factory: the tags of a restored entity are its

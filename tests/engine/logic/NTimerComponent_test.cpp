@@ -49,7 +49,12 @@ TEST(TimerRecordTest, OperationsSetRemainingAndRunningAsTheirNamesSay) {
       {"reset running", Record(2, 0.5f, true), [](TimerRecord& r) { r.Reset(); }, 2, 2, true},
       {"reset stopped", Record(2, 0.5f, false), [](TimerRecord& r) { r.Reset(); }, 2, 2, false},
       {"pause", Record(2, 0.5f, true), [](TimerRecord& r) { r.Pause(); }, 2, 0.5f, false},
-      {"pause twice", Record(2, 0.5f, true), [](TimerRecord& r) { r.Pause(); r.Pause(); }, 2, 0.5f, true},
+      {"pause twice", Record(2, 0.5f, true),
+       [](TimerRecord& r) {
+         r.Pause();
+         r.Pause();
+       },
+       2, 0.5f, true},
       // The time already elapsed is kept.
       {"longer", Record(4, 1, true), [](TimerRecord& r) { r.SetDuration(6); }, 6, 3, true},
       {"shorter", Record(4, 1, true), [](TimerRecord& r) { r.SetDuration(2); }, 2, -1, true},
@@ -90,7 +95,8 @@ TEST(TimerRecordTest, ATickCountsDownAndAnElapsedTimerStartsItsNextPeriod) {
       {"paused game", Record(2, 0.5f, true), 0, false, 0.5f, true},
       // Far below 0 with a tiny period: one step, not a million additions
       // (which at this size would add nothing and never end).
-      {"far overdue", Record(0.001f, -1.0e6f, true, true), 0, true, std::fmod(-1.0e6f, 0.001f) + 0.001f, true},
+      {"far overdue", Record(0.001f, -1.0e6f, true, true), 0, true, std::fmod(-1.0e6f, 0.001f) + 0.001f,
+       true},
       {"infinitely overdue", Record(0.5f, -kInf, true), 0, true, 0.5f, false},
   };
   for (const Case& c : kCases) {
@@ -111,7 +117,8 @@ NTimerComponent* gTimers = nullptr;
 
 // "note <word>" records; "crowd" makes new timers and replaces the script
 // of the timer "Crowd" while the timers are being walked.
-bool TimerActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
+bool TimerActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self,
+                  NHandle other) {
   if (name == NHashedString("note") && tokens.size() >= 2) {
     gNotes.push_back(tokens[1].text);
     gHandles.emplace_back(self, other);
@@ -197,9 +204,10 @@ TEST_F(TimerTest, DefinedTimersCountGameStepsAndRunTheirScriptsWhenTheyElapse) {
 }
 
 TEST_F(TimerTest, AScriptMayAddTimersAndReplaceItsOwnWhileTheTimersAreWalked) {
-  NEntity* entity = Make({Node("Timer", {},
-                               {Timer("Crowd", {{"Duration", "1"}, {"Active", "true"}, {"Looping", "true"}}, "crowd"),
-                                Timer("Zed", {{"Duration", "1"}, {"Active", "true"}}, "note zed")})});
+  NEntity* entity =
+      Make({Node("Timer", {},
+                 {Timer("Crowd", {{"Duration", "1"}, {"Active", "true"}, {"Looping", "true"}}, "crowd"),
+                  Timer("Zed", {{"Duration", "1"}, {"Active", "true"}}, "note zed")})});
   gTimers = entity->GetComponent<NTimerComponent>();
   GameStep(1);
   EXPECT_EQ(std::count(gNotes.begin(), gNotes.end(), "crowd"), 1);
@@ -231,8 +239,9 @@ class TimerSaveTest : public entity_test::FactoryTest {
 
 TEST_F(TimerSaveTest, ASavedTimerComesBackWithItsRemainingTimeAndRunningState) {
   const NHashedString definition =
-      Define("Bomb.ndd", {Node("GUID", {{"GUID", "B0B"}}),
-                          Node("Timer", {}, {Timer("Fuse", {{"Duration", "2"}, {"Looping", "true"}}, "note boom")})});
+      Define("Bomb.ndd",
+             {Node("GUID", {{"GUID", "B0B"}}),
+              Node("Timer", {}, {Timer("Fuse", {{"Duration", "2"}, {"Looping", "true"}}, "note boom")})});
   NEntity* bomb = NEntityFactory::BuildEntity<NEntity>(definition);
   ASSERT_NE(bomb, nullptr);
   NTimerComponent* timers = bomb->GetComponent<NTimerComponent>();

@@ -235,7 +235,7 @@ NEntity* NAnimSequence::SpawnForPoint(NAttachmentPointInstance const& point) {
     NCollisionComponent* ownerCollision = Resolve<NCollisionComponent>(ownerEntity);
     NCollisionInterface* primitive = collision ? collision->GetActivePrimitive() : nullptr;
     NCollisionInterface* ownerPrimitive = ownerCollision ? ownerCollision->GetActivePrimitive() : nullptr;
-    if (spatial && primitive && ownerPrimitive) {
+    if (spatial && ownerSpatial && primitive && ownerPrimitive) {
       NVec3 start = ownerPrimitive->GetStandardPosition() - primitive->GetStandardOffset();
       if (ownerFacing) {
         const NVec3 f = ownerFacing->GetFacingScalar();

@@ -83,24 +83,33 @@ class FakeBody : public NBodyInterface {
   float GetFullJumpSpeed(NEntity* e) override { return bodies.at(e).fullJump; }
   NVec3 GetEffectiveGravity(NEntity* e) override { return bodies.at(e).gravity; }
 
-  // Every entity rides: basing and attachment components everywhere.
+  // Every entity rides: basing and attachment components everywhere. The
+  // riding is kept by handle, so entities that are gone drop out.
   bool HasBasingComponent(NEntity*) override { return true; }
   void GetHardAttachedChildren(NEntity* parent, NUtilVector<NEntity*>& out) override {
-    for (const auto& [child, handle] : parents)
-      if (static_cast<NRTTIBase*>(handle) == parent) out.push(child);
+    for (const auto& [child, base] : parents) {
+      NEntity* rider = Cast<NEntity>(static_cast<NRTTIBase*>(child));
+      if (rider && static_cast<NRTTIBase*>(base) == parent) out.push(rider);
+    }
   }
   void SetHardAttachOffsetXY(NEntity* e, NVec2 offset) override { offsets[e] = offset; }
   void UnbaseAll(NEntity* e) override {
     unbased.push_back(e);
-    parents.erase(e);
+    parents.erase(e->GetHandle());
   }
   bool HardAttach(NEntity* child, NEntity* parent) override {
-    parents[child] = parent->GetHandle();
+    parents[child->GetHandle()] = parent->GetHandle();
     return true;
+  }
+  void Ride(NEntity* child, NEntity* parent) { parents[child->GetHandle()] = parent->GetHandle(); }
+  NRTTIBase* ParentOf(NEntity* child) {
+    auto it = parents.find(child->GetHandle());
+    return it == parents.end() ? nullptr : static_cast<NRTTIBase*>(it->second);
   }
 
   std::map<NEntity*, Body> bodies;
-  std::map<NEntity*, NHandle> parents;
+  // Child to base.
+  std::map<NHandle, NHandle> parents;
   std::map<NEntity*, NVec2> offsets;
   std::vector<NEntity*> unbased;
 

@@ -52,9 +52,6 @@ NDataComponent* PayingData(NEntity* owner) {
   return handler ? Resolve<NDataComponent>(EntityOf(handler->GetHandler())) : nullptr;
 }
 
-// The entity a target token (Self, Player, a tag) names.
-NEntity* ResolveTarget(NHashedString /*token*/, NHandle /*self*/) { return nullptr; }
-
 }  // namespace
 
 // ---- Reading ----
@@ -259,7 +256,7 @@ NEntity* NAnimSequence::SpawnForPoint(NAttachmentPointInstance const& point) {
       spatial->Game_Curr.Velocity = owner->AttachmentVelocityDelegate(ownerEntity, Name);
       if (!owner->AttachmentTargetDelegate.empty()) {
         const NHashedString token = owner->AttachmentTargetDelegate(ownerEntity);
-        NEntity* target = ResolveTarget(token, ownerEntity->GetHandle());
+        NEntity* target = NLogicCore::ResolveEntityFromToken(token, ownerEntity->GetHandle(), NHandle());
         if (NSpatialComponent* targetSpatial = Resolve<NSpatialComponent>(target)) {
           const float lead = owner->AttachmentLeadingDelegate.empty()
                                  ? 0.0f

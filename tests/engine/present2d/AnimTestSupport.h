@@ -78,10 +78,10 @@ class FakeBody : public NBodyInterface {
   FakeBody(const FakeBody&) = delete;
   FakeBody& operator=(const FakeBody&) = delete;
 
-  bool HasPhysicsComponent(NEntity* e) override { return bodies.count(e) > 0; }
-  float GetJumpTakeOffSpeed(NEntity* e) override { return bodies.at(e).takeOff; }
-  float GetFullJumpSpeed(NEntity* e) override { return bodies.at(e).fullJump; }
-  NVec3 GetEffectiveGravity(NEntity* e) override { return bodies.at(e).gravity; }
+  bool HasPhysicsComponent(NEntity* e) override { return everyoneHasABody || bodies.count(e) > 0; }
+  float GetJumpTakeOffSpeed(NEntity* e) override { return Of(e).takeOff; }
+  float GetFullJumpSpeed(NEntity* e) override { return Of(e).fullJump; }
+  NVec3 GetEffectiveGravity(NEntity* e) override { return Of(e).gravity; }
 
   // Every entity rides: basing and attachment components everywhere. The
   // riding is kept by handle, so entities that are gone drop out.
@@ -107,7 +107,12 @@ class FakeBody : public NBodyInterface {
     return it == parents.end() ? nullptr : static_cast<NRTTIBase*>(it->second);
   }
 
+  // The body of an entity made during a call, when every entity has one.
+  const Body& Of(NEntity* e) { return bodies.count(e) ? bodies.at(e) : shared; }
+
   std::map<NEntity*, Body> bodies;
+  bool everyoneHasABody = false;
+  Body shared;
   // Child to base.
   std::map<NHandle, NHandle> parents;
   std::map<NEntity*, NVec2> offsets;

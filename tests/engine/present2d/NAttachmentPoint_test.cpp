@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/entity/NHandlerComponent.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
+#include "engine/logic/NTagComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
@@ -371,4 +373,77 @@ TEST_F(AttachmentTest, RequestsPassOnToHardAttachedChildren) {
   Anim(child)->Play(H("Run"));
   Anim(parent)->StopAll(true);
   EXPECT_EQ(Anim(grandchild)->GetPlayingSequence(), H("Stand"));
+}
+
+namespace {
+NHandle gLeadAskedAbout;
+float gLead = 0;
+}  // namespace
+
+TEST_F(AttachmentTest, AFreeSpawnIsAimedAtItsTargetWithOrWithoutGravity) {
+  Register<NTagComponent>();
+  Define("Dart", {Spatial(0, 0)});
+  Define("Target", {Spatial(30, 40), Node("Tag", {}, {Node("Tag", {{"Name", "Mark"}})})});
+  struct Case {
+    const char* what;
+    NVec3 launch;
+    bool leading;
+    bool body;
+    NVec2 expected;
+  };
+  // The dart leaves (10, 0) at the launch velocity; the target stands at
+  // (30, 40) moving at (-10, 0).
+  const Case kCases[] = {
+      // Straight at it at the launch speed: (20, 40) scaled to 10.
+      {"at where it is", {10, 0, 0}, false, false, {4.472136f, 8.944272f}},
+      // Half its velocity counted: |(20 - 5t, 40)| = 10t meets at t = 4,
+      // at (0, 40): straight down the y axis.
+      {"ahead of it", {10, 0, 0}, true, false, {0.0f, 10.0f}},
+      // Thrown up at the full jump speed 50 under gravity 100: it comes
+      // down through y = 40 at t = (50 + sqrt(10500)) / 100, covering 20
+      // across by then.
+      {"under gravity", {20, 0, 0}, false, true, {20.0f / ((50.0f + std::sqrt(10500.0f)) / 100.0f), -50.0f}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    // Tags name entities the factory lists.
+    NEntity* target = NEntityFactory::BuildEntity(H("Target.ndd"), H("NEntity"));
+    ASSERT_NE(target, nullptr);
+    target->GetComponent<NSpatialComponent>()->Game_Curr.Velocity = NVec3(-10, 0, 0);
+    NEntity* owner = BuildAnimated(
+        Node("Anim", {}, {Temp("Throw", {{"AutoSpawn", "Dart"}}), Looping("Toss", {Frame(0, 0, {}, {Inst("Throw", 10, 0)})})}),
+        {Spatial(0, 0)});
+    NAnimComponent* anim = Anim(owner);
+    static NVec3 launch;
+    launch = c.launch;
+    anim->AttachmentVelocityDelegate.add([](NEntity*, NHashedString) { return launch; });
+    anim->AttachmentTargetDelegate.add([](NEntity*) { return NHashedString("Mark"); });
+    gLead = 0.5f;
+    gLeadAskedAbout = NHandle();
+    if (c.leading)
+      anim->AttachmentLeadingDelegate.add([](NEntity*, NHandle target) {
+        gLeadAskedAbout = target;
+        return gLead;
+      });
+    if (c.body) {
+      // Known by the time it is built: every dart has a body.
+      body.everyoneHasABody = true;
+      body.shared.gravity = NVec3(0, 100, 0);
+      body.shared.fullJump = 50;
+    }
+    anim->DoAnimUpdate(0.0f);
+    body.everyoneHasABody = false;
+    ASSERT_EQ(Spawned("Dart").size(), 1u);
+    NEntity* dart = Spawned("Dart")[0];
+    const NVec3 v = dart->GetComponent<NSpatialComponent>()->Game_Curr.Velocity;
+    EXPECT_NEAR(v.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(v.y, c.expected.y, 1e-3f);
+    EXPECT_EQ(v.z, 0.0f);
+    if (c.leading) {
+      EXPECT_EQ(static_cast<NRTTIBase*>(gLeadAskedAbout), target);
+    }
+    NEntityFactory::DestroyEntity(dart);
+    NEntityFactory::DestroyEntity(target);
+    Drop(owner);
+  }
 }

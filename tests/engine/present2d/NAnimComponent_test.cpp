@@ -13,6 +13,7 @@
 
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
+#include "tests/support/MessageBoxSink.h"
 
 using namespace anim_test;
 using entity_test::KeyList;
@@ -539,4 +540,27 @@ TEST_F(AnimComponentTest, TheShippedCreatureBlinksAndHops) {
   EXPECT_GE(animated, 2);
   anim->Play(H("Hop"));
   EXPECT_EQ(anim->GetPlayingSequence(), H("Hop"));
+}
+
+TEST_F(AnimComponentTest, NothingOfNoSizeIsDividedBy) {
+  // A sheet that did not load has no size: its frames show no window of it
+  // rather than infinities.
+  trov_test::RecordingMessageBoxSink boxes;
+  NEntity* e = Build({Node("Renderable"), Node("Sprite", {{"Name", "absent sheet"}, {"Sheet", "no such sheet.bmp"}}),
+                      Node("Anim", {}, {Sequence("Still", {{"StartPlaying", "True"}}, {Frame(16, 0), Frame(32, 0)})})});
+  NAnimComponent* anim = Anim(e);
+  NAnimSequence* still = anim->GetSeqByName(H("Still"));
+  ASSERT_EQ(still->frames.count, 2u);
+  for (const NAnimFrame* f : still->frames) {
+    EXPECT_EQ(f->uOffset, 0.0f);
+    EXPECT_EQ(f->uScale, 0.0f);
+    EXPECT_EQ(f->vScale, 0.0f);
+    EXPECT_EQ(f->quadWidth, 16.0f);
+  }
+  // A cycle of no length never wraps nor ends: past its start it shows the
+  // last frame and plays on.
+  for (int i = 0; i < 3; ++i) anim->DoAnimUpdate(0.5f);
+  EXPECT_TRUE(still->bPlaying);
+  EXPECT_EQ(still->Position, 1.5f);
+  EXPECT_EQ(anim->GetCurrSeqFrameNum(), 1);
 }

@@ -187,8 +187,8 @@ void NAnimSequence::Advance(float dt, bool isCurrent, bool becameCurrent) {
 }
 
 void NAnimSequence::ApplyFrameAttachments(int index) {
-  // The frame list never changes after the definition; the copy keeps the
-  // points valid whatever the spawns do to this sequence's owner.
+  // Frames never change once the definition is applied, so the points stay
+  // where they are whatever the spawns do.
   if (index < 0 || unsigned(index) >= frames.count) return;
   UpdateAttachmentsForFrame(frames[unsigned(index)]->attachments);
 }

@@ -4,6 +4,18 @@
 // deinit. A game derives its class from NBaseGame and overrides the virtual
 // hooks; every engine call goes through the game object, so an override wins
 // everywhere. Folders built later reach the frame through NAppServices.
+//
+// The class is defined in several files of this folder, one per concern:
+//   NBaseGame.cpp           the object, names, version texts, console dispatch
+//   NBaseGameLifeCycle.cpp  run, preinit, init, postinit, deinit, quitting
+//   NBaseGameFrameLoop.cpp  one frame: timing and game steps, engine, game and
+//                           render work, drawing, frame-rate rings, pausing
+//   NBaseGameEvents.cpp     the SDL event queue, window events, text input
+//   NBaseGameEntities.cpp   the dynamic and persistent entity lists
+//   NEngineSettings.cpp     the settings and their change callbacks
+//   NVideoModes.cpp         window, video modes, cursor, renderer resets
+//   NLocSetup.cpp           localisation set-up
+//   NEngineCommands.cpp     the engine's console commands
 
 #include <SDL2/SDL_events.h>
 
@@ -289,6 +301,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   int GetCPUSpeed() { return 0; }
   void GetProjectVersionIdentifier(char* buffer, size_t size = 260);
   void GetDate(char* buffer);
+  // The machine's host name, at most 256 bytes; empty when it cannot be read.
+  static NString ReadComputerName();
 
   void initSubSystems();
   // The engine's display objects that the 2D folder makes and releases.

@@ -2,6 +2,7 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NLogicInterface.h"
 #include "engine/logic/NDataComponent.h"
@@ -19,6 +20,13 @@ class LogicCoreInterface : public NLogicInterface {
   // Query texts are not answered yet: every query holds false, as it did
   // before the logic started.
   bool QueryAmbiguous(NDefFileNode const& /*node*/, NHandle /*self*/, NHandle /*other*/) override { return false; }
+  bool GetVariableFloat(NRTTIBase* object, NHashedString name, float& out) override {
+    NDataComponent* data = Resolve<NDataComponent>(object);
+    GenericData value;
+    if (!data || !data->GetValue(name, value)) return false;
+    out = value.data.floatValue;
+    return true;
+  }
 };
 
 // Lives until exit, so the interface never outlives it.

@@ -5,10 +5,12 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSpatialInterface.h"
+#include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionInterface.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsHooks.h"
 #include "engine/physics/NPusherComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/physics/NSurfaceOverrideComponent.h"
@@ -41,6 +43,30 @@ class Spatials : public NSpatialInterface {
   }
 };
 
+void FillBasingHooks() {
+  NPhysicsHooks::FindBasing = [](NRTTIBase* o) { return Resolve<NBasingComponent>(o); };
+  NPhysicsHooks::GetBase = [](NBasingComponent* b) { return b->Parent; };
+  NPhysicsHooks::GetChildren = [](NBasingComponent* b) { return &b->Children; };
+  NPhysicsHooks::IsHardAttached = [](NBasingComponent* b) { return b->HardAttached; };
+  NPhysicsHooks::PostBaseMoved = [](NBasingComponent* b) { b->PostBaseMoved(); };
+  NPhysicsHooks::ResolveBasingCollision = &NBasingComponent::ResolveBasingCollision;
+}
+
+// The physics hooks, answered by the components of this folder. A group
+// someone else filled already (a stand-in) is left to them.
+void FillHooks() {
+  if (!NPhysicsHooks::FindBasing) FillBasingHooks();
+}
+
+void ClearHooks() {
+  NPhysicsHooks::FindBasing = nullptr;
+  NPhysicsHooks::GetBase = nullptr;
+  NPhysicsHooks::GetChildren = nullptr;
+  NPhysicsHooks::IsHardAttached = nullptr;
+  NPhysicsHooks::PostBaseMoved = nullptr;
+  NPhysicsHooks::ResolveBasingCollision = nullptr;
+}
+
 CollisionOwners gCollisionOwners;
 Spatials gSpatials;
 
@@ -50,6 +76,7 @@ constexpr int kShutdownStep = 5;
 }  // namespace
 
 void NPhysicsServices::Install() {
+  NDefaultCreationCallbacks::RegisterComponentClass<NBasingComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NCollisionComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NFacingComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NPusherComponent>();
@@ -57,11 +84,13 @@ void NPhysicsServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NSurfaceOverrideComponent>();
   NCollisionOwnerInterface::SetInstance(&gCollisionOwners);
   NSpatialInterface::SetInstance(&gSpatials);
+  FillHooks();
   NShutdown::SetStep(kShutdownStep, &NPhysicsServices::Shutdown);
 }
 
 void NPhysicsServices::Shutdown() {
   if (NCollisionOwnerInterface::Instance == &gCollisionOwners) NCollisionOwnerInterface::SetInstance(nullptr);
   if (NSpatialInterface::Instance == &gSpatials) NSpatialInterface::SetInstance(nullptr);
+  ClearHooks();
   NCollisionSpace::DestroyInstance();
 }

@@ -10,6 +10,7 @@
 #include "engine/physics/NCollisionInterface.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NPhysicsHooks.h"
 #include "engine/physics/NPusherComponent.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -43,6 +44,31 @@ class Spatials : public NSpatialInterface {
   }
 };
 
+void FillPhysicsHooks() {
+  NPhysicsHooks::FindPhysics = [](NRTTIBase* o) { return Resolve<NPhysicsComponent>(o); };
+  NPhysicsHooks::PreMove = [](NPhysicsComponent* b) { b->PreMove(); };
+  NPhysicsHooks::PostMove = [](NPhysicsComponent* b) { b->PostMove(); };
+  NPhysicsHooks::Land = [](NPhysicsComponent* b, NCollisionResult const& r) { b->Land(r); };
+  NPhysicsHooks::HitWall = [](NPhysicsComponent* b, NCollisionResult const& r) { b->HitWall(r); };
+  NPhysicsHooks::AllowBasingCollision = [](NPhysicsComponent* b, NBasingComponent* mover, NBasingComponent* other,
+                                           NCollisionResult const& r) {
+    return b->AllowBasingCollision(mover, other, r);
+  };
+  NPhysicsHooks::OverrideCollisionResult = [](NPhysicsComponent* b, NCollisionResult& r) {
+    b->OverrideCollisionResult(r);
+  };
+  NPhysicsHooks::OverrideSlideAlphas = [](NPhysicsComponent* b, float& h, float& v, bool afterSweep) {
+    b->OverrideSlideAlphas(h, v, afterSweep);
+  };
+  NPhysicsHooks::IgnoreShallowLedges = [](NPhysicsComponent* b) { return b->IgnoreShallowLedges(); };
+  NPhysicsHooks::IsPhysicsSuppressed = [](NPhysicsComponent* b) { return b->bSuppressPhysics; };
+  NPhysicsHooks::DampBounce = [](NPhysicsComponent* b, NVec3& v) {
+    if (b->BouncesRemaining == 0) return;
+    if (b->BouncesRemaining > 0) --b->BouncesRemaining;
+    v *= b->BounceDampening;
+  };
+}
+
 void FillBasingHooks() {
   NPhysicsHooks::FindBasing = [](NRTTIBase* o) { return Resolve<NBasingComponent>(o); };
   NPhysicsHooks::GetBase = [](NBasingComponent* b) { return b->Parent; };
@@ -55,10 +81,22 @@ void FillBasingHooks() {
 // The physics hooks, answered by the components of this folder. A group
 // someone else filled already (a stand-in) is left to them.
 void FillHooks() {
+  if (!NPhysicsHooks::FindPhysics) FillPhysicsHooks();
   if (!NPhysicsHooks::FindBasing) FillBasingHooks();
 }
 
 void ClearHooks() {
+  NPhysicsHooks::FindPhysics = nullptr;
+  NPhysicsHooks::PreMove = nullptr;
+  NPhysicsHooks::PostMove = nullptr;
+  NPhysicsHooks::Land = nullptr;
+  NPhysicsHooks::HitWall = nullptr;
+  NPhysicsHooks::AllowBasingCollision = nullptr;
+  NPhysicsHooks::OverrideCollisionResult = nullptr;
+  NPhysicsHooks::OverrideSlideAlphas = nullptr;
+  NPhysicsHooks::IgnoreShallowLedges = nullptr;
+  NPhysicsHooks::IsPhysicsSuppressed = nullptr;
+  NPhysicsHooks::DampBounce = nullptr;
   NPhysicsHooks::FindBasing = nullptr;
   NPhysicsHooks::GetBase = nullptr;
   NPhysicsHooks::GetChildren = nullptr;
@@ -79,6 +117,7 @@ void NPhysicsServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NBasingComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NCollisionComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NFacingComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NPhysicsComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NPusherComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NSpatialComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NSurfaceOverrideComponent>();

@@ -15,6 +15,7 @@
 #include "engine/physics/NPusherComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/physics/NSurfaceOverrideComponent.h"
+#include "engine/physics/NWalkComponent.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void NPhysicsServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NPusherComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NSpatialComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NSurfaceOverrideComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NWalkComponent>();
   NCollisionOwnerInterface::SetInstance(&gCollisionOwners);
   NSpatialInterface::SetInstance(&gSpatials);
   FillHooks();

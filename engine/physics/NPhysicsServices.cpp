@@ -5,6 +5,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSpatialInterface.h"
+#include "engine/physics/NAttachmentComponent.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionInterface.h"
@@ -79,11 +80,17 @@ void FillBasingHooks() {
   NPhysicsHooks::ResolveBasingCollision = &NBasingComponent::ResolveBasingCollision;
 }
 
+void FillAttachmentHooks() {
+  NPhysicsHooks::FindAttachment = [](NRTTIBase* o) { return Resolve<NAttachmentComponent>(o); };
+  NPhysicsHooks::GetAttachmentParent = [](NAttachmentComponent* a) { return a->GetParent(); };
+}
+
 // The physics hooks, answered by the components of this folder. A group
 // someone else filled already (a stand-in) is left to them.
 void FillHooks() {
   if (!NPhysicsHooks::FindPhysics) FillPhysicsHooks();
   if (!NPhysicsHooks::FindBasing) FillBasingHooks();
+  if (!NPhysicsHooks::FindAttachment) FillAttachmentHooks();
 }
 
 void ClearHooks() {
@@ -104,6 +111,8 @@ void ClearHooks() {
   NPhysicsHooks::IsHardAttached = nullptr;
   NPhysicsHooks::PostBaseMoved = nullptr;
   NPhysicsHooks::ResolveBasingCollision = nullptr;
+  NPhysicsHooks::FindAttachment = nullptr;
+  NPhysicsHooks::GetAttachmentParent = nullptr;
 }
 
 CollisionOwners gCollisionOwners;
@@ -115,6 +124,7 @@ constexpr int kShutdownStep = 5;
 }  // namespace
 
 void NPhysicsServices::Install() {
+  NDefaultCreationCallbacks::RegisterComponentClass<NAttachmentComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NBasingComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NCollisionComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NFacingComponent>();

@@ -2,8 +2,9 @@
 // Starts the physics and collision folder inside the program: its component
 // classes join the creation chain, the entity framework's collision-owner
 // and spatial seams are filled, the physics hooks reach the folder's own
-// physics and basing components, and the collision space gets its place in
-// the ordered shut-down, which also clears the seams and hooks again.
+// physics, basing and attachment components, and the collision space gets
+// its place in the ordered shut-down, which also clears the seams and hooks
+// again.
 
 class NPhysicsServices {
  public:

@@ -7,12 +7,17 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSpatialInterface.h"
+#include "engine/physics/NAttachmentComponent.h"
+#include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsComponent.h"
+#include "engine/physics/NPhysicsHooks.h"
 #include "engine/physics/NPusherComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/physics/NSurfaceOverrideComponent.h"
+#include "engine/physics/NWalkComponent.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace {
@@ -21,7 +26,9 @@ TEST(PhysicsServices, StartUpFillsTheSeamsAndShutDownEmptiesThem) {
   NPhysicsServices::Install();
   EXPECT_NE(NDefaultCreationCallbacks::GetHandler(NFacingComponent::StaticGetClassName()), nullptr);
   for (NHashedString name : {NSurfaceOverrideComponent::StaticGetClassName(), NCollisionComponent::StaticGetClassName(),
-                             NSpatialComponent::StaticGetClassName(), NPusherComponent::StaticGetClassName()})
+                             NSpatialComponent::StaticGetClassName(), NPusherComponent::StaticGetClassName(),
+                             NPhysicsComponent::StaticGetClassName(), NBasingComponent::StaticGetClassName(),
+                             NAttachmentComponent::StaticGetClassName(), NWalkComponent::StaticGetClassName()})
     EXPECT_NE(NDefaultCreationCallbacks::GetHandler(name), nullptr) << name.getString();
   EXPECT_EQ(NShutdown::Steps[5], &NPhysicsServices::Shutdown);
   {
@@ -43,12 +50,25 @@ TEST(PhysicsServices, StartUpFillsTheSeamsAndShutDownEmptiesThem) {
     EXPECT_EQ(spatial->Game_Curr.Position, NVec3(1, 0, 0));
     spatial->Interpolate(1);
     EXPECT_EQ(NSpatialInterface::Instance->GetWorldMatrix(&entity).m[12], 1);
+
+    // The hooks reach the entity's own physics, basing and attachment.
+    NPhysicsComponent* physics = entity.AddComponent<NPhysicsComponent>();
+    NBasingComponent* basing = entity.AddComponent<NBasingComponent>();
+    NAttachmentComponent* attachment = entity.AddComponent<NAttachmentComponent>();
+    EXPECT_EQ(NPhysicsHooks::Physics(&box.shape), physics);
+    EXPECT_EQ(NPhysicsHooks::Basing(&box.shape), basing);
+    EXPECT_EQ(NPhysicsHooks::Attachment(&box.shape), attachment);
+    physics->bSuppressPhysics = true;
+    EXPECT_TRUE(NPhysicsHooks::IsPhysicsSuppressed(physics));
   }
 
   NPhysicsServices::Shutdown();
   EXPECT_EQ(NCollisionOwnerInterface::Instance, nullptr);
   EXPECT_EQ(NSpatialInterface::Instance, nullptr);
   EXPECT_EQ(NCollisionSpace::Instance, nullptr);
+  EXPECT_EQ(NPhysicsHooks::FindPhysics, nullptr);
+  EXPECT_EQ(NPhysicsHooks::FindBasing, nullptr);
+  EXPECT_EQ(NPhysicsHooks::FindAttachment, nullptr);
   NShutdown::SetStep(5, nullptr);
 }
 

@@ -46,7 +46,6 @@ void BM_FrameLoopOverhead(benchmark::State& state) {
   NAppServices::PollInput = StubPoll;
   NAppServices::TickControls = StubTick;
   NAppServices::UpdateAudio = StubAudio;
-  NAppServices::UpdateSubroutines = StubTick;
   NAppServices::UpdateMenus = StubMenus;
   NAppServices::MenusEmpty = StubEmpty;
   NAppServices::RenderFrame = StubRender;

@@ -27,12 +27,16 @@ int FuzzHttp(const uint8_t* data, size_t size);
 int FuzzM3d(const uint8_t* data, size_t size);
 int FuzzNsd(const uint8_t* data, size_t size);
 int FuzzWav(const uint8_t* data, size_t size);
+int FuzzPlayString(const uint8_t* data, size_t size);
+int FuzzNm2(const uint8_t* data, size_t size);
 int FuzzNir(const uint8_t* data, size_t size);
 // The tile world's map file and palette side files (WorldFuzzEntries.cpp).
 int FuzzMap(const uint8_t* data, size_t size);
 int FuzzTileCollision(const uint8_t* data, size_t size);
 int FuzzTileAnimations(const uint8_t* data, size_t size);
 int FuzzTileCustoms(const uint8_t* data, size_t size);
+// The 2D presentation's master palette (PresentFuzzEntries.cpp).
+int FuzzMasterPalette(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

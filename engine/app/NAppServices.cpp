@@ -15,7 +15,6 @@ void (*NAppServices::SetUpEngineControlBindings)() = nullptr;
 void (*NAppServices::LoadControlFile)(const char*) = nullptr;
 void (*NAppServices::SaveControlFile)(const char*) = nullptr;
 void (*NAppServices::SetDefaultPrimaryDevice)() = nullptr;
-void (*NAppServices::RunSubroutine)(NSubroutine*, NHashedString, int32_t) = nullptr;
 void (*NAppServices::ToggleConsole)() = nullptr;
 void (*NAppServices::SetLocalizationTestMode)(bool) = nullptr;
 void (*NAppServices::UpdateAudio)() = nullptr;
@@ -26,9 +25,8 @@ void (*NAppServices::InitRenderer)(SDL_Window*, int&, int&, bool&, bool&,
                                    NUtilVector<NHashedString>&) = nullptr;
 void (*NAppServices::PresentBlankScene)() = nullptr;
 void (*NAppServices::ReleaseRendererAssets)() = nullptr;
+void (*NAppServices::ClearShaderParams)() = nullptr;
 NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashedString) = nullptr;
-void (*NAppServices::UpdateSubroutines)(float, float, unsigned char) = nullptr;
-void (*NAppServices::FinishAllSubroutines)(bool) = nullptr;
 void (*NAppServices::UpdateMenus)(float) = nullptr;
 bool (*NAppServices::MenusEmpty)() = nullptr;
 void (*NAppServices::PrepareMenusForShutdown)() = nullptr;
@@ -39,6 +37,8 @@ void (*NAppServices::RenderFrame)(bool) = nullptr;
 bool (*NAppServices::DeviceLost)() = nullptr;
 void (*NAppServices::SetEntityVisibility)(NEntity*, bool) = nullptr;
 void (*NAppServices::UnblockWorkers)() = nullptr;
+void (*NAppServices::LoadEngineAssets)() = nullptr;
+void (*NAppServices::UnloadEngineAssets)() = nullptr;
 
 void NAppServices::Reset() {
   PollInput = nullptr;
@@ -56,7 +56,6 @@ void NAppServices::Reset() {
   LoadControlFile = nullptr;
   SaveControlFile = nullptr;
   SetDefaultPrimaryDevice = nullptr;
-  RunSubroutine = nullptr;
   ToggleConsole = nullptr;
   SetLocalizationTestMode = nullptr;
   UpdateAudio = nullptr;
@@ -66,9 +65,8 @@ void NAppServices::Reset() {
   InitRenderer = nullptr;
   PresentBlankScene = nullptr;
   ReleaseRendererAssets = nullptr;
+  ClearShaderParams = nullptr;
   GetLocalizedString = nullptr;
-  UpdateSubroutines = nullptr;
-  FinishAllSubroutines = nullptr;
   UpdateMenus = nullptr;
   MenusEmpty = nullptr;
   PrepareMenusForShutdown = nullptr;
@@ -79,4 +77,6 @@ void NAppServices::Reset() {
   DeviceLost = nullptr;
   SetEntityVisibility = nullptr;
   UnblockWorkers = nullptr;
+  LoadEngineAssets = nullptr;
+  UnloadEngineAssets = nullptr;
 }

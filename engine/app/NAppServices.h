@@ -1,6 +1,6 @@
 #pragma once
 // The calls the game object makes into folders built after this one (input,
-// renderer, menus, console, audio, subroutines, deferred deletion, HTTP).
+// renderer, menus, console, audio, HTTP).
 // Each folder fills its entries when it starts; an entry left null does
 // nothing and answers the neutral value given beside it, so the frame runs on
 // its own, in tests and before those folders exist.
@@ -14,7 +14,6 @@
 struct SDL_Window;
 
 class NEntity;
-class NSubroutine;
 
 struct NAppServices {
   // Input: poll the devices, tick the named controls, the input recorder's
@@ -57,14 +56,12 @@ struct NAppServices {
                               NUtilVector<NHashedString>& warnings);
   static void (*PresentBlankScene)();
   static void (*ReleaseRendererAssets)();
+  // Drops every value the shaders' parameters refer to (texture records), first
+  // thing at exit.
+  static void (*ClearShaderParams)();
 
   // The localised text of (file, section, key).
   static NString (*GetLocalizedString)(NHashedString file, NHashedString section, NHashedString key);
-
-  // Subroutines of a mask; finishing every running one.
-  static void (*UpdateSubroutines)(float time, float delta, unsigned char mask);
-  static void (*RunSubroutine)(NSubroutine* subroutine, NHashedString name, int32_t count);
-  static void (*FinishAllSubroutines)(bool dropDeferred);
 
   // Menus: advance, and whether none is open or asked for (null: true).
   static void (*UpdateMenus)(float time);
@@ -87,6 +84,11 @@ struct NAppServices {
 
   // Shows or hides an entity's renderables.
   static void (*SetEntityVisibility)(NEntity* entity, bool visible);
+  // The 2D folder's engine assets (the camera and the full-screen pass quads
+  // with their materials): made once the renderer and the render passes
+  // exist, released before the renderer's own assets.
+  static void (*LoadEngineAssets)();
+  static void (*UnloadEngineAssets)();
 
   // At exit, asks workers other than HTTP requests (which the frame cancels
   // itself) to give up what they wait on.

@@ -4,6 +4,18 @@
 // deinit. A game derives its class from NBaseGame and overrides the virtual
 // hooks; every engine call goes through the game object, so an override wins
 // everywhere. Folders built later reach the frame through NAppServices.
+//
+// The class is defined in several files of this folder, one per concern:
+//   NBaseGame.cpp           the object, names, version texts, console dispatch
+//   NBaseGameLifeCycle.cpp  run, preinit, init, postinit, deinit, quitting
+//   NBaseGameFrameLoop.cpp  one frame: timing and game steps, engine, game and
+//                           render work, drawing, frame-rate rings, pausing
+//   NBaseGameEvents.cpp     the SDL event queue, window events, text input
+//   NBaseGameEntities.cpp   the dynamic and persistent entity lists
+//   NEngineSettings.cpp     the settings and their change callbacks
+//   NVideoModes.cpp         window, video modes, cursor, renderer resets
+//   NLocSetup.cpp           localisation set-up
+//   NEngineCommands.cpp     the engine's console commands
 
 #include <SDL2/SDL_events.h>
 
@@ -233,8 +245,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual bool AllowConsoleInDemoMode() { return false; }
 
   // ---- Materials, splash, title and screen calibration ----
-  virtual NMaterial* GetNewPreHUDPassMaterial() { return nullptr; }
-  virtual NMaterial* GetNewFinalPassMaterial() { return nullptr; }
+  // The 2D folder's materials; null until it is installed.
+  virtual NMaterial* GetNewPreHUDPassMaterial();
+  virtual NMaterial* GetNewFinalPassMaterial();
   virtual NMaterial* GetMeshUnderlayMaterial() { return nullptr; }
   virtual NSubroutine* GetSplashCinematic() { return nullptr; }
   virtual NSubroutine* GetPreTitleSubroutine() { return nullptr; }
@@ -288,8 +301,13 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   int GetCPUSpeed() { return 0; }
   void GetProjectVersionIdentifier(char* buffer, size_t size = 260);
   void GetDate(char* buffer);
+  // The machine's host name, at most 256 bytes; empty when it cannot be read.
+  static NString ReadComputerName();
 
   void initSubSystems();
+  // The engine's display objects that the 2D folder makes and releases.
+  void LoadEngineAssets();
+  void UnloadEngineAssets();
   // The start-up warning box text: the localised header of the section of
   // file "General", each key's text on its own line, then its footer.
   static NString BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys);
@@ -484,6 +502,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NUtilVector<ScreenResolution> screenResolutions;
   // 2^-Brightness, read by the final pass.
   float brightnessFactor = 1.0f;
+  // 1 shows the frame; the splash sequences and the title screen fade it.
+  float screenFade = 1.0f;
   // Set while a video change is being applied: a change callback asking for
   // another pass only marks it wanted, so one change resets the renderer once.
   bool applyingVideoOptions = false;

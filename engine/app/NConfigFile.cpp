@@ -515,26 +515,5 @@ bool NConfigFile::SaveConfigFile(const char* path) {
     return false;
   }
   const NString text = BuildConfigText();
-  const std::string temp = std::string(path) + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    NLog("NConfigFile::SaveConfigFile: cannot open \"%s\" for writing: %s", temp.c_str(),
-         std::strerror(errno));
-    return false;
-  }
-  const size_t n = size_t(text.length);
-  bool ok = n == 0 || std::fwrite(text.text, 1, n, file) == n;
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    NLog("NConfigFile::SaveConfigFile: writing \"%s\" failed", temp.c_str());
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path) != 0) {
-    NLog("NConfigFile::SaveConfigFile: cannot replace \"%s\": %s", path, std::strerror(errno));
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(path, text.text, size_t(text.length > 0 ? text.length : 0), "Settings file");
 }

@@ -518,23 +518,6 @@ bool IsPlainDumpFileName(const char* name) {
   return std::strstr(name, "..") == nullptr;
 }
 
-namespace {
-// Replaces the file only once the new copy is complete.
-bool WriteWholeFile(const NString& path, const char* data, int length) {
-  const NString temp = path + ".tmp";
-  FILE* f = std::fopen(temp.text, "wb");
-  if (!f) return false;
-  const bool written = length <= 0 || std::fwrite(data, 1, size_t(length), f) == size_t(length);
-  const bool flushed = std::fflush(f) == 0;
-  std::fclose(f);
-  if (!written || !flushed || std::rename(temp.text, path.text) != 0) {
-    std::remove(temp.text);
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
 void NBaseGame::DumpStringTable() {
   NUtilVector<NString> names;
   if (NLocServices::GetTableOfContents) NLocServices::GetTableOfContents(names);
@@ -565,7 +548,8 @@ void NBaseGame::DumpStringTable() {
     const NString path = folder + name;
     // A path too long for the platform's buffers is refused, never cut to
     // another file's name.
-    const bool ok = path.length <= 259 && WriteWholeFile(path, data, length);
+    const bool ok = path.length <= 259 &&
+                    WriteFileReplacing(path.text, data, size_t(length > 0 ? length : 0), "String file");
     delete[] data;
     if (ok)
       Print("String table \"%s\" dumped to %s", shortName.text, path.text);

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "engine/app/NAppInternal.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/core/NLogger.h"
 
 void (*NSettingsServices::SetMasterVolume)(float) = nullptr;
 void (*NSettingsServices::CreateSoundGroup)(NHashedString) = nullptr;
@@ -74,15 +74,10 @@ bool B(NHashedString section, const char* name) {
   return Config()->GetVariableValue_Bool(section, Name(name));
 }
 
-void LogIfLogging(const char* line) {
-  NCore* core = NCore::GetInstance();
-  if (core && core->DoLogging()) NLog("%s", line);
-}
-
 }  // namespace
 
 void NBaseGame::registerConfigVars() {
-  LogIfLogging("registerConfigVars");
+  NAppLog("registerConfigVars");
   NConfigFile* c = Config();
   const NHashedString root = gNullStr;
   const Sections& s = S();
@@ -248,7 +243,7 @@ void NBaseGame::ConfigCallback_Audio() {
 }
 
 void NBaseGame::CreateSoundGroups() {
-  LogIfLogging("CreateSoundGroups");
+  NAppLog("CreateSoundGroups");
   if (NSettingsServices::CreateSoundGroup) {
     NSettingsServices::CreateSoundGroup(GetAudioGroupSFX());
     NSettingsServices::CreateSoundGroup(GetAudioGroupBGM());

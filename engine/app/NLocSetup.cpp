@@ -2,10 +2,10 @@
 
 #include <strings.h>
 
+#include "engine/app/NAppInternal.h"
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
-#include "engine/core/NLogger.h"
 #include "engine/deffile/NINIFile.h"
 
 void (*NLocServices::AddKnownLanguage)(const char*, const char*) = nullptr;
@@ -48,15 +48,10 @@ void SetTest(bool on) {
   if (NAppServices::SetLocalizationTestMode) NAppServices::SetLocalizationTestMode(on);
 }
 
-void LogIfLogging(const char* line) {
-  NCore* core = NCore::GetInstance();
-  if (core && core->DoLogging()) NLog("%s", line);
-}
-
 }  // namespace
 
 void NBaseGame::AddLocLanguages() {
-  LogIfLogging("AddLocLanguages");
+  NAppLog("AddLocLanguages");
   NINIFile list;
   list.LoadINIFile(GetLanguageListFileName(), false, false, false);
   static const NHashedString prefixes("Prefixes", false);
@@ -69,7 +64,7 @@ void NBaseGame::AddLocLanguages() {
 }
 
 void NBaseGame::AddLocStringFiles() {
-  LogIfLogging("AddLocStringFiles");
+  NAppLog("AddLocStringFiles");
   if (!NLocServices::AddStringFile) return;
   for (const char* file : {"Startup.txt", "General.txt", "Input.txt", "EngineControls.txt", "Menus.txt"})
     NLocServices::AddStringFile(file);

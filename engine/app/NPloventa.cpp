@@ -5,14 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NHTTP.h"
 #include "engine/core/NCore.h"
-#include "engine/core/NFileIO.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NLogger.h"
 
@@ -84,37 +82,6 @@ void QueueReply(void* data, const char* reply, int length, void (NPloventaClient
   });
 }
 
-bool ReadClientId(const NString& path, NString& id) {
-  FILE* file = std::fopen(path.text, "rb");
-  if (!file) return false;
-  char buffer[32] = {};
-  const size_t n = std::fread(buffer, 1, sizeof(buffer) - 1, file);
-  std::fclose(file);
-  size_t length = n;
-  while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) --length;
-  if (length != 10 || buffer[0] != '0' || buffer[1] != 'x') return false;
-  for (size_t i = 2; i < 10; ++i) {
-    const char c = buffer[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  buffer[10] = 0;
-  id = NString(buffer);
-  return true;
-}
-
-bool WriteClientId(const NString& path, const NString& id) {
-  const std::string temp = std::string(path.text) + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fprintf(file, "%s\n", id.text) > 0 && std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.text) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace {
@@ -174,29 +141,18 @@ void NPloventaClient::DebuggerHook() {
   if (NCore::Instance) NCore::Instance->DebuggerHook();
 }
 
+NString NPloventaClient::GetComputerName() {
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (game && game->computerName.length > 0) return game->computerName;
+  // Before the game object has read it (or without one).
+  return NBaseGame::ReadComputerName();
+}
+
 NString NPloventaClient::GetHashedComputerName() {
+  const NString name = computerNameOverride.length > 0 ? computerNameOverride : GetComputerName();
   char text[16];
-  if (computerNameOverride.length > 0) {
-    // The debug name stands in for a machine, as a developer asked.
-    std::snprintf(text, sizeof(text), "0x%08x", uint32_t(GetTextHashValue_ELF(computerNameOverride.text)));
-    return NString(text);
-  }
-  if (clientId.length > 0) return clientId;
-
-  NString path;
-  if (NCore* core = NCore::GetInstance()) {
-    NString folder = GetLocalAppDataPath(core->GetLocalAppDataPathName(), core->GetConfigFolderName(), true);
-    if (folder.length > 0) path = folder + kClientIdFileName;
-  }
-  if (path.length > 0 && ReadClientId(path, clientId)) return clientId;
-
-  // A random id per install, not derived from anything about the machine.
-  std::random_device device;
-  std::snprintf(text, sizeof(text), "0x%08x", uint32_t(device()));
-  clientId = NString(text);
-  if (path.length > 0 && !WriteClientId(path, clientId))
-    NLog("NPloventaClient: cannot keep the client id in \"%s\"", path.text);
-  return clientId;
+  std::snprintf(text, sizeof(text), "0x%08x", uint32_t(GetTextHashValue_ELF(name.text)));
+  return NString(text);
 }
 
 NString NPloventaClient::BuildHandshakeForm() {

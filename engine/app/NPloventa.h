@@ -42,8 +42,6 @@ class NPloventaClient {
   static constexpr int kDefaultPort = 80;
   static constexpr float kDefaultIdleTimeout = 10.0f;
   static constexpr const char* kPath = "/plov/dev/index.php";
-  // The per-install client id, in the per-user configuration folder.
-  static constexpr const char* kClientIdFileName = "PloventaClientID.txt";
 
   // The game's exchange, made on first use: its service id, project name and
   // debugger hook are the game object's. A game that replaces a step of the
@@ -71,7 +69,9 @@ class NPloventaClient {
   // Sends the action request with the handshake's key and the kept fields.
   virtual void ClosePloventaRequest(NString keyAct);
 
-  // "0x%08x": the per-install random id, or the ELF hash of the debug name
+  // The machine's name: the game object's computer name, else the host name.
+  virtual NString GetComputerName();
+  // "0x%08x": the ELF hash of the computer name, or of the debug name
   // override when one is set.
   NString GetHashedComputerName();
   // The forms the two steps send.
@@ -104,7 +104,6 @@ class NPloventaClient {
   // Launches one step; onComplete is that step's worker callback.
   bool Launch(const NString& form, void (*onComplete)(const char*, int, int, void*));
 
-  NString clientId;
   // Queued replies check this before touching a client that may be gone.
   std::shared_ptr<int> alive;
 };

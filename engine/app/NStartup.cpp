@@ -20,6 +20,7 @@
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NLangSens.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
 
 NStartup* NStartup::Instance = nullptr;
@@ -110,6 +111,8 @@ void (*BuiltInStep(int step))() {
       return [] { NHashedStringTable::DestroyInstance(); };
     case 19:
       return &NStreamMgr::DestroyInstance;
+    case 20:
+      return &NSubroutineMgr::DestroyInstance;
     case 21:
       return &NLogger::DestroyInstance;
     case 23:

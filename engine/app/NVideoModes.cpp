@@ -3,15 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
+#include "engine/app/NAppInternal.h"
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/core/NLogger.h"
-#include "engine/core/NTimer.h"
 
 bool (*NVideoServices::RendererInitialised)() = nullptr;
 void (*NVideoServices::ResetRenderer)(SDL_Window*, int&, int&, bool&, bool&) = nullptr;
@@ -21,6 +18,8 @@ void (*NVideoServices::ChangeCooperativeLevel)(SDL_Window*, bool, bool, bool) = 
 bool (*NVideoServices::PreHUDPassQuadExists)() = nullptr;
 void (*NVideoServices::DropPreHUDPassMaterial)() = nullptr;
 void (*NVideoServices::SetPreHUDPassMaterial)(NMaterial*) = nullptr;
+NMaterial* (*NVideoServices::NewPreHUDPassMaterial)(int) = nullptr;
+NMaterial* (*NVideoServices::NewFinalPassMaterial)() = nullptr;
 
 void NVideoServices::Reset() {
   RendererInitialised = nullptr;
@@ -31,6 +30,8 @@ void NVideoServices::Reset() {
   PreHUDPassQuadExists = nullptr;
   DropPreHUDPassMaterial = nullptr;
   SetPreHUDPassMaterial = nullptr;
+  NewPreHUDPassMaterial = nullptr;
+  NewFinalPassMaterial = nullptr;
 }
 
 int ClampVideoSize(int size) {
@@ -113,29 +114,6 @@ float VideoFloat(const char* name) { return Config()->GetVariableValue_Float(Vid
 bool VideoBool(const char* name) { return Config()->GetVariableValue_Bool(Video(), Name(name)); }
 ConfigVariable& VideoVar(const char* name) { return Config()->Access(Video(), Name(name)); }
 
-bool Logging() {
-  NCore* core = NCore::GetInstance();
-  return core && core->DoLogging();
-}
-
-// Log file and standard output.
-void LogBoth(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void LogBoth(const char* format, ...) {
-  if (!Logging()) return;
-  gTimer->update();
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  NLog("%s", buffer);
-}
-
-// Log file only.
-void LogFile(const char* text) {
-  if (Logging()) NLogger::GetInstance()->SafeWrite(text);
-}
-
 SDL_Window* WindowOf(NWindow* window) { return window ? window->Window : nullptr; }
 
 }  // namespace
@@ -167,6 +145,14 @@ void NBaseGame::SetCurrentScreenRes() {
       NVideoServices::ResolutionChanged(resolutionSensitives[i], screenWidth, screenHeight);
 }
 
+NMaterial* NBaseGame::GetNewPreHUDPassMaterial() {
+  return NVideoServices::NewPreHUDPassMaterial ? NVideoServices::NewPreHUDPassMaterial(VideoInt("FXAA")) : nullptr;
+}
+
+NMaterial* NBaseGame::GetNewFinalPassMaterial() {
+  return NVideoServices::NewFinalPassMaterial ? NVideoServices::NewFinalPassMaterial() : nullptr;
+}
+
 bool NBaseGame::ExclusiveFullscreen() { return VideoBool("Fullscreen") && !VideoBool("FullscreenWindowed"); }
 
 bool NBaseGame::EffectivelyFullscreenWindowed() {
@@ -175,11 +161,11 @@ bool NBaseGame::EffectivelyFullscreenWindowed() {
   return screenWidth == desktopWidth && screenHeight == desktopHeight;
 }
 
-void NBaseGame::setupWindowClass(void*&) { LogBoth("setupWindowClass"); }
+void NBaseGame::setupWindowClass(void*&) { NAppLog("setupWindowClass"); }
 
 void NBaseGame::setupWindow() {
-  LogBoth("setupWindow");
-  LogFile("Window creation");
+  NAppLog("setupWindow");
+  NAppLogFile("Window creation");
   NWindowParams params;
   params.instance = instanceHandle;
   params.windowClass = "Default TROV Window Class";
@@ -207,24 +193,24 @@ void NBaseGame::setupWindow() {
 }
 
 void NBaseGame::ResizeWindow() {
-  LogFile("Window adjustment (resize)");
-  LogBoth("SDLDEBUG: Setting window size.");
+  NAppLogFile("Window adjustment (resize)");
+  NAppLog("SDLDEBUG: Setting window size.");
   int width = windowWidth;
   int height = windowHeight;
   if (EffectivelyFullscreenWindowed() && VideoBool("FullscreenWindowedStretch")) {
-    LogBoth("SDLDEBUG: Setting window size AND we're fullscreen windowed.");
+    NAppLog("SDLDEBUG: Setting window size AND we're fullscreen windowed.");
     width = desktopWidth;
     height = desktopHeight;
   }
   width = ClampVideoSize(width);
   height = ClampVideoSize(height);
-  LogBoth("SDLDEBUG: Setting window size to %dx%d.", width, height);
+  NAppLog("SDLDEBUG: Setting window size to %dx%d.", width, height);
   if (SDL_Window* window = WindowOf(gameWindow)) SDL_SetWindowSize(window, width, height);
   LockCursor(false);
 }
 
 void NBaseGame::CenterWindow() {
-  LogFile("Window adjustment (center)");
+  NAppLogFile("Window adjustment (center)");
   SDL_Window* window = WindowOf(gameWindow);
   if (!window) return;
   if (EffectivelyFullscreenWindowed() && VideoBool("FullscreenWindowedStretch"))
@@ -253,16 +239,16 @@ void NBaseGame::SetCurrentWindowStyle(bool preReset) {
       }
     }
   }
-  LogBoth("SDLDEBUG: Setting fullscreen mode to windowed, maybe?");
+  NAppLog("SDLDEBUG: Setting fullscreen mode to windowed, maybe?");
   if (exclusive) {
-    LogBoth("SDLDEBUG: Nope, exclusive fullscreen!");
+    NAppLog("SDLDEBUG: Nope, exclusive fullscreen!");
     if (preReset) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
   } else if (VideoBool("Fullscreen")) {
-    LogBoth("SDLDEBUG: Nope, fullscreen windowed!");
+    NAppLog("SDLDEBUG: Nope, fullscreen windowed!");
     if (!preReset) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else if (!preReset) {
     SDL_SetWindowFullscreen(window, 0);
-    LogBoth("Additional ResizeWindow() call for SDL because maybe it needs it?");
+    NAppLog("Additional ResizeWindow() call for SDL because maybe it needs it?");
     ResizeWindow();
   }
 }
@@ -282,7 +268,7 @@ void NBaseGame::ResetRenderer() {
   VideoVar("VSync") = vsync;
   if (wantedExclusive && !exclusive) {
     VideoVar("Fullscreen") = false;
-    LogBoth("Exclusive fullscreen was rejected. Reverting to logical windowed.");
+    NAppLog("Exclusive fullscreen was rejected. Reverting to logical windowed.");
     SetCurrentWindowStyle(false);
   }
   if (!outer) return;
@@ -305,7 +291,7 @@ void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fulls
   // A later request is honoured a bounded number of times, so two
   // callbacks that keep undoing each other cannot loop.
   for (int pass = 0; pass < 3; ++pass) {
-    LogBoth("SetAllVideoOptions() called");
+    NAppLog("SetAllVideoOptions() called");
     VideoVar("VSync") = vsync;
     VideoVar("Fullscreen") = fullscreen;
     VideoVar("FullscreenWindowed") = fullscreenWindowed;
@@ -325,12 +311,12 @@ void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fulls
     videoOptionsWanted = false;
 
     SetCurrentScreenRes();
-    LogBoth("Setting window style on video options applied. (Pre-reset)");
+    NAppLog("Setting window style on video options applied. (Pre-reset)");
     SetCurrentWindowStyle(true);
-    LogBoth("Resetting renderer (SetAllVideoOptions())");
+    NAppLog("Resetting renderer (SetAllVideoOptions())");
     ResetRenderer();
     if (WindowOf(gameWindow)) SDL_GL_SetSwapInterval(VideoBool("VSync") ? 1 : 0);
-    LogBoth("Setting window style on video options applied. (Post-reset)");
+    NAppLog("Setting window style on video options applied. (Post-reset)");
     SetCurrentWindowStyle(false);
     if (quad && NVideoServices::SetPreHUDPassMaterial)
       NVideoServices::SetPreHUDPassMaterial(GetNewPreHUDPassMaterial());
@@ -369,7 +355,7 @@ void NBaseGame::SetResolution(int width, int height) {
 }
 
 void NBaseGame::ToggleFullscreen() {
-  LogBoth("ToggleFullscreen() called");
+  NAppLog("ToggleFullscreen() called");
   VideoVar("Fullscreen") = !VideoBool("Fullscreen");
   ResaveConfig();
   ApplyAllVideoOptions();
@@ -421,11 +407,11 @@ bool NBaseGame::AppWndHasFocus() { return WindowOf(gameWindow) != nullptr; }
 
 void NBaseGame::ActivateWindow(bool minimised) {
   if (NVideoServices::RendererInitialised && NVideoServices::RendererInitialised()) {
-    LogFile("(D3DHasBeenInitialized)");
+    NAppLogFile("(D3DHasBeenInitialized)");
     const bool lost = NAppServices::DeviceLost && NAppServices::DeviceLost();
     if (ExclusiveFullscreen() && !lost) {
-      LogFile("(ExclusiveFullscreen() && !DeviceLost)");
-      LogFile(
+      NAppLogFile("(ExclusiveFullscreen() && !DeviceLost)");
+      NAppLogFile(
           "### Resetting in ActivateWindow due to fullscreen and lost device (10/05/2009: possibly "
           "unnecessary!)");
       ResetRenderer();
@@ -471,16 +457,12 @@ NVec2 NBaseGame::GetGameMousePos(bool normalised) {
 }
 
 void NBaseGame::OpenURL(const NString& url) {
-  if (Logging()) {
-    char line[512];
-    std::snprintf(line, sizeof(line), "Opening URL %s in a new window", url.text ? url.text : "");
-    LogFile(line);
-  }
+  NAppLogFile("Opening URL %s in a new window", url.text ? url.text : "");
   SwitchToWindowed();
 }
 
 void NBaseGame::OpenDonationWindow() {
-  LogFile("Opening donation window");
+  NAppLogFile("Opening donation window");
   OpenURL(NString("https://donate.hollowbrine.com/"));
 }
 

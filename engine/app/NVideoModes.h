@@ -60,6 +60,10 @@ struct NVideoServices {
   static bool (*PreHUDPassQuadExists)();
   static void (*DropPreHUDPassMaterial)();
   static void (*SetPreHUDPassMaterial)(NMaterial* material);
+  // The 2D folder's pass materials: the pre-HUD pass of an anti-aliasing
+  // level and the final pass (null).
+  static NMaterial* (*NewPreHUDPassMaterial)(int fxaaLevel);
+  static NMaterial* (*NewFinalPassMaterial)();
 
   static void Reset();
 };

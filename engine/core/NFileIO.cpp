@@ -7,9 +7,12 @@
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
 
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -207,30 +210,89 @@ bool XRenameFile(const char* source, const char* destination, bool overwrite) {
   return XMoveFile(source, destination, overwrite);
 }
 
-bool XDeleteFile(const char* path) {
-  return Readable(path) && std::remove(path) == 0;
+namespace {
+
+// Writes everything, going on after short writes and interrupted calls.
+bool WriteAll(int fd, const uint8_t* data, size_t size, SafeWriteHook hook) {
+  size_t done = 0;
+  while (done < size) {
+    size_t piece = size - done;
+    if (hook) {
+      if (!hook(SafeWriteStep_Write, done)) {
+        errno = 0;  // an injected fault, not an I/O error
+        return false;
+      }
+      piece = 1;
+    }
+    const ssize_t wrote = ::write(fd, data + done, piece);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
 }
 
-bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what) {
+// The rename is only durable once the folder holding it is synced; a folder
+// that cannot be opened or synced leaves a complete file all the same.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what,
+                        SafeWriteHook hook) {
+  if (!what) what = "File";
   if (Empty(path)) {
     NLog("%s: no path given to write", what);
     return false;
   }
   const std::string temp = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    NLog("%s %s: cannot be created", what, path);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    NLog("%s %s: cannot create %s (%s); left as it was", what, path, temp.c_str(), std::strerror(errno));
     return false;
   }
-  bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path) == 0;
-  if (!ok) {
-    std::remove(temp.c_str());
-    NLog("%s %s: could not be written", what, path);
+  const char* failed = nullptr;
+  int error = 0;
+  if (!WriteAll(fd, static_cast<const uint8_t*>(bytes), bytes ? size : 0, hook)) {
+    failed = "writing";
+    error = errno;
+  } else if (hook && !hook(SafeWriteStep_Sync, size)) {
+    failed = "syncing";
+  } else if (::fsync(fd) != 0) {
+    failed = "syncing";
+    error = errno;
   }
-  return ok;
+  if (::close(fd) != 0 && !failed) {
+    failed = "closing";
+    error = errno;
+  }
+  if (!failed && hook && !hook(SafeWriteStep_Rename, size)) {
+    failed = "renaming";
+  } else if (!failed && std::rename(temp.c_str(), path) != 0) {
+    failed = "renaming";
+    error = errno;
+  }
+  if (failed) {
+    NLog("%s %s: %s %s failed (%s); left as it was", what, path, failed, temp.c_str(),
+         error ? std::strerror(error) : "injected fault");
+    std::remove(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+bool XDeleteFile(const char* path) {
+  return Readable(path) && std::remove(path) == 0;
 }
 
 int XCreateFolder(const char* path) {

@@ -36,10 +36,26 @@ bool XCopyFile(const char* source, const char* destination, bool overwrite);
 bool XMoveFile(const char* source, const char* destination, bool overwrite);
 bool XRenameFile(const char* source, const char* destination, bool overwrite);
 bool XDeleteFile(const char* path);
-// Writes the bytes at the plain path through a temporary file in the same
-// folder, so a failed write never loses the previous file. False, with a log
-// line naming `what`, when the file cannot be written.
-bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File");
+
+// The steps of a replacing write at which a test can make it fail.
+enum ESafeWriteStep {
+  SafeWriteStep_Write = 0,   // before each byte (with a hook) of the temporary file
+  SafeWriteStep_Sync = 1,    // before the temporary file is synced to disk
+  SafeWriteStep_Rename = 2,  // before the temporary file replaces the target
+};
+// Asked before each step; false makes the step fail as an I/O error would.
+// While a hook is given the data goes one byte per call, so every byte count
+// is reached.
+using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
+
+// The one way a whole file is written: the bytes go to "<path>.tmp" in the
+// same folder, which is synced, renamed over path, and the folder synced, so
+// a crash leaves either the old file or the whole new one. False on failure,
+// with one line logged that starts with `what` and names the file, the
+// temporary file removed and path untouched.
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
+                        SafeWriteHook hook = nullptr);
+
 // mkdir with mode 0777; the system call's result (an existing folder is no error to callers).
 int XCreateFolder(const char* path);
 

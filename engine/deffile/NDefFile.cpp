@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 
@@ -398,21 +399,6 @@ bool NDefFile::SaveCooked(const char* path) const {
     return false;
   }
 
-  // The old file stays until the new one is complete on disk.
-  std::string temp = std::string(path) + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    NLog("SaveCooked: %s: cannot create %s", path, temp.c_str());
-    return false;
-  }
   const std::vector<uint8_t>& bytes = writer.bytes();
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path) != 0) {
-    NLog("SaveCooked: %s: writing failed; file left as it was", path);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(path, bytes.data(), bytes.size(), "Definition file");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFile.h"
@@ -108,20 +109,7 @@ void NDefFile::SaveAsXML(const char* path, unsigned flags) const {
   if (!path || !*path) return;
   std::string out;
   AppendDocument(out, Root, flags);
-  // The old file stays until the new one is complete.
-  const std::string temp = std::string(path) + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    NLog("SaveAsXML: cannot create \"%s\"", temp.c_str());
-    return;
-  }
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  const bool flushed = std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !flushed || !closed || std::rename(temp.c_str(), path) != 0) {
-    NLog("SaveAsXML: cannot write \"%s\"", path);
-    std::remove(temp.c_str());
-  }
+  WriteFileReplacing(path, out.data(), out.size(), "XML file");
 }
 
 void NDefFile::SaveAsXML_Node(FILE* file, const NDefFileNode& node, unsigned flags, int depth) {

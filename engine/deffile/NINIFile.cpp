@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NINIFileParser.h"
@@ -163,20 +164,5 @@ bool NINIFile::SaveINIFile(const char* path) const {
     }
   }
 
-  // The old file stays until the new one is complete on disk.
-  const std::string temp = std::string(path) + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    NLog("SaveINIFile: %s: cannot create %s", path, temp.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path) != 0) {
-    NLog("SaveINIFile: %s: writing failed; file left as it was", path);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(path, out.data(), out.size(), "INI file");
 }

@@ -26,71 +26,23 @@ bool (*NSaveFile::FaultHook)(ESaveFileStep, size_t) = nullptr;
 
 namespace {
 
-// Writes everything, going on after short writes and interrupted calls.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    size_t piece = size - done;
-    if (NSaveFile::FaultHook) {
-      if (NSaveFile::Fault(SaveFileStep_Write, done)) return false;
-      piece = 1;
-    }
-    const ssize_t wrote = ::write(fd, data + done, piece);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
+// The save file's fault hook, asked at the same steps of the shared replacing write.
+bool SaveFileFaultHook(ESafeWriteStep step, size_t bytesDone) {
+  switch (step) {
+    case SafeWriteStep_Write:
+      return !NSaveFile::Fault(SaveFileStep_Write, bytesDone);
+    case SafeWriteStep_Sync:
+      return !NSaveFile::Fault(SaveFileStep_Sync, bytesDone);
+    case SafeWriteStep_Rename:
+      return !NSaveFile::Fault(SaveFileStep_Rename, bytesDone);
   }
   return true;
-}
-
-// The rename is only durable once the folder holding it is synced; a folder
-// that cannot be opened or synced leaves a complete file all the same.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
 
 bool NSaveFile::WriteAtomically(const char* path, const uint8_t* data, size_t size) {
-  if (!path || !*path) return false;
-  const std::string temp = std::string(path) + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    NLog("NSaveFile: cannot create %s: %s; %s left as it was", temp.c_str(), std::strerror(errno), path);
-    return false;
-  }
-  const char* failed = nullptr;
-  int error = 0;
-  if (!WriteAll(fd, data, size)) {
-    failed = "writing";
-    error = errno;
-  } else if (Fault(SaveFileStep_Sync, size) || ::fsync(fd) != 0) {
-    failed = "syncing";
-    error = errno;
-  }
-  if (::close(fd) != 0 && !failed) {
-    failed = "closing";
-    error = errno;
-  }
-  if (!failed && (Fault(SaveFileStep_Rename, size) || std::rename(temp.c_str(), path) != 0)) {
-    failed = "renaming";
-    error = errno;
-  }
-  if (failed) {
-    NLog("NSaveFile: %s %s failed (%s); %s left as it was", failed, temp.c_str(),
-         error ? std::strerror(error) : "injected fault", path);
-    std::remove(temp.c_str());
-    return false;
-  }
-  SyncFolderOf(path);
-  return true;
+  return WriteFileReplacing(path, data, size, "Save file", FaultHook ? &SaveFileFaultHook : nullptr);
 }
 
 bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {

@@ -9,9 +9,11 @@
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionInterface.h"
+#include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
+#include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NPhysicsHooks.h"
 #include "engine/physics/NPusherComponent.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -41,8 +43,47 @@ class Spatials : public NSpatialInterface {
       spatial->Integrate(dt);
   }
   NMat4 GetWorldMatrix(NEntity* entity) override {
-    NSpatialComponent* spatial = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+    NSpatialComponent* spatial = Spatial(entity);
     return spatial ? spatial->GetWorldMatrix() : NMat4();
+  }
+  bool HasSpatialComponent(NEntity* entity) override { return Spatial(entity) != nullptr; }
+  NVec3 GetDrawnPosition(NEntity* entity) override {
+    NSpatialComponent* spatial = Spatial(entity);
+    return spatial ? spatial->Render_Curr.Position : NSpatialInterface::GetDrawnPosition(entity);
+  }
+  NVec3 GetDrawnScale(NEntity* entity) override {
+    NSpatialComponent* spatial = Spatial(entity);
+    return spatial ? spatial->Render_Curr.Scale : NSpatialInterface::GetDrawnScale(entity);
+  }
+  NMat4 GetWorldMatrixQuantized(NEntity* entity, bool snapToCamera, NVec3 cameraPosition) override {
+    NSpatialComponent* spatial = Spatial(entity);
+    return spatial ? spatial->GetWorldMatrixQuantized(snapToCamera, cameraPosition) : NMat4();
+  }
+  bool FacingOppositeSource(NEntity* entity) override {
+    NFacingComponent* facing = entity ? entity->GetComponent<NFacingComponent>() : nullptr;
+    return facing && facing->FacingOppositeSource();
+  }
+  NVec3 GetWorldUp() override { return NPhysicsGlobals::WorldUp; }
+  // A free point swept against everything that blocks; the result list
+  // keeps its storage, so probing every frame does not allocate.
+  bool ProbeGround(NVec3 const& start, NVec3 const& end, NVec3& hitPosition, NVec3& hitNormal) override {
+    static NCollisionPoint probe;
+    static NUtilVector<NCollisionResult> results;
+    results.noShrink = true;
+    results.clear();
+    const uint32_t flags = SweepFlagStopAtHit | SweepFlagBlockersOnly;
+    const uint32_t everything = 0xFFFFFFFFu;
+    if (NCollisionSpace::GetInstance()->Sweep(results, &probe, start, end, flags, everything)) return false;
+    if (results.count == 0) return false;
+    hitPosition = results[0].Position;
+    hitNormal = results[0].SurfaceNormal;
+    return true;
+  }
+  float GetSkinDistance() override { return NCollisionSpace::GetSkin(); }
+
+ private:
+  static NSpatialComponent* Spatial(NEntity* entity) {
+    return entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
   }
 };
 

@@ -73,7 +73,9 @@ void NGLObjMgr::DestroyInstance() {
 
 void NGLObjMgr::ReleaseObject(NGLObject* object) {
   if (!object) return;
-  int i = objects.find(object);
-  if (i >= 0) objects.erase(unsigned(i), 1);
+  if (Instance) {
+    const int i = Instance->objects.find(object);
+    if (i >= 0) Instance->objects.erase(unsigned(i), 1);
+  }
   delete object;
 }

@@ -152,16 +152,18 @@ class NGLObjectTechniquePass : public NGLObject {
 
 class NGLObjMgr {
  public:
+  // Null once shut-down has destroyed the registry.
+  static NGLObjMgr* Instance;
   static NGLObjMgr* GetInstance();
+  // Frees the list only: objects still listed belong to their owners, which
+  // free them later in shut-down.
   static void DestroyInstance();
 
   void AddObject(NGLObject* object) { objects.push(object); }
-  // Removes the first entry of the object, keeping the order, and deletes it
-  // (listed or not); null does nothing.
-  void ReleaseObject(NGLObject* object);
+  // Removes the first entry of the object from the registry, keeping the
+  // order, and deletes it (listed or not); null does nothing. It never makes
+  // a registry, so owners freed after the registry's shut-down still work.
+  static void ReleaseObject(NGLObject* object);
 
   NUtilVector<NGLObject*> objects;
-
- private:
-  static NGLObjMgr* Instance;
 };

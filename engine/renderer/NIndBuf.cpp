@@ -30,7 +30,7 @@ void NIndBuf::free() {
   NRenderer* r = NRenderer::Instance;
   if (!r) {
     // The renderer went first; its context took the GL name along.
-    NGLObjMgr::GetInstance()->ReleaseObject(handle);
+    NGLObjMgr::ReleaseObject(handle);
     handle = nullptr;
     return;
   }

@@ -36,10 +36,9 @@ void NRenderTarget::free(bool external) {
     return;
   }
   // No renderer, so no context: the GL names are gone, only records are left.
-  NGLObjMgr* objects = NGLObjMgr::GetInstance();
-  objects->ReleaseObject(static_cast<NGLObject*>(colourTexture));
-  objects->ReleaseObject(static_cast<NGLObject*>(depthStencilBuffer));
-  objects->ReleaseObject(static_cast<NGLObject*>(framebuffer));
+  NGLObjMgr::ReleaseObject(static_cast<NGLObject*>(colourTexture));
+  NGLObjMgr::ReleaseObject(static_cast<NGLObject*>(depthStencilBuffer));
+  NGLObjMgr::ReleaseObject(static_cast<NGLObject*>(framebuffer));
   framebuffer = colourTexture = depthStencilBuffer = nullptr;
 }
 

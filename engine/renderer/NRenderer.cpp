@@ -9,7 +9,9 @@
 #include "engine/renderer/NGLApi.h"
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NShaderMgr.h"
+#include "engine/renderer/NShaderParams.h"
 
 NRenderer* NRenderer::Instance = nullptr;
 NRenderer::TextureLookupFn NRenderer::TextureLookup = nullptr;
@@ -96,6 +98,7 @@ void NRenderer::init(SDL_Window* window_, int& width, int& height, bool&, bool&,
   backBufferHeight = targetHeight = height;
   initialised = true;
   if (!rootPass) rootPass = new NRenderPass_Subpasses(NHashedString("__TROV_Root_Pass"));
+  NRenderInterface::SetInstance(this);
 }
 
 void NRenderer::reset(SDL_Window* window_, int& width, int& height, bool&, bool&) {
@@ -120,6 +123,7 @@ void NRenderer::reset(SDL_Window* window_, int& width, int& height, bool&, bool&
 }
 
 void NRenderer::deinit() {
+  if (NRenderInterface::Instance == this) NRenderInterface::SetInstance(nullptr);
   delete rootPass;
   rootPass = nullptr;
   DestroyAllRenderTargets();
@@ -308,6 +312,20 @@ void NRenderer::DestroyAllRenderGroups() {
 
 void NRenderer::AddRenderableToRenderGroup(NRenderableInterface* renderable, NHashedString group) {
   if (NRenderGroup* g = GetRenderGroup(group)) g->AddRenderable(renderable);
+}
+
+NShaderParamInformant* NRenderer::GetInformant(NRenderableInterface* renderable) { return renderable; }
+
+void NRenderer::SetMaterial(NRenderableInterface* renderable, NMaterialInterface* material) {
+  if (renderable) renderable->material = material;
+}
+
+NHashedString NRenderer::GetParamName(NShaderParamMapping* mapping) {
+  return mapping ? mapping->name : gNullStr;
+}
+
+void NRenderer::SetMatrixValue(NShaderParamMapping* mapping, NMat4 const& value) {
+  if (mapping) mapping->SetMatrixValue(value);
 }
 
 void NRenderer::RemoveRenderableFromRenderGroup(NRenderableInterface* renderable, NHashedString group) {

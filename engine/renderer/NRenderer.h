@@ -16,6 +16,7 @@
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NMat4.h"
 #include "engine/core/math/NVecMath.h"
+#include "engine/entity/NRenderInterface.h"
 #include "engine/renderer/NRenderData.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NTextureFormat.h"
@@ -52,7 +53,9 @@ struct NRendererTextureInfo {
   bool* mipmapsDirty = nullptr;
 };
 
-class NRenderer {
+// It is also the entity framework's way into the renderer: registered from
+// init to deinit.
+class NRenderer : public NRenderInterface {
  public:
   using Callback = void (*)();
   using TextureLookupFn = bool (*)(NHashedString name, NRendererTextureInfo& info);
@@ -62,7 +65,7 @@ class NRenderer {
   static void DestroyInstance();
 
   NRenderer();
-  ~NRenderer();
+  ~NRenderer() override;
   NRenderer(const NRenderer&) = delete;
   NRenderer& operator=(const NRenderer&) = delete;
 
@@ -142,7 +145,13 @@ class NRenderer {
   // Destroying a group also takes it out of every draw-groups pass.
   void DestroyRenderGroup(NHashedString name);
   void DestroyAllRenderGroups();
-  void AddRenderableToRenderGroup(NRenderableInterface* renderable, NHashedString group);
+  void AddRenderableToRenderGroup(NRenderableInterface* renderable, NHashedString group) override;
+  // The rest of the entity framework's face: a renderable is its own
+  // informant, a mapping knows its name and sends a matrix at once.
+  NShaderParamInformant* GetInformant(NRenderableInterface* renderable) override;
+  void SetMaterial(NRenderableInterface* renderable, NMaterialInterface* material) override;
+  NHashedString GetParamName(NShaderParamMapping* mapping) override;
+  void SetMatrixValue(NShaderParamMapping* mapping, NMat4 const& value) override;
   void RemoveRenderableFromRenderGroup(NRenderableInterface* renderable, NHashedString group);
   void RemoveRenderableFromAll(NRenderableInterface* renderable);
   void AddGroupToRenderPass(NHashedString group, NHashedString pass);
@@ -280,6 +289,9 @@ class NRenderer {
   bool presented = true;
   int32_t backBufferWidth = 0, backBufferHeight = 0;
   int32_t targetWidth = 0, targetHeight = 0;
+  // The viewport last set by the walk, as fractions of the target; screen
+  // space drawing reads its size in pixels from it.
+  NRenderViewport currentViewport;
 
   // Draw state.
   NVertBuf* currentVertexBuffer = nullptr;

@@ -37,7 +37,7 @@ void NRenderer::FreeVertexBuffer(void* handle) {
   if (!handle) return;
   NGLObject* object = static_cast<NGLObject*>(handle);
   gl->DeleteBuffer(object->glName);
-  NGLObjMgr::GetInstance()->ReleaseObject(object);
+  NGLObjMgr::ReleaseObject(object);
 }
 
 void NRenderer::CreateVertexDeclaration(const NVertStr* streams, int32_t count, void*& handle) {
@@ -47,7 +47,7 @@ void NRenderer::CreateVertexDeclaration(const NVertStr* streams, int32_t count, 
 }
 
 void NRenderer::FreeVertexDeclaration(void* handle) {
-  NGLObjMgr::GetInstance()->ReleaseObject(static_cast<NGLObject*>(handle));
+  NGLObjMgr::ReleaseObject(static_cast<NGLObject*>(handle));
 }
 
 // Binding any index buffer for its own work leaves element buffer 0 bound, so
@@ -90,7 +90,7 @@ void NRenderer::FreeIndexBuffer(void* handle) {
     indexCount = 0;
   }
   gl->DeleteBuffer(object->glName);
-  NGLObjMgr::GetInstance()->ReleaseObject(object);
+  NGLObjMgr::ReleaseObject(object);
 }
 
 void NRenderer::setVertexBuffer(NVertBuf* buffer) {

@@ -309,7 +309,6 @@ void NRenderer::FreeShader(void* handle) {
     currentTechnique = nullptr;
     currentPass = nullptr;
   }
-  NGLObjMgr* registry = NGLObjMgr::GetInstance();
   for (NGLObjectTechnique* technique : effect->techniques) {
     for (NGLObjectTechniquePass* pass : technique->passes) {
       if (pass->program()) {
@@ -320,15 +319,15 @@ void NRenderer::FreeShader(void* handle) {
         gl->DeleteShader(pass->pixelShader);
       }
       for (auto& entry : pass->paramHandles) {
-        if (entry.value->sampler) registry->ReleaseObject(entry.value->sampler);
-        registry->ReleaseObject(entry.value);
+        if (entry.value->sampler) NGLObjMgr::ReleaseObject(entry.value->sampler);
+        NGLObjMgr::ReleaseObject(entry.value);
       }
       pass->paramHandles.clear();
-      registry->ReleaseObject(pass);
+      NGLObjMgr::ReleaseObject(pass);
     }
-    registry->ReleaseObject(technique);
+    NGLObjMgr::ReleaseObject(technique);
   }
-  registry->ReleaseObject(effect);
+  NGLObjMgr::ReleaseObject(effect);
 }
 
 bool NRenderer::IsShaderActive(NShader* shader) const {

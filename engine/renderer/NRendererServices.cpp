@@ -6,6 +6,7 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderMgr.h"
@@ -39,6 +40,8 @@ void PresentBlankScene() {
 void ReleaseRendererAssets() {
   if (NRenderer::Instance) NRenderer::Instance->DestroyAllAssets();
 }
+
+void ClearShaderParams() { NShaderMgr::GetInstance()->ClearAllParams(); }
 
 void RenderFrame(bool presentFirst) {
   NRenderer* r = NRenderer::Instance;
@@ -84,12 +87,14 @@ void NRendererServices::Install() {
   NAppServices::InitRenderer = &InitRenderer;
   NAppServices::PresentBlankScene = &PresentBlankScene;
   NAppServices::ReleaseRendererAssets = &ReleaseRendererAssets;
+  NAppServices::ClearShaderParams = &ClearShaderParams;
   NAppServices::RenderFrame = &RenderFrame;
   NAppServices::DeviceLost = &DeviceLost;
   NVideoServices::RendererInitialised = &RendererInitialised;
   NVideoServices::ResetRenderer = &ResetRenderer;
   NVideoServices::AddRendererCallbacks = &AddRendererCallbacks;
   NCommandServices::RequestRenderTargetDump = &RequestRenderTargetDump;
+  NShutdown::SetStep(8, &NGLObjMgr::DestroyInstance);
   NShutdown::SetStep(9, &DestroyRenderer);
   bool registered = false;
   for (NRenderPathApplicator::Handler h : NRenderPathApplicator::Handlers)

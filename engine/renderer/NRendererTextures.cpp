@@ -145,7 +145,7 @@ void NRenderer::FreeTexture(void*& handle) {
   if (!handle) return;
   NGLObjectTexture* t = TextureRecord(handle);
   gl->DeleteTexture(t->glName);
-  NGLObjMgr::GetInstance()->ReleaseObject(t);
+  NGLObjMgr::ReleaseObject(t);
   handle = nullptr;
 }
 
@@ -235,12 +235,12 @@ void NRenderer::freeRenderTarget(NRenderTarget* target, void*& framebuffer, void
   if (depthStencilBuffer) {
     NGLObject* rb = static_cast<NGLObject*>(depthStencilBuffer);
     gl->DeleteRenderbuffer(rb->glName);
-    NGLObjMgr::GetInstance()->ReleaseObject(rb);
+    NGLObjMgr::ReleaseObject(rb);
   }
   if (framebuffer) {
     NGLObject* fb = static_cast<NGLObject*>(framebuffer);
     gl->DeleteFramebuffer(fb->glName);
-    NGLObjMgr::GetInstance()->ReleaseObject(fb);
+    NGLObjMgr::ReleaseObject(fb);
   }
   framebuffer = colourTexture = depthStencilBuffer = nullptr;
   if (!external) renderTargets.eraseElement(target);

@@ -143,6 +143,7 @@ void NRenderer::RA_SetTarget(NRenderTarget* target) {
 }
 
 void NRenderer::RA_UpdateViewport(NRenderViewport v) {
+  currentViewport = v;
   const float tw = float(targetWidth), th = float(targetHeight);
   const int32_t x = Near(v.X * tw);
   const int32_t y = Near((1.0f - v.Y - v.H) * th);

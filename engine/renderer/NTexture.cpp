@@ -109,7 +109,7 @@ void NTexture::ReleaseGPU() {
     NRenderer::Instance->FreeTexture(handle);
   } else {
     // The context went with the renderer; only the record is left.
-    NGLObjMgr::GetInstance()->ReleaseObject(static_cast<NGLObject*>(handle));
+    NGLObjMgr::ReleaseObject(static_cast<NGLObject*>(handle));
   }
   handle = nullptr;
 }

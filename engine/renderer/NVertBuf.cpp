@@ -70,8 +70,8 @@ void NVertBuf::free() {
   if (!r) {
     // The renderer (and its context) went first: the GL names went with the
     // context, only the registry objects are left to release.
-    for (int32_t i = 0; i < streamCount; ++i) NGLObjMgr::GetInstance()->ReleaseObject(streamHandles[i]);
-    NGLObjMgr::GetInstance()->ReleaseObject(declaration);
+    for (int32_t i = 0; i < streamCount; ++i) NGLObjMgr::ReleaseObject(streamHandles[i]);
+    NGLObjMgr::ReleaseObject(declaration);
     streamCount = 0;
     declaration = nullptr;
     return;

@@ -5,6 +5,7 @@
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
+#include "engine/present2d/NPresentationServices.h"
 #include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikMain.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   NInputServices::Install();
   NPhysicsServices::Install();
   NLogicServices::Install();
+  NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
   return VorlikMain(argc, argv);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NFileIO.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
 
@@ -89,12 +90,7 @@ int Dump(const char* in, const char* out) {
     std::fwrite(text.text, 1, size_t(text.length), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  const std::string temp = std::string(out) + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  bool ok = file && std::fwrite(text.text, 1, size_t(text.length), file) == size_t(text.length);
-  if (file) ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), out) != 0) {
-    std::remove(temp.c_str());
+  if (!WriteFileReplacing(out, text.text, size_t(text.length > 0 ? text.length : 0), "nddcook output")) {
     std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", out);
     return 1;
   }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,48 +68,39 @@ class PloventaTest : public ::testing::Test {
     ADD_FAILURE() << "requests did not finish";
   }
 
-  static std::string ClientIdPattern() { return "0x[0-9a-f]{8}"; }
-
   trov_test::TempUserFolder folder;
   trov_test::ScopedCore core{"TROV Ploventa Test"};
   TestClient* client = nullptr;
 };
 
-TEST_F(PloventaTest, ClientIdIsRandomPerInstallAndKept) {
-  const std::string id = client->GetHashedComputerName().text;
-  EXPECT_TRUE(std::regex_match(id, std::regex(ClientIdPattern()))) << id;
-
-  // Another client of the same install reads the same id back.
-  TestClient other;
-  EXPECT_EQ(std::string(other.GetHashedComputerName().text), id);
-
-  const std::string path =
-      folder.prefPath(core.GetPublisherName(), core.GetLocalAppDataPathName()) + "Config/" +
-      NPloventaClient::kClientIdFileName;
-  std::ifstream file(path);
-  std::string stored;
-  std::getline(file, stored);
-  EXPECT_EQ(stored, id);
-
-  // A damaged file is replaced by a fresh id.
-  {
-    std::ofstream damaged(path, std::ios::trunc);
-    damaged << "0xZZZZ";
+TEST_F(PloventaTest, ClientIdIsTheELFHashOfTheComputerNameOrItsOverride) {
+  // The game object's computer name decides the id unless a debug name is set.
+  NBaseGame game;
+  NCore* previous = NCore::Instance;
+  NCore::Instance = &game;
+  struct Case {
+    const char* computerName;
+    const char* override;
+    const char* id;
+  };
+  const Case kCases[] = {
+      // ((0x61 << 4) + 0x62) << 4) + 0x63 = 0x6783.
+      {"abc", "", "0x00006783"},
+      {"abc", "b", "0x00000062"},
+      // A byte above 0x7F counts as negative: 0xFFFFFFE9, then the top nibble
+      // folds into bits 4..7 and is cleared: 0x0FFFFF19.
+      {"\xE9", "", "0x0fffff19"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.computerName) + " / " + c.override);
+    game.computerName = c.computerName;
+    client->computerNameOverride = c.override;
+    EXPECT_STREQ(client->GetHashedComputerName().text, c.id);
   }
-  TestClient third;
-  const std::string fresh = third.GetHashedComputerName().text;
-  EXPECT_TRUE(std::regex_match(fresh, std::regex(ClientIdPattern()))) << fresh;
-  std::ifstream again(path);
-  std::getline(again, stored);
-  EXPECT_EQ(stored, fresh);
-}
-
-TEST_F(PloventaTest, DebugNameOverrideDecidesTheId) {
-  // ELF hash of "abc": ((0x61 << 4) + 0x62) << 4) + 0x63 = 0x6783.
-  client->computerNameOverride = "abc";
-  EXPECT_STREQ(client->GetHashedComputerName().text, "0x00006783");
-  client->computerNameOverride = NString();
-  EXPECT_TRUE(std::regex_match(client->GetHashedComputerName().text, std::regex(ClientIdPattern())));
+  // Every later request carries the id of the current override.
+  client->computerNameOverride = "b";
+  EXPECT_NE(std::string(client->BuildHandshakeForm().text).find("id%5Fclient=0x00000062"), std::string::npos);
+  NCore::Instance = previous;
 }
 
 TEST_F(PloventaTest, FormsListKeysInOrderWithUnderscoresEncoded) {

@@ -1,11 +1,13 @@
 #include "engine/core/NFileIO.h"
 
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -174,6 +176,89 @@ TEST(NFileIO, WholeFileReadsAndFolders) {
   EXPECT_TRUE(IsFolder(folder));
   EXPECT_NE(XCreateFolder(folder.c_str()), 0);  // exists already
   EXPECT_NE(XCreateFolder(""), 0);
+}
+
+TEST(NFileIO, ReplacingWriteReplacesTheFileWhole) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/settings.ini";
+  WriteText(path, "old contents, longer than the new");
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
+  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_FALSE(Exists(path + ".tmp"));
+  // Nothing to write still replaces the file.
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), nullptr, 0, "Test file"));
+  EXPECT_EQ(ReadText(path), "");
+
+  trov_test::LoggedOutput log;
+  EXPECT_FALSE(WriteFileReplacing(nullptr, "x", 1, "Test file"));
+  EXPECT_FALSE(WriteFileReplacing("", "x", 1, "Test file"));
+  EXPECT_EQ(log.Lines("Test file: no path given to write"), 2);
+}
+
+TEST(NFileIO, ReplacingWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
+  TempUserFolder temp;
+  const std::string path = temp.root() + "/save.bin";
+  WriteText(path, "previous");
+  // Every step the write takes, in order: each of the three bytes, the
+  // sync and the rename.
+  static std::vector<std::string> steps;
+  static size_t failAt;
+  const SafeWriteHook hook = [](ESafeWriteStep step, size_t done) {
+    const char* names[] = {"write", "sync", "rename"};
+    steps.push_back(std::string(names[step]) + " " + std::to_string(done));
+    return steps.size() - 1 != failAt;
+  };
+  const std::vector<std::string> kSteps = {"write 0", "write 1", "write 2", "sync 3", "rename 3"};
+  for (failAt = 0; failAt < kSteps.size(); ++failAt) {
+    SCOPED_TRACE(kSteps[failAt]);
+    steps.clear();
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
+    EXPECT_EQ(steps, std::vector<std::string>(kSteps.begin(), kSteps.begin() + long(failAt) + 1));
+    EXPECT_EQ(ReadText(path), "previous");
+    EXPECT_FALSE(Exists(path + ".tmp"));
+    EXPECT_EQ(log.Lines(("Test file " + path + ":").c_str()), 1);
+    EXPECT_EQ(log.Lines("left as it was"), 1);
+  }
+  steps.clear();
+  failAt = kSteps.size();
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
+  EXPECT_EQ(steps, kSteps);
+  EXPECT_EQ(ReadText(path), "abc");
+}
+
+TEST(NFileIO, ReplacingWriteReportsWhatStandsInItsWay) {
+  TempUserFolder temp;
+  const std::string missing = temp.root() + "/no/such/folder/file.txt";
+  // A target that is a folder cannot be replaced; nor can a folder standing
+  // where the temporary file goes be opened for writing.
+  const std::string folderTarget = temp.root() + "/target";
+  ASSERT_EQ(::mkdir(folderTarget.c_str(), 0700), 0);
+  const std::string blocked = temp.root() + "/blocked.txt";
+  WriteText(blocked, "kept");
+  ASSERT_EQ(::mkdir((blocked + ".tmp").c_str(), 0700), 0);
+
+  struct Case {
+    std::string path;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {missing, "cannot create"},
+      {folderTarget, "renaming"},
+      {blocked, "cannot create"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(WriteFileReplacing(c.path.c_str(), "new", 3, "Test file"));
+    EXPECT_EQ(log.Lines(("Test file " + c.path + ":").c_str()), 1) << log.Text();
+    EXPECT_EQ(log.Lines(c.logged), 1);
+    EXPECT_EQ(log.Lines((c.path + ".tmp").c_str()), 1);
+  }
+  EXPECT_TRUE(IsFolder(folderTarget));
+  EXPECT_FALSE(Exists(folderTarget + ".tmp"));
+  EXPECT_EQ(ReadText(blocked), "kept");
+  EXPECT_TRUE(IsFolder(blocked + ".tmp"));
 }
 
 TEST(NFileIO, LengthPrefixedStringsMatchTheirByteImage) {

@@ -72,4 +72,46 @@ TEST(PhysicsServices, StartUpFillsTheSeamsAndShutDownEmptiesThem) {
   NShutdown::SetStep(5, nullptr);
 }
 
+TEST(PhysicsServices, DrawingReadsTheDrawnStateFacingAndGroundThroughTheSeam) {
+  NPhysicsServices::Install();
+  NSpatialInterface* spatials = NSpatialInterface::Instance;
+  ASSERT_NE(spatials, nullptr);
+  {
+    NEntity plain;
+    EXPECT_FALSE(spatials->HasSpatialComponent(&plain));
+    EXPECT_EQ(spatials->GetDrawnScale(&plain), NVec3(1, 1, 1));
+    EXPECT_FALSE(spatials->FacingOppositeSource(&plain));
+
+    NEntity entity;
+    NSpatialComponent* spatial = entity.AddComponent<NSpatialComponent>();
+    spatial->Game_Curr.Position = NVec3(4, 0, 0);
+    spatial->Game_Curr.Scale = NVec3(2, 2, 1);
+    spatial->Init();
+    // The drawn state lags the current one until it is interpolated.
+    spatial->Game_Curr.Position = NVec3(8, 0, 0);
+    EXPECT_TRUE(spatials->HasSpatialComponent(&entity));
+    EXPECT_EQ(spatials->GetDrawnPosition(&entity), NVec3(4, 0, 0));
+    EXPECT_EQ(spatials->GetDrawnScale(&entity), NVec3(2, 2, 1));
+    spatial->Interpolate(0.5f);
+    EXPECT_EQ(spatials->GetDrawnPosition(&entity), NVec3(6, 0, 0));
+
+    NFacingComponent* facing = entity.AddComponent<NFacingComponent>();
+    facing->Facing = EFacing_Left;
+    EXPECT_TRUE(spatials->FacingOppositeSource(&entity));
+    facing->SourceFacesLeft = true;
+    EXPECT_FALSE(spatials->FacingOppositeSource(&entity));
+  }
+  {
+    // A probe stops a skin short of the first blocker below it.
+    auto floor = physics_test::Blocker(NVec3(0, 10, 0), NVec3(5, 1, 1));
+    NVec3 hit, normal;
+    ASSERT_TRUE(spatials->ProbeGround(NVec3(0, 0, 0), NVec3(0, 20, 0), hit, normal));
+    EXPECT_NEAR(hit.y, 9.0f - spatials->GetSkinDistance(), 1e-4f);
+    EXPECT_EQ(normal, NVec3(0, -1, 0));
+    EXPECT_FALSE(spatials->ProbeGround(NVec3(20, 0, 0), NVec3(20, 20, 0), hit, normal));
+  }
+  NPhysicsServices::Shutdown();
+  NShutdown::SetStep(5, nullptr);
+}
+
 }  // namespace

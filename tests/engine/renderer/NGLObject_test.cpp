@@ -21,16 +21,26 @@ TEST(NGLObjMgr, ObjectsRegisterOnCreationAndReleaseRemovesTheFirstEntry) {
   EXPECT_EQ(mgr->objects[before], a);
   EXPECT_EQ(mgr->objects[before + 1], b);
   mgr->AddObject(a);  // listed twice
-  mgr->ReleaseObject(a);
+  NGLObjMgr::ReleaseObject(a);
   EXPECT_EQ(mgr->objects.size(), before + 2);
   EXPECT_EQ(mgr->objects[before], b);  // order of the others kept
   EXPECT_EQ(CountListed(a), 1);        // the later entry stays (a dangling pointer now)
   mgr->objects.eraseElement(a);
-  mgr->ReleaseObject(nullptr);
+  NGLObjMgr::ReleaseObject(nullptr);
   // Not listed: deleted all the same (the sanitizer sees a leak otherwise).
   mgr->objects.eraseElement(b);
-  mgr->ReleaseObject(b);
+  NGLObjMgr::ReleaseObject(b);
   EXPECT_EQ(mgr->objects.size(), before);
+}
+
+TEST(NGLObjMgr, ReleaseAfterTheRegistryIsGoneDeletesWithoutMakingANewOne) {
+  // Shut-down destroys the registry before the renderer and the shader and
+  // texture managers free what they hold.
+  NGLObject* kept = new NGLObjectVertexBuffer(9, false);
+  NGLObjMgr::DestroyInstance();
+  ASSERT_EQ(NGLObjMgr::Instance, nullptr);
+  NGLObjMgr::ReleaseObject(kept);  // the sanitizer sees a leak if it is not deleted
+  EXPECT_EQ(NGLObjMgr::Instance, nullptr);
 }
 
 TEST(NGLObjMgr, TextureLockKeepsOneBufferOfFourBytesPerTexel) {
@@ -42,7 +52,7 @@ TEST(NGLObjMgr, TextureLockKeepsOneBufferOfFourBytesPerTexel) {
   p[31] = 1;  // whole buffer writable
   t->Unlock();
   EXPECT_EQ(t->lockBuffer, nullptr);
-  NGLObjMgr::GetInstance()->ReleaseObject(t);
+  NGLObjMgr::ReleaseObject(t);
 }
 
 using UniformSetters = RecordedRenderer;
@@ -135,10 +145,9 @@ TEST_F(UniformSetters, TextureBindsOncePerSamplerAndBuildsTargetMipmapsOnce) {
   r->setShaderTexture(texParam, NHashedString("Known"));
   EXPECT_EQ(gl.count("GenerateMipmap"), 0);
 
-  NGLObjMgr* mgr = NGLObjMgr::GetInstance();
-  mgr->ReleaseObject(s0->sampler);
-  mgr->ReleaseObject(s1->sampler);
-  mgr->ReleaseObject(s0);
-  mgr->ReleaseObject(s1);
-  mgr->ReleaseObject(texParam);
+  NGLObjMgr::ReleaseObject(s0->sampler);
+  NGLObjMgr::ReleaseObject(s1->sampler);
+  NGLObjMgr::ReleaseObject(s0);
+  NGLObjMgr::ReleaseObject(s1);
+  NGLObjMgr::ReleaseObject(texParam);
 }

@@ -18,6 +18,7 @@ class RendererServices : public RecordedRenderer {
     NAppServices::Reset();
     NVideoServices::Reset();
     NCommandServices::Reset();
+    NShutdown::SetStep(8, nullptr);
     NShutdown::SetStep(9, nullptr);
     NRenderPathApplicator::Handlers.clear();
     RecordedRenderer::TearDown();
@@ -33,11 +34,13 @@ TEST_F(RendererServices, InstallFillsTheFrameEntriesAndRegistersTheHandlerOnce) 
   NRendererServices::Install();
   ASSERT_EQ(NRenderPathApplicator::Handlers.size(), 1u);
   EXPECT_EQ(NRenderPathApplicator::Handlers[0], &NDefaultRenderPathHandlers::DefaultHandler);
-  for (bool filled : {NAppServices::InitRenderer != nullptr, NAppServices::PresentBlankScene != nullptr,
-                      NAppServices::ReleaseRendererAssets != nullptr, NAppServices::RenderFrame != nullptr,
-                      NAppServices::DeviceLost != nullptr, NVideoServices::RendererInitialised != nullptr,
-                      NVideoServices::ResetRenderer != nullptr,
-                      NVideoServices::AddRendererCallbacks != nullptr, NShutdown::Steps[9] != nullptr})
+  for (bool filled :
+       {NAppServices::InitRenderer != nullptr, NAppServices::PresentBlankScene != nullptr,
+        NAppServices::ReleaseRendererAssets != nullptr, NAppServices::RenderFrame != nullptr,
+        NAppServices::DeviceLost != nullptr, NVideoServices::RendererInitialised != nullptr,
+        NVideoServices::ResetRenderer != nullptr, NVideoServices::AddRendererCallbacks != nullptr,
+        NAppServices::ClearShaderParams != nullptr, NShutdown::Steps[8] != nullptr,
+        NShutdown::Steps[9] != nullptr})
     EXPECT_TRUE(filled);
 
   EXPECT_FALSE(NVideoServices::RendererInitialised());

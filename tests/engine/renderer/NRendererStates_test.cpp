@@ -12,7 +12,7 @@ class States : public RecordedRenderer {
  protected:
   void TearDown() override {
     r->currentPass = nullptr;
-    for (NGLObjectTechniquePass* p : passes) NGLObjMgr::GetInstance()->ReleaseObject(p);
+    for (NGLObjectTechniquePass* p : passes) NGLObjMgr::ReleaseObject(p);
     RecordedRenderer::TearDown();
   }
   // A pass made current with the given state file.

@@ -7,12 +7,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/NStreamMgr.h"
+#include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NPlainEntity.h"
+#include "engine/entity/NRenderInterface.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NIndBuf.h"
+#include "engine/renderer/NMaterial.h"
+#include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
+#include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NShaderParamInformant.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTechnique.h"
@@ -221,4 +233,101 @@ TEST_F(RendererGL, CompileErrorIsLoggedWithTheDriverTextAndThePassIsSkipped) {
   r->beginTechnique();
   EXPECT_FALSE(r->beginPass(0));
   EXPECT_EQ(r->currentPass, nullptr);
+}
+
+namespace {
+
+// A flat colour with the test effect that places its renderable by "wvpMat".
+class PlacedMaterial : public NMaterial {
+ public:
+  explicit PlacedMaterial(NVec4 colour_) : colour(colour_) {
+    SetDefaultTechnique(NRenderer::GetInstance()->loadShader("Effects/Placed.fxo", NHashedString("Placed")),
+                        NHashedString("Flat"));
+  }
+  ~PlacedMaterial() override { NRenderer::GetInstance()->unloadShader(NHashedString("Placed")); }
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    static const NHashedString kColor("Color");
+    if (m->name == kColor) {
+      m->SetVectorValue(colour);
+      return true;
+    }
+    return NMaterial::SetParam(m, pass, asker);
+  }
+  NVec4 colour;
+};
+
+// The lower left half of the screen in model space: (-1,-1), (1,-1), (-1,1).
+void MakeLowerLeftTriangle(NMesh& mesh) {
+  NMeshData data;
+  data.vertexCount = 3;
+  data.AddStream(StreamUsage_Position,
+                 std::vector<NVec3>{NVec3(-1, -1, 0), NVec3(1, -1, 0), NVec3(-1, 1, 0)});
+  data.indices = {0, 1, 2};
+  ASSERT_TRUE(mesh.CreateBuffers(data));
+}
+
+}  // namespace
+
+// A plain entity built from its cooked definition shows a mesh through the
+// real renderer, which the engine registered when it started; the effect's
+// matrix comes from the entity, since the mesh itself supplies none.
+TEST(RendererEntitiesGL, PlainEntityDrawsInItsGroupWithTheMatrixItSupplies) {
+  GLContext ctx;
+  TROV_REQUIRE_GL(ctx);
+  trov_test::TempUserFolder user;
+  trov_test::ScopedCore core{"RendererEntitiesGLTest", false};
+  trov_test::RecordingMessageBoxSink boxes;
+  NRenderer* r = renderer_test::StartRenderer(ctx);
+  EXPECT_EQ(NRenderInterface::Instance, r);
+  const std::string fixtures = SourceDir() + "/tests/engine/renderer/fixtures";
+  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(fixtures.c_str());
+  NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
+  NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+
+  // One draw-groups pass with one group under the root.
+  const NHashedString groupName("Scene Group");
+  NRenderPass_DrawGroups* scene = r->CreateRenderPass<NRenderPass_DrawGroups>(NHashedString("Scene"));
+  r->CreateRenderGroup(groupName);
+  r->AddGroupToRenderPass(groupName, NHashedString("Scene"));
+  r->rootPass->children.push(scene);
+  {
+    PlacedMaterial green(NVec4(0, 1, 0, 1));
+    NMesh mesh;
+    MakeLowerLeftTriangle(mesh);
+    NPlainEntity* entity = NEntityFactory::BuildEntity<NPlainEntity>(NHashedString("Entities/Crate.ndd"));
+    ASSERT_NE(entity, nullptr);
+    entity->AddRenderable(&mesh, &green, groupName);
+    EXPECT_EQ(mesh.material, &green);
+    EXPECT_EQ(mesh.GetDeferredSPI(), entity);
+    ASSERT_EQ(r->GetRenderGroup(groupName)->renderables.size(), 1u);
+    EXPECT_EQ(r->GetRenderGroup(groupName)->renderables[0], &mesh);
+
+    r->setViewportRect(0, 0, ctx.width(), ctx.height());
+    r->clear(NColor8(0, 0, 0, 255), 1.0f);
+    r->RenderAll();
+    glFinish();
+    // Placed as it stands in model space: a zero matrix would draw nothing,
+    // any other placement would move the diagonal.
+    EXPECT_EQ(ctx.pixel(4, 4), kGreen);
+    EXPECT_EQ(ctx.pixel(ctx.width() - 12, 8), kGreen);
+    EXPECT_EQ(ctx.pixel(8, ctx.height() - 12), kGreen);
+    EXPECT_EQ(ctx.pixel(ctx.width() - 4, ctx.height() - 4), kBlack);
+    EXPECT_EQ(ctx.pixel(ctx.width() - 12, ctx.height() - 20), kBlack);
+
+    NEntityFactory::DestroyEntity(entity);
+    // The mesh leaves its group when it goes, whether or not the entity took it out.
+  }
+  EXPECT_TRUE(r->GetRenderGroup(groupName)->renderables.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  r->rootPass->children.clear();
+  NRenderer::DestroyInstance();
+  EXPECT_EQ(NRenderInterface::Instance, nullptr);
+  NShaderMgr::DestroyInstance();
+  NSerialResource::DestroyInstance();
+  NDefMgr::DestroyInstance();
+  NEntityFactory::EntityCreationCallbacks.clear();
+  NDefinitionApplicator::CreationCallbacks.clear();
+  NStreamMgr::DestroyInstance();
 }

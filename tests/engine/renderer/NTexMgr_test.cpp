@@ -435,8 +435,8 @@ class Bindings : public Textures {
   }
   void TearDown() override {
     activeShader.shaderHandle = nullptr;
-    NGLObjMgr::GetInstance()->ReleaseObject(activePass);
-    NGLObjMgr::GetInstance()->ReleaseObject(idlePass);
+    NGLObjMgr::ReleaseObject(activePass);
+    NGLObjMgr::ReleaseObject(idlePass);
     NGLObjMgr::GetInstance()->objects.eraseElement(&fakeEffect);
     Textures::TearDown();
   }

@@ -24,7 +24,7 @@ class Buffers : public RecordedRenderer {
   }
   void TearDown() override {
     r->currentPass = nullptr;
-    NGLObjMgr::GetInstance()->ReleaseObject(pass);
+    NGLObjMgr::ReleaseObject(pass);
     RecordedRenderer::TearDown();
   }
   static constexpr const char* kState =
@@ -47,7 +47,7 @@ TEST_F(Buffers, AttributesMapOneNamePerUsageLaterEntriesWinning) {
   const NHashedString first("firstPos", true), second("secondPos", true);
   const NHashedString later = first < second ? second : first;
   EXPECT_EQ(p->attributeMap[int32_t(StreamUsage_Position)], later);
-  NGLObjMgr::GetInstance()->ReleaseObject(p);
+  NGLObjMgr::ReleaseObject(p);
 }
 
 TEST_F(Buffers, StreamsConnectToThePassAttributesOnceAndCopyTheirData) {

@@ -1,0 +1,102 @@
+#include "engine/app/NBaseGame.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#include "engine/app/NWindowFactory.h"
+
+// The SDL event queue, pumped once per iteration by isRunning: window events
+// and text input, which is cached and handed to the top text receiver.
+
+uint32_t NBaseGame::lastTextInputTimestamp = 0;
+
+bool NBaseGame::isRunning() {
+  bool result = !NCore::WantsToQuit;
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    if (!HandleSDLEvent(event)) result = false;
+  return result;
+}
+
+bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
+  auto resize = [this] {
+    int w = 0, h = 0;
+    if (gameWindow && gameWindow->Window) SDL_GetWindowSize(gameWindow->Window, &w, &h);
+    SetResolution(w, h);
+    ResetRenderer();
+  };
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          maximised = true;
+          resize();
+          break;
+        case SDL_WINDOWEVENT_RESIZED:
+          resize();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          maximised = false;
+          resize();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          QuitGame();
+          return false;
+        default:
+          break;
+      }
+      return true;
+    case SDL_QUIT:
+      // A termination signal or a logout: close as the window would, so the
+      // settings are saved.
+      QuitGame();
+      return false;
+    case SDL_TEXTEDITING:
+      EditTextInterface(event.edit);
+      return true;
+    case SDL_TEXTINPUT: {
+      // Every event is kept: typing and pasting can give several events in
+      // the same millisecond.
+      lastTextInputTimestamp = event.text.timestamp;
+      char text[sizeof(event.text.text) + 1] = {};
+      std::memcpy(text, event.text.text, sizeof(event.text.text));
+      SDLTextInputMirror mirror;
+      mirror.text = text;
+      textInputCache.push(mirror);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+void NBaseGame::DispatchCachedSDLEvents() {
+  for (unsigned i = 0; i < textInputCache.size(); ++i) {
+    SDL_TextInputEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = SDL_TEXTINPUT;
+    const NString& text = textInputCache[i].text;
+    const size_t n = text.length > 0 ? size_t(text.length) : 0;
+    std::memcpy(event.text, text.text, n < sizeof(event.text) - 1 ? n : sizeof(event.text) - 1);
+    // Looked up again for every entry: a receiver may close while handling one.
+    if (!textInputReceivers.empty()) textInputReceivers[textInputReceivers.size() - 1]->InputText(event);
+  }
+  textInputCache.clear();
+}
+
+void NBaseGame::AddVELMTextInterface(VELMTextInput* receiver) {
+  if (receiver) textInputReceivers.pushUniqueElement(receiver);
+}
+
+void NBaseGame::RemoveVELMTextInterface(VELMTextInput* receiver) {
+  textInputReceivers.eraseElement(receiver);
+}
+
+void NBaseGame::EditTextInterface(const SDL_TextEditingEvent& event) {
+  if (!textInputReceivers.empty()) textInputReceivers[textInputReceivers.size() - 1]->EditText(event);
+}
+
+void NBaseGame::InputTextInterface(const SDL_TextInputEvent& event) {
+  if (!textInputReceivers.empty()) textInputReceivers[textInputReceivers.size() - 1]->InputText(event);
+}

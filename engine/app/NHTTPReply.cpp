@@ -1,0 +1,295 @@
+#include "engine/app/NHTTP.h"
+
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "engine/core/NLogger.h"
+
+// The reply reader: status line, headers, framing and body, one block at a
+// time and without any I/O, so the worker and the fuzzer run the same code.
+
+namespace {
+
+// Digits only, nothing else: a Content-Length of "12abc" or " 5, 5" is damage.
+bool ParseUnsigned(const char* text, int64_t& value) {
+  if (!text || *text < '0' || *text > '9') return false;
+  int64_t v = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (v > (INT64_MAX - 9) / 10) return false;
+    v = v * 10 + (*text - '0');
+  }
+  if (*text) return false;
+  value = v;
+  return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool TakeDigits(std::string_view& s, int64_t& value) {
+  size_t n = 0;
+  int64_t v = 0;
+  for (; n < s.size() && s[n] >= '0' && s[n] <= '9'; ++n) {
+    if (v > (INT64_MAX - 9) / 10) return false;
+    v = v * 10 + (s[n] - '0');
+  }
+  if (n == 0) return false;
+  s.remove_prefix(n);
+  value = v;
+  return true;
+}
+
+// "bytes first-last/complete" (complete may be '*'): the first byte, or -1.
+int64_t RangeStart(const std::string& text) {
+  std::string_view s = Trimmed(text);
+  if (s.size() < 6 || strncasecmp(s.data(), "bytes", 5) != 0 || !IsBlank(s[5])) return -1;
+  s = Trimmed(s.substr(6));
+  int64_t first = 0, last = 0, complete = -1;
+  if (!TakeDigits(s, first) || s.empty() || s.front() != '-') return -1;
+  s.remove_prefix(1);
+  if (!TakeDigits(s, last) || s.empty() || s.front() != '/' || last < first) return -1;
+  s.remove_prefix(1);
+  if (s == "*") return first;
+  if (!TakeDigits(s, complete) || !s.empty() || last >= complete) return -1;
+  return first;
+}
+
+NHTTPReply::Result Damage(NHTTPReply& reply, const char* format, ...) __attribute__((format(printf, 2, 3)));
+NHTTPReply::Result Damage(NHTTPReply& reply, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  reply.error = text;
+  reply.result = NHTTPReply::Result::Damaged;
+  std::string().swap(reply.pending);
+  return reply.result;
+}
+
+// Reads the header block held in reply.pending (without its blank line) and
+// works out how the body is framed.
+bool TakeHeaderBlock(NHTTPReply& reply) {
+  using Stage = NHTTPReply::Stage;
+  using Framing = NHTTPReply::Framing;
+  const std::string& block = reply.pending;
+  reply.status = NHTTPMgr::ParseStatusCode(block.data(), block.size());
+  NINIFileParser parser;
+  parser.ParseINIFileText(block.data(), int(block.size()), &NHTTPMgr::ParseHTTPHeader, &reply.headers);
+
+  const auto header = [&reply](const char* name) -> const std::string* {
+    const auto found = reply.headers.find(name);
+    return found == reply.headers.end() ? nullptr : &found->second;
+  };
+  if (const std::string* length = header("content-length")) {
+    if (!ParseUnsigned(length->c_str(), reply.contentLength)) {
+      Damage(reply, "bad Content-Length \"%.64s\"", length->c_str());
+      return false;
+    }
+  }
+  bool chunked = false;
+  if (const std::string* codings = header("transfer-encoding")) {
+    // Identity changes nothing; chunked must be the only other coding.
+    std::string_view rest = *codings;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string_view coding = Trimmed(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (coding.empty() || (coding.size() == 8 && strncasecmp(coding.data(), "identity", 8) == 0)) continue;
+      if (coding.size() == 7 && strncasecmp(coding.data(), "chunked", 7) == 0 && !chunked) {
+        chunked = true;
+        continue;
+      }
+      if (reply.contentLength < 0) {
+        Damage(reply, "unsupported transfer coding \"%.64s\"", codings->c_str());
+        return false;
+      }
+    }
+  }
+  if (const std::string* range = header("content-range")) reply.rangeStart = RangeStart(*range);
+
+  // The announced length wins over chunking; without either the close ends the body.
+  if (reply.status == 204 || reply.status == 304) {
+    reply.framing = Framing::Length;
+    reply.stage = Stage::Done;
+  } else if (reply.contentLength >= 0) {
+    reply.framing = Framing::Length;
+    reply.chunkLeft = uint64_t(reply.contentLength);
+    reply.stage = reply.contentLength > 0 ? Stage::LengthBody : Stage::Done;
+  } else if (chunked) {
+    reply.framing = Framing::Chunked;
+    reply.stage = Stage::ChunkSize;
+  } else {
+    reply.framing = Framing::UntilClose;
+    reply.stage = Stage::UntilClose;
+  }
+  return true;
+}
+
+// Moves bytes up to and including the next LF into reply.pending. True when
+// a whole line is held; false when more bytes are needed or the line grew
+// too long (which damages the reply).
+bool TakeLine(NHTTPReply& reply, const char*& p, const char* end, const char* what) {
+  const void* lf = std::memchr(p, '\n', size_t(end - p));
+  const size_t take = lf ? size_t(static_cast<const char*>(lf) - p) + 1 : size_t(end - p);
+  if (reply.pending.size() + take > size_t(NHTTPMgr::kMaxHeaderBytes)) {
+    Damage(reply, "%s longer than %d bytes", what, NHTTPMgr::kMaxHeaderBytes);
+    return false;
+  }
+  reply.pending.append(p, take);
+  p += take;
+  return lf != nullptr;
+}
+
+// The chunk size line in reply.pending: hexadecimal digits, optional blanks
+// and extensions, CR LF.
+bool TakeChunkSize(NHTTPReply& reply) {
+  const std::string& line = reply.pending;
+  const long long at = (long long)reply.bodyBytes;
+  if (line.size() < 2 || line[line.size() - 2] != '\r') {
+    Damage(reply, "chunk size line after body byte %lld does not end in CR LF", at);
+    return false;
+  }
+  const size_t stop = line.size() - 2;
+  size_t i = 0;
+  uint64_t size = 0;
+  for (; i < stop && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
+    if (size >= (uint64_t(1) << 56)) {
+      Damage(reply, "chunk size after body byte %lld is too large", at);
+      return false;
+    }
+    const char c = line[i];
+    size = size * 16 + uint64_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  const size_t digits = i;
+  while (i < stop && IsBlank(line[i])) ++i;
+  if (digits == 0 || (i < stop && line[i] != ';')) {
+    Damage(reply, "bad chunk size line \"%.32s\" after body byte %lld", line.substr(0, stop).c_str(), at);
+    return false;
+  }
+  reply.pending.clear();
+  reply.chunkLeft = size;
+  reply.stage = size == 0 ? NHTTPReply::Stage::Trailers : NHTTPReply::Stage::ChunkData;
+  return true;
+}
+
+// Takes up to reply.chunkLeft body bytes.
+void TakeBody(NHTTPReply& reply, const char*& p, const char* end, std::string& body) {
+  const size_t take = size_t(std::min<uint64_t>(reply.chunkLeft, uint64_t(end - p)));
+  body.append(p, take);
+  p += take;
+  reply.chunkLeft -= take;
+  reply.bodyBytes += int64_t(take);
+}
+
+}  // namespace
+
+NHTTPReply::Result NHTTPMgr::ParseReply(NHTTPReply& reply, const char* data, size_t size, bool closed,
+                                        std::string& body) {
+  using Result = NHTTPReply::Result;
+  using Stage = NHTTPReply::Stage;
+  if (reply.result != Result::NeedMore) return reply.result;
+  if (!data || size == 0) {
+    data = "";
+    size = 0;
+  }
+  reply.received += int64_t(size);
+  const char* p = data;
+  const char* const end = data + size;
+  const size_t maxHeader = size_t(kMaxHeaderBytes);
+  while (reply.stage != Stage::Done && p < end) {
+    switch (reply.stage) {
+      case Stage::Header: {
+        const size_t held = reply.pending.size();
+        const size_t take = std::min(maxHeader + 1 - held, size_t(end - p));
+        reply.pending.append(p, take);
+        const size_t at = reply.pending.find("\r\n\r\n", held >= 3 ? held - 3 : 0);
+        if (at == std::string::npos || at + 4 > maxHeader) {
+          if (at != std::string::npos || reply.pending.size() > maxHeader)
+            return Damage(reply, "header block longer than %d bytes", kMaxHeaderBytes);
+          p += take;
+          break;
+        }
+        p += at + 4 - held;
+        reply.headerLength = int64_t(at + 4);
+        reply.pending.resize(at);
+        if (!TakeHeaderBlock(reply)) return reply.result;
+        reply.pending.clear();
+        break;
+      }
+      case Stage::LengthBody:
+      case Stage::ChunkData:
+        TakeBody(reply, p, end, body);
+        if (reply.chunkLeft == 0) reply.stage = reply.stage == Stage::LengthBody ? Stage::Done : Stage::ChunkEnd;
+        break;
+      case Stage::ChunkSize:
+        if (TakeLine(reply, p, end, "chunk size line")) {
+          if (!TakeChunkSize(reply)) return reply.result;
+        } else if (reply.result == Result::Damaged) {
+          return reply.result;
+        }
+        break;
+      case Stage::ChunkEnd:
+        while (reply.pending.size() < 2 && p < end) reply.pending.push_back(*p++);
+        if (reply.pending.size() < 2) break;
+        if (reply.pending != "\r\n")
+          return Damage(reply, "chunk ending at body byte %lld is not followed by CR LF", (long long)reply.bodyBytes);
+        reply.pending.clear();
+        reply.stage = Stage::ChunkSize;
+        break;
+      case Stage::Trailers: {
+        // Trailer lines up to a blank one; chunkLeft counts their bytes.
+        const char* start = p;
+        const bool whole = TakeLine(reply, p, end, "trailer line");
+        if (reply.result == Result::Damaged) return reply.result;
+        reply.chunkLeft += uint64_t(p - start);
+        if (reply.chunkLeft > maxHeader) return Damage(reply, "trailers longer than %d bytes", kMaxHeaderBytes);
+        if (!whole) break;
+        const bool blank = reply.pending == "\r\n" || reply.pending == "\n";
+        reply.pending.clear();
+        if (blank) reply.stage = Stage::Done;
+        break;
+      }
+      case Stage::UntilClose:
+        body.append(p, size_t(end - p));
+        reply.bodyBytes += int64_t(end - p);
+        p = end;
+        break;
+      case Stage::Done:
+        break;
+    }
+  }
+  if (reply.stage == Stage::Done) {
+    reply.result = Result::Complete;
+    std::string().swap(reply.pending);
+    return reply.result;
+  }
+  if (!closed) return reply.result;
+  switch (reply.stage) {
+    case Stage::UntilClose:
+    case Stage::Trailers:  // the last chunk came: the body is whole
+      reply.stage = Stage::Done;
+      reply.result = Result::Complete;
+      std::string().swap(reply.pending);
+      return reply.result;
+    case Stage::Header:
+      return Damage(reply, "the connection closed before a whole header block (%lld bytes)",
+                    (long long)reply.received);
+    case Stage::LengthBody:
+      return Damage(reply, "the connection closed after %lld of %lld body bytes", (long long)reply.bodyBytes,
+                    (long long)reply.contentLength);
+    default:
+      return Damage(reply, "the connection closed after %lld body bytes, before the last chunk",
+                    (long long)reply.bodyBytes);
+  }
+}

@@ -1,0 +1,228 @@
+#include "engine/present2d/NPresentationServices.h"
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NEngineSettings.h"
+#include "engine/app/NStartup.h"
+#include "engine/app/NVideoModes.h"
+#include "engine/core/NLogger.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NPresentationInterface.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/present2d/NCameraComponent.h"
+#include "engine/present2d/NColorBlind.h"
+#include "engine/present2d/NFinalPassMaterial.h"
+#include "engine/present2d/NLightComponent.h"
+#include "engine/present2d/NPreHUDPassMaterial.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/present2d/NResolutionSensitive.h"
+#include "engine/present2d/NSPIComponent.h"
+#include "engine/present2d/NShadowComponent.h"
+#include "engine/present2d/NSpriteComponent.h"
+#include "engine/present2d/NSubPalMgr.h"
+#include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NRenderer.h"
+
+NResSensQuad* NPresentationServices::PreHUDQuad = nullptr;
+NResSensQuad* NPresentationServices::FinalQuad = nullptr;
+NResSensCamera* NPresentationServices::EngineCamera = nullptr;
+
+namespace {
+
+// The master palette's place in the ordered shut-down.
+constexpr int kSubPalShutdownStep = 3;
+// No screen comes near this share of itself; more is a typing error.
+constexpr float kMaxScreenShare = 8.0f;
+
+// What the entity framework asks of this folder.
+class Presentation : public NPresentationInterface {
+ public:
+  NMat4 GetViewProjMatrix(NCamera* camera) override { return camera ? camera->getViewProjMatrix() : NMat4(); }
+  void AddRenderableComponent(NEntity* entity) override {
+    if (entity) entity->AddComponent<NRenderableComponent>();
+  }
+  void AddCameraComponent(NEntity* entity, NCamera* camera) override {
+    if (entity) entity->AddComponent<NCameraComponent>()->camera = camera;
+  }
+  void AddRenderable(NEntity* entity, NRenderableInterface* renderable, NHashedString name) override {
+    NRenderableComponent* component = entity ? entity->GetComponent<NRenderableComponent>() : nullptr;
+    if (component) component->AddRenderable(renderable, name);
+  }
+  void RemoveRenderables(NEntity* entity) override {
+    NRenderableComponent* component = entity ? entity->GetComponent<NRenderableComponent>() : nullptr;
+    if (component) component->RemoveRenderables();
+  }
+  void SetRenderableVisibility(NRTTIBase* object, bool visible) override {
+    if (NRenderableComponent* component = Resolve<NRenderableComponent>(object)) component->SetVisibility(visible);
+  }
+};
+
+// Lives until exit, so the seam never outlives it.
+Presentation& ThePresentation() {
+  static Presentation presentation;
+  return presentation;
+}
+
+void SetEntityVisibility(NEntity* entity, bool visible) { ThePresentation().SetRenderableVisibility(entity, visible); }
+
+void SetCameraFOV(NCamera* camera, float degrees) {
+  if (camera) camera->setFOV(degrees);
+}
+
+void ResolutionChanged(NResolutionSensitive* object, int width, int height) {
+  if (object) object->ResolutionChanged(width, height);
+}
+
+bool PreHUDPassQuadExists() { return NPresentationServices::PreHUDQuad != nullptr; }
+
+void DropPreHUDPassMaterial() {
+  NResSensQuad* quad = NPresentationServices::PreHUDQuad;
+  if (!quad) return;
+  delete quad->material;
+  quad->material = nullptr;
+}
+
+void SetPreHUDPassMaterial(NMaterial* material) {
+  NResSensQuad* quad = NPresentationServices::PreHUDQuad;
+  if (!quad) {
+    delete material;
+    return;
+  }
+  if (quad->material != material) delete quad->material;
+  quad->material = material;
+}
+
+NMaterial* NewPreHUDPassMaterial(int level) { return new NPreHUDPassMaterial(level); }
+NMaterial* NewFinalPassMaterial() { return new NFinalPassMaterial(); }
+
+NDefaultRenderPathHandlers::ScreenSizedTargetFn gPreviousTargetMaker = nullptr;
+
+NRenderTarget* MakeScreenSizedTarget(NHashedString name, float widthShare, float heightShare, NTextureFormat format,
+                                     bool mips, bool depthStencil) {
+  if (!(widthShare > 0.0f && heightShare > 0.0f && widthShare <= kMaxScreenShare &&
+        heightShare <= kMaxScreenShare)) {
+    NLog("NPresentationServices: render target \"%s\" of %g x %g of the screen skipped", name.getString(),
+         double(widthShare), double(heightShare));
+    return nullptr;
+  }
+  return new NResSensTarget(widthShare, heightShare, name, format, mips, depthStencil);
+}
+
+template <typename C>
+void Register() {
+  NDefaultCreationCallbacks::RegisterComponentClass<C>();
+}
+
+template <typename C>
+void Withdraw() {
+  if (NDefaultCreationCallbacks::GetHandler(C::StaticGetClassName()) == &NDefaultCreationCallbacks::HandleComponent<C>)
+    NDefaultCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
+}
+
+template <typename F>
+void ClearIfOurs(F*& entry, F* ours) {
+  if (entry == ours) entry = nullptr;
+}
+
+// Deletes a pass quad together with the material it owns.
+void DeleteQuad(NResSensQuad*& quad) {
+  if (!quad) return;
+  delete quad->material;
+  quad->material = nullptr;
+  delete quad;
+  quad = nullptr;
+}
+
+}  // namespace
+
+void NPresentationServices::Install() {
+  NPresentationInterface::SetInstance(&ThePresentation());
+  NAppServices::SetEntityVisibility = &SetEntityVisibility;
+  NAppServices::LoadEngineAssets = &NPresentationServices::LoadEngineAssets;
+  NAppServices::UnloadEngineAssets = &NPresentationServices::UnloadEngineAssets;
+  NSettingsServices::SetCameraFOV = &SetCameraFOV;
+  NVideoServices::ResolutionChanged = &ResolutionChanged;
+  NVideoServices::PreHUDPassQuadExists = &PreHUDPassQuadExists;
+  NVideoServices::DropPreHUDPassMaterial = &DropPreHUDPassMaterial;
+  NVideoServices::SetPreHUDPassMaterial = &SetPreHUDPassMaterial;
+  NVideoServices::NewPreHUDPassMaterial = &NewPreHUDPassMaterial;
+  NVideoServices::NewFinalPassMaterial = &NewFinalPassMaterial;
+  if (NDefaultRenderPathHandlers::MakeScreenSizedTarget != &MakeScreenSizedTarget) {
+    gPreviousTargetMaker = NDefaultRenderPathHandlers::MakeScreenSizedTarget;
+    NDefaultRenderPathHandlers::MakeScreenSizedTarget = &MakeScreenSizedTarget;
+  }
+  Register<NRenderableComponent>();
+  Register<NSpriteComponent>();
+  Register<NCameraComponent>();
+  Register<NSPIComponent>();
+  Register<NLightComponent>();
+  Register<NShadowComponent>();
+  NColorBlind::InitMatrices();
+  NShutdown::SetStep(kSubPalShutdownStep, &NSubPalMgr::DestroyInstance);
+  NShutdown::AddRelease(&NPresentationServices::Release);
+}
+
+void NPresentationServices::Release() {
+  if (NPresentationInterface::Instance == &ThePresentation()) NPresentationInterface::SetInstance(nullptr);
+  ClearIfOurs(NAppServices::SetEntityVisibility, &SetEntityVisibility);
+  ClearIfOurs(NAppServices::LoadEngineAssets, &NPresentationServices::LoadEngineAssets);
+  ClearIfOurs(NAppServices::UnloadEngineAssets, &NPresentationServices::UnloadEngineAssets);
+  ClearIfOurs(NSettingsServices::SetCameraFOV, &SetCameraFOV);
+  ClearIfOurs(NVideoServices::ResolutionChanged, &ResolutionChanged);
+  ClearIfOurs(NVideoServices::PreHUDPassQuadExists, &PreHUDPassQuadExists);
+  ClearIfOurs(NVideoServices::DropPreHUDPassMaterial, &DropPreHUDPassMaterial);
+  ClearIfOurs(NVideoServices::SetPreHUDPassMaterial, &SetPreHUDPassMaterial);
+  ClearIfOurs(NVideoServices::NewPreHUDPassMaterial, &NewPreHUDPassMaterial);
+  ClearIfOurs(NVideoServices::NewFinalPassMaterial, &NewFinalPassMaterial);
+  if (NDefaultRenderPathHandlers::MakeScreenSizedTarget == &MakeScreenSizedTarget) {
+    NDefaultRenderPathHandlers::MakeScreenSizedTarget = gPreviousTargetMaker;
+    gPreviousTargetMaker = nullptr;
+  }
+  Withdraw<NRenderableComponent>();
+  Withdraw<NSpriteComponent>();
+  Withdraw<NCameraComponent>();
+  Withdraw<NSPIComponent>();
+  Withdraw<NLightComponent>();
+  Withdraw<NShadowComponent>();
+  // Assets still held here (a start that never reached its end) go while
+  // their renderer is still there.
+  UnloadEngineAssets();
+  NSpriteComponent::SubPalMap.clear();
+}
+
+void NPresentationServices::LoadEngineAssets() {
+  NBaseGame* game = NBaseGame::GetInstance();
+  if (!game) return;
+  UnloadEngineAssets();
+
+  static const NHashedString fov("FOV");
+  const float degrees = NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, fov);
+  const float aspect =
+      game->screenHeight > 0 ? float(game->screenWidth) / float(game->screenHeight) : 1.0f;
+  NResSensCamera* camera = new NResSensCamera(degrees * 0.017453292f, aspect, 0.01f, 1000.0f);
+  camera->update();
+  EngineCamera = camera;
+  game->camera = camera;
+
+  NRenderer* r = NRenderer::GetInstance();
+  PreHUDQuad = new NResSensQuad();
+  r->AddRenderableToRenderGroup(PreHUDQuad, game->GetPreHUDGroupName());
+  PreHUDQuad->material = game->GetNewPreHUDPassMaterial();
+  FinalQuad = new NResSensQuad(1.0f, 1.0f, true);
+  r->AddRenderableToRenderGroup(FinalQuad, game->GetFinalGroupName());
+  FinalQuad->material = game->GetNewFinalPassMaterial();
+  game->OnRenderPipelineChanged();
+}
+
+void NPresentationServices::UnloadEngineAssets() {
+  DeleteQuad(PreHUDQuad);
+  DeleteQuad(FinalQuad);
+  if (!EngineCamera) return;
+  // A game may have put a camera of its own in place; that one is its own.
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (game && game->camera == EngineCamera) game->camera = nullptr;
+  delete EngineCamera;
+  EngineCamera = nullptr;
+}

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Writes the engine's five pre-HUD pass effects, one per anti-aliasing level.
+
+The data build copies the files into the runtime folder. Run this again
+after changing the shader:
+
+    tools/fxaa/write_fxaa_effects.py data
+
+Each level is its own effect ("__TROV_FXAA_<Level>.fxo": a description, a
+vertex and a pixel shader and a state file), so the shader never branches on
+the level; the levels differ only in the constants below. The pixel shader
+is a fast approximate anti-aliasing of our own: where the local contrast is
+high enough it finds the edge through the pixel, how far along the edge its
+ends lie, and samples across the edge by the share of the pixel the edge
+covers; a lone pixel of odd colour is softened as well.
+"""
+import os
+import sys
+
+# (name, on, relative threshold, absolute threshold, search steps, sub-pixel share)
+LEVELS = [
+    ("None", False, 0.0, 0.0, 0, 0.0),
+    ("Low", True, 0.250, 0.0833, 3, 0.25),
+    ("Medium", True, 0.166, 0.0625, 6, 0.50),
+    ("High", True, 0.125, 0.0312, 10, 0.75),
+    ("Ultra", True, 0.063, 0.0312, 16, 1.00),
+]
+
+DESCRIPTION = """<!-- The pre-HUD pass, anti-aliasing level {name}: one pass. -->
+<technique name="PreHUDPassTechnique">
+  <pass name="P0"></pass>
+</technique>
+"""
+
+VERTEX = """#version 110
+// The screen quad as it is; texture coordinates pass through.
+attribute vec3 inPosition;
+attribute vec2 inTexCoord;
+varying vec2 texCoord;
+
+void main() {{
+  texCoord = inTexCoord;
+  gl_Position = vec4(inPosition, 1.0);
+}}
+"""
+
+PLAIN = """#version 110
+// Anti-aliasing level {name}: the frame copied as it is, faded.
+uniform sampler2D PreHUDSampler;
+uniform float FadeOut;
+varying vec2 texCoord;
+
+void main() {{
+  gl_FragColor = vec4(texture2D(PreHUDSampler, texCoord).rgb * FadeOut, 1.0);
+}}
+"""
+
+SMOOTHING = """#version 110
+// Anti-aliasing level {name}, then the fade.
+uniform sampler2D PreHUDSampler;
+uniform vec4 rcpFrame;
+uniform bool bUseFXAA;
+uniform float FadeOut;
+varying vec2 texCoord;
+
+const float kRelativeThreshold = {relative:.4f};
+const float kAbsoluteThreshold = {absolute:.4f};
+const int kSearchSteps = {steps};
+const float kSubPixel = {subpix:.2f};
+
+float Luma(vec2 at) {{ return dot(texture2D(PreHUDSampler, at).rgb, vec3(0.299, 0.587, 0.114)); }}
+
+vec3 Smoothed(vec2 uv) {{
+  vec2 px = rcpFrame.xy;
+  vec3 centre = texture2D(PreHUDSampler, uv).rgb;
+  float m = dot(centre, vec3(0.299, 0.587, 0.114));
+  float n = Luma(uv + vec2(0.0, px.y));
+  float s = Luma(uv - vec2(0.0, px.y));
+  float e = Luma(uv + vec2(px.x, 0.0));
+  float w = Luma(uv - vec2(px.x, 0.0));
+  float lo = min(m, min(min(n, s), min(e, w)));
+  float hi = max(m, max(max(n, s), max(e, w)));
+  float range = hi - lo;
+  if (range < max(kAbsoluteThreshold, hi * kRelativeThreshold)) return centre;
+
+  float ne = Luma(uv + px);
+  float nw = Luma(uv + vec2(-px.x, px.y));
+  float se = Luma(uv + vec2(px.x, -px.y));
+  float sw = Luma(uv - px);
+
+  // A lone pixel unlike its neighbours is pulled towards them.
+  float average = (2.0 * (n + s + e + w) + ne + nw + se + sw) / 12.0;
+  float lone = clamp(abs(average - m) / range, 0.0, 1.0);
+  lone = smoothstep(0.0, 1.0, lone);
+  float subBlend = lone * lone * kSubPixel;
+
+  // The edge runs along the direction with the larger second difference.
+  float across = abs(nw + sw - 2.0 * w) + 2.0 * abs(n + s - 2.0 * m) + abs(ne + se - 2.0 * e);
+  float along = abs(nw + ne - 2.0 * n) + 2.0 * abs(w + e - 2.0 * m) + abs(sw + se - 2.0 * s);
+  bool horizontal = along >= across;
+  float lumaA = horizontal ? s : w;
+  float lumaB = horizontal ? n : e;
+  float gradA = abs(lumaA - m);
+  float gradB = abs(lumaB - m);
+  float stepLength = horizontal ? px.y : px.x;
+  float pairLuma = lumaA;
+  float gradient = gradA;
+  if (gradB >= gradA) {{
+    pairLuma = lumaB;
+    gradient = gradB;
+  }} else {{
+    stepLength = -stepLength;
+  }}
+
+  // Walk both ways along the edge, half a pixel towards the other side.
+  vec2 edge = uv;
+  if (horizontal) edge.y += 0.5 * stepLength; else edge.x += 0.5 * stepLength;
+  vec2 walk = horizontal ? vec2(px.x, 0.0) : vec2(0.0, px.y);
+  float edgeLuma = 0.5 * (m + pairLuma);
+  float limit = 0.25 * gradient;
+  vec2 posA = edge - walk;
+  vec2 posB = edge + walk;
+  float endA = Luma(posA) - edgeLuma;
+  float endB = Luma(posB) - edgeLuma;
+  bool doneA = abs(endA) >= limit;
+  bool doneB = abs(endB) >= limit;
+  for (int i = 1; i < kSearchSteps; ++i) {{
+    if (doneA && doneB) break;
+    if (!doneA) {{ posA -= walk; endA = Luma(posA) - edgeLuma; doneA = abs(endA) >= limit; }}
+    if (!doneB) {{ posB += walk; endB = Luma(posB) - edgeLuma; doneB = abs(endB) >= limit; }}
+  }}
+  float distA = horizontal ? uv.x - posA.x : uv.y - posA.y;
+  float distB = horizontal ? posB.x - uv.x : posB.y - uv.y;
+  bool nearerA = distA < distB;
+  float nearEnd = nearerA ? endA : endB;
+  // Only the end where the edge turns away from this pixel's side blends.
+  bool blends = ((m - edgeLuma) < 0.0) != (nearEnd < 0.0);
+  float edgeBlend = blends ? 0.5 - min(distA, distB) / (distA + distB) : 0.0;
+
+  float amount = max(edgeBlend, subBlend);
+  vec2 at = uv;
+  if (horizontal) at.y += amount * stepLength; else at.x += amount * stepLength;
+  return texture2D(PreHUDSampler, at).rgb;
+}}
+
+void main() {{
+  vec3 colour = bUseFXAA ? Smoothed(texCoord) : texture2D(PreHUDSampler, texCoord).rgb;
+  gl_FragColor = vec4(colour * FadeOut, 1.0);
+}}
+"""
+
+STATE = """; Pre-HUD pass, anti-aliasing level {name}: an opaque copy, no depth, both
+; faces; {filtering}
+[Attributes]
+inPosition = POSITION
+inTexCoord = TEXCOORD0
+
+[RenderStates]
+AlphaBlendEnable = False
+ZEnable = False
+ZWriteEnable = False
+CullMode = None
+
+[Uniforms]
+PreHUDPassBackbuffer = texture,1,material
+{uniforms}
+[PreHUDSampler]
+Texture = PreHUDPassBackbuffer
+MinFilter = {filter}
+MagFilter = {filter}
+MipFilter = Point
+AddressU = Clamp
+AddressV = Clamp
+"""
+
+
+def write(folder):
+    for name, on, relative, absolute, steps, subpix in LEVELS:
+        base = os.path.join(folder, "__TROV_FXAA_%s" % name)
+        prefix = base + "_PreHUDPassTechnique_P0"
+        files = {
+            base + "_GLSL.xml": DESCRIPTION.format(name=name),
+            prefix + "_VS.glsl": VERTEX.format(),
+            prefix + "_PS.glsl": (SMOOTHING if on else PLAIN).format(
+                name=name, relative=relative, absolute=absolute, steps=steps, subpix=subpix),
+            prefix + "_State.ini": STATE.format(
+                name=name,
+                filtering="samples between pixels across edges." if on else "crisp pixels.",
+                filter="Linear" if on else "Point",
+                uniforms=("rcpFrame = vector,1,material\nbUseFXAA = bool,1,material\n" if on else "")
+                + "FadeOut = float,1,material\n"),
+        }
+        for path, text in files.items():
+            with open(path, "w", newline="\n") as f:
+                f.write(text)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        raise SystemExit("usage: write_fxaa_effects.py <data folder>")
+    write(sys.argv[1])

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Draws the engine's test sprite sheet as an 8-bit palettised BMP.
+
+The data build copies data/test_sprite_sheet.bmp into the runtime folder.
+Run this again after changing the drawing:
+
+    tools/spritesheet/draw_test_sprite_sheet.py data/test_sprite_sheet.bmp
+
+Two 16 x 16 frames of a small hopping creature side by side. The sheet is
+drawn for sub-palette recolouring: palette entries 0, 16 and 32 are the
+light, middle and dark slots (their own colours only guide the artist; the
+engine replaces them with pure red, green and blue when it loads the sheet),
+entry 1 is the black ground that the sprite effect leaves see-through, and
+entry 2 a fixed white for the eyes, drawn as it is.
+"""
+import struct
+import sys
+
+WIDTH, HEIGHT = 32, 16
+
+LIGHT, MIDDLE, DARK, GROUND, EYE = 0, 16, 32, 1, 2
+PALETTE = {LIGHT: (248, 184, 120), MIDDLE: (216, 96, 32), DARK: (96, 32, 8), GROUND: (0, 0, 0), EYE: (252, 252, 252)}
+
+# One frame per list, top row first: '.' ground, 'L', 'M', 'D' the slots, 'E' an eye.
+FRAMES = [
+    [
+        "................",
+        "................",
+        ".....DDDDDD.....",
+        "....DMMMMMMD....",
+        "...DMLLMMMMMD...",
+        "...DMLMMMMMMD...",
+        "..DMMMEDMMEDMD..",
+        "..DMMMEDMMEDMD..",
+        "..DMMMMMMMMMMD..",
+        "..DMMMMMMMMMMD..",
+        "..DMMDDDDDDMMD..",
+        "...DMMMMMMMMD...",
+        "....DMMMMMMD....",
+        "....DMD..DMD....",
+        "...DDD....DDD...",
+        "................",
+    ],
+    [
+        "................",
+        ".....DDDDDD.....",
+        "....DMMMMMMD....",
+        "...DMLLMMMMMD...",
+        "...DMLMMMMMMD...",
+        "..DMMMEDMMEDMD..",
+        "..DMMMEDMMEDMD..",
+        "..DMMMMMMMMMMD..",
+        "..DMMMDDDDMMMD..",
+        "..DMMMMMMMMMMD..",
+        "...DMMMMMMMMD...",
+        "....DMMMMMMD....",
+        "...DMD....DMD...",
+        "..DDD......DDD..",
+        "................",
+        "................",
+    ],
+]
+
+CODES = {".": GROUND, "L": LIGHT, "M": MIDDLE, "D": DARK, "E": EYE}
+
+
+def pixels():
+    rows = [[GROUND] * WIDTH for _ in range(HEIGHT)]
+    for f, frame in enumerate(FRAMES):
+        if len(frame) != 16 or any(len(line) != 16 for line in frame):
+            raise SystemExit("frame %d is not 16 x 16" % f)
+        for y, line in enumerate(frame):
+            for x, ch in enumerate(line):
+                rows[y][f * 16 + x] = CODES[ch]
+    return rows
+
+
+def write(path):
+    palette = b"".join(struct.pack("4B", *(PALETTE.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
+    row_bytes = (WIDTH + 3) // 4 * 4
+    # BMP rows run bottom-up.
+    data = b"".join(bytes(r) + b"\0" * (row_bytes - WIDTH) for r in reversed(pixels()))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(head + info + palette + data)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        raise SystemExit("usage: draw_test_sprite_sheet.py <output.bmp>")
+    write(sys.argv[1])

@@ -50,9 +50,9 @@ void NAttachmentComponent::Inherit(float /*dt*/, unsigned char mask) {
     if (spatial && baseSpatial) {
       // Taken after the facing: the offset mirrors with the facing just copied.
       const NVec3 target = basing->GetHardAttachTarget();
-      SpatialState NSpatialComponent::*const kStates[] = {&NSpatialComponent::Game_Curr, &NSpatialComponent::Game_Prev,
-                                                          &NSpatialComponent::Render_Curr,
-                                                          &NSpatialComponent::Render_Prev};
+      SpatialState NSpatialComponent::*const kStates[] = {
+          &NSpatialComponent::Game_Curr, &NSpatialComponent::Game_Prev, &NSpatialComponent::Render_Curr,
+          &NSpatialComponent::Render_Prev};
       for (SpatialState NSpatialComponent::*state : kStates) {
         NVec3& position = (spatial->*state).Position;
         const NVec3& basePosition = (baseSpatial->*state).Position;
@@ -68,7 +68,8 @@ void NAttachmentComponent::Inherit(float /*dt*/, unsigned char mask) {
     else if (InheritSubpalette)
       presentation->CopySubpalette(base, Owner);
     bool visible = false;
-    if (presentation->GetRenderableVisibility(base, visible)) presentation->SetRenderableVisibility(Owner, visible);
+    if (presentation->GetRenderableVisibility(base, visible))
+      presentation->SetRenderableVisibility(Owner, visible);
   }
 }
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-NBasingComponent* BasingOf(NEntity* entity) { return entity ? entity->GetComponent<NBasingComponent>() : nullptr; }
+NBasingComponent* BasingOf(NEntity* entity) {
+  return entity ? entity->GetComponent<NBasingComponent>() : nullptr;
+}
 
 bool MarkedDead(NEntity* entity) {
   NDeleteComponent* deletion = entity ? entity->GetComponent<NDeleteComponent>() : nullptr;
@@ -108,7 +110,8 @@ void NBasingComponent::TryUnbaseChildren(bool force) {
   }
 }
 
-bool NBasingComponent::TryBasingCollision(NBasingComponent* child, NBasingComponent* parent, const NVec3& normal) {
+bool NBasingComponent::TryBasingCollision(NBasingComponent* child, NBasingComponent* parent,
+                                          const NVec3& normal) {
   if (!child || !parent || !child->CanBeChild || !parent->CanBeParent) return false;
   if (!(normal.dot(NPhysicsGlobals::WorldUp) > 0.8f)) return false;
   if ((child->HardAttached && child->Parent) || MarkedDead(parent->Owner)) return true;

@@ -55,7 +55,8 @@ class NBasingComponent : public NSerialComponent {
   static bool TryBasingCollision(NBasingComponent* child, NBasingComponent* parent, const NVec3& normal);
   // A swept move's contact of mover a with b: a on b, else b on a with the
   // normal turned round.
-  static void ResolveBasingCollision(NBasingComponent* a, NBasingComponent* b, const NCollisionResult& result);
+  static void ResolveBasingCollision(NBasingComponent* a, NBasingComponent* b,
+                                     const NCollisionResult& result);
 
   // Told by the base's spatial component right after it carried this entity.
   void PostBaseMoved();

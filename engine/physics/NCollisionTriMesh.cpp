@@ -117,8 +117,9 @@ NAABB NCollisionTriMesh::GetBoundingAABB() {
   return BoxOf(corners, 8);
 }
 
-bool NCollisionTriMesh::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* against,
-                                               NCollisionInterface* /*sweeper*/, NAABB const& /*region*/) {
+bool NCollisionTriMesh::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out,
+                                               NCollisionInterface* against, NCollisionInterface* /*sweeper*/,
+                                               NAABB const& /*region*/) {
   NCollisionSphere* sphere = Cast<NCollisionSphere>(against);
   const bool point = Cast<NCollisionPoint>(against) != nullptr;
   if (!sphere && !point) return true;

@@ -129,8 +129,8 @@ class NPhysicsComponent : public NSerialComponent {
   void Function1_GravityUpkeep(bool jumpHeld);
   // Control, inertia, the collision response for the coming move and the
   // velocity. suppress (climbing) means direct control without gravity.
-  void Function2_ApplyMoveAttempt(NVec3 const& moveAttempt, bool jumpPressed, bool jumpHeld, bool downJumpPressed,
-                                  float dt, bool suppress);
+  void Function2_ApplyMoveAttempt(NVec3 const& moveAttempt, bool jumpPressed, bool jumpHeld,
+                                  bool downJumpPressed, float dt, bool suppress);
   // The collision response of a body that makes no moves of its own:
   // bounce while it has bounces left, else stop (penetrate stays).
   void Function2_NonSentient();

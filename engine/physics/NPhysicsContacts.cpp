@@ -17,8 +17,12 @@
 
 namespace {
 
-NSpatialComponent* SpatialOf(NEntity* owner) { return owner ? owner->GetComponent<NSpatialComponent>() : nullptr; }
-NBasingComponent* BasingOf(NEntity* owner) { return owner ? owner->GetComponent<NBasingComponent>() : nullptr; }
+NSpatialComponent* SpatialOf(NEntity* owner) {
+  return owner ? owner->GetComponent<NSpatialComponent>() : nullptr;
+}
+NBasingComponent* BasingOf(NEntity* owner) {
+  return owner ? owner->GetComponent<NBasingComponent>() : nullptr;
+}
 
 // A question hook: yes when empty, else its last function's answer.
 bool AskOrYes(NDelegate<bool, NEntity*, NCollisionResult const&> const& hook, NEntity* owner,
@@ -178,7 +182,8 @@ void NPhysicsComponent::DoJump_Inner() {
     return;
   }
   // The first jump, or walking off.
-  if (spatial && spatial->Game_Curr.Velocity.dot(GroundNormal) <= 0.0f) GracePeriods[GracePeriod_Ledge] = 0.1f;
+  if (spatial && spatial->Game_Curr.Velocity.dot(GroundNormal) <= 0.0f)
+    GracePeriods[GracePeriod_Ledge] = 0.1f;
   if (NBasingComponent* basing = BasingOf(Owner))
     if (basing->Parent) basing->TryUnbase(false);
   static const NHashedString onUnground("OnUnground");
@@ -190,7 +195,8 @@ void NPhysicsComponent::DoJump_Inner() {
 void NPhysicsComponent::InitJumpConstants(int jumpIndex) {
   NSpatialComponent* spatial = SpatialOf(Owner);
   // NUM_JUMPS comes from saved data too; the list itself bounds the index.
-  if (jumpIndex >= 0 && spatial && jumpIndex < NUM_JUMPS && unsigned(jumpIndex) < MyConstants.JumpHeights.count) {
+  if (jumpIndex >= 0 && spatial && jumpIndex < NUM_JUMPS &&
+      unsigned(jumpIndex) < MyConstants.JumpHeights.count) {
     THIS_JUMP_HEIGHT = MyConstants.JumpHeights[unsigned(jumpIndex)];
     static const NHashedString bonusName("JumpHeightBonus");
     float bonus = 0.0f;

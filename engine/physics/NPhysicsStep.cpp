@@ -17,7 +17,9 @@
 
 namespace {
 
-NSpatialComponent* SpatialOf(NEntity* owner) { return owner ? owner->GetComponent<NSpatialComponent>() : nullptr; }
+NSpatialComponent* SpatialOf(NEntity* owner) {
+  return owner ? owner->GetComponent<NSpatialComponent>() : nullptr;
+}
 NCollisionComponent* CollisionOf(NEntity* owner) {
   return owner ? owner->GetComponent<NCollisionComponent>() : nullptr;
 }
@@ -25,11 +27,14 @@ NCollisionComponent* CollisionOf(NEntity* owner) {
 // 2 to the power of the entity's variable, or 1 without it.
 float ControlBonus(NRTTIBase* object, const NHashedString& name) {
   float exponent = 0.0f;
-  if (!NLogicInterface::Instance || !NLogicInterface::Instance->GetVariableFloat(object, name, exponent)) return 1.0f;
+  if (!NLogicInterface::Instance || !NLogicInterface::Instance->GetVariableFloat(object, name, exponent))
+    return 1.0f;
   return std::exp2(exponent);
 }
 
-bool NoAirControl(NPhysicsConstants const& c) { return c.bHasAirFriction && std::fabs(c.AirFriction) <= 0.001f; }
+bool NoAirControl(NPhysicsConstants const& c) {
+  return c.bHasAirFriction && std::fabs(c.AirFriction) <= 0.001f;
+}
 
 }  // namespace
 
@@ -83,8 +88,8 @@ void NPhysicsComponent::Function2_ApplyMoveAttempt(NVec3 const& moveAttempt, boo
   if (!spatial) return;
   const NVec3 v = spatial->Game_Curr.Velocity;
   LATERAL_SPEED = NPhysicsGlobals::Lateral(v).length();
-  const bool friction =
-      !suppressed && (onGround ? (MyConstants.bHasGroundFriction || bEffHasGroundFriction) : MyConstants.bHasAirFriction);
+  const bool friction = !suppressed && (onGround ? (MyConstants.bHasGroundFriction || bEffHasGroundFriction)
+                                                 : MyConstants.bHasAirFriction);
   const NVec3 W = (friction ? (onGround ? G : A) : moveAttempt) * MOVEMENT_SPEED;
   // In the air the request steers only across the up axis; the vertical
   // speed is left to gravity and jumps.
@@ -108,12 +113,14 @@ void NPhysicsComponent::Function2_NonSentient() {
   } else {
     NSpatialComponent* spatial = SpatialOf(Owner);
     const float speedSquared = spatial ? spatial->Game_Curr.Velocity.lengthSquared() : 0.0f;
-    response = speedSquared > BounceThreshold * BounceThreshold ? CollisionResponse_Bounce : CollisionResponse_Stop;
+    response =
+        speedSquared > BounceThreshold * BounceThreshold ? CollisionResponse_Bounce : CollisionResponse_Stop;
   }
   collision->SetCollisionResponse(response);
 }
 
-void NPhysicsComponent::Function3_PrepareIntegration(NVec3 const& moveAttempt, bool jumpPressed, bool suppress) {
+void NPhysicsComponent::Function3_PrepareIntegration(NVec3 const& moveAttempt, bool jumpPressed,
+                                                     bool suppress) {
   const bool suppressed = suppress || bSuppressPhysics;
   if (jumpPressed || bDoGraceJumpNextTick) {
     const bool ledge = GracePeriods[GracePeriod_Ledge] > 0.0f;

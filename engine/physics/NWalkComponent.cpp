@@ -73,6 +73,7 @@ void NWalkComponent::PlayFootstep() {
   // rand() spans 0 to 2^31 - 1: four sounds per foot.
   const int k = int((double(std::rand()) + 0.5) * (1.0 / 2147483648.0) * 4.0);
   const char* name = Text("Footstep_%s_%d", FootSide == 0 ? "Right" : "Left", k + 1);
-  if (NSoundInterface::Instance && NSoundInterface::Instance->PlaySound(NHashedString(name), false, FootstepVolume))
+  if (NSoundInterface::Instance &&
+      NSoundInterface::Instance->PlaySound(NHashedString(name), false, FootstepVolume))
     FootSide = FootSide == 0 ? 1 : 0;
 }

@@ -66,7 +66,8 @@ class AttachmentTest : public PhysicsTest {
 
   // A base facing left at (100, 50, 2), its four positions apart.
   std::unique_ptr<NEntity> MakeBase() {
-    auto base = Build({physics_test::Spatial(100, 50), Node("Basing", {{"Role", "parent"}}), Node("Facing", {{"Facing", "left"}})});
+    auto base = Build({physics_test::Spatial(100, 50), Node("Basing", {{"Role", "parent"}}),
+                       Node("Facing", {{"Facing", "left"}})});
     NSpatialComponent* s = SpatialOf(*base);
     s->Game_Curr.Position = NVec3(100, 50, 2);
     s->Game_Prev.Position = NVec3(99, 50, 2);
@@ -90,7 +91,12 @@ TEST_F(AttachmentTest, ReadsItsKeysAndTicksAfterTheRest) {
   const Case kCases[] = {
       {"defaults", {}, false, true, false, 0},
       {"depth 0 still follows", {{"RelZ", "0"}}, false, true, true, 0},
-      {"all keys", {{"Transmit", "yes"}, {"RelZ", "0.5"}, {"InheritSubpalette", "false"}}, true, false, true, 0.5f},
+      {"all keys",
+       {{"Transmit", "yes"}, {"RelZ", "0.5"}, {"InheritSubpalette", "false"}},
+       true,
+       false,
+       true,
+       0.5f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -126,8 +132,8 @@ TEST_F(AttachmentTest, AGameStepPutsTheChildAtItsMirroredOffsetOnEachPosition) {
     const char* name;
     bool hardAttach;
     entity_test::KeyList keys;
-    NVec3 offset;   // from the base, at each position
-    float z;        // < 0: the base's z plus the offset's
+    NVec3 offset;  // from the base, at each position
+    float z;       // < 0: the base's z plus the offset's
   };
   const Case kCases[] = {
       // Recorded at +8 while facing right; the base faces left, so the child

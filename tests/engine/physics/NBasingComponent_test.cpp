@@ -221,7 +221,8 @@ TEST_F(BasingTest, DestroyingEitherSideLeavesNoPointerToIt) {
 
 TEST_F(BasingTest, AHardAttachmentRemembersTheOffsetMirroredByFacing) {
   auto base = Build({BasingNode("base"), physics_test::Spatial(10, 20)});
-  auto rider = Build({BasingNode("rider"), physics_test::Spatial(18, 16), Node("Facing", {{"Facing", "right"}})});
+  auto rider =
+      Build({BasingNode("rider"), physics_test::Spatial(18, 16), Node("Facing", {{"Facing", "right"}})});
   NBasingComponent* basing = BasingOf(*rider);
   basing->HardAttach();
   EXPECT_FALSE(basing->HardAttached) << "no base yet";
@@ -253,7 +254,8 @@ TEST_F(BasingTest, PostBaseMovedTellsEveryFunctionWithTheEntityAndItsBase) {
   basing->PostBaseMovedDelegate.add(nullptr);
   basing->PostBaseMovedDelegate.add([](NEntity* self, NEntity* parent) { told.emplace_back(parent, self); });
   basing->PostBaseMoved();
-  EXPECT_EQ(told, (std::vector<std::pair<NEntity*, NEntity*>>{{rider.get(), base.get()}, {base.get(), rider.get()}}));
+  EXPECT_EQ(told, (std::vector<std::pair<NEntity*, NEntity*>>{{rider.get(), base.get()},
+                                                              {base.get(), rider.get()}}));
 }
 
 // Random basing, unbasing, attaching and destruction over a small crowd:
@@ -273,13 +275,17 @@ TEST_F(BasingTest, RandomOperationsKeepBothSidesInStep) {
     for (const auto& entity : crowd) {
       NBasingComponent* basing = BasingOf(*entity);
       if (NEntity* parent = basing->Parent) {
-        auto alive = std::find_if(crowd.begin(), crowd.end(), [&](const auto& e) { return e.get() == parent; });
+        auto alive =
+            std::find_if(crowd.begin(), crowd.end(), [&](const auto& e) { return e.get() == parent; });
         ASSERT_NE(alive, crowd.end()) << "step " << step;
-        ASSERT_EQ(std::count(BasingOf(*parent)->Children.begin(), BasingOf(*parent)->Children.end(), entity.get()), 1)
+        ASSERT_EQ(
+            std::count(BasingOf(*parent)->Children.begin(), BasingOf(*parent)->Children.end(), entity.get()),
+            1)
             << "step " << step;
       }
       for (NEntity* child : basing->Children) {
-        auto alive = std::find_if(crowd.begin(), crowd.end(), [&](const auto& e) { return e.get() == child; });
+        auto alive =
+            std::find_if(crowd.begin(), crowd.end(), [&](const auto& e) { return e.get() == child; });
         ASSERT_NE(alive, crowd.end()) << "step " << step;
         ASSERT_EQ(BasingOf(*child)->Parent, entity.get()) << "step " << step;
         ASSERT_EQ(std::count(basing->Children.begin(), basing->Children.end(), child), 1) << "step " << step;

@@ -17,8 +17,8 @@
 namespace {
 
 using physics_test::Near;
-using physics_test::Placed;
 using physics_test::PhysicsTest;
+using physics_test::Placed;
 using renderer_test::M3DFileBuilder;
 
 const float kSkin = 0.015f;
@@ -48,7 +48,8 @@ TEST_F(TriMeshTest, LoadsPositionsAndTrianglesAtTheGivenScale) {
     std::vector<uint8_t> file;
     float scale;
   };
-  const Case kCases[] = {{"version 2.1", Floor(2, 1), 1}, {"version 2.0", Floor(2, 0), 1}, {"doubled", Floor(), 2}};
+  const Case kCases[] = {
+      {"version 2.1", Floor(2, 1), 1}, {"version 2.0", Floor(2, 0), 1}, {"doubled", Floor(), 2}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     folder.write("Floor.m3d", c.file);
@@ -184,7 +185,8 @@ TEST_F(TriMeshTest, SpheresAndPointsLandOnAMeshFloor) {
       {"sphere from above", 2, NVec3(3, 4, 25), NVec3(3, 4, -25), NVec3(3, 4, 5 + 2 + kSkin)},
       {"point from above", 0, NVec3(3, 4, 25), NVec3(3, 4, -25), NVec3(3, 4, 5 + kSkin)},
       // The edge's cylinder; the skin is kept along its normal (side/2, 0, -1/2).
-      {"sphere against the edge", 2, NVec3(70, 0, 4), NVec3(30, 0, 4), NVec3(50 + side + kSkin * 2 / side, 0, 4)},
+      {"sphere against the edge", 2, NVec3(70, 0, 4), NVec3(30, 0, 4),
+       NVec3(50 + side + kSkin * 2 / side, 0, 4)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +196,8 @@ TEST_F(TriMeshTest, SpheresAndPointsLandOnAMeshFloor) {
     NCollisionInstance* mover = c.radius > 0 ? static_cast<NCollisionInstance*>(&sphere) : &point;
     mover->SetController(&at);
     NUtilVector<NCollisionResult> results;
-    EXPECT_FALSE(NCollisionSpace::GetInstance()->Sweep(results, mover, c.from, c.to, SweepFlagStopAtHit, ~0u));
+    EXPECT_FALSE(
+        NCollisionSpace::GetInstance()->Sweep(results, mover, c.from, c.to, SweepFlagStopAtHit, ~0u));
     ASSERT_EQ(results.count, 2u);
     EXPECT_EQ(results[0].Hit, floor->GetHandle());
     EXPECT_TRUE(Near(results[0].Position, c.stop, 2e-3f));
@@ -206,7 +209,8 @@ TEST_F(TriMeshTest, SpheresAndPointsLandOnAMeshFloor) {
   NCollisionPoint point;
   point.SetController(&at);
   NUtilVector<NCollisionResult> results;
-  EXPECT_TRUE(NCollisionSpace::GetInstance()->Sweep(results, &point, NVec3(3, 4, -25), NVec3(3, 4, 25), 0, ~0u));
+  EXPECT_TRUE(
+      NCollisionSpace::GetInstance()->Sweep(results, &point, NVec3(3, 4, -25), NVec3(3, 4, 25), 0, ~0u));
 }
 
 TEST_F(TriMeshTest, AMeshGathersForPointsAndSpheresOnlyAndOverlapsNothing) {

@@ -124,9 +124,10 @@ TEST_F(PhysicsComponentTest, ConstantsNodesBuildNamedSetsAndMakeTheChosenOneLive
   }
   // Two marked sets: the later wins, both are kept.
   {
-    auto entity = Build({Spatial(0, 0), Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "40"}}),
-                                                 Constants({{"Name", "Run"}, {"Default", "yes"}, {"FootSpeed", "90"}}),
-                                                 Constants({{"Name", "Swim"}, {"FootSpeed", "10"}})})});
+    auto entity = Build(
+        {Spatial(0, 0), Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "40"}}),
+                                 Constants({{"Name", "Run"}, {"Default", "yes"}, {"FootSpeed", "90"}}),
+                                 Constants({{"Name", "Swim"}, {"FootSpeed", "10"}})})});
     NPhysicsComponent* p = PhysicsOf(*entity);
     EXPECT_EQ(p->LiveSetName, NHashedString("run"));
     EXPECT_EQ(p->MOVEMENT_SPEED, 90);
@@ -146,9 +147,10 @@ TEST_F(PhysicsComponentTest, ConstantsNodesBuildNamedSetsAndMakeTheChosenOneLive
     SCOPED_TRACE(clear ? "cleared" : "appended");
     NDefFileNode second = Constants({{"Name", "Stroll"}, {"JumpTime", "0.5"}}, {8});
     if (clear) second.AddChild(Node("ClearJumps"));
-    auto entity = Build({Spatial(0, 0), Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "40"}},
-                                                           {32, 16}),
-                                                 second})});
+    auto entity =
+        Build({Spatial(0, 0),
+               Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "40"}}, {32, 16}),
+                        second})});
     NPhysicsComponent* p = PhysicsOf(*entity);
     const NPhysicsConstants& set = p->NamedSets[NHashedString("Stroll")];
     ASSERT_EQ(set.JumpHeights.count, clear ? 1u : 3u);
@@ -161,11 +163,16 @@ TEST_F(PhysicsComponentTest, ConstantsNodesBuildNamedSetsAndMakeTheChosenOneLive
 }
 
 TEST_F(PhysicsComponentTest, KeysOfASetReachTheirFieldsAndNegativeFrictionSwitchesTheModelOff) {
-  auto entity = Build(
-      {Spatial(0, 0),
-       Physics({Constants({{"FootSpeed", "1"}, {"JumpTime", "2"}, {"ShortJumpScalar", "3"}, {"EffectsThreshold", "4"},
-                           {"MovingJumpScalar", "5"}, {"MovingJumpDelta", "6"}, {"FastFallGravMult", "7"},
-                           {"MovementThreshold", "8"}, {"GroundFriction", "-1"}, {"AirFriction", "0"}})})});
+  auto entity = Build({Spatial(0, 0), Physics({Constants({{"FootSpeed", "1"},
+                                                          {"JumpTime", "2"},
+                                                          {"ShortJumpScalar", "3"},
+                                                          {"EffectsThreshold", "4"},
+                                                          {"MovingJumpScalar", "5"},
+                                                          {"MovingJumpDelta", "6"},
+                                                          {"FastFallGravMult", "7"},
+                                                          {"MovementThreshold", "8"},
+                                                          {"GroundFriction", "-1"},
+                                                          {"AirFriction", "0"}})})});
   const NPhysicsConstants& c = PhysicsOf(*entity)->MyConstants;
   EXPECT_EQ(c.FootSpeed, 1);
   EXPECT_EQ(c.JumpTime, 2);
@@ -206,19 +213,22 @@ TEST_F(PhysicsComponentTest, InertiaTapsRiseInEqualRatiosOrStayAtTapZero) {
   }
 
   // From the definition only with all three keys; a huge count is held.
-  auto partial = Build({Spatial(0, 0), Physics({Node("Inertia", {{"MinFriction", "2"}, {"MaxFriction", "8"}})})});
+  auto partial =
+      Build({Spatial(0, 0), Physics({Node("Inertia", {{"MinFriction", "2"}, {"MaxFriction", "8"}})})});
   EXPECT_EQ(PhysicsOf(*partial)->RefInertia.count, 1u);
   auto huge = Build(
-      {Spatial(0, 0), Physics({Node("Inertia", {{"MinFriction", "2"}, {"MaxFriction", "8"}, {"NumTaps", "2147483647"}})})});
+      {Spatial(0, 0),
+       Physics({Node("Inertia", {{"MinFriction", "2"}, {"MaxFriction", "8"}, {"NumTaps", "2147483647"}})})});
   const NUtilVector<NReferenceInertia>& taps = PhysicsOf(*huge)->RefInertia;
   ASSERT_EQ(taps.count, unsigned(NPhysicsComponent::kMaxInertiaTaps) + 1);
   EXPECT_NEAR(taps[taps.count - 1].Friction, 8, 1e-3f);
 }
 
 TEST_F(PhysicsComponentTest, BounceAndSuppressionKeysSetTheirFields) {
-  auto entity = Build({Spatial(0, 0),
-                       Physics({Node("Bounce", {{"Remaining", "-1"}, {"Dampening", "0.5"}, {"Threshold", "12"}})},
-                               {{"SuppressPhysics", "false"}, {"Suppress", "on"}, {"SuppressTerminal", "1"}})});
+  auto entity =
+      Build({Spatial(0, 0),
+             Physics({Node("Bounce", {{"Remaining", "-1"}, {"Dampening", "0.5"}, {"Threshold", "12"}})},
+                     {{"SuppressPhysics", "false"}, {"Suppress", "on"}, {"SuppressTerminal", "1"}})});
   NPhysicsComponent* p = PhysicsOf(*entity);
   EXPECT_EQ(p->BouncesRemaining, -1);
   EXPECT_EQ(p->BounceDampening, 0.5f);
@@ -226,8 +236,11 @@ TEST_F(PhysicsComponentTest, BounceAndSuppressionKeysSetTheirFields) {
   EXPECT_TRUE(p->bSuppressPhysics);
   EXPECT_TRUE(p->bSuppressTerminalVelocity);
   // The save keys double as definition keys.
-  auto walker = Build({Spatial(0, 0), Physics({}, {}, {{"MaxJumps", "2"}, {"bCanWallJump", "true"},
-                                                        {"bStickyWalking", "true"}, {"StickyWalkingScalar", "3"}})});
+  auto walker = Build({Spatial(0, 0), Physics({}, {},
+                                              {{"MaxJumps", "2"},
+                                               {"bCanWallJump", "true"},
+                                               {"bStickyWalking", "true"},
+                                               {"StickyWalkingScalar", "3"}})});
   EXPECT_EQ(PhysicsOf(*walker)->MaxJumps, 2);
   EXPECT_TRUE(PhysicsOf(*walker)->bCanWallJump);
   EXPECT_TRUE(PhysicsOf(*walker)->bStickyWalking);
@@ -235,9 +248,10 @@ TEST_F(PhysicsComponentTest, BounceAndSuppressionKeysSetTheirFields) {
 }
 
 TEST_F(PhysicsComponentTest, SaveDataKeepsEveryValueExactlyUnderItsKey) {
-  auto entity = Build({Spatial(0, 0), Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "60"},
-                                                          {"JumpTime", "0.3"}},
-                                                         {32, 16})})});
+  auto entity = Build(
+      {Spatial(0, 0),
+       Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "60"}, {"JumpTime", "0.3"}},
+                          {32, 16})})});
   NPhysicsComponent* p = PhysicsOf(*entity);
   p->InitConstants_DEPREC(45, nullptr, 0, 0.25f, 0.5f, 0.1f);
   p->GroundNormal = NVec3(0.6f, -0.8f, 0);
@@ -284,9 +298,10 @@ TEST_F(PhysicsComponentTest, SaveDataKeepsEveryValueExactlyUnderItsKey) {
 
   // Loaded over the same definition, every saved value comes back as it
   // was, the derived ones too, without being worked out again.
-  auto loaded = Build({Spatial(0, 0), Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "60"},
-                                                          {"JumpTime", "0.3"}},
-                                                         {32, 16})})});
+  auto loaded = Build(
+      {Spatial(0, 0),
+       Physics({Constants({{"Name", "Stroll"}, {"Default", "true"}, {"FootSpeed", "60"}, {"JumpTime", "0.3"}},
+                          {32, 16})})});
   NPhysicsComponent* q = PhysicsOf(*loaded);
   EXPECT_NE(q->CANON_GRAV_DOWN, 0);
   q->ApplyDefinitionData(saved, strings, true);
@@ -309,13 +324,16 @@ TEST_F(PhysicsComponentTest, SavedListSizesAreHeldToWhatTheListsMayHold) {
     const char* size;
     unsigned expected;
   };
-  const Case kCases[] = {{"3", 3}, {"0", 0}, {"-5", 0}, {"1000000000", NPhysicsComponent::kMaxJumpHeights}, {"x", 0}};
+  const Case kCases[] = {
+      {"3", 3}, {"0", 0}, {"-5", 0}, {"1000000000", NPhysicsComponent::kMaxJumpHeights}, {"x", 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.size);
-    auto entity = Build({Spatial(0, 0), Physics({Constants({{"FootSpeed", "60"}, {"JumpTime", "0.3"}}, {32})})});
+    auto entity =
+        Build({Spatial(0, 0), Physics({Constants({{"FootSpeed", "60"}, {"JumpTime", "0.3"}}, {32})})});
     NPhysicsComponent* p = PhysicsOf(*entity);
-    NDefFileNode saved = Node("Physics", {}, {Node("EZNode", {{"DefConstants.JumpHeights.size", c.size},
-                                                              {"DefConstants.JumpHeights[1]", "24"}})});
+    NDefFileNode saved = Node(
+        "Physics", {},
+        {Node("EZNode", {{"DefConstants.JumpHeights.size", c.size}, {"DefConstants.JumpHeights[1]", "24"}})});
     p->ApplyDefinitionData(saved, kNoStrings, true);
     ASSERT_EQ(p->DefConstants.JumpHeights.count, c.expected);
     // Elements without a key of their own are 0; those with one are read.
@@ -328,7 +346,8 @@ TEST_F(PhysicsComponentTest, SavedListSizesAreHeldToWhatTheListsMayHold) {
   }
 
   // A saved jump count beyond the list reads nothing past it.
-  auto entity = Build({Spatial(0, 0), Physics({Constants({{"FootSpeed", "60"}, {"JumpTime", "0.3"}}, {32})})});
+  auto entity =
+      Build({Spatial(0, 0), Physics({Constants({{"FootSpeed", "60"}, {"JumpTime", "0.3"}}, {32})})});
   NPhysicsComponent* p = PhysicsOf(*entity);
   p->ApplyDefinitionData(Node("Physics", {}, {Node("EZNode", {{"NUM_JUMPS", "50"}, {"THIS_JUMP_UP", "7"}})}),
                          kNoStrings, true);

@@ -73,7 +73,8 @@ TEST_F(PhysicsContactsTest, ASurfaceIsStoodOnUpTo60DegreesAndSlidOffBeyond) {
     EXPECT_EQ(p->bSliding, c.sliding);
     EXPECT_EQ(p->JumpsRemaining, c.grounded ? 2 : 0);
     EXPECT_EQ(p->GroundNormal, c.grounded ? SlopeNormal(c.degrees) : NVec3(0, -1, 0));
-    EXPECT_EQ(logic.calls, c.landEvent ? std::vector<std::string>{"action:land"} : std::vector<std::string>{});
+    EXPECT_EQ(logic.calls,
+              c.landEvent ? std::vector<std::string>{"action:land"} : std::vector<std::string>{});
   }
 }
 
@@ -82,15 +83,15 @@ TEST_F(PhysicsContactsTest, LandingEffectsPlayOnlyWhenArmedAndTheFallWasBig) {
   struct Case {
     const char* name;
     bool armed;
-    float fallSpeed;      // at the start of the step
-    float jumpAge;  // seconds since the jump began; 0 outside a jump
+    float fallSpeed;  // at the start of the step
+    float jumpAge;    // seconds since the jump began; 0 outside a jump
     bool expectedPlay;
   };
   // EffectsThreshold 0.5: falling faster than half the take-off speed; or a
   // jump that lasted its jump time (0.3 s).
   const Case kCases[] = {
-      {"fast fall", true, 150, 0, true},     {"slow fall", true, 50, 0, false},
-      {"long jump", true, 50, 0.5f, true},   {"short jump", true, 50, 0.1f, false},
+      {"fast fall", true, 150, 0, true},   {"slow fall", true, 50, 0, false},
+      {"long jump", true, 50, 0.5f, true}, {"short jump", true, 50, 0.1f, false},
       {"not armed", false, 150, 0, false},
   };
   for (const Case& c : kCases) {
@@ -166,8 +167,9 @@ TEST_F(PhysicsContactsTest, ASurfacesOwnFrictionReplacesTheSets) {
                          {"plain floor, set without", nullptr, false, false, 3}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto body = Body(0, -1000, Physics({c.setFriction ? StandardSet({{"GroundFriction", c.setFriction}})
-                                                      : StandardSet()}));
+    auto body =
+        Body(0, -1000,
+             Physics({c.setFriction ? StandardSet({{"GroundFriction", c.setFriction}}) : StandardSet()}));
     NPhysicsComponent* p = PhysicsOf(*body);
     p->EffGroundFriction = 3;
     NCollisionResult ice = Contact(NVec3(0, -1, 0));
@@ -270,7 +272,8 @@ TEST_F(PhysicsContactsTest, JumpingOffARisingBaseTakesItsShareOfTheRise) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string impart = std::to_string(c.impart);
-    auto base = physics_test::Build({physics_test::Spatial(0, 0), Node("Basing", {{"Impart", impart.c_str()}})});
+    auto base =
+        physics_test::Build({physics_test::Spatial(0, 0), Node("Basing", {{"Impart", impart.c_str()}})});
     auto body = Body(0, -1000, Physics({StandardSet()}), {Node("Basing")});
     NPhysicsComponent* p = PhysicsOf(*body);
     NBasingComponent* basing = body->GetComponent<NBasingComponent>();
@@ -292,8 +295,8 @@ TEST_F(PhysicsContactsTest, TakeOffSpeedGrowsWithLateralSpeedAndTheHeightBonus) 
     float expectedHeight;
   };
   // Height 32, moving delta 16; at full foot speed (60) the jump is 48 high.
-  const Case kCases[] = {{"at rest", 0, false, 32},        {"full speed", 60, false, 48},
-                         {"half speed", 30, false, -1},     {"faster than foot speed", 90, false, 48},
+  const Case kCases[] = {{"at rest", 0, false, 32},           {"full speed", 60, false, 48},
+                         {"half speed", 30, false, -1},       {"faster than foot speed", 90, false, 48},
                          {"at rest with bonus", 0, true, 40}, {"full speed with bonus", 60, true, 56}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -374,7 +377,8 @@ TEST_F(PhysicsContactsTest, ABuiltBodyIsGroundedOnceOnAFloorWithinReach) {
     bool bounces;
     bool grounded;
   };
-  const Case kCases[] = {{"2 above", 2, false, true}, {"10 above", 10, false, false}, {"2 above, bouncing", 2, true, true}};
+  const Case kCases[] = {
+      {"2 above", 2, false, true}, {"10 above", 10, false, false}, {"2 above, bouncing", 2, true, true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     RecordingLogic logic;
@@ -399,7 +403,8 @@ TEST_F(PhysicsContactsTest, ABuiltBodyIsGroundedOnceOnAFloorWithinReach) {
     EXPECT_NEAR(s->Game_Curr.Velocity.y, c.bounces ? 0 : 2 * 32 / 0.3f, 1e-3f);
     EXPECT_EQ(logic.calls, std::vector<std::string>{"action:spawn-grounded"});
     EXPECT_EQ(logic.handles[0].first, body->GetHandle());
-    EXPECT_EQ(logic.handles[0].second, floor->GetComponent<NCollisionComponent>()->GetActivePrimitive()->GetHandle());
+    EXPECT_EQ(logic.handles[0].second,
+              floor->GetComponent<NCollisionComponent>()->GetActivePrimitive()->GetHandle());
   }
 }
 

@@ -68,9 +68,9 @@ TEST_F(PhysicsStepTest, InertiaFiltersTheLateralRequestAndIsReadBetweenTaps) {
     NVec3 expected;
   };
   const Case kCases[] = {
-      {3, NVec3(0.75f, 3, 0)},  // halfway between the taps of 2 and 4
-      {2, NVec3(0.5f, 3, 0)},   {10, NVec3(1, 3, 0)},  // at or past the last tap: the last tap
-      {0, NVec3(0, 3, 0)},      {-1, NVec3(0, 3, 0)},  // below every tap: only the vertical part
+      {3, NVec3(0.75f, 3, 0)},                        // halfway between the taps of 2 and 4
+      {2, NVec3(0.5f, 3, 0)},  {10, NVec3(1, 3, 0)},  // at or past the last tap: the last tap
+      {0, NVec3(0, 3, 0)},     {-1, NVec3(0, 3, 0)},  // below every tap: only the vertical part
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.friction);
@@ -122,13 +122,13 @@ TEST_F(PhysicsStepTest, GravityBlendsShortAndFullAndFallsFasterWhenAsked) {
   };
   // Short jumps at half height: short gravity 2g; falling doubles it again.
   const Case kCases[] = {
-      {"full", 1, 0, kGravity},           {"short", 0, 0, 2 * kGravity},
-      {"halfway", 0.5f, 0, 1.5f * kGravity}, {"falling", 1, 10, 2 * kGravity},
-      {"rising", 1, -10, kGravity},
+      {"full", 1, 0, kGravity},         {"short", 0, 0, 2 * kGravity}, {"halfway", 0.5f, 0, 1.5f * kGravity},
+      {"falling", 1, 10, 2 * kGravity}, {"rising", 1, -10, kGravity},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto body = Body(0, -1000, Physics({StandardSet({{"ShortJumpScalar", "0.5"}, {"FastFallGravMult", "2"}})}));
+    auto body =
+        Body(0, -1000, Physics({StandardSet({{"ShortJumpScalar", "0.5"}, {"FastFallGravMult", "2"}})}));
     NPhysicsComponent* p = PhysicsOf(*body);
     p->GravityAlpha = c.alpha;
     SpatialOf(*body)->Game_Curr.Velocity = NVec3(0, c.fallingSpeed, 0);
@@ -233,9 +233,10 @@ TEST_F(PhysicsStepTest, ControlBonusesDoubleOrHalveTheFrictionReadFromTheTaps) {
     SCOPED_TRACE(c.name);
     physics_test::VariableLogic logic;
     if (c.hasBonus) logic.variables["GroundControlBonus"] = c.bonus;
-    auto body = Body(0, -1000,
-                     Physics({StandardSet({{"GroundFriction", "2"}}),
-                              Node("Inertia", {{"MinFriction", "2"}, {"MaxFriction", "8"}, {"NumTaps", "3"}})}));
+    auto body =
+        Body(0, -1000,
+             Physics({StandardSet({{"GroundFriction", "2"}}),
+                      Node("Inertia", {{"MinFriction", "2"}, {"MaxFriction", "8"}, {"NumTaps", "3"}})}));
     NPhysicsComponent* p = PhysicsOf(*body);
     const float moves[] = {0, 0.25f, 0.5f, 1};
     for (unsigned i = 0; i < 4; ++i) p->RefInertia[i].Move = NVec3(moves[i], 0, 0);

@@ -42,7 +42,9 @@ const float kStandingY = 28 - 0.015f;
 const Controls kIdle;
 const Controls kJump{NVec3(), true, true, false};
 const Controls kHold{NVec3(), false, true, false};
-Controls Walk(float x, bool jump = false, bool hold = false) { return Controls{NVec3(x, 0, 0), jump, hold, false}; }
+Controls Walk(float x, bool jump = false, bool hold = false) {
+  return Controls{NVec3(x, 0, 0), jump, hold, false};
+}
 
 class PlatformerScenario : public PhysicsTest {
  protected:
@@ -96,7 +98,8 @@ TEST_F(PlatformerScenario, AHeldJumpPeaksAtTheSetsHeightAndLandsAfterTwiceItsTim
   EXPECT_NEAR(steps * kDt, 0.6f, 1.5f * kDt);
   EXPECT_NEAR(s->Game_Curr.Position.y, kStandingY, 1e-3f);
   EXPECT_EQ(p->JumpsRemaining, 1);
-  EXPECT_EQ(logic.calls, (std::vector<std::string>{"action:spawn-grounded", "action:unground", "action:land"}));
+  EXPECT_EQ(logic.calls,
+            (std::vector<std::string>{"action:spawn-grounded", "action:unground", "action:land"}));
 }
 
 TEST_F(PlatformerScenario, LettingGoAtOnceMakesAShortHop) {
@@ -139,7 +142,8 @@ TEST_F(PlatformerScenario, WalkingOffALedgeLeavesATenthOfASecondToJump) {
     NPhysicsComponent* p = PhysicsOf(*body);
     NSpatialComponent* s = SpatialOf(*body);
     ASSERT_TRUE(p->bGrounded);
-    RunUntil(p, [&] { return !p->bGrounded; }, Walk(1));
+    RunUntil(
+        p, [&] { return !p->bGrounded; }, Walk(1));
     ASSERT_FALSE(p->bGrounded);
     EXPECT_EQ(p->JumpsRemaining, 0) << "walking off spends the one jump";
     EXPECT_NEAR(p->GracePeriods[NPhysicsComponent::GracePeriod_Ledge], 0.1f - kDt, 1e-5f);
@@ -178,7 +182,8 @@ TEST_F(PlatformerScenario, AJumpPressedJustBeforeLandingJumpsRightAfter) {
       auto body = Body(0, kStandingY, Physics({StandardSet()}));
       NPhysicsComponent* p = PhysicsOf(*body);
       PlayerStep(clock, p, kJump);
-      landing = 1 + RunUntil(p, [&] { return p->bGrounded; }, kHold);
+      landing = 1 + RunUntil(
+                        p, [&] { return p->bGrounded; }, kHold);
     }
     auto body = Body(0, kStandingY, Physics({StandardSet()}));
     NPhysicsComponent* p = PhysicsOf(*body);
@@ -230,10 +235,13 @@ TEST_F(PlatformerScenario, ASecondJumpInTheAirUsesTheSecondHeightAfterTheCooldow
     EXPECT_EQ(p->THIS_JUMP_HEIGHT, 16);
     EXPECT_NEAR(p->THIS_JUMP_UP, std::sqrt(2 * 16 * kGravity), 1e-2f);
     float top = s->Game_Curr.Position.y;
-    RunUntil(p, [&] {
-      top = std::min(top, s->Game_Curr.Position.y);
-      return p->bGrounded;
-    }, kHold);
+    RunUntil(
+        p,
+        [&] {
+          top = std::min(top, s->Game_Curr.Position.y);
+          return p->bGrounded;
+        },
+        kHold);
     EXPECT_NEAR(before - top, 16, kGravity * kDt * kDt / 8 + 0.05f);
   }
 }
@@ -247,12 +255,14 @@ TEST_F(PlatformerScenario, AWallIsHuggedSlidDownSlowlyAndJumpedAwayFrom) {
 
   // Jump toward the wall and keep pressing into it.
   PlayerStep(clock, p, Walk(1, true, true));
-  RunUntil(p, [&] { return p->bWallHugging; }, Walk(1, false, true));
+  RunUntil(
+      p, [&] { return p->bWallHugging; }, Walk(1, false, true));
   ASSERT_TRUE(p->bWallHugging);
   EXPECT_EQ(p->WallJumpNormal, NVec3(-1, 0, 0));
   EXPECT_EQ(p->JumpsRemaining, 0) << "one jump in all: hugging gives back MaxJumps - 1";
   // Sliding down the wall: never faster than a fifth of terminal velocity.
-  RunUntil(p, [&] { return s->Game_Curr.Velocity.y > 0.2f * kUp - 1; }, Walk(1, false, true));
+  RunUntil(
+      p, [&] { return s->Game_Curr.Velocity.y > 0.2f * kUp - 1; }, Walk(1, false, true));
   for (int i = 0; i < 20; ++i) {
     PlayerStep(clock, p, Walk(1, false, true));
     ASSERT_TRUE(p->bWallHugging);
@@ -296,7 +306,8 @@ TEST_F(PlatformerScenario, A45DegreeSlopeIsWalkedUpAndA70DegreeSlopeIsSlidDown) 
     auto body = Body(-20, kStandingY, Physics({StandardSet()}));
     NPhysicsComponent* p = PhysicsOf(*body);
     NSpatialComponent* s = SpatialOf(*body);
-    RunUntil(p, [&] { return s->Game_Curr.Position.x > 10; }, Walk(1));
+    RunUntil(
+        p, [&] { return s->Game_Curr.Position.x > 10; }, Walk(1));
     const NVec3 start = s->Game_Curr.Position;
     for (int i = 0; i < 60; ++i) {
       PlayerStep(clock, p, Walk(1));
@@ -361,7 +372,8 @@ TEST_F(PlatformerScenario, StickyWalkingKeepsABodyOnGroundThatFallsAwayGently) {
 
 TEST_F(PlatformerScenario, ASaveInMidJumpContinuesExactlyAsTheJumpWouldHave) {
   auto floor = Slab(0, 40, 400, 8);
-  const NDefFileNode physics = Physics({StandardSet({{"ShortJumpScalar", "0.5"}}, {32, 16})}, {}, {{"MaxJumps", "2"}});
+  const NDefFileNode physics =
+      Physics({StandardSet({{"ShortJumpScalar", "0.5"}}, {32, 16})}, {}, {{"MaxJumps", "2"}});
   auto body = Body(0, kStandingY, physics);
   NPhysicsComponent* p = PhysicsOf(*body);
   NSpatialComponent* s = SpatialOf(*body);

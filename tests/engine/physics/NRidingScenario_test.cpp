@@ -43,12 +43,13 @@ class RidingScenario : public PhysicsTest {
 TEST_F(RidingScenario, ALiftCarriesItsRiderUpAndAcrossUntilItJumpsOff) {
   RecordingLogic logic;
   // A lift 40 wide with its top at y = 100, and a rider dropped onto it.
-  auto lift = physics_test::Build(
-      {physics_test::Spatial(0, 104),
-       Node("Collision", {{"Blocker", "true"}}, {physics_test::BoxPrimitive("Deck", 20, 4, {{"Default", "true"}})}),
-       Node("Basing", {{"Role", "parent"}, {"Impart", "1"}},
-            {Node("Event", {{"Name", "OnBased"}}, {entity_test::Action("based")}),
-             Node("Event", {{"Name", "OnUnbased"}}, {entity_test::Action("unbased")})})});
+  auto lift =
+      physics_test::Build({physics_test::Spatial(0, 104),
+                           Node("Collision", {{"Blocker", "true"}},
+                                {physics_test::BoxPrimitive("Deck", 20, 4, {{"Default", "true"}})}),
+                           Node("Basing", {{"Role", "parent"}, {"Impart", "1"}},
+                                {Node("Event", {{"Name", "OnBased"}}, {entity_test::Action("based")}),
+                                 Node("Event", {{"Name", "OnUnbased"}}, {entity_test::Action("unbased")})})});
   auto rider = Body(5, 80, Physics({StandardSet()}), {Node("Basing", {{"Role", "child"}})});
   NPhysicsComponent* p = PhysicsOf(*rider);
   NSpatialComponent* r = SpatialOf(*rider);
@@ -98,9 +99,10 @@ TEST_F(RidingScenario, ALiftCarriesItsRiderUpAndAcrossUntilItJumpsOff) {
 }
 
 TEST_F(RidingScenario, AHardAttachedChildFollowsItsBaseWithAMirroredOffset) {
-  auto base = physics_test::Build({physics_test::Spatial(0, 0), Node("Basing"), Node("Facing", {{"Facing", "right"}})});
-  auto child = physics_test::Build({physics_test::Spatial(8, -4), Node("Basing"), Node("Facing", {{"Facing", "right"}}),
-                                    Node("Attachment")});
+  auto base = physics_test::Build(
+      {physics_test::Spatial(0, 0), Node("Basing"), Node("Facing", {{"Facing", "right"}})});
+  auto child = physics_test::Build({physics_test::Spatial(8, -4), Node("Basing"),
+                                    Node("Facing", {{"Facing", "right"}}), Node("Attachment")});
   NBasingComponent* basing = child->GetComponent<NBasingComponent>();
   basing->TryBaseOn(base->GetHandle());
   basing->HardAttach();
@@ -117,7 +119,8 @@ TEST_F(RidingScenario, AHardAttachedChildFollowsItsBaseWithAMirroredOffset) {
     b->Integrate(kDt);
     NTickableManager::GetInstance()->Tick(kDt, 2);
     const float side = (i / 30) % 2 ? -8.0f : 8.0f;
-    ASSERT_EQ(child->GetComponent<NFacingComponent>()->Facing, base->GetComponent<NFacingComponent>()->Facing);
+    ASSERT_EQ(child->GetComponent<NFacingComponent>()->Facing,
+              base->GetComponent<NFacingComponent>()->Facing);
     ASSERT_EQ(c->Game_Curr.Position, b->Game_Curr.Position + NVec3(side, -4, 0));
     ASSERT_EQ(c->Game_Prev.Position, b->Game_Prev.Position + NVec3(side, -4, 0));
   }

@@ -36,7 +36,8 @@ inline NDefFileNode Physics(std::initializer_list<NDefFileNode> children, entity
 
 // The set most tests use: one jump of 32 reached in 0.3 s, 60 units per
 // second on foot. Take-off 2h/T = 213.33, gravity 2h/T^2 = 711.11.
-inline NDefFileNode StandardSet(entity_test::KeyList extra = {}, std::initializer_list<float> heights = {32}) {
+inline NDefFileNode StandardSet(entity_test::KeyList extra = {},
+                                std::initializer_list<float> heights = {32}) {
   NDefFileNode node = Constants({{"FootSpeed", "60"}, {"JumpTime", "0.3"}}, heights);
   for (const auto& key : extra) node.SetKeyValue(NHashedString(key.first), key.second);
   return node;
@@ -50,8 +51,8 @@ inline NDefFileNode Event(const char* name, const char* text) {
 // A physics node with the standard set and events "OnLand", "OnUnground",
 // "OnHitWall" and "OnSpawnGrounded" that run the actions "land",
 // "unground", "wall" and "spawn-grounded".
-inline NDefFileNode EventfulPhysics(std::initializer_list<NDefFileNode> more = {}, entity_test::KeyList saveKeys = {},
-                                    NDefFileNode set = StandardSet()) {
+inline NDefFileNode EventfulPhysics(std::initializer_list<NDefFileNode> more = {},
+                                    entity_test::KeyList saveKeys = {}, NDefFileNode set = StandardSet()) {
   NDefFileNode node = Physics({set, Event("OnLand", "land"), Event("OnUnground", "unground"),
                                Event("OnHitWall", "wall"), Event("OnSpawnGrounded", "spawn-grounded")},
                               {}, saveKeys);
@@ -148,7 +149,9 @@ class FakeHealth : public NHealthInterface {
   FakeHealth& operator=(const FakeHealth&) = delete;
 
   bool SuppressMotion(NRTTIBase* /*object*/) override { return suppress; }
-  void ConditionalKillKnockback(NRTTIBase* /*object*/, NCollisionResult const& /*hit*/) override { ++knockbackChecks; }
+  void ConditionalKillKnockback(NRTTIBase* /*object*/, NCollisionResult const& /*hit*/) override {
+    ++knockbackChecks;
+  }
 
   bool suppress = false;
   int knockbackChecks = 0;

@@ -12,8 +12,8 @@ namespace renderer_test {
 struct M3DFileBuilder {
   NByteWriter w;
   // flag < 0 writes no tangent-flag byte.
-  M3DFileBuilder(uint8_t major, uint8_t minor, uint32_t streams, uint32_t vertices, std::vector<uint16_t> indices,
-                 int flag = -1) {
+  M3DFileBuilder(uint8_t major, uint8_t minor, uint32_t streams, uint32_t vertices,
+                 std::vector<uint16_t> indices, int flag = -1) {
     w.write<uint32_t>(0x64336D2Eu);
     w.write(major);
     w.write(minor);

@@ -10,6 +10,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NPresentationInterface.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
@@ -174,6 +175,7 @@ void NPresentationServices::Install() {
   Register<NSPIComponent>();
   Register<NLightComponent>();
   Register<NShadowComponent>();
+  Register<NAnimComponent>();
   NColorBlind::InitMatrices();
   NShutdown::SetStep(kSubPalShutdownStep, &NSubPalMgr::DestroyInstance);
   NShutdown::AddRelease(&NPresentationServices::Release);
@@ -201,6 +203,7 @@ void NPresentationServices::Release() {
   Withdraw<NSPIComponent>();
   Withdraw<NLightComponent>();
   Withdraw<NShadowComponent>();
+  Withdraw<NAnimComponent>();
   // Assets still held here (a start that never reached its end) go while
   // their renderer is still there.
   UnloadEngineAssets();

@@ -13,6 +13,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NPlainEntity.h"
 #include "engine/entity/NPresentationInterface.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
 #include "engine/present2d/NFinalPassMaterial.h"
@@ -118,7 +119,10 @@ TEST_F(ServicesTest, DefinitionTagsMakeThisFoldersComponents) {
                         {"Camera", NCameraComponent::StaticGetClassName()},
                         {"SPI", NSPIComponent::StaticGetClassName()},
                         {"Light", NLightComponent::StaticGetClassName()},
-                        {"Shadow", NShadowComponent::StaticGetClassName()}};
+                        {"Shadow", NShadowComponent::StaticGetClassName()},
+                        {"Anim", NAnimComponent::StaticGetClassName()},
+                        {"Animate", NAnimComponent::StaticGetClassName()},
+                        {"Animation", NAnimComponent::StaticGetClassName()}};
   NEntity entity;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

@@ -1,6 +1,7 @@
 #include "engine/physics/NPhysicsServices.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/entity/NBodyInterface.h"
 #include "engine/entity/NCollisionOwnerInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
@@ -159,6 +160,69 @@ void ClearHooks() {
 CollisionOwners gCollisionOwners;
 Spatials gSpatials;
 
+// What the animation asks of an entity's platformer body, basing and
+// attachment.
+class Bodies : public NBodyInterface {
+ public:
+  bool HasPhysicsComponent(NEntity* entity) override { return Physics(entity) != nullptr; }
+  float GetJumpTakeOffSpeed(NEntity* entity) override {
+    NPhysicsComponent* physics = Physics(entity);
+    return physics ? physics->CANON_JUMP_UP : 0.0f;
+  }
+  // The speed reached by falling the sum of all jump heights.
+  float GetFullJumpSpeed(NEntity* entity) override {
+    NPhysicsComponent* physics = Physics(entity);
+    return physics ? physics->TERMINAL_VELOCITY : 0.0f;
+  }
+  NVec3 GetEffectiveGravity(NEntity* entity) override {
+    NPhysicsComponent* physics = Physics(entity);
+    return physics ? physics->GetEffectiveGravity() : NVec3();
+  }
+  bool HasBasingComponent(NEntity* entity) override { return Basing(entity) != nullptr; }
+  void GetHardAttachedChildren(NEntity* parent, NUtilVector<NEntity*>& out) override {
+    NBasingComponent* basing = Basing(parent);
+    if (!basing) return;
+    for (NEntity* child : basing->Children) {
+      NAttachmentComponent* attachment = child ? child->GetComponent<NAttachmentComponent>() : nullptr;
+      if (attachment && attachment->GetParent() == parent) out.push(child);
+    }
+  }
+  void SetHardAttachOffsetXY(NEntity* entity, NVec2 offset) override {
+    if (NBasingComponent* basing = Basing(entity)) {
+      basing->HardAttachOffset.x = offset.x;
+      basing->HardAttachOffset.y = offset.y;
+    }
+  }
+  void UnbaseAll(NEntity* entity) override {
+    if (NBasingComponent* basing = Basing(entity)) {
+      basing->TryUnbaseChildren(true);
+      basing->TryUnbase(true);
+    }
+  }
+  bool HardAttach(NEntity* child, NEntity* parent) override {
+    NBasingComponent* basing = Basing(child);
+    NAttachmentComponent* attachment = child ? child->GetComponent<NAttachmentComponent>() : nullptr;
+    if (!basing || !attachment || !parent) return false;
+    basing->TryBaseOn(parent->GetHandle());
+    // A refused basing (a base without basing, or one marked dead) is no
+    // attachment either.
+    if (basing->Parent != parent) return false;
+    basing->HardAttach();
+    attachment->Inherit(0.0f, 6);
+    return true;
+  }
+
+ private:
+  static NPhysicsComponent* Physics(NEntity* entity) {
+    return entity ? entity->GetComponent<NPhysicsComponent>() : nullptr;
+  }
+  static NBasingComponent* Basing(NEntity* entity) {
+    return entity ? entity->GetComponent<NBasingComponent>() : nullptr;
+  }
+};
+
+Bodies gBodies;
+
 // The collision space's place among the engine's singletons.
 constexpr int kShutdownStep = 5;
 
@@ -176,6 +240,7 @@ void NPhysicsServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NWalkComponent>();
   NCollisionOwnerInterface::SetInstance(&gCollisionOwners);
   NSpatialInterface::SetInstance(&gSpatials);
+  NBodyInterface::SetInstance(&gBodies);
   FillHooks();
   NShutdown::SetStep(kShutdownStep, &NPhysicsServices::Shutdown);
 }
@@ -183,6 +248,7 @@ void NPhysicsServices::Install() {
 void NPhysicsServices::Shutdown() {
   if (NCollisionOwnerInterface::Instance == &gCollisionOwners) NCollisionOwnerInterface::SetInstance(nullptr);
   if (NSpatialInterface::Instance == &gSpatials) NSpatialInterface::SetInstance(nullptr);
+  if (NBodyInterface::Instance == &gBodies) NBodyInterface::SetInstance(nullptr);
   ClearHooks();
   NCollisionSpace::DestroyInstance();
 }

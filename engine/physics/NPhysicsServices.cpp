@@ -240,7 +240,8 @@ void NPhysicsServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NWalkComponent>();
   NCollisionOwnerInterface::SetInstance(&gCollisionOwners);
   NSpatialInterface::SetInstance(&gSpatials);
-  NBodyInterface::SetInstance(&gBodies);
+  // A stand-in someone put there first (a test's) is left in place.
+  if (!NBodyInterface::Instance) NBodyInterface::SetInstance(&gBodies);
   FillHooks();
   NShutdown::SetStep(kShutdownStep, &NPhysicsServices::Shutdown);
 }

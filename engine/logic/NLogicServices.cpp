@@ -2,6 +2,7 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NLogicInterface.h"
 #include "engine/logic/NDataComponent.h"
@@ -21,6 +22,13 @@ class LogicCoreInterface : public NLogicInterface {
   }
   bool QueryAmbiguous(NDefFileNode const& node, NHandle self, NHandle other) override {
     return NLogicCore::QueryAmbiguous(node, self, other);
+  }
+  bool GetVariableFloat(NRTTIBase* object, NHashedString name, float& out) override {
+    NDataComponent* data = Resolve<NDataComponent>(object);
+    GenericData value;
+    if (!data || !data->GetValue(name, value)) return false;
+    out = value.data.floatValue;
+    return true;
   }
 };
 

@@ -15,6 +15,7 @@
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NNestedScratch.h"
+#include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 
 namespace {
@@ -167,8 +168,12 @@ bool ComputedWord(NHashedString word, NHandle self, NHandle other, GenericData& 
     out = GenericData::MakeFloat(word == FacingXWord() ? v.x : v.y);
     return true;
   }
-  // "footspeed" reads the platformer physics component, which no entity
-  // carries yet: its input is always missing.
+  if (word == FootSpeedWord()) {
+    NPhysicsComponent* physics = Resolve<NPhysicsComponent>(static_cast<NRTTIBase*>(self));
+    if (!physics) return false;
+    out = GenericData::MakeFloat(physics->MOVEMENT_SPEED);
+    return true;
+  }
   return false;
 }
 

@@ -59,6 +59,21 @@ class Presentation : public NInterfacePresentation {
   void SetRenderableVisibility(NRTTIBase* object, bool visible) override {
     if (NRenderableComponent* component = Resolve<NRenderableComponent>(object)) component->SetVisibility(visible);
   }
+  bool GetRenderableVisibility(NRTTIBase* object, bool& visible) override {
+    NRenderableComponent* component = Resolve<NRenderableComponent>(object);
+    if (!component) return false;
+    visible = component->GetVisibility();
+    return true;
+  }
+  void CopySubpalette(NEntity* from, NEntity* to) override {
+    NSpriteComponent* source = from ? from->GetComponent<NSpriteComponent>() : nullptr;
+    NSpriteComponent* target = to ? to->GetComponent<NSpriteComponent>() : nullptr;
+    if (!source || !target) return;
+    target->subpaletteName = source->subpaletteName;
+    target->TrySubpaletteLookup();
+    target->overrideName = source->overrideName;
+    target->TrySubpaletteLookup();
+  }
 };
 
 // Lives until exit, so the seam never outlives it.

@@ -140,6 +140,37 @@ TEST_F(LogicServicesTest, CallbackChangesAVariableOfACookedEntityAndTheSaveKeeps
   EXPECT_STREQ(Read(again, "Label").GetString().text, "Coin box");
 }
 
+TEST_F(LogicServicesTest, ComponentsReadTheFloatFieldOfAnEntitysVariable) {
+  NEntity entity;
+  NDefinitionApplicator::ApplyDefinitionRoot(
+      &entity, Node("Root", {},
+                    {Node("Data", {},
+                          {Node("Datum", {{"Name", "Bonus"}, {"Type", "Float"}, {"Value", "1.5"}}),
+                           Node("Datum", {{"Name", "Count"}, {"Type", "Int"}, {"Value", "3"}})})}));
+  ASSERT_NE(NLogicInterface::Instance, nullptr);
+  NDataComponent* data = entity.GetComponent<NDataComponent>();
+  struct Case {
+    const char* name;
+    bool found;
+    float value;
+  };
+  // An integer has nothing in its float field.
+  const Case kCases[] = {{"Bonus", true, 1.5f}, {"bonus", true, 1.5f}, {"Count", true, 0}, {"Missing", false, -7}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (NRTTIBase* object : {static_cast<NRTTIBase*>(&entity), static_cast<NRTTIBase*>(data)}) {
+      float out = -7;
+      EXPECT_EQ(NLogicInterface::Instance->GetVariableFloat(object, N(c.name), out), c.found);
+      EXPECT_EQ(out, c.value);
+    }
+  }
+  NEntity bare;
+  float out = -7;
+  EXPECT_FALSE(NLogicInterface::Instance->GetVariableFloat(&bare, N("Bonus"), out));
+  EXPECT_FALSE(NLogicInterface::Instance->GetVariableFloat(nullptr, N("Bonus"), out));
+  EXPECT_EQ(out, -7);
+}
+
 // Stand-ins for two of the engine's actions: "add <entity> <variable>
 // <int>" and "run <entity> <function>", which runs the function with the
 // action's own self and other.

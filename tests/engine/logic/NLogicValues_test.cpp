@@ -13,6 +13,7 @@
 #include "engine/logic/NTagComponent.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/logic/LogicTestSupport.h"
@@ -242,6 +243,13 @@ TEST_F(TokensTest, ComputedWordsReadPositionsAndFacingAndLeaveOutAloneWithoutThe
   // A player without a position is a missing input as well.
   game.Player = unplaced->GetHandle();
   EXPECT_EQ(Eval("playerxprox", self->GetHandle()).type, GenDataType::None);
+
+  // The physics component's current movement speed.
+  NPhysicsComponent* physics = self->AddComponent<NPhysicsComponent>();
+  physics->MOVEMENT_SPEED = 72.5f;
+  const G speed = Eval("footspeed", self->GetHandle());
+  ASSERT_EQ(speed.type, GenDataType::Float);
+  EXPECT_FLOAT_EQ(speed.data.floatValue, 72.5f);
 }
 
 // ---- Traces through the collision space ----

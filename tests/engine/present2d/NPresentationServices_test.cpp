@@ -161,6 +161,43 @@ TEST_F(ServicesTest, PlainEntitiesGetTheirRenderablesAndCameraHere) {
   scoped.game.camera = nullptr;
 }
 
+TEST_F(ServicesTest, AnAttachedEntityTakesItsBasesSubpaletteAndVisibilityThroughTheSeam) {
+  NSpriteComponent::SubPalMap.insert(NSubpalette{11, 12, 13}, H("moss"));
+  NSpriteComponent::SubPalMap.insert(NSubpalette{21, 22, 23}, H("frost"));
+  NPlainEntity base;
+  NPlainEntity child;
+  NEntity bare;
+  NSpriteComponent* from = base.AddComponent<NSpriteComponent>();
+  NSpriteComponent* to = child.AddComponent<NSpriteComponent>();
+  NPresentationInterface* seam = NPresentationInterface::Instance;
+
+  // Both names travel; the override, when set, gives the colours.
+  from->subpaletteName = H("moss");
+  seam->CopySubpalette(&base, &child);
+  EXPECT_EQ(to->subpaletteName, H("moss"));
+  EXPECT_EQ(to->overrideName, gEmptyStr);
+  EXPECT_EQ(to->redKey, 11u);
+  EXPECT_EQ(to->blueKey, 13u);
+  from->overrideName = H("frost");
+  seam->CopySubpalette(&base, &child);
+  EXPECT_EQ(to->overrideName, H("frost"));
+  EXPECT_EQ(to->greenKey, 22u);
+  // Either side without a sprite: nothing changes.
+  seam->CopySubpalette(&bare, &child);
+  seam->CopySubpalette(&child, &bare);
+  EXPECT_EQ(to->subpaletteName, H("moss"));
+
+  bool visible = true;
+  NAppServices::SetEntityVisibility(&base, false);
+  EXPECT_TRUE(seam->GetRenderableVisibility(&base, visible));
+  EXPECT_FALSE(visible);
+  EXPECT_TRUE(seam->GetRenderableVisibility(from, visible)) << "through a sibling component";
+  visible = true;
+  EXPECT_FALSE(seam->GetRenderableVisibility(&bare, visible));
+  EXPECT_TRUE(visible);
+  NSpriteComponent::SubPalMap.clear();
+}
+
 TEST_F(ServicesTest, EngineAssetsAreTheCameraAndThePassQuads) {
   NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("FOV"), "90");
   NConfigFile::GetInstance()->SetVariableValue(H("Video"), H("FXAA"), "2");

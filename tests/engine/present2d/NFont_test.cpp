@@ -13,6 +13,7 @@
 #include "engine/input/NInputHandler.h"
 #include "engine/present2d/NGlyphSet.h"
 #include "engine/present2d/NGlyphSetMgr.h"
+#include "engine/present2d/NInterfaceAssets.h"
 #include "engine/renderer/NVertBuf.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
@@ -419,4 +420,23 @@ TEST_F(FontImagesTest, ImagesTakeTheTextColoursUnlessTheyKeepTheirOwn) {
     EXPECT_EQ(sets[0]->queue[0].bottomColour, c.imageBottom);
     sets[0]->queue.clear();
   }
+}
+
+TEST_F(FontTest, TheEntityFrameworkMeasuresAndDrawsThroughThePresentationSeam) {
+  auto font = MakeFont(16);
+  NInterfacePresentation seam;
+  EXPECT_EQ(seam.GetLineHeight(font.get()), 16);
+  EXPECT_EQ(seam.GetLineHeight(nullptr), 0);
+  float w = -1, h = -1;
+  seam.MeasureText_Legacy(font.get(), "ab", 2, w, h, 2, 2, 0, 0, 1, false);
+  EXPECT_FLOAT_EQ(w, 32);
+  EXPECT_FLOAT_EQ(h, 32);
+  seam.MeasureText_Legacy(nullptr, "ab", 2, w, h, 1, 1, 0, 0, 1, false);
+  EXPECT_EQ(w, 0.0f);
+  seam.DrawShadowedText_Legacy(font.get(), "ab", 2, 10, 20, 1, 1, NColor8(9, 9, 9, 200), NColor8(), false, 0,
+                               0, 1, 3, 4);
+  ASSERT_EQ(font->queue.size(), 2u);
+  EXPECT_EQ(font->queue[0].x, 13.0f);
+  EXPECT_EQ(font->queue[0].colour, NColor8(0, 0, 0, 200));
+  EXPECT_EQ(font->queue[1].y, 20.0f);
 }

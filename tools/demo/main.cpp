@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/demo/DemoGame.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
@@ -160,7 +161,7 @@ class DemoGame : public NBaseGame {
 
 }  // namespace
 
-int main(int, char**) {
+void InstallDemoServices() {
   NRendererServices::Install();
   NInputServices::Install();
   NPhysicsServices::Install();
@@ -168,7 +169,14 @@ int main(int, char**) {
   NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
-  NBaseGame* game = new DemoGame;
+}
+
+NBaseGame* NewDemoGame() { return new DemoGame; }
+
+#ifndef TROV_DEMO_LIBRARY
+int main(int, char**) {
+  InstallDemoServices();
+  NBaseGame* game = NewDemoGame();
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);
   delete game;
@@ -176,3 +184,4 @@ int main(int, char**) {
   // Only a failed start reports a failure.
   return result;
 }
+#endif

@@ -59,6 +59,7 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
 // ---- preinit / init / postinit / deinit ----
 
 void NBaseGame::preinit() {
+  videoOptionsHeldForWindow = true;
   NStartup::Instance = new NStartup;
   delete NStartup::Instance;
   NStartup::Instance = nullptr;
@@ -298,14 +299,17 @@ void NBaseGame::LoadControlBindings() {
 
 void NBaseGame::postinit() {
   NAppLog("postinit");
-  if (ExclusiveFullscreen()) ResetRenderer();
+  // The video options are applied once, here, with the one renderer reset
+  // that pass makes: the settings' callbacks before it were held.
+  videoOptionsHeldForWindow = false;
   windowLive = true;
   if (gameWindow && gameWindow->Window) {
     SDL_ShowWindow(gameWindow->Window);
     int w = 0, h = 0;
     SDL_GetWindowSize(gameWindow->Window, &w, &h);
     SetResolution(w, h);
-    ResetRenderer();
+  } else {
+    ApplyAllVideoOptions();
   }
   TryCooperativeLevelChange(true);
   LockCursor(false);

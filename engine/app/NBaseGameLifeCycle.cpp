@@ -338,9 +338,12 @@ void NBaseGame::postinit() {
 }
 
 void NBaseGame::deinit() {
+  // Milestones of the ordered shut-down, up to the log's closing.
+  NAppLog("deinit");
   if (NAppServices::PrepareMenusForShutdown) NAppServices::PrepareMenusForShutdown();
   if (NAppServices::ClearShaderParams) NAppServices::ClearShaderParams();
   NSteamworks::GetInstance()->StoreStats();
+  NAppLog("Clearing entities and releasing assets...");
   ClearDynamicEntities(false);
   ClearPersistentEntities(false);
   UnloadEngineAssets();
@@ -355,16 +358,21 @@ void NBaseGame::deinit() {
   if (NAppServices::GetSelectedJoystickGUID && NConfigFile::GetInstance()->HasVariable(input, controller))
     NConfigFile::GetInstance()->Access(input, controller) = SelectedJoystickGUID();
 
+  NAppLog("Saving config vars to file...");
   const NString configPath = GetConfigFilePath(GetPreferencesFileName());
   if (configPath.length > 0) NConfigFile::GetInstance()->SaveConfigFile(configPath.text);
+  NAppLog("Saving control bindings...");
   const NString bindingsPath = GetConfigFilePath(GetControlBindingsFileName());
   if (bindingsPath.length > 0 && NAppServices::SaveControlFile)
     NAppServices::SaveControlFile(bindingsPath.text);
+  NAppLog("Saving console memory...");
   if (NAppServices::SaveConsoleMemory) {
     const NString memoryPath = GetConfigFilePath(GetConsoleMemoryFileName());
     if (memoryPath.length > 0) NAppServices::SaveConsoleMemory(memoryPath.text);
   }
+  NAppLog("Stopping streaming sounds...");
   if (NAppServices::ShutDownStreamingSounds) NAppServices::ShutDownStreamingSounds();
+  NAppLog("#### Closing the log; worker threads are awaited and the engine's services shut down in order.");
   NLogger::GetInstance()->ShutDown();
 
   NShutdown::KeepThreadSharedState = !WaitForWorkerThreads();

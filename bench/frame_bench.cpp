@@ -37,9 +37,12 @@ void BM_DemoFrame(benchmark::State& state) {
     }
     gGame->runFrame();
   }
+  // Both read before the counters' own entries are made.
+  const std::size_t onThread = trov_test::ThreadAllocationCount() - threadBefore;
+  const std::size_t onAll = trov_test::AllocationCount() - allBefore;
   const double frames = double(state.iterations());
-  state.counters["allocs_per_frame"] = double(trov_test::ThreadAllocationCount() - threadBefore) / frames;
-  state.counters["allocs_per_frame_all_threads"] = double(trov_test::AllocationCount() - allBefore) / frames;
+  state.counters["allocs_per_frame"] = double(onThread) / frames;
+  state.counters["allocs_per_frame_all_threads"] = double(onAll) / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

@@ -1,9 +1,10 @@
 // Costs of the logic's per-step paths: running an action text through the
-// callback chain, a query that walks every live entity's variables, and a
-// game step's deferred actions.
+// callback chain, a query that walks every live entity's variables, a game
+// step's deferred actions, and calling a function of an entity's script.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/entity/NEntity.h"
@@ -11,6 +12,8 @@
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/logic/NScriptComponent.h"
 
 namespace {
 
@@ -131,5 +134,53 @@ void BM_DeferredStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DeferredStep)->Arg(64);
+
+NDefFileNode Step(const char* name, const char* text) {
+  NDefFileNode step;
+  step.Name = NHashedString(name);
+  step.SetKeyValue(NHashedString("Text"), text);
+  return step;
+}
+
+// Goal: a function of a 50-function script called in at most 5 microseconds
+// when its body is small. range(0): 0 a body of one action; 1 a query
+// comparing a variable, whose true branch runs the action.
+void BM_ScriptFunctionCall(benchmark::State& state) {
+  RegisterCallbacks();
+  // Bodies reach the logic core through the entity framework's seam.
+  NLogicServices::Install();
+  NEntity entity;
+  NDataComponent* data = entity.AddComponent<NDataComponent>();
+  data->CreateMappedValue(NHashedString("Coins"));
+  data->SetValue(NHashedString("Coins"), GenericData::MakeInt(0));
+  NDefFileNode script;
+  script.Name = NHashedString("Script");
+  for (int i = 0; i < 50; ++i) {
+    NDefFileNode function;
+    function.Name = NHashedString("Function");
+    const NString name = NString("Function") + NString(std::to_string(i).c_str());
+    function.SetKeyValue(NHashedString("Name"), name);
+    if (state.range(0) == 0) {
+      function.AddChild(Step("Action", "add Self Coins 1"));
+    } else {
+      NDefFileNode query = Step("Query", "Coins ge 0");
+      NDefFileNode branch;
+      branch.Name = NHashedString("True");
+      branch.AddChild(Step("Action", "add Self Coins 1"));
+      query.AddChild(branch);
+      function.AddChild(query);
+    }
+    script.AddChild(function);
+  }
+  NScriptComponent* component = entity.AddComponent<NScriptComponent>();
+  component->ApplyDefinitionData(script, NUtilVector<NString>(), false);
+  const NString called("function37");
+  for (auto _ : state) component->RunFunction(called, entity.GetHandle(), NHandle());
+  GenericData coins;
+  data->GetValue(NHashedString("Coins"), coins);
+  if (coins.GetInt() != int(state.iterations())) state.SkipWithError("the function's body did not run");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScriptFunctionCall)->Arg(0)->Arg(1)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,19 +1,24 @@
 // Costs of the collision space's sweeps (one box mover against fields of
-// static boxes, a whole step of many movers) and of a game step of many
-// entities moving through their spatial components.
+// static boxes, a whole step of many movers), of a game step of many
+// entities moving through their spatial components, and of a game step of
+// many platformer bodies walking and jumping.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include <string>
+#include <utility>
 
+#include "engine/app/NBaseGame.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
 #include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NPhysicsComponent.h"
+#include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NPhysicsServices.h"
 #include "engine/physics/NSpatialComponent.h"
 
@@ -163,5 +168,97 @@ void BM_StepBodiesOnFloor(benchmark::State& state) {
   state.counters["resting_y"] = double(spatials[0]->Game_Curr.Position.y);
 }
 BENCHMARK(BM_StepBodiesOnFloor)->Unit(benchmark::kMicrosecond);
+
+// A platformer body at (x, y): a box of half extents 4 and a physics node
+// with one set (heights 32 and 16, inertia, sticky walking).
+std::unique_ptr<NEntity> MakeWalker(float x, float y) {
+  NDefFileNode root;
+  NDefFileNode spatial = Node("Spatial");
+  spatial.AddChild(Vec("Position", x, y));
+  root.AddChild(spatial);
+  NDefFileNode collision = Node("Collision");
+  NDefFileNode box = Node("Primitive");
+  box.SetKeyValue(NHashedString("Name"), "Body");
+  box.SetKeyValue(NHashedString("Type"), "Box");
+  box.SetKeyValue(NHashedString("Default"), "true");
+  box.AddChild(Vec("Extents", 4, 4));
+  collision.AddChild(box);
+  root.AddChild(collision);
+  NDefFileNode physics = Node("Physics");
+  NDefFileNode set = Node("Constants");
+  for (auto [key, value] : {std::pair{"FootSpeed", "60"}, {"JumpTime", "0.3"}, {"GroundFriction", "8"},
+                            {"AirFriction", "2"}})
+    set.SetKeyValue(NHashedString(key), value);
+  for (const char* height : {"32", "16"}) {
+    NDefFileNode jump = Node("Jump");
+    jump.SetKeyValue(NHashedString("Height"), height);
+    set.AddChild(jump);
+  }
+  physics.AddChild(set);
+  NDefFileNode inertia = Node("Inertia");
+  inertia.SetKeyValue(NHashedString("MinFriction"), "1");
+  inertia.SetKeyValue(NHashedString("MaxFriction"), "16");
+  inertia.SetKeyValue(NHashedString("NumTaps"), "4");
+  physics.AddChild(inertia);
+  NDefFileNode saved = Node("EZNode");
+  saved.SetKeyValue(NHashedString("MaxJumps"), "2");
+  saved.SetKeyValue(NHashedString("bStickyWalking"), "true");
+  physics.AddChild(saved);
+  root.AddChild(physics);
+  auto entity = std::make_unique<NEntity>();
+  NDefinitionApplicator::ApplyDefinitionRoot(entity.get(), root);
+  entity->GetComponent<NPhysicsComponent>()->PostLoad(NHandle(), false);
+  return entity;
+}
+
+// Goal: at most 2 milliseconds per step of 1/60 s for 200 platformer bodies
+// walking back and forth on a floor of 64 boxes, jumping and jumping again
+// in the air now and then: the whole step as the game's player runs it.
+void BM_StepPlatformerBodies(benchmark::State& state) {
+  NCollisionSpace::DestroyInstance();
+  NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+  NPhysicsServices::Install();
+  NBaseGame game;
+  game.gameStepSize = 1.0f / 60;
+  NCore* previous = NCore::Instance;
+  NCore::Instance = &game;
+  NPhysicsGlobals::WorldUp = NVec3(0, -1, 0);
+  std::vector<std::unique_ptr<NEntity>> floor;
+  for (int i = 0; i < 64; ++i) floor.push_back(MakeEntity(float(i) * 32.0f, 40, 0, 16, 8));
+  std::vector<std::unique_ptr<NEntity>> walkers;
+  std::vector<NPhysicsComponent*> bodies;
+  for (int i = 0; i < 200; ++i) {
+    walkers.push_back(MakeWalker(200 + float(i) * 8.0f, 26));
+    bodies.push_back(walkers.back()->GetComponent<NPhysicsComponent>());
+  }
+  int frame = 0;
+  auto step = [&] {
+    const float dt = game.gameStepSize;
+    game.gameTime += dt;
+    const int phase = frame++ % 90;
+    const NVec3 move(phase < 45 ? 1.0f : -1.0f, 0, 0);
+    const bool pressed = phase == 10 || phase == 25;
+    const bool held = phase >= 10 && phase < 30;
+    for (NPhysicsComponent* p : bodies) {
+      p->Function1_GravityUpkeep(held);
+      p->Function2_ApplyMoveAttempt(move, pressed, held, false, dt, false);
+      p->Function3_PrepareIntegration(move, pressed, false);
+    }
+    for (NPhysicsComponent* p : bodies) {
+      p->Function4_CommitUpkeep(dt);
+      p->Function5_Integrate(dt);
+      p->Function6_ApplyTerminalVelocity();
+      p->Function7_TickGracePeriods(dt);
+    }
+  };
+  for (int i = 0; i < 180; ++i) step();
+  for (auto _ : state) step();
+  int grounded = 0;
+  for (NPhysicsComponent* p : bodies) grounded += p->bGrounded;
+  state.counters["grounded"] = double(grounded);
+  NCore::Instance = previous;
+  NPhysicsGlobals::WorldUp = NVec3(0, 0, 1);
+}
+BENCHMARK(BM_StepPlatformerBodies)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

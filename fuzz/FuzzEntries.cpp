@@ -13,6 +13,10 @@
 
 #include "engine/app/NConsoleCommand.h"
 #include "engine/app/NHTTP.h"
+#include "engine/audio/NM2Tune.h"
+#include "engine/audio/NPCSParser.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
+#include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/audio/NWaveFile.h"
 #include "engine/audio/VELMAudioBuffer.h"
 #include "engine/audio/VELMAudioMixer.h"
@@ -640,6 +644,61 @@ int FuzzWav(const uint8_t* data, size_t size) {
   return 1;
 }
 
+int FuzzPlayString(const uint8_t* data, size_t size) {
+  const char* target = "playstring";
+  NPCSTune tune;
+  const bool parsed = NPCSParser::ParsePlayString(reinterpret_cast<const char*>(data), size, tune);
+  FUZZ_CHECK(target, parsed == !tune.Notes.empty());
+  // Every note is in the table or a rest, lasts a while and sounds for a share of it.
+  for (const NPCSDatum& d : tune.Notes) {
+    FUZZ_CHECK(target, d.Note == -1 || (d.Note >= 0 && d.Note < NPCSParser::kNoteCount));
+    FUZZ_CHECK(target, d.Duration > 0.0f && std::isfinite(d.Duration));
+    FUZZ_CHECK(target, d.OnFraction >= 0.0f && d.OnFraction <= 1.0f);
+  }
+  if (!parsed) return 0;
+  // Played looping, the tune makes only the square's two levels and silence,
+  // and its time always moves on.
+  static NStreamingAudio_PCS* speaker = new NStreamingAudio_PCS;
+  NPCSTune_Playing playing;
+  playing.Tune = tune;
+  playing.Tune.bLoop = true;
+  for (int i = 0; i < 20000; ++i) {
+    const int16_t v = speaker->NextSample(playing);
+    FUZZ_CHECK(target, v == 0 || v == NStreamingAudio_PCS::kHigh || v == NStreamingAudio_PCS::kLow);
+    FUZZ_CHECK(target, playing.NoteIndex >= 0 && unsigned(playing.NoteIndex) < tune.Notes.size());
+    FUZZ_CHECK(target, playing.Phase >= 0.0f && playing.Phase <= 6.2831855f);
+  }
+  FUZZ_CHECK(target, !playing.bFinished);
+  return 1;
+}
+
+int FuzzNm2(const uint8_t* data, size_t size) {
+  const char* target = "nm2";
+  NM2Tune tune;
+  const bool read = tune.ReadFromBytes(data, size, "fuzz");
+  // Never more rows than the bytes could hold; a refusal leaves the idle tune.
+  FUZZ_CHECK(target, tune.Rows.size() <= size / 16 + 1);
+  if (!read) FUZZ_CHECK(target, tune.Rows.size() == 1 && tune.bLoop && tune.Rows[0].Pulse1.Volume == 0.0f);
+  for (const NM2Datum& row : tune.Rows)
+    for (int c = 0; c < 4; ++c) {
+      const NM2SingleDatum& d = row.Channel(c);
+      FUZZ_CHECK(target, std::isfinite(d.PhaseStep) && d.PhaseStep >= 0.0f);
+      FUZZ_CHECK(target, d.Volume >= 0.0f && d.Volume <= 15.0f);
+    }
+  // Played, whatever its loop point, it makes bounded values and its row
+  // stays inside the tune (or it has finished).
+  static NStreamingAudio_NMS* synth = new NStreamingAudio_NMS;
+  NM2Tune_Playing playing;
+  playing.Tune = tune;
+  const float peak = NStreamingAudio_NMS::MixChannels(15, 15, 15, 15);
+  for (int i = 0; i < 3000; ++i) {
+    const float v = synth->SynthesizeSample(playing);
+    FUZZ_CHECK(target, v >= 0.0f && v <= peak);
+    FUZZ_CHECK(target, playing.bFinished || (playing.Row >= 0 && unsigned(playing.Row) < tune.Rows.size()));
+  }
+  return read ? 1 : 0;
+}
+
 int FuzzNir(const uint8_t* data, size_t size) {
   const char* target = "nir";
   NInputRecorder recorder;
@@ -664,6 +723,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
+    {"playstring", FuzzPlayString}, {"nm2", FuzzNm2},
     {"nir", FuzzNir},
     {"map", FuzzMap}, {"tile_collision", FuzzTileCollision}, {"tile_animations", FuzzTileAnimations},
     {"tile_customs", FuzzTileCustoms},

@@ -27,6 +27,8 @@ int FuzzHttp(const uint8_t* data, size_t size);
 int FuzzM3d(const uint8_t* data, size_t size);
 int FuzzNsd(const uint8_t* data, size_t size);
 int FuzzWav(const uint8_t* data, size_t size);
+int FuzzPlayString(const uint8_t* data, size_t size);
+int FuzzNm2(const uint8_t* data, size_t size);
 int FuzzNir(const uint8_t* data, size_t size);
 // The tile world's map file and palette side files (WorldFuzzEntries.cpp).
 int FuzzMap(const uint8_t* data, size_t size);

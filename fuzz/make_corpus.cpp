@@ -22,6 +22,7 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
+#include "tools/nm2c/Nm2c.h"
 #include "tools/mapc/MapCompiler.h"
 #include "tools/sfxgen/SfxGen.h"
 
@@ -649,6 +650,49 @@ void Waves() {
   Put("wav", "chunk-size-forged.wav", huge);
 }
 
+// Tunes from the tune compiler, an older header, and damaged ones.
+void Tunes() {
+  auto compile = [](const char* text) {
+    nm2c::Tune tune;
+    std::string error;
+    if (!nm2c::Compile(text, tune, error)) {
+      std::fprintf(stderr, "tune seed: %s\n", error.c_str());
+      gOk = false;
+    }
+    return nm2c::Encode(tune);
+  };
+  const Bytes all = compile(
+      "loop 2.5\npulse1 d25 v12 g1 C4:3 E4:3 G4:3 -:3\npulse2 d12 v8 E4:6 G4:6\ntriangle v15 C2:12\n"
+      "noise [ v15 f3 long n100:2 v6 short n140:1 ]4\n");
+  Put("nm2", "valid-four-channels.nm2", all);
+  Put("nm2", "valid-once.nm2", compile("loop off\npulse1 A4:3\n"));
+  Put("nm2", "valid-version-1.0.nm2", compile("version 1.0\ntriangle A2:2 E3:2\n"));
+  Put("nm2", "cut-in-rows.nm2", Bytes(all.begin(), all.begin() + 29 + 16 * 3 + 5));
+  Put("nm2", "cut-in-header.nm2", Bytes(all.begin(), all.begin() + 22));
+  Bytes rows = all;
+  for (int i = 0; i < 4; ++i) rows[20 + i] = i == 3 ? 0x7F : 0xFF;  // data bytes
+  Put("nm2", "rows-forged.nm2", rows);
+  Bytes noRowSize = all;
+  for (int i = 0; i < 4; ++i) noRowSize[16 + i] = 0;
+  Put("nm2", "bytes-per-row-zero.nm2", noRowSize);
+  Bytes loopForged = all;
+  const uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
+  for (int i = 0; i < 4; ++i) loopForged[25 + i] = nan[i];
+  Put("nm2", "loop-point-not-a-number.nm2", loopForged);
+}
+
+// Play strings: every word of the language, the clamps, and no notes at all.
+void PlayStrings() {
+  PutText("playstring", "valid-a440.txt", "T120 O4 A");
+  PutText("playstring", "valid-melody.txt", "T150 L8 O4 C D E F G4 P75 A B > C2 < R4 B. A# Ab <<G");
+  PutText("playstring", "valid-clamps.txt", "<<<<<<C O9 B O99999999999999999999 D P250 E P0 F");
+  PutText("playstring", "valid-idle.txt", "1R");
+  PutText("playstring", "valid-tiny-notes.txt", "T999999999 999999999 C D E");
+  PutText("playstring", "zero-tempo-and-length.txt", "T0 0 O");
+  PutText("playstring", "lower-case-only.txt", "c d e f g a b r");
+  PutText("playstring", "empty.txt", "");
+}
+
 // ---------------------------------------------------------------------------
 
 void Recordings() {
@@ -776,6 +820,8 @@ int main(int argc, char** argv) {
   Meshes();
   Saves();
   Waves();
+  PlayStrings();
+  Tunes();
   Recordings();
   Maps();
   SideFiles();

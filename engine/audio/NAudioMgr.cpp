@@ -9,13 +9,15 @@
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NSoundAsset.h"
 #include "engine/audio/NSoundGroup.h"
+#include "engine/audio/NStreamingAudio.h"
+#include "engine/audio/NStreamingAudioMgr.h"
 #include "engine/audio/NWaveFile.h"
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NTimer.h"
 
 NAudioMgr* NAudioMgr::Instance = nullptr;
-NMusicThreadHooks NAudioMgr::MusicThread;
+NMusicThreadHooks NAudioMgr::MusicThread = NStreamingAudioMgr::Hooks();
 
 NAudioMgr* NAudioMgr::GetInstance() {
   if (!Instance) Instance = new NAudioMgr;
@@ -151,7 +153,9 @@ NAudioInterface* NAudioMgr::LoadSound(const char* path, NHashedString name, NHas
     delete asset;
     return nullptr;
   }
-  sound->Asset = asset;
+  // A stream already holds its asset: it was handed to the music thread
+  // with it.
+  if (sound->Asset != asset) sound->Asset = asset;
   sound->SetVolume(1.0f);
   sound->SetPan(0.0f);
   Sounds.insert(sound, name);
@@ -169,11 +173,16 @@ void NAudioMgr::Dispose(NAudioInterface* sound) {
   if (NStreamingAudio* stream = sound->GetStreamingSound()) {
     // A stream belongs to the music thread while it runs; a thread that never
     // finished may still be using it.
+    if (musicThread == MusicThreadState::Stuck) return;
     if (musicThread == MusicThreadState::Running) {
+      // Its group is left here, on the main thread that owns the groups,
+      // not by its deletion on the music thread.
+      if (sound->Group) sound->Group->RemoveSound(sound);
       if (MusicThread.RemoveSound) MusicThread.RemoveSound(stream);
       return;
     }
-    if (musicThread == MusicThreadState::Stuck) return;
+    NStreamingAudioMgr::MnT_DeleteSound(stream);
+    return;
   }
   delete sound;
 }

@@ -22,15 +22,15 @@ class NStreamingAudio;
 class VELMAudioMixer;
 
 // The music thread as the manager drives it: started held, let run once the
-// settings are in place, asked to finish and polled until it has. The
-// streaming code fills these; while Start is null the manager runs without a
-// music thread.
+// settings are in place, asked to finish and polled until it has. They are
+// the streaming manager's own (NStreamingAudioMgr::Hooks) unless a test puts
+// others here; while Start is null the manager runs without a music thread.
 struct NMusicThreadHooks {
   void (*Start)() = nullptr;
   void (*Release)() = nullptr;
   void (*RequestStop)() = nullptr;
   bool (*SafeToDelete)() = nullptr;
-  // Frees what the finished thread leaves behind.
+  // Releases what the finished thread leaves behind.
   void (*Destroy)() = nullptr;
   // Hands a stream over to be stopped and deleted on the music thread.
   void (*RemoveSound)(NStreamingAudio* stream) = nullptr;

@@ -5,8 +5,10 @@
 #include "engine/app/NEngineCommands.h"
 #include "engine/app/NEngineSettings.h"
 #include "engine/app/NStartup.h"
+#include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NSoundGroup.h"
+#include "engine/entity/NSoundInterface.h"
 
 namespace {
 
@@ -81,6 +83,19 @@ bool ExportThreadHealth(NStreamingThreadHealth& out) {
   return NAudioMgr::Instance && NAudioMgr::Instance->ExportThreadHealth(out);
 }
 
+// Components play their sounds through the entity framework's sound seam.
+class ComponentSounds : public NSoundInterface {
+ public:
+  bool PlaySound(NHashedString name, bool flag, float volume) override {
+    NAudioInterface* sound = NAudioMgr::GetInstance()->PlaySound(name, flag);
+    if (!sound) return false;
+    sound->SetVolume(volume);
+    return true;
+  }
+};
+
+ComponentSounds gComponentSounds;
+
 void DestroyAudio() {
   NAudioMgr::DestroyInstance();
   // Nothing may make a new manager once shut-down has passed this point.
@@ -99,6 +114,7 @@ void NAudioServices::Install() {
   NSettingsServices::SetSoundGroupVolume = &SetSoundGroupVolume;
   NSettingsServices::SetAudioSettings = &SetAudioSettings;
   NCommandServices::ExportThreadHealth = &ExportThreadHealth;
+  NSoundInterface::SetInstance(&gComponentSounds);
   NShutdown::SetStep(kShutdownStep, &DestroyAudio);
 }
 
@@ -112,5 +128,6 @@ void NAudioServices::Uninstall() {
   NSettingsServices::SetSoundGroupVolume = nullptr;
   NSettingsServices::SetAudioSettings = nullptr;
   NCommandServices::ExportThreadHealth = nullptr;
+  if (NSoundInterface::Instance == &gComponentSounds) NSoundInterface::SetInstance(nullptr);
   NShutdown::SetStep(kShutdownStep, nullptr);
 }

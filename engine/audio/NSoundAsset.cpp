@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NStreamingAudioMgr.h"
+#include "engine/audio/NStreamingAudio_File.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
+#include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 
@@ -58,8 +62,10 @@ uint32_t NSoundAsset::GetBufferSize_Stream() {
   // A negative, absurd or not-a-number length makes no buffer rather than an
   // undefined conversion.
   if (!(bytes > 0.0)) return 0;
-  if (bytes >= 2147483647.0) return 2147483647u;
-  return uint32_t(bytes);
+  const uint32_t whole = bytes >= 2147483647.0 ? 2147483647u : uint32_t(bytes);
+  // A ring of 16-bit samples must not end inside a sample.
+  const uint32_t frame = uint32_t(Format[0] > 0 ? Format[0] : 0) * uint32_t(Format[1] > 0 ? Format[1] / 8 : 0);
+  return frame > 1 ? whole - whole % frame : whole;
 }
 
 int32_t NSoundAsset::BytesPerSecond() const {
@@ -87,6 +93,17 @@ void NOggVorbisFile::PreFillBuffer(void* region1, uint32_t length1, void*, uint3
   if (region1) FillBuffer(static_cast<char*>(region1), int(length1), true);
 }
 
+NAudioInterface* NOggVorbisFile::GetAudioInterface() {
+  NStreamingAudio_Ogg* stream = new NStreamingAudio_Ogg;
+  // Opened here, on the thread that owns the stream manager.
+  if (SourceName.empty() ||
+      NStreamMgr::GetInstance()->sopen(&stream->File, SourceName.c_str(), SourceFlag_Packs | SourceFlag_Folders) != 0)
+    stream->File = nullptr;
+  stream->Asset = this;
+  NStreamingAudioMgr::MnT_AddSound(stream);
+  return stream;
+}
+
 bool NOggVorbisFile::FillBuffer(char* destination, int length, bool stopAtEnd) {
   if (length < 1 || !destination) return false;
   std::memset(destination, 0, size_t(length));
@@ -105,4 +122,20 @@ bool NPCSpeaker::InitFromFile(const char* path) {
 
 void NPCSpeaker::PreFillBuffer(void* region1, uint32_t length1, void*, uint32_t) {
   if (region1) std::memset(region1, 0, length1);
+}
+
+NAudioInterface* NPCSpeaker::GetAudioInterface() {
+  NStreamingAudio_PCS* stream = new NStreamingAudio_PCS;
+  stream->AllocateOutBuffer(Desc.Size);
+  stream->Asset = this;
+  NStreamingAudioMgr::MnT_AddSound(stream);
+  return stream;
+}
+
+NAudioInterface* NMultiSynth::GetAudioInterface() {
+  NStreamingAudio_NMS* stream = new NStreamingAudio_NMS;
+  stream->AllocateBuffers(Desc.Size);
+  stream->Asset = this;
+  NStreamingAudioMgr::MnT_AddSound(stream);
+  return stream;
 }

@@ -36,7 +36,7 @@ class NSoundAsset {
   virtual NAudioInterface* GetAudioInterface() { return nullptr; }
   // The stream size when streaming, else the memory size.
   virtual uint32_t GetBufferSize();
-  // StreamLength seconds of this format.
+  // StreamLength seconds of this format, in whole frames.
   virtual uint32_t GetBufferSize_Stream();
   virtual uint32_t GetBufferSize_Memory() { return 0; }
 
@@ -67,6 +67,8 @@ class NOggVorbisFile : public NSoundAsset {
   // Locates the file; the format stays 0, 0, 0.
   bool InitFromFile(const char* path) override;
   void PreFillBuffer(void* region1, uint32_t length1, void* region2, uint32_t length2) override;
+  // Always a stream, queued for the music thread with its own handle on the file.
+  NAudioInterface* GetAudioInterface() override;
   // Fills length bytes with silence. True when that ends the data, which with
   // nothing to decode is any request when stopping at the end.
   bool FillBuffer(char* destination, int length, bool stopAtEnd);
@@ -75,11 +77,17 @@ class NOggVorbisFile : public NSoundAsset {
 };
 
 // The synthesizer sources: 1 channel of 16-bit samples at 44,100 Hz, read
-// from no file; their buffers start silent.
+// from no file; their buffers start silent. Each plays as a stream queued for
+// the music thread (a PC-speaker stream, a chip-tune synthesizer); loaded
+// without streaming their ring has no bytes and they stay silent.
 class NPCSpeaker : public NSoundAsset {
  public:
   bool InitFromFile(const char* path) override;
   void PreFillBuffer(void* region1, uint32_t length1, void* region2, uint32_t length2) override;
+  NAudioInterface* GetAudioInterface() override;
 };
 
-class NMultiSynth : public NPCSpeaker {};
+class NMultiSynth : public NPCSpeaker {
+ public:
+  NAudioInterface* GetAudioInterface() override;
+};

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/audio/NSound.h"
+#include "engine/audio/NStreamingAudioMgr.h"
+#include "engine/audio/NStreamingAudio_File.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
@@ -201,10 +203,23 @@ void NWaveFile::PostInitBuffer(void* region1, uint32_t length1, void* region2, u
   Handle = nullptr;
 }
 
+void NWaveFile::PostInit(bool stream) {
+  // A wave no longer than the ring would stream past the end of its data:
+  // such a wave is held in memory instead and plays the same way.
+  bStream = stream;
+  if (stream && GetBufferSize_Stream() >= uint32_t(DataLength > 0 ? DataLength : 0)) stream = false;
+  NSoundAsset::PostInit(stream);
+}
+
 NAudioInterface* NWaveFile::GetAudioInterface() {
-  // A streamed wave needs a stream on the music thread to play it.
-  if (bStream) return nullptr;
-  return new NSound;
+  if (!bStream) return new NSound;
+  // The stream's own handle is opened here, on the thread that owns the
+  // stream manager; the music thread only moves and reads it.
+  NStreamingAudio_Wave* stream = new NStreamingAudio_Wave;
+  stream->File = OpenAtSamples(0);
+  stream->Asset = this;
+  NStreamingAudioMgr::MnT_AddSound(stream);
+  return stream;
 }
 
 bool NWaveFile::FillBuffer(char* destination, int length, bool stopAtEnd, FILE* file) {

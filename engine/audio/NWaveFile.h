@@ -53,11 +53,14 @@ class NWaveFile : public NSoundAsset {
   // FileOffset in the file holding it. The asset takes the handle, closing it
   // on failure.
   bool ReadFromHandle(FILE* handle, const char* name);
+  // Streams only a wave longer than the ring; a shorter one is held in memory.
+  void PostInit(bool stream) override;
   // The whole first span from the samples, silence after their end.
   void PreFillBuffer(void* region1, uint32_t length1, void* region2, uint32_t length2) override;
   // Also closes the file: a loaded wave keeps no handle.
   void PostInitBuffer(void* region1, uint32_t length1, void* region2, uint32_t length2) override;
-  // A memory sound; streaming waves play from the music thread.
+  // A memory sound, or a stream queued for the music thread with its own
+  // handle on the file (a stream whose file cannot be opened stays silent).
   NAudioInterface* GetAudioInterface() override;
   uint32_t GetBufferSize_Memory() override { return uint32_t(DataLength > 0 ? DataLength : 0); }
 

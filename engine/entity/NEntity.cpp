@@ -1,8 +1,15 @@
 #include "engine/entity/NEntity.h"
 
-NEntity::NEntity() = default;
+namespace {
+uint64_t NextCreationOrder() {
+  static uint64_t next = 0;
+  return next++;
+}
+}  // namespace
 
-NEntity::NEntity(const NEntity& other) : NRTTIBase(other) {}
+NEntity::NEntity() : CreationOrder(NextCreationOrder()) {}
+
+NEntity::NEntity(const NEntity& other) : NRTTIBase(other), CreationOrder(NextCreationOrder()) {}
 
 NEntity::~NEntity() {
   RemoveAllComponents();

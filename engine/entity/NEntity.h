@@ -4,6 +4,7 @@
 // Also the lookups between related objects: GetComponent<T> on one entity and
 // Resolve<T> from any engine object to a related entity or component.
 
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/core/NHashedString.h"
@@ -49,6 +50,10 @@ class NEntity : public NRTTIBase {
   NUtilMap<NComponent*, NHashedString> Components;
   // The null name for an entity made directly.
   NHashedString DefinitionName;
+  // Rises with every entity made in this run (copies included). Lookups
+  // that must pick one of several entities order by it, never by address,
+  // so they pick the same one on every run.
+  const uint64_t CreationOrder;
 };
 
 template <typename T>

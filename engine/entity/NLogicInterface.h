@@ -1,12 +1,14 @@
 #pragma once
 // What components need of the logic subsystem: running action texts now or
-// later and evaluating query nodes. The logic core lives in a later folder;
+// later, evaluating query nodes and reading entity variables. The logic core lives in a later folder;
 // it registers itself here when it starts, and until then every action is
-// dropped and every query answers false.
+// dropped, every query answers false and no entity has variables.
 
 #include "engine/core/NHandle.h"
+#include "engine/core/NHashedString.h"
 
 class NDefFileNode;
+class NRTTIBase;
 class NString;
 
 class NLogicInterface {
@@ -19,6 +21,10 @@ class NLogicInterface {
   virtual void DeferAction(NString const& text, NHandle self, NHandle other) = 0;
   // Evaluates a query node by its "Text" key or its "Condition" child.
   virtual bool QueryAmbiguous(NDefFileNode const& node, NHandle self, NHandle other) = 0;
+  // The float field of the named variable of the data component that object
+  // resolves to (0 for a variable of another type). False, with out
+  // untouched, when there is no such component or variable.
+  virtual bool GetVariableFloat(NRTTIBase* /*object*/, NHashedString /*name*/, float& /*out*/) { return false; }
 
   // The registered logic, or null. Not owned: whoever registers it clears it
   // (SetInstance(nullptr)) before it dies.

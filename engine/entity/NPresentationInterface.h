@@ -1,11 +1,12 @@
 #pragma once
 // What the entity framework needs of the 2D presentation subsystem: legacy
 // text measuring and shadowed drawing with a font, a camera's view-projection
-// matrix, the renderable and camera components of a plain entity, and the
-// visibility of an object's renderables. The presentation folder registers
-// itself here when it starts; until then nothing is drawn, no component is
-// added and every matrix is the identity. Every call does nothing by default,
-// so a fake overrides only what it watches.
+// matrix, the renderable and camera components of a plain entity, the
+// visibility of an object's renderables and the sharing of sub-palettes. The
+// presentation folder registers itself here when it starts; until then
+// nothing is drawn, no component is added and every matrix is the identity.
+// Every call does nothing by default, so a fake overrides only what it
+// watches.
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NColor.h"
@@ -52,6 +53,13 @@ class NPresentationInterface {
   // object itself, an entity's, or a component's sibling); nothing when there
   // is none. Hides an entity marked for deletion in the frame it was marked.
   virtual void SetRenderableVisibility(NRTTIBase*, bool) {}
+  // The visibility of the renderable component related to object, in
+  // visible; false (visible untouched) when there is none.
+  virtual bool GetRenderableVisibility(NRTTIBase*, bool& /*visible*/) { return false; }
+  // When both entities have sprite components: to takes from's sub-palette
+  // name, then its override sub-palette name, looking its colours up again
+  // after each. Nothing otherwise.
+  virtual void CopySubpalette(NEntity* /*from*/, NEntity* /*to*/) {}
 
   // The registered presentation, or null. Not owned: whoever registers it
   // clears it (SetInstance(nullptr)) before it dies.

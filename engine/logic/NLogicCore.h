@@ -3,16 +3,19 @@
 // Coins 1"): the text is split into tokens, its first word names the action,
 // and the action chain (NLogicApplicator) finds the handler. Actions may also
 // be queued and run once per game step. Handlers read and write entity
-// variables through the data operations by handle.
+// variables through the data operations by handle, and turn their tokens
+// into entities and values here. Query texts ("Coins ge 10") and the
+// condition nodes of definitions are answered here too.
 
 #include "engine/core/NHandle.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+#include "engine/entity/NEntity.h"
 #include "engine/logic/GenericData.h"
 
 class NDataComponent;
-class NEntity;
+class NDefFileNode;
 
 // One queued action: a copy of its text and weak handles to the two objects
 // it runs for (an object gone by then resolves to nothing).
@@ -63,4 +66,48 @@ class NLogicCore {
   static bool ClearDataFromHandle(NHandle handle);
   // Logs the variable's debug line.
   static bool DebugDataFromHandle(NHandle handle, NHashedString name);
+
+  // ---- Entity tokens and values ----
+  // The entity a token of a text names, or null: "Self" or "Context" and
+  // "Other" the entities of the two handles, "Player" the game's player,
+  // "World" nothing; "Enemy", "Friend" and "Friendly" the entity of other
+  // (tested against self's allegiance once entities carry one); any other
+  // word the first-made live entity carrying it as a tag. Tokens match in
+  // any letter case.
+  static NEntity* ResolveEntityFromToken(NHashedString token, NHandle self, NHandle other);
+  // The component T of the entity the token names, or null.
+  template <typename T>
+  static T* ResolveFromToken(const NString& token, NHandle self, NHandle other) {
+    return Resolve<T>(ResolveEntityFromToken(token.GetHashed(false), self, other));
+  }
+  // Evaluates a text into out. The first rule that applies decides: a
+  // number (a leading digit or '-'; Float when the text holds a '.', else
+  // Int); a quoted text without its quotes; "True", "False" and the
+  // computed words (player distances, "disttowall", "playeraware",
+  // "footspeed", "facingx", "facingy"), any case; a Handle to the entity the
+  // text names as a token; the variable of that name on self, else on other,
+  // else on the player; else the text itself as a String. A computed word
+  // whose inputs are missing leaves out as it was.
+  static void GetDataFromLiteralOrVariable(NHandle self, NHandle other, const NString& text, GenericData& out);
+  // The same into a fresh value, type None when nothing was written.
+  static GenericData GetData(NHandle self, NHandle other, const NString& text);
+
+  // ---- Queries ----
+  // A query holder node: its "Text" answered as a query text, else its
+  // first "Condition" child read as a condition; false without either.
+  static bool QueryAmbiguous(const NDefFileNode& node, NHandle self, NHandle other);
+  // A condition node: its first "Expression" child's "Text" (false without
+  // one), else its first "Combination" child that has "Logic": that child's
+  // "Expression" children, each a query holder, joined by "AND" or "OR"
+  // (any case) and evaluated only until the answer is decided. Any other
+  // Logic, or neither child, answers false.
+  static bool QueryConditionNode(const NDefFileNode& node, NHandle self, NHandle other);
+  // Answers a query text: the query chain decides a name it knows; any
+  // other text is the comparison "left operator right". Empty: false.
+  static bool Query(const NString& text, NHandle self, NHandle other);
+  // The comparison of tokens 0 and 2 by token 1 ("eq", "ne", "lt", "le",
+  // "gt", "ge", any case), both evaluated as values, the right one cast to
+  // the left one's type. False with fewer than three tokens or any other
+  // operator; further tokens are ignored.
+  static bool QueryOperator(const NUtilVector<NString>& tokens, NHandle self, NHandle other);
 };

@@ -2,10 +2,14 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NLogicInterface.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicCore.h"
+#include "engine/logic/NScriptComponent.h"
+#include "engine/logic/NTagComponent.h"
+#include "engine/logic/NTimerComponent.h"
 
 namespace {
 
@@ -16,9 +20,16 @@ class LogicCoreInterface : public NLogicInterface {
   void DeferAction(NString const& text, NHandle self, NHandle other) override {
     NLogicCore::DeferAction(text, self, other);
   }
-  // Query texts are not answered yet: every query holds false, as it did
-  // before the logic started.
-  bool QueryAmbiguous(NDefFileNode const& /*node*/, NHandle /*self*/, NHandle /*other*/) override { return false; }
+  bool QueryAmbiguous(NDefFileNode const& node, NHandle self, NHandle other) override {
+    return NLogicCore::QueryAmbiguous(node, self, other);
+  }
+  bool GetVariableFloat(NRTTIBase* object, NHashedString name, float& out) override {
+    NDataComponent* data = Resolve<NDataComponent>(object);
+    GenericData value;
+    if (!data || !data->GetValue(name, value)) return false;
+    out = value.data.floatValue;
+    return true;
+  }
 };
 
 // Lives until exit, so the interface never outlives it.
@@ -27,9 +38,20 @@ LogicCoreInterface& Logic() {
   return logic;
 }
 
-// The entity factory's step for an entity that has a script component; the
-// script component's load-time bodies run here once it exists.
-void ScriptPostSerial(NEntity* /*entity*/, NHandle /*parent*/, bool /*loaded*/) {}
+// The entity factory's step once an entity is built: its script runs the
+// bodies meant for a complete entity, with the entity as self and the
+// build's parent as other.
+void ScriptPostSerial(NEntity* entity, NHandle parent, bool loaded) {
+  NScriptComponent* script = entity ? entity->GetComponent<NScriptComponent>() : nullptr;
+  if (script) script->PostSerial(entity->GetHandle(), parent, loaded);
+}
+
+// Withdraws C's creation handler, unless someone else's stands there now.
+template <typename C>
+void WithdrawComponentClass() {
+  if (NDefaultCreationCallbacks::GetHandler(C::StaticGetClassName()) == &NDefaultCreationCallbacks::HandleComponent<C>)
+    NDefaultCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
+}
 
 }  // namespace
 
@@ -37,15 +59,19 @@ void NLogicServices::Install() {
   NLogicInterface::SetInstance(&Logic());
   NEntityFactory::ScriptPostSerial = &ScriptPostSerial;
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NTagComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NScriptComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NTimerComponent>();
   NShutdown::AddRelease(&NLogicServices::Release);
 }
 
 void NLogicServices::Release() {
   if (NLogicInterface::Instance == &Logic()) NLogicInterface::SetInstance(nullptr);
   if (NEntityFactory::ScriptPostSerial == &ScriptPostSerial) NEntityFactory::ScriptPostSerial = nullptr;
-  if (NDefaultCreationCallbacks::GetHandler(NDataComponent::StaticGetClassName()) ==
-      &NDefaultCreationCallbacks::HandleComponent<NDataComponent>)
-    NDefaultCreationCallbacks::RegisterHandler(NDataComponent::StaticGetClassName(), nullptr);
+  WithdrawComponentClass<NDataComponent>();
+  WithdrawComponentClass<NTagComponent>();
+  WithdrawComponentClass<NScriptComponent>();
+  WithdrawComponentClass<NTimerComponent>();
   NLogicCore::DeferredActions.setSize(0);
   NLogicCore::DeferredActions.free();
 }

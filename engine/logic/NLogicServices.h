@@ -1,8 +1,9 @@
 #pragma once
 // Connects the logic to the folders before it: components reach the logic
 // core through NLogicInterface, the entity factory finishes an entity's
-// scripts through its script hook, definitions make data components through
-// the component creation chain, and the shut-down lets go of all of it.
+// scripts through its script hook, definitions make data, tag, script and
+// timer components through the component creation chain, and the shut-down
+// lets go of all of it.
 
 class NLogicServices {
  public:

@@ -9,6 +9,14 @@ namespace {
 
 float Skin() { return NCollisionSpace::GetSkin(); }
 
+// A motion that meets a flat piece at less than this sine runs along it: the
+// rounding left in a slide along a sloped surface must not count as moving
+// into it, which would stop the slide dead inside the skin.
+constexpr float kParallelSine = 1e-5f;
+
+// The motion moves against the front side of a flat piece with this normal.
+bool MovesAgainst(float approach, NVec3 const& motion) { return approach < -kParallelSine * motion.length(); }
+
 // Records the candidate hit at t and pulls it back by the skin. False when
 // the thickness step leaves it past the end.
 bool FillAndThicken(NCollisionResult& out, NVec3 const& start, NVec3 const& end, float t, NVec3 const& normal) {
@@ -45,7 +53,7 @@ bool NExpColData_Line::Sweep(NCollisionResult& out, NVec3 const& start, NVec3 co
   const NVec3 n(u.y, -u.x, 0.0f);
   const NVec3 motion = end - start;
   const float approach = n.dot(motion);
-  if (!(approach < 0.0f)) return true;
+  if (!MovesAgainst(approach, motion)) return true;
   const float t = (n.dot(A) - n.dot(start)) / approach;
   if (!(t >= 0.0f)) return true;
   const NVec3 contact = start + motion * t;
@@ -99,7 +107,7 @@ bool NExpColData_Triangle::Sweep(NCollisionResult& out, NVec3 const& start, NVec
   const NVec3 n = Normalize(Normalize(V1 - V0).cross(Normalize(V2 - V0)));
   const NVec3 motion = end - start;
   const float approach = n.dot(motion);
-  if (!(approach < 0.0f)) return true;
+  if (!MovesAgainst(approach, motion)) return true;
   const float t = (n.dot(V0) - n.dot(start)) / approach;
   if (!(t >= 0.0f)) return true;
   const NVec3 contact = start + motion * t;

@@ -22,3 +22,8 @@ float NPhysicsGlobals::GetInterpolationFraction() {
   NBaseGame* game = RunningGame();
   return game ? game->interpolationFraction : 1.0f;
 }
+
+float NPhysicsGlobals::GetGameTime() {
+  NBaseGame* game = RunningGame();
+  return game ? game->gameTime : 0.0f;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // World-wide physics settings shared by every sweep and body, and what the
 // physics reads of the running game frame: the length of the game step in
-// progress and how far drawing stands between the last two game states.
+// progress, the game time and how far drawing stands between the last two
+// game states.
 
 #include "engine/core/math/NVecMath.h"
 
@@ -14,10 +15,17 @@ struct NPhysicsGlobals {
   static float SlideAlphaHorizontal;
   static float SlideAlphaVertical;
 
+  // The part of v along the up axis, and the rest of it.
+  static NVec3 Vertical(NVec3 const& v) { return Projection(v, WorldUp); }
+  static NVec3 Lateral(NVec3 const& v) { return v - Projection(v, WorldUp); }
+
   // The game frame's current step length in seconds; 0 while paused or
   // when no game object runs.
   static float GetStepLength();
   // The game frame's interpolation fraction for drawing; 1 (the current
   // state) when no game object runs.
   static float GetInterpolationFraction();
+  // The game frame's game time in seconds, advanced by every game step; 0
+  // when no game object runs.
+  static float GetGameTime();
 };

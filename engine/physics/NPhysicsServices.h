@@ -1,8 +1,10 @@
 #pragma once
 // Starts the physics and collision folder inside the program: its component
-// classes join the creation chain, the entity framework's collision-owner
-// and spatial seams are filled, and the collision space gets its place in
-// the ordered shut-down, which also clears the seams again.
+// classes join the creation chain, the entity framework's collision-owner,
+// spatial and body seams are filled, the physics hooks reach the folder's own
+// physics, basing and attachment components, and the collision space gets
+// its place in the ordered shut-down, which also clears the seams and hooks
+// again.
 
 class NPhysicsServices {
  public:

@@ -10,6 +10,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NPresentationInterface.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
@@ -56,6 +57,21 @@ class Presentation : public NPresentationInterface {
   }
   void SetRenderableVisibility(NRTTIBase* object, bool visible) override {
     if (NRenderableComponent* component = Resolve<NRenderableComponent>(object)) component->SetVisibility(visible);
+  }
+  bool GetRenderableVisibility(NRTTIBase* object, bool& visible) override {
+    NRenderableComponent* component = Resolve<NRenderableComponent>(object);
+    if (!component) return false;
+    visible = component->GetVisibility();
+    return true;
+  }
+  void CopySubpalette(NEntity* from, NEntity* to) override {
+    NSpriteComponent* source = from ? from->GetComponent<NSpriteComponent>() : nullptr;
+    NSpriteComponent* target = to ? to->GetComponent<NSpriteComponent>() : nullptr;
+    if (!source || !target) return;
+    target->subpaletteName = source->subpaletteName;
+    target->TrySubpaletteLookup();
+    target->overrideName = source->overrideName;
+    target->TrySubpaletteLookup();
   }
 };
 
@@ -159,6 +175,7 @@ void NPresentationServices::Install() {
   Register<NSPIComponent>();
   Register<NLightComponent>();
   Register<NShadowComponent>();
+  Register<NAnimComponent>();
   NColorBlind::InitMatrices();
   NShutdown::SetStep(kSubPalShutdownStep, &NSubPalMgr::DestroyInstance);
   NShutdown::AddRelease(&NPresentationServices::Release);
@@ -186,6 +203,7 @@ void NPresentationServices::Release() {
   Withdraw<NSPIComponent>();
   Withdraw<NLightComponent>();
   Withdraw<NShadowComponent>();
+  Withdraw<NAnimComponent>();
   // Assets still held here (a start that never reached its end) go while
   // their renderer is still there.
   UnloadEngineAssets();

@@ -1,6 +1,7 @@
 #include "engine/present2d/NSprite.h"
 
 #include "engine/renderer/NMaterial.h"
+#include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
 #include "engine/renderer/NShaderParams.h"
@@ -44,4 +45,16 @@ bool NSprite::SetParam(NShaderParamMapping* mapping, NHashedString passName, NSh
 NVec2 NSprite::GetTextureDimensions() const {
   if (!texture) return NVec2(0.0f, 0.0f);
   return NVec2(float(texture->width), float(texture->height));
+}
+
+bool NSprite::CreateQuadTemplate(NMesh& mesh) {
+  NMeshData data;
+  data.vertexCount = 4;
+  data.AddStream(StreamUsage_Position, std::vector<NVec3>{{-0.5f, -0.5f, 0.0f},
+                                                          {0.5f, -0.5f, 0.0f},
+                                                          {0.5f, 0.5f, 0.0f},
+                                                          {-0.5f, 0.5f, 0.0f}});
+  data.AddStream(StreamUsage_TexCoord0, std::vector<NVec2>{{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
+  data.indices = {0, 1, 2, 0, 2, 3};
+  return mesh.CreateBuffers(data);
 }

@@ -9,6 +9,7 @@
 #include "engine/renderer/NRenderable.h"
 
 class NImage;
+class NMesh;
 class NTexture;
 
 class NSprite : public NRenderableInst {
@@ -27,6 +28,13 @@ class NSprite : public NRenderableInst {
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
   // The sheet's size in pixels; (0, 0) without one.
   NVec2 GetTextureDimensions() const;
+
+  // Makes the quad that an animation frame's matrices place: a unit square
+  // centred on the origin whose texture (0, 0) lies at its (-0.5, -0.5)
+  // corner, so that in a world whose y grows down the screen the frame's
+  // window of the sheet stands upright. A game may share it among all its
+  // sprites as their template.
+  static bool CreateQuadTemplate(NMesh& mesh);
 
   NHashedString textureName;
   // Not owned: the texture manager counts the references by name.

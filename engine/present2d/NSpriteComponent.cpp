@@ -6,6 +6,9 @@
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSpatialInterface.h"
+#include "engine/present2d/NAnimComponent.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NSprite.h"
 #include "engine/renderer/NImage.h"
@@ -165,10 +168,25 @@ bool NSpriteComponent::SetParam(NShaderParamMapping* mapping, NHashedString pass
     mapping->SetFloatValue(mirrored ? 1.0f : 0.0f);
     return true;
   }
-  if (param == k.wvp || param == k.uv) {
-    // The frame's world and texture matrices come from the entity's
-    // animation; an entity without one draws its sprite untransformed.
-    mapping->SetMatrixValue(NMat4());
+  if (param == k.wvp) {
+    // The frame's quad, then the entity's place rounded to whole units in
+    // step with the camera, then the camera; untransformed without any of
+    // the three.
+    NSpatialInterface* spatial = NSpatialInterface::Instance;
+    NCameraComponent* camera = Resolve<NCameraComponent>(this);
+    NAnimComponent* anim = Resolve<NAnimComponent>(this);
+    NMat4 wvp;
+    if (spatial && Owner && spatial->HasSpatialComponent(Owner) && camera && anim) {
+      const NVec3 eye = camera->camera ? camera->camera->position : NVec3(0.0f, 0.0f, 0.0f);
+      wvp = anim->GetWorldMatrix() * spatial->GetWorldMatrixQuantized(Owner, true, eye) *
+            camera->GetModifiedViewProj();
+    }
+    mapping->SetMatrixValue(wvp);
+    return true;
+  }
+  if (param == k.uv) {
+    NAnimComponent* anim = Resolve<NAnimComponent>(this);
+    mapping->SetMatrixValue(anim ? anim->GetTextureMatrix() : NMat4());
     return true;
   }
   return NShaderParamInformant::SetParam(mapping, passName, asker);

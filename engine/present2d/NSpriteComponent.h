@@ -50,8 +50,9 @@ class NSpriteComponent : public NSerialComponent, public NShaderParamInformant {
   void PostLoad(NHandle parent, bool loaded) override;
   NHashedString GetSerialDataTag() override;
   void CollateSerialData(NDefFileNode& section, NUtilVector<NString>& strings) override;
-  // "SubPalColorR/G/B", "bMirror", "wvpMat" and "uvMat"; anything else goes
-  // down the chain.
+  // "SubPalColorR/G/B", "bMirror", "wvpMat" (the animation frame's quad x
+  // the entity's quantised place x its camera, with all three) and "uvMat"
+  // (the frame's window of the sheet); anything else goes down the chain.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
 
   // Copies the keys of the override name (or, when that is empty, the

@@ -2,8 +2,9 @@
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
 // renderer draws the engine's render path, through the pre-HUD and final
-// passes, with the test creature recoloured through a new sub-palette every
-// second of game time and the default title picture over it, and a chime
+// passes, with the test creature below the title picture, blinking and
+// hopping in turns of three seconds of game time and recoloured through a
+// new sub-palette every second, the default title picture over it, and a chime
 // plays through the audio device at start; "Menus" "Accept" (Return, keypad
 // Enter, a pad's A or Start) hides and shows the picture, and "General"
 // "Pause" (Escape, a pad's Start) pauses and resumes.
@@ -21,7 +22,10 @@
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NPresentationServices.h"
+#include "engine/present2d/NSprite.h"
 #include "engine/present2d/NSpriteComponent.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NImage.h"
@@ -81,9 +85,9 @@ class DemoGame : public NBaseGame {
     NRenderer* r = NRenderer::Instance;
     if (!r) return;
 
-    // The sprite quad shows a sheet upright over the whole screen.
+    // The quad every sprite's frame is drawn on.
     spriteQuad = std::make_unique<NMesh>();
-    NPrimGen::CreateFullscreenQuad(*spriteQuad, 0, 0, true);
+    NSprite::CreateQuadTemplate(*spriteQuad);
     spriteMaterial = std::make_unique<NMaterial>();
     spriteMaterial->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Demo Sprite")), H("SpriteTech"));
     UploadDemoAtlas();
@@ -108,16 +112,31 @@ class DemoGame : public NBaseGame {
   }
 
   // Actions deferred during a game step run once it is done, as the game's
-  // own step will run them. Every second of game time the creature takes the
-  // next sub-palette.
+  // own step will run them. The creature stays below the title picture;
+  // it hops for three seconds of game time out of six and takes the next
+  // sub-palette every second.
   void update_game() override {
     NBaseGame::update_game();
     NLogicCore::RunDeferredActions();
+    NEntity* creature = GetPersistentEntity(H("Creature"));
+    if (!creature) return;
+    if (NSpatialComponent* spatial = creature->GetComponent<NSpatialComponent>()) {
+      spatial->Game_Curr.Position.x = float(screenWidth) / 2.0f;
+      spatial->Game_Curr.Position.y = float(screenHeight) * 0.75f;
+    }
+    static const NHashedString hop("Hop");
+    const bool hopping = int(gameTime) / 3 % 2 == 1;
+    NAnimComponent* anim = creature->GetComponent<NAnimComponent>();
+    if (anim && hopping != anim->IsPlayingSequence(hop, false)) {
+      if (hopping)
+        anim->Play(hop, true);
+      else
+        anim->Stop(hop, true);
+    }
     const int shown = int(gameTime) % kSubpaletteCount;
     if (shown == shownSubpalette) return;
     shownSubpalette = shown;
-    NEntity* creature = GetPersistentEntity(H("Creature"));
-    if (NSpriteComponent* sprite = creature ? creature->GetComponent<NSpriteComponent>() : nullptr) {
+    if (NSpriteComponent* sprite = creature->GetComponent<NSpriteComponent>()) {
       sprite->subpaletteName = H(kSubpalettes[shown].name);
       sprite->TrySubpaletteLookup();
     }

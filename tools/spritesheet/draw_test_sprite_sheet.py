@@ -6,7 +6,10 @@ Run this again after changing the drawing:
 
     tools/spritesheet/draw_test_sprite_sheet.py data/test_sprite_sheet.bmp
 
-Two 16 x 16 frames of a small hopping creature side by side. The sheet is
+Four 16 x 16 frames of a small hopping creature side by side: standing,
+in the air, crouching and standing with its eyes shut. Its definition
+(data/Entities/Creature.ndd.xml) animates them as two sequences, a blink
+while idle and a hop. The sheet is
 drawn for sub-palette recolouring: palette entries 0, 16 and 32 are the
 light, middle and dark slots (their own colours only guide the artist; the
 engine replaces them with pure red, green and blue when it loads the sheet),
@@ -16,7 +19,7 @@ entry 2 a fixed white for the eyes, drawn as it is.
 import struct
 import sys
 
-WIDTH, HEIGHT = 32, 16
+WIDTH, HEIGHT = 64, 16
 
 LIGHT, MIDDLE, DARK, GROUND, EYE = 0, 16, 32, 1, 2
 PALETTE = {LIGHT: (248, 184, 120), MIDDLE: (216, 96, 32), DARK: (96, 32, 8), GROUND: (0, 0, 0), EYE: (252, 252, 252)}
@@ -57,6 +60,42 @@ FRAMES = [
         "...DMD....DMD...",
         "..DDD......DDD..",
         "................",
+        "................",
+    ],
+    [
+        "................",
+        "................",
+        "................",
+        "................",
+        ".....DDDDDD.....",
+        "...DDMMMMMMDD...",
+        "..DMLLMMMMMMMD..",
+        "..DMLMMMMMMMMD..",
+        ".DMMMEDMMMEDMMD.",
+        ".DMMMEDMMMEDMMD.",
+        ".DMMMMMMMMMMMMD.",
+        ".DMMMDDDDDDMMMD.",
+        "..DMMMMMMMMMMD..",
+        "...DMMD..DMMD...",
+        "..DDDD....DDDD..",
+        "................",
+    ],
+    [
+        "................",
+        "................",
+        ".....DDDDDD.....",
+        "....DMMMMMMD....",
+        "...DMLLMMMMMD...",
+        "...DMLMMMMMMD...",
+        "..DMMMMMMMMMMD..",
+        "..DMMMDDMMDDMD..",
+        "..DMMMMMMMMMMD..",
+        "..DMMMMMMMMMMD..",
+        "..DMMDDDDDDMMD..",
+        "...DMMMMMMMMD...",
+        "....DMMMMMMD....",
+        "....DMD..DMD....",
+        "...DDD....DDD...",
         "................",
     ],
 ]

@@ -1,6 +1,6 @@
 #pragma once
 // Free math helpers: quadratic roots, hex text, field-of-view conversions,
-// discrete cosine transforms and float bit texts.
+// discrete cosine transforms, float bit texts and a sine table.
 
 // Real roots of a*t^2 + b*t + k = 0; false (roots 0) when there are none or
 // a is 0 (no linear fallback). With a > 0, root1 is the larger root.
@@ -33,3 +33,7 @@ struct NFloatBitTexts {
   const char* MantStr;
 };
 NFloatBitTexts AnalyzeFloat(float value);
+
+// sin(2 pi k / 256) for k = 0 to 255, to six decimal places: a full turn in
+// 256 steps, for swings that interpolate between neighbouring entries.
+extern const float sintable[256];

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/audio/NAudioDevice.h"
 #include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NStreamingAudioMgr.h"
 #include "engine/audio/VELMAudioBuffer.h"
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NStreamMgr.h"
@@ -48,6 +50,41 @@ inline std::vector<int16_t> Mix(uint32_t frames = VELMAudioMixer::kFramesPerCall
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(uint16_t(out[2 * i] | out[2 * i + 1] << 8));
   return samples;
 }
+
+// Left-channel samples of n device callbacks of the given frame counts, the
+// test standing in for the device thread.
+inline void MixInto(std::vector<int16_t>& captured, uint32_t frames) {
+  const std::vector<int16_t> out = Mix(frames);
+  for (size_t i = 0; i < out.size(); i += 2) captured.push_back(out[i]);
+}
+
+// 16-bit mono samples that never repeat within 65521, so a seam or a slip
+// shows: sample i of a test sound.
+inline int16_t Distinct(size_t i) { return int16_t(int32_t((i * 7919u) % 65521u) - 32760); }
+inline std::vector<int16_t> DistinctSamples(size_t n) {
+  std::vector<int16_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = Distinct(i);
+  return v;
+}
+
+// The test standing in for the music thread and the device: a pass of the
+// music thread, then a device callback of 1 to 1024 frames (a fixed-seed
+// sequence), keeping the left channel.
+struct StreamDriver {
+  void Pass();
+  void Mix() {
+    lastFrames = frames(random);
+    MixInto(captured, lastFrames);
+  }
+  void Step() {
+    Pass();
+    Mix();
+  }
+  std::vector<int16_t> captured;
+  uint32_t lastFrames = 0;
+  std::mt19937 random{20240601};
+  std::uniform_int_distribution<uint32_t> frames{1, 1024};
+};
 
 // What the manager asked of the device.
 struct DeviceLog {
@@ -112,5 +149,7 @@ class AudioTest : public ::testing::Test {
 
   trov_test::TempUserFolder folder;
 };
+
+inline void StreamDriver::Pass() { NStreamingAudioMgr::MsT_ServiceStreams(); }
 
 }  // namespace audio_test

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +18,17 @@
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
 #include "engine/audio/NSound.h"
+#include "engine/audio/NStreamingAudio.h"
+#include "engine/audio/NStreamingAudioMgr.h"
+#include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
+#include "engine/app/NEngineCommands.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
+#include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -144,6 +153,169 @@ TEST_F(AudioDriver, TheDiskDriversCaptureHoldsTheToneAtItsVolumeAndPan) {
   }
   EXPECT_NEAR(bestHertz, 440.0, 2.0);
   EXPECT_NEAR(Magnitude(left, bestHertz) / best, 0.5, 0.01);
+}
+
+// The disk driver at the pace of a real device, with the real music thread:
+// the manager started, the stream settings stored and the thread let run.
+class StreamingDriver : public AudioDriver {
+ protected:
+  void SetUp() override {
+    capture = folder.root() + "/capture.raw";
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    // One block of 1024 frames every 23 ms: real time.
+    setenv("SDL_DISKAUDIODELAY", "23", 1);
+    Start("disk");
+    NAudioMgr::MusicThread = NStreamingAudioMgr::Hooks();
+    m()->init(nullptr, warnings);
+    ASSERT_NE(m()->DeviceID, 0u) << SDL_GetError();
+    m()->StreamLength = 0.5f;
+    m()->StreamUpdatePercent = 0.25f;
+    m()->postinit();
+  }
+  static NAudioMgr* m() { return NAudioMgr::GetInstance(); }
+  // Waits until the device has written the given seconds of output (it is
+  // paced by the driver, so this ends), then takes the music thread's health
+  // and shuts down, which closes the capture.
+  void CaptureFor(double seconds) {
+    const long long bytes = (long long)(seconds * 44100.0) * 4;
+    const Uint64 deadline = SDL_GetTicks64() + 60000;
+    for (;;) {
+      FILE* f = std::fopen(capture.c_str(), "rb");
+      long long size = 0;
+      if (f) {
+        std::fseek(f, 0, SEEK_END);
+        size = std::ftell(f);
+        std::fclose(f);
+      }
+      if (size >= bytes) break;
+      ASSERT_LT(SDL_GetTicks64(), deadline) << "the device wrote " << size << " bytes";
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(m()->ExportThreadHealth(health));
+    NAudioMgr::DestroyInstance();
+    // The music thread has handed back; let it leave the tagger too.
+    while (NThreadTagger::ThreadsAreActive()) std::this_thread::yield();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const trov_test::Bytes raw = trov_test::ReadFileBytes(capture);
+    std::vector<int16_t> frames;
+    for (size_t at = 0; at + 4 <= raw.size(); at += 4) {
+      left.push_back(int16_t(uint16_t(raw[at] | raw[at + 1] << 8)));
+      right.push_back(int16_t(uint16_t(raw[at + 2] | raw[at + 3] << 8)));
+      frames.push_back(left.back());
+      frames.push_back(right.back());
+    }
+    // To listen to what the device played: TROV_KEEP_CAPTURE names a folder
+    // that receives the capture as a wave named after the test.
+    if (const char* keep = std::getenv("TROV_KEEP_CAPTURE")) {
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      trov_test::WriteFileBytes(std::string(keep) + "/" + name + ".wav", sfxgen::EncodeWave16(frames, 2));
+    }
+  }
+
+  std::string capture;
+  NStreamingThreadHealth health;
+  std::vector<int16_t> left, right;
+};
+
+// Where the samples start in the capture: the peak of the cross-correlation
+// with a window of the sound from the given sample on (a loud part of it).
+size_t Align(const std::vector<int16_t>& capture, const std::vector<int16_t>& sound, size_t searchUpTo,
+             size_t from = 0) {
+  const size_t window = 512;
+  double best = -1;
+  size_t at = 0;
+  for (size_t o = 0; o < searchUpTo && o + from + window <= capture.size(); ++o) {
+    double sum = 0;
+    for (size_t k = 0; k < window; ++k) sum += double(capture[o + from + k]) * double(sound[from + k]);
+    if (sum > best) {
+      best = sum;
+      at = o;
+    }
+  }
+  return at;
+}
+
+TEST_F(StreamingDriver, AStreamedWaveIsCapturedSampleForSampleWithoutADropout) {
+  // Three seconds of noise (whose correlation peaks only where it lines up)
+  // through a half-second ring, refilled many times over.
+  std::vector<int16_t> sound(3 * 44100);
+  std::mt19937 noise(7);
+  for (int16_t& v : sound) v = int16_t(int32_t(noise() % 40001u) - 20000);
+  ASSERT_TRUE(trov_test::WriteFileBytes(folder.root() + "/Long.wav",
+                                        sfxgen::EncodeWave16(sound, 1)));
+  NAudioInterface* stream = m()->LoadSound("Long.wav", NHashedString("Long"), gNullStr, true);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_NE(stream->GetStreamingSound(), nullptr);
+  stream->Play(true);
+  CaptureFor(2.6);
+
+  const size_t start = Align(left, sound, 44100);
+  const size_t twoSeconds = 2 * 44100;
+  ASSERT_GE(left.size(), start + twoSeconds) << "the stream started " << start << " frames in";
+  for (size_t k = 0; k < twoSeconds; ++k) {
+    ASSERT_EQ(left[start + k], sound[k]) << "frame " << k;
+    ASSERT_EQ(right[start + k], sound[k]) << "frame " << k;
+  }
+  EXPECT_EQ(health.dropouts, 0);
+  EXPECT_GT(health.frames, 0);
+}
+
+TEST_F(StreamingDriver, APCSpeakerNoteIsCapturedAsASquareAtItsPitch) {
+  auto* speaker = static_cast<NStreamingAudio_PCS*>(
+      m()->LoadSound(nullptr, NHashedString("PCSpeaker"), gNullStr, true)->GetStreamingSound());
+  ASSERT_NE(speaker, nullptr);
+  speaker->Play(true);
+  NPCSTune tune;
+  ASSERT_TRUE(NPCSParser::ParsePlayString("T120 O4 A", tune));
+  tune.Priority = 1;
+  tune.bLoop = false;
+  ASSERT_TRUE(speaker->PlayTune(tune));
+  CaptureFor(1.5);
+
+  size_t start = 0;
+  while (start < left.size() && left[start] == 0) ++start;
+  ASSERT_GE(left.size(), start + 22050);
+  std::vector<double> note;
+  size_t rising = 0;
+  for (size_t k = start; k < start + 22040; ++k) {
+    ASSERT_TRUE(left[k] == NStreamingAudio_PCS::kHigh || left[k] == NStreamingAudio_PCS::kLow) << left[k];
+    if (k > start && left[k] == NStreamingAudio_PCS::kHigh && left[k - 1] == NStreamingAudio_PCS::kLow) ++rising;
+    note.push_back(left[k]);
+  }
+  EXPECT_NEAR(double(rising), 220.0, 1.0);
+  double best = 0, bestHertz = 0;
+  for (double hertz = 400.0; hertz <= 480.0; hertz += 0.25) {
+    const double a = Magnitude(note, hertz);
+    if (a > best) {
+      best = a;
+      bestHertz = hertz;
+    }
+  }
+  EXPECT_NEAR(bestHertz, 440.0, 1.0);
+  // Then the idle tune's silence.
+  for (size_t k = start + 22060; k < std::min(left.size(), start + 30000); ++k) ASSERT_EQ(left[k], 0) << k;
+}
+
+TEST_F(StreamingDriver, TheSynthesizerPlaysACompiledTuneAsItsOnePassRender) {
+  auto* synth = static_cast<NStreamingAudio_NMS*>(
+      m()->LoadSound(nullptr, NHashedString("MultiSynth"), gNullStr, true)->GetStreamingSound());
+  ASSERT_NE(synth, nullptr);
+  const NM2Tune scale = synth_test::DataTune("scale.nm2.txt");
+  synth->Play(true);
+  synth->StopTune(gNullStr);
+  synth->PassMsg(synth_test::kDefaultReverb);
+  synth->PlayTune(scale, NHashedString("Scale"), NMSTU_None);
+  CaptureFor(2.6);
+
+  const std::vector<int16_t> reference = synth_test::OnePass({scale}, 2 * 44100, synth_test::kDefaultReverb);
+  // A quarter of a second in, the tune is well under way.
+  const size_t start = Align(left, reference, 44100, 11025);
+  ASSERT_GE(left.size(), start + reference.size()) << "the tune started " << start << " frames in";
+  for (size_t k = 0; k < reference.size(); ++k) {
+    ASSERT_EQ(left[start + k], reference[k]) << "frame " << k;
+    ASSERT_EQ(right[start + k], reference[k]) << "frame " << k;
+  }
+  EXPECT_EQ(health.dropouts, 0);
 }
 
 TEST_F(AudioDriver, TheDummyDriverRunsFromStartUpToShutDown) {

@@ -222,25 +222,6 @@ TEST_F(AudioMgr, NamesWithoutAKindOfSoundRegisterNothing) {
   EXPECT_EQ(m()->SoundGroups.size(), 0u);
 }
 
-TEST_F(AudioMgr, SoundsNothingCanPlayYetRegisterNothing) {
-  // Streams play on the music thread; the synthesizer sources and Ogg files
-  // only as streams.
-  Write("Song.ogg", audio_test::Bytes(10, 1));
-  struct Case {
-    const char* path;
-    const char* name;
-    bool stream;
-  };
-  const Case kCases[] = {{"Blip.wav", "Streamed", true}, {"Song.ogg", "Ogg", false}, {nullptr, "MultiSynth", true}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    trov_test::LoggedOutput log;
-    EXPECT_EQ(m()->LoadSound(c.path, NHashedString(c.name), gNullStr, c.stream), nullptr);
-    EXPECT_EQ(log.Lines("nothing can play"), 1);
-  }
-  EXPECT_EQ(m()->Sounds.size(), 0u);
-}
-
 TEST_F(AudioMgr, UnloadingEverythingEmptiesTheRegistryAndKeepsWhatIsStillHeld) {
   NAudioInterface* held = Load("Held");
   Load("Held");

@@ -14,6 +14,7 @@
 #include "engine/audio/NSound.h"
 #include "engine/audio/NSoundGroup.h"
 #include "engine/core/NTimer.h"
+#include "engine/entity/NSoundInterface.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
@@ -138,6 +139,22 @@ TEST_F(AudioServices, AGroupVolumeWithoutTheGroupReportsIt) {
   EXPECT_TRUE(NSettingsServices::SetSoundGroupVolume(NHashedString("Here"), 0.5f));
   NStreamingThreadHealth health;
   EXPECT_FALSE(NCommandServices::ExportThreadHealth(health));
+}
+
+TEST_F(AudioServices, ComponentsPlayANamedSoundAtAVolumeThroughTheSoundSeam) {
+  ASSERT_NE(NSoundInterface::Instance, nullptr);
+  NUtilVector<NHashedString> warnings;
+  NAppServices::InitAudio(nullptr, warnings);
+  Write("Blip.wav", Wave(1, 16, 44100, Counting(400)));
+  gTimer->init();
+  NSound* blip = static_cast<NSound*>(m()->LoadSound("Blip.wav", NHashedString("Blip"), gNullStr, false));
+  ASSERT_NE(blip, nullptr);
+  EXPECT_TRUE(NSoundInterface::Instance->PlaySound(NHashedString("Blip"), false, 0.25f));
+  ASSERT_EQ(blip->Copies.size(), 1u);
+  EXPECT_FLOAT_EQ(blip->Copies[0]->Volume, 0.25f);
+  EXPECT_FALSE(NSoundInterface::Instance->PlaySound(NHashedString("Nothing"), false, 1));
+  NAudioServices::Uninstall();
+  EXPECT_EQ(NSoundInterface::Instance, nullptr);
 }
 
 TEST_F(AudioServices, QuitAndShutDownReleaseEverything) {

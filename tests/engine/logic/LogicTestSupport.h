@@ -1,16 +1,32 @@
 #pragma once
 // Shared by the logic tests: each test starts with empty callback chains and
 // an empty deferred queue, and the chains the process had are put back
-// afterwards.
+// afterwards. Tests of whole entities also get a world: entities made from
+// definition children and listed as the factory lists built ones, and a game
+// object that says who the player is.
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/app/NBaseGame.h"
+#include "engine/core/NCore.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NEntityGameHooks.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "tests/engine/entity/FactoryTestSupport.h"
 
 namespace logic_test {
 
@@ -48,5 +64,63 @@ inline std::string Joined(const NUtilVector<NString>& tokens) {
   }
   return out;
 }
+
+namespace detail {
+// What a game object's construction replaces, taken before it runs.
+struct SavedInstances {
+  NCore* core = NCore::Instance;
+  NEntityGameHooks* hooks = NEntityGameHooks::Instance;
+};
+}  // namespace detail
+
+// The running game object while it lives; its player is Player. It leaves
+// the entity hooks to whoever had them.
+class PlayerGame : private detail::SavedInstances, public NBaseGame {
+ public:
+  PlayerGame() {
+    NCore::Instance = this;
+    NEntityGameHooks::SetInstance(hooks);
+  }
+  ~PlayerGame() override { NCore::Instance = core; }
+  PlayerGame(const PlayerGame&) = delete;
+  PlayerGame& operator=(const PlayerGame&) = delete;
+
+  NHandle GetPlayerHandle() override { return Player; }
+
+  NHandle Player;
+};
+
+// Physics and logic started as the program starts them; entities made with
+// Make are listed and deleted again with the test.
+class LogicWorldTest : public LogicTest {
+ protected:
+  void SetUp() override {
+    entity_test::RegisterEngineCallbacks();
+    NPhysicsServices::Install();
+    NLogicServices::Install();
+  }
+  void TearDown() override {
+    while (!made_.empty()) {
+      NEntityFactory::UnlistEntity(made_.back());
+      delete made_.back();
+      made_.pop_back();
+    }
+    NLogicServices::Release();
+  }
+
+  // An entity whose components come from the given definition children.
+  NEntity* Make(std::initializer_list<NDefFileNode> components) {
+    NDefFileNode root;
+    for (const NDefFileNode& component : components) root.AddChild(component);
+    NEntity* entity = new NEntity;
+    NDefinitionApplicator::ApplyDefinitionRoot(entity, root);
+    NEntityFactory::ListEntity(entity, NEntityFactory::kNoGUID);
+    made_.push_back(entity);
+    return entity;
+  }
+
+ private:
+  std::vector<NEntity*> made_;
+};
 
 }  // namespace logic_test

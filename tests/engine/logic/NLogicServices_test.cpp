@@ -7,12 +7,19 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NLogicInterface.h"
+#include "engine/entity/NTickable.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
+#include "engine/logic/NScriptComponent.h"
+#include "engine/logic/NTagComponent.h"
+#include "engine/logic/NTimerComponent.h"
+#include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NPhysicsServices.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/entity/FactoryTestSupport.h"
 #include "tests/engine/logic/LogicTestSupport.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace {
 
@@ -58,6 +65,12 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   EXPECT_NE(NEntityFactory::ScriptPostSerial, nullptr);
   EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NDataComponent::StaticGetClassName()),
             &NDefaultCreationCallbacks::HandleComponent<NDataComponent>);
+  EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NTagComponent::StaticGetClassName()),
+            &NDefaultCreationCallbacks::HandleComponent<NTagComponent>);
+  EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NScriptComponent::StaticGetClassName()),
+            &NDefaultCreationCallbacks::HandleComponent<NScriptComponent>);
+  EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NTimerComponent::StaticGetClassName()),
+            &NDefaultCreationCallbacks::HandleComponent<NTimerComponent>);
   int releases = 0;
   for (void (*release)() : NShutdown::Releases) releases += release == &NLogicServices::Release;
   EXPECT_EQ(releases, 1);
@@ -86,6 +99,9 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   EXPECT_EQ(NLogicInterface::Instance, nullptr);
   EXPECT_EQ(NEntityFactory::ScriptPostSerial, nullptr);
   EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NDataComponent::StaticGetClassName()), nullptr);
+  EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NTagComponent::StaticGetClassName()), nullptr);
+  EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NScriptComponent::StaticGetClassName()), nullptr);
+  EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NTimerComponent::StaticGetClassName()), nullptr);
   EXPECT_TRUE(NLogicCore::DeferredActions.empty());
   NEntity later;
   NDefinitionApplicator::ApplyDefinitionRoot(&later, Node("Root", {}, {Node("Data")}));
@@ -122,6 +138,110 @@ TEST_F(LogicServicesTest, CallbackChangesAVariableOfACookedEntityAndTheSaveKeeps
   EXPECT_EQ(Read(again, "Coins").GetInt(), 15);
   EXPECT_EQ(Read(again, "Speed").GetFloat(), 0.1f);
   EXPECT_STREQ(Read(again, "Label").GetString().text, "Coin box");
+}
+
+TEST_F(LogicServicesTest, ComponentsReadTheFloatFieldOfAnEntitysVariable) {
+  NEntity entity;
+  NDefinitionApplicator::ApplyDefinitionRoot(
+      &entity, Node("Root", {},
+                    {Node("Data", {},
+                          {Node("Datum", {{"Name", "Bonus"}, {"Type", "Float"}, {"Value", "1.5"}}),
+                           Node("Datum", {{"Name", "Count"}, {"Type", "Int"}, {"Value", "3"}})})}));
+  ASSERT_NE(NLogicInterface::Instance, nullptr);
+  NDataComponent* data = entity.GetComponent<NDataComponent>();
+  struct Case {
+    const char* name;
+    bool found;
+    float value;
+  };
+  // An integer has nothing in its float field.
+  const Case kCases[] = {{"Bonus", true, 1.5f}, {"bonus", true, 1.5f}, {"Count", true, 0}, {"Missing", false, -7}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (NRTTIBase* object : {static_cast<NRTTIBase*>(&entity), static_cast<NRTTIBase*>(data)}) {
+      float out = -7;
+      EXPECT_EQ(NLogicInterface::Instance->GetVariableFloat(object, N(c.name), out), c.found);
+      EXPECT_EQ(out, c.value);
+    }
+  }
+  NEntity bare;
+  float out = -7;
+  EXPECT_FALSE(NLogicInterface::Instance->GetVariableFloat(&bare, N("Bonus"), out));
+  EXPECT_FALSE(NLogicInterface::Instance->GetVariableFloat(nullptr, N("Bonus"), out));
+  EXPECT_EQ(out, -7);
+}
+
+// Stand-ins for two of the engine's actions: "add <entity> <variable>
+// <int>" and "run <entity> <function>", which runs the function with the
+// action's own self and other.
+bool AddAndRun(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
+  if (tokens.size() < 3) return false;
+  if (name == N("add") && tokens.size() >= 4) {
+    if (NDataComponent* data = NLogicCore::ResolveFromToken<NDataComponent>(tokens[1], self, other))
+      data->IncValue(tokens[2].GetHashed(false), G::MakeInt(tokens[3].GetInt()));
+    return true;
+  }
+  if (name == N("run")) {
+    if (NScriptComponent* script = NLogicCore::ResolveFromToken<NScriptComponent>(tokens[1], self, other))
+      script->RunFunction(tokens[2], self, other);
+    return true;
+  }
+  return false;
+}
+
+TEST_F(LogicServicesTest, AGuardsTimerRunsItsPatrolWhichChecksTheWallAndFlipsATaggedSwitch) {
+  NPhysicsServices::Install();
+  NLogicApplicator::AddActionCallback(&AddAndRun);
+  using physics_test::BoxPrimitive;
+  using physics_test::Spatial;
+  // Every half second the guard patrols: with a wall closer than 100 ahead
+  // and no alarm yet, it raises the alarm and flips the switch by its tag.
+  const NDefFileNode patrol = Node(
+      "Query", {},
+      {Node("Condition", {},
+            {Node("Combination", {{"Logic", "AND"}},
+                  {Node("Expression", {{"Text", "disttowall lt 100"}}), Node("Expression", {{"Text", "Alarm eq 0"}})})}),
+       Node("True", {}, {entity_test::Action("add Self Alarm 1"), entity_test::Action("run Lever Flip")})});
+  const NHashedString guardDefinition = Define(
+      "Guard.ndd",
+      {Spatial(0, 0), Node("Facing", {{"Facing", "right"}}),
+       Node("Collision", {}, {BoxPrimitive("Body", 4, 4, {{"Default", "true"}}), BoxPrimitive("TracePrimitive", 2, 2)}),
+       Node("Data", {}, {Node("Datum", {{"Name", "Alarm"}, {"Type", "Int"}, {"Value", "0"}})}),
+       Node("Tag", {}, {Node("Tag", {{"Name", "Guard"}})}),
+       Node("Script", {}, {Node("Function", {{"Name", "Patrol"}}, {patrol})}),
+       Node("Timer", {},
+            {Node("Timer", {{"Name", "Watch"}, {"Duration", "0.5"}, {"Looping", "true"}, {"Active", "true"}},
+                  {Node("OnElapsed", {}, {entity_test::Action("run Self Patrol")})})})});
+  const NHashedString switchDefinition =
+      Define("Switch.ndd", {Node("Data", {}, {Node("Datum", {{"Name", "Flips"}, {"Type", "Int"}, {"Value", "0"}})}),
+                            Node("Tag", {}, {Node("Tag", {{"Name", "Lever"}})}),
+                            Node("Script", {}, {Node("Function", {{"Name", "flip"}}, {entity_test::Action("add Lever Flips 1")})})});
+  const NHashedString wallDefinition =
+      Define("Wall.ndd", {Spatial(80, 0), Node("Collision", {{"Blocker", "true"}},
+                                               {BoxPrimitive("Wall", 8, 50, {{"Default", "true"}, {"Filter", "2"}})})});
+  NEntity* guard = NEntityFactory::BuildEntity<NEntity>(guardDefinition);
+  NEntity* lever = NEntityFactory::BuildEntity<NEntity>(switchDefinition);
+  NEntity* wall = NEntityFactory::BuildEntity<NEntity>(wallDefinition);
+  ASSERT_TRUE(guard && lever && wall);
+  // The trace box (x + 2) meets the wall's face (80 - 8).
+  EXPECT_NEAR(NLogicCore::GetData(guard->GetHandle(), NHandle(), NString("disttowall")).GetFloat(), 70.0f, 0.05f);
+
+  NTickableManager::GetInstance()->Tick(0.25f, 2);
+  EXPECT_EQ(Read(guard, "Alarm").GetInt(), 0);
+
+  NTickableManager::GetInstance()->Tick(0.25f, 2);
+  EXPECT_EQ(Read(guard, "Alarm").GetInt(), 1);
+  EXPECT_EQ(Read(lever, "Flips").GetInt(), 1);
+  // The alarm is up: later patrols change nothing.
+  NTickableManager::GetInstance()->Tick(0.5f, 2);
+  EXPECT_EQ(Read(guard, "Alarm").GetInt(), 1);
+  EXPECT_EQ(Read(lever, "Flips").GetInt(), 1);
+  // Without the wall in reach the condition fails at its first expression.
+  NLogicCore::SetDataFromHandle(guard->GetHandle(), N("Alarm"), G::MakeInt(0));
+  NEntityFactory::DestroyEntity(wall);
+  NTickableManager::GetInstance()->Tick(0.5f, 2);
+  EXPECT_EQ(Read(guard, "Alarm").GetInt(), 0);
+  EXPECT_EQ(Read(lever, "Flips").GetInt(), 1);
 }
 
 }  // namespace

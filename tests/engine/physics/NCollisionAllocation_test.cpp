@@ -9,6 +9,7 @@
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/engine/physics/PlatformerSupport.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -77,6 +78,41 @@ TEST_F(PhysicsTest, BodiesSteppingOnAFloorAllocateNothingAfterWarmUp) {
 
   trov_test::AllocationScope scope;
   for (int i = 0; i < 10; ++i) step();
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST_F(PhysicsTest, PlatformerBodiesWalkingAndJumpingAllocateNothingAfterWarmUp) {
+  NPhysicsGlobals::WorldUp = NVec3(0, -1, 0);
+  physics_test::GameStep clock(1.0f / 60);
+  std::vector<std::unique_ptr<NEntity>> floor;
+  for (int i = 0; i < 64; ++i) floor.push_back(physics_test::Slab(float(i) * 32.0f, 40, 16, 8));
+  // Inertia, sticky walking and a double jump: every part of the step runs.
+  const NDefFileNode physics = physics_test::Physics(
+      {physics_test::StandardSet({{"GroundFriction", "8"}, {"AirFriction", "2"}}, {32, 16}),
+       Node("Inertia", {{"MinFriction", "1"}, {"MaxFriction", "16"}, {"NumTaps", "4"}})},
+      {}, {{"MaxJumps", "2"}, {"bStickyWalking", "true"}});
+  // Thirty bodies well inside the floor, and one near its right end that
+  // walks off it while warming up, which runs the ground probe.
+  std::vector<std::unique_ptr<NEntity>> bodies;
+  for (int i = 0; i < 30; ++i) bodies.push_back(physics_test::Body(400 + float(i) * 40.0f, 27, physics));
+  bodies.push_back(physics_test::Body(2030, 27, physics));
+  int frame = 0;
+  auto step = [&] {
+    // Back and forth, with a jump and an air jump now and then.
+    const int phase = frame % 90;
+    physics_test::Controls c;
+    c.move = NVec3(phase < 45 ? 1.0f : -1.0f, 0, 0);
+    c.jumpPressed = phase == 10 || phase == 25;
+    c.jumpHeld = phase >= 10 && phase < 30;
+    for (auto& body : bodies) physics_test::PlayerStep(clock, physics_test::PhysicsOf(*body), c);
+    ++frame;
+  };
+  for (int i = 0; i < 180; ++i) step();
+  ASSERT_TRUE(physics_test::PhysicsOf(*bodies[0])->bGrounded) << "the bodies walk on the floor";
+  ASSERT_FALSE(physics_test::PhysicsOf(*bodies.back())->bGrounded) << "one walked off";
+
+  trov_test::AllocationScope scope;
+  for (int i = 0; i < 90; ++i) step();
   EXPECT_EQ(scope.Count(), 0u);
 }
 

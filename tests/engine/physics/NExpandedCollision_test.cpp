@@ -132,6 +132,33 @@ TEST(TriangleSweep, HitsItsFrontInsideOrOnTheEdges) {
   }
 }
 
+TEST(ExpandedCollision, ASlideAlongASlopeWithinItsSkinRunsOnInsteadOfStopping) {
+  // A 45-degree line and a triangle on the same slope, and a mover resting
+  // the skin in front of them. What a slide leaves of a move (the move less
+  // its part along the normal) is parallel in exact arithmetic but leans a
+  // rounding error into the surface; a move that really leans in still hits.
+  const NVec3 n = Normalize(NVec3(-1, -1, 0));
+  const NExpandedCollision line = NExpandedCollision::MakeLine(NVec3(-100, 100, 0), NVec3(100, -100, 0));
+  const NExpandedCollision triangle =
+      NExpandedCollision::MakeTriangle(NVec3(-100, 100, -50), NVec3(100, -100, -50), NVec3(-100, 100, 200));
+  for (const NExpandedCollision* piece : {&line, &triangle}) {
+    SCOPED_TRACE(piece->Kind);
+    const NVec3 start = n * kSkin;
+    int rounded = 0;
+    for (int i = 1; i <= 200; ++i) {
+      const NVec3 d(1.0f, 0.0987654f * float(i) / 37.0f, 0.0f);
+      const NVec3 along = d - Projection(d, n);
+      rounded += along.dot(n) < 0.0f;
+      NCollisionResult out;
+      EXPECT_TRUE(piece->Sweep(out, start, start + along, 0)) << i;
+    }
+    EXPECT_GT(rounded, 0) << "no move leaned in by rounding: the cases test nothing";
+    NCollisionResult out;
+    EXPECT_FALSE(piece->Sweep(out, start, start + NVec3(1, -0.99f, 0), 0)) << "leaning in by 0.3 degrees";
+    EXPECT_NEAR(out.T, 0.0f, 1e-4f) << "stopped where it stands";
+  }
+}
+
 TEST(ExpandedCollision, CirclesAndEmptyPiecesAreNeverHit) {
   NExpandedCollision circle;
   circle.Kind = NExpandedCollision::KindCircle;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/NBaseGame.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NPusherComponent.h"
 #include "tests/engine/entity/EntityTestSupport.h"
@@ -20,6 +19,7 @@ using entity_test::Node;
 using physics_test::BoxPrimitive;
 using physics_test::Build;
 using physics_test::Fakes;
+using physics_test::GameStep;
 using physics_test::LinePrimitive;
 using physics_test::Near;
 using physics_test::PhysicsTest;
@@ -33,20 +33,6 @@ NCollisionComponent* Collision(NEntity& entity) { return entity.GetComponent<NCo
 std::unique_ptr<NEntity> Body(float x, float y, float e, entity_test::KeyList collisionKeys = {}) {
   return Build({Spatial(x, y), Node("Collision", collisionKeys, {BoxPrimitive("Body", e, e, {{"Default", "true"}})})});
 }
-
-// The game frame's step length, as a running game object has it.
-class GameStep {
- public:
-  explicit GameStep(float seconds) : previous_(NCore::Instance) {
-    game_.gameStepSize = seconds;
-    NCore::Instance = &game_;
-  }
-  ~GameStep() { NCore::Instance = previous_; }
-
- private:
-  NBaseGame game_;
-  NCore* previous_;
-};
 
 class SpatialTest : public PhysicsTest {
  protected:

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the platformer physics, basing and attachment behind the
 // physics hooks: per-entity records that journal what the spatial and
-// collision components ask of them. Installed for the life of a Fakes object.
+// collision components ask of them. Installed for the life of a Fakes object,
+// which then puts back the hooks it found.
 
 #include <map>
 #include <string>
@@ -34,7 +35,7 @@ struct FakeBasing {
 
 class Fakes {
  public:
-  Fakes() {
+  Fakes() : saved_(SavedHooks::Take()) {
     instance_ = this;
     NPhysicsHooks::FindPhysics = [](NRTTIBase* o) -> NPhysicsComponent* {
       return reinterpret_cast<NPhysicsComponent*>(Find(instance_->bodies, o));
@@ -87,25 +88,7 @@ class Fakes {
     };
   }
   ~Fakes() {
-    NPhysicsHooks::FindPhysics = nullptr;
-    NPhysicsHooks::PreMove = nullptr;
-    NPhysicsHooks::PostMove = nullptr;
-    NPhysicsHooks::Land = nullptr;
-    NPhysicsHooks::HitWall = nullptr;
-    NPhysicsHooks::AllowBasingCollision = nullptr;
-    NPhysicsHooks::OverrideCollisionResult = nullptr;
-    NPhysicsHooks::OverrideSlideAlphas = nullptr;
-    NPhysicsHooks::IgnoreShallowLedges = nullptr;
-    NPhysicsHooks::IsPhysicsSuppressed = nullptr;
-    NPhysicsHooks::DampBounce = nullptr;
-    NPhysicsHooks::FindBasing = nullptr;
-    NPhysicsHooks::GetBase = nullptr;
-    NPhysicsHooks::GetChildren = nullptr;
-    NPhysicsHooks::IsHardAttached = nullptr;
-    NPhysicsHooks::PostBaseMoved = nullptr;
-    NPhysicsHooks::ResolveBasingCollision = nullptr;
-    NPhysicsHooks::FindAttachment = nullptr;
-    NPhysicsHooks::GetAttachmentParent = nullptr;
+    saved_.Restore();
     instance_ = nullptr;
   }
   Fakes(const Fakes&) = delete;
@@ -132,6 +115,74 @@ class Fakes {
   static FakeBody* Body(NPhysicsComponent* b) { return reinterpret_cast<FakeBody*>(b); }
   static FakeBasing* Basing(NBasingComponent* b) { return reinterpret_cast<FakeBasing*>(b); }
 
+  // Every hook as it was before the fakes went in.
+  struct SavedHooks {
+    static SavedHooks Take() {
+      SavedHooks s;
+      s.findPhysics = NPhysicsHooks::FindPhysics;
+      s.preMove = NPhysicsHooks::PreMove;
+      s.postMove = NPhysicsHooks::PostMove;
+      s.land = NPhysicsHooks::Land;
+      s.hitWall = NPhysicsHooks::HitWall;
+      s.allowBasing = NPhysicsHooks::AllowBasingCollision;
+      s.overrideResult = NPhysicsHooks::OverrideCollisionResult;
+      s.overrideAlphas = NPhysicsHooks::OverrideSlideAlphas;
+      s.ignoreLedges = NPhysicsHooks::IgnoreShallowLedges;
+      s.suppressed = NPhysicsHooks::IsPhysicsSuppressed;
+      s.dampBounce = NPhysicsHooks::DampBounce;
+      s.findBasing = NPhysicsHooks::FindBasing;
+      s.getBase = NPhysicsHooks::GetBase;
+      s.getChildren = NPhysicsHooks::GetChildren;
+      s.hardAttached = NPhysicsHooks::IsHardAttached;
+      s.postBaseMoved = NPhysicsHooks::PostBaseMoved;
+      s.resolveBasing = NPhysicsHooks::ResolveBasingCollision;
+      s.findAttachment = NPhysicsHooks::FindAttachment;
+      s.attachmentParent = NPhysicsHooks::GetAttachmentParent;
+      return s;
+    }
+    void Restore() const {
+      NPhysicsHooks::FindPhysics = findPhysics;
+      NPhysicsHooks::PreMove = preMove;
+      NPhysicsHooks::PostMove = postMove;
+      NPhysicsHooks::Land = land;
+      NPhysicsHooks::HitWall = hitWall;
+      NPhysicsHooks::AllowBasingCollision = allowBasing;
+      NPhysicsHooks::OverrideCollisionResult = overrideResult;
+      NPhysicsHooks::OverrideSlideAlphas = overrideAlphas;
+      NPhysicsHooks::IgnoreShallowLedges = ignoreLedges;
+      NPhysicsHooks::IsPhysicsSuppressed = suppressed;
+      NPhysicsHooks::DampBounce = dampBounce;
+      NPhysicsHooks::FindBasing = findBasing;
+      NPhysicsHooks::GetBase = getBase;
+      NPhysicsHooks::GetChildren = getChildren;
+      NPhysicsHooks::IsHardAttached = hardAttached;
+      NPhysicsHooks::PostBaseMoved = postBaseMoved;
+      NPhysicsHooks::ResolveBasingCollision = resolveBasing;
+      NPhysicsHooks::FindAttachment = findAttachment;
+      NPhysicsHooks::GetAttachmentParent = attachmentParent;
+    }
+    decltype(NPhysicsHooks::FindPhysics) findPhysics;
+    decltype(NPhysicsHooks::PreMove) preMove;
+    decltype(NPhysicsHooks::PostMove) postMove;
+    decltype(NPhysicsHooks::Land) land;
+    decltype(NPhysicsHooks::HitWall) hitWall;
+    decltype(NPhysicsHooks::AllowBasingCollision) allowBasing;
+    decltype(NPhysicsHooks::OverrideCollisionResult) overrideResult;
+    decltype(NPhysicsHooks::OverrideSlideAlphas) overrideAlphas;
+    decltype(NPhysicsHooks::IgnoreShallowLedges) ignoreLedges;
+    decltype(NPhysicsHooks::IsPhysicsSuppressed) suppressed;
+    decltype(NPhysicsHooks::DampBounce) dampBounce;
+    decltype(NPhysicsHooks::FindBasing) findBasing;
+    decltype(NPhysicsHooks::GetBase) getBase;
+    decltype(NPhysicsHooks::GetChildren) getChildren;
+    decltype(NPhysicsHooks::IsHardAttached) hardAttached;
+    decltype(NPhysicsHooks::PostBaseMoved) postBaseMoved;
+    decltype(NPhysicsHooks::ResolveBasingCollision) resolveBasing;
+    decltype(NPhysicsHooks::FindAttachment) findAttachment;
+    decltype(NPhysicsHooks::GetAttachmentParent) attachmentParent;
+  };
+
+  SavedHooks saved_;
   static inline Fakes* instance_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/NBaseGame.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
@@ -112,6 +113,28 @@ class LinePrimitive : public NCollisionInstance {
   TestController controller_;
   NVec3 a_, b_;
   NHashedString surface_;
+};
+
+// A running game object for the life of the object: its step length, and a
+// game time that Advance moves on by one step, as the frame loop does before
+// each game step.
+class GameStep {
+ public:
+  explicit GameStep(float seconds) : previous_(NCore::Instance) {
+    game_.gameStepSize = seconds;
+    NCore::Instance = &game_;
+  }
+  ~GameStep() { NCore::Instance = previous_; }
+  GameStep(const GameStep&) = delete;
+  GameStep& operator=(const GameStep&) = delete;
+
+  void Advance() { game_.gameTime += game_.gameStepSize; }
+  float Seconds() const { return game_.gameStepSize; }
+  float Time() const { return game_.gameTime; }
+
+ private:
+  NBaseGame game_;
+  NCore* previous_;
 };
 
 class PhysicsTest : public testing::Test {

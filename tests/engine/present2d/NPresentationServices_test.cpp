@@ -13,6 +13,7 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NPlainEntity.h"
 #include "engine/entity/NPresentationInterface.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
 #include "engine/present2d/NFinalPassMaterial.h"
@@ -118,7 +119,10 @@ TEST_F(ServicesTest, DefinitionTagsMakeThisFoldersComponents) {
                         {"Camera", NCameraComponent::StaticGetClassName()},
                         {"SPI", NSPIComponent::StaticGetClassName()},
                         {"Light", NLightComponent::StaticGetClassName()},
-                        {"Shadow", NShadowComponent::StaticGetClassName()}};
+                        {"Shadow", NShadowComponent::StaticGetClassName()},
+                        {"Anim", NAnimComponent::StaticGetClassName()},
+                        {"Animate", NAnimComponent::StaticGetClassName()},
+                        {"Animation", NAnimComponent::StaticGetClassName()}};
   NEntity entity;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -155,6 +159,43 @@ TEST_F(ServicesTest, PlainEntitiesGetTheirRenderablesAndCameraHere) {
   // groups, not deleted.
   EXPECT_FALSE(InGroup(scoped.game.GetFinalGroupName(), &mesh));
   scoped.game.camera = nullptr;
+}
+
+TEST_F(ServicesTest, AnAttachedEntityTakesItsBasesSubpaletteAndVisibilityThroughTheSeam) {
+  NSpriteComponent::SubPalMap.insert(NSubpalette{11, 12, 13}, H("moss"));
+  NSpriteComponent::SubPalMap.insert(NSubpalette{21, 22, 23}, H("frost"));
+  NPlainEntity base;
+  NPlainEntity child;
+  NEntity bare;
+  NSpriteComponent* from = base.AddComponent<NSpriteComponent>();
+  NSpriteComponent* to = child.AddComponent<NSpriteComponent>();
+  NPresentationInterface* seam = NPresentationInterface::Instance;
+
+  // Both names travel; the override, when set, gives the colours.
+  from->subpaletteName = H("moss");
+  seam->CopySubpalette(&base, &child);
+  EXPECT_EQ(to->subpaletteName, H("moss"));
+  EXPECT_EQ(to->overrideName, gEmptyStr);
+  EXPECT_EQ(to->redKey, 11u);
+  EXPECT_EQ(to->blueKey, 13u);
+  from->overrideName = H("frost");
+  seam->CopySubpalette(&base, &child);
+  EXPECT_EQ(to->overrideName, H("frost"));
+  EXPECT_EQ(to->greenKey, 22u);
+  // Either side without a sprite: nothing changes.
+  seam->CopySubpalette(&bare, &child);
+  seam->CopySubpalette(&child, &bare);
+  EXPECT_EQ(to->subpaletteName, H("moss"));
+
+  bool visible = true;
+  NAppServices::SetEntityVisibility(&base, false);
+  EXPECT_TRUE(seam->GetRenderableVisibility(&base, visible));
+  EXPECT_FALSE(visible);
+  EXPECT_TRUE(seam->GetRenderableVisibility(from, visible)) << "through a sibling component";
+  visible = true;
+  EXPECT_FALSE(seam->GetRenderableVisibility(&bare, visible));
+  EXPECT_TRUE(visible);
+  NSpriteComponent::SubPalMap.clear();
 }
 
 TEST_F(ServicesTest, EngineAssetsAreTheCameraAndThePassQuads) {

@@ -122,8 +122,8 @@ TEST_F(SpriteTest, DefinitionBuildsASpriteThatTheRenderableComponentOwns) {
   EXPECT_EQ(sprite->GetDeferredSPI(), s);
   EXPECT_TRUE(InGroup("World Sprites Group", sprite));
   EXPECT_EQ(sprite->textureName, H("hero"));
-  // The sheet drawn by the data build is 32 x 16.
-  EXPECT_EQ(s->GetTextureDimensions().x, 32.0f);
+  // The sheet drawn by the data build is 64 x 16.
+  EXPECT_EQ(s->GetTextureDimensions().x, 64.0f);
   EXPECT_EQ(s->GetTextureDimensions().y, 16.0f);
 
   // Applied again: the first sprite leaves its group and is deleted, the

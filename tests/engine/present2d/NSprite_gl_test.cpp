@@ -113,22 +113,24 @@ class SpritesGL : public ::testing::Test {
     }
   }
 
-  // Every texel of the 32 x 16 sheet, spread over the 64 x 64 window, as
+  // Every texel of the 64 x 16 sheet, spread over the 64 x 64 window, as
   // the colour each kind of texel should come out as.
   void ExpectSheetDrawnAs(NColor8 light, NColor8 middle, NColor8 dark, bool darkSeeThrough = false) {
     const NColor8 ground(0, 0, 255, 255);
+    ASSERT_EQ(sheet.width, 64);
+    ASSERT_EQ(sheet.height, 16);
     int mismatches = 0;
     for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 32; ++x) {
+      for (int x = 0; x < 64; ++x) {
         const Texel kind = Classify(x, y);
         NColor8 want = sheet.getPixel(x, y);
         if (kind == Texel::Light) want = light;
         if (kind == Texel::Middle) want = middle;
         if (kind == Texel::Dark) want = darkSeeThrough ? ground : dark;
         if (kind == Texel::Ground) want = ground;
-        // Texel (x, y) covers window pixels 2x..2x+1 across and, counted from
-        // the top, 4y..4y+3.
-        const uint32_t got = ctx.pixel(2 * x + 1, 63 - (4 * y + 2));
+        // Texel (x, y) covers window pixel x across and, counted from the
+        // top, 4y..4y+3.
+        const uint32_t got = ctx.pixel(x, 63 - (4 * y + 2));
         const uint32_t expected = GLContext::rgba(want.r, want.g, want.b);
         if (got != expected && ++mismatches <= 5)
           ADD_FAILURE() << "texel (" << x << ", " << y << "): got " << std::hex << got << ", want " << expected;

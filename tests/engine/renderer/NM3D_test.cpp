@@ -9,6 +9,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/renderer/NPrimGen.h"
+#include "tests/engine/renderer/M3DFileBuilder.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/MessageBoxSink.h"
 
@@ -37,36 +38,7 @@ void PutU32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
-// A file written field by field: the header, then what the caller adds.
-struct FileBuilder {
-  NByteWriter w;
-  FileBuilder(uint8_t major, uint8_t minor, uint32_t streams, uint32_t vertices, std::vector<uint16_t> indices,
-              int flag = -1) {
-    w.write<uint32_t>(0x64336D2Eu);
-    w.write(major);
-    w.write(minor);
-    w.write<uint16_t>(0);
-    w.write(streams);
-    w.write(vertices);
-    w.write(uint32_t(indices.size()));
-    if (flag >= 0) w.write(uint8_t(flag));
-    w.write<uint32_t>(2);
-    for (uint16_t i : indices) w.write(i);
-  }
-  FileBuilder& stream(uint32_t usage, uint32_t elementSize, std::vector<float> floats) {
-    w.write(usage);
-    w.write(elementSize);
-    for (float f : floats) w.write(f);
-    return *this;
-  }
-  FileBuilder& bytes(uint32_t usage, uint32_t elementSize, std::vector<uint8_t> data) {
-    w.write(usage);
-    w.write(elementSize);
-    w.writeBytes(data.data(), data.size());
-    return *this;
-  }
-  std::vector<uint8_t> file() const { return w.bytes(); }
-};
+using FileBuilder = renderer_test::M3DFileBuilder;
 
 // The example triangle of a cube's -z face, asking for tangents.
 std::vector<uint8_t> TangentFile() {

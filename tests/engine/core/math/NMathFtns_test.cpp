@@ -176,3 +176,15 @@ TEST(NMathFtns, FloatBitTexts) {
   EXPECT_STREQ(again.MantStr, "10000000000000000000000");
   EXPECT_STREQ(bits.SignStr, "0");  // the same buffers, overwritten
 }
+
+TEST(SineTable, HoldsAFullTurnInStepsOf256ToSixPlaces) {
+  EXPECT_EQ(sintable[0], 0.0f);
+  EXPECT_EQ(sintable[64], 1.0f);
+  EXPECT_EQ(sintable[128], 0.0f);
+  EXPECT_EQ(sintable[192], -1.0f);
+  EXPECT_EQ(sintable[32], 0.707107f);
+  for (int k = 0; k < 256; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(sintable[k], std::sin(2 * 3.14159265358979 * k / 256), 5.1e-7);
+  }
+}

@@ -1,0 +1,3 @@
+#include "engine/entity/NBodyInterface.h"
+
+NBodyInterface* NBodyInterface::Instance = nullptr;

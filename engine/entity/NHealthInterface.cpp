@@ -1,0 +1,3 @@
+#include "engine/entity/NHealthInterface.h"
+
+NHealthInterface* NHealthInterface::Instance = nullptr;

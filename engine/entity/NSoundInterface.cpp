@@ -1,0 +1,3 @@
+#include "engine/entity/NSoundInterface.h"
+
+NSoundInterface* NSoundInterface::Instance = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/entity/NSpawnInterface.h"
+
+NSpawnInterface* NSpawnInterface::Instance = nullptr;

@@ -1,0 +1,7 @@
+// libFuzzer target: playstring.
+#include "fuzz/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzPlayString(data, size);
+  return 0;
+}

@@ -63,10 +63,15 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   // A small window keeps the software renderer's share of the frame small.
+  // A fixed engine step makes every frame a 60th of a second of game time,
+  // however fast the machine runs them: the counted frames span ten seconds
+  // of the program's timed changes (a new sub-palette every second, the
+  // creature hopping for three seconds out of six).
   const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
   ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
-                                       "[Video]\r\nFullscreen: false\r\nWidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
+                                       "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
+                                       "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
   // The program's data, found first as the program finds it beside itself.
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
   InstallDemoServices();
@@ -116,6 +121,7 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
   }
   const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(frames, kSteadyFrames);
+  EXPECT_GE(game->gameTime, 10.0f);
   // The presses arrived: the program answered each of them.
   EXPECT_EQ(said,
             "Accept: title picture hidden\nPause: game paused\nAccept: title picture shown\nPause: game resumed\n");

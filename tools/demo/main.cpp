@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "tools/demo/DemoGame.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
@@ -252,7 +253,7 @@ void DemoMenu::Handle(const EMenuMessage& message, void* parameter) {
 
 }  // namespace
 
-int main(int, char**) {
+void InstallDemoServices() {
   NRendererServices::Install();
   NInputServices::Install();
   NPhysicsServices::Install();
@@ -260,7 +261,14 @@ int main(int, char**) {
   NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
-  NBaseGame* game = new DemoGame;
+}
+
+NBaseGame* NewDemoGame() { return new DemoGame; }
+
+#ifndef TROV_DEMO_LIBRARY
+int main(int, char**) {
+  InstallDemoServices();
+  NBaseGame* game = NewDemoGame();
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);
   delete game;
@@ -268,3 +276,4 @@ int main(int, char**) {
   // Only a failed start reports a failure.
   return result;
 }
+#endif

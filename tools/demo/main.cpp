@@ -176,10 +176,15 @@ class DemoGame : public NBaseGame {
     NBaseGame::update_engine();
     NFont* font = GetDefaultFont();
     if (!font) return;
-    pauseControl.group = NHashedString("General");
-    pauseControl.control = NHashedString("Pause");
+    static const NHashedString general("General"), pause("Pause");
+    pauseControl.group = general;
+    pauseControl.control = pause;
     pauseControl.bracketed = true;
-    hudText = NString("TROV demo. ") + pauseControl.GetString(nullptr) + " for the menu";
+    // Built again only when the key's name changes (a rebinding, another
+    // device, another language), so steady frames allocate nothing.
+    bool changed = false;
+    const NString& key = pauseControl.GetString(&changed);
+    if (changed || hudText.length == 0) hudText = NString("TROV demo. ") + key + " for the menu";
     if (hudPads.length == 0)
       hudPads = NString::ResolveMarkup(NString("Pads: <img>xbox:dp_up<img><img>xbox:dp_down<img> move, "
                                                "<img>xbox:a<img> accept, <img>xbox:b<img> back"));

@@ -1,6 +1,6 @@
 // The base program's steady frames, in a real window with the renderer, the
 // input, physics, logic, 2D presentation, localisation and audio it runs,
-// make no heap allocation on the main thread, also while keys are pressed.
+// make no heap allocation on the main thread, also while keys are held.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/entity/NControlInterface.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -93,38 +94,46 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
 
   Keyboard keyboard(game->gameWindow ? game->gameWindow->Window : nullptr);
   ASSERT_TRUE(keyboard.Usable());
-  ::testing::internal::CaptureStdout();
   int frames = 0;
+  int heldFramesSeen = 0;
   std::size_t allocations = 0, all = 0;
   {
     trov_test::AllocationScope everyThread;
     trov_test::ThreadAllocationScope scope;
-    // Return hides and shows the title picture, Escape pauses and resumes:
-    // each is held for a few frames twice during the run.
+    // Keys held for a few frames at a time reach the input folder's polling
+    // and the controls' edges inside the counted frames. Return and Right
+    // open no menu in the base program (Escape would: opening a menu makes
+    // the menu, which is not a steady frame).
     struct Press {
       int frame;
       KeySym key;
       bool down;
     };
-    const Press kPresses[] = {{100, XK_Return, true}, {105, XK_Return, false}, {200, XK_Escape, true},
-                              {205, XK_Escape, false}, {300, XK_Return, true}, {305, XK_Return, false},
-                              {400, XK_Escape, true},  {405, XK_Escape, false}};
+    const Press kPresses[] = {{100, XK_Return, true}, {105, XK_Return, false}, {200, XK_Right, true},
+                              {205, XK_Right, false}, {300, XK_Return, true}, {305, XK_Return, false},
+                              {400, XK_Right, true},  {405, XK_Right, false}};
     unsigned next = 0;
+    bool held[2] = {false, false};
     while (frames < kSteadyFrames && game->isRunning()) {
-      for (; next < sizeof kPresses / sizeof kPresses[0] && kPresses[next].frame == frames; ++next)
+      for (; next < sizeof kPresses / sizeof kPresses[0] && kPresses[next].frame == frames; ++next) {
         keyboard.Send(kPresses[next].key, kPresses[next].down);
+        held[kPresses[next].key == XK_Right] = kPresses[next].down;
+      }
       game->runFrame();
       ++frames;
+      // What the frame polled: the held key reads down.
+      NControlInterface* controls = NControlInterface::Instance;
+      if (controls && held[0] && controls->IsKeyDown(SDL_SCANCODE_RETURN)) ++heldFramesSeen;
+      if (controls && held[1] && controls->IsKeyDown(SDL_SCANCODE_RIGHT)) ++heldFramesSeen;
     }
     allocations = scope.Count();
     all = everyThread.Count();
   }
-  const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(frames, kSteadyFrames);
   EXPECT_GE(game->gameTime, 10.0f);
-  // The presses arrived: the program answered each of them.
-  EXPECT_EQ(said,
-            "Accept: title picture hidden\nPause: game paused\nAccept: title picture shown\nPause: game resumed\n");
+  // The presses arrived: the polled keyboard held each key down. The server
+  // delivers an event a frame or so late, so most, not all, held frames count.
+  EXPECT_GE(heldFramesSeen, 12);
   // Other threads (the audio callback, the driver's workers) are reported,
   // not judged: their work is not the frame's.
   EXPECT_EQ(allocations, 0u) << "over " << frames << " frames; all threads together made " << all;

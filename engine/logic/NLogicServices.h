@@ -3,8 +3,8 @@
 // core through NLogicInterface, the entity factory finishes an entity's
 // scripts through its script hook, definitions make data, tag, script and
 // timer components through the component creation chain, the engine's own
-// actions head the logic's action chain, and the shut-down lets go of all of
-// it.
+// actions and queries head the logic's chains, and the shut-down lets go of
+// all of it.
 
 class NLogicServices {
  public:

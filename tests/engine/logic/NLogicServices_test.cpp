@@ -10,6 +10,7 @@
 #include "engine/entity/NTickable.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NDefaultActionCallbacks.h"
+#include "engine/logic/NDefaultQueryCallbacks.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NScriptComponent.h"
@@ -67,10 +68,12 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   int releases = 0;
   for (void (*release)() : NShutdown::Releases) releases += release == &NLogicServices::Release;
   EXPECT_EQ(releases, 1);
-  // The engine's actions, once, ahead of anything the game
+  // The engine's actions and queries, once each, ahead of anything the game
   // adds later.
   ASSERT_EQ(NLogicApplicator::ActionCallbacks.size(), 1u);
   EXPECT_EQ(NLogicApplicator::ActionCallbacks[0], &NDefaultActionCallbacks::DefaultAction);
+  ASSERT_EQ(NLogicApplicator::QueryCallbacks.size(), 1u);
+  EXPECT_EQ(NLogicApplicator::QueryCallbacks[0], &NDefaultQueryCallbacks::DefaultQuery);
 
   // A "Data" child now makes a data component, and components reach the core.
   NEntity entity;
@@ -100,6 +103,7 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NTimerComponent::StaticGetClassName()), nullptr);
   EXPECT_TRUE(NLogicCore::DeferredActions.empty());
   EXPECT_TRUE(NLogicApplicator::ActionCallbacks.empty());
+  EXPECT_TRUE(NLogicApplicator::QueryCallbacks.empty());
   NEntity later;
   NDefinitionApplicator::ApplyDefinitionRoot(&later, Node("Root", {}, {Node("Data")}));
   EXPECT_EQ(later.GetComponent<NDataComponent>(), nullptr);

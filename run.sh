@@ -29,8 +29,10 @@ if [ -z "${DISPLAY:-}" ]; then
   # No sound card is expected on a machine without a display.
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   echo "No DISPLAY: running $program under Xvfb for ${seconds}s; its log is in $log_hint"
-  # When the time is up only the program is asked to end (as a logout would),
-  # so it shuts down in order while the X server is still there; its own exit
+  # timeout runs inside the X server: when the time is up it asks only the
+  # program to end (SIGTERM), which SDL turns into a quit request that the
+  # program handles as a window close, so it shuts down in order (settings
+  # saved, workers awaited) while the X server is still there. Its own exit
   # status is the script's.
   set +e
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \

@@ -13,6 +13,7 @@
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NImageFile.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -99,6 +100,21 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!NWriteImageFile(path.c_str(), bytes)) std::abort();
 }
 
+// Loads a file the way the game does, with the allocator's defaults, and
+// counts the heap allocations of one load.
+void LoadFromFile(benchmark::State& state, const char* name, bool (NImage::*load)(const char*)) {
+  const std::string file = BenchName(name);
+  std::size_t allocations = 0;
+  for (auto _ : state) {
+    const std::size_t before = trov_test::AllocationCount();
+    NImage image;
+    if (!(image.*load)(file.c_str())) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(image.pixels.get());
+    allocations = trov_test::AllocationCount() - before;
+  }
+  state.counters["allocs_per_load"] = double(allocations);
+}
+
 void BM_LoadBMP32(benchmark::State& state) {
   const std::string path = TempPath("picture.bmp");
   {
@@ -106,11 +122,7 @@ void BM_LoadBMP32(benchmark::State& state) {
     Picture().encodeBMP(w);
     WriteFile(path, w.bytes());
   }
-  for (auto _ : state) {
-    NImage image;
-    if (!image.loadBMP(BenchName("picture.bmp").c_str())) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(image.pixels.get());
-  }
+  LoadFromFile(state, "picture.bmp", &NImage::loadBMP);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadBMP32)->Unit(benchmark::kMillisecond);
@@ -129,11 +141,7 @@ BENCHMARK(BM_DecodeBMP32)->Unit(benchmark::kMillisecond);
 void BM_LoadTGARLE(benchmark::State& state) {
   const std::string path = TempPath("picture.tga");
   WriteFile(path, RLETGA(Picture()));
-  for (auto _ : state) {
-    NImage image;
-    if (!image.loadTGA(BenchName("picture.tga").c_str())) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(image.pixels.get());
-  }
+  LoadFromFile(state, "picture.tga", &NImage::loadTGA);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadTGARLE)->Unit(benchmark::kMillisecond);

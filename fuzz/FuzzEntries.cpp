@@ -727,6 +727,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"nir", FuzzNir},
     {"map", FuzzMap}, {"tile_collision", FuzzTileCollision}, {"tile_animations", FuzzTileAnimations},
     {"tile_customs", FuzzTileCustoms},
-    {"master_palette", FuzzMasterPalette},
+    {"master_palette", FuzzMasterPalette}, {"uv", FuzzGlyphMapping},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

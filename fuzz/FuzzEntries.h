@@ -35,8 +35,9 @@ int FuzzMap(const uint8_t* data, size_t size);
 int FuzzTileCollision(const uint8_t* data, size_t size);
 int FuzzTileAnimations(const uint8_t* data, size_t size);
 int FuzzTileCustoms(const uint8_t* data, size_t size);
-// The 2D presentation's master palette (PresentFuzzEntries.cpp).
+// The 2D presentation's master palette and glyph mapping (PresentFuzzEntries.cpp).
 int FuzzMasterPalette(const uint8_t* data, size_t size);
+int FuzzGlyphMapping(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

@@ -22,6 +22,7 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/ddsconv/DDSConv.h"
+#include "tools/fontbake/FontBake.h"
 #include "tools/nm2c/Nm2c.h"
 #include "tools/mapc/MapCompiler.h"
 #include "tools/sfxgen/SfxGen.h"
@@ -394,6 +395,43 @@ void Images() {
   Bytes wave = distinct;
   std::memcpy(wave.data() + 8, "WAVE", 4);
   Put("master_palette", "not-a-palette.pal", wave);
+
+  // Glyph mappings: the font baker's current form, a legacy form made by
+  // hand (one-byte codes), records cut short and forged counts.
+  {
+    fontbake::Font font;
+    std::string error;
+    const char* source = "height 4\nsheet 16 16\nspace 32 2\nglyph A\n.#.\n#.#\n###\n#.#\n"
+                         "glyph U+263A 1 1\n##\n..\n##\n..\n";
+    if (!fontbake::Parse(source, font, error) || !fontbake::Pack(font, error)) gOk = false;
+    const Bytes current = fontbake::BuildMapping(font);
+    Put("uv", "valid-current.uv", current);
+    Bytes legacy;
+    U32(legacy, 2);
+    U32(legacy, 4);
+    legacy.resize(legacy.size() + 52, 0);
+    for (uint8_t code : {uint8_t('a'), uint8_t(0xE9)}) {
+      legacy.push_back(code);
+      U32(legacy, 3);
+      for (float f : {0.0f, 0.0f, 0.25f, 0.25f}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        U32(legacy, bits);
+      }
+      U32(legacy, 0);
+      U32(legacy, 1);
+    }
+    Put("uv", "valid-legacy.uv", legacy);
+    Put("uv", "records-cut.uv", Bytes(current.begin(), current.end() - 7));
+    Put("uv", "header-cut.uv", Bytes(current.begin(), current.begin() + 40));
+    Bytes huge = current;
+    huge[8] = huge[9] = huge[10] = 0xFF;
+    huge[11] = 0x7F;
+    Put("uv", "count-past-records.uv", huge);
+    Bytes negative = legacy;
+    negative[0] = negative[1] = negative[2] = negative[3] = 0xFF;
+    Put("uv", "negative-count.uv", negative);
+  }
 
   // DDS: the data build's converter, plus a compressed header made by hand.
   const struct {

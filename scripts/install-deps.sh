@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri zlib1g-dev
+  libsdl2-dev libx11-dev libglew-dev libgl-dev libgl1-mesa-dri zlib1g-dev
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"

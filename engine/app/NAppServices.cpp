@@ -30,6 +30,8 @@ NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashe
 void (*NAppServices::UpdateMenus)(float) = nullptr;
 bool (*NAppServices::MenusEmpty)() = nullptr;
 void (*NAppServices::PrepareMenusForShutdown)() = nullptr;
+void (*NAppServices::UpdateMenuInput)() = nullptr;
+void (*NAppServices::PlaySound)(NHashedString) = nullptr;
 bool (*NAppServices::ConsoleIsOpen)() = nullptr;
 void (*NAppServices::ConsoleLog)(const char*) = nullptr;
 void (*NAppServices::SaveConsoleMemory)(const char*) = nullptr;
@@ -70,6 +72,8 @@ void NAppServices::Reset() {
   UpdateMenus = nullptr;
   MenusEmpty = nullptr;
   PrepareMenusForShutdown = nullptr;
+  UpdateMenuInput = nullptr;
+  PlaySound = nullptr;
   ConsoleIsOpen = nullptr;
   ConsoleLog = nullptr;
   SaveConsoleMemory = nullptr;

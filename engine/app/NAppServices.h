@@ -67,6 +67,11 @@ struct NAppServices {
   static void (*UpdateMenus)(float time);
   static bool (*MenusEmpty)();
   static void (*PrepareMenusForShutdown)();
+  // The engine's per-frame menu input: the open menus' input while the game
+  // is paused (console closed), else the pause menu on "General" "Pause".
+  static void (*UpdateMenuInput)();
+  // Plays a loaded sound once by name (menus' accept sound).
+  static void (*PlaySound)(NHashedString name);
 
   // The in-game console: whether it is open, and a line for its scrollback
   // (null: the line goes to the log).

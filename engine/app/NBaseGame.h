@@ -508,6 +508,10 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // another pass only marks it wanted, so one change resets the renderer once.
   bool applyingVideoOptions = false;
   bool videoOptionsWanted = false;
+  // From preinit until postinit shows the window: the settings' callbacks
+  // (registration, Config.ini) leave the video options to the one pass that
+  // postinit runs with the window's size.
+  bool videoOptionsHeldForWindow = false;
 
   bool stopwatchActive = false;
   bool stopwatchPaused = false;

@@ -20,11 +20,12 @@ bool NBaseGame::isRunning() {
 }
 
 bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
+  // Applying the new size resets the renderer once; a second reset after it
+  // would rebuild the same objects again.
   auto resize = [this] {
     int w = 0, h = 0;
     if (gameWindow && gameWindow->Window) SDL_GetWindowSize(gameWindow->Window, &w, &h);
     SetResolution(w, h);
-    ResetRenderer();
   };
   switch (event.type) {
     case SDL_WINDOWEVENT:

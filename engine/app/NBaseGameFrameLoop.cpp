@@ -102,6 +102,7 @@ void NBaseGame::DoStartupThrottling(float& delta) {
 void NBaseGame::update_engine() {
   TickFrameTimes();
   TickStepNums();
+  if (NAppServices::UpdateMenuInput) NAppServices::UpdateMenuInput();
 }
 
 void NBaseGame::update_game() {

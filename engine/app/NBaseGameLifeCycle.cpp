@@ -59,6 +59,7 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
 // ---- preinit / init / postinit / deinit ----
 
 void NBaseGame::preinit() {
+  videoOptionsHeldForWindow = true;
   NStartup::Instance = new NStartup;
   delete NStartup::Instance;
   NStartup::Instance = nullptr;
@@ -298,14 +299,17 @@ void NBaseGame::LoadControlBindings() {
 
 void NBaseGame::postinit() {
   NAppLog("postinit");
-  if (ExclusiveFullscreen()) ResetRenderer();
+  // The video options are applied once, here, with the one renderer reset
+  // that pass makes: the settings' callbacks before it were held.
+  videoOptionsHeldForWindow = false;
   windowLive = true;
   if (gameWindow && gameWindow->Window) {
     SDL_ShowWindow(gameWindow->Window);
     int w = 0, h = 0;
     SDL_GetWindowSize(gameWindow->Window, &w, &h);
     SetResolution(w, h);
-    ResetRenderer();
+  } else {
+    ApplyAllVideoOptions();
   }
   TryCooperativeLevelChange(true);
   LockCursor(false);
@@ -334,9 +338,12 @@ void NBaseGame::postinit() {
 }
 
 void NBaseGame::deinit() {
+  // Milestones of the ordered shut-down, up to the log's closing.
+  NAppLog("deinit");
   if (NAppServices::PrepareMenusForShutdown) NAppServices::PrepareMenusForShutdown();
   if (NAppServices::ClearShaderParams) NAppServices::ClearShaderParams();
   NSteamworks::GetInstance()->StoreStats();
+  NAppLog("Clearing entities and releasing assets...");
   ClearDynamicEntities(false);
   ClearPersistentEntities(false);
   UnloadEngineAssets();
@@ -351,16 +358,21 @@ void NBaseGame::deinit() {
   if (NAppServices::GetSelectedJoystickGUID && NConfigFile::GetInstance()->HasVariable(input, controller))
     NConfigFile::GetInstance()->Access(input, controller) = SelectedJoystickGUID();
 
+  NAppLog("Saving config vars to file...");
   const NString configPath = GetConfigFilePath(GetPreferencesFileName());
   if (configPath.length > 0) NConfigFile::GetInstance()->SaveConfigFile(configPath.text);
+  NAppLog("Saving control bindings...");
   const NString bindingsPath = GetConfigFilePath(GetControlBindingsFileName());
   if (bindingsPath.length > 0 && NAppServices::SaveControlFile)
     NAppServices::SaveControlFile(bindingsPath.text);
+  NAppLog("Saving console memory...");
   if (NAppServices::SaveConsoleMemory) {
     const NString memoryPath = GetConfigFilePath(GetConsoleMemoryFileName());
     if (memoryPath.length > 0) NAppServices::SaveConsoleMemory(memoryPath.text);
   }
+  NAppLog("Stopping streaming sounds...");
   if (NAppServices::ShutDownStreamingSounds) NAppServices::ShutDownStreamingSounds();
+  NAppLog("#### Closing the log; worker threads are awaited and the engine's services shut down in order.");
   NLogger::GetInstance()->ShutDown();
 
   NShutdown::KeepThreadSharedState = !WaitForWorkerThreads();

@@ -16,8 +16,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/NCore.h"
 #include "engine/core/NFileIO.h"
@@ -42,7 +42,9 @@ SDL_mutex* gManagerMutex = nullptr;
 SDL_cond* gThreadsChanged = nullptr;
 SDL_cond* gQueueChanged = nullptr;
 int gRunningCount = 0;
-std::deque<std::function<void()>> gMainThreadQueue;
+// A vector: an empty one owns no memory, so the frame's look at an empty
+// queue allocates nothing.
+std::vector<std::function<void()>> gMainThreadQueue;
 std::atomic<uint32_t> gCancelGeneration{0};
 
 void EnsureManager() {
@@ -552,7 +554,7 @@ void NHTTPMgr::QueueForMainThread(std::function<void()> task) {
 }
 
 int NHTTPMgr::DispatchMainThreadQueue(int waitMs) {
-  std::deque<std::function<void()>> tasks;
+  std::vector<std::function<void()>> tasks;
   {
     ManagerLock lock;
     if (gMainThreadQueue.empty() && waitMs > 0) {
@@ -571,7 +573,7 @@ int NHTTPMgr::DispatchMainThreadQueue(int waitMs) {
 }
 
 void NHTTPMgr::ClearMainThreadQueue() {
-  std::deque<std::function<void()>> dropped;
+  std::vector<std::function<void()>> dropped;
   ManagerLock lock;
   dropped.swap(gMainThreadQueue);
 }

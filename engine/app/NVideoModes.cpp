@@ -341,6 +341,8 @@ void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fulls
 }
 
 void NBaseGame::ApplyAllVideoOptions() {
+  // Every setting is read back from the store by the pass postinit runs.
+  if (videoOptionsHeldForWindow) return;
   const bool fullscreen = VideoBool("Fullscreen");
   SetAllVideoOptions(VideoInt(fullscreen ? "WidthFullscreen" : "WidthWindowed"),
                      VideoInt(fullscreen ? "HeightFullscreen" : "HeightWindowed"), VideoBool("VSync"),

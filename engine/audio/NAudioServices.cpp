@@ -59,6 +59,10 @@ void ShutDownStreamingSounds() {
   if (NAudioMgr::Instance) NAudioMgr::Instance->ShutDownStreamingSounds();
 }
 
+void PlaySound(NHashedString name) {
+  if (NAudioMgr::Instance) NAudioMgr::Instance->PlaySound(name, false);
+}
+
 void SetMasterVolume(float volume) { NAudioMgr::GetInstance()->SetMasterVolume(volume); }
 
 void CreateSoundGroup(NHashedString name) { NAudioMgr::GetInstance()->CreateSoundGroup(name); }
@@ -109,6 +113,7 @@ void NAudioServices::Install() {
   NAppServices::UpdateAudio = &UpdateAudio;
   NAppServices::StopAndUnloadAllSounds = &StopAndUnloadAllSounds;
   NAppServices::ShutDownStreamingSounds = &ShutDownStreamingSounds;
+  NAppServices::PlaySound = &PlaySound;
   NSettingsServices::SetMasterVolume = &SetMasterVolume;
   NSettingsServices::CreateSoundGroup = &CreateSoundGroup;
   NSettingsServices::SetSoundGroupVolume = &SetSoundGroupVolume;
@@ -123,6 +128,7 @@ void NAudioServices::Uninstall() {
   NAppServices::UpdateAudio = nullptr;
   NAppServices::StopAndUnloadAllSounds = nullptr;
   NAppServices::ShutDownStreamingSounds = nullptr;
+  NAppServices::PlaySound = nullptr;
   NSettingsServices::SetMasterVolume = nullptr;
   NSettingsServices::CreateSoundGroup = nullptr;
   NSettingsServices::SetSoundGroupVolume = nullptr;

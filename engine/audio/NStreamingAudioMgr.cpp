@@ -77,6 +77,14 @@ NMusicThreadHooks NStreamingAudioMgr::Hooks() {
 // ---- Main thread ----
 
 void NStreamingAudioMgr::MnT_Init() {
+  // SDL sets its clock up on first use, without a lock. Were that first use
+  // the thread's start of its timer racing the shut-down's wait, one side
+  // could take its first readings from the wall clock and later ones from
+  // the monotonic counter: the wait would read an age and give up on a
+  // thread that is still running, leaving its streams behind. So the clock
+  // is set up here, before the thread exists.
+  SDL_GetPerformanceFrequency();
+  SDL_GetPerformanceCounter();
   SDL_mutex* mutex = Mutex();
   // Held until MnT_PostInit: the thread's first pass waits for it.
   SDL_LockMutex(mutex);

@@ -15,6 +15,7 @@
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
 #include "engine/present2d/NFinalPassMaterial.h"
+#include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NLightComponent.h"
 #include "engine/present2d/NPreHUDPassMaterial.h"
 #include "engine/present2d/NRenderableComponent.h"
@@ -38,7 +39,7 @@ constexpr int kSubPalShutdownStep = 3;
 constexpr float kMaxScreenShare = 8.0f;
 
 // What the entity framework asks of this folder.
-class Presentation : public NPresentationInterface {
+class Presentation : public NInterfacePresentation {
  public:
   NMat4 GetViewProjMatrix(NCamera* camera) override { return camera ? camera->getViewProjMatrix() : NMat4(); }
   void AddRenderableComponent(NEntity* entity) override {
@@ -200,6 +201,7 @@ void NPresentationServices::Install() {
   NColorBlind::InitMatrices();
   NShutdown::SetStep(kSubPalShutdownStep, &NSubPalMgr::DestroyInstance);
   NShutdown::AddRelease(&NPresentationServices::Release);
+  NInterfaceAssets::Install();
 }
 
 void NPresentationServices::Release() {
@@ -229,6 +231,7 @@ void NPresentationServices::Release() {
   // their renderer is still there.
   UnloadEngineAssets();
   NSpriteComponent::SubPalMap.clear();
+  NInterfaceAssets::Release();
 }
 
 void NPresentationServices::LoadEngineAssets() {
@@ -252,10 +255,12 @@ void NPresentationServices::LoadEngineAssets() {
   FinalQuad = new NResSensQuad(1.0f, 1.0f, true);
   r->AddRenderableToRenderGroup(FinalQuad, game->GetFinalGroupName());
   FinalQuad->material = game->GetNewFinalPassMaterial();
+  NInterfaceAssets::Load();
   game->OnRenderPipelineChanged();
 }
 
 void NPresentationServices::UnloadEngineAssets() {
+  NInterfaceAssets::Unload();
   DeleteQuad(PreHUDQuad);
   DeleteQuad(FinalQuad);
   if (!EngineCamera) return;

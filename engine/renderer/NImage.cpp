@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "engine/core/NFileByteReader.h"
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NImageFile.h"
@@ -94,7 +95,9 @@ void NImage::zeroRecord() {
 
 void NImage::free() { zeroRecord(); }
 
-bool NImage::init(int w, int h, int b, int p) {
+bool NImage::init(int w, int h, int b, int p) { return setUp(w, h, b, p, true); }
+
+bool NImage::setUp(int w, int h, int b, int p, bool zeroPixels) {
   zeroRecord();
   const bool packed = p >= 1 && p <= 7;
   const int bpp = packed ? 1 : b;
@@ -133,7 +136,8 @@ bool NImage::init(int w, int h, int b, int p) {
   infoHeader.bitCount = uint16_t(packed ? 8 : 8 * b);
   infoHeader.sizeImage = uint32_t(total);
 
-  if (total > 0) pixels = std::make_unique<uint8_t[]>(size_t(total));
+  if (total > 0)
+    pixels = zeroPixels ? std::make_unique<uint8_t[]>(size_t(total)) : std::make_unique_for_overwrite<uint8_t[]>(size_t(total));
   if (bpp == 1) palette = std::make_unique<NPaletteEntry[]>(size_t(paletteSize));
   return true;
 }
@@ -203,6 +207,12 @@ void NImage::clear() {
 
 bool NImage::decodeBMP(const uint8_t* data, size_t size, const char* where) {
   NByteReader r(data, size);
+  return readBMP(r, where);
+}
+
+template <class Reader>
+bool NImage::readBMP(Reader& r, const char* where) {
+  const size_t size = r.size();
   NBMPFileHeader fh;
   NBMPInfoHeader ih;
   r.read(fh.type);
@@ -260,13 +270,15 @@ bool NImage::decodeBMP(const uint8_t* data, size_t size, const char* where) {
     return false;
   }
   if (int64_t(size) < int64_t(fh.offBits) + pixelBytes) {
-    NLog("BMP %s: needs %lld bytes of pixels at offset %u, the file has %zu bytes", Where(where),
+    NLog("BMP %s: needs %lld bytes of pixels at offset %u, the file has %zu", Where(where),
          (long long)pixelBytes, fh.offBits, size);
     return false;
   }
 
+  // Every byte of every row comes from the file (a file row and a memory row
+  // have the same length, and a 4-bit row unpacks to the whole stride).
   NImage img;
-  if (!img.init(int(w), int(h), bits / 8, bits)) return false;
+  if (!img.setUp(int(w), int(h), bits / 8, bits, false)) return false;
   for (uint32_t i = 0; i < paletteCount; ++i) {
     NPaletteEntry e;
     r.read(e.blue);
@@ -276,21 +288,32 @@ bool NImage::decodeBMP(const uint8_t* data, size_t size, const char* where) {
     e.reserved = 0;
     img.palette[i] = e;
   }
+  r.skip(size_t(int64_t(fh.offBits) - paletteEnd));
   if (bits == 16) NLog("BMP %s: 16-bit pixels are not read; the image stays blank", Where(where));
-  const uint8_t* pixelData = data + fh.offBits;
-  for (int64_t fileY = 0; fileY < h; ++fileY) {
-    const uint8_t* src = pixelData + fileY * fileRow;
-    // Memory rows are bottom-up like the usual file; top-down files flip.
-    const int64_t memRow = topDown ? h - 1 - fileY : fileY;
-    uint8_t* dst = img.pixels.get() + memRow * img.stride;
-    if (bits == 4) {
-      for (int64_t i = 0; i < int64_t(img.stride) / 2 && i < fileRow; ++i) {
-        dst[2 * i] = uint8_t(src[i] >> 4);
-        dst[2 * i + 1] = uint8_t(src[i] & 0x0F);
+  if (bits == 4) {
+    // Unpacked in place: the row's packed bytes are read into its second
+    // half, and each byte is taken before its two pixels are written.
+    for (int64_t fileY = 0; fileY < h && !r.failed(); ++fileY) {
+      const int64_t memRow = topDown ? h - 1 - fileY : fileY;
+      uint8_t* dst = img.pixels.get() + memRow * img.stride;
+      uint8_t* packed = dst + (img.stride - fileRow);
+      if (!r.readBytes(packed, size_t(fileRow))) break;
+      for (int64_t i = 0; i < fileRow; ++i) {
+        const uint8_t both = packed[i];
+        dst[2 * i] = uint8_t(both >> 4);
+        dst[2 * i + 1] = uint8_t(both & 0x0F);
       }
-    } else {
-      std::memcpy(dst, src, size_t(fileRow < img.stride ? fileRow : img.stride));
     }
+  } else if (!topDown) {
+    // Both are bottom-up with rows of the same length: one read.
+    r.readBytes(img.pixels.get(), size_t(pixelBytes));
+  } else {
+    for (int64_t fileY = 0; fileY < h && !r.failed(); ++fileY)
+      r.readBytes(img.pixels.get() + (h - 1 - fileY) * img.stride, size_t(fileRow));
+  }
+  if (r.failed()) {
+    NLog("BMP %s: the file ended inside its pixels", Where(where));
+    return false;
   }
   *this = std::move(img);
   return true;
@@ -345,7 +368,15 @@ bool NImage::encodeBMP(NByteWriter& out) const {
   return true;
 }
 
-bool NImage::loadBMP(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodeBMP); }
+bool NImage::loadBMP(const char* fileName) {
+  FILE* file = nullptr;
+  size_t size = 0;
+  if (!NOpenImageFile(fileName, file, size)) return false;
+  NFileByteReader r(file, size);
+  const bool ok = readBMP(r, fileName);
+  std::fclose(file);
+  return ok;
+}
 
 bool NImage::saveBMP(const char* fileName) const {
   NByteWriter out;
@@ -401,6 +432,12 @@ void NImage::loadPAL(const char* fileName) { LoadWith(*this, fileName, &NImage::
 
 bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
   NByteReader r(data, size);
+  return readTGA(r, where);
+}
+
+template <class Reader>
+bool NImage::readTGA(Reader& r, const char* where) {
+  const size_t size = r.size();
   uint8_t idLength = 0, colorMapType = 0, imageType = 0, colorMapDepth = 0, depth = 0, descriptor = 0;
   uint16_t colorMapFirst = 0, colorMapLength = 0, xOrigin = 0, yOrigin = 0, w = 0, h = 0;
   r.read(idLength);
@@ -456,8 +493,13 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
     return false;
   }
 
+  // The pixels of the two types read are all written below; only the rows'
+  // padding is cleared here.
+  const bool decoded = imageType == 2 || imageType == 10;
   NImage img;
-  if (!img.init(w, h, bpp, -1)) return false;
+  if (!img.setUp(w, h, bpp, -1, !decoded)) return false;
+  if (decoded && rowBytes < img.stride)
+    for (int y = 0; y < h; ++y) std::memset(img.rowPointer(y) + rowBytes, 0, size_t(img.stride - rowBytes));
   // Rows run from the bottom up, as in memory, unless the descriptor's origin
   // bit says the first row is the top one.
   const bool topFirst = (descriptor & 0x20) != 0;
@@ -467,7 +509,15 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
   if (bpp == 2 && (imageType == 2 || imageType == 10))
     NLog("TGA %s: 16-bit pixels are not read; the image stays blank", Where(where));
   if (imageType == 2) {
-    for (int y = 0; y < h; ++y) r.readBytes(fileRowStart(y), size_t(rowBytes));
+    if (!topFirst && rowBytes == img.stride) {
+      r.readBytes(img.pixels.get(), size_t(pixelCount * bpp));
+    } else {
+      for (int y = 0; y < h && !r.failed(); ++y) r.readBytes(fileRowStart(y), size_t(rowBytes));
+    }
+    if (r.failed()) {
+      NLog("TGA %s: the file ended inside its pixels", Where(where));
+      return false;
+    }
   } else if (imageType == 10) {
     // Packets may cross rows.
     int64_t fileRow = 0;
@@ -526,7 +576,15 @@ bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
   return true;
 }
 
-bool NImage::loadTGA(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodeTGA); }
+bool NImage::loadTGA(const char* fileName) {
+  FILE* file = nullptr;
+  size_t size = 0;
+  if (!NOpenImageFile(fileName, file, size)) return false;
+  NFileByteReader r(file, size);
+  const bool ok = readTGA(r, fileName);
+  std::fclose(file);
+  return ok;
+}
 
 // ---------------------------------------------------------------------------
 // NCI

@@ -1,7 +1,8 @@
 #pragma once
 // A picture in main memory: 1, 3 or 4 bytes per pixel, an optional palette,
 // rows stored bottom-up as in a BMP file. Decoders and encoders work on byte
-// buffers; the load and save calls are a thin file layer on top of them.
+// buffers; the load and save calls are a thin file layer on top of them,
+// except that BMP and TGA files are read straight into the picture's rows.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +103,15 @@ public:
   std::unique_ptr<uint8_t[]> pixels;
 
 private:
+  // init that leaves the pixel bytes as they come, for a decoder that writes
+  // every byte of every row itself.
+  bool setUp(int width, int height, int bytesPerPixel, int paletteBits, bool zeroPixels);
+  // The BMP and TGA decoders over a buffer (NByteReader) or a file
+  // (NFileByteReader).
+  template <class Reader>
+  bool readBMP(Reader& r, const char* where);
+  template <class Reader>
+  bool readTGA(Reader& r, const char* where);
   struct PNGState;
   bool parsePNGChunk(NByteReader& reader, PNGState& state, const char* where);
   void zeroRecord();

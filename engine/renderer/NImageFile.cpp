@@ -24,6 +24,32 @@ bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& 
   return true;
 }
 
+bool NOpenImageFile(const char* name, FILE*& file, size_t& size) {
+  file = nullptr;
+  size = 0;
+  if (!name || !*name) {
+    NLog("Image file: no name given");
+    return false;
+  }
+  FILE* f = nullptr;
+  NStreamMgr::GetInstance()->sopen(&f, name, SourceFlag_Packs | SourceFlag_Folders);
+  if (!f) {
+    NLog("Image file %s: no pack or folder source holds it", name);
+    return false;
+  }
+  // The reader has a buffer of its own and reads the bulk straight into place.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const int length = GetFileSize(f);
+  if (length < 0) {
+    NLog("Image file %s: its size cannot be taken", name);
+    std::fclose(f);
+    return false;
+  }
+  file = f;
+  size = size_t(length);
+  return true;
+}
+
 bool NWriteImageFile(const char* path, const std::vector<uint8_t>& bytes) {
   return WriteFileReplacing(path, bytes.data(), bytes.size(), "Image file");
 }

@@ -4,12 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 // Reads the whole file that the stream manager finds under this name in its
 // pack files and loose folders. False, with a log line, when none holds it.
 bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& size);
+
+// Opens the file that the stream manager finds under this name, unbuffered,
+// for a reader that buffers itself (NFileByteReader), with its size. The
+// caller closes it. False, with a log line, when none holds it.
+bool NOpenImageFile(const char* name, FILE*& file, size_t& size);
 
 // Writes the bytes at the plain path through a temporary file in the same
 // folder, so a failed write never loses the previous file. False, with a log

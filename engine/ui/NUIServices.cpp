@@ -1,16 +1,25 @@
 #include "engine/ui/NUIServices.h"
 
 #include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/present2d/NInterfaceAssets.h"
+#include "engine/present2d/NMenuLayerInterface.h"
+#include "engine/renderer/NDefaultTitleScreenMaterial.h"
+#include "engine/ui/NControllerGlyphs.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
+#include "engine/ui/NMenuMgr.h"
 
 namespace {
 
-// The localisation manager's place in the ordered shut-down.
+// The localisation manager's and the menu manager's places in the ordered
+// shut-down.
 constexpr int kLocalizationShutdownStep = 22;
+constexpr int kMenuShutdownStep = 4;
 
 NString GetLocalizedString(NHashedString file, NHashedString section, NHashedString key) {
   return NLocMgr::GetInstance()->GetString(file, section, key);
@@ -46,6 +55,69 @@ void DestroyLocalization() {
   NLocMgr::DestroyInstance();
 }
 
+// ---- Menus ----
+// The manager is made by the first menu opened (the renderer is there by
+// then); until then there is nothing to update and no menu is open.
+
+void UpdateMenus(float time) {
+  if (NMenuMgr::Instance) NMenuMgr::Instance->Update(time);
+}
+bool MenusEmpty() { return !NMenuMgr::Instance || NMenuMgr::Instance->Empty(); }
+void PrepareMenusForShutdown() {
+  if (NMenuMgr::Instance) NMenuMgr::Instance->PrepareForShutdown();
+}
+
+void UpdateMenuInput() {
+  static const NHashedString general("General"), pause("Pause");
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (!game) return;
+  if (game->GamePaused()) {
+    const bool consoleOpen = NAppServices::ConsoleIsOpen && NAppServices::ConsoleIsOpen();
+    if (!consoleOpen && NMenuMgr::Instance) NMenuMgr::Instance->DoInput();
+  } else if (!game->suppressPauseMenu && NControlConfig::GetInstance()->IsDownEdge(general, pause, 0.5f)) {
+    if (NGameMenu* menu = game->GetPauseMenu()) NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward);
+  }
+}
+
+// What the 2D presentation's materials ask of the menus.
+class MenuLayer : public NMenuLayerInterface {
+ public:
+  float GetSlideOffset() override { return NMenuMgr::Instance ? NMenuMgr::Instance->Offset : 0.0f; }
+  void OverrideXOffset(float& offset) override {
+    if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideXOffset(offset);
+  }
+  void OverrideYOffset(float& offset) override {
+    if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideYOffset(offset);
+  }
+  float GetOpacityForBackdrop() override {
+    return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f;
+  }
+};
+
+MenuLayer& TheMenuLayer() {
+  static MenuLayer layer;
+  return layer;
+}
+
+float TitleSlideOffset() { return TheMenuLayer().GetSlideOffset(); }
+NColor8 TitleMenuColor() { return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255); }
+void TitleYOffset(float& offset) {
+  if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideTitleYOffset(offset);
+}
+
+void DestroyMenus() {
+  NMenuMgr::DestroyInstance();
+  // Nothing may make a new manager once shut-down has passed this point.
+  ClearIfOurs(NAppServices::UpdateMenus, &UpdateMenus);
+  ClearIfOurs(NAppServices::MenusEmpty, &MenusEmpty);
+  ClearIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
+  ClearIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
+  ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
+  ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
+  ClearIfOurs(NDefaultTitleScreenMaterial::OverrideTitleYOffset, &TitleYOffset);
+  if (NMenuLayerInterface::Instance == &TheMenuLayer()) NMenuLayerInterface::SetInstance(nullptr);
+}
+
 }  // namespace
 
 void NUIServices::Install() {
@@ -59,4 +131,15 @@ void NUIServices::Install() {
   NLocServices::GetTableOfContents = &GetTableOfContents;
   NShutdown::SetStep(kLocalizationShutdownStep, &DestroyLocalization);
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
+  NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
+
+  NAppServices::UpdateMenus = &UpdateMenus;
+  NAppServices::MenusEmpty = &MenusEmpty;
+  NAppServices::PrepareMenusForShutdown = &PrepareMenusForShutdown;
+  NAppServices::UpdateMenuInput = &UpdateMenuInput;
+  NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
+  NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;
+  NDefaultTitleScreenMaterial::OverrideTitleYOffset = &TitleYOffset;
+  NMenuLayerInterface::SetInstance(&TheMenuLayer());
+  NShutdown::SetStep(kMenuShutdownStep, &DestroyMenus);
 }

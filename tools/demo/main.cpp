@@ -5,24 +5,26 @@
 // passes, with the test creature below the title picture, blinking and
 // hopping in turns of three seconds of game time and recoloured through a
 // new sub-palette every second, the default title picture over it, and a chime
-// plays through the audio device at start; "Menus" "Accept" (Return, keypad
-// Enter, a pad's A or Start) hides and shows the picture, and "General"
-// "Pause" (Escape, a pad's Start) pauses and resumes.
+// plays through the audio device at start. A line of HUD text names the key
+// (or pad button) of "General" "Pause" (Escape, a pad's Start), which opens
+// a small menu: the arrow keys or the pad move through it, Return accepts,
+// Escape leaves; it resumes the game, hides and shows the picture, or quits.
 
-#include <cstdio>
 #include <memory>
 
+#include "tools/demo/DemoGame.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
 #include "engine/entity/NEntityFactory.h"
-#include "engine/input/NControlConfig.h"
+#include "engine/input/NCachedControlString.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NAnimComponent.h"
+#include "engine/present2d/NFont.h"
 #include "engine/present2d/NPresentationServices.h"
 #include "engine/present2d/NSprite.h"
 #include "engine/present2d/NSpriteComponent.h"
@@ -34,6 +36,9 @@
 #include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NRendererServices.h"
+#include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuButton.h"
+#include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NUIServices.h"
 
 namespace {
@@ -74,8 +79,32 @@ void UploadDemoAtlas() {
   NSpriteComponent::UploadSubPalAtlas(root, atlas);
 }
 
+class DemoGame;
+
+// The pause menu: a heading and three buttons in the engine's menu font,
+// inside an underlay. The texts are the demo's own.
+class DemoMenu : public NGameMenu {
+ public:
+  explicit DemoMenu(DemoGame& owner);
+  void Handle(const EMenuMessage& message, void* parameter) override;
+  // The first menu fades the backdrop in, the last one out.
+  bool CanFadeBackgroundIn() override { return true; }
+  bool CanFadeBackgroundOut() override { return true; }
+
+ private:
+  NMenuButton* Add(NMenuButton* widget, const char* name, const char* text, float y, float scale);
+  NString PictureText() const;
+  DemoGame& game;
+};
+
 class DemoGame : public NBaseGame {
  public:
+  NGameMenu* GetPauseMenu() override { return new DemoMenu(*this); }
+  bool TitleShown() const { return titleQuad && titleQuad->visible; }
+  void ToggleTitle() {
+    if (titleQuad) titleQuad->visible = !titleQuad->visible;
+  }
+
   NRenderable* GetSpriteRenderableTemplate() override { return spriteQuad.get(); }
   NMaterial* GetSpriteRenderableMaterial() override { return spriteMaterial.get(); }
 
@@ -94,7 +123,7 @@ class DemoGame : public NBaseGame {
     // The title picture, as the default title menu shows it.
     titleMaterial = std::make_unique<NDefaultTitleScreenMaterial>();
     titleQuad = std::make_unique<NMesh>();
-    NPrimGen::CreateFullscreenQuad(*titleQuad, 0, 0, false);
+    NPrimGen::CreateFullscreenQuad(*titleQuad, 0, 0, true);
     titleQuad->material = titleMaterial.get();
     r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
   }
@@ -141,20 +170,29 @@ class DemoGame : public NBaseGame {
     }
   }
 
+  // The HUD line: what opens the menu, in the key's name or the pad's
+  // button picture, and the pad's buttons for the menus.
   void update_engine() override {
     NBaseGame::update_engine();
-    static const NHashedString menus("Menus"), accept("Accept"), general("General"), pause("Pause");
-    NControlConfig* controls = NControlConfig::GetInstance();
-    if (controls->IsDownEdge(menus, accept, 0.5f) && titleQuad) {
-      titleQuad->visible = !titleQuad->visible;
-      std::printf("Accept: title picture %s\n", titleQuad->visible ? "shown" : "hidden");
-    }
-    if (controls->IsDownEdge(general, pause, 0.5f)) {
-      paused = !paused;
-      PauseGame(paused);
-      std::printf("Pause: game %s\n", paused ? "paused" : "resumed");
-    }
-    std::fflush(stdout);
+    NFont* font = GetDefaultFont();
+    if (!font) return;
+    static const NHashedString general("General"), pause("Pause");
+    pauseControl.group = general;
+    pauseControl.control = pause;
+    pauseControl.bracketed = true;
+    // Built again only when the key's name changes (a rebinding, another
+    // device, another language), so steady frames allocate nothing.
+    bool changed = false;
+    const NString& key = pauseControl.GetString(&changed);
+    if (changed || hudText.length == 0) hudText = NString("TROV demo. ") + key + " for the menu";
+    if (hudPads.length == 0)
+      hudPads = NString::ResolveMarkup(NString("Pads: <img>xbox:dp_up<img><img>xbox:dp_down<img> move, "
+                                               "<img>xbox:a<img> accept, <img>xbox:b<img> back"));
+    const NColor8 gold(248, 216, 120, 255), orange(228, 92, 16, 255);
+    font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, 8, 2, 2, gold, orange, true, 0, 0, 1, 2, 2);
+    // White, so the button pictures keep their own colours.
+    const NColor8 white(255, 255, 255, 255);
+    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, 28, 2, 2, white, white, false, 0, 0, 1, 2, 2);
   }
 
   void deinit() override {
@@ -174,12 +212,53 @@ class DemoGame : public NBaseGame {
   int shownSubpalette = -1;
   std::unique_ptr<NDefaultTitleScreenMaterial> titleMaterial;
   std::unique_ptr<NMesh> titleQuad;
-  bool paused = false;
+  NCachedControlString pauseControl;
+  NString hudText;
+  NString hudPads;
 };
+
+DemoMenu::DemoMenu(DemoGame& owner) : game(owner) {
+  // Below the title picture; scales of n / 7 draw the 8-pixel font in whole
+  // pixels of n units.
+  Add(new NMenuLabel(), "Heading", "Paused", 490, 6.0f / 7.0f);
+  Add(new NMenuButton(), "Resume", "Resume", 570, 5.0f / 7.0f);
+  Add(new NMenuButton(), "Picture", PictureText().text, 625, 5.0f / 7.0f);
+  Add(new NMenuButton(), "Quit", "Quit", 680, 5.0f / 7.0f);
+  Select(1);
+  AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
+}
+
+NMenuButton* DemoMenu::Add(NMenuButton* widget, const char* name, const char* text, float y, float scale) {
+  widget->SetFont(game.GetDefaultMenuFont());
+  widget->SetScale(scale);
+  widget->SetText(NString(text));
+  widget->SetLocation(Pin_Center, 512, y);
+  widget->Name = NHashedString(name);
+  AddButton(widget);
+  return widget;
+}
+
+NString DemoMenu::PictureText() const {
+  return NString(game.TitleShown() ? "Hide the picture" : "Show the picture");
+}
+
+void DemoMenu::Handle(const EMenuMessage& message, void* parameter) {
+  NGameMenu::Handle(message, parameter);
+  NMenuButton* chosen = Selected();
+  if (message != MenuMsg_Accept || !chosen) return;
+  if (chosen->Name == NHashedString("Resume")) {
+    NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
+  } else if (chosen->Name == NHashedString("Picture")) {
+    game.ToggleTitle();
+    chosen->SetText(PictureText());
+  } else if (chosen->Name == NHashedString("Quit")) {
+    game.QuitGame();
+  }
+}
 
 }  // namespace
 
-int main(int, char**) {
+void InstallDemoServices() {
   NRendererServices::Install();
   NInputServices::Install();
   NPhysicsServices::Install();
@@ -187,7 +266,14 @@ int main(int, char**) {
   NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
-  NBaseGame* game = new DemoGame;
+}
+
+NBaseGame* NewDemoGame() { return new DemoGame; }
+
+#ifndef TROV_DEMO_LIBRARY
+int main(int, char**) {
+  InstallDemoServices();
+  NBaseGame* game = NewDemoGame();
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);
   delete game;
@@ -195,3 +281,4 @@ int main(int, char**) {
   // Only a failed start reports a failure.
   return result;
 }
+#endif

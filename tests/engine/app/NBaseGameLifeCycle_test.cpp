@@ -95,7 +95,12 @@ class ScriptedGame : public NBaseGame {
   NSubroutine* GetSplashCinematic() override { return new TracedSubroutine("Splash", 1 | 2 | 4); }
   void upkeep() override {
     gTrace.push_back("E");
+    framesStarted = true;
     NBaseGame::upkeep();
+  }
+  void OnPreResetRenderer() override {
+    NBaseGame::OnPreResetRenderer();
+    if (!framesStarted) ++resetsBeforeFirstFrame;
   }
   void update_game() override {
     gTrace.push_back("G");
@@ -142,6 +147,8 @@ class ScriptedGame : public NBaseGame {
 
   static constexpr int kFrames = 5;
   int frames = 0;
+  bool framesStarted = false;
+  int resetsBeforeFirstFrame = 0;
   std::string userFolder;
   int saveFoldersAfterInit = -1;
   bool rendererRegistered = false;
@@ -189,9 +196,12 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   const std::string userFolder = folder.prefPath("Hollowbrine", "TROV Base Game");
   const std::string configDir = userFolder + "Config/";
   ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
-  // Logging is on only because the file says so; variable game steps, one per frame.
-  ASSERT_TRUE(
-      trov_test::WriteFileText(configDir + "Config.ini", "DoLogging: true\r\nDeadlockCheckTime: 3\r\n"));
+  // Logging is on only because the file says so; variable game steps, one
+  // per frame. Each video setting the file holds runs its change callback.
+  ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
+                                       "DoLogging: true\r\nDeadlockCheckTime: 3\r\n[Video]\r\nFullscreen: "
+                                       "false\r\nWidthWindowed: 640\r\nHeightWindowed: 480\r\nFXAA: 2\r\n"
+                                       "VSync: false\r\nTate: 0\r\n"));
   InstallRecorders(std::make_integer_sequence<int, NShutdown::kStepCount>());
   NShutdown::SetStep(27, &CheckLeaksThenQuitSDL);
   NRendererServices::Install();
@@ -209,6 +219,7 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   const bool rendererRegistered = game->rendererRegistered;
   const int bindingsBefore = game->bindingsBeforeDeinit;
   const int bindingsAtClear = game->bindingsAtEntityClear;
+  const int resetsBeforeFirstFrame = game->resetsBeforeFirstFrame;
   delete game;
   NCore::Instance = nullptr;
 
@@ -217,6 +228,17 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   EXPECT_EQ(frames, ScriptedGame::kFrames);
   EXPECT_TRUE(quitting);
   EXPECT_TRUE(windowGone);
+
+  // Start-up applied the video options once, when the window was shown, and
+  // reset the renderer once before the first frame, however many settings
+  // the registration and the file changed.
+  const std::string startUp = out.substr(0, out.find("#### Initialization took"));
+  size_t applied = 0;
+  for (size_t at = startUp.find("SetAllVideoOptions() called"); at != std::string::npos;
+       at = startUp.find("SetAllVideoOptions() called", at + 1))
+    ++applied;
+  EXPECT_EQ(applied, 1u);
+  EXPECT_EQ(resetsBeforeFirstFrame, 1);
 
   // Milestones reached the log; the version comes from the data's "Version.ini".
   EXPECT_NE(out.find("#### Load version info."), std::string::npos);

@@ -3,6 +3,11 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+// After the test framework: Xlib's macros would rename its types.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
 
 #include <string>
 #include <vector>
@@ -73,6 +78,27 @@ class WindowTest : public ::testing::Test {
     return {w, h};
   }
   Uint32 Flags() { return SDL_GetWindowFlags(game.gameWindow->Window); }
+  // Waits until SDL has seen the pointer at (x, y) in the window: the X
+  // server is synchronised with, then its events are taken, each round
+  // waiting a bounded time for more. False when it never gets there.
+  bool PointerReaches(int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* display = SDL_GetWindowWMInfo(game.gameWindow->Window, &info) && info.subsystem == SDL_SYSWM_X11
+                           ? info.info.x11.display
+                           : nullptr;
+    for (int round = 0; round < 200; ++round) {
+      if (display) XSync(display, False);
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+      }
+      int mx = -1, my = -1;
+      SDL_GetMouseState(&mx, &my);
+      if (mx == x && my == y) return true;
+      SDL_WaitEventTimeout(nullptr, 10);
+    }
+    return false;
+  }
   void Set(const char* section, const char* name, const char* text) {
     NConfigFile::GetInstance()->SetVariableValue(NHashedString(section), NHashedString(name), text);
   }
@@ -167,11 +193,11 @@ TEST_F(WindowTest, TheWindowCentreIsTheScreenCentreForEveryTate) {
   Set("Video", "WidthWindowed", "640");
   Set("Video", "HeightWindowed", "480");
   Open();
+  // Away first: a new server's pointer may already rest at the centre.
+  SDL_WarpMouseInWindow(game.gameWindow->Window, 10, 10);
+  ASSERT_TRUE(PointerReaches(10, 10)) << "the server did not move the pointer";
   SDL_WarpMouseInWindow(game.gameWindow->Window, 320, 240);
-  Settle();
-  int mx = -1, my = -1;
-  SDL_GetMouseState(&mx, &my);
-  if (mx != 320 || my != 240) GTEST_SKIP() << "the server did not move the pointer";
+  ASSERT_TRUE(PointerReaches(320, 240)) << "the server did not move the pointer";
   for (int tate = 0; tate < 4; ++tate) {
     SCOPED_TRACE(tate);
     Set("Video", "Tate", std::to_string(tate).c_str());

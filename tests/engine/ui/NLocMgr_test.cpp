@@ -128,7 +128,8 @@ TEST_F(LocMgrTest, TestLanguageCrossesOutFoundTextsOnly) {
     EXPECT_EQ(s.encoding, c.encoding);
   }
   EXPECT_EQ(Get("Menus", "PauseMenu", "Foo"), "[String Menus.PauseMenu.Foo not found]");
-  EXPECT_EQ(Get("Nope", "A", "B"), "[File Nope for string A.B not found]");
+  // Names no other test interns first, so the text keeps the spelling given here.
+  EXPECT_EQ(Get("Nope", "Anvil", "Bellows"), "[File Nope for string Anvil.Bellows not found]");
 
   loc.XOut = false;
   const NString plain = loc.GetString(H("Menus"), H("Test"), H("Value"));

@@ -54,8 +54,10 @@ class UIServicesTest : public ::testing::Test {
     files.UserLanguage("Pirate/Startup.txt", "Autoglottonym = Pirate\r\n");
   }
   void TearDown() override {
-    if (NShutdown::Steps[22]) NShutdown::Steps[22]();
-    NShutdown::SetStep(22, nullptr);
+    for (int step : {4, 22}) {
+      if (NShutdown::Steps[step]) NShutdown::Steps[step]();
+      NShutdown::SetStep(step, nullptr);
+    }
     NCore::Instance = previous;
     NAppServices::Reset();
     NLocServices::Reset();

@@ -207,6 +207,19 @@ TEST(VorlikLifeCycle, TheBuiltProgramRunsUntilAskedToEndAndExitsCleanly) {
   // Shut-down wrote the settings back in full.
   const trov_test::Bytes config = trov_test::ReadFileBytes(configDir + "Config.ini");
   EXPECT_NE(std::string(config.begin(), config.end()).find("StartInConsole: false\r\n"), std::string::npos);
+  // The termination request closed the program as a window close does, and
+  // the log shows the ordered shut-down up to its own closing.
+  const trov_test::Bytes logBytes =
+      trov_test::ReadFileBytes(folder.prefPath("Hollowbrine", appName.c_str()) + "Logs/Log.txt");
+  const std::string log(logBytes.begin(), logBytes.end());
+  size_t at = 0;
+  for (const char* line : {"Exiting\r\n", "deinit\r\n", "Saving config vars to file...\r\n",
+                           "Saving control bindings...\r\n", "Saving console memory...\r\n",
+                           "Stopping streaming sounds...\r\n", "#### Closing the log"}) {
+    SCOPED_TRACE(line);
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << log;
+  }
 }
 
 TEST(VorlikLifeCycle, TheBuiltProgramReportsAFailedStart) {

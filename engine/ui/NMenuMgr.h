@@ -1,0 +1,162 @@
+#pragma once
+// The single owner of all open menus. Menus live in a stack whose top alone
+// receives input and is drawn; requests to open a menu, close the top one or
+// close them all are queued and applied by the manager's own per-frame
+// update once the top menu has faded out. The manager turns the "Menus"
+// controls and the mouse into menu messages, runs the fades (opacity, a
+// horizontal slide and the darkening backdrop), pauses the game while any
+// menu is open, and answers whether menus are open.
+//
+// Requests made while the update runs (from a menu's handling of Opened,
+// FadeInDone or FadeOutDone) are refused; requests made while handling input
+// or the per-frame message are accepted and applied at the next update.
+
+#include <cstdint>
+
+#include "engine/core/NDelegate.h"
+#include "engine/core/NHashedString.h"
+#include "engine/core/NUtilVector.h"
+#include "engine/core/math/NColor.h"
+#include "engine/core/math/NVecMath.h"
+
+class NGameMenu;
+class NMenuBackdrop;
+
+// A message to a menu or widget, always sent with a parameter that is null
+// except for MenuMsg_Mouse. Values 0, 1, 12 and 13 are never sent.
+enum EMenuMessage : int32_t {
+  MenuMsg_InputBegin = 2,
+  MenuMsg_InputEnd = 3,
+  MenuMsg_Up = 4,
+  MenuMsg_Down = 5,
+  MenuMsg_Left = 6,
+  MenuMsg_Right = 7,
+  MenuMsg_Next = 8,
+  MenuMsg_Accept = 9,
+  MenuMsg_Cancel = 10,
+  MenuMsg_Mouse = 11,
+  MenuMsg_Opened = 14,
+  MenuMsg_Closing = 15,
+  MenuMsg_Uncovered = 16,
+  MenuMsg_FadeOutDone = 17,
+  MenuMsg_FadeInDone = 18,
+  MenuMsg_Covered = 19,
+  MenuMsg_Frame = 20,
+  MenuMsg_BeginEdit = 21,
+  MenuMsg_EndEdit = 22,
+};
+
+// Which way a menu change goes; it sets the direction of the slide. Any
+// other value slides nothing.
+enum MenuNavigation : int32_t { MenuNav_Forward = 0, MenuNav_Back = 1 };
+
+enum MenuState : int32_t { MenuState_Ready = 0, MenuState_FadingIn = 1, MenuState_FadingOut = 2 };
+
+// The parameter of MenuMsg_Mouse; lives on the sender's stack for the call.
+struct MenuMouseInput {
+  NVec2 Position;  // game-screen pixels
+  NVec3 Delta;     // since the previous input frame; z is 0
+  bool Clicked = false;
+  bool Held = false;  // held and not pressed this frame
+  bool Released = false;
+};
+
+class NMenuMgr {
+ public:
+  enum : int32_t { APIMsg_Open = 1, APIMsg_Close = 2, APIMsg_CloseAll = 3 };
+  struct APIMessage {
+    int32_t Type = 0;
+    NGameMenu* Menu = nullptr;
+  };
+
+  static NMenuMgr* Instance;
+  // Created on first use; it needs the renderer for its backdrop.
+  static NMenuMgr* GetInstance();
+  // The ordered shut-down's step: the remaining menus are closed (and get
+  // their closing message) and deleted.
+  static void DestroyInstance();
+
+  NMenuMgr();
+  ~NMenuMgr();
+  NMenuMgr(const NMenuMgr&) = delete;
+  NMenuMgr& operator=(const NMenuMgr&) = delete;
+
+  // ---- Requests ----
+  // Queues the menu and takes it over. A request refused because the update
+  // runs deletes the menu (with a log line); a null menu opens nothing.
+  void OpenMenu(NGameMenu* menu, MenuNavigation navigation);
+  void CloseMenu(MenuNavigation navigation);
+  void CloseAll(MenuNavigation navigation);
+
+  // ---- Frame ----
+  // Applies the queue after the top menu's fade-out (at once on an empty
+  // stack, or when the top menu has no fade-out), advances the fades, sizes
+  // the backdrop and sends the top menu its per-frame message.
+  void Update(float clock);
+  // Turns this frame's controls and mouse into messages to the top menu.
+  void DoInput();
+  // Applies the whole queue (the update and the destructor).
+  void RunMessages();
+  void ProcessInput(float x, float y, bool accept, bool cancel, bool next);
+  void ProcessMouseInput(NVec2 position, NVec2 delta, bool clicked, bool held, bool released);
+  // Deletes every open and queued menu without a message (exit).
+  void PrepareForShutdown();
+
+  // ---- Messages and questions ----
+  // To the top menu's current input handler; nothing with no menu.
+  void MessageTopMenu(const EMenuMessage& message, void* parameter);
+  void MessageInputHandler(const EMenuMessage& message, void* parameter) {
+    MessageTopMenu(message, parameter);
+  }
+  NGameMenu* TopMenu() const;
+  // No menu open and none asked for.
+  bool Empty() const;
+  bool IsTitleScreenOpen() const;
+  bool IsClosingAll() const;
+  bool IsAnyMenuOpening() const;
+  float GetOpacity() const;
+  float GetOpacityForBackdrop() const;
+  void OverrideXOffset(float& offset) const;
+  void OverrideYOffset(float& offset) const;
+  void OverrideTitleYOffset(float& offset) const;
+  float HACK_Vorlik_GetFilmicEffectOpacityForOpeningFrame() const;
+  // Sets both continuity flags of every menu waiting to open.
+  void FakeContinuity(bool keepBackdrop, bool keepPosition);
+  bool AcceptingInput() const { return State == MenuState_Ready; }
+  // Plays the accept sound (menus: accept, selection moves, end of editing).
+  void PlayAcceptSound() const;
+
+  // ---- Fades ----
+  void UpdateColor();
+  void UpdateOffset();
+  bool FadeOutTopMenu();
+  bool FadeInTopMenu();
+  void Ready();
+  void DrawMenu();
+  void InitInputForNewMenu() {}
+
+  NHashedString AcceptSound = gEmptyStr;
+  NVec2 LastMousePos;
+  NDelegate<VOID_TYPE> PostMenuMessagesDelegate;
+  NDelegate<VOID_TYPE> PreOpenMenuDelegate;
+  NUtilVector<APIMessage> Queue;
+  bool AcceptingCalls = true;
+  MenuState State = MenuState_Ready;
+  MenuNavigation Navigation = MenuNav_Forward;
+  NUtilVector<NGameMenu*> Stack;  // owned; the last is the top
+  // The menu on top before the last push, or the one removed by the last
+  // close: only ever compared with null (it may be gone).
+  NGameMenu* PreviousTop = nullptr;
+  float FadeStart = 0;
+  float Opacity = 1;
+  NColor8 Color = NColor8(255, 255, 255, 255);
+  float Offset = 0;
+  NMenuBackdrop* Backdrop = nullptr;
+  // The engine clock of the latest update; fades are timed on it.
+  float Clock = 0;
+
+ private:
+  void SetPaused(bool paused);
+  // Deletes and pops the top menu after its closing message.
+  void CloseTop();
+};

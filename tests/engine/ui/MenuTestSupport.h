@@ -1,0 +1,156 @@
+#pragma once
+// What the menu tests share: a game object that counts its pauses, menus
+// that write down every message they get, a font of known sizes, and a
+// fixture with a renderer over the recording GL seam, the engine's controls
+// and a sound counter in place of the audio.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NEngineControls.h"
+#include "engine/input/NInputHandler.h"
+#include "engine/present2d/NFont.h"
+#include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuButton.h"
+#include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NMenuQuads.h"
+#include "tests/engine/renderer/RendererTestSupport.h"
+
+namespace menu_test {
+
+inline NHashedString H(const char* text) { return NHashedString(text); }
+
+class MenuGame : public NBaseGame {
+ public:
+  void PauseGame(bool pause) override {
+    pauses.push_back(pause);
+    NBaseGame::PauseGame(pause);
+  }
+  bool GameWantsMenuUnderlays() override { return wantsUnderlays; }
+  NGameMenu* GetPauseMenu() override { return pauseMenu ? pauseMenu() : nullptr; }
+  std::vector<bool> pauses;
+  bool wantsUnderlays = true;
+  NGameMenu* (*pauseMenu)() = nullptr;
+};
+
+// Every message a menu was sent, as "name:number", frames left out.
+inline std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class RecordingMenu : public NGameMenu {
+ public:
+  explicit RecordingMenu(const char* n, float fadeIn = 0.25f, float fadeOut = 0.25f) : name(n) {
+    FadeInTime = fadeIn;
+    FadeOutTime = fadeOut;
+  }
+  ~RecordingMenu() override {
+    if (deleted) *deleted = true;
+  }
+  void Handle(const EMenuMessage& message, void* parameter) override {
+    if (message == MenuMsg_Frame)
+      ++frames;
+    else if (message != MenuMsg_InputBegin && message != MenuMsg_InputEnd)
+      Log().push_back(name + ":" + std::to_string(int(message)));
+    NGameMenu::Handle(message, parameter);
+    if (onMessage) onMessage(*this, message);
+  }
+  bool IsTitleScreenMenu() override { return title; }
+  bool CanFadeBackgroundIn() override { return fadesBackdrop; }
+  bool CanFadeBackgroundOut() override { return fadesBackdrop; }
+
+  std::string name;
+  int frames = 0;
+  bool title = false;
+  bool fadesBackdrop = false;
+  bool* deleted = nullptr;
+  void (*onMessage)(RecordingMenu&, EMenuMessage) = nullptr;
+};
+
+// Line height 16; letters, digits and space all move the pen 8.
+inline std::unique_ptr<NFont> MakeFont(int32_t lineHeight = 16) {
+  auto font = std::make_unique<NFont>();
+  std::memcpy(font->metrics, &lineHeight, 4);
+  for (int c = 32; c < 127; ++c) font->glyphMap.insert(NFontMapping{0, 0, 0.1f, 0.1f, 6, 0, 2}, uint16_t(c));
+  return font;
+}
+
+// A button of the test font at scale 1 (16 units a line, 8 a character).
+inline NMenuButton* MakeButton(NFont* font, const char* text, float x, float y,
+                               EPinLocation pin = Pin_Center) {
+  NMenuButton* b = new NMenuButton();
+  b->Font = font;
+  b->SetText(NString(text));
+  b->SetLocation(pin, x, y);
+  return b;
+}
+
+class MenuTest : public RecordedRenderer {
+ protected:
+  void SetUp() override {
+    RecordedRenderer::SetUp();
+    previous = NCore::Instance;
+    NCore::Instance = &game;
+    Log().clear();
+    sounds() = 0;
+    NAppServices::PlaySound = [](NHashedString) { ++sounds(); };
+    NEngineControls::CreateControls(*NControlConfig::GetInstance());
+    NEngineControls::SetUpDefaultControlBindings(*NControlConfig::GetInstance());
+    font = MakeFont();
+  }
+  void TearDown() override {
+    NMenuMgr::DestroyInstance();
+    font.reset();
+    NControlConfig::DestroyInstance();
+    NInputHandler::DestroyInstance();
+    NAppServices::PlaySound = nullptr;
+    NCore::Instance = previous;
+    RecordedRenderer::TearDown();
+  }
+
+  static int& sounds() {
+    static int n = 0;
+    return n;
+  }
+  NMenuMgr* Mgr() { return NMenuMgr::GetInstance(); }
+
+  // One frame of input: these keys (SDL scancodes) and the left mouse
+  // button held now, whatever was held before.
+  void Press(std::initializer_list<int> keys, bool mouse = false) {
+    NInputHandler* in = NInputHandler::GetInstance();
+    in->previousState = in->currentState;
+    std::memset(in->currentState.keys, 0, sizeof in->currentState.keys);
+    for (int k : keys) in->currentState.keys[k] = 1;
+    in->currentState.mouse.buttons = mouse ? 1u : 0u;
+    inputClock += 1.0f / 60.0f;
+    NControlConfig::GetInstance()->Tick(1.0f / 60.0f, inputClock, 1);
+  }
+
+  // Opens the menu and lets its fade-in run out.
+  void OpenAndSettle(NGameMenu* menu) {
+    Mgr()->OpenMenu(menu, MenuNav_Forward);
+    Mgr()->Update(clock);
+    clock += 1.0f;
+    Mgr()->Update(clock);
+  }
+
+  MenuGame game;
+  NCore* previous = nullptr;
+  std::unique_ptr<NFont> font;
+  float clock = 0;
+  float inputClock = 0;
+};
+
+// Key scancodes the engine's default bindings use.
+constexpr int kUp = 82, kDown = 81, kLeft = 80, kRight = 79, kReturn = 40, kEscape = 41, kTab = 43;
+constexpr int kLeftShift = 225, kLeftAlt = 226;
+
+}  // namespace menu_test

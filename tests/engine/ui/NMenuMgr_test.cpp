@@ -1,0 +1,409 @@
+// The menu manager: scripted sequences of requests and updates checked
+// against the messages every menu gets, the fades and the backdrop, the
+// refusal of requests made while the update runs, and input turned into
+// messages from injected key presses.
+#include "engine/ui/NMenuMgr.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NLocSetup.h"
+#include "engine/app/NStartup.h"
+#include "engine/present2d/NConsoleBackdrop.h"
+#include "engine/present2d/NInterfaceAssets.h"
+#include "engine/present2d/NMenuLayerInterface.h"
+#include "engine/renderer/NDefaultTitleScreenMaterial.h"
+#include "engine/ui/NUIServices.h"
+#include "tests/engine/ui/MenuTestSupport.h"
+
+using namespace menu_test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MenuMgrTest : public MenuTest {};
+
+}  // namespace
+
+TEST_F(MenuMgrTest, TheFirstMenuOpensAtOnceFadesInAndPausesTheGame) {
+  RecordingMenu* a = new RecordingMenu("A");
+  Mgr()->OpenMenu(a, MenuNav_Forward);
+  EXPECT_FALSE(Mgr()->Empty());  // counted as open from the request on
+  EXPECT_TRUE(Mgr()->IsAnyMenuOpening());
+  EXPECT_TRUE(game.pauses.empty());
+
+  Mgr()->Update(10.0f);
+  EXPECT_EQ(Log(), Lines({"A:14"}));
+  EXPECT_EQ(game.pauses, std::vector<bool>({true}));
+  EXPECT_TRUE(Mgr()->Backdrop->visible);
+  EXPECT_EQ(Mgr()->State, MenuState_FadingIn);
+  EXPECT_EQ(a->frames, 1);
+  EXPECT_EQ(a->SelectedIndex, 0);  // selects the first widget, even of none
+
+  Mgr()->Update(10.125f);
+  EXPECT_FLOAT_EQ(Mgr()->Opacity, 0.5f);
+  EXPECT_EQ(Mgr()->Color.a, 127);           // cut toward zero
+  EXPECT_FLOAT_EQ(Mgr()->Offset, 0.0625f);  // (1 - 0.5)^4, coming in from the positive side
+  EXPECT_EQ(Log(), Lines({"A:14"}));
+
+  Mgr()->Update(10.3f);
+  EXPECT_EQ(Log(), Lines({"A:14", "A:18"}));
+  EXPECT_EQ(Mgr()->State, MenuState_Ready);
+  EXPECT_EQ(Mgr()->Color, NColor8(255, 255, 255, 255));
+  EXPECT_EQ(Mgr()->Offset, 0.0f);
+  EXPECT_EQ(a->frames, 3);
+}
+
+TEST_F(MenuMgrTest, ASecondMenuWaitsForTheFirstToFadeOut) {
+  RecordingMenu* a = new RecordingMenu("A");
+  OpenAndSettle(a);
+  Log().clear();
+  RecordingMenu* b = new RecordingMenu("B");
+  Mgr()->OpenMenu(b, MenuNav_Forward);
+  Mgr()->Update(5.0f);
+  EXPECT_EQ(Mgr()->State, MenuState_FadingOut);
+  EXPECT_EQ(Mgr()->TopMenu(), a);
+  Mgr()->Update(5.2f);
+  EXPECT_LT(Mgr()->Offset, 0.0f);  // the old menu leaves to the negative side
+  EXPECT_TRUE(Log().empty());
+  Mgr()->Update(5.3f);
+  EXPECT_EQ(Log(), Lines({"A:17", "A:19", "B:14"}));
+  EXPECT_EQ(Mgr()->TopMenu(), b);
+  EXPECT_EQ(Mgr()->State, MenuState_FadingIn);
+  Mgr()->Update(5.6f);
+  EXPECT_EQ(Log(), Lines({"A:17", "A:19", "B:14", "B:18"}));
+  EXPECT_EQ(game.pauses, std::vector<bool>({true}));  // paused once
+}
+
+TEST_F(MenuMgrTest, RequestsQueuedTogetherAreAppliedInOrder) {
+  struct Case {
+    const char* what;
+    int open;              // menus already open and at rest (A, B, ...)
+    const char* requests;  // o: open the next menu, c: close, x: close all
+    Lines expected;
+    const char* top;
+  };
+  const Case kCases[] = {
+      {"two opens: the first only passes through",
+       0,
+       "oo",
+       {"A:14", "A:18", "A:17", "A:19", "B:14", "B:18"},
+       "B"},
+      {"close then open: the uncovered menu fades out again",
+       2,
+       "co",
+       {"B:17", "B:15", "A:16", "A:17", "A:19", "C:14"},
+       "C"},
+      {"close all: each closes in turn, none is uncovered",
+       3,
+       "x",
+       {"C:17", "C:15", "B:15", "A:15"},
+       nullptr},
+      {"close on an empty stack only resumes", 0, "c", {}, nullptr},
+  };
+  const char* names[] = {"A", "B", "C", "D"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuMgr::DestroyInstance();
+    game.pauses.clear();
+    int next = 0;
+    for (; next < c.open; ++next) OpenAndSettle(new RecordingMenu(names[next]));
+    Log().clear();
+    for (const char* r = c.requests; *r; ++r) {
+      if (*r == 'o') Mgr()->OpenMenu(new RecordingMenu(names[next++]), MenuNav_Forward);
+      if (*r == 'c') Mgr()->CloseMenu(MenuNav_Back);
+      if (*r == 'x') Mgr()->CloseAll(MenuNav_Back);
+    }
+    Mgr()->Update(clock);
+    Mgr()->Update(clock + 0.3f);  // past any fade-out
+    EXPECT_EQ(Log(), c.expected);
+    RecordingMenu* top = static_cast<RecordingMenu*>(Mgr()->TopMenu());
+    if (c.top) {
+      ASSERT_NE(top, nullptr);
+      EXPECT_EQ(top->name, c.top);
+      EXPECT_TRUE(Mgr()->Backdrop->visible);
+    } else {
+      EXPECT_EQ(top, nullptr);
+      EXPECT_FALSE(Mgr()->Backdrop->visible);
+      EXPECT_FALSE(game.GamePaused());
+      EXPECT_EQ(game.pauseCount, 0);
+    }
+  }
+}
+
+TEST_F(MenuMgrTest, RequestsDuringTheUpdateAreRefusedAndAMenuRefusedIsDeleted) {
+  // A menu that asks for another as it opens, and again every frame.
+  static bool refusedDeleted = false;
+  static bool acceptedDeleted = false;
+  RecordingMenu* a = new RecordingMenu("A");
+  a->onMessage = [](RecordingMenu& self, EMenuMessage m) {
+    if (m == MenuMsg_Opened) {
+      RecordingMenu* extra = new RecordingMenu("refused");
+      extra->deleted = &refusedDeleted;
+      NMenuMgr::GetInstance()->OpenMenu(extra, MenuNav_Back);
+      NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
+      NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+    }
+    if (m == MenuMsg_Frame && self.frames == 1) {
+      RecordingMenu* next = new RecordingMenu("B");
+      next->deleted = &acceptedDeleted;
+      NMenuMgr::GetInstance()->OpenMenu(next, MenuNav_Forward);
+    }
+  };
+  Mgr()->OpenMenu(a, MenuNav_Forward);
+  Mgr()->Update(0);
+  EXPECT_TRUE(refusedDeleted);
+  EXPECT_EQ(Mgr()->Navigation, MenuNav_Forward);  // unchanged by the refusals
+  ASSERT_EQ(Mgr()->Queue.size(), 1u);             // the one made while drawing
+  EXPECT_FALSE(acceptedDeleted);
+  Mgr()->Update(1);
+  Mgr()->Update(1.3f);
+  EXPECT_EQ(static_cast<RecordingMenu*>(Mgr()->TopMenu())->name, "B");
+  // A null menu opens nothing and does not count as opening.
+  Mgr()->OpenMenu(nullptr, MenuNav_Forward);
+  EXPECT_FALSE(Mgr()->IsAnyMenuOpening());
+}
+
+TEST_F(MenuMgrTest, MenusWithoutFadesApplyTheQueueAtOnce) {
+  RecordingMenu* a = new RecordingMenu("A", 0, 0);
+  Mgr()->OpenMenu(a, MenuNav_Forward);
+  Mgr()->Update(0);
+  EXPECT_EQ(Mgr()->State, MenuState_Ready);
+  EXPECT_TRUE(Mgr()->AcceptingInput());
+  Mgr()->OpenMenu(new RecordingMenu("B", 0, 0), MenuNav_Forward);
+  Mgr()->Update(0);
+  EXPECT_EQ(Log(), Lines({"A:14", "A:17", "A:19", "B:14"}));
+  EXPECT_EQ(Mgr()->State, MenuState_Ready);
+  Mgr()->CloseMenu(MenuNav_Back);
+  Mgr()->Update(0);
+  EXPECT_EQ(static_cast<RecordingMenu*>(Mgr()->TopMenu())->name, "A");
+}
+
+TEST_F(MenuMgrTest, TheBackdropFadesOnlyWithTheFirstAndLastMenuThatAllowIt) {
+  EXPECT_EQ(Mgr()->GetOpacityForBackdrop(), 0.0f);
+  RecordingMenu* a = new RecordingMenu("A");
+  a->fadesBackdrop = true;
+  Mgr()->OpenMenu(a, MenuNav_Forward);
+  Mgr()->Update(0);
+  Mgr()->Update(0.125f);
+  EXPECT_FLOAT_EQ(Mgr()->GetOpacityForBackdrop(), 0.5f);
+  Mgr()->Update(1);
+  EXPECT_EQ(Mgr()->GetOpacityForBackdrop(), 1.0f);
+
+  // A second menu covers the first: the backdrop stays.
+  RecordingMenu* b = new RecordingMenu("B");
+  b->fadesBackdrop = true;
+  Mgr()->OpenMenu(b, MenuNav_Forward);
+  Mgr()->Update(2);
+  Mgr()->Update(2.125f);
+  EXPECT_EQ(Mgr()->GetOpacityForBackdrop(), 1.0f);
+  Mgr()->Update(2.3f);
+  Mgr()->Update(2.4f);
+  EXPECT_EQ(Mgr()->GetOpacityForBackdrop(), 1.0f);  // two menus open
+
+  // Closing everything: the last one takes the backdrop with it.
+  Mgr()->Update(3);
+  Mgr()->CloseAll(MenuNav_Back);
+  Mgr()->Update(4);
+  Mgr()->Update(4.125f);
+  EXPECT_FLOAT_EQ(Mgr()->GetOpacityForBackdrop(), 0.5f);
+  Mgr()->Update(4.3f);
+  EXPECT_EQ(Mgr()->GetOpacityForBackdrop(), 0.0f);
+  EXPECT_FALSE(Mgr()->Backdrop->visible);
+}
+
+TEST_F(MenuMgrTest, QuestionsAboutTheStack) {
+  RecordingMenu* title = new RecordingMenu("T");
+  title->title = true;
+  OpenAndSettle(new RecordingMenu("A"));
+  EXPECT_FALSE(Mgr()->IsTitleScreenOpen());
+  OpenAndSettle(title);
+  Mgr()->Update(clock + 1);
+  EXPECT_TRUE(Mgr()->IsTitleScreenOpen());
+  Mgr()->CloseAll(MenuNav_Back);
+  EXPECT_TRUE(Mgr()->IsClosingAll());
+  RecordingMenu* queued = new RecordingMenu("Q");
+  Mgr()->OpenMenu(queued, MenuNav_Forward);
+  Mgr()->FakeContinuity(true, true);
+  EXPECT_TRUE(queued->KeepBackdrop);
+  EXPECT_TRUE(queued->KeepPosition);
+  EXPECT_EQ(Mgr()->HACK_Vorlik_GetFilmicEffectOpacityForOpeningFrame(), 1.0f);
+
+  // Shut-down: everything goes without a message.
+  static bool gone = false;
+  queued->deleted = &gone;
+  Log().clear();
+  Mgr()->PrepareForShutdown();
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(Mgr()->Empty());
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(MenuMgrTest, TheLastMenusCloseWhenTheManagerGoes) {
+  OpenAndSettle(new RecordingMenu("A"));
+  OpenAndSettle(new RecordingMenu("B"));
+  Mgr()->Update(clock + 1);
+  Log().clear();
+  NMenuMgr::DestroyInstance();
+  EXPECT_EQ(Log(), Lines({"B:15", "A:15"}));
+  EXPECT_EQ(game.pauseCount, 0);
+}
+
+TEST_F(MenuMgrTest, KeysAndTheMouseBecomeMessagesToTheTopMenu) {
+  OpenAndSettle(new RecordingMenu("A"));
+  struct Case {
+    const char* what;
+    std::initializer_list<int> keys;
+    Lines expected;
+  };
+  const Case kCases[] = {
+      {"down", {kDown}, {"A:5"}},
+      {"up and right together: right first", {kUp, kRight}, {"A:7", "A:4"}},
+      {"accept and cancel", {kReturn, kEscape}, {"A:9", "A:10"}},
+      {"Alt+Enter is no accept", {kLeftAlt, kReturn}, {}},
+      {"Tab is next", {kTab}, {"A:8"}},
+      {"Shift+Tab is no next", {kLeftShift, kTab}, {}},
+      {"nothing pressed", {}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Press({});  // everything released first
+    Log().clear();
+    Press(c.keys);
+    Mgr()->DoInput();
+    // Cancel closed the menu's way out; the request is simply dropped here.
+    Mgr()->Queue.clear();
+    EXPECT_EQ(Log(), c.expected);
+  }
+
+  // A click without a window lands at the screen's corner.
+  Press({});
+  Log().clear();
+  Press({}, true);
+  Mgr()->DoInput();
+  EXPECT_EQ(Log(), Lines({"A:11"}));
+  Log().clear();
+  Press({}, true);  // held: no message without movement
+  Mgr()->DoInput();
+  EXPECT_TRUE(Log().empty());
+  Press({}, false);
+  Mgr()->DoInput();
+  EXPECT_EQ(Log(), Lines({"A:11"}));
+
+  // With a pad as the primary device the mouse is not read at all.
+  NControlConfig::GetInstance()->primaryDevice = HLD_GameController;
+  Log().clear();
+  Mgr()->ProcessMouseInput(NVec2(3, 4), NVec2(0, 0), false, false, false);
+  EXPECT_TRUE(Log().empty());
+  Press({}, true);
+  NControlConfig::GetInstance()->primaryDevice = HLD_GameController;
+  Mgr()->DoInput();
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(MenuMgrTest, NoNavigationWhileFading) {
+  Mgr()->OpenMenu(new RecordingMenu("A"), MenuNav_Forward);
+  Mgr()->Update(0);
+  Log().clear();
+  Press({kDown});
+  Mgr()->DoInput();
+  EXPECT_TRUE(Log().empty());
+  // The mouse position is still kept, so the first movement after the fade
+  // counts from the last frame.
+  Mgr()->LastMousePos = NVec2(50, 50);
+  Mgr()->DoInput();
+  EXPECT_EQ(Mgr()->LastMousePos.x, 0.0f);
+}
+
+namespace {
+
+// The menus as the frame reaches them once the interface folder is installed.
+class MenuServicesTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    NUIServices::Install();
+    NAppServices::PlaySound = [](NHashedString) { ++sounds(); };
+  }
+  void TearDown() override {
+    for (int step : {4, 22}) {
+      if (NShutdown::Steps[step]) NShutdown::Steps[step]();
+      NShutdown::SetStep(step, nullptr);
+    }
+    NAppServices::Reset();
+    NLocServices::Reset();
+    NInterfaceAssets::NewControllerGlyphs = nullptr;
+    NConfigFile::DestroyInstance();
+    MenuTest::TearDown();
+  }
+};
+
+NGameMenu* NewPauseMenu() { return new RecordingMenu("P"); }
+
+}  // namespace
+
+TEST_F(MenuServicesTest, PauseOpensTheGamesPauseMenuWhoseInputTheFrameThenDrives) {
+  // No menu asked for yet: none is made, the game runs.
+  NAppServices::UpdateMenus(0);
+  EXPECT_EQ(NMenuMgr::Instance, nullptr);
+  EXPECT_FALSE(game.GamePaused());
+
+  // Escape is "General" "Pause": the frame asks the game for its pause menu.
+  game.pauseMenu = &NewPauseMenu;
+  Press({kEscape});
+  game.suppressPauseMenu = true;
+  game.update_engine();
+  EXPECT_EQ(NMenuMgr::Instance, nullptr);  // the pause lock holds
+  game.suppressPauseMenu = false;
+  game.update_engine();
+  EXPECT_TRUE(game.GamePaused());
+  NAppServices::UpdateMenus(1);
+  NAppServices::UpdateMenus(2);
+  EXPECT_EQ(Log(), std::vector<std::string>({"P:14", "P:18"}));
+  EXPECT_EQ(game.pauseCount, 1);
+
+  // While paused the frame sends the controls to the menu, unless the
+  // console is open.
+  Press({});
+  Press({kDown});
+  game.update_engine();
+  EXPECT_EQ(Log().back(), "P:5");
+  NAppServices::ConsoleIsOpen = [] { return true; };
+  Press({});
+  Press({kDown});
+  game.update_engine();
+  EXPECT_EQ(Log().back(), "P:5");
+  EXPECT_EQ(Log().size(), 3u);
+  NAppServices::ConsoleIsOpen = nullptr;
+
+  // Cancel closes it and the game runs again.
+  Press({});
+  Press({kEscape});
+  game.update_engine();
+  NAppServices::UpdateMenus(3);
+  NAppServices::UpdateMenus(4);
+  EXPECT_TRUE(NAppServices::MenusEmpty());
+  EXPECT_FALSE(game.GamePaused());
+  EXPECT_EQ(game.pauseCount, 0);
+}
+
+TEST_F(MenuServicesTest, MaterialsSeeTheMenusThroughTheLayerAndTheLayerGoesWithTheManager) {
+  EXPECT_EQ(NMenuLayerInterface::Get().GetOpacityForBackdrop(), 0.0f);
+  Mgr()->OpenMenu(new RecordingMenu("A"), MenuNav_Forward);
+  Mgr()->Update(0);
+  Mgr()->Update(0.125f);
+  EXPECT_FLOAT_EQ(NMenuLayerInterface::Get().GetSlideOffset(), 0.0625f);
+  EXPECT_EQ(NDefaultTitleScreenMaterial::GetMenuColor().a, 127);
+  EXPECT_FLOAT_EQ(NDefaultTitleScreenMaterial::GetMenuSlideOffset(), 0.0625f);
+  EXPECT_EQ(NMenuLayerInterface::Get().GetOpacityForBackdrop(), 1.0f);
+
+  NAppServices::PrepareMenusForShutdown();
+  EXPECT_TRUE(NAppServices::MenusEmpty());
+  NShutdown::Steps[4]();
+  EXPECT_EQ(NMenuMgr::Instance, nullptr);
+  EXPECT_EQ(NAppServices::UpdateMenus, nullptr);
+  EXPECT_EQ(NAppServices::UpdateMenuInput, nullptr);
+  EXPECT_EQ(NMenuLayerInterface::Instance, nullptr);
+  EXPECT_EQ(NDefaultTitleScreenMaterial::GetMenuColor, nullptr);
+}

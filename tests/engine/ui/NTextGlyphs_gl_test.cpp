@@ -1,0 +1,154 @@
+// Text with inline controller glyphs drawn on a real GL context through the
+// shipped font, glyph sheets and HUD effects: wrapped lines and the button
+// pictures read back at the positions the layout gives them.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/NBaseGame.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/present2d/NFont.h"
+#include "engine/present2d/NGlyphSetMgr.h"
+#include "engine/present2d/NHUDMaterial.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderMgr.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/ui/NControllerGlyphs.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
+#include "tests/support/GLContext.h"
+#include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestCore.h"
+
+using trov_test::GLContext;
+
+namespace {
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 64;
+
+class TextGL : public ::testing::Test {
+ protected:
+  TextGL() : ctx(kWidth, kHeight) {}
+
+  void SetUp() override {
+    if (!ctx.ok()) return;
+    previous = NCore::Instance;
+    NCore::Instance = &game;
+    game.screenWidth = kWidth;
+    game.screenHeight = kHeight;
+    r = renderer_test::StartRenderer(ctx);
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NTexMgr::GetInstance();
+    r->CreateRenderGroup(H("Text"));
+    r->CreateRenderGroup(H("Glyphs"));
+    r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(H("Overlay")));
+    r->AddGroupToRenderPass(H("Text"), H("Overlay"));
+    r->AddGroupToRenderPass(H("Glyphs"), H("Overlay"));
+
+    fontMaterial = new NDefaultFontMaterial();
+    fontMaterial->Init();
+    font = new NDefaultFont();
+    font->material = fontMaterial;
+    font->glyphSetNames.insert(H("xbox_hud"), H("xbox"));
+    r->AddRenderableToRenderGroup(font, H("Text"));
+
+    glyphMaterial = new NXboxGlyphsMaterial();
+    glyphMaterial->Init();
+    glyphs = new NXboxGlyphs();
+    glyphs->material = glyphMaterial;
+    r->AddRenderableToRenderGroup(glyphs, H("Glyphs"));
+    NGlyphSetMgr::GetInstance()->AddGlyphSet(glyphs, H("xbox"), H("xbox_hud"));
+  }
+
+  void TearDown() override {
+    if (!ctx.ok()) return;
+    delete font;
+    delete fontMaterial;
+    delete glyphs;
+    delete glyphMaterial;
+    NGlyphSetMgr::DestroyInstance();
+    if (NRenderer::Instance) NRenderer::Instance->DestroyAllAssets();
+    NShaderMgr::DestroyInstance();
+    NTexMgr::DestroyInstance();
+    NRenderer::DestroyInstance();
+    NStreamMgr::DestroyInstance();
+    NCore::Instance = previous;
+  }
+
+  void Draw() {
+    r->clear(NColor8(0, 0, 255, 255), 1.0f);
+    r->RenderAll();
+    glFinish();
+  }
+
+  // The pixel at (x, y) of the game screen, y counted from the top.
+  uint32_t At(int x, int y) const { return ctx.pixel(x, kHeight - 1 - y); }
+
+  GLContext ctx;
+  trov_test::RecordingMessageBoxSink boxes;
+  NBaseGame game;
+  NCore* previous = nullptr;
+  NRenderer* r = nullptr;
+  NDefaultFontMaterial* fontMaterial = nullptr;
+  NDefaultFont* font = nullptr;
+  NXboxGlyphsMaterial* glyphMaterial = nullptr;
+  NXboxGlyphs* glyphs = nullptr;
+};
+
+const uint32_t kBlue = GLContext::rgba(0, 0, 255);
+const uint32_t kWhite = GLContext::rgba(255, 255, 255);
+
+}  // namespace
+
+TEST_F(TextGL, WrappedTextWithAButtonGlyphLandsWhereTheLayoutSaysAndStandsUpright) {
+  TROV_REQUIRE_GL(ctx);
+  ASSERT_EQ(font->GetLineHeight(), 8);
+  // At scale 2: "FF " is 12 + 12 + 8 = 32 wide; "WW" and the B button are
+  // 12 + 12 + 16 = 40, past the wrap width of 50, so they move to the
+  // second line, 16 pixels down.
+  const NString text = NString::ResolveMarkup("FF WW<img>xbox:b<img>");
+  NFontParams p(text, 2.0f);
+  p.wrapWidth = 50;
+  p.boxHeight = 64;
+  p.lineSpacing = 1;
+  float w = 0, h = 0;
+  font->MeasureText(p, w, h);
+  EXPECT_FLOAT_EQ(w, 40.0f);
+  EXPECT_FLOAT_EQ(h, 32.0f);
+  font->DrawText(p);
+  Draw();
+
+  // The F's top row is all ink, its bottom row only the first texel: the
+  // sheet's top is the picture's top.
+  EXPECT_EQ(At(1, 1), kWhite);
+  EXPECT_EQ(At(9, 1), kWhite);
+  EXPECT_EQ(At(9, 13), kBlue);
+  EXPECT_EQ(At(1, 13), kWhite);
+  // Nothing after the space on the first line: the word went down whole.
+  for (int x = 34; x < 72; ++x) EXPECT_EQ(At(x, 6), kBlue) << x;
+  // "WW" on the second line; its W starts with ink in its first column.
+  EXPECT_EQ(At(1, 17), kWhite);
+  // The B button: a red disc in the 16 x 16 cell after the two Ws (x 24 to
+  // 40, y 16 to 32), its letter black, the cell's corner clear.
+  EXPECT_EQ(At(24 + 3, 16 + 8), GLContext::rgba(216, 40, 40));
+  EXPECT_EQ(At(24 + 8, 16 + 8), GLContext::rgba(0, 0, 0));
+  EXPECT_EQ(At(24, 16), kBlue);
+
+  // The queues were drawn and emptied: the next frame shows nothing.
+  Draw();
+  EXPECT_EQ(At(1, 1), kBlue);
+  EXPECT_EQ(At(24 + 3, 16 + 8), kBlue);
+}
+
+TEST_F(TextGL, TextTakesItsColourAndShadow) {
+  TROV_REQUIRE_GL(ctx);
+  font->DrawShadowedText_Legacy("F", 1, 10, 10, 1, 1, NColor8(255, 255, 0, 255), NColor8(255, 255, 0, 255),
+                                false, 0, 0, 1, 2, 2);
+  Draw();
+  // The F's top-left texel in yellow at (10, 10); its shadow two pixels
+  // right and down shows black where the letter leaves the ground free.
+  EXPECT_EQ(At(10, 10), GLContext::rgba(255, 255, 0));
+  EXPECT_EQ(At(12, 16), GLContext::rgba(0, 0, 0));
+  EXPECT_EQ(At(16, 16), kBlue);
+}

@@ -1,0 +1,147 @@
+// The font baker: its source language, the packing of pictures on the
+// sheet, and the glyph mapping and sheet it writes, read back by the
+// engine's font.
+#include "tools/fontbake/FontBake.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/present2d/NFont.h"
+#include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/SourceDir.h"
+
+namespace {
+
+fontbake::Font Baked(const std::string& text) {
+  fontbake::Font f;
+  std::string error;
+  EXPECT_TRUE(fontbake::Parse(text, f, error)) << error;
+  EXPECT_TRUE(fontbake::Pack(f, error)) << error;
+  return f;
+}
+
+// A two-glyph font of height 3 on an 8 x 8 sheet.
+const char* kSmall =
+    "; a tiny font\n"
+    "height 3\n"
+    "sheet 8 8\n"
+    "space 32 2\n"
+    "glyph A\n"
+    ".#.\n"
+    "###\n"
+    "#.#\n"
+    "glyph U+00E9 -1 3\n"
+    "#\n"
+    ".\n"
+    "#\n";
+
+}  // namespace
+
+TEST(FontBake, BadSourcesNameTheLineAndTheFault) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"height 2\nsheet 8 8\nglyph A\n##\n#\n", "line 5: rows of one glyph are equally wide"},
+      {"height 2\nsheet 8 8\nglyph A\n#x\n", "line 4: a row holds only '#' and '.'"},
+      {"height 1\nsheet 8 8\nglyph A\n#\nglyph A\n#\n", "line 5: code given twice"},
+      {"height 2\nsheet 8 8\nglyph A\n#\n", "line 4: glyph cut short: 2 rows each"},
+      {"height 1\nsheet 8 8\nglyph U+10000\n#\n", "line 3: code past U+FFFF"},
+      {"height 1\nsheet 8 8\nglyph AB\n#\n", "line 3: glyph <character or U+XXXX> [before after]"},
+      {"glyph A\n#\n", "line 1: height comes before the first glyph"},
+      {"height 1\nwidth 3\n", "line 2: unknown directive \"width\""},
+      {"height 1\n", "line 1: height and sheet are needed"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    fontbake::Font f;
+    std::string error;
+    EXPECT_FALSE(fontbake::Parse(c.text, f, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(FontBake, PacksPicturesOnePixelApartAndRefusesASheetTooSmall) {
+  const fontbake::Font f = Baked(kSmall);
+  ASSERT_EQ(f.glyphs.size(), 3u);
+  EXPECT_EQ(f.glyphs[1].x, 1);
+  EXPECT_EQ(f.glyphs[1].y, 1);
+  EXPECT_EQ(f.glyphs[2].x, 5);  // after A's 3 pixels and a gap
+  EXPECT_EQ(f.glyphs[2].y, 1);
+
+  fontbake::Font tight;
+  std::string error;
+  ASSERT_TRUE(fontbake::Parse("height 3\nsheet 4 4\nglyph A\n###\n###\n###\n", tight, error));
+  EXPECT_FALSE(fontbake::Pack(tight, error));
+  EXPECT_EQ(error, "the glyphs do not fit a 4 x 4 sheet");
+
+  // Ink is opaque white; everything else is clear white.
+  const std::vector<uint8_t> sheet = fontbake::BuildSheet(f);
+  auto alpha = [&](int x, int y) { return sheet[(size_t(y) * 8 + size_t(x)) * 4 + 3]; };
+  EXPECT_EQ(alpha(2, 1), 255);  // A's top middle
+  EXPECT_EQ(alpha(1, 1), 0);
+  EXPECT_EQ(alpha(5, 2), 0);  // the middle of the 1-wide glyph
+  EXPECT_EQ(sheet[0], 255);
+}
+
+TEST(FontBake, WritesTheCurrentMappingFormExactly) {
+  const std::vector<uint8_t> bytes = fontbake::BuildMapping(Baked(kSmall));
+  std::vector<uint8_t> expected = {'f', 'o', 'n', 't', 1, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0};
+  expected.resize(12 + 56, 0);
+  // clang-format off
+  const std::vector<uint8_t> records = {
+      0x20, 0x00, 0, 0, 0, 0,                    // space: no picture
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // and no cell
+      0, 0, 0, 0, 2, 0, 0, 0,                    // before 0, after 2
+      0x41, 0x00, 3, 0, 0, 0,                    // 'A', 3 wide
+      0, 0, 0x00, 0x3E,                          // uMin 1/8
+      0, 0, 0x00, 0x3E,                          // vMin 1/8
+      0, 0, 0x00, 0x3F,                          // uMax 4/8
+      0, 0, 0x00, 0x3F,                          // vMax 4/8
+      0, 0, 0, 0, 1, 0, 0, 0,                    // before 0, after 1
+      0xE9, 0x00, 1, 0, 0, 0,                    // U+00E9, 1 wide
+      0, 0, 0x20, 0x3F,                          // uMin 5/8
+      0, 0, 0x00, 0x3E,                          // vMin 1/8
+      0, 0, 0x40, 0x3F,                          // uMax 6/8
+      0, 0, 0x00, 0x3F,                          // vMax 4/8
+      0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};       // before -1, after 3
+  // clang-format on
+  expected.insert(expected.end(), records.begin(), records.end());
+  EXPECT_EQ(bytes, expected);
+}
+
+namespace {
+class FontBakeReadBack : public RecordedRenderer {};
+}  // namespace
+
+TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
+  std::ifstream in(trov_test::SourceDir() + "/data/Font_Tahoma_8_256.uv.txt", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  const fontbake::Font baked = Baked(text.str());
+  std::vector<uint8_t> dds;
+  EXPECT_TRUE(fontbake::BuildSheetDDS(baked, dds));
+
+  const std::vector<uint8_t> mapping = fontbake::BuildMapping(baked);
+  NFont font;
+  ASSERT_TRUE(font.LoadMappingFromBytes(mapping.data(), mapping.size(), "shipped"));
+  EXPECT_EQ(font.GetLineHeight(), 8);
+  // Every printable ASCII character has a glyph; capitals are 5 wide and
+  // move the pen 6.
+  for (int c = 32; c < 127; ++c) EXPECT_TRUE(font.glyphMap.exists(uint16_t(c))) << c;
+  const NFontMapping* m = font.glyphMap(uint16_t('M'));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->B, 5.0f);
+  EXPECT_EQ(m->A + m->B + m->C, 6.0f);
+  EXPECT_FLOAT_EQ(m->vMax - m->vMin, 8.0f / 64.0f);
+  float w = 0, h = 0;
+  font.MeasureText_Legacy("Menu", -1, w, h, 1, 1, 0, 0, 1, false);
+  EXPECT_FLOAT_EQ(h, 8.0f);
+  EXPECT_GT(w, 0.0f);
+}

@@ -1,0 +1,263 @@
+#include "tools/fontbake/FontBake.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "engine/renderer/NImage.h"
+#include "tools/ddsconv/DDSConv.h"
+
+namespace fontbake {
+
+namespace {
+
+constexpr int kMetricsSize = 56;
+constexpr int kMaxSide = 4096;
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+  return s.substr(a, b - a);
+}
+
+// One UTF-8 character (or U+XXXX) as a code; false for anything else.
+bool ReadCode(const std::string& word, uint32_t& code) {
+  if (word.size() > 2 && (word[0] == 'U' || word[0] == 'u') && word[1] == '+') {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(word.c_str() + 2, &end, 16);
+    if (*end != 0) return false;
+    code = uint32_t(v);
+    return true;
+  }
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(word.data());
+  const size_t n = word.size();
+  if (n == 1 && b[0] < 0x80) {
+    code = b[0];
+    return true;
+  }
+  if (n == 2 && (b[0] & 0xE0) == 0xC0 && (b[1] & 0xC0) == 0x80) {
+    code = uint32_t(b[0] & 0x1F) << 6 | (b[1] & 0x3F);
+    return code >= 0x80;
+  }
+  if (n == 3 && (b[0] & 0xF0) == 0xE0 && (b[1] & 0xC0) == 0x80 && (b[2] & 0xC0) == 0x80) {
+    code = uint32_t(b[0] & 0x0F) << 12 | uint32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+    return code >= 0x800;
+  }
+  return false;
+}
+
+bool ReadInt(const std::string& word, int& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (*end != 0 || v < -kMaxSide || v > kMaxSide) return false;
+  out = int(v);
+  return true;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t>& out, float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, 4);
+  Put32(out, bits);
+}
+
+}  // namespace
+
+bool Parse(const std::string& text, Font& font, std::string& error) {
+  font = Font();
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  std::set<uint32_t> seen;
+  Glyph* open = nullptr;  // a glyph still taking rows
+  auto fail = [&](const std::string& what) {
+    error = "line " + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  auto addCode = [&](uint32_t code) {
+    if (code > 0xFFFF) return fail("code past U+FFFF");
+    if (!seen.insert(code).second) return fail("code given twice");
+    return true;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';') continue;
+    if (open) {
+      if (line.find_first_not_of("#.") != std::string::npos) return fail("a row holds only '#' and '.'");
+      if (open->rows.empty()) open->width = int(line.size());
+      if (int(line.size()) != open->width) return fail("rows of one glyph are equally wide");
+      open->rows.push_back(line);
+      if (int(open->rows.size()) == font.height) open = nullptr;
+      continue;
+    }
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    if (key == "height") {
+      if (args.size() != 1 || !ReadInt(args[0], font.height) || font.height < 1)
+        return fail("height <pixels>");
+    } else if (key == "sheet") {
+      if (args.size() != 2 || !ReadInt(args[0], font.sheetWidth) || !ReadInt(args[1], font.sheetHeight) ||
+          font.sheetWidth < 1 || font.sheetHeight < 1)
+        return fail("sheet <width> <height>");
+    } else if (key == "space") {
+      Glyph g;
+      int code = 0;
+      if (args.size() != 2 || !ReadInt(args[0], code) || code < 0 || !ReadInt(args[1], g.after))
+        return fail("space <code> <advance>");
+      g.code = uint32_t(code);
+      if (!addCode(g.code)) return false;
+      font.glyphs.push_back(g);
+    } else if (key == "glyph") {
+      if (font.height < 1) return fail("height comes before the first glyph");
+      Glyph g;
+      if (args.empty() || !ReadCode(args[0], g.code))
+        return fail("glyph <character or U+XXXX> [before after]");
+      if (args.size() == 3) {
+        if (!ReadInt(args[1], g.before) || !ReadInt(args[2], g.after))
+          return fail("before and after are numbers");
+      } else if (args.size() != 1) {
+        return fail("glyph <character or U+XXXX> [before after]");
+      }
+      if (!addCode(g.code)) return false;
+      font.glyphs.push_back(g);
+      open = &font.glyphs.back();
+    } else {
+      return fail("unknown directive \"" + key + "\"");
+    }
+  }
+  if (open) return fail("glyph cut short: " + std::to_string(font.height) + " rows each");
+  if (font.height < 1 || font.sheetWidth < 1) return fail("height and sheet are needed");
+  return true;
+}
+
+bool Pack(Font& font, std::string& error) {
+  int x = 1, y = 1;
+  for (Glyph& g : font.glyphs) {
+    if (g.width == 0) continue;
+    if (x + g.width + 1 > font.sheetWidth) {
+      x = 1;
+      y += font.height + 1;
+    }
+    if (x + g.width + 1 > font.sheetWidth || y + font.height + 1 > font.sheetHeight) {
+      error = "the glyphs do not fit a " + std::to_string(font.sheetWidth) + " x " +
+              std::to_string(font.sheetHeight) + " sheet";
+      return false;
+    }
+    g.x = x;
+    g.y = y;
+    x += g.width + 1;
+  }
+  return true;
+}
+
+std::vector<uint8_t> BuildMapping(const Font& font) {
+  std::vector<const Glyph*> sorted;
+  for (const Glyph& g : font.glyphs) sorted.push_back(&g);
+  std::sort(sorted.begin(), sorted.end(), [](const Glyph* a, const Glyph* b) { return a->code < b->code; });
+  std::vector<uint8_t> out = {'f', 'o', 'n', 't'};
+  Put32(out, 1);
+  Put32(out, uint32_t(sorted.size()));
+  Put32(out, uint32_t(font.height));
+  out.resize(out.size() + kMetricsSize - 4, 0);
+  const float w = float(font.sheetWidth), h = float(font.sheetHeight);
+  for (const Glyph* g : sorted) {
+    out.push_back(uint8_t(g->code));
+    out.push_back(uint8_t(g->code >> 8));
+    Put32(out, uint32_t(g->width));
+    PutFloat(out, float(g->x) / w);
+    PutFloat(out, float(g->y) / h);
+    PutFloat(out, float(g->x + g->width) / w);
+    // A glyph without a picture has no cell.
+    PutFloat(out, g->width > 0 ? float(g->y + font.height) / h : 0.0f);
+    Put32(out, uint32_t(g->before));
+    Put32(out, uint32_t(g->after));
+  }
+  return out;
+}
+
+std::vector<uint8_t> BuildSheet(const Font& font) {
+  std::vector<uint8_t> pixels(size_t(font.sheetWidth) * size_t(font.sheetHeight) * 4, 0);
+  for (const Glyph& g : font.glyphs) {
+    for (int r = 0; r < int(g.rows.size()); ++r) {
+      for (int c = 0; c < g.width; ++c) {
+        uint8_t* p = &pixels[(size_t(g.y + r) * size_t(font.sheetWidth) + size_t(g.x + c)) * 4];
+        // Clear pixels are white too, so filtering never darkens an edge.
+        p[0] = p[1] = p[2] = 255;
+        p[3] = g.rows[size_t(r)][size_t(c)] == '#' ? 255 : 0;
+      }
+    }
+  }
+  // The rest of the sheet is clear white as well.
+  for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+  return pixels;
+}
+
+bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out) {
+  const std::vector<uint8_t> pixels = BuildSheet(font);
+  NImage image;
+  if (!image.init(font.sheetWidth, font.sheetHeight, 4, -1)) return false;
+  for (int y = 0; y < font.sheetHeight; ++y) {
+    for (int x = 0; x < font.sheetWidth; ++x) {
+      const uint8_t* p = &pixels[(size_t(y) * size_t(font.sheetWidth) + size_t(x)) * 4];
+      image.setPixel(x, y, NColor8(p[0], p[1], p[2], p[3]));
+    }
+  }
+  return ddsconv::BuildDDS(image, ddsconv::Format::RGBA, false, out);
+}
+
+namespace {
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path, "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    std::fprintf(stderr, "fontbake: cannot write %s\n", path);
+    std::remove(path);
+  }
+  return ok;
+}
+}  // namespace
+
+int Run(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n");
+    return 2;
+  }
+  FILE* in = std::fopen(argv[1], "rb");
+  if (!in) {
+    std::fprintf(stderr, "fontbake: cannot read %s: %s\n", argv[1], std::strerror(errno));
+    return 1;
+  }
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) text.append(chunk, n);
+  std::fclose(in);
+
+  Font font;
+  std::string error;
+  if (!Parse(text, font, error) || !Pack(font, error)) {
+    std::fprintf(stderr, "fontbake: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> sheet;
+  if (!BuildSheetDDS(font, sheet)) {
+    std::fprintf(stderr, "fontbake: %s: the sheet could not be encoded\n", argv[1]);
+    return 1;
+  }
+  if (!WriteFile(argv[2], BuildMapping(font)) || !WriteFile(argv[3], sheet)) return 1;
+  return 0;
+}
+
+}  // namespace fontbake

@@ -1,0 +1,59 @@
+#pragma once
+// Bakes a pixel font drawn as text into the engine's glyph mapping (".uv",
+// current form with 16-bit codes) and its texture sheet (".dds", white ink
+// whose alpha is the coverage). The data build turns every "<name>.uv.txt"
+// into "<name>.uv" and "<name>.dds".
+//
+// A source has one directive per line; ';' starts a comment line.
+//
+//   height 8            line height in pixels: every glyph has this many rows
+//   sheet 128 64        size of the texture sheet in pixels
+//   space 32 4          a code drawn as nothing that moves the pen 4 pixels
+//   glyph A [before after]
+//   .###.               then `height` rows of '#' (ink) and '.' (clear), all
+//   #...#               as wide as the picture; before and after are the
+//   ...                 pixels left clear around it (0 and 1 by default)
+//
+// The glyph is named by the one character after "glyph " (UTF-8) or as
+// U+XXXX. Pictures are packed left to right, top to bottom, one pixel apart;
+// sheet row 0 is the top of the picture.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fontbake {
+
+struct Glyph {
+  uint32_t code = 0;
+  int before = 0;  // A
+  int after = 1;   // C
+  int width = 0;   // B; 0 for a space
+  std::vector<std::string> rows;
+  // Where packing put the picture.
+  int x = 0, y = 0;
+};
+
+struct Font {
+  int height = 0;
+  int sheetWidth = 0, sheetHeight = 0;
+  std::vector<Glyph> glyphs;  // in source order
+};
+
+// False with a message naming the line for anything malformed: a repeated
+// code, a row of another width or with other characters, a missing row, a
+// code past U+FFFF.
+bool Parse(const std::string& text, Font& font, std::string& error);
+// Places every picture on the sheet; false when they do not fit.
+bool Pack(Font& font, std::string& error);
+// The ".uv" bytes: records in ascending code order.
+std::vector<uint8_t> BuildMapping(const Font& font);
+// The sheet as 32-bit pixels, top row first, red green blue alpha each.
+std::vector<uint8_t> BuildSheet(const Font& font);
+// The ".dds" bytes of the sheet.
+bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out);
+
+// fontbake <source.uv.txt> <out.uv> <out.dds>; the process exit code.
+int Run(int argc, char** argv);
+
+}  // namespace fontbake

@@ -1,0 +1,3 @@
+#include "tools/fontbake/FontBake.h"
+
+int main(int argc, char** argv) { return fontbake::Run(argc, argv); }

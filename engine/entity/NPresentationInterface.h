@@ -69,7 +69,8 @@ class NPresentationInterface {
   // Requests to the animation component related to object; each passes on
   // to the entities hard-attached to it. Nothing without one.
   // Plays the sequence; a rate above 0 replaces its rate.
-  virtual void PlayAnimation(NRTTIBase* /*object*/, NHashedString /*sequence*/, bool /*rewind*/, float /*rate*/) {}
+  virtual void PlayAnimation(NRTTIBase* /*object*/, NHashedString /*sequence*/, bool /*rewind*/,
+                             float /*rate*/) {}
   // Stops it; when nothing plays any more, the default sequence plays.
   virtual void StopAnimation(NRTTIBase* /*object*/, NHashedString /*sequence*/, bool /*rewind*/) {}
   // Stops every sequence that does not start playing by itself.

@@ -140,7 +140,8 @@ void NDefaultActionCallbacks::Act_Init(const Tokens& tokens, NHandle self, NHand
 }
 
 void NDefaultActionCallbacks::Act_Clear(const Tokens& tokens, NHandle self, NHandle other) {
-  if (NEntity* entity = EntityAt(tokens, 1, self, other)) NLogicCore::ClearDataFromHandle(entity->GetHandle());
+  if (NEntity* entity = EntityAt(tokens, 1, self, other))
+    NLogicCore::ClearDataFromHandle(entity->GetHandle());
 }
 
 void NDefaultActionCallbacks::Act_RunFunction(const Tokens& tokens, NHandle self, NHandle other) {

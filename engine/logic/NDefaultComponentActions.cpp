@@ -93,7 +93,8 @@ void NDefaultActionCallbacks::Act_HealCap(const Tokens& tokens, NHandle self, NH
   if (!health || !entity) return;
   const GenericData change = ValueOrZero(tokens, 2, self, other);
   int maximum = 0;
-  if (health->GetMaxHealth(entity, maximum)) health->SetMaxHealth(entity, AddClamped(maximum, change.GetInt()));
+  if (health->GetMaxHealth(entity, maximum))
+    health->SetMaxHealth(entity, AddClamped(maximum, change.GetInt()));
   if (tokens.size() <= 3) return;
   // The rest is a heal whose amount is the fourth word: "max" there heals
   // to the new maximum.
@@ -110,7 +111,8 @@ void NDefaultActionCallbacks::Act_Pickup(const Tokens&, NHandle self, NHandle ot
 
 void NDefaultActionCallbacks::Act_InitDialog(const Tokens& tokens, NHandle self, NHandle other) {
   NRTTIBase* provider = self;
-  NRTTIBase* consumer = tokens.size() >= 2 ? EntityAt(tokens, 1, self, other) : static_cast<NRTTIBase*>(other);
+  NRTTIBase* consumer =
+      tokens.size() >= 2 ? EntityAt(tokens, 1, self, other) : static_cast<NRTTIBase*>(other);
   if (NInteractionInterface::Instance && provider && consumer)
     NInteractionInterface::Instance->InitDialog(provider, consumer);
 }
@@ -130,7 +132,8 @@ void NDefaultActionCallbacks::Act_Anim(const Tokens& tokens, NHandle self, NHand
     presentation->StopAllAnimations(entity, tokens.size() > 3 ? tokens[3].GetBool() : true);
   } else if (KeywordAt(tokens, 2, "stopallandplay")) {
     if (hasSequence)
-      presentation->StopAllAnimationsAndPlay(entity, sequence, tokens.size() > 4 ? tokens[4].GetBool() : false);
+      presentation->StopAllAnimationsAndPlay(entity, sequence,
+                                             tokens.size() > 4 ? tokens[4].GetBool() : false);
   }
 }
 
@@ -182,7 +185,8 @@ void NDefaultActionCallbacks::Act_Rest(const Tokens&, NHandle self, NHandle othe
   if (primitive && !(primitive->GetCollisionFilterType() & kRestFilterBit)) return;
   NRTTIBase* object = self;
   if (NPhysicsComponent* physics = Resolve<NPhysicsComponent>(object)) physics->bPhysicsDisabled = true;
-  if (NPresentationInterface::Instance && object) NPresentationInterface::Instance->SetShadowStatic(object, true);
+  if (NPresentationInterface::Instance && object)
+    NPresentationInterface::Instance->SetShadowStatic(object, true);
 }
 
 void NDefaultActionCallbacks::Act_ZeroMovement(const Tokens&, NHandle self, NHandle) {
@@ -197,7 +201,8 @@ void NDefaultActionCallbacks::Act_ZeroMovement(const Tokens&, NHandle self, NHan
 void NDefaultActionCallbacks::Act_SetPalette(const Tokens& tokens, NHandle self, NHandle) {
   NRTTIBase* object = self;
   if (!NPresentationInterface::Instance || !object || tokens.size() < 2) return;
-  NPresentationInterface::Instance->SetSubpalette(object, NameAt(tokens, 1), KeywordAt(tokens, 2, "override"));
+  NPresentationInterface::Instance->SetSubpalette(object, NameAt(tokens, 1),
+                                                  KeywordAt(tokens, 2, "override"));
 }
 
 void NDefaultActionCallbacks::Act_AI(const Tokens& tokens, NHandle self, NHandle other) {

@@ -24,7 +24,9 @@ bool SubsystemPresent(NQueryHandler handler) {
   return true;
 }
 
-NPhysicsComponent* SelfPhysics(NHandle self) { return Resolve<NPhysicsComponent>(static_cast<NRTTIBase*>(self)); }
+NPhysicsComponent* SelfPhysics(NHandle self) {
+  return Resolve<NPhysicsComponent>(static_cast<NRTTIBase*>(self));
+}
 
 }  // namespace
 
@@ -34,6 +36,7 @@ void NDefaultQueryCallbacks::TryInitMap() {
     const char* name;
     NQueryHandler handler;
   };
+  // clang-format off
   static const Row kRows[] = {
       {"data", &Que_Data},
       {"canspawn", &Que_CanSpawn},
@@ -42,11 +45,12 @@ void NDefaultQueryCallbacks::TryInitMap() {
       {"grounded", &Que_Grounded},
       {"roll", &Que_Roll},
   };
+  // clang-format on
   for (const Row& row : kRows) TagMap.insert(row.handler, NHashedString(row.name, false));
 }
 
-bool NDefaultQueryCallbacks::DefaultQuery(bool& result, const NHashedString& name, const NUtilVector<NString>& tokens,
-                                          NHandle self, NHandle other) {
+bool NDefaultQueryCallbacks::DefaultQuery(bool& result, const NHashedString& name,
+                                          const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
   TryInitMap();
   const NQueryHandler* handler = TagMap(name);
   if (!handler || !*handler || !SubsystemPresent(*handler)) return false;

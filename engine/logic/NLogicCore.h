@@ -111,5 +111,6 @@ class NLogicCore {
   // operator; further tokens are ignored.
   static bool QueryOperator(const NUtilVector<NString>& tokens, NHandle self, NHandle other);
   // The same comparison read from the three tokens that start at first.
-  static bool QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self, NHandle other);
+  static bool QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self,
+                              NHandle other);
 };

@@ -84,7 +84,8 @@ bool NLogicCore::QueryOperator(const NUtilVector<NString>& tokens, NHandle self,
   return QueryOperatorAt(tokens, 0, self, other);
 }
 
-bool NLogicCore::QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self, NHandle other) {
+bool NLogicCore::QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self,
+                                 NHandle other) {
   if (tokens.size() < 3 || first > tokens.size() - 3) return false;
   const NHashedString op = tokens[first + 1].GetHashed(false);
   GenericData left;

@@ -131,7 +131,7 @@ TEST_F(ActionsTest, EngineNamesNeverReachTheGameWhileOtherNamesDo) {
 
 TEST_F(ActionsTest, GameplayActionsAreLeftToTheGameUntilTheirSeamIsRegistered) {
   NEntity* self = Make({});
-  const char* kTexts[] = {"damage Self 1", "heal Self 1", "healcap Self 1", "spawn Self",    "respawn Self",
+  const char* kTexts[] = {"damage Self 1", "heal Self 1", "healcap Self 1", "spawn Self",  "respawn Self",
                           "pickup",        "initdialog",  "trycollect",     "ai Self turn"};
   for (const char* text : kTexts) Run(text, self);
   EXPECT_EQ(GameSaw(), (std::vector<std::string>{"damage", "heal", "healcap", "spawn", "respawn", "pickup",
@@ -201,9 +201,9 @@ TEST_F(ActionsTest, VariableActionsChangeTheNamedEntitysVariableByItsType) {
 }
 
 TEST_F(ActionsTest, AMissingWordIsEmptyNeverTheWordOfAnEarlierText) {
-  NEntity* self = Make({Node("Data", {}, {Datum("a", "Int", "1")}),
-                        Node("Timer", {}, {Node("Timer", {{"Name", "Cooldown"}, {"Duration", "2"}})}),
-                        Node("Delete")});
+  NEntity* self =
+      Make({Node("Data", {}, {Datum("a", "Int", "1")}),
+            Node("Timer", {}, {Node("Timer", {{"Name", "Cooldown"}, {"Duration", "2"}})}), Node("Delete")});
   logic_test::RecordingPresentation presentation;
   // Each longer text leaves its words in the token list's storage; the
   // shorter text after it must not take them for its own.
@@ -221,8 +221,9 @@ TEST_F(ActionsTest, AMissingWordIsEmptyNeverTheWordOfAnEarlierText) {
   EXPECT_EQ(Describe(self, "a"), "Int 6");
   EXPECT_FALSE(self->GetComponent<NTimerComponent>()->Timers[NHashedString("Cooldown")].Active);
   // The deletion hides the entity as it marks it.
-  EXPECT_EQ(presentation.calls, (std::vector<std::string>{"play walk rewind=0 rate=-1", "stopallandplay walk rewind=0",
-                                                          "override red", "hide"}));
+  EXPECT_EQ(presentation.calls,
+            (std::vector<std::string>{"play walk rewind=0 rate=-1", "stopallandplay walk rewind=0",
+                                      "override red", "hide"}));
   NDeleteComponent* deletion = self->GetComponent<NDeleteComponent>();
   EXPECT_TRUE(deletion->deleted);
   EXPECT_FALSE(deletion->permanent);
@@ -277,6 +278,7 @@ TEST_F(ActionsTest, DeleteIsForGoodOnlyWhenTheModeBeginsWithPerm) {
     bool deleted;
     bool permanent;
   };
+  // clang-format off
   const Case kCases[] = {
       {"delete Self permanently", "true", true, true},
       {"delete Self PERM", "true", true, true},
@@ -287,6 +289,7 @@ TEST_F(ActionsTest, DeleteIsForGoodOnlyWhenTheModeBeginsWithPerm) {
       {"delete Self perm", "false", false, false},
       {"delete Other perm", "true", false, false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     NEntity* self = Make({Node("Delete", {{"Deletable", c.deletable}})});
@@ -468,9 +471,11 @@ TEST_F(ActionsTest, RenderShowsAndHidesTheNamedEntity) {
 // ---- Physics ----
 
 TEST_F(ActionsTest, CollisionSwitchesTheNamedEntitysPrimitives) {
-  NEntity* self = Make({physics_test::Spatial(0, 0),
-                        Node("Collision", {}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})})});
-  NCollisionInterface* body = self->GetComponent<NCollisionComponent>()->GetPrimitiveByName(NHashedString("Body"));
+  NEntity* self =
+      Make({physics_test::Spatial(0, 0),
+            Node("Collision", {}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})})});
+  NCollisionInterface* body =
+      self->GetComponent<NCollisionComponent>()->GetPrimitiveByName(NHashedString("Body"));
   ASSERT_NE(body, nullptr);
   struct Step {
     const char* text;
@@ -488,8 +493,9 @@ TEST_F(ActionsTest, CollisionSwitchesTheNamedEntitysPrimitives) {
 }
 
 TEST_F(ActionsTest, PhysicsActionsSetTheirFlagsOnTheRightEntity) {
-  NEntity* self = Make({physics_test::Spatial(0, 0),
-                        physics_test::Physics({physics_test::Constants({{"Name", "Fast"}, {"FootSpeed", "90"}})})});
+  NEntity* self =
+      Make({physics_test::Spatial(0, 0),
+            physics_test::Physics({physics_test::Constants({{"Name", "Fast"}, {"FootSpeed", "90"}})})});
   NEntity* other = Make({physics_test::Physics({})});
   NPhysicsComponent* mine = self->GetComponent<NPhysicsComponent>();
   NPhysicsComponent* theirs = other->GetComponent<NPhysicsComponent>();
@@ -509,8 +515,11 @@ TEST_F(ActionsTest, PhysicsActionsSetTheirFlagsOnTheRightEntity) {
     const char* text;
     bool suppressed;
   };
-  const Step kSteps[] = {{"suppressphysics true", true},   {"suppressphysics 0", false}, {"suppressphysics yes", true},
-                         {"suppressphysics", true},        {"suppressphysics off", false}};
+  const Step kSteps[] = {{"suppressphysics true", true},
+                         {"suppressphysics 0", false},
+                         {"suppressphysics yes", true},
+                         {"suppressphysics", true},
+                         {"suppressphysics off", false}};
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.text);
     Run(step.text, self, other);
@@ -538,8 +547,8 @@ TEST_F(ActionsTest, ZeroMovementStopsSelfWhereItIsDrawn) {
 
 TEST_F(ActionsTest, RestIsRefusedOnlyByAPrimitiveWithoutTheRestBit) {
   logic_test::RecordingPresentation presentation;
-  NEntity* floor =
-      Make({physics_test::Spatial(0, 40), Node("Collision", {}, {physics_test::BoxPrimitive("Floor", 64, 4)})});
+  NEntity* floor = Make(
+      {physics_test::Spatial(0, 40), Node("Collision", {}, {physics_test::BoxPrimitive("Floor", 64, 4)})});
   NCollisionInterface* primitive =
       floor->GetComponent<NCollisionComponent>()->GetPrimitiveByName(NHashedString("Floor"));
   ASSERT_NE(primitive, nullptr);
@@ -562,7 +571,8 @@ TEST_F(ActionsTest, RestIsRefusedOnlyByAPrimitiveWithoutTheRestBit) {
     primitive->SetCollisionFilterType(c.filter);
     Run("rest", self, c.other);
     EXPECT_EQ(self->GetComponent<NPhysicsComponent>()->bPhysicsDisabled, c.rests);
-    EXPECT_EQ(presentation.calls, c.rests ? std::vector<std::string>{"shadow static"} : std::vector<std::string>{});
+    EXPECT_EQ(presentation.calls,
+              c.rests ? std::vector<std::string>{"shadow static"} : std::vector<std::string>{});
   }
   // Without physics the shadow still freezes.
   presentation.Clear();
@@ -676,7 +686,8 @@ TEST_F(ActionsTest, TryCollectRunsOnCollectedOnlyForACollectableMeetingACollecto
     interaction.collects.clear();
     interaction.collects[self] = {self->GetComponent<NDataComponent>(), c.selfCollectable, c.selfCollector};
     if (c.otherHasCollect)
-      interaction.collects[other] = {other->GetComponent<NDataComponent>(), c.otherCollectable, c.otherCollector};
+      interaction.collects[other] = {other->GetComponent<NDataComponent>(), c.otherCollectable,
+                                     c.otherCollector};
     Run("trycollect", self, other);
     EXPECT_EQ(Describe(self, "collected"), "Int " + std::to_string(c.collected));
   }

@@ -174,6 +174,7 @@ TEST_F(QueriesTest, RollSucceedsForTheShareOfDrawsBelowTheChance) {
     const char* text;
     int successes;
   };
+  // clang-format off
   const Case kCases[] = {
       {"roll Self Loot 0.25", 100},
       {"roll Self Loot 0.5", 200},
@@ -182,6 +183,7 @@ TEST_F(QueriesTest, RollSucceedsForTheShareOfDrawsBelowTheChance) {
       {"roll Self Loot 1", kDraws},
       {"roll Self Loot lots", 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     rng.Clear();

@@ -125,7 +125,9 @@ class RecordingPresentation : public NPresentationInterface,
   void StopAllAnimationsAndPlay(NRTTIBase* object, NHashedString sequence, bool rewind) override {
     Note(object, "stopallandplay " + Lower(sequence) + " rewind=" + std::to_string(rewind));
   }
-  void SetShadowStatic(NRTTIBase* object, bool on) override { Note(object, on ? "shadow static" : "shadow free"); }
+  void SetShadowStatic(NRTTIBase* object, bool on) override {
+    Note(object, on ? "shadow static" : "shadow free");
+  }
 };
 
 class RecordingAI : public NAIInterface, public Registered<NAIInterface>, public CallLog {

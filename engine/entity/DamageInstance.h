@@ -9,6 +9,15 @@
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NVecMath.h"
 
+// The record's three handles by role; damage rules in definitions name them
+// "Instigator", "Causer" and "Target".
+enum EDamageRole : int32_t {
+  DamageRole_None = 0,
+  DamageRole_Instigator = 1,
+  DamageRole_Causer = 2,
+  DamageRole_Target = 3,
+};
+
 struct DamageInstance {
   // The one ultimately responsible.
   NHandle Instigator;

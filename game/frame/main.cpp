@@ -2,6 +2,7 @@
 // object exists, so start-up finds every folder in place.
 
 #include "engine/audio/NAudioServices.h"
+#include "engine/gameplay/NGameplayServices.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
   NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
+  NGameplayServices::Install();
   return VorlikMain(argc, argv);
 }

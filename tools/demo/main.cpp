@@ -17,6 +17,7 @@
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/gameplay/NGameplayServices.h"
 #include "engine/input/NCachedControlString.h"
 #include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
@@ -266,6 +267,7 @@ void InstallDemoServices() {
   NPresentationServices::Install();
   NUIServices::Install();
   NAudioServices::Install();
+  NGameplayServices::Install();
 }
 
 NBaseGame* NewDemoGame() { return new DemoGame; }

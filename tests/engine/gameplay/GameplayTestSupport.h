@@ -1,0 +1,130 @@
+#pragma once
+// Shared by the gameplay tests: the folders started as the program starts
+// them, entities built from definition children and finished as the factory
+// finishes them, and a game object that supplies the render time, the player,
+// the camera and the fixed-time seed.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/app/NBaseGame.h"
+#include "engine/core/NCore.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NEntityGameHooks.h"
+#include "engine/gameplay/NGameplayServices.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "engine/present2d/NAnimComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/present2d/NSpriteComponent.h"
+#include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/engine/entity/FactoryTestSupport.h"
+#include "tests/engine/logic/LogicTestSupport.h"
+
+namespace gameplay_test {
+
+using entity_test::Action;
+using entity_test::KeyList;
+using entity_test::Node;
+
+inline NHashedString H(const char* text) { return NHashedString(text); }
+
+inline NDefFileNode Event(const char* name, std::initializer_list<NDefFileNode> steps) {
+  NDefFileNode event = Node("Event", {{"Name", name}});
+  for (const NDefFileNode& step : steps) event.AddChild(step);
+  return event;
+}
+
+namespace detail {
+// What a game object's construction replaces, taken before it runs.
+struct SavedInstances {
+  NCore* core = NCore::Instance;
+  NEntityGameHooks* hooks = NEntityGameHooks::Instance;
+};
+}  // namespace detail
+
+// The running game object while it lives. It leaves the entity hooks to
+// whoever had them.
+class TestGame : private detail::SavedInstances, public NBaseGame {
+ public:
+  TestGame() {
+    NCore::Instance = this;
+    NEntityGameHooks::SetInstance(hooks);
+  }
+  ~TestGame() override { NCore::Instance = core; }
+  TestGame(const TestGame&) = delete;
+  TestGame& operator=(const TestGame&) = delete;
+
+  NHandle GetPlayerHandle() override { return Player; }
+  unsigned int GetFixedTimeSeed() override { return FixedTimeSeed; }
+  NCamera* GetDefaultCameraForComponents() override { return Camera; }
+
+  NHandle Player;
+  unsigned int FixedTimeSeed = 0;
+  NCamera* Camera = nullptr;
+};
+
+// The physics, logic, 2D component tags and gameplay installed; the logic's
+// chains are put back afterwards; entities made here are deleted with the
+// test.
+class GameplayTest : public logic_test::LogicTest {
+ protected:
+  void SetUp() override {
+    entity_test::RegisterEngineCallbacks();
+    NPhysicsServices::Install();
+    NLogicServices::Install();
+    NDefaultCreationCallbacks::RegisterComponentClass<NRenderableComponent>();
+    NDefaultCreationCallbacks::RegisterComponentClass<NSpriteComponent>();
+    NDefaultCreationCallbacks::RegisterComponentClass<NAnimComponent>();
+    NGameplayServices::Install();
+  }
+  void TearDown() override {
+    while (!made_.empty()) Destroy(made_.back());
+    NGameplayServices::Release();
+    NLogicServices::Release();
+    NSpriteComponent::SubPalMap.clear();
+  }
+
+  // An entity whose components come from the given definition children,
+  // finished as a built entity is: post-load in component priority order.
+  NEntity* Make(std::initializer_list<NDefFileNode> components) {
+    NDefFileNode root;
+    for (const NDefFileNode& component : components) root.AddChild(component);
+    NEntity* entity = new NEntity;
+    NDefinitionApplicator::ApplyDefinitionRoot(entity, root);
+    NEntityFactory::ListEntity(entity, NEntityFactory::kNoGUID);
+    NEntityFactory::PostBuildEntity(entity, NHashedString(), NHandle());
+    made_.push_back(entity);
+    return entity;
+  }
+
+  void Destroy(NEntity* entity) {
+    for (size_t i = 0; i < made_.size(); ++i)
+      if (made_[i] == entity) made_.erase(made_.begin() + long(i));
+    NEntityFactory::UnlistEntity(entity);
+    delete entity;
+  }
+
+  // A sub-palette of the registry, by its three colour keys.
+  static void DefineSubpalette(const char* name, uint32_t red, uint32_t green, uint32_t blue) {
+    NSubpalette keys;
+    keys.red = red;
+    keys.green = green;
+    keys.blue = blue;
+    NSpriteComponent::SubPalMap.insert(keys, H(name));
+  }
+
+  TestGame game;
+
+ private:
+  std::vector<NEntity*> made_;
+};
+
+}  // namespace gameplay_test

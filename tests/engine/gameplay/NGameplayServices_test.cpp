@@ -1,0 +1,133 @@
+// The gameplay folder in place: its tags make its components, and the
+// engine's health seam (which the physics and the logic's health actions go
+// through) reaches the health that governs an entity.
+#include <gtest/gtest.h>
+
+#include "engine/entity/NHealthInterface.h"
+#include "engine/gameplay/NAllegianceComponent.h"
+#include "engine/gameplay/NGameplayServices.h"
+#include "engine/gameplay/NGodModeComponent.h"
+#include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NManaComponent.h"
+#include "engine/gameplay/NShieldComponent.h"
+#include "engine/logic/NDataComponent.h"
+#include "engine/physics/NBasingComponent.h"
+#include "engine/physics/NCollisionResult.h"
+#include "tests/engine/gameplay/GameplayTestSupport.h"
+
+namespace {
+
+using gameplay_test::Action;
+using gameplay_test::Event;
+using gameplay_test::H;
+using gameplay_test::Node;
+
+class GameplayServices : public gameplay_test::GameplayTest {
+ protected:
+  // A boss whose weak point hangs on it, both on the enemy side.
+  void MakeBoss() {
+    boss = Make({Node("Health", {{"Max", "10"}, {"Default", "10"}, {"Boss", "true"}, {"Freeze", "true"}}),
+                 Node("Allegiance", {{"Name", "Enemy"}}), Node("Basing"), Node("Sprite")});
+    weakPoint = Make({Node("Health", {{"WeakPoint", "true"}}), Node("Allegiance", {{"Name", "Enemy"}}),
+                      Node("Basing"), Node("Attachment")});
+    weakPoint->GetComponent<NBasingComponent>()->TryBaseOn(boss->GetHandle());
+  }
+  // A player-side entity whose "OnStrike" runs the given actions at "Other".
+  NEntity* Dealer(std::initializer_list<const char*> actions) {
+    NDefFileNode strike = Event("OnStrike", {});
+    for (const char* text : actions) strike.AddChild(Action(text));
+    return Make({Node("Allegiance", {{"Name", "Player"}}), Node("Data", {}, {strike})});
+  }
+  static void Strike(NEntity* dealer, NEntity* target) {
+    dealer->GetComponent<NDataComponent>()->RunEvent(H("OnStrike"), dealer->GetHandle(), target->GetHandle());
+  }
+
+  NEntity* boss = nullptr;
+  NEntity* weakPoint = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
+  struct Case {
+    const char* tag;
+    NHashedString className;
+  };
+  const Case kCases[] = {
+      {"Health", NHealthComponent::StaticGetClassName()},
+      {"Mana", NManaComponent::StaticGetClassName()},
+      {"God", NGodModeComponent::StaticGetClassName()},
+      {"GodMode", NGodModeComponent::StaticGetClassName()},
+      {"Shield", NShieldComponent::StaticGetClassName()},
+      {"Allegiance", NAllegianceComponent::StaticGetClassName()},
+      {"alleg", NAllegianceComponent::StaticGetClassName()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tag);
+    NEntity entity;
+    NDefinedComponent* made = NDefaultCreationCallbacks::DefaultCreation(&entity, H(c.tag));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetClassName(), c.className);
+    // Asked again (the applicator asks twice), the same component.
+    EXPECT_EQ(NDefaultCreationCallbacks::DefaultCreation(&entity, H(c.tag)), made);
+  }
+  EXPECT_NE(NHealthInterface::Instance, nullptr);
+
+  NGameplayServices::Release();
+  EXPECT_EQ(NHealthInterface::Instance, nullptr);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tag);
+    NEntity entity;
+    EXPECT_EQ(NDefaultCreationCallbacks::DefaultCreation(&entity, H(c.tag)), nullptr);
+  }
+  // Installing twice registers nothing twice.
+  NGameplayServices::Install();
+  NGameplayServices::Install();
+  NEntity entity;
+  EXPECT_NE(NDefaultCreationCallbacks::DefaultCreation(&entity, H("Health")), nullptr);
+}
+
+TEST_F(GameplayServices, HealthActionsFromADefinitionEventReachTheBodyBehindAWeakPoint) {
+  MakeBoss();
+  NHealthComponent* bossHealth = boss->GetComponent<NHealthComponent>();
+  NHealthComponent* weakHealth = weakPoint->GetComponent<NHealthComponent>();
+
+  // Struck directly, the boss takes nothing; through its weak point it does.
+  Strike(Dealer({"damage Other 3"}), boss);
+  EXPECT_EQ(bossHealth->Health, 10);
+  Strike(Dealer({"damage Other 3"}), weakPoint);
+  EXPECT_EQ(bossHealth->Health, 7);
+  EXPECT_EQ(weakHealth->Health, 1);
+  EXPECT_EQ(bossHealth->MyHurtState, HurtState_Hurt);
+
+  Strike(Dealer({"heal Other 1"}), weakPoint);
+  EXPECT_EQ(bossHealth->Health, 8);
+  Strike(Dealer({"healcap Other 2 max"}), weakPoint);
+  EXPECT_EQ(bossHealth->MaxHealth, 12);
+  EXPECT_EQ(bossHealth->Health, 12);
+  EXPECT_EQ(weakHealth->MaxHealth, 1);
+}
+
+TEST_F(GameplayServices, ThePhysicsSeesTheGoverningHealthHoldMotionAndEndKnockback) {
+  MakeBoss();
+  NHealthInterface* seam = NHealthInterface::Instance;
+  ASSERT_NE(seam, nullptr);
+  NHealthComponent* bossHealth = boss->GetComponent<NHealthComponent>();
+  EXPECT_FALSE(seam->SuppressMotion(weakPoint));
+  // A frozen boss stands still while hurt, and so does what hangs on it.
+  bossHealth->SetHurtState(HurtState_Hurt);
+  EXPECT_TRUE(seam->SuppressMotion(boss));
+  EXPECT_TRUE(seam->SuppressMotion(weakPoint));
+  EXPECT_FALSE(seam->SuppressMotion(Make({Node("Spatial")})));
+
+  bossHealth->KnockbackSpeed = 50.0f;
+  NCollisionResult wall;
+  wall.Normal = NVec3(-1.0f, 0.0f, 0.0f);
+  seam->ConditionalKillKnockback(weakPoint, wall);
+  EXPECT_EQ(bossHealth->KnockbackSpeed, 0.0f);
+
+  int maximum = 0;
+  EXPECT_TRUE(seam->GetMaxHealth(weakPoint, maximum));
+  EXPECT_EQ(maximum, 10);
+  EXPECT_FALSE(seam->GetMaxHealth(Make({Node("Spatial")}), maximum));
+}

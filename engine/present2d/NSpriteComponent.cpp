@@ -212,6 +212,25 @@ void NSpriteComponent::UploadSubPalAtlas(NDefFileNode const& node, NImage const&
   }
 }
 
+bool NSpriteComponent::LoadSubPalAtlas(const char* definition) {
+  NDefFile file;
+  if (!file.LoadCooked(definition)) return false;
+  const NDefFileNode& list = file.Root.GetChildByName(K().subpalettes);
+  static const NHashedString kAtlas("Atlas");
+  const NString& atlasName = list.GetKeyValue(kAtlas);
+  if (list.Null || atlasName.length == 0) {
+    NLog("NSpriteComponent: \"%s\" names no sub-palette atlas", definition ? definition : "");
+    return false;
+  }
+  NImage atlas;
+  if (!atlas.loadBMP(atlasName.text)) {
+    NLog("NSpriteComponent: sub-palette atlas \"%s\" of \"%s\" not read", atlasName.text, definition);
+    return false;
+  }
+  UploadSubPalAtlas(file.Root, atlas);
+  return true;
+}
+
 void NSpriteComponent::PrepareTextureForSubpalette(NImage& image) {
   const int size = image.palette ? image.paletteSize : 0;
   if (size < 33)

@@ -67,6 +67,10 @@ class NSpriteComponent : public NSerialComponent, public NShaderParamInformant {
   // Rebuilds the registry from the "Subpalette" children of the node's first
   // "Subpalettes" child: three adjacent atlas pixels from (X, Y) each.
   static void UploadSubPalAtlas(NDefFileNode const& node, NImage const& atlas);
+  // Rebuilds the registry from a cooked definition of that form whose
+  // "Subpalettes" child names its atlas picture (a BMP) under "Atlas". False,
+  // logged and with the registry as it was, when either cannot be read.
+  static bool LoadSubPalAtlas(const char* definition);
   // The sheet-loading callback: palette entries 0, 16 and 32 become pure red,
   // green and blue, their fourth bytes kept. Entries the palette lacks are
   // left alone.

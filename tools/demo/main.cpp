@@ -29,8 +29,6 @@
 #include "engine/present2d/NPresentationServices.h"
 #include "engine/present2d/NSprite.h"
 #include "engine/present2d/NSpriteComponent.h"
-#include "engine/present2d/NSubPalMgr.h"
-#include "engine/renderer/NImage.h"
 #include "engine/renderer/NMaterial.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
@@ -46,39 +44,10 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-// The demo's sub-palettes: three master-palette colours each, by column and row.
-struct DemoSubpalette {
-  const char* name;
-  int slots[3][2];
-};
-const DemoSubpalette kSubpalettes[] = {{"Ember", {{3, 3}, {2, 2}, {1, 0}}},
-                                       {"Frost", {{8, 3}, {9, 2}, {10, 0}}},
-                                       {"Moss", {{5, 3}, {6, 1}, {6, 0}}},
-                                       {"Dusk", {{12, 3}, {11, 2}, {11, 0}}}};
+// The sub-palettes the creature takes in turn, from the engine's atlas
+// ("Subpalettes.ndd").
+const char* const kSubpalettes[] = {"Ember", "Frost", "Moss", "Dusk"};
 constexpr int kSubpaletteCount = int(sizeof kSubpalettes / sizeof kSubpalettes[0]);
-
-// An atlas image and its definition, as a campaign would ship them.
-void UploadDemoAtlas() {
-  NSubPalMgr* palette = NSubPalMgr::GetInstance();
-  NImage atlas;
-  if (!atlas.init(3 * kSubpaletteCount, 1, 3, -1)) return;
-  NDefFileNode root, list;
-  list.Name = H("Subpalettes");
-  for (int i = 0; i < kSubpaletteCount; ++i) {
-    for (int slot = 0; slot < 3; ++slot) {
-      const int* at = kSubpalettes[i].slots[slot];
-      atlas.setPixel(3 * i + slot, 0, palette->byteColors[at[1] * NSubPalMgr::kColumns + at[0]]);
-    }
-    NDefFileNode entry;
-    entry.Name = H("Subpalette");
-    entry.SetKeyValue(H("Name"), kSubpalettes[i].name);
-    entry.SetKeyValue(H("X"), 3 * i);
-    entry.SetKeyValue(H("Y"), 0);
-    list.AddChild(entry);
-  }
-  root.AddChild(list);
-  NSpriteComponent::UploadSubPalAtlas(root, atlas);
-}
 
 class DemoGame;
 
@@ -119,7 +88,7 @@ class DemoGame : public NBaseGame {
     NSprite::CreateQuadTemplate(*spriteQuad);
     spriteMaterial = std::make_unique<NMaterial>();
     spriteMaterial->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Demo Sprite")), H("SpriteTech"));
-    UploadDemoAtlas();
+    NSpriteComponent::LoadSubPalAtlas("Subpalettes.ndd");
 
     // The title picture, as the default title menu shows it.
     titleMaterial = std::make_unique<NDefaultTitleScreenMaterial>();
@@ -166,7 +135,7 @@ class DemoGame : public NBaseGame {
     if (shown == shownSubpalette) return;
     shownSubpalette = shown;
     if (NSpriteComponent* sprite = creature->GetComponent<NSpriteComponent>()) {
-      sprite->subpaletteName = H(kSubpalettes[shown].name);
+      sprite->subpaletteName = H(kSubpalettes[shown]);
       sprite->TrySubpaletteLookup();
     }
   }

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Draws the engine's sub-palette atlas and writes its definition.
+
+The data build copies data/subpalettes.bmp and cooks data/Subpalettes.ndd.xml
+into the runtime folder. Run this again after changing the table below:
+
+    tools/palette/draw_subpalette_atlas.py data/subpalettes.bmp data/Subpalettes.ndd.xml
+
+A sub-palette is three colours of the master palette (see
+make_master_palette.py), for the light, middle and dark slots of a sprite
+sheet. The atlas holds them as three adjacent pixels, one sub-palette after
+another on a single row; the definition names each one and gives the place
+of its first pixel, which is how a sprite finds its colours by name.
+
+Besides the test creature's four colourings, the table holds the colours of
+the hurt flash: "Blue", "Red" and "Orange" cycle while an entity is stunned,
+"Dying Boss 1" to "3" while a boss dies.
+"""
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_master_palette import colours  # noqa: E402
+
+# Name, then (column, row) of the light, middle and dark colour. Row 0 is the
+# darkest; column 0 the greys, 1 to 12 the hues from red round to magenta,
+# 13 black and its neighbours.
+SUBPALETTES = [
+    ("Ember", [(3, 3), (2, 2), (1, 0)]),
+    ("Frost", [(8, 3), (9, 2), (10, 0)]),
+    ("Moss", [(5, 3), (6, 1), (6, 0)]),
+    ("Dusk", [(12, 3), (11, 2), (11, 0)]),
+    ("Blue", [(9, 3), (10, 2), (10, 0)]),
+    ("Red", [(1, 3), (1, 2), (1, 0)]),
+    ("Orange", [(4, 3), (3, 2), (2, 0)]),
+    ("Dying Boss 1", [(0, 3), (12, 2), (12, 0)]),
+    ("Dying Boss 2", [(4, 3), (11, 2), (11, 0)]),
+    ("Dying Boss 3", [(0, 3), (0, 1), (13, 0)]),
+]
+
+
+def write_bmp(path, pixels):
+    """A 24-bit bottom-up BMP of one row; rows padded to four bytes."""
+    width, height = len(pixels), 1
+    row = b"".join(struct.pack("3B", b, g, r) for r, g, b in pixels)
+    row += b"\0" * (-len(row) % 4)
+    header_size = 14 + 40
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(row), 2835, 2835, 0, 0)
+    head = b"BM" + struct.pack("<IHHI", header_size + len(row), 0, 0, header_size)
+    with open(path, "wb") as f:
+        f.write(head + info + row)
+
+
+def write_definition(path, atlas_name):
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        "<!-- The engine's sub-palettes: each names three adjacent pixels of the",
+        "     atlas picture, from X and Y. Written by",
+        "     tools/palette/draw_subpalette_atlas.py; edit the table there. -->",
+        '<Subpalettes Atlas="%s">' % atlas_name,
+    ]
+    for i, (name, _) in enumerate(SUBPALETTES):
+        lines.append('  <Subpalette Name="%s" X="%d" Y="0"/>' % (name, 3 * i))
+    lines.append("</Subpalettes>")
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit("usage: draw_subpalette_atlas.py <atlas.bmp> <Subpalettes.ndd.xml>")
+    rows = colours()
+    pixels = []
+    for _, slots in SUBPALETTES:
+        for column, row in slots:
+            pixels.append(rows[row][column][:3])
+    write_bmp(sys.argv[1], pixels)
+    write_definition(sys.argv[2], os.path.basename(sys.argv[1]))
+
+
+if __name__ == "__main__":
+    main()

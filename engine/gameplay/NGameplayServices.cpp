@@ -4,10 +4,12 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NRNGInterface.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NManaComponent.h"
+#include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
 
 namespace {
@@ -52,10 +54,25 @@ class Healths : public NHealthInterface {
   }
 };
 
-// Lives until exit, so the seam never outlives it.
+// What the logic's "roll" query draws.
+class RandomStreams : public NRNGInterface {
+ public:
+  bool GetFloat_1Exc(NRTTIBase* object, NHashedString const& stream, float& out) override {
+    NRNGComponent* rng = Resolve<NRNGComponent>(object);
+    if (!rng) return false;
+    out = rng->GetFloat_1Exc(stream);
+    return true;
+  }
+};
+
+// Each lives until exit, so the seams never outlive them.
 Healths& TheHealths() {
   static Healths healths;
   return healths;
+}
+RandomStreams& TheStreams() {
+  static RandomStreams streams;
+  return streams;
 }
 
 template <typename C>
@@ -74,19 +91,23 @@ void Withdraw() {
 
 void NGameplayServices::Install() {
   NHealthInterface::SetInstance(&TheHealths());
+  NRNGInterface::SetInstance(&TheStreams());
   Register<NAllegianceComponent>();
   Register<NGodModeComponent>();
   Register<NShieldComponent>();
   Register<NHealthComponent>();
   Register<NManaComponent>();
+  Register<NRNGComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
 void NGameplayServices::Release() {
   if (NHealthInterface::Instance == &TheHealths()) NHealthInterface::SetInstance(nullptr);
+  if (NRNGInterface::Instance == &TheStreams()) NRNGInterface::SetInstance(nullptr);
   Withdraw<NAllegianceComponent>();
   Withdraw<NGodModeComponent>();
   Withdraw<NShieldComponent>();
   Withdraw<NHealthComponent>();
   Withdraw<NManaComponent>();
+  Withdraw<NRNGComponent>();
 }

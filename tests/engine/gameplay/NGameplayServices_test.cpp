@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NRNGInterface.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NManaComponent.h"
+#include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/physics/NBasingComponent.h"
@@ -61,6 +63,7 @@ TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
       {"Shield", NShieldComponent::StaticGetClassName()},
       {"Allegiance", NAllegianceComponent::StaticGetClassName()},
       {"alleg", NAllegianceComponent::StaticGetClassName()},
+      {"RNG", NRNGComponent::StaticGetClassName()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
@@ -72,9 +75,11 @@ TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
     EXPECT_EQ(NDefaultCreationCallbacks::DefaultCreation(&entity, H(c.tag)), made);
   }
   EXPECT_NE(NHealthInterface::Instance, nullptr);
+  EXPECT_NE(NRNGInterface::Instance, nullptr);
 
   NGameplayServices::Release();
   EXPECT_EQ(NHealthInterface::Instance, nullptr);
+  EXPECT_EQ(NRNGInterface::Instance, nullptr);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
     NEntity entity;
@@ -131,3 +136,4 @@ TEST_F(GameplayServices, ThePhysicsSeesTheGoverningHealthHoldMotionAndEndKnockba
   EXPECT_EQ(maximum, 10);
   EXPECT_FALSE(seam->GetMaxHealth(Make({Node("Spatial")}), maximum));
 }
+

@@ -3,8 +3,10 @@
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NAIInterface.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NRNGInterface.h"
+#include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
@@ -54,6 +56,33 @@ class Healths : public NHealthInterface {
   }
 };
 
+// What the logic's "ai" action and "facingplayer" query ask of an AI.
+class AIs : public NAIInterface {
+ public:
+  void ChooseBehavior(NRTTIBase* object) override {
+    if (NAIComponent* ai = Resolve<NAIComponent>(object)) ai->ChooseBehavior();
+  }
+  void SetMoveAttempt(NRTTIBase* object, NVec3 move, bool jump, float distance) override {
+    if (NAIComponent* ai = Resolve<NAIComponent>(object)) ai->SetMoveAttempt(move, jump, distance);
+  }
+  void Turn(NRTTIBase* object) override {
+    if (NAIComponent* ai = Resolve<NAIComponent>(object)) ai->Turn();
+  }
+  void Wait(NRTTIBase* object, float seconds) override {
+    if (NAIComponent* ai = Resolve<NAIComponent>(object)) ai->Wait(seconds);
+  }
+  void RunBehavior(NRTTIBase* object, NHashedString behavior) override {
+    if (NAIComponent* ai = Resolve<NAIComponent>(object)) ai->RunBehavior(behavior);
+  }
+  void Kill(NRTTIBase* object) override {
+    if (NAIComponent* ai = Resolve<NAIComponent>(object)) ai->Kill();
+  }
+  bool FacingPlayer(NRTTIBase* object) override {
+    NAIComponent* ai = Resolve<NAIComponent>(object);
+    return ai && ai->FacingPlayer();
+  }
+};
+
 // What the logic's "roll" query draws.
 class RandomStreams : public NRNGInterface {
  public:
@@ -69,6 +98,10 @@ class RandomStreams : public NRNGInterface {
 Healths& TheHealths() {
   static Healths healths;
   return healths;
+}
+AIs& TheAIs() {
+  static AIs ais;
+  return ais;
 }
 RandomStreams& TheStreams() {
   static RandomStreams streams;
@@ -91,6 +124,7 @@ void Withdraw() {
 
 void NGameplayServices::Install() {
   NHealthInterface::SetInstance(&TheHealths());
+  NAIInterface::SetInstance(&TheAIs());
   NRNGInterface::SetInstance(&TheStreams());
   Register<NAllegianceComponent>();
   Register<NGodModeComponent>();
@@ -98,11 +132,13 @@ void NGameplayServices::Install() {
   Register<NHealthComponent>();
   Register<NManaComponent>();
   Register<NRNGComponent>();
+  Register<NAIComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
 void NGameplayServices::Release() {
   if (NHealthInterface::Instance == &TheHealths()) NHealthInterface::SetInstance(nullptr);
+  if (NAIInterface::Instance == &TheAIs()) NAIInterface::SetInstance(nullptr);
   if (NRNGInterface::Instance == &TheStreams()) NRNGInterface::SetInstance(nullptr);
   Withdraw<NAllegianceComponent>();
   Withdraw<NGodModeComponent>();
@@ -110,4 +146,5 @@ void NGameplayServices::Release() {
   Withdraw<NHealthComponent>();
   Withdraw<NManaComponent>();
   Withdraw<NRNGComponent>();
+  Withdraw<NAIComponent>();
 }

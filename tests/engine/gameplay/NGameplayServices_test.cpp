@@ -3,8 +3,10 @@
 // through) reaches the health that governs an entity.
 #include <gtest/gtest.h>
 
+#include "engine/entity/NAIInterface.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NRNGInterface.h"
+#include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NGodModeComponent.h"
@@ -13,6 +15,7 @@
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
 #include "engine/logic/NDataComponent.h"
+#include "engine/logic/NLogicCore.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NCollisionResult.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
@@ -64,6 +67,7 @@ TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
       {"Allegiance", NAllegianceComponent::StaticGetClassName()},
       {"alleg", NAllegianceComponent::StaticGetClassName()},
       {"RNG", NRNGComponent::StaticGetClassName()},
+      {"AI", NAIComponent::StaticGetClassName()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
@@ -75,10 +79,12 @@ TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
     EXPECT_EQ(NDefaultCreationCallbacks::DefaultCreation(&entity, H(c.tag)), made);
   }
   EXPECT_NE(NHealthInterface::Instance, nullptr);
+  EXPECT_NE(NAIInterface::Instance, nullptr);
   EXPECT_NE(NRNGInterface::Instance, nullptr);
 
   NGameplayServices::Release();
   EXPECT_EQ(NHealthInterface::Instance, nullptr);
+  EXPECT_EQ(NAIInterface::Instance, nullptr);
   EXPECT_EQ(NRNGInterface::Instance, nullptr);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
@@ -137,3 +143,36 @@ TEST_F(GameplayServices, ThePhysicsSeesTheGoverningHealthHoldMotionAndEndKnockba
   EXPECT_FALSE(seam->GetMaxHealth(Make({Node("Spatial")}), maximum));
 }
 
+TEST_F(GameplayServices, TheLogicsAIActionsAndRollsReachTheComponents) {
+  NEntity* actor = Make({Node("Spatial"), Node("Facing", {{"Facing", "left"}}),
+                         Node("RNG", {}, {Node("Rand", {{"Name", "Loot"}, {"Seed", "1571"}})}),
+                         Node("AI", {}, {Node("BehaviorSet", {}, {Node("Behavior", {{"Name", "Idle"}, {"Weight", "1"}}),
+                                                                  Node("Behavior", {{"Name", "Pace"}, {"Weight", "1"}})})})});
+  NAIComponent* ai = actor->GetComponent<NAIComponent>();
+  const NHandle self = actor->GetHandle();
+  NLogicCore::Action(NString("ai Self walk forward 2 64.0"), self, NHandle());
+  EXPECT_EQ(ai->GetMoveAttempt(), NVec3(-2.0f, 0.0f, 0.0f));
+  EXPECT_EQ(ai->MoveAttemptDist, 64.0f);
+  NLogicCore::Action(NString("ai Self turn"), self, NHandle());
+  EXPECT_EQ(ai->GetMoveAttempt(), NVec3(2.0f, 0.0f, 0.0f));
+  NLogicCore::Action(NString("ai Self runbehavior pace"), self, NHandle());
+  EXPECT_EQ(ai->ActiveSet.MyBehaviorIndex, 1);
+  NLogicCore::Action(NString("ai Self wait 1.5"), self, NHandle());
+  EXPECT_EQ(ai->ActiveSet.WaitTime, 1.5f);
+
+  // Facing right now, with the player behind.
+  NEntity* player = Make({Node("Spatial", {}, {Node("Position", {}, {Node("Vector", {{"X", "-5"}})})})});
+  game.Player = player->GetHandle();
+  EXPECT_FALSE(NLogicCore::Query(NString("facingplayer"), self, NHandle()));
+  NLogicCore::Action(NString("ai Self turn"), self, NHandle());
+  EXPECT_TRUE(NLogicCore::Query(NString("facingplayer"), self, NHandle()));
+  game.Player = NHandle();
+
+  // "roll": the stream's first [0, 1) draw of seed 5489 is 0.8147.
+  EXPECT_FALSE(NLogicCore::Query(NString("roll Self Loot 0.8"), self, NHandle()));
+  // Its second is 0.1355.
+  EXPECT_TRUE(NLogicCore::Query(NString("roll Self Loot 0.14"), self, NHandle()));
+
+  NLogicCore::Action(NString("ai Self kill"), self, NHandle());
+  EXPECT_TRUE(ai->bDead);
+}

@@ -1,7 +1,9 @@
 // Costs of the gameplay components' per-step work: the game and render ticks
-// of many healths that are hit, flash, blink and recover.
+// of many healths that are hit, flash, blink and recover; many AIs stepping
+// through weighted behaviours; draws from named random streams.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/app/NBaseGame.h"
@@ -10,9 +12,12 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NLogicInterface.h"
 #include "engine/entity/NTickable.h"
+#include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NRNGComponent.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
 #include "engine/present2d/NRenderableComponent.h"
@@ -23,10 +28,12 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-NDefFileNode Node(const char* name, std::initializer_list<std::pair<const char*, const char*>> keys) {
+NDefFileNode Node(const char* name, std::initializer_list<std::pair<const char*, const char*>> keys,
+                  std::initializer_list<NDefFileNode> children = {}) {
   NDefFileNode node;
   node.Name = H(name);
   for (const auto& key : keys) node.SetKeyValue(H(key.first), key.second);
+  for (const NDefFileNode& child : children) node.AddChild(child);
   return node;
 }
 
@@ -110,5 +117,107 @@ void BM_HealthTickPasses(benchmark::State& state) {
   delete player;
 }
 BENCHMARK(BM_HealthTickPasses)->Unit(benchmark::kMillisecond);
+
+// A logic that only counts the actions it is given, so that the AI's own
+// costs show.
+class CountingLogic : public NLogicInterface {
+ public:
+  CountingLogic() : previous_(Instance) { SetInstance(this); }
+  ~CountingLogic() override { SetInstance(previous_); }
+  CountingLogic(const CountingLogic&) = delete;
+  CountingLogic& operator=(const CountingLogic&) = delete;
+  void Action(NString const&, NHandle, NHandle) override { ++actions; }
+  void DeferAction(NString const&, NHandle, NHandle) override { ++actions; }
+  bool QueryAmbiguous(NDefFileNode const&, NHandle, NHandle) override { return true; }
+  long actions = 0;
+
+ private:
+  NLogicInterface* previous_;
+};
+
+// 500 actors, each with five behaviours of actions and waits of a fraction
+// of a second, drawn from a stream of their own; 600 game steps (ten
+// seconds) per iteration.
+void BM_AISteps(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  CountingLogic logic;
+  constexpr int kActors = 500;
+  constexpr int kSteps = 600;
+  constexpr float kStep = 1.0f / 60.0f;
+  auto behavior = [](const char* name, const char* weight, const char* wait) {
+    return Node("Behavior", {{"Name", name}, {"Weight", weight}},
+                {Node("Action", {{"Text", "ai Self walk forward 40"}}), Node("Wait", {{"Time", wait}}),
+                 Node("Action", {{"Text", "ai Self stop"}}), Node("Query", {{"Text", "facingplayer"}}),
+                 Node("Wait", {{"Time", "0.05"}})});
+  };
+  const NDefFileNode set = Node("BehaviorSet", {},
+                                {behavior("Walk", "3", "0.5"), behavior("Pause", "1", "0.25"),
+                                 behavior("Turn", "1", "0.1"), behavior("Dash", "2", "0.4"),
+                                 behavior("Look", "1", "0.3")});
+  std::vector<NEntity*> actors;
+  for (int i = 0; i < kActors; ++i) {
+    const std::string seed = std::to_string(i + 1);
+    NDefFileNode root;
+    root.AddChild(Node("RNG", {}, {Node("Rand", {{"Name", "Brain"}, {"Seed", seed.c_str()}})}));
+    root.AddChild(Node("AI", {{"RNG", "Brain"}}, {set}));
+    NEntity* actor = new NEntity;
+    NDefinitionApplicator::ApplyDefinitionRoot(actor, root);
+    actor->GetComponent<NRNGComponent>()->PostLoad(NHandle(), false);
+    actors.push_back(actor);
+  }
+  NTickableManager* ticks = NTickableManager::GetInstance();
+  auto run = [&] {
+    for (int step = 0; step < kSteps; ++step) ticks->Tick(kStep, 2);
+  };
+  run();
+  for (auto _ : state) run();
+  state.counters["per_step"] =
+      benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["actions_per_step"] = double(logic.actions) / (double(state.iterations() + 1) * kSteps);
+  for (NEntity* actor : actors) delete actor;
+}
+BENCHMARK(BM_AISteps)->Unit(benchmark::kMillisecond);
+
+// One entity's streams, drawn by name in turn.
+struct StreamBench {
+  StreamBench() {
+    static const char* const kNames[] = {"Loot", "Brain", "Wave", "Scatter", "Spawn", "Drop", "Aim", "Idle"};
+    for (const char* name : kNames) {
+      names.push_back(H(name));
+      rng.SeedRNG(H(name), RS_Value, uint32_t(names.size()));
+    }
+  }
+  NRNGComponent rng;
+  std::vector<NHashedString> names;
+};
+
+void BM_NamedDraws(benchmark::State& state) {
+  StreamBench streams;
+  const size_t count = streams.names.size();
+  size_t i = 0;
+  float sum = 0.0f;
+  for (auto _ : state) {
+    sum += streams.rng.GetFloat_1Exc(streams.names[i]);
+    if (++i == count) i = 0;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NamedDraws);
+
+void BM_NormalDraws(benchmark::State& state) {
+  StreamBench streams;
+  const size_t count = streams.names.size();
+  size_t i = 0;
+  float sum = 0.0f;
+  for (auto _ : state) {
+    sum += streams.rng.GetNormal(0.0f, 1.0f, streams.names[i]);
+    if (++i == count) i = 0;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NormalDraws);
 
 }  // namespace

@@ -74,7 +74,8 @@ void BM_HealthTickPasses(benchmark::State& state) {
   root.AddChild(Node("Renderable", {}));
   root.AddChild(Node("Sprite", {{"Subpalette", "Own"}}));
   root.AddChild(Node("Allegiance", {{"Name", "Enemy"}}));
-  root.AddChild(Node("Health", {{"Max", "1000000"}, {"Default", "1000000"}, {"StunTime", "0.5"}, {"InvTime", "0.9"}}));
+  root.AddChild(
+      Node("Health", {{"Max", "1000000"}, {"Default", "1000000"}, {"StunTime", "0.5"}, {"InvTime", "0.9"}}));
   for (int i = 0; i < kEnemies; ++i) {
     NEntity* enemy = new NEntity;
     NDefinitionApplicator::ApplyDefinitionRoot(enemy, root);
@@ -111,8 +112,8 @@ void BM_HealthTickPasses(benchmark::State& state) {
   pass();
   state.counters["allocs_per_pass"] = double(trov_test::AllocationCount() - before);
   // Seconds per tick pass (one game or one render tick over all 2,000).
-  state.counters["per_tick_pass"] =
-      benchmark::Counter(double(state.iterations()) * 2 * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_tick_pass"] = benchmark::Counter(
+      double(state.iterations()) * 2 * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   for (NEntity* enemy : enemies) delete enemy;
   delete player;
 }
@@ -151,10 +152,10 @@ void BM_AISteps(benchmark::State& state) {
                  Node("Action", {{"Text", "ai Self stop"}}), Node("Query", {{"Text", "facingplayer"}}),
                  Node("Wait", {{"Time", "0.05"}})});
   };
-  const NDefFileNode set = Node("BehaviorSet", {},
-                                {behavior("Walk", "3", "0.5"), behavior("Pause", "1", "0.25"),
-                                 behavior("Turn", "1", "0.1"), behavior("Dash", "2", "0.4"),
-                                 behavior("Look", "1", "0.3")});
+  const NDefFileNode set =
+      Node("BehaviorSet", {},
+           {behavior("Walk", "3", "0.5"), behavior("Pause", "1", "0.25"), behavior("Turn", "1", "0.1"),
+            behavior("Dash", "2", "0.4"), behavior("Look", "1", "0.3")});
   std::vector<NEntity*> actors;
   for (int i = 0; i < kActors; ++i) {
     const std::string seed = std::to_string(i + 1);
@@ -172,8 +173,8 @@ void BM_AISteps(benchmark::State& state) {
   };
   run();
   for (auto _ : state) run();
-  state.counters["per_step"] =
-      benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_step"] = benchmark::Counter(double(state.iterations()) * kSteps,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["actions_per_step"] = double(logic.actions) / (double(state.iterations() + 1) * kSteps);
   for (NEntity* actor : actors) delete actor;
 }

@@ -325,7 +325,8 @@ bool NAIComponent::HandleFunctionTag(NDefFileNode const& step, NHandle self, NHa
 
 void NAIComponent::CheckIndices() {
   NAIBehaviorSet& set = ActiveSet;
-  if (set.MyBehaviorIndex < -1 || (set.MyBehaviorIndex >= 0 && unsigned(set.MyBehaviorIndex) >= set.Behaviors.size()))
+  if (set.MyBehaviorIndex < -1 ||
+      (set.MyBehaviorIndex >= 0 && unsigned(set.MyBehaviorIndex) >= set.Behaviors.size()))
     set.MyBehaviorIndex = -1;
   if (set.MyBehaviorIndex >= 0) {
     const int steps = CurrentStepCount();

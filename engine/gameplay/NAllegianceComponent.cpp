@@ -4,8 +4,8 @@ void NAllegianceComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVe
                                                bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   static const NHashedString nameKey("Name");
-  static const NHashedString sides[] = {NHashedString("None"), NHashedString("Player"), NHashedString("Enemy"),
-                                        NHashedString("Environmental")};
+  static const NHashedString sides[] = {NHashedString("None"), NHashedString("Player"),
+                                        NHashedString("Enemy"), NHashedString("Environmental")};
   const NString* name = node.Keys(nameKey);
   if (!name) return;
   const NHashedString side = name->GetHashed();

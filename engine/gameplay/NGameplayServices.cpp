@@ -1,9 +1,9 @@
 #include "engine/gameplay/NGameplayServices.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
-#include "engine/entity/NAIInterface.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NRNGInterface.h"
 #include "engine/gameplay/NAIComponent.h"
@@ -116,7 +116,8 @@ void Register() {
 // Withdraws C's creation handler, unless someone else's stands there now.
 template <typename C>
 void Withdraw() {
-  if (NDefaultCreationCallbacks::GetHandler(C::StaticGetClassName()) == &NDefaultCreationCallbacks::HandleComponent<C>)
+  if (NDefaultCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
+      &NDefaultCreationCallbacks::HandleComponent<C>)
     NDefaultCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
 }
 

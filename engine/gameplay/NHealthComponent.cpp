@@ -217,10 +217,11 @@ bool NHealthComponent::CanBeDamagedBy(DamageInstance& record) {
   bool verdict = false;
   if (!(RemInvTime > 0.0f)) {
     NAllegianceComponent* own = Resolve<NAllegianceComponent>(Owner);
-    NAllegianceComponent* instigator = Resolve<NAllegianceComponent>(static_cast<NRTTIBase*>(record.Instigator));
+    NAllegianceComponent* instigator =
+        Resolve<NAllegianceComponent>(static_cast<NRTTIBase*>(record.Instigator));
     NAllegianceComponent* causer = Resolve<NAllegianceComponent>(static_cast<NRTTIBase*>(record.Causer));
-    const bool eligible = own && (NAllegianceComponent::IsEnemy(instigator, own) ||
-                                  NAllegianceComponent::IsEnemy(causer, own));
+    const bool eligible =
+        own && (NAllegianceComponent::IsEnemy(instigator, own) || NAllegianceComponent::IsEnemy(causer, own));
     if (eligible) {
       verdict = true;
       // Bosses are hurt only through their weak points.
@@ -371,7 +372,8 @@ void NHealthComponent::UpdateHurtState(float step) {
   if (wasInvulnerable && RemInvTime <= 0.0f) {
     if (NCollisionComponent* collision = Resolve<NCollisionComponent>(Owner)) collision->SetCollision(true);
     if (Health > 0 || RemStunTime > 0.0f)
-      if (NRenderableComponent* renderable = Resolve<NRenderableComponent>(Owner)) renderable->SetVisibility(true);
+      if (NRenderableComponent* renderable = Resolve<NRenderableComponent>(Owner))
+        renderable->SetVisibility(true);
   }
 
   if (MyHurtState == HurtState_None || RemStunTime < 0.0f) return;
@@ -413,7 +415,8 @@ void NHealthComponent::UpdateHurtRenderState(float /*step*/) {
   }
 }
 
-int NHealthComponent::CompareThresholds(const DamageThreshold* a, const DamageThreshold* b, void* /*context*/) {
+int NHealthComponent::CompareThresholds(const DamageThreshold* a, const DamageThreshold* b,
+                                        void* /*context*/) {
   if (!a || !b || a->Value == b->Value) return 0;
   return a->Value > b->Value ? -1 : 1;
 }

@@ -76,7 +76,8 @@ int NRNGComponent::GetInt(int n, int b, NHashedString const& name) {
   const uint32_t y = Twister(name).Extract();
   // Extended precision, truncated toward zero; the product is never rounded
   // to single precision.
-  const long double scaled = (static_cast<long double>(y) + 0.5L) * kTwoToMinus32 * static_cast<long double>(n);
+  const long double scaled =
+      (static_cast<long double>(y) + 0.5L) * kTwoToMinus32 * static_cast<long double>(n);
   const int64_t sum = int64_t(b) + int64_t(scaled);
   return int(int32_t(uint32_t(uint64_t(sum))));
 }
@@ -117,11 +118,16 @@ unsigned int NRNGComponent::GetSeedForType(RandomSeed type, unsigned int value) 
   const unsigned int time = game ? game->GetFixedTimeSeed() : 0u;
   NGUIDComponent* guid = Resolve<NGUIDComponent>(this);
   switch (type) {
-    case RS_Value: return value;
-    case RS_Time: return time;
-    case RS_GUID: return guid ? guid->GetGUID() : 0u;
-    case RS_TimeGUID: return guid ? time ^ guid->GetGUID() : time;
-    default: return 0u;
+    case RS_Value:
+      return value;
+    case RS_Time:
+      return time;
+    case RS_GUID:
+      return guid ? guid->GetGUID() : 0u;
+    case RS_TimeGUID:
+      return guid ? time ^ guid->GetGUID() : time;
+    default:
+      return 0u;
   }
 }
 

@@ -60,7 +60,8 @@ class NRNGComponent : public NSerialComponent {
   LiveTwister* GetRNG(NHashedString name);
 
   // Draws; each takes the next output of the named stream.
-  // [0, 1]
+  // [0, 1]. Virtual, so that a stand-in stream can script the draws that
+  // weighted choices see.
   virtual float GetFloat_1Inc(NHashedString const& name);
   // [0, 1) before rounding
   float GetFloat_1Exc(NHashedString const& name);

@@ -158,14 +158,15 @@ TEST_F(AIComponent, WeightsPickTheFirstBehaviourWhoseCumulativeShareReachesTheDr
     int expected;
   };
   const Case kCases[] = {
-      {0.25f, "1", "3", 0}, {0.2500001f, "1", "3", 1}, {1.0f, "1", "3", 1},
-      {0.0f, "0", "3", 0},  // a draw of 0 takes the first even at weight 0
-      {0.5f, "0", "0", -1},  // no total weight: nothing is current
+      {0.25f, "1", "3", 0}, {0.2500001f, "1", "3", 1},
+      {1.0f, "1", "3", 1},  {0.0f, "0", "3", 0},  // a draw of 0 takes the first even at weight 0
+      {0.5f, "0", "0", -1},                       // no total weight: nothing is current
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.draw << " over " << c.first << " and " << c.second);
-    NAIComponent* ai = Actor(Set({Behavior("A", c.first, {Action("a")}), Behavior("B", c.second, {Action("b")})}),
-                             {{"RNG", "Brain"}}, {c.draw});
+    NAIComponent* ai =
+        Actor(Set({Behavior("A", c.first, {Action("a")}), Behavior("B", c.second, {Action("b")})}),
+              {{"RNG", "Brain"}}, {c.draw});
     ai->ChooseBehavior();
     EXPECT_EQ(ai->ActiveSet.MyBehaviorIndex, c.expected);
     EXPECT_EQ(ai->ActiveSet.MyBehaviorTagIndex, 0);
@@ -178,7 +179,8 @@ TEST_F(AIComponent, WeightsPickTheFirstBehaviourWhoseCumulativeShareReachesTheDr
 }
 
 TEST_F(AIComponent, ABehaviourOfActionsRunsWholeAndTheNextIsDrawnInTheSameStep) {
-  NAIComponent* ai = Actor(Set({Behavior("Burst", "1", {Action("a"), Action("b"), Node("Other"), Action("c")})}));
+  NAIComponent* ai =
+      Actor(Set({Behavior("Burst", "1", {Action("a"), Action("b"), Node("Other"), Action("c")})}));
   GameTick();
   GameTick();
   EXPECT_EQ(logic->Take(), (std::vector<std::string>{"a", "b", "c"}));
@@ -230,14 +232,18 @@ TEST_F(AIComponent, SuppressedUntilSeenByTheCameraThenRunsForGood) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     game.Camera = c.withCamera ? &camera : nullptr;
-    NDefFileNode spatial = Node("Spatial", {}, {Node("Position", {}, {Node("Vector", {{"X", std::to_string(c.x).c_str()},
-                                                                                     {"Y", std::to_string(c.y).c_str()}})})});
+    NDefFileNode spatial = Node(
+        "Spatial", {},
+        {Node("Position", {},
+              {Node("Vector", {{"X", std::to_string(c.x).c_str()}, {"Y", std::to_string(c.y).c_str()}})})});
     NDefFileNode box = Node("Primitive", {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}},
                             {Node("Extents", {}, {Node("Vector", {{"X", "4"}, {"Y", "4"}})})});
-    NDefFileNode anim =
-        Node("Anim", {}, {Node("Sequence", {{"Name", "Stand"}, {"Duration", "1"}, {"StartPlaying", "True"}, {"Loop", "True"}},
-                               {Node("Frame", {{"SpSclX", "16"}, {"SpSclY", "16"}, {"SpOffX", "20"}})})});
-    NDefFileNode ai = Node("AI", {{"SuppressUntilVisible", "true"}}, {Set({Behavior("A", "1", {Action("a")})})});
+    NDefFileNode anim = Node(
+        "Anim", {},
+        {Node("Sequence", {{"Name", "Stand"}, {"Duration", "1"}, {"StartPlaying", "True"}, {"Loop", "True"}},
+              {Node("Frame", {{"SpSclX", "16"}, {"SpSclY", "16"}, {"SpOffX", "20"}})})});
+    NDefFileNode ai =
+        Node("AI", {{"SuppressUntilVisible", "true"}}, {Set({Behavior("A", "1", {Action("a")})})});
     // The frames are read against the sprite's sheet, here one of no size.
     NEntity* entity = c.withAnim ? Make({spatial, Node("Collision", {}, {box}), Node("Sprite"), anim, ai})
                                  : Make({spatial, Node("Collision", {}, {box}), ai});
@@ -407,7 +413,8 @@ TEST_F(AIComponent, AStepThatChangesTheBehaviourOrTheSetEndsThatStepsStepping) {
 
 TEST_F(AIComponent, SavedStateComesBackAgainstTheOwnSetAndBadIndicesAreCaught) {
   NDefFileNode temporary = Set({Behavior("T1", "1", {Action("t"), Wait("10.0")}), Behavior("T2", "1", {})});
-  NDefFileNode own = Set({Behavior("Hand", "1", {Action("hand"), temporary}), Behavior("Idle", "1", {Wait("1.0")})});
+  NDefFileNode own =
+      Set({Behavior("Hand", "1", {Action("hand"), temporary}), Behavior("Idle", "1", {Wait("1.0")})});
   NAIComponent* ai = Actor(own, {{"RNG", "Brain"}, {"IgnoreHintWalls", "true"}});
   // Hand is drawn, hands over its set, T1 is drawn from it and waits.
   GameTick();
@@ -445,13 +452,15 @@ TEST_F(AIComponent, SavedStateComesBackAgainstTheOwnSetAndBadIndicesAreCaught) {
   };
   // Index 9 of two behaviours is none; a step below 0 or past the end is a
   // behaviour that has run out ("Hand" has two steps).
-  const Case kCases[] = {{"9", "0", -1, 0}, {"-7", "0", -1, 0}, {"0", "-4", 0, 2}, {"0", "57", 0, 2}, {"1", "1", 1, 1}};
+  const Case kCases[] = {
+      {"9", "0", -1, 0}, {"-7", "0", -1, 0}, {"0", "-4", 0, 2}, {"0", "57", 0, 2}, {"1", "1", 1, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.index << " / " << c.tag);
     NAIComponent* fresh = Make({Node("Spatial"), definition})->GetComponent<NAIComponent>();
-    NDefFileNode bad = Node("AI", {}, {Node("EZNode", {{"ActiveSet.MyBehaviorIndex", c.index},
-                                                        {"ActiveSet.MyBehaviorTagIndex", c.tag},
-                                                        {"ActiveSet.WaitTime", "nan"}})});
+    NDefFileNode bad = Node("AI", {},
+                            {Node("EZNode", {{"ActiveSet.MyBehaviorIndex", c.index},
+                                             {"ActiveSet.MyBehaviorTagIndex", c.tag},
+                                             {"ActiveSet.WaitTime", "nan"}})});
     fresh->ApplyDefinitionData(bad, strings, true);
     EXPECT_EQ(fresh->ActiveSet.MyBehaviorIndex, c.expectedIndex);
     if (c.expectedIndex >= 0) {
@@ -532,7 +541,8 @@ class AIScene : public gameplay_test::GameplayTest {
     float farthest = 0.0f;
     for (int step = 1; step <= steps; ++step) {
       NTickableManager::GetInstance()->Tick(kStep, 2);
-      farthest = std::max(farthest, std::fabs(entity->GetComponent<NSpatialComponent>()->Game_Curr.Position.x));
+      farthest =
+          std::max(farthest, std::fabs(entity->GetComponent<NSpatialComponent>()->Game_Curr.Position.x));
       if (step == saveAt) {
         NEntityFactory::DestroyEntity(entity);
         entity = NEntityFactory::BuildEntity<NEntity>(H("AIScene.ndd"));

@@ -46,12 +46,9 @@ TEST(AllegianceComponent, DefinitionNamesTheSideInAnyCaseAndKeepsItForOtherWords
     EAllegiance expected;
   };
   // Each case starts from "Enemy", so a kept side shows.
-  const Case kCases[] = {{"None", Allegiance_None},
-                         {"player", Allegiance_Player},
-                         {"ENEMY", Allegiance_Enemy},
-                         {"Environmental", Allegiance_Environmental},
-                         {"Friend", Allegiance_Enemy},
-                         {"", Allegiance_Enemy}};
+  const Case kCases[] = {{"None", Allegiance_None},    {"player", Allegiance_Player},
+                         {"ENEMY", Allegiance_Enemy},  {"Environmental", Allegiance_Environmental},
+                         {"Friend", Allegiance_Enemy}, {"", Allegiance_Enemy}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     NAllegianceComponent side;

@@ -146,8 +146,10 @@ TEST_F(GameplayServices, ThePhysicsSeesTheGoverningHealthHoldMotionAndEndKnockba
 TEST_F(GameplayServices, TheLogicsAIActionsAndRollsReachTheComponents) {
   NEntity* actor = Make({Node("Spatial"), Node("Facing", {{"Facing", "left"}}),
                          Node("RNG", {}, {Node("Rand", {{"Name", "Loot"}, {"Seed", "1571"}})}),
-                         Node("AI", {}, {Node("BehaviorSet", {}, {Node("Behavior", {{"Name", "Idle"}, {"Weight", "1"}}),
-                                                                  Node("Behavior", {{"Name", "Pace"}, {"Weight", "1"}})})})});
+                         Node("AI", {},
+                              {Node("BehaviorSet", {},
+                                    {Node("Behavior", {{"Name", "Idle"}, {"Weight", "1"}}),
+                                     Node("Behavior", {{"Name", "Pace"}, {"Weight", "1"}})})})});
   NAIComponent* ai = actor->GetComponent<NAIComponent>();
   const NHandle self = actor->GetHandle();
   NLogicCore::Action(NString("ai Self walk forward 2 64.0"), self, NHandle());

@@ -7,9 +7,9 @@
 
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NDeleteComponent.h"
+#include "engine/gameplay/NHealthComponent.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
-#include "engine/gameplay/NHealthComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NPresentationServices.h"
 #include "engine/present2d/NSprite.h"
@@ -118,7 +118,8 @@ class HurtGL : public logic_test::LogicTest {
     const uint32_t slots[3] = {keys->red, keys->green, keys->blue};
     for (int i = 0; i < 3; ++i) {
       const NColor32f c = palette->GetColor(slots[i]);
-      out[i] = NColor8(uint8_t(c.r * 255.0f + 0.5f), uint8_t(c.g * 255.0f + 0.5f), uint8_t(c.b * 255.0f + 0.5f), 255);
+      out[i] = NColor8(uint8_t(c.r * 255.0f + 0.5f), uint8_t(c.g * 255.0f + 0.5f),
+                       uint8_t(c.b * 255.0f + 0.5f), 255);
     }
   }
 
@@ -133,11 +134,20 @@ class HurtGL : public logic_test::LogicTest {
       for (int x = 0; x < 16; ++x) {
         NColor8 want;
         switch (sheet.rowPointer(y)[sheetX + x]) {
-          case 0: want = slots[0]; break;
-          case 16: want = slots[1]; break;
-          case 32: want = slots[2]; break;
-          case 1: want = kGround; break;
-          default: want = sheet.getPixel(sheetX + x, y);
+          case 0:
+            want = slots[0];
+            break;
+          case 16:
+            want = slots[1];
+            break;
+          case 32:
+            want = slots[2];
+            break;
+          case 1:
+            want = kGround;
+            break;
+          default:
+            want = sheet.getPixel(sheetX + x, y);
         }
         const uint32_t got = ctx.pixel(24 + x, 63 - (24 + y));
         if (got != GLContext::rgba(want.r, want.g, want.b) && ++mismatches <= 5)
@@ -149,7 +159,8 @@ class HurtGL : public logic_test::LogicTest {
 
   void ExpectEmptyPicture() {
     for (int y = 20; y < 44; y += 2)
-      for (int x = 20; x < 44; x += 2) ASSERT_EQ(ctx.pixel(x, y), GLContext::rgba(0, 0, 255)) << x << ", " << y;
+      for (int x = 20; x < 44; x += 2)
+        ASSERT_EQ(ctx.pixel(x, y), GLContext::rgba(0, 0, 255)) << x << ", " << y;
   }
 
   static GenericData Variable(NEntity* entity, const char* name) {

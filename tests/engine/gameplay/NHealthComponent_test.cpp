@@ -76,11 +76,16 @@ class HealthComponent : public gameplay_test::GameplayTest {
   NEntity* Side(const char* side) { return Make({Node("Allegiance", {{"Name", side}})}); }
   NEntity* MakeFrom(const std::vector<NDefFileNode>& nodes) {
     switch (nodes.size()) {
-      case 2: return Make({nodes[0], nodes[1]});
-      case 3: return Make({nodes[0], nodes[1], nodes[2]});
-      case 4: return Make({nodes[0], nodes[1], nodes[2], nodes[3]});
-      case 5: return Make({nodes[0], nodes[1], nodes[2], nodes[3], nodes[4]});
-      default: return Make({nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[5]});
+      case 2:
+        return Make({nodes[0], nodes[1]});
+      case 3:
+        return Make({nodes[0], nodes[1], nodes[2]});
+      case 4:
+        return Make({nodes[0], nodes[1], nodes[2], nodes[3]});
+      case 5:
+        return Make({nodes[0], nodes[1], nodes[2], nodes[3], nodes[4]});
+      default:
+        return Make({nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[5]});
     }
   }
   static NHealthComponent* HealthOf(NEntity* entity) { return entity->GetComponent<NHealthComponent>(); }
@@ -314,11 +319,11 @@ TEST_F(HealthComponent, NegativeDamageHealsButNeverPastTheMaximum) {
 TEST_F(HealthComponent, GodModeKeepsHealthAndThresholdsButStillHurts) {
   entity_test::RecordingLogic logic;
   NEntity* player = Side("Player");
-  NDefFileNode healthNode = Node("Health", {{"Max", "3"}, {"Default", "3"}},
-                                 {Node("Threshold", {{"Value", "2"}}, {Action("threshold")}),
-                                  Event("OnDamaged", {Action("damaged")})});
-  NEntity* hero = Make({healthNode, Node("Allegiance", {{"Name", "Enemy"}}), Node("God"), Node("Sprite"),
-                        Node("Renderable")});
+  NDefFileNode healthNode = Node(
+      "Health", {{"Max", "3"}, {"Default", "3"}},
+      {Node("Threshold", {{"Value", "2"}}, {Action("threshold")}), Event("OnDamaged", {Action("damaged")})});
+  NEntity* hero = Make(
+      {healthNode, Node("Allegiance", {{"Name", "Enemy"}}), Node("God"), Node("Sprite"), Node("Renderable")});
   hero->GetComponent<NGodModeComponent>()->bGodMode = true;
   NHealthComponent* health = HealthOf(hero);
   DamageInstance record = Hit(player, 2);
@@ -363,8 +368,8 @@ TEST_F(HealthComponent, AnEmptiedEnemyWithoutStunDiesOnTheNextGameTick) {
 TEST_F(HealthComponent, AnEmptiedOwnerWithoutASpriteStillGoesThroughItsDeath) {
   entity_test::RecordingLogic logic;
   NEntity* player = Side("Player");
-  NDefFileNode healthNode =
-      Node("Health", {{"Max", "2"}, {"Default", "2"}, {"StunTime", "0.25"}}, {Event("OnDied", {Action("died")})});
+  NDefFileNode healthNode = Node("Health", {{"Max", "2"}, {"Default", "2"}, {"StunTime", "0.25"}},
+                                 {Event("OnDied", {Action("died")})});
   NEntity* enemy = Make({healthNode, Node("Allegiance", {{"Name", "Enemy"}}), Node("Delete")});
   NHealthComponent* health = HealthOf(enemy);
 
@@ -406,17 +411,19 @@ TEST_F(HealthComponent, TheHurtFlashCyclesItsSubpalettesAtTheRenderRate) {
   // Hurt: 60 frames a second over Blue, Red, Orange and the sprite's own;
   // a boss dying: 24 a second over the three dying colours.
   const Case kCases[] = {
-      {"hurt", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "1"}},
+      {"hurt",
+       {{"Max", "3"}, {"Default", "3"}, {"StunTime", "1"}},
        1,
        {{0.005f, kBlue}, {0.02f, kRed}, {0.04f, kOrange}, {0.06f, kOwn}, {0.07f, kBlue}, {0.085f, kRed}}},
-      {"dying boss", {{"Max", "1"}, {"Default", "1"}, {"DyingTime", "1"}, {"Boss", "true"}},
+      {"dying boss",
+       {{"Max", "1"}, {"Default", "1"}, {"DyingTime", "1"}, {"Boss", "true"}},
        1,
        {{0.01f, kDying1}, {0.05f, kDying2}, {0.1f, kDying3}, {0.13f, kDying1}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    NEntity* enemy = Make({Node("Health", c.health), Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"),
-                           Node("Sprite", {{"Subpalette", "Own"}})});
+    NEntity* enemy = Make({Node("Health", c.health), Node("Allegiance", {{"Name", "Enemy"}}),
+                           Node("Renderable"), Node("Sprite", {{"Subpalette", "Own"}})});
     NSpriteComponent* sprite = enemy->GetComponent<NSpriteComponent>();
     ASSERT_EQ(sprite->redKey, kOwn);
     NHealthComponent* health = HealthOf(enemy);
@@ -459,8 +466,9 @@ TEST_F(HealthComponent, AFlashEndsOnTheSpritesOwnColoursEvenWhenTheRegistryLacks
 
 TEST_F(HealthComponent, AfterTheStunAnInvulnerableEntityBlinksSixtyTimesASecond) {
   NEntity* player = Side("Player");
-  NEntity* enemy = Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
-                         Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
+  NEntity* enemy =
+      Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
+            Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
   NRenderableComponent* renderable = enemy->GetComponent<NRenderableComponent>();
   DamageInstance record = Hit(player, 1);
   HealthOf(enemy)->Damage(record);
@@ -542,7 +550,8 @@ TEST_F(HealthComponent, AWallEndsTheKnockbackUnlessItsNormalPointsTheSameWay) {
   struct Case {
     float speed, normalX, expected;
   };
-  const Case kCases[] = {{40, 1, 40}, {40, -1, 0}, {-40, -1, -40}, {-40, 0.5f, 0}, {40, 0, 0}, {0, 0, 0}, {0, 1, 0}};
+  const Case kCases[] = {{40, 1, 40}, {40, -1, 0}, {-40, -1, -40}, {-40, 0.5f, 0},
+                         {40, 0, 0},  {0, 0, 0},   {0, 1, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.speed << " against " << c.normalX);
     health->KnockbackSpeed = c.speed;
@@ -556,8 +565,9 @@ TEST_F(HealthComponent, AWallEndsTheKnockbackUnlessItsNormalPointsTheSameWay) {
 TEST_F(HealthComponent, HealingRevivesAndRefills) {
   entity_test::RecordingLogic logic;
   NEntity* healer = Side("Player");
-  NDefFileNode healthNode = Node("Health", {{"Max", "3"}, {"Default", "0"}, {"InvTime", "2"}},
-                                 {Event("OnRevived", {Action("revived")}), Event("OnRefilled", {Action("refilled")})});
+  NDefFileNode healthNode =
+      Node("Health", {{"Max", "3"}, {"Default", "0"}, {"InvTime", "2"}},
+           {Event("OnRevived", {Action("revived")}), Event("OnRefilled", {Action("refilled")})});
   NEntity* hero = Make({healthNode});
   NHealthComponent* health = HealthOf(hero);
   ASSERT_EQ(health->Health, 0);
@@ -660,8 +670,9 @@ TEST_F(HealthComponent, ASavedFrameCountBelowOneNeverDividesTheFlash) {
   NHealthComponent* health = HealthOf(enemy);
   for (const char* frames : {"0", "-3"}) {
     SCOPED_TRACE(frames);
-    NDefFileNode section = Node(
-        "Health", {}, {Node("EZNode", {{"MyHurtState", "1"}, {"RemStunTime", "0.5"}, {"NumHurtFrames", frames}})});
+    NDefFileNode section =
+        Node("Health", {},
+             {Node("EZNode", {{"MyHurtState", "1"}, {"RemStunTime", "0.5"}, {"NumHurtFrames", frames}})});
     health->ApplyDefinitionData(section, NUtilVector<NString>(), true);
     EXPECT_EQ(health->NumHurtFrames, 1);
     RenderAt(0.3f);
@@ -673,4 +684,3 @@ TEST_F(HealthComponent, ASavedFrameCountBelowOneNeverDividesTheFlash) {
   RenderAt(0.3f);
   EXPECT_EQ(enemy->GetComponent<NSpriteComponent>()->redKey, kOwn);
 }
-

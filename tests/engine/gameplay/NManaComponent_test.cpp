@@ -17,13 +17,14 @@ using gameplay_test::Node;
 class ManaComponent : public gameplay_test::GameplayTest {
  protected:
   NManaComponent* Pool(const char* side, gameplay_test::KeyList keys = {{"Max", "5"}, {"Default", "5"}}) {
-    NDefFileNode mana =
-        Node("Mana", keys, {Event("OnDamaged", {Action("damaged")}), Event("OnDepleted", {Action("depleted")})});
+    NDefFileNode mana = Node(
+        "Mana", keys, {Event("OnDamaged", {Action("damaged")}), Event("OnDepleted", {Action("depleted")})});
     NEntity* owner = side ? Make({mana, Node("Allegiance", {{"Name", side}})}) : Make({mana});
     return owner->GetComponent<NManaComponent>();
   }
   NHandle Source(const char* side) {
-    return side ? Make({Node("Allegiance", {{"Name", side}})})->GetHandle() : Make({Node("Spatial")})->GetHandle();
+    return side ? Make({Node("Allegiance", {{"Name", side}})})->GetHandle()
+                : Make({Node("Spatial")})->GetHandle();
   }
   void GameTick(float step) { NTickableManager::GetInstance()->Tick(step, 2); }
 };
@@ -76,7 +77,8 @@ TEST_F(ManaComponent, OnlyAHostileOrUnknownSourceDrains) {
     if (c.source == 3) source = Source("Player");
     mana->Damage(2, source);
     EXPECT_EQ(mana->Mana, c.drains ? 3 : 5);
-    EXPECT_EQ(logic.calls, c.drains ? std::vector<std::string>{"action:damaged"} : std::vector<std::string>{});
+    EXPECT_EQ(logic.calls,
+              c.drains ? std::vector<std::string>{"action:damaged"} : std::vector<std::string>{});
   }
 }
 

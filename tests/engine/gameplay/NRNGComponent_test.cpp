@@ -23,7 +23,9 @@ constexpr uint32_t kSeedZero[2] = {2357136044u, 2546248239u};
 // Outputs 1,000 and 1,001 for the seed 0xabcd.
 constexpr uint32_t kAbcd1000 = 3262821274u, kAbcd1001 = 184261554u;
 
-NDefFileNode Rand(const char* name, const char* seed) { return Node("Rand", {{"Name", name}, {"Seed", seed}}); }
+NDefFileNode Rand(const char* name, const char* seed) {
+  return Node("Rand", {{"Name", name}, {"Seed", seed}});
+}
 
 class RNGComponent : public gameplay_test::GameplayTest {
  protected:
@@ -35,7 +37,9 @@ class RNGComponent : public gameplay_test::GameplayTest {
     return guid ? Make({Node("GUID", {{"GUID", guid}}), rng}) : Make({rng});
   }
   static NRNGComponent* RNG(NEntity* entity) { return entity->GetComponent<NRNGComponent>(); }
-  static uint32_t Next(NEntity* entity, const char* stream) { return RNG(entity)->GetRNG(H(stream))->Twister->Extract(); }
+  static uint32_t Next(NEntity* entity, const char* stream) {
+    return RNG(entity)->GetRNG(H(stream))->Twister->Extract();
+  }
 
   // What the factory does to rebuild an entity from its definition and its
   // saved section.
@@ -229,12 +233,20 @@ TEST_F(RNGComponent, DamagedSavedPlacesStartTheStreamAfreshFromItsSeed) {
   const Case kCases[] = {{"2000000000", "5"}, {"-1", "5"}, {"3", "624"}, {"3", "-1"}, {"3", "99999999999"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.sets << " / " << c.index);
-    NDefFileNode saved = Node("RNG", {}, {Node("Rand", {{"Name", "Loot"}, {"Seed", "init"}, {"INIT_Seed", "00001571"},
-                                                         {"INIT_Sets", c.sets}, {"INIT_Index", c.index}})});
+    NDefFileNode saved = Node("RNG", {},
+                              {Node("Rand", {{"Name", "Loot"},
+                                             {"Seed", "init"},
+                                             {"INIT_Seed", "00001571"},
+                                             {"INIT_Sets", c.sets},
+                                             {"INIT_Index", c.index}})});
     EXPECT_EQ(Next(Reload(rands, "00000003", saved), "Loot"), kReference[0]);
   }
   // A sound place in the same form is taken.
-  NDefFileNode sound = Node("RNG", {}, {Node("Rand", {{"Name", "Loot"}, {"Seed", "init"}, {"INIT_Seed", "00001571"},
-                                                      {"INIT_Sets", "1"}, {"INIT_Index", "3"}})});
+  NDefFileNode sound = Node("RNG", {},
+                            {Node("Rand", {{"Name", "Loot"},
+                                           {"Seed", "init"},
+                                           {"INIT_Seed", "00001571"},
+                                           {"INIT_Sets", "1"},
+                                           {"INIT_Index", "3"}})});
   EXPECT_EQ(Next(Reload(rands, "00000003", sound), "Loot"), kReference[3]);
 }

@@ -26,15 +26,15 @@ TEST_F(ShieldComponent, CoversSixtyDegreesAroundTheForwardVector) {
   };
   // Turned: a half turn about z, so forward is -x.
   const Case kCases[] = {
-      {{1.0f, 0.0f, 0.0f}, true, false, true},     {{0.5f, 0.866f, 0.0f}, true, false, true},
-      {{0.49f, 0.87f, 0.0f}, true, false, false},  {{-1.0f, 0.0f, 0.0f}, true, false, false},
-      {{1.0f, 0.0f, 0.0f}, false, false, false},   {{-1.0f, 0.0f, 0.0f}, true, true, true},
+      {{1.0f, 0.0f, 0.0f}, true, false, true},    {{0.5f, 0.866f, 0.0f}, true, false, true},
+      {{0.49f, 0.87f, 0.0f}, true, false, false}, {{-1.0f, 0.0f, 0.0f}, true, false, false},
+      {{1.0f, 0.0f, 0.0f}, false, false, false},  {{-1.0f, 0.0f, 0.0f}, true, true, true},
       {{1.0f, 0.0f, 0.0f}, true, true, false},
   };
   NSpatialComponent* spatial = knight->GetComponent<NSpatialComponent>();
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "(" << c.direction.x << ", " << c.direction.y << ") raised " << c.raised
-                                    << " turned " << c.turned);
+    SCOPED_TRACE(testing::Message() << "(" << c.direction.x << ", " << c.direction.y << ") raised "
+                                    << c.raised << " turned " << c.turned);
     shield->SetShielded(c.raised);
     spatial->Game_Curr.Rotation = c.turned ? NQuat(0.0f, NVec3(0.0f, 0.0f, 1.0f)) : NQuat();
     EXPECT_EQ(shield->Shields(c.direction), c.shielded);

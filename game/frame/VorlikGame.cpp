@@ -2,6 +2,7 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "game/actors/ActorComponents.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 VorlikGame* VorlikGame::GetInstance() {
@@ -16,4 +17,5 @@ void VorlikGame::preinit() {
   // ends here; the game's must not stand first on a chain.
   if (!NStartup::Succeeded) return;
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+  ActorComponents::Register();
 }

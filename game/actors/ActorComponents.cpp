@@ -1,0 +1,31 @@
+#include "game/actors/ActorComponents.h"
+
+#include "engine/app/NStartup.h"
+#include "game/actors/Cam2DComponent.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+
+namespace {
+
+template <typename C>
+void Withdraw() {
+  if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
+      &NDefaultCreationCallbacks::HandleComponent<C>)
+    VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
+}
+
+template <typename... C>
+struct Classes {
+  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
+  static void Withdraw() { (::Withdraw<C>(), ...); }
+};
+
+using ActorClasses = Classes<Cam2DComponent>;
+
+}  // namespace
+
+void ActorComponents::Register() {
+  ActorClasses::Register();
+  NShutdown::AddRelease(&ActorComponents::Withdraw);
+}
+
+void ActorComponents::Withdraw() { ActorClasses::Withdraw(); }

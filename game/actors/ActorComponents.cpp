@@ -2,6 +2,8 @@
 
 #include "engine/app/NStartup.h"
 #include "game/actors/Cam2DComponent.h"
+#include "game/actors/ClimbComponent.h"
+#include "game/actors/CrouchComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -19,7 +21,7 @@ struct Classes {
   static void Withdraw() { (::Withdraw<C>(), ...); }
 };
 
-using ActorClasses = Classes<Cam2DComponent>;
+using ActorClasses = Classes<Cam2DComponent, ClimbComponent, CrouchComponent>;
 
 }  // namespace
 

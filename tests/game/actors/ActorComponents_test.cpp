@@ -7,6 +7,8 @@
 
 #include "engine/entity/NEntity.h"
 #include "game/actors/Cam2DComponent.h"
+#include "game/actors/ClimbComponent.h"
+#include "game/actors/CrouchComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -17,6 +19,8 @@ TEST(ActorComponentsTest, EachTagMakesItsClassFromStartUpUntilShutDown) {
     NHashedString className;
   } kCases[] = {
       {"Cam2D", Cam2DComponent::StaticGetClassName()},
+      {"Climb", ClimbComponent::StaticGetClassName()},
+      {"Crouch", CrouchComponent::StaticGetClassName()},
   };
   ActorComponents::Register();
   for (const Case& c : kCases) {

@@ -4,6 +4,7 @@
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CrouchComponent.h"
+#include "game/actors/ElevatorComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct Classes {
   static void Withdraw() { (::Withdraw<C>(), ...); }
 };
 
-using ActorClasses = Classes<Cam2DComponent, ClimbComponent, CrouchComponent>;
+using ActorClasses = Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent>;
 
 }  // namespace
 

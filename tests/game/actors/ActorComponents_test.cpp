@@ -9,6 +9,7 @@
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CrouchComponent.h"
+#include "game/actors/ElevatorComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -21,6 +22,7 @@ TEST(ActorComponentsTest, EachTagMakesItsClassFromStartUpUntilShutDown) {
       {"Cam2D", Cam2DComponent::StaticGetClassName()},
       {"Climb", ClimbComponent::StaticGetClassName()},
       {"Crouch", CrouchComponent::StaticGetClassName()},
+      {"Elevator", ElevatorComponent::StaticGetClassName()},
   };
   ActorComponents::Register();
   for (const Case& c : kCases) {

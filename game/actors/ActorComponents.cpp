@@ -1,6 +1,7 @@
 #include "game/actors/ActorComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "game/actors/BoundingComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CrouchComponent.h"
@@ -22,7 +23,8 @@ struct Classes {
   static void Withdraw() { (::Withdraw<C>(), ...); }
 };
 
-using ActorClasses = Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent>;
+using ActorClasses =
+    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent>;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/entity/NEntity.h"
+#include "game/actors/BoundingComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CrouchComponent.h"
@@ -23,6 +24,9 @@ TEST(ActorComponentsTest, EachTagMakesItsClassFromStartUpUntilShutDown) {
       {"Climb", ClimbComponent::StaticGetClassName()},
       {"Crouch", CrouchComponent::StaticGetClassName()},
       {"Elevator", ElevatorComponent::StaticGetClassName()},
+      {"Bound", BoundingComponent::StaticGetClassName()},
+      {"Bounds", BoundingComponent::StaticGetClassName()},
+      {"Bounding", BoundingComponent::StaticGetClassName()},
   };
   ActorComponents::Register();
   for (const Case& c : kCases) {

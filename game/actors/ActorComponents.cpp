@@ -5,6 +5,7 @@
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CrouchComponent.h"
+#include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
@@ -24,7 +25,7 @@ struct Classes {
 };
 
 using ActorClasses =
-    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent>;
+    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent, DamageComponent>;
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "game/frame/VorlikGame.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/entity/NDamageInterface.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "game/actors/ActorComponents.h"
+#include "game/actors/DamageComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 VorlikGame* VorlikGame::GetInstance() {
@@ -18,4 +20,6 @@ void VorlikGame::preinit() {
   if (!NStartup::Succeeded) return;
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
   ActorComponents::Register();
+  // The game's damage rules are the one modifier of every damage call.
+  NDamageInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }

@@ -10,6 +10,7 @@
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CrouchComponent.h"
+#include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
@@ -27,6 +28,7 @@ TEST(ActorComponentsTest, EachTagMakesItsClassFromStartUpUntilShutDown) {
       {"Bound", BoundingComponent::StaticGetClassName()},
       {"Bounds", BoundingComponent::StaticGetClassName()},
       {"Bounding", BoundingComponent::StaticGetClassName()},
+      {"Damage", DamageComponent::StaticGetClassName()},
   };
   ActorComponents::Register();
   for (const Case& c : kCases) {

@@ -17,6 +17,7 @@
 #include "engine/present2d/NCamera.h"
 #include "game/actors/ActorComponents.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/player/PlayerComponents.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/actors/FixtureWorld.h"
 
@@ -34,6 +35,7 @@ class ActorTest : public anim_test::AnimTest {
     }();
     (void)chain;
     ActorComponents::Register();
+    PlayerComponents::Register();
     NStreamMgr::GetInstance()->AddSourceFolder(GAME_ACTORS_FIXTURE_DIR);
     NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
     scoped.game.camera = &camera;
@@ -42,6 +44,7 @@ class ActorTest : public anim_test::AnimTest {
     scoped.game.camera = nullptr;
     NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_ACTORS_FIXTURE_DIR);
     AnimTest::TearDown();
+    PlayerComponents::Withdraw();
     ActorComponents::Withdraw();
   }
 

@@ -4,6 +4,7 @@
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
+#include "game/actors/CombatComponent.h"
 #include "game/actors/CrouchComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
@@ -25,7 +26,7 @@ struct Classes {
 };
 
 using ActorClasses =
-    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent, DamageComponent>;
+    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent, CombatComponent, DamageComponent>;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
+#include "game/actors/CombatComponent.h"
 #include "game/actors/CrouchComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
@@ -28,6 +29,7 @@ TEST(ActorComponentsTest, EachTagMakesItsClassFromStartUpUntilShutDown) {
       {"Bound", BoundingComponent::StaticGetClassName()},
       {"Bounds", BoundingComponent::StaticGetClassName()},
       {"Bounding", BoundingComponent::StaticGetClassName()},
+      {"Combat", CombatComponent::StaticGetClassName()},
       {"Damage", DamageComponent::StaticGetClassName()},
   };
   ActorComponents::Register();

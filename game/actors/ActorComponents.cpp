@@ -1,6 +1,7 @@
 #include "game/actors/ActorComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
@@ -26,7 +27,8 @@ struct Classes {
 };
 
 using ActorClasses =
-    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent, CombatComponent, DamageComponent>;
+    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
+            CombatComponent, DamageComponent, AttachmentInformantComponent>;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/entity/NEntity.h"
+#include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
@@ -31,6 +32,8 @@ TEST(ActorComponentsTest, EachTagMakesItsClassFromStartUpUntilShutDown) {
       {"Bounding", BoundingComponent::StaticGetClassName()},
       {"Combat", CombatComponent::StaticGetClassName()},
       {"Damage", DamageComponent::StaticGetClassName()},
+      {"Throw", AttachmentInformantComponent::StaticGetClassName()},
+      {"AttachmentInformant", AttachmentInformantComponent::StaticGetClassName()},
   };
   ActorComponents::Register();
   for (const Case& c : kCases) {

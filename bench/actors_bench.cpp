@@ -4,17 +4,26 @@
 //   camera following, and a lift steered by two riders. "allocs_per_10000_steps"
 //   counts the heap allocations of 10,000 such steps after a warm-up (the
 //   goal is 0).
+//   Weapons: one game step of 50 swung weapons, their wielders on the move,
+//   among 500 enemy shapes and the room's tile collision (the goal is 0.5 ms
+//   a step); "allocs_per_1000_steps" counts the allocations of 1,000 steps
+//   in steady contact (the goal is 0).
+//   ModifyDamage: the game's damage modifier over an instigator, a causer
+//   and a target with four rules each for their role (the goal is 1 us).
 
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/entity/NDamageInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NHandlerComponent.h"
 #include "engine/entity/NTickable.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsGlobals.h"
@@ -26,9 +35,13 @@
 #include "game/actors/ActorComponents.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
+#include "game/actors/CombatComponent.h"
 #include "game/actors/CrouchComponent.h"
+#include "game/actors/DamageComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/world/VorlikTileType.h"
 #include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/game/actors/FixtureTiles.h"
 #include "tests/game/actors/FixtureWorld.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -147,5 +160,128 @@ void BM_MoversGameStep(benchmark::State& state) {
   ActorComponents::Withdraw();
 }
 BENCHMARK(BM_MoversGameStep);
+
+// Health for every entity given an "Armour" component: damage is counted and
+// nothing is refused; what the hit test does after a hit runs in full.
+class Armour : public NSerialComponent {
+  NRTTI_DECLARE(Armour, NSerialComponent)
+
+ public:
+  NHashedString GetSerialDataTag() override { return NHashedString("Armour"); }
+  void CollateSerialData(NDefFileNode&, NUtilVector<NString>&) override {}
+  int hits = 0;
+};
+
+class ArmourHealth : public NDamageInterface {
+ public:
+  ArmourHealth() { SetInstance(this); }
+  ~ArmourHealth() override { SetInstance(nullptr); }
+  ArmourHealth(const ArmourHealth&) = delete;
+  ArmourHealth& operator=(const ArmourHealth&) = delete;
+  NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
+    if (forwarded) *forwarded = false;
+    return Resolve<Armour>(object);
+  }
+  void Damage(NComponent* health, DamageInstance& damage) override {
+    dModifyDamage(damage);
+    damage.Applied = true;
+    static_cast<Armour*>(health)->hits += 1;
+  }
+  bool CanBeDamagedBy(NComponent*, DamageInstance&) override { return true; }
+  void ApplyKnockback(NComponent*, DamageInstance&) override {}
+};
+
+void BM_WeaponsGameStep(benchmark::State& state) {
+  Game game;
+  actor_test::FixtureWorld world;
+  world.recordDestroyed = false;
+  ArmourHealth health;
+  NDamageInterface::dModifyDamage.functions.clear();
+  NDamageInterface::dModifyDamage.add(&VorlikDamageModifiers::ModifyDamage);
+  // Walls of each tile kind around and through the room.
+  actor_test::FixtureTiles tiles;
+  for (int i = 0; i < 64; ++i) {
+    const float x = float(i % 16) * 16.0f, y = float(i / 16) * 52.0f;
+    tiles.Add(NVec3(x, y, 0), NVec3(x + 8, y + 8, 0), i % 2 ? PM_VTT_Solid : PM_VTT_Ladder, 0.5f);
+  }
+
+  // 500 enemies on a grid, 20 to a row.
+  std::vector<std::unique_ptr<NEntity>> enemies;
+  for (int i = 0; i < 500; ++i) {
+    const float x = float(i % 20) * 12.8f + 6.0f, y = float(i / 20) * 8.3f + 4.0f;
+    enemies.push_back(game.Build(
+        {At(x, y),
+         Node("Collision", {},
+              {Node("Primitive",
+                    {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}, {"Filter", "2000001"}},
+                    {Vec("Extents", 4, 4)})}),
+         Node("Damage", {},
+              {Node("Rule", {{"Role", "Target"}}, {Node("Logic", {{"Text", "Scale Damage 0.5"}})})})}));
+    enemies.back()->AddComponent<Armour>();
+  }
+  // 50 wielders on the move, each with a sword hanging on it.
+  std::vector<std::unique_ptr<NEntity>> wielders, swords;
+  for (int i = 0; i < 50; ++i) {
+    const float x = float(i % 10) * 25.0f + 10.0f, y = float(i / 10) * 40.0f + 20.0f;
+    wielders.push_back(game.Build({At(x, y), Box(8, 12), Node("Basing", {{"Role", "parent"}}),
+                                   Node("Facing", {{"Facing", "right"}}), Node("Combat")}));
+    wielders.back()->AddComponent<Armour>();
+    wielders.back()->GetComponent<NSpatialComponent>()->Game_Curr.Velocity = NVec3(60, 0, 0);
+    swords.push_back(game.Build({At(x + 14, y), Box(6, 3), Node("Basing", {{"Role", "child"}}),
+                                 Node("Attachment"), Node("Handler"), Node("Facing", {{"Facing", "right"}}),
+                                 Node("Combat", {{"Role", "weapon"}, {"Damage", "3"}})}));
+    NBasingComponent* basing = swords.back()->GetComponent<NBasingComponent>();
+    basing->TryBaseOn(wielders.back()->GetHandle());
+    basing->HardAttach();
+    swords.back()->GetComponent<NHandlerComponent>()->SetHandler(wielders.back()->GetHandle());
+  }
+
+  auto gameStep = [] { NTickableManager::GetInstance()->Tick(kStep, 2); };
+  for (int i = 0; i < 10; ++i) gameStep();
+  int struck = 0;
+  for (auto& enemy : enemies) struck += enemy->GetComponent<Armour>()->hits;
+  const std::size_t before = trov_test::AllocationCount();
+  for (int i = 0; i < 1000; ++i) gameStep();
+  const std::size_t allocations = trov_test::AllocationCount() - before;
+
+  for (auto _ : state) gameStep();
+  state.counters["allocs_per_1000_steps"] = double(allocations);
+  state.counters["enemies_struck"] = double(struck);
+  swords.clear();
+  wielders.clear();
+  NDamageInterface::dModifyDamage.functions.clear();
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_WeaponsGameStep)->Unit(benchmark::kMillisecond);
+
+void BM_ModifyDamage(benchmark::State& state) {
+  Game game;
+  auto ruled = [&game](const char* role, std::initializer_list<const char*> texts) {
+    NDefFileNode rule = Node("Rule", {{"Role", role}});
+    for (const char* text : texts) rule.AddChild(Node("Logic", {{"Text", text}}));
+    return game.Build({Node("Damage", {}, {rule})});
+  };
+  auto instigator =
+      ruled("Instigator", {"Add Damage 1", "Scale Knockback 1.5", "Set Falloff 4", "Power Damage 1"});
+  auto causer =
+      ruled("Causer", {"Scale Damage 2", "Add Knockback 8", "Scale Falloff 0.5", "Set CanBounce 1"});
+  auto target =
+      ruled("Target", {"Scale Damage 0.5", "Add Damage -1", "Scale Knockback 0.5", "Set CanBounce 0"});
+  DamageInstance damage;
+  damage.Instigator = instigator->GetHandle();
+  damage.Causer = causer->GetComponent<DamageComponent>()->GetHandle();
+  damage.Target = target->GetHandle();
+  for (auto _ : state) {
+    damage.Damage = 3;
+    damage.Knockback = 96;
+    damage.Falloff = 5;
+    damage.CanBounce = true;
+    VorlikDamageModifiers::ModifyDamage(damage);
+    benchmark::DoNotOptimize(damage);
+  }
+  state.counters["damage"] = double(damage.Damage);
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_ModifyDamage);
 
 }  // namespace

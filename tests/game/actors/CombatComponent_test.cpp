@@ -18,6 +18,7 @@
 #include "engine/physics/NPhysicsComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/world/VorlikTileType.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tests/game/actors/CombatTestSupport.h"
 #include "tests/support/CapturedOutput.h"

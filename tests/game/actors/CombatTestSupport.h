@@ -2,9 +2,8 @@
 // Stand-ins for the combat tests, where the health subsystem and the tile
 // collision are not built yet: a health component (made for the engine's
 // "Health" tag) with a damage pipeline behind the damage seam that runs the
-// game's damage modifiers first, as the real one will; and a tile collision
-// primitive of filter 2 whose blocks answer overlap tests with their tile
-// type's surface name and an edge depth.
+// game's damage modifiers first, as the real one will; and the fixture
+// tiles.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,7 @@
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSerialComponent.h"
 #include "engine/physics/NAttachmentComponent.h"
-#include "engine/physics/NCollisionShapes.h"
-#include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/game/actors/FixtureTiles.h"
 
 namespace combat_test {
 
@@ -112,53 +110,6 @@ class FakeDamage : public NDamageInterface {
   NDamageInterface* previous_;
 };
 
-// The room's tile collision: blocks of one tile type each, in room pixels.
-// An overlap test reports one record per block the tested box meets, with
-// the type's surface name and the block's edge depth.
-class FixtureTiles : public NCollisionInstance {
- public:
-  struct Block {
-    NVec3 min, max;
-    NHashedString surface;
-    float depth;
-  };
-
-  FixtureTiles() {
-    SetController(&controller_);
-    SetCollisionFilterType(2);
-  }
-  void Add(NVec3 min, NVec3 max, NHashedString surface, float depth = 0) {
-    blocks.push_back({min, max, surface, depth});
-  }
-
-  bool GatherExpandedGeometry(NUtilVector<NExpandedCollision>&, NCollisionInterface*, NCollisionInterface*,
-                              NAABB const&) override {
-    return true;
-  }
-  bool Intersects(NCollisionInterface* other, NVec3 const& pos, NCollisionInterface*,
-                  NUtilVector<NCollisionResult>& out) override {
-    NCollisionBox* box = Cast<NCollisionBox>(other);
-    if (!box) return false;
-    const NVec3 e = box->Extents;
-    bool any = false;
-    for (const Block& b : blocks) {
-      if (pos.x + e.x < b.min.x || pos.x - e.x > b.max.x || pos.y + e.y < b.min.y || pos.y - e.y > b.max.y)
-        continue;
-      NCollisionResult record;
-      record.Hit = GetHandle();
-      record.Piece.Surface = b.surface;
-      record.OverlapFraction = b.depth;
-      out.push(record);
-      any = true;
-    }
-    return any;
-  }
-  NAABB GetBoundingAABB() override { return NAABB(NVec3(-4096, -4096, -1), NVec3(4096, 4096, 1)); }
-
-  std::vector<Block> blocks;
-
- private:
-  physics_test::TestController controller_;
-};
+using actor_test::FixtureTiles;
 
 }  // namespace combat_test

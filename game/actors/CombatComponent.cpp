@@ -192,11 +192,16 @@ void CombatComponent::DoWeaponTest(float /*step*/, NVec3 const& displacement) {
       damage.Direction = NVec3(targetSpatial->Game_Curr.Position.x > position.x ? 1.0f : -1.0f, 0.0f, 0.0f);
     }
     damage.Forwarded = forwarded;
+    const NHandle healthHandle = targetHealth->GetHandle();
     health->Damage(targetHealth, damage);
-    // What the damage set off may have taken the weapon down with it.
+    // What the damage set off may have taken the weapon, or the target,
+    // down with it.
     if (!static_cast<NRTTIBase*>(self)) return;
     lastApplied = damage.Applied;
     lastCanBounce = damage.CanBounce;
+    targetHealth = Cast<NComponent>(static_cast<NRTTIBase*>(healthHandle));
+    if (!targetHealth) continue;
+    targetEntity = targetHealth->Owner;
 
     // The wielder's enemy shown by the HUD: a titled target that can still
     // be hurt.

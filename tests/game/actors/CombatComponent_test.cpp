@@ -332,6 +332,32 @@ TEST_F(CombatTest, AShapeInTheMemoryOfAStruckOneIsStillStruck) {
   EXPECT_EQ(HealthOf(second)->damaged.size(), 1u);
 }
 
+// The target's events may destroy the target or the weapon itself while the
+// hit test still runs.
+TEST_F(CombatTest, ADamageThatDestroysTheTargetOrTheWeaponEndsTheTestSafely) {
+  NEntity* goblin = Goblin(124);
+  NEntity* other = Goblin(118);
+  damage.afterDamage = [&] {
+    if (goblin) NEntityFactory::DestroyEntity(goblin);
+    goblin = nullptr;
+  };
+  GameStep();
+  EXPECT_EQ(HealthOf(other)->damaged.size(), 1u);
+  EXPECT_EQ(world.destroyed.size(), 1u) << "the test went on to the blocks";
+
+  NEntity* third = Goblin(124);
+  damage.afterDamage = [&] {
+    if (sword) NEntityFactory::DestroyEntity(sword);
+    sword = nullptr;
+  };
+  blade->AlreadyHit.clear();
+  GameStep();
+  EXPECT_EQ(sword, nullptr);
+  EXPECT_EQ(world.destroyed.size(), 1u) << "nothing after the weapon was gone";
+  EXPECT_EQ(HealthOf(third)->damaged.size() + HealthOf(other)->damaged.size(), 2u) << "one more blow, then none";
+  damage.afterDamage = nullptr;
+}
+
 TEST_F(CombatTest, TheAttackQueriesFollowTheSequencesThatPlay) {
   const struct Case {
     const char* sequence;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/entity/NDamageInterface.h"
@@ -96,6 +97,7 @@ class FakeDamage : public NDamageInterface {
       health->Health -= damage.Damage;
     }
     health->damaged.push_back(damage);
+    if (afterDamage) afterDamage();
   }
   bool CanBeDamagedBy(NComponent* component, DamageInstance&) override {
     FakeHealthComponent* health = Cast<FakeHealthComponent>(component);
@@ -105,6 +107,9 @@ class FakeDamage : public NDamageInterface {
     if (FakeHealthComponent* health = Cast<FakeHealthComponent>(component))
       health->knockbacks.push_back(damage);
   }
+
+  // Run at the end of every Damage, as events the damage raises would run.
+  std::function<void()> afterDamage;
 
  private:
   NDamageInterface* previous_;

@@ -46,11 +46,13 @@ int FuzzDamageRules(const uint8_t* data, size_t size) {
     size_t end = input.find('\n', start);
     if (end == std::string::npos) end = input.size();
     const std::string line = input.substr(start, end - start);
-    rules.ParseRuleLogic(NString(line.c_str()), NHashedString(kRoles[lines % 4]));
+    // Bounded, as the definition reader builds its texts: a stray image
+    // escape byte must not carry the length past the end.
+    rules.ParseRuleLogic(NString(line.c_str(), int(line.size())), NHashedString(kRoles[lines % 4]));
     ++lines;
     start = end + 1;
   }
-  rules.ParseRuleLogic(NString(input.c_str()), NHashedString("Target"));
+  rules.ParseRuleLogic(NString(input.c_str(), int(input.size())), NHashedString("Target"));
   RULES_CHECK(rules.Rules.size() <= lines + 1);
   for (const DamageRule& rule : rules.Rules) {
     RULES_CHECK(rule.Role >= DamageRole_None && rule.Role <= DamageRole_Target);

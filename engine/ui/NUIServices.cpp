@@ -5,6 +5,7 @@
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NMenuLayerInterface.h"
@@ -13,6 +14,8 @@
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NPopupBackdrop.h"
+#include "engine/ui/NPopupComponent.h"
 
 namespace {
 
@@ -131,6 +134,8 @@ void NUIServices::Install() {
   NLocServices::GetTableOfContents = &GetTableOfContents;
   NShutdown::SetStep(kLocalizationShutdownStep, &DestroyLocalization);
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NPopupComponent>();
+  NDefaultEntityCreationCallbacks::RegisterEntityClass<NPopupBackdrop>();
   NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
 
   NAppServices::UpdateMenus = &UpdateMenus;

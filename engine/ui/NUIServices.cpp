@@ -11,6 +11,7 @@
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NControllerGlyphs.h"
+#include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
 #include "engine/ui/NMenuMgr.h"
@@ -136,6 +137,7 @@ void NUIServices::Install() {
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NPopupComponent>();
   NDefaultEntityCreationCallbacks::RegisterEntityClass<NPopupBackdrop>();
+  NGameConsole::Install();
   NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
 
   NAppServices::UpdateMenus = &UpdateMenus;

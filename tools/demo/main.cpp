@@ -9,6 +9,8 @@
 // (or pad button) of "General" "Pause" (Escape, a pad's Start), which opens
 // a small menu: the arrow keys or the pad move through it, Return accepts,
 // Escape leaves; it resumes the game, hides and shows the picture, or quits.
+// The back-quote key opens the in-game console over it all, which runs the
+// engine's console commands as they are typed ("version", "listconfig" ...).
 
 #include <memory>
 

@@ -77,6 +77,27 @@ class Presentation : public NInterfacePresentation {
     target->overrideName = source->overrideName;
     target->TrySubpaletteLookup();
   }
+  void SetSubpalette(NRTTIBase* object, NHashedString name, bool asOverride) override {
+    NSpriteComponent* sprite = Resolve<NSpriteComponent>(object);
+    if (!sprite) return;
+    (asOverride ? sprite->overrideName : sprite->subpaletteName) = name;
+    sprite->TrySubpaletteLookup();
+  }
+  void PlayAnimation(NRTTIBase* object, NHashedString sequence, bool rewind, float rate) override {
+    if (NAnimComponent* anim = Resolve<NAnimComponent>(object)) anim->Play(sequence, rewind, rate);
+  }
+  void StopAnimation(NRTTIBase* object, NHashedString sequence, bool rewind) override {
+    if (NAnimComponent* anim = Resolve<NAnimComponent>(object)) anim->Stop(sequence, rewind);
+  }
+  void StopAllAnimations(NRTTIBase* object, bool rewind) override {
+    if (NAnimComponent* anim = Resolve<NAnimComponent>(object)) anim->StopAll(rewind);
+  }
+  void StopAllAnimationsAndPlay(NRTTIBase* object, NHashedString sequence, bool rewind) override {
+    if (NAnimComponent* anim = Resolve<NAnimComponent>(object)) anim->StopAllAndPlay(sequence, rewind);
+  }
+  void SetShadowStatic(NRTTIBase* object, bool on) override {
+    if (NShadowComponent* shadow = Resolve<NShadowComponent>(object)) shadow->SetStatic(on);
+  }
 };
 
 // Lives until exit, so the seam never outlives it.

@@ -17,3 +17,10 @@ void VorlikGame::preinit() {
   if (!NStartup::Succeeded) return;
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
 }
+
+void VorlikGame::OnSetScreenRes() {
+  SetViewports();
+  ScreenWidth = 256;
+  HalfScreenWidth = 128;
+  InvHalfScreenWidth = 0.0078125f;
+}

@@ -82,6 +82,13 @@ struct NAppServices {
   static void (*ToggleConsole)();
   static void (*ConsoleLog)(const char* line);
   static void (*SaveConsoleMemory)(const char* path);
+  // Its banner and remembered lines at start-up; per frame, its toggle
+  // controls (true when a toggle was asked for: that frame does no menu
+  // work) and, while it is open, its drawing.
+  static void (*InitConsole)();
+  static void (*LoadConsoleMemory)(const char* path);
+  static bool (*ReadConsoleToggle)();
+  static void (*DrawConsole)();
 
   // Localisation's test mode: every found text shown as 'X's.
   static void (*SetLocalizationTestMode)(bool on);

@@ -3,6 +3,7 @@
 #include "engine/core/NLogger.h"
 
 #include <SDL2/SDL_error.h>
+#include <SDL2/SDL_timer.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -111,6 +112,11 @@ SDL_Thread* NThreadTagger::CreateTaggedThread(int (*fn)(void*), void* data, cons
     NLog("CreateTaggedThread: no function given for thread \"%s\"", name);
     return nullptr;
   }
+  // SDL sets its clocks up on their first reading, and that is not safe
+  // from two threads at once: read them here, before any worker can.
+  SDL_GetTicks();
+  SDL_GetPerformanceFrequency();
+  SDL_GetPerformanceCounter();
   SDL_Thread* thread = nullptr;
   {
     TaggerLock lock(Mutex());

@@ -6,15 +6,19 @@
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NControllerGlyphs.h"
 #include "engine/ui/NDefaultTextEntryMenu.h"
+#include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NPopupBackdrop.h"
+#include "engine/ui/NPopupComponent.h"
 
 namespace {
 
@@ -146,6 +150,9 @@ void NUIServices::Install() {
   NLocServices::GetTableOfContents = &GetTableOfContents;
   NShutdown::SetStep(kLocalizationShutdownStep, &DestroyLocalization);
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NPopupComponent>();
+  NDefaultEntityCreationCallbacks::RegisterEntityClass<NPopupBackdrop>();
+  NGameConsole::Install();
   NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
 
   NAppServices::UpdateMenus = &UpdateMenus;

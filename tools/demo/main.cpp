@@ -11,6 +11,8 @@
 // Escape leaves; it resumes the game, hides and shows the picture, runs the
 // console command "uitest" (the engine's widget test menu: a text field, a
 // "FOV" slider row and a free slider; Accept leaves it), or quits.
+// The back-quote key opens the in-game console over it all, which runs the
+// engine's console commands as they are typed ("version", "listconfig", "uitest" ...).
 
 #include <memory>
 

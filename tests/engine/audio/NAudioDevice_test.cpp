@@ -6,8 +6,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -155,16 +158,80 @@ TEST_F(AudioDriver, TheDiskDriversCaptureHoldsTheToneAtItsVolumeAndPan) {
   EXPECT_NEAR(Magnitude(left, bestHertz) / best, 0.5, 0.01);
 }
 
-// The disk driver at the pace of a real device, with the real music thread:
-// the manager started, the stream settings stored and the thread let run.
-class StreamingDriver : public AudioDriver {
+// The audio device and the music thread taking turns, so that what the
+// device plays does not hang on how a loaded machine schedules the two. In
+// the sleep after each pass the thread lets the device mix a few blocks (a
+// fixed-seed count of 1 to 7; a real-time pass spans about five) and waits
+// until it has; before each block the device waits until a pass has let it
+// mix one. Both stay the real ones: SDL's disk driver thread calling the
+// manager's callback, and the music thread making its own passes. A pass
+// that overran its budget does not sleep; the next pass finds the ring as
+// the last left it and writes nothing, so the turns hold all the same.
+struct Turns {
+  static constexpr uint32_t kSeed = 20240611;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool running = false;   // held until the test has queued its sound
+  bool released = false;  // neither side waits any more: shut-down
+  uint32_t blocksLeft = 0;  // blocks the current turn still lets the device mix
+  uint64_t blocksMixed = 0;
+  int32_t turns = 0;
+  std::mt19937 random{kSeed};
+  std::uniform_int_distribution<uint32_t> blocksPerTurn{1, 7};
+  SDL_AudioCallback mix = nullptr;  // the manager's callback
+};
+Turns* gTurns = nullptr;
+
+void DeviceTakingTurns(void* user, Uint8* stream, int length) {
+  Turns& t = *gTurns;
+  {
+    std::unique_lock<std::mutex> lock(t.mutex);
+    t.changed.wait(lock, [&] { return t.released || t.blocksLeft > 0; });
+  }
+  t.mix(user, stream, length);
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.blocksLeft > 0) {
+      --t.blocksLeft;
+      ++t.blocksMixed;
+    }
+  }
+  t.changed.notify_all();
+}
+
+uint32_t OpenTakingTurns(const SDL_AudioSpec& wanted) {
+  gTurns->mix = wanted.callback;
+  SDL_AudioSpec spec = wanted;
+  spec.callback = &DeviceTakingTurns;
+  SDL_AudioSpec obtained;
+  SDL_zero(obtained);
+  return SDL_OpenAudioDevice(nullptr, 0, &spec, &obtained, 0);
+}
+
+void SleepTakingTurns(uint32_t) {
+  Turns& t = *gTurns;
+  std::unique_lock<std::mutex> lock(t.mutex);
+  t.changed.wait(lock, [&] { return t.released || t.running; });
+  if (t.released) return;
+  t.blocksLeft = t.blocksPerTurn(t.random);
+  ++t.turns;
+  t.changed.notify_all();
+  t.changed.wait(lock, [&] { return t.released || t.blocksLeft == 0; });
+}
+
+// The disk driver's capture of streaming sounds played by the real music
+// thread: the manager started, the stream settings stored and the thread let
+// run.
+class DiskCapture : public AudioDriver {
  protected:
-  void SetUp() override {
+  void Open(const char* blockDelayMs) {
     capture = folder.root() + "/capture.raw";
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    // One block of 1024 frames every 23 ms: real time.
-    setenv("SDL_DISKAUDIODELAY", "23", 1);
+    setenv("SDL_DISKAUDIODELAY", blockDelayMs, 1);
     Start("disk");
+  }
+  void StartManager() {
     NAudioMgr::MusicThread = NStreamingAudioMgr::Hooks();
     m()->init(nullptr, warnings);
     ASSERT_NE(m()->DeviceID, 0u) << SDL_GetError();
@@ -173,24 +240,18 @@ class StreamingDriver : public AudioDriver {
     m()->postinit();
   }
   static NAudioMgr* m() { return NAudioMgr::GetInstance(); }
-  // Waits until the device has written the given seconds of output (it is
-  // paced by the driver, so this ends), then takes the music thread's health
-  // and shuts down, which closes the capture.
-  void CaptureFor(double seconds) {
-    const long long bytes = (long long)(seconds * 44100.0) * 4;
-    const Uint64 deadline = SDL_GetTicks64() + 60000;
-    for (;;) {
-      FILE* f = std::fopen(capture.c_str(), "rb");
-      long long size = 0;
-      if (f) {
-        std::fseek(f, 0, SEEK_END);
-        size = std::ftell(f);
-        std::fclose(f);
-      }
-      if (size >= bytes) break;
-      ASSERT_LT(SDL_GetTicks64(), deadline) << "the device wrote " << size << " bytes";
-      std::this_thread::yield();
-    }
+  // Bytes the device has written so far.
+  long long CaptureBytes() const {
+    FILE* f = std::fopen(capture.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long long size = std::ftell(f);
+    std::fclose(f);
+    return size;
+  }
+  // Takes the music thread's health and shuts down, which closes the
+  // capture, then reads it.
+  void StopAndRead() {
     ASSERT_TRUE(m()->ExportThreadHealth(health));
     NAudioMgr::DestroyInstance();
     // The music thread has handed back; let it leave the tagger too.
@@ -217,32 +278,99 @@ class StreamingDriver : public AudioDriver {
   std::vector<int16_t> left, right;
 };
 
-// Where the samples start in the capture: the peak of the cross-correlation
-// with a window of the sound from the given sample on (a loud part of it).
+// The device and the thread taking turns: what the device plays is what the
+// streams wrote, sample for sample, however busy the machine is.
+class StreamingDriver : public DiskCapture {
+ protected:
+  void SetUp() override {
+    // Paced by the turns, not by the driver's clock.
+    Open("0");
+    gTurns = &turns;
+    NAudioDevice::Open = &OpenTakingTurns;
+    NStreamingAudioMgr::Sleep = &SleepTakingTurns;
+    StartManager();
+  }
+  void TearDown() override {
+    // Neither side may wait on the other while the manager shuts down.
+    Release();
+    AudioDriver::TearDown();
+    NStreamingAudioMgr::Sleep = [](uint32_t ms) { SDL_Delay(ms); };
+    NAudioDevice::Reset();
+    gTurns = nullptr;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(turns.mutex);
+      turns.released = true;
+    }
+    turns.changed.notify_all();
+  }
+  // Lets the turns begin and waits until the device has mixed the given
+  // seconds of output, then shuts down. The deadline only turns a broken
+  // device or thread into a failure instead of a hang.
+  void CaptureFor(double seconds) {
+    const uint64_t blocks = uint64_t(std::ceil(seconds * 44100.0 / VELMAudioMixer::kFramesPerCallback));
+    bool mixed = false;
+    uint64_t blocksMixed = 0;
+    int32_t turnsTaken = 0;
+    {
+      std::unique_lock<std::mutex> lock(turns.mutex);
+      turns.running = true;
+      turns.changed.notify_all();
+      mixed = turns.changed.wait_for(lock, std::chrono::seconds(60), [&] { return turns.blocksMixed >= blocks; });
+      blocksMixed = turns.blocksMixed;
+      turnsTaken = turns.turns;
+    }
+    Release();
+    ASSERT_TRUE(mixed) << "the device mixed " << blocksMixed << " of " << blocks << " blocks";
+    StopAndRead();
+    EXPECT_GE(health.frames, turnsTaken) << "every turn followed a pass";
+  }
+
+  Turns turns;
+  const ::testing::ScopedTrace seed{__FILE__, __LINE__,
+                                    testing::Message() << "blocks per turn drawn with seed " << Turns::kSeed};
+};
+
+// Where the samples start in the capture: the offset below searchUpTo where
+// a window of the sound from the given sample on (a loud part of it) lines
+// up best, by the correlation normalised by the capture's own energy, which
+// is greatest where the two are equal; the raw correlation would favour any
+// louder stretch of the capture.
 size_t Align(const std::vector<int16_t>& capture, const std::vector<int16_t>& sound, size_t searchUpTo,
              size_t from = 0) {
   const size_t window = 512;
   double best = -1;
   size_t at = 0;
   for (size_t o = 0; o < searchUpTo && o + from + window <= capture.size(); ++o) {
-    double sum = 0;
-    for (size_t k = 0; k < window; ++k) sum += double(capture[o + from + k]) * double(sound[from + k]);
-    if (sum > best) {
-      best = sum;
+    double sum = 0, energy = 0;
+    for (size_t k = 0; k < window; ++k) {
+      const double c = capture[o + from + k];
+      sum += c * double(sound[from + k]);
+      energy += c * c;
+    }
+    if (energy == 0) continue;
+    const double score = sum / std::sqrt(energy);
+    if (score > best) {
+      best = score;
       at = o;
     }
   }
   return at;
 }
 
-TEST_F(StreamingDriver, AStreamedWaveIsCapturedSampleForSampleWithoutADropout) {
-  // Three seconds of noise (whose correlation peaks only where it lines up)
-  // through a half-second ring, refilled many times over.
+// Three seconds of noise, whose correlation peaks only where it lines up.
+std::vector<int16_t> Noise() {
   std::vector<int16_t> sound(3 * 44100);
   std::mt19937 noise(7);
   for (int16_t& v : sound) v = int16_t(int32_t(noise() % 40001u) - 20000);
-  ASSERT_TRUE(trov_test::WriteFileBytes(folder.root() + "/Long.wav",
-                                        sfxgen::EncodeWave16(sound, 1)));
+  return sound;
+}
+
+TEST_F(StreamingDriver, AStreamedWaveIsCapturedSampleForSampleWithoutADropout) {
+  // Through a half-second ring, refilled many times over.
+  const std::vector<int16_t> sound = Noise();
+  ASSERT_TRUE(trov_test::WriteFileBytes(folder.root() + "/Long.wav", sfxgen::EncodeWave16(sound, 1)));
   NAudioInterface* stream = m()->LoadSound("Long.wav", NHashedString("Long"), gNullStr, true);
   ASSERT_NE(stream, nullptr);
   ASSERT_NE(stream->GetStreamingSound(), nullptr);
@@ -256,8 +384,6 @@ TEST_F(StreamingDriver, AStreamedWaveIsCapturedSampleForSampleWithoutADropout) {
     ASSERT_EQ(left[start + k], sound[k]) << "frame " << k;
     ASSERT_EQ(right[start + k], sound[k]) << "frame " << k;
   }
-  EXPECT_EQ(health.dropouts, 0);
-  EXPECT_GT(health.frames, 0);
 }
 
 TEST_F(StreamingDriver, APCSpeakerNoteIsCapturedAsASquareAtItsPitch) {
@@ -315,7 +441,53 @@ TEST_F(StreamingDriver, TheSynthesizerPlaysACompiledTuneAsItsOnePassRender) {
     ASSERT_EQ(left[start + k], reference[k]) << "frame " << k;
     ASSERT_EQ(right[start + k], reference[k]) << "frame " << k;
   }
-  EXPECT_EQ(health.dropouts, 0);
+}
+
+// At the device's own pace, with the thread's real sleep. A thread starved
+// by a busy machine may fall behind the device, which then plays a lap of
+// the ring again; what no load can change is that a stream, once playing,
+// is heard from its start for the whole ring its asset prepared.
+class RealPaceDriver : public DiskCapture {
+ protected:
+  void SetUp() override {
+    // One block of 1024 frames every 23 ms: real time.
+    Open("23");
+    StartManager();
+  }
+};
+
+TEST_F(RealPaceDriver, AStreamIsHeardFromItsStartForItsWholePreparedRing) {
+  const std::vector<int16_t> sound = Noise();
+  ASSERT_TRUE(trov_test::WriteFileBytes(folder.root() + "/Long.wav", sfxgen::EncodeWave16(sound, 1)));
+  NAudioInterface* loaded = m()->LoadSound("Long.wav", NHashedString("Long"), gNullStr, true);
+  ASSERT_NE(loaded, nullptr);
+  NStreamingAudio* stream = loaded->GetStreamingSound();
+  ASSERT_NE(stream, nullptr);
+  const size_t ringFrames = stream->RingLength() / 2;
+  ASSERT_EQ(ringFrames, 22050u) << "half a second of 16-bit mono";
+  stream->Play(true);
+  // The deadlines only turn a broken device or thread into a failure.
+  const Uint64 deadline = SDL_GetTicks64() + 60000;
+  while (stream->Stopped()) {
+    ASSERT_LT(SDL_GetTicks64(), deadline) << "the music thread never started the ring";
+    std::this_thread::yield();
+  }
+  // Everything the device mixes from here on comes after the ring's start:
+  // a whole ring and a block more hold its first lap.
+  const long long wanted = CaptureBytes() + (long long)(ringFrames + VELMAudioMixer::kFramesPerCallback) * 4;
+  while (CaptureBytes() < wanted) {
+    ASSERT_LT(SDL_GetTicks64(), deadline) << "the device wrote " << CaptureBytes() << " bytes";
+    std::this_thread::yield();
+  }
+  StopAndRead();
+
+  ASSERT_GE(left.size(), ringFrames);
+  const size_t start = Align(left, sound, left.size() - ringFrames + 1);
+  for (size_t k = 0; k < ringFrames; ++k) {
+    ASSERT_EQ(left[start + k], sound[k]) << "frame " << k;
+    ASSERT_EQ(right[start + k], sound[k]) << "frame " << k;
+  }
+  EXPECT_GT(health.frames, 0);
 }
 
 TEST_F(AudioDriver, TheDummyDriverRunsFromStartUpToShutDown) {

@@ -220,25 +220,9 @@ bool NTextEntryBackend::TickInput() {
   TypedSinceTick = false;
   if (!Buffer) return changed;
   NInputHandler* input = NInputHandler::GetInstance();
-  CompleteInputState& now = input->currentState;
-  const CompleteInputState& before = input->previousState;
-  auto down = [&](int key) { return now.keys[key] != 0; };
-  auto newlyDown = [&](int key) { return now.keys[key] != 0 && before.keys[key] == 0; };
-  // The shared repeat rule: act on the press, then each time the one
-  // repeat record belongs to this key and has run out.
-  auto acts = [&](int key) {
-    if (!down(key)) return false;
-    if (!before.keys[key]) {
-      now.repeatKey = uint8_t(key);
-      now.repeatDelay = kRepeatFirst;
-      return true;
-    }
-    if (now.repeatKey == key && now.repeatDelay <= 0) {
-      now.repeatDelay = kRepeatNext;
-      return true;
-    }
-    return false;
-  };
+  auto down = [&](int key) { return input->currentState.keys[key] != 0; };
+  auto acts = [&](int key) { return input->TextKeyActs(key, true); };
+  auto newlyDown = [&](int key) { return input->TextKeyActs(key, false); };
   const bool ctrl = down(kLeftCtrl) || down(kRightCtrl);
   const bool alt = down(kLeftAlt) || down(kRightAlt);
 

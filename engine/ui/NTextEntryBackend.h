@@ -25,10 +25,6 @@
 class NTextEntryBackend : public VELMTextInput {
  public:
   static constexpr int32_t kDefaultLimit = 24;
-  // A held editing key acts when it goes down, again after the first delay
-  // and then after every next delay.
-  static constexpr float kRepeatFirst = 0.25f;
-  static constexpr float kRepeatNext = 0.05f;
 
   NTextEntryBackend() : NTextEntryBackend(kDefaultLimit) {}
   explicit NTextEntryBackend(int32_t limit);

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/NGameConsole.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
 using namespace menu_test;
 
 namespace {
 
-constexpr int kBackspace = 42;
+constexpr int kBackspace = 42, kGrave = 53;
 
 SDL_TextInputEvent Typed(const char* text) {
   SDL_TextInputEvent e;
@@ -187,4 +188,32 @@ TEST_F(MenuTextEntryTest, AMenuClosedDuringAnEditTakesTheReceiverWithIt) {
   Mgr()->Update(clock);
   EXPECT_TRUE(Mgr()->Stack.empty());
   EXPECT_TRUE(game.textInputReceivers.empty());
+}
+
+TEST_F(MenuTextEntryTest, TheConsoleOpenedOverAnEditTakesTheTextAndItsKeyTypesNothingIntoTheField) {
+  RecordingMenu* menu = new RecordingMenu("T");
+  NMenuTextEntry* field = MakeField("ab");
+  menu->AddButton(field);
+  OpenAndSettle(menu);
+  Frame({kReturn});
+  ASSERT_TRUE(field->Editing);
+
+  // The console registers after the field: the key that opened it and what
+  // is typed next are the console's.
+  NGameConsole* console = NGameConsole::GetInstance();
+  Press({kGrave});
+  console->Open();
+  game.InputTextInterface(Typed("`"));
+  game.InputTextInterface(Typed("cd"));
+  EXPECT_EQ(std::string(field->Backend.GetText().text), "ab");
+  // Closed with the same key: its character reaches the field, which
+  // leaves it out.
+  Press({});
+  Press({kGrave});
+  console->Close();
+  game.InputTextInterface(Typed("`"));
+  Press({});
+  game.InputTextInterface(Typed("e"));
+  EXPECT_EQ(std::string(field->Backend.GetText().text), "abe");
+  NGameConsole::Release();
 }

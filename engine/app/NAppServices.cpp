@@ -31,6 +31,7 @@ void (*NAppServices::UpdateMenus)(float) = nullptr;
 bool (*NAppServices::MenusEmpty)() = nullptr;
 void (*NAppServices::PrepareMenusForShutdown)() = nullptr;
 void (*NAppServices::UpdateMenuInput)() = nullptr;
+NGameMenu* (*NAppServices::NewTextEntryMenu)(bool) = nullptr;
 void (*NAppServices::PlaySound)(NHashedString) = nullptr;
 bool (*NAppServices::ConsoleIsOpen)() = nullptr;
 void (*NAppServices::ConsoleLog)(const char*) = nullptr;
@@ -77,6 +78,7 @@ void NAppServices::Reset() {
   MenusEmpty = nullptr;
   PrepareMenusForShutdown = nullptr;
   UpdateMenuInput = nullptr;
+  NewTextEntryMenu = nullptr;
   PlaySound = nullptr;
   ConsoleIsOpen = nullptr;
   ConsoleLog = nullptr;

@@ -242,7 +242,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) {
     return nullptr;
   }
-  virtual NGameMenu* GetTextEntryMenu(bool) { return nullptr; }
+  virtual NGameMenu* GetTextEntryMenu(bool allowCancel);
   virtual bool AllowConsoleInDemoMode() { return false; }
 
   // ---- Materials, splash, title and screen calibration ----

@@ -2,6 +2,7 @@
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NEngineCommands.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
@@ -11,6 +12,7 @@
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NControllerGlyphs.h"
+#include "engine/ui/NDefaultTextEntryMenu.h"
 #include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
@@ -83,6 +85,15 @@ void UpdateMenuInput() {
   }
 }
 
+NGameMenu* NewTextEntryMenu(bool allowCancel) { return new NDefaultTextEntryMenu(allowCancel); }
+
+// "uitest": a game's own text-entry menu opens without the header.
+void OpenTextEntryMenu(NGameMenu* menu, const char* header) {
+  if (!menu) return;
+  if (auto* entry = dynamic_cast<NDefaultTextEntryMenu*>(menu)) entry->SetHeaderText(NString(header));
+  NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward);
+}
+
 // What the 2D presentation's materials ask of the menus.
 class MenuLayer : public NMenuLayerInterface {
  public:
@@ -104,7 +115,9 @@ MenuLayer& TheMenuLayer() {
 }
 
 float TitleSlideOffset() { return TheMenuLayer().GetSlideOffset(); }
-NColor8 TitleMenuColor() { return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255); }
+NColor8 TitleMenuColor() {
+  return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
+}
 void TitleYOffset(float& offset) {
   if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideTitleYOffset(offset);
 }
@@ -116,6 +129,8 @@ void DestroyMenus() {
   ClearIfOurs(NAppServices::MenusEmpty, &MenusEmpty);
   ClearIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
   ClearIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
+  ClearIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
+  ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
   ClearIfOurs(NDefaultTitleScreenMaterial::OverrideTitleYOffset, &TitleYOffset);
@@ -144,6 +159,8 @@ void NUIServices::Install() {
   NAppServices::MenusEmpty = &MenusEmpty;
   NAppServices::PrepareMenusForShutdown = &PrepareMenusForShutdown;
   NAppServices::UpdateMenuInput = &UpdateMenuInput;
+  NAppServices::NewTextEntryMenu = &NewTextEntryMenu;
+  NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;
   NDefaultTitleScreenMaterial::OverrideTitleYOffset = &TitleYOffset;

@@ -17,18 +17,8 @@
 
 namespace {
 
-const NHashedString& AddName() {
-  static const NHashedString name("add");
-  return name;
-}
-
-// Two callbacks, as the engine and the game register them; the engine's
-// handles "add" on its self's variables.
-bool EngineActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle) {
-  if (name != AddName() || tokens.size() < 4) return false;
-  NLogicCore::IncDataFromHandle(self, tokens[2].GetHashed(false), GenericData::MakeInt(tokens[3].GetInt()));
-  return true;
-}
+// The game's callback, behind the engine's own actions; it handles nothing
+// that these benchmarks run.
 bool GameActions(const NHashedString&, const NUtilVector<NString>&, NHandle, NHandle) { return false; }
 
 // Two queries that walk every live entity, as a search by tag does:
@@ -56,9 +46,11 @@ bool LiveEntityQueries(bool& answer, const NHashedString& name, const NUtilVecto
   return true;
 }
 
+// The engine's actions and queries first, then the game's, as the program
+// registers them.
 void RegisterCallbacks() {
   static const bool done = [] {
-    NLogicApplicator::AddActionCallback(&EngineActions);
+    NLogicServices::Install();
     NLogicApplicator::AddActionCallback(&GameActions);
     NLogicApplicator::AddQueryCallback(&LiveEntityQueries);
     return true;
@@ -146,9 +138,8 @@ NDefFileNode Step(const char* name, const char* text) {
 // when its body is small. range(0): 0 a body of one action; 1 a query
 // comparing a variable, whose true branch runs the action.
 void BM_ScriptFunctionCall(benchmark::State& state) {
-  RegisterCallbacks();
   // Bodies reach the logic core through the entity framework's seam.
-  NLogicServices::Install();
+  RegisterCallbacks();
   NEntity entity;
   NDataComponent* data = entity.AddComponent<NDataComponent>();
   data->CreateMappedValue(NHashedString("Coins"));

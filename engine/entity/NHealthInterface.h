@@ -1,9 +1,16 @@
 #pragma once
-// What movement needs of the health subsystem: whether an entity's health
-// holds its motion still (knockback, stun) and the chance to end a knockback
-// at a wall. The health component lives in a later folder; it registers
-// itself here when it starts, and until then no entity has health: motion is
-// never held and walls end nothing.
+// What the engine needs of the health subsystem: whether an entity's health
+// holds its motion still (knockback, stun), the chance to end a knockback at
+// a wall, and the maximum, healing and damage that logic texts ask for. The
+// health component lives in a later folder; it registers itself here when it
+// starts, and until then no entity has health: motion is never held, walls
+// end nothing and the logic leaves its health actions to the game.
+//
+// Every call reaches "the governing health" of an object: the health
+// component related to it by the Resolve rules, followed from a weak point
+// to the health it forwards its damage to.
+
+#include "engine/entity/DamageInstance.h"
 
 class NRTTIBase;
 struct NCollisionResult;
@@ -12,13 +19,25 @@ class NHealthInterface {
  public:
   virtual ~NHealthInterface() = default;
 
-  // True while the health component that governs object (reached by the
-  // Resolve rules, then followed to the health it forwards its damage to)
-  // holds the entity's own motion still; false without one.
+  // True while the governing health holds the entity's own motion still;
+  // false without one.
   virtual bool SuppressMotion(NRTTIBase* object) = 0;
-  // Lets that governing health component end its current knockback after the
-  // entity ran into a wall with this hit; nothing without one.
+  // Lets the governing health end its current knockback after the entity
+  // ran into a wall with this hit; nothing without one.
   virtual void ConditionalKillKnockback(NRTTIBase* object, NCollisionResult const& hit) = 0;
+
+  // The governing health's maximum in out; false (out untouched) without one.
+  virtual bool GetMaxHealth(NRTTIBase* /*object*/, int& /*out*/) { return false; }
+  // Sets the maximum and holds the current health within 0 and it.
+  virtual void SetMaxHealth(NRTTIBase* /*object*/, int /*maximum*/) {}
+  // Heals by the record's Damage up to the maximum; a heal from 0 runs
+  // "OnRevived", one that reaches the maximum "OnRefilled", each with the
+  // record's Causer as other. Nothing without a governing health.
+  virtual void Heal(NRTTIBase* /*object*/, DamageInstance& /*damage*/) {}
+  // Hands the record to the governing health's damage operation, with
+  // Target set to that health's entity and Forwarded when a weak point was
+  // followed. Nothing without a governing health.
+  virtual void Damage(NRTTIBase* /*object*/, DamageInstance& /*damage*/) {}
 
   // The registered health, or null. Not owned: whoever registers it clears
   // it (SetInstance(nullptr)) before it dies.

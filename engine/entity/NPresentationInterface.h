@@ -2,7 +2,8 @@
 // What the entity framework needs of the 2D presentation subsystem: legacy
 // text measuring and shadowed drawing with a font, a camera's view-projection
 // matrix, the renderable and camera components of a plain entity, the
-// visibility of an object's renderables and the sharing of sub-palettes. The
+// visibility of an object's renderables, the sharing and naming of
+// sub-palettes, animation requests and static shadows. The
 // presentation folder registers itself here when it starts; until then
 // nothing is drawn, no component is added and every matrix is the identity.
 // Every call does nothing by default, so a fake overrides only what it
@@ -60,6 +61,25 @@ class NPresentationInterface {
   // name, then its override sub-palette name, looking its colours up again
   // after each. Nothing otherwise.
   virtual void CopySubpalette(NEntity* /*from*/, NEntity* /*to*/) {}
+  // Names the sub-palette of the sprite component related to object (its
+  // override name when asOverride), then looks the colours up again: the
+  // override, when set, wins, and an unknown name keeps the colours.
+  virtual void SetSubpalette(NRTTIBase* /*object*/, NHashedString /*name*/, bool /*asOverride*/) {}
+
+  // Requests to the animation component related to object; each passes on
+  // to the entities hard-attached to it. Nothing without one.
+  // Plays the sequence; a rate above 0 replaces its rate.
+  virtual void PlayAnimation(NRTTIBase* /*object*/, NHashedString /*sequence*/, bool /*rewind*/,
+                             float /*rate*/) {}
+  // Stops it; when nothing plays any more, the default sequence plays.
+  virtual void StopAnimation(NRTTIBase* /*object*/, NHashedString /*sequence*/, bool /*rewind*/) {}
+  // Stops every sequence that does not start playing by itself.
+  virtual void StopAllAnimations(NRTTIBase* /*object*/, bool /*rewind*/) {}
+  virtual void StopAllAnimationsAndPlay(NRTTIBase* /*object*/, NHashedString /*sequence*/, bool /*rewind*/) {}
+
+  // Freezes the world matrix of the shadow component related to object where
+  // it stands (true), or lets it follow its entity again (false).
+  virtual void SetShadowStatic(NRTTIBase* /*object*/, bool /*on*/) {}
 
   // The registered presentation, or null. Not owned: whoever registers it
   // clears it (SetInstance(nullptr)) before it dies.

@@ -110,4 +110,7 @@ class NLogicCore {
   // the left one's type. False with fewer than three tokens or any other
   // operator; further tokens are ignored.
   static bool QueryOperator(const NUtilVector<NString>& tokens, NHandle self, NHandle other);
+  // The same comparison read from the three tokens that start at first.
+  static bool QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self,
+                              NHandle other);
 };

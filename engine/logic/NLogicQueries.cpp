@@ -81,12 +81,17 @@ bool NLogicCore::Query(const NString& text, NHandle self, NHandle other) {
 }
 
 bool NLogicCore::QueryOperator(const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
-  if (tokens.size() < 3) return false;
-  const NHashedString op = tokens[1].GetHashed(false);
+  return QueryOperatorAt(tokens, 0, self, other);
+}
+
+bool NLogicCore::QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self,
+                                 NHandle other) {
+  if (tokens.size() < 3 || first > tokens.size() - 3) return false;
+  const NHashedString op = tokens[first + 1].GetHashed(false);
   GenericData left;
   GenericData right;
-  GetDataFromLiteralOrVariable(self, other, tokens[0], left);
-  GetDataFromLiteralOrVariable(self, other, tokens[2], right);
+  GetDataFromLiteralOrVariable(self, other, tokens[first], left);
+  GetDataFromLiteralOrVariable(self, other, tokens[first + 2], right);
   if (right.type != left.type) right = right.CastTo(left.type);
   if (op == EqWord()) return left == right;
   if (op == NeWord()) return left != right;

@@ -6,6 +6,9 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NLogicInterface.h"
 #include "engine/logic/NDataComponent.h"
+#include "engine/logic/NDefaultActionCallbacks.h"
+#include "engine/logic/NDefaultQueryCallbacks.h"
+#include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NScriptComponent.h"
 #include "engine/logic/NTagComponent.h"
@@ -57,6 +60,12 @@ void WithdrawComponentClass() {
 
 void NLogicServices::Install() {
   NLogicInterface::SetInstance(&Logic());
+  // The engine's actions and queries go first, so that its names always
+  // reach its own handlers before the game's.
+  if (NLogicApplicator::ActionCallbacks.find(&NDefaultActionCallbacks::DefaultAction) < 0)
+    NLogicApplicator::AddActionCallback(&NDefaultActionCallbacks::DefaultAction);
+  if (NLogicApplicator::QueryCallbacks.find(&NDefaultQueryCallbacks::DefaultQuery) < 0)
+    NLogicApplicator::AddQueryCallback(&NDefaultQueryCallbacks::DefaultQuery);
   NEntityFactory::ScriptPostSerial = &ScriptPostSerial;
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
   NDefaultCreationCallbacks::RegisterComponentClass<NTagComponent>();
@@ -68,6 +77,8 @@ void NLogicServices::Install() {
 void NLogicServices::Release() {
   if (NLogicInterface::Instance == &Logic()) NLogicInterface::SetInstance(nullptr);
   if (NEntityFactory::ScriptPostSerial == &ScriptPostSerial) NEntityFactory::ScriptPostSerial = nullptr;
+  NLogicApplicator::ActionCallbacks.eraseElement(&NDefaultActionCallbacks::DefaultAction);
+  NLogicApplicator::QueryCallbacks.eraseElement(&NDefaultQueryCallbacks::DefaultQuery);
   WithdrawComponentClass<NDataComponent>();
   WithdrawComponentClass<NTagComponent>();
   WithdrawComponentClass<NScriptComponent>();

@@ -2,8 +2,9 @@
 // Connects the logic to the folders before it: components reach the logic
 // core through NLogicInterface, the entity factory finishes an entity's
 // scripts through its script hook, definitions make data, tag, script and
-// timer components through the component creation chain, and the shut-down
-// lets go of all of it.
+// timer components through the component creation chain, the engine's own
+// actions and queries head the logic's chains, and the shut-down lets go of
+// all of it.
 
 class NLogicServices {
  public:

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/logic/NLogicCore.h"
+
 namespace {
 // Levels are held through pointers: a deeper level added later must not move
 // the lists that shallower levels are still reading.
@@ -24,3 +26,21 @@ NLogicTokens::NLogicTokens() {
 NLogicTokens::~NLogicTokens() { --gDepth; }
 
 unsigned NLogicTokens::Depth() { return gDepth; }
+
+const NString& TokenAt(const NUtilVector<NString>& tokens, unsigned index) {
+  static const NString empty;
+  return index < tokens.size() ? tokens[index] : empty;
+}
+
+NEntity* EntityAt(const NUtilVector<NString>& tokens, unsigned index, NHandle self, NHandle other) {
+  if (index >= tokens.size()) return nullptr;
+  return NLogicCore::ResolveEntityFromToken(tokens[index].GetHashed(false), self, other);
+}
+
+NHashedString NameAt(const NUtilVector<NString>& tokens, unsigned index) {
+  return TokenAt(tokens, index).GetHashed(false);
+}
+
+bool KeywordAt(const NUtilVector<NString>& tokens, unsigned index, const char* keyword) {
+  return index < tokens.size() && (tokens[index] ^ keyword);
+}

@@ -5,8 +5,12 @@
 // allocates only when a level meets more tokens than it ever held. Used only
 // inside the logic folder.
 
+#include "engine/core/NHandle.h"
+#include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+
+class NEntity;
 
 class NLogicTokens {
  public:
@@ -25,3 +29,15 @@ class NLogicTokens {
  private:
   NUtilVector<NString>* list_;
 };
+
+// Token index of the list, or an empty text past its count. The lists keep
+// what longer texts left in their storage, so a short text must never read
+// beyond its own tokens.
+const NString& TokenAt(const NUtilVector<NString>& tokens, unsigned index);
+// The entity that word index names (NLogicCore::ResolveEntityFromToken);
+// null for a missing word.
+NEntity* EntityAt(const NUtilVector<NString>& tokens, unsigned index, NHandle self, NHandle other);
+// Word index interned without case, as logic names are.
+NHashedString NameAt(const NUtilVector<NString>& tokens, unsigned index);
+// Word index equals the keyword, ignoring case; false for a missing word.
+bool KeywordAt(const NUtilVector<NString>& tokens, unsigned index, const char* keyword);

@@ -45,3 +45,10 @@ NString VorlikGame::ResolveLocSource(NString const& kernelPrefix, NString const&
   return NString(Text("[Unable to resolve string %s.%s.%s.]", file ? file : "",
                       sectionText ? sectionText : "", keyText ? keyText : ""));
 }
+
+void VorlikGame::OnSetScreenRes() {
+  SetViewports();
+  ScreenWidth = 256;
+  HalfScreenWidth = 128;
+  InvHalfScreenWidth = 0.0078125f;
+}

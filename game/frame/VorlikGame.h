@@ -3,10 +3,14 @@
 // added to each phase of the life cycle. There is one, held in
 // NCore::Instance, which every engine singleton getter reads.
 
+#include <cstdint>
+
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
 #include "game/world/VorlikWorld.h"
+
+class NTexture;
 
 class VorlikGame : public NBaseGame {
  public:
@@ -20,6 +24,18 @@ class VorlikGame : public NBaseGame {
   // The engine's start-up, then the game's hooks on the engine's chains,
   // each after the engine's own.
   void preinit() override;
+
+  // The engine's viewports, then the game picture's fixed width: whatever
+  // the window, the game is drawn W x 240 game pixels (W = 256).
+  void OnSetScreenRes() override;
+
+  // The game picture's width in game pixels, its half and the reciprocal of
+  // the half; 0 until the screen resolution is first applied.
+  int32_t ScreenWidth = 0;
+  int32_t HalfScreenWidth = 0;
+  float InvHalfScreenWidth = 0.0f;
+  // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
+  NTexture* NTSCLUTTexture = nullptr;
 
   // The localised text of section.key in the kernel's string file of that
   // base name (KernelPrefix + file), else in the campaign's (CampaignPrefix

@@ -9,6 +9,8 @@
 #include "engine/entity/NLogicInterface.h"
 #include "engine/entity/NTickable.h"
 #include "engine/logic/NDataComponent.h"
+#include "engine/logic/NDefaultActionCallbacks.h"
+#include "engine/logic/NDefaultQueryCallbacks.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NScriptComponent.h"
@@ -51,14 +53,6 @@ G Read(NEntity* entity, const char* name) {
   return out;
 }
 
-// "add Self <variable> <int>": enough of the engine's own action to drive
-// the variables of the action's self.
-bool AddToSelf(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle) {
-  if (name != N("add") || tokens.size() < 4 || !(tokens[1] ^ "Self")) return false;
-  NLogicCore::IncDataFromHandle(self, tokens[2].GetHashed(false), G::MakeInt(tokens[3].GetInt()));
-  return true;
-}
-
 TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   NLogicServices::Install();
   ASSERT_NE(NLogicInterface::Instance, nullptr);
@@ -74,9 +68,14 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   int releases = 0;
   for (void (*release)() : NShutdown::Releases) releases += release == &NLogicServices::Release;
   EXPECT_EQ(releases, 1);
+  // The engine's actions and queries, once each, ahead of anything the game
+  // adds later.
+  ASSERT_EQ(NLogicApplicator::ActionCallbacks.size(), 1u);
+  EXPECT_EQ(NLogicApplicator::ActionCallbacks[0], &NDefaultActionCallbacks::DefaultAction);
+  ASSERT_EQ(NLogicApplicator::QueryCallbacks.size(), 1u);
+  EXPECT_EQ(NLogicApplicator::QueryCallbacks[0], &NDefaultQueryCallbacks::DefaultQuery);
 
   // A "Data" child now makes a data component, and components reach the core.
-  NLogicApplicator::AddActionCallback(&AddToSelf);
   NEntity entity;
   NDefinitionApplicator::ApplyDefinitionRoot(
       &entity, Node("Root", {},
@@ -103,13 +102,14 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
   EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NScriptComponent::StaticGetClassName()), nullptr);
   EXPECT_EQ(NDefaultCreationCallbacks::GetHandler(NTimerComponent::StaticGetClassName()), nullptr);
   EXPECT_TRUE(NLogicCore::DeferredActions.empty());
+  EXPECT_TRUE(NLogicApplicator::ActionCallbacks.empty());
+  EXPECT_TRUE(NLogicApplicator::QueryCallbacks.empty());
   NEntity later;
   NDefinitionApplicator::ApplyDefinitionRoot(&later, Node("Root", {}, {Node("Data")}));
   EXPECT_EQ(later.GetComponent<NDataComponent>(), nullptr);
 }
 
 TEST_F(LogicServicesTest, CallbackChangesAVariableOfACookedEntityAndTheSaveKeepsIt) {
-  NLogicApplicator::AddActionCallback(&AddToSelf);
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_LOGIC_FIXTURE_DIR);
   const NHashedString definition("Coinbox.ndd");
   NEntity* box = NEntityFactory::BuildEntity<NEntity>(definition);
@@ -171,27 +171,8 @@ TEST_F(LogicServicesTest, ComponentsReadTheFloatFieldOfAnEntitysVariable) {
   EXPECT_EQ(out, -7);
 }
 
-// Stand-ins for two of the engine's actions: "add <entity> <variable>
-// <int>" and "run <entity> <function>", which runs the function with the
-// action's own self and other.
-bool AddAndRun(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
-  if (tokens.size() < 3) return false;
-  if (name == N("add") && tokens.size() >= 4) {
-    if (NDataComponent* data = NLogicCore::ResolveFromToken<NDataComponent>(tokens[1], self, other))
-      data->IncValue(tokens[2].GetHashed(false), G::MakeInt(tokens[3].GetInt()));
-    return true;
-  }
-  if (name == N("run")) {
-    if (NScriptComponent* script = NLogicCore::ResolveFromToken<NScriptComponent>(tokens[1], self, other))
-      script->RunFunction(tokens[2], self, other);
-    return true;
-  }
-  return false;
-}
-
 TEST_F(LogicServicesTest, AGuardsTimerRunsItsPatrolWhichChecksTheWallAndFlipsATaggedSwitch) {
   NPhysicsServices::Install();
-  NLogicApplicator::AddActionCallback(&AddAndRun);
   using physics_test::BoxPrimitive;
   using physics_test::Spatial;
   // Every half second the guard patrols: with a wall closer than 100 ahead

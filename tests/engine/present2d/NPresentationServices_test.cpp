@@ -277,3 +277,70 @@ TEST_F(ServicesTest, ReleaseLetsGoOfAssetsLeftBehind) {
   EXPECT_EQ(scoped.game.camera, nullptr);
   NPresentationServices::Install();
 }
+
+TEST_F(ServicesTest, LogicNamesSubpalettesPlaysSequencesAndFreezesShadowsThroughTheSeam) {
+  NSpriteComponent::SubPalMap.insert(NSubpalette{1, 2, 3}, H("red"));
+  NSpriteComponent::SubPalMap.insert(NSubpalette{4, 5, 6}, H("blue"));
+  NSpriteComponent::SubPalMap.insert(NSubpalette{7, 8, 9}, H("green"));
+  NPlainEntity entity;
+  NSpriteComponent* sprite = entity.AddComponent<NSpriteComponent>();
+  NAnimComponent* anim = entity.AddComponent<NAnimComponent>();
+  NShadowComponent* shadow = entity.AddComponent<NShadowComponent>();
+  NPresentationInterface* seam = NPresentationInterface::Instance;
+
+  struct Step {
+    const char* name;
+    bool asOverride;
+    unsigned red;
+  };
+  const Step kSteps[] = {
+      {"red", false, 1},
+      {"blue", true, 4},
+      // The override wins over a later plain name.
+      {"green", false, 4},
+      // An unknown name keeps the colours.
+      {"purple", true, 4},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    seam->SetSubpalette(&entity, H(step.name), step.asOverride);
+    EXPECT_EQ(sprite->redKey, step.red);
+  }
+  EXPECT_EQ(sprite->subpaletteName, H("green"));
+  EXPECT_EQ(sprite->overrideName, H("purple"));
+  NSpriteComponent::SubPalMap.clear();
+
+  NDefFileNode sequences;
+  sequences.Name = H("Anim");
+  for (const char* name : {"Idle", "Walk", "Run"}) {
+    NDefFileNode sequence;
+    sequence.Name = H("Sequence");
+    sequence.SetKeyValue(H("Name"), name);
+    if (name[0] == 'I') sequence.SetKeyValue(H("StartPlaying"), "True");
+    sequences.AddChild(sequence);
+  }
+  anim->ApplyDefinitionData(sequences, NUtilVector<NString>(), false);
+  ASSERT_TRUE(anim->IsPlayingSequence(H("idle"), false));
+  seam->PlayAnimation(&entity, H("walk"), false, 2.0f);
+  EXPECT_TRUE(anim->IsPlayingSequence(H("walk"), false));
+  EXPECT_FLOAT_EQ(anim->GetSeqByName(H("walk"))->Rate, 2.0f);
+  // A sibling component stands for the entity.
+  seam->StopAnimation(sprite, H("walk"), true);
+  EXPECT_FALSE(anim->IsPlayingSequence(H("walk"), false));
+  seam->StopAllAnimationsAndPlay(&entity, H("run"), false);
+  EXPECT_TRUE(anim->IsPlayingSequence(H("run"), false));
+  seam->StopAllAnimations(&entity, true);
+  EXPECT_FALSE(anim->IsPlayingSequence(H("run"), false));
+  EXPECT_TRUE(anim->IsPlayingSequence(H("idle"), false));
+
+  seam->SetShadowStatic(&entity, true);
+  EXPECT_TRUE(shadow->isStatic);
+  seam->SetShadowStatic(&entity, false);
+  EXPECT_FALSE(shadow->isStatic);
+
+  // Entities without those components are left alone.
+  NEntity bare;
+  seam->SetSubpalette(&bare, H("red"), false);
+  seam->PlayAnimation(&bare, H("walk"), false, -1.0f);
+  seam->SetShadowStatic(&bare, true);
+}

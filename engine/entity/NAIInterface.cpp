@@ -1,0 +1,3 @@
+#include "engine/entity/NAIInterface.h"
+
+NAIInterface* NAIInterface::Instance = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/entity/NInteractionInterface.h"
+
+NInteractionInterface* NInteractionInterface::Instance = nullptr;

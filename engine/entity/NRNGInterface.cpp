@@ -1,0 +1,3 @@
+#include "engine/entity/NRNGInterface.h"
+
+NRNGInterface* NRNGInterface::Instance = nullptr;

@@ -19,11 +19,11 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/deffile/NDefFile.h"
-#include "engine/entity/NDamageInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NHandlerComponent.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NTickable.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsGlobals.h"
@@ -172,23 +172,26 @@ class Armour : public NSerialComponent {
   int hits = 0;
 };
 
-class ArmourHealth : public NDamageInterface {
+class ArmourHealth : public NHealthInterface {
  public:
   ArmourHealth() { SetInstance(this); }
   ~ArmourHealth() override { SetInstance(nullptr); }
   ArmourHealth(const ArmourHealth&) = delete;
   ArmourHealth& operator=(const ArmourHealth&) = delete;
+  bool SuppressMotion(NRTTIBase*) override { return false; }
+  void ConditionalKillKnockback(NRTTIBase*, NCollisionResult const&) override {}
   NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
     if (forwarded) *forwarded = false;
     return Resolve<Armour>(object);
   }
-  void Damage(NComponent* health, DamageInstance& damage) override {
+  void Damage(NRTTIBase* object, DamageInstance& damage) override {
+    Armour* armour = Resolve<Armour>(object);
+    if (!armour) return;
     dModifyDamage(damage);
     damage.Applied = true;
-    static_cast<Armour*>(health)->hits += 1;
+    armour->hits += 1;
   }
-  bool CanBeDamagedBy(NComponent*, DamageInstance&) override { return true; }
-  void ApplyKnockback(NComponent*, DamageInstance&) override {}
+  bool CanBeDamagedBy(NRTTIBase*, DamageInstance&) override { return true; }
 };
 
 void BM_WeaponsGameStep(benchmark::State& state) {
@@ -196,8 +199,8 @@ void BM_WeaponsGameStep(benchmark::State& state) {
   actor_test::FixtureWorld world;
   world.recordDestroyed = false;
   ArmourHealth health;
-  NDamageInterface::dModifyDamage.functions.clear();
-  NDamageInterface::dModifyDamage.add(&VorlikDamageModifiers::ModifyDamage);
+  NHealthInterface::dModifyDamage.functions.clear();
+  NHealthInterface::dModifyDamage.add(&VorlikDamageModifiers::ModifyDamage);
   // Walls of each tile kind around and through the room.
   actor_test::FixtureTiles tiles;
   for (int i = 0; i < 64; ++i) {
@@ -249,7 +252,7 @@ void BM_WeaponsGameStep(benchmark::State& state) {
   state.counters["enemies_struck"] = double(struck);
   swords.clear();
   wielders.clear();
-  NDamageInterface::dModifyDamage.functions.clear();
+  NHealthInterface::dModifyDamage.functions.clear();
   ActorComponents::Withdraw();
 }
 BENCHMARK(BM_WeaponsGameStep)->Unit(benchmark::kMillisecond);

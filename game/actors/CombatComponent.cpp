@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/NLogger.h"
-#include "engine/entity/NDamageInterface.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NHandlerComponent.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/physics/NAttachmentComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionSpace.h"
@@ -157,7 +157,7 @@ void CombatComponent::DoWeaponTest(float /*step*/, NVec3 const& displacement) {
     found.append(query);
   }
 
-  NDamageInterface* health = NDamageInterface::Instance;
+  NHealthInterface* health = NHealthInterface::Instance;
   const NHandle self = GetHandle();
   float deepest = -1.0f;
   bool lastApplied = false;
@@ -193,7 +193,10 @@ void CombatComponent::DoWeaponTest(float /*step*/, NVec3 const& displacement) {
     }
     damage.Forwarded = forwarded;
     const NHandle healthHandle = targetHealth->GetHandle();
-    health->Damage(targetHealth, damage);
+    // Handed over through the shape, so the health subsystem reaches the
+    // same health by the same weak points and sets Target and Forwarded as
+    // above.
+    health->Damage(shape, damage);
     // What the damage set off may have taken the weapon, or the target,
     // down with it.
     if (!static_cast<NRTTIBase*>(self)) return;

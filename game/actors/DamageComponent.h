@@ -10,7 +10,7 @@
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NUtilVector.h"
-#include "engine/entity/NDamageInterface.h"
+#include "engine/entity/DamageInstance.h"
 #include "engine/entity/NSerialComponent.h"
 
 enum EDamageOperation : int32_t {

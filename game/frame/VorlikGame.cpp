@@ -2,8 +2,8 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/core/NText.h"
-#include "engine/entity/NDamageInterface.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/ui/NLocMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
@@ -25,7 +25,7 @@ void VorlikGame::preinit() {
   ActorComponents::Register();
   PlayerComponents::Register();
   // The game's damage rules are the one modifier of every damage call.
-  NDamageInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
+  NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }
 
 NString VorlikGame::ResolveLocSource(const char* file, NHashedString section, NHashedString key) {

@@ -33,8 +33,8 @@ class CombatTest : public actor_test::ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    NDamageInterface::dModifyDamage.functions.clear();
-    NDamageInterface::dModifyDamage.add(&VorlikDamageModifiers::ModifyDamage);
+    NHealthInterface::dModifyDamage.functions.clear();
+    NHealthInterface::dModifyDamage.add(&VorlikDamageModifiers::ModifyDamage);
     wielder = Spawn("Wielder.ndd");
     sword = Spawn("Sword.ndd");
     ASSERT_TRUE(wielder && sword);
@@ -48,7 +48,7 @@ class CombatTest : public actor_test::ActorTest {
     ASSERT_TRUE(fighter && !fighter->bIsWeapon);
   }
   void TearDown() override {
-    NDamageInterface::dModifyDamage.functions.clear();
+    NHealthInterface::dModifyDamage.functions.clear();
     ActorTest::TearDown();
   }
 
@@ -63,7 +63,7 @@ class CombatTest : public actor_test::ActorTest {
   static FakeHealthComponent* HealthOf(NEntity* e) { return e->GetComponent<FakeHealthComponent>(); }
   void Play(const char* sequence) { wielder->GetComponent<NAnimComponent>()->Play(NHashedString(sequence)); }
 
-  combat_test::FakeDamage damage;
+  combat_test::FakeHealth damage;
   NEntity* wielder = nullptr;
   NEntity* sword = nullptr;
   CombatComponent* blade = nullptr;

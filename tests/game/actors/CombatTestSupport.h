@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the combat tests, where the health subsystem and the tile
 // collision are not built yet: a health component (made for the engine's
-// "Health" tag) with a damage pipeline behind the damage seam that runs the
+// "Health" tag) with a damage pipeline behind the health seam that runs the
 // game's damage modifiers first, as the real one will; and the fixture
 // tiles.
 
@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/entity/NDamageInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NSerialComponent.h"
 #include "engine/physics/NAttachmentComponent.h"
 #include "tests/game/actors/FixtureTiles.h"
@@ -45,21 +45,22 @@ class FakeHealthComponent : public NSerialComponent {
   std::vector<DamageInstance> knockbacks;
 };
 
-// The pipeline: the modifiers, weak-point forwarding, eligibility (no
-// invulnerability left), acceptance.
-class FakeDamage : public NDamageInterface {
+// The health subsystem over those components: the modifiers first, then
+// weak-point forwarding, eligibility (no invulnerability left) and
+// acceptance, as the real pipeline runs them.
+class FakeHealth : public NHealthInterface {
  public:
-  FakeDamage() : previous_(Instance) {
+  FakeHealth() : previous_(Instance) {
     SetInstance(this);
     NDefaultCreationCallbacks::RegisterHandler(
         NHashedString("NHealthComponent"), &NDefaultCreationCallbacks::HandleComponent<FakeHealthComponent>);
   }
-  ~FakeDamage() override {
+  ~FakeHealth() override {
     NDefaultCreationCallbacks::RegisterHandler(NHashedString("NHealthComponent"), nullptr);
     SetInstance(previous_);
   }
-  FakeDamage(const FakeDamage&) = delete;
-  FakeDamage& operator=(const FakeDamage&) = delete;
+  FakeHealth(const FakeHealth&) = delete;
+  FakeHealth& operator=(const FakeHealth&) = delete;
 
   static FakeHealthComponent* ParentHealth(FakeHealthComponent* health) {
     NAttachmentComponent* attachment =
@@ -67,8 +68,7 @@ class FakeDamage : public NDamageInterface {
     NEntity* parent = attachment ? attachment->GetParent() : nullptr;
     return parent ? parent->GetComponent<FakeHealthComponent>() : nullptr;
   }
-
-  NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
+  FakeHealthComponent* Governing(NRTTIBase* object, bool* forwarded) {
     FakeHealthComponent* health = Resolve<FakeHealthComponent>(object);
     if (forwarded) *forwarded = false;
     while (health && health->WeakPoint) {
@@ -79,14 +79,39 @@ class FakeDamage : public NDamageInterface {
     }
     return health;
   }
-  void Damage(NComponent* component, DamageInstance& damage) override {
-    FakeHealthComponent* health = Cast<FakeHealthComponent>(component);
+
+  bool SuppressMotion(NRTTIBase*) override { return false; }
+  void ConditionalKillKnockback(NRTTIBase*, NCollisionResult const&) override {}
+  NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
+    return Governing(object, forwarded);
+  }
+  // The health's own pipeline, reached from any related object.
+  void Damage(NRTTIBase* object, DamageInstance& damage) override {
+    bool forwarded = false;
+    FakeHealthComponent* health = Governing(object, &forwarded);
     if (!health) return;
+    damage.Target = NRTTIBase::GetHandle(health->Owner);
+    if (forwarded) damage.Forwarded = true;
+    Pipeline(health, damage);
+  }
+  bool CanBeDamagedBy(NRTTIBase* object, DamageInstance&) override {
+    FakeHealthComponent* health = Governing(object, nullptr);
+    return health && health->RemainingInvulnerable <= 0;
+  }
+  void ApplyKnockback(NRTTIBase* object, DamageInstance& damage) override {
+    if (FakeHealthComponent* health = Governing(object, nullptr)) health->knockbacks.push_back(damage);
+  }
+
+  // Run at the end of every damage, as events the damage raises would run.
+  std::function<void()> afterDamage;
+
+ private:
+  void Pipeline(FakeHealthComponent* health, DamageInstance& damage) {
     dModifyDamage(damage);
     if (health->WeakPoint) {
       if (FakeHealthComponent* parent = ParentHealth(health)) {
         damage.Forwarded = true;
-        Damage(parent, damage);
+        Pipeline(parent, damage);
       }
       return;
     }
@@ -99,20 +124,8 @@ class FakeDamage : public NDamageInterface {
     health->damaged.push_back(damage);
     if (afterDamage) afterDamage();
   }
-  bool CanBeDamagedBy(NComponent* component, DamageInstance&) override {
-    FakeHealthComponent* health = Cast<FakeHealthComponent>(component);
-    return health && health->RemainingInvulnerable <= 0;
-  }
-  void ApplyKnockback(NComponent* component, DamageInstance& damage) override {
-    if (FakeHealthComponent* health = Cast<FakeHealthComponent>(component))
-      health->knockbacks.push_back(damage);
-  }
 
-  // Run at the end of every Damage, as events the damage raises would run.
-  std::function<void()> afterDamage;
-
- private:
-  NDamageInterface* previous_;
+  NHealthInterface* previous_;
 };
 
 using actor_test::FixtureTiles;

@@ -14,6 +14,7 @@
 struct SDL_Window;
 
 class NEntity;
+class NGameMenu;
 
 struct NAppServices {
   // Input: poll the devices, tick the named controls, the input recorder's
@@ -70,6 +71,8 @@ struct NAppServices {
   // The engine's per-frame menu input: the open menus' input while the game
   // is paused (console closed), else the pause menu on "General" "Pause".
   static void (*UpdateMenuInput)();
+  // The engine's text-entry menu, made for GetTextEntryMenu (null: none).
+  static NGameMenu* (*NewTextEntryMenu)(bool allowCancel);
   // Plays a loaded sound once by name (menus' accept sound).
   static void (*PlaySound)(NHashedString name);
 
@@ -79,6 +82,13 @@ struct NAppServices {
   static void (*ToggleConsole)();
   static void (*ConsoleLog)(const char* line);
   static void (*SaveConsoleMemory)(const char* path);
+  // Its banner and remembered lines at start-up; per frame, its toggle
+  // controls (true when a toggle was asked for: that frame does no menu
+  // work) and, while it is open, its drawing.
+  static void (*InitConsole)();
+  static void (*LoadConsoleMemory)(const char* path);
+  static bool (*ReadConsoleToggle)();
+  static void (*DrawConsole)();
 
   // Localisation's test mode: every found text shown as 'X's.
   static void (*SetLocalizationTestMode)(bool on);

@@ -197,6 +197,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void OnRenderPipelineChanged() {}
   virtual void OnPauseGame(bool pause);
   virtual bool GameWantsDepthBackdrop() { return true; }
+  // Null: the 2D folder makes its own depth backdrop, quad and material.
   virtual NEntity* GetNewDepthBackdropEntity() { return nullptr; }
   virtual NMaterial* GetNewDepthBackdropMaterial() { return nullptr; }
   virtual NRenderable* GetNewDepthBackdropRenderable() { return nullptr; }
@@ -241,7 +242,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) {
     return nullptr;
   }
-  virtual NGameMenu* GetTextEntryMenu(bool) { return nullptr; }
+  virtual NGameMenu* GetTextEntryMenu(bool allowCancel);
   virtual bool AllowConsoleInDemoMode() { return false; }
 
   // ---- Materials, splash, title and screen calibration ----

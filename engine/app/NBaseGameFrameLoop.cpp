@@ -102,7 +102,9 @@ void NBaseGame::DoStartupThrottling(float& delta) {
 void NBaseGame::update_engine() {
   TickFrameTimes();
   TickStepNums();
-  if (NAppServices::UpdateMenuInput) NAppServices::UpdateMenuInput();
+  const bool consoleToggled = NAppServices::ReadConsoleToggle && NAppServices::ReadConsoleToggle();
+  if (!consoleToggled && NAppServices::UpdateMenuInput) NAppServices::UpdateMenuInput();
+  if (NAppServices::DrawConsole) NAppServices::DrawConsole();
 }
 
 void NBaseGame::update_game() {

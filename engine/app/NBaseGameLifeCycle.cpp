@@ -158,7 +158,12 @@ void NBaseGame::init() {
   initSubSystems();
 
   NAppLog("Initialize console...");
+  if (NAppServices::InitConsole) NAppServices::InitConsole();
   NAppLog("Load console memory...");
+  if (NAppServices::LoadConsoleMemory) {
+    const NString memoryPath = GetConfigFilePath(GetConsoleMemoryFileName());
+    if (memoryPath.length > 0) NAppServices::LoadConsoleMemory(memoryPath.text);
+  }
 
   // Listing every profile and its saved games makes their folders and fills
   // the save store's lists before anything asks for them.

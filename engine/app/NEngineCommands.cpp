@@ -629,6 +629,10 @@ void NBaseGame::CC_Hitch(NUtilVector<char*>& args, void*) {
 
 // ---- Menus ----
 
+NGameMenu* NBaseGame::GetTextEntryMenu(bool allowCancel) {
+  return NAppServices::NewTextEntryMenu ? NAppServices::NewTextEntryMenu(allowCancel) : nullptr;
+}
+
 void NBaseGame::CC_UITest(NUtilVector<char*>&, void*) {
   NBaseGame* game = GetInstance();
   if (!game) return;

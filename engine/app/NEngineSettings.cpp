@@ -139,6 +139,8 @@ void NBaseGame::registerConfigVars() {
   c->RegisterConfigVariable(s.accessibility, Name("ColorBlindCorrection"), 0.0f, nullptr);
   c->RegisterConfigVariable(s.accessibility, Name("ColorBlindSimulation"), 0.0f, nullptr);
 
+  // The engine's widget test menu ("uitest") shows a slider for "FOV".
+  c->InstrumentForSlider(root, Name("FOV"), 5.0f, 30.0f, 120.0f);
   c->InstrumentForSlider(s.video, Name("Brightness"), 0.05f, -1.0f, 1.0f);
   c->InstrumentForSlider(s.audio, Name("MasterVolume"), 0.05f, 0.0f, 1.0f);
   c->InstrumentForSlider(s.audio, Name("MusicVolume"), 0.05f, 0.0f, 1.0f);

@@ -18,7 +18,9 @@
 
 NString NPloventaHelper::GetClipboardText(SDL_Window* /*window*/) {
   char* text = SDL_GetClipboardText();
-  NString out(text ? text : "");
+  // By count: clipboard bytes are foreign, and the walk of a bare text
+  // would take any 0x7F byte for the start of a 13-byte image.
+  NString out(text ? text : "", text ? int(std::strlen(text)) : 0);
   SDL_free(text);
   return out;
 }

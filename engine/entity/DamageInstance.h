@@ -9,8 +9,8 @@
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NVecMath.h"
 
-// The record's three handles by role; damage rules in definitions name them
-// "Instigator", "Causer" and "Target".
+// The record's three handles by role (0 is no role); damage rules in
+// definitions name them "Instigator", "Causer" and "Target".
 enum EDamageRole : int32_t {
   DamageRole_None = 0,
   DamageRole_Instigator = 1,

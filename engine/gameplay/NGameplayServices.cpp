@@ -54,6 +54,16 @@ class Healths : public NHealthInterface {
     record.Forwarded = forwarded;
     health->Damage(record);
   }
+  NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
+    return GoverningHealth(object, forwarded);
+  }
+  bool CanBeDamagedBy(NRTTIBase* object, DamageInstance& record) override {
+    NHealthComponent* health = GoverningHealth(object);
+    return health && health->CanBeDamagedBy(record);
+  }
+  void ApplyKnockback(NRTTIBase* object, DamageInstance& record) override {
+    if (NHealthComponent* health = GoverningHealth(object)) health->ApplyKnockback(record);
+  }
 };
 
 // What the logic's "ai" action and "facingplayer" query ask of an AI.

@@ -8,6 +8,7 @@
 #include "engine/core/NQuickSort.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/physics/NAttachmentComponent.h"
@@ -19,7 +20,7 @@
 #include "engine/present2d/NSpriteComponent.h"
 #include "engine/present2d/NSubPalMgr.h"
 
-NDelegate<VOID_TYPE, DamageInstance&> NHealthComponent::dModifyDamage;
+NDelegate<VOID_TYPE, DamageInstance&>& NHealthComponent::dModifyDamage = NHealthInterface::dModifyDamage;
 
 namespace {
 

@@ -52,8 +52,9 @@ class NHealthComponent : public NSerialComponent, public NTickableGameFixed {
   using PartyDelegate = NDelegate<VOID_TYPE, NEntity*, NHandle>;
 
   // Run on every record before anything else, in list order. The game
-  // appends its damage rules here once at start-up.
-  static NDelegate<VOID_TYPE, DamageInstance&> dModifyDamage;
+  // appends its damage rules here once at start-up. The one list of the
+  // health seam (NHealthInterface::dModifyDamage), under its own name here.
+  static NDelegate<VOID_TYPE, DamageInstance&>& dModifyDamage;
 
   NHealthComponent();
   ~NHealthComponent() override;

@@ -86,6 +86,22 @@ void NInputHandler::ChangeCooperativeLevel(SDL_Window* /*window*/, bool relative
   SDL_ShowCursor(hideCursor ? SDL_DISABLE : SDL_ENABLE);
 }
 
+bool NInputHandler::TextKeyActs(int scancode, bool repeats) {
+  if (scancode < 0 || scancode > 255) return false;
+  CompleteInputState& now = currentState;
+  if (!now.keys[scancode]) return false;
+  if (!previousState.keys[scancode]) {
+    if (repeats) {
+      now.repeatKey = uint8_t(scancode);
+      now.repeatDelay = kTextRepeatFirst;
+    }
+    return true;
+  }
+  if (!repeats || now.repeatKey != scancode || now.repeatDelay > 0) return false;
+  now.repeatDelay = kTextRepeatNext;
+  return true;
+}
+
 unsigned char NInputHandler::GetTranslatedChar(unsigned char key, bool shift, bool capsLock) const {
   return transChars[key][(shift ? 1 : 0) + (capsLock ? 2 : 0)];
 }

@@ -99,6 +99,15 @@ class NInputHandler {
   // change time of 0; false (out untouched) when there is none.
   bool GetAnyChangedInput(NDefinedInput& out) const;
 
+  // ---- Text editing ----
+  // The one key repeat every text editor shares: a key acts when it goes
+  // down (taking the repeat record when it repeats) and, while it stays down,
+  // again each time the record is its own and its delay has run out; the
+  // poll counts the delay down.
+  static constexpr float kTextRepeatFirst = 0.25f;
+  static constexpr float kTextRepeatNext = 0.05f;
+  bool TextKeyActs(int scancode, bool repeats);
+
   // ---- Characters and glyphs ----
   // Typed text arrives through SDL's text events, so the table stays empty.
   void InitTransChars() {}

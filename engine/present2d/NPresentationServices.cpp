@@ -8,12 +8,15 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/core/NLogger.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NPresentationInterface.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
+#include "engine/present2d/NDepthBackdrop.h"
+#include "engine/present2d/NDialogBackdrop.h"
 #include "engine/present2d/NFinalPassMaterial.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NLightComponent.h"
@@ -198,6 +201,8 @@ void NPresentationServices::Install() {
   Register<NLightComponent>();
   Register<NShadowComponent>();
   Register<NAnimComponent>();
+  NDefaultEntityCreationCallbacks::RegisterEntityClass<NDepthBackdrop>();
+  NDefaultEntityCreationCallbacks::RegisterEntityClass<NDialogBackdrop>();
   NColorBlind::InitMatrices();
   NShutdown::SetStep(kSubPalShutdownStep, &NSubPalMgr::DestroyInstance);
   NShutdown::AddRelease(&NPresentationServices::Release);
@@ -227,6 +232,8 @@ void NPresentationServices::Release() {
   Withdraw<NLightComponent>();
   Withdraw<NShadowComponent>();
   Withdraw<NAnimComponent>();
+  NDefaultEntityCreationCallbacks::RegisterMaker(NDepthBackdrop::StaticGetClassName(), nullptr);
+  NDefaultEntityCreationCallbacks::RegisterMaker(NDialogBackdrop::StaticGetClassName(), nullptr);
   // Assets still held here (a start that never reached its end) go while
   // their renderer is still there.
   UnloadEngineAssets();
@@ -256,6 +263,7 @@ void NPresentationServices::LoadEngineAssets() {
   r->AddRenderableToRenderGroup(FinalQuad, game->GetFinalGroupName());
   FinalQuad->material = game->GetNewFinalPassMaterial();
   NInterfaceAssets::Load();
+  NDepthBackdrop::CreateForGame();
   game->OnRenderPipelineChanged();
 }
 

@@ -68,54 +68,56 @@ void NSubPalMgr::Load(const uint8_t* data, size_t size, const char* where) {
 
   NColor8 entries[kFileEntries];
   for (NColor8& e : entries) e = NColor8(0, 0, 0, 255);
-
-  if (data) {
-    const char* name = where ? where : "(memory)";
-    NByteReader r(data, size);
-    PaletteHeader h;
-    r.read(h.riff);
-    r.read(h.riffSize);
-    r.read(h.form);
-    r.read(h.chunk);
-    r.read(h.chunkSize);
-    r.read(h.version);
-    r.read(h.count);
-    if (r.failed()) {
-      NLog("NSubPalMgr: %s: %zu bytes cannot hold the %zu-byte palette header; every colour is opaque black",
-           name, size, kHeaderBytes);
-    } else if (h.riff != FourCC('R', 'I', 'F', 'F') || h.form != FourCC('P', 'A', 'L', ' ') ||
-               h.chunk != FourCC('d', 'a', 't', 'a')) {
-      NLog("NSubPalMgr: %s: not a RIFF palette (expected \"RIFF\", \"PAL \", \"data\"); every colour is opaque black",
-           name);
-    } else {
-      int count = h.count;
-      if (count < 0) {
-        NLog("NSubPalMgr: %s: entry count %d is negative; no entry read", name, count);
-        count = 0;
-      } else if (count > kFileEntries) {
-        NLog("NSubPalMgr: %s: entry count %d is more than %d; only %d read", name, count, kFileEntries,
-             kFileEntries);
-        count = kFileEntries;
-      }
-      const size_t available = r.remaining() / 4;
-      if (size_t(count) > available) {
-        NLog("NSubPalMgr: %s: %d entries announced at offset %zu, only %zu present; the rest are opaque black",
-             name, count, r.offset(), available);
-        count = int(available);
-      }
-      for (int i = 0; i < count; ++i) {
-        NColor8& e = entries[i];
-        r.read(e.r);
-        r.read(e.g);
-        r.read(e.b);
-        r.read(e.a);
-      }
-    }
-  }
+  if (data && !ReadPaletteFile(data, size, where, entries)) NLog("NSubPalMgr: every colour is opaque black");
 
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)
       CreatePaletteEntry(entries[row * kFileRowStride + column], POINT(column, row));
+}
+
+bool NSubPalMgr::ReadPaletteFile(const uint8_t* data, size_t size, const char* where,
+                                 NColor8 (&entries)[kFileEntries]) {
+  const char* name = where ? where : "(memory)";
+  NByteReader r(data, data ? size : 0);
+  PaletteHeader h;
+  r.read(h.riff);
+  r.read(h.riffSize);
+  r.read(h.form);
+  r.read(h.chunk);
+  r.read(h.chunkSize);
+  r.read(h.version);
+  r.read(h.count);
+  if (r.failed()) {
+    NLog("NSubPalMgr: %s: %zu bytes cannot hold the %zu-byte palette header", name, data ? size : 0, kHeaderBytes);
+    return false;
+  }
+  if (h.riff != FourCC('R', 'I', 'F', 'F') || h.form != FourCC('P', 'A', 'L', ' ') ||
+      h.chunk != FourCC('d', 'a', 't', 'a')) {
+    NLog("NSubPalMgr: %s: not a RIFF palette (expected \"RIFF\", \"PAL \", \"data\")", name);
+    return false;
+  }
+  int count = h.count;
+  if (count < 0) {
+    NLog("NSubPalMgr: %s: entry count %d is negative; no entry read", name, count);
+    count = 0;
+  } else if (count > kFileEntries) {
+    NLog("NSubPalMgr: %s: entry count %d is more than %d; only %d read", name, count, kFileEntries, kFileEntries);
+    count = kFileEntries;
+  }
+  const size_t available = r.remaining() / 4;
+  if (size_t(count) > available) {
+    NLog("NSubPalMgr: %s: %d entries announced at offset %zu, only %zu present; the rest are opaque black", name,
+         count, r.offset(), available);
+    count = int(available);
+  }
+  for (int i = 0; i < count; ++i) {
+    NColor8& e = entries[i];
+    r.read(e.r);
+    r.read(e.g);
+    r.read(e.b);
+    r.read(e.a);
+  }
+  return true;
 }
 
 uint32_t NSubPalMgr::GetColorKey(NColor8 c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }

@@ -60,6 +60,13 @@ class NSubPalMgr {
   // position. Positions outside the palette are refused.
   void CreatePaletteEntry(NColor8 colour, POINT position);
 
+  // Reads the file's table of kFileEntries colours from its bytes, checking
+  // the header and every count against what is there; `where` names the
+  // bytes in log lines. False, with entries untouched, when the bytes are no
+  // RIFF palette; a short table is read as far as it goes and logged.
+  static bool ReadPaletteFile(const uint8_t* data, size_t size, const char* where,
+                              NColor8 (&entries)[kFileEntries]);
+
   float fadePct = 0.0f;
   NColor8 byteColors[kColorCount];
   NColor32f floatColors[kColorCount];

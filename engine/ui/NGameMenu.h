@@ -13,12 +13,16 @@
 
 #include <cstdint>
 
+#include "engine/core/NHashedString.h"
+#include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NVecMath.h"
 #include "engine/ui/NMenuMgr.h"
 
+class NConfigSlider;
 class NMenuButton;
+class NMenuLabel;
 class NMenuUnderlay;
 
 // Anything that can receive a menu message: menus and widgets.
@@ -85,6 +89,16 @@ class NGameMenu : public NMenuInputHandler {
   // An underlay around the widgets (or all of them) with a margin per axis.
   NMenuUnderlay* AddEncompassingUnderlay(const NUtilVector<NMenuButton*>& buttons, NVec2 margin);
   NMenuUnderlay* AddEncompassingUnderlay(NVec2 margin);
+  // A settings row in the game's menu font (NMenuSlider.cpp): a name label
+  // right-aligned 16 units left of (x, y), a config slider for the variable
+  // (section, key) from there, and a value label 16 units right of the bar,
+  // added in that order. The slider takes the variable's slider range, step,
+  // default (a notch) and value, then writes the variable at every change;
+  // a variable without a slider range leaves it unbound (logged).
+  NConfigSlider* AddSlider(float x, float y, float labelScale, float sliderScale, float exponent,
+                           NHashedString section, NHashedString key, const NString& nameText,
+                           const NString& hintText, NMenuLabel* hintLabel, const NString& presentationFormat,
+                           const NString& commitFormat);
   void Select(int32_t index);
   void Edit(int32_t index) { EditingIndex = index; }
   bool ValidIndex(int32_t index) const { return index >= 0 && index < int32_t(Buttons.size()); }

@@ -2,17 +2,23 @@
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NEngineCommands.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NControllerGlyphs.h"
+#include "engine/ui/NDefaultTextEntryMenu.h"
+#include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NPopupBackdrop.h"
+#include "engine/ui/NPopupComponent.h"
 
 namespace {
 
@@ -79,6 +85,15 @@ void UpdateMenuInput() {
   }
 }
 
+NGameMenu* NewTextEntryMenu(bool allowCancel) { return new NDefaultTextEntryMenu(allowCancel); }
+
+// "uitest": a game's own text-entry menu opens without the header.
+void OpenTextEntryMenu(NGameMenu* menu, const char* header) {
+  if (!menu) return;
+  if (auto* entry = dynamic_cast<NDefaultTextEntryMenu*>(menu)) entry->SetHeaderText(NString(header));
+  NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward);
+}
+
 // What the 2D presentation's materials ask of the menus.
 class MenuLayer : public NMenuLayerInterface {
  public:
@@ -100,7 +115,9 @@ MenuLayer& TheMenuLayer() {
 }
 
 float TitleSlideOffset() { return TheMenuLayer().GetSlideOffset(); }
-NColor8 TitleMenuColor() { return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255); }
+NColor8 TitleMenuColor() {
+  return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
+}
 void TitleYOffset(float& offset) {
   if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideTitleYOffset(offset);
 }
@@ -112,6 +129,8 @@ void DestroyMenus() {
   ClearIfOurs(NAppServices::MenusEmpty, &MenusEmpty);
   ClearIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
   ClearIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
+  ClearIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
+  ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
   ClearIfOurs(NDefaultTitleScreenMaterial::OverrideTitleYOffset, &TitleYOffset);
@@ -131,12 +150,17 @@ void NUIServices::Install() {
   NLocServices::GetTableOfContents = &GetTableOfContents;
   NShutdown::SetStep(kLocalizationShutdownStep, &DestroyLocalization);
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NPopupComponent>();
+  NDefaultEntityCreationCallbacks::RegisterEntityClass<NPopupBackdrop>();
+  NGameConsole::Install();
   NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
 
   NAppServices::UpdateMenus = &UpdateMenus;
   NAppServices::MenusEmpty = &MenusEmpty;
   NAppServices::PrepareMenusForShutdown = &PrepareMenusForShutdown;
   NAppServices::UpdateMenuInput = &UpdateMenuInput;
+  NAppServices::NewTextEntryMenu = &NewTextEntryMenu;
+  NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;
   NDefaultTitleScreenMaterial::OverrideTitleYOffset = &TitleYOffset;

@@ -3,7 +3,8 @@
 // localisation manager's lookups, its test mode and its loading steps for
 // the application frame, and the localisation proxy's component tag; the
 // menu manager's update, input and questions for the frame, the menus' state
-// for the presentation's materials; the controller glyph sets for the
+// for the presentation's materials, the engine's text-entry menu for the
+// game object's factory and "uitest"; the controller glyph sets for the
 // engine's interface assets. Each manager goes at its place in the ordered
 // shut-down, and its entries with it, so nothing after that makes a new one.
 

@@ -8,7 +8,11 @@
 // plays through the audio device at start. A line of HUD text names the key
 // (or pad button) of "General" "Pause" (Escape, a pad's Start), which opens
 // a small menu: the arrow keys or the pad move through it, Return accepts,
-// Escape leaves; it resumes the game, hides and shows the picture, or quits.
+// Escape leaves; it resumes the game, hides and shows the picture, runs the
+// console command "uitest" (the engine's widget test menu: a text field, a
+// "FOV" slider row and a free slider; Accept leaves it), or quits.
+// The back-quote key opens the in-game console over it all, which runs the
+// engine's console commands as they are typed ("version", "listconfig", "uitest" ...).
 
 #include <memory>
 
@@ -190,10 +194,11 @@ class DemoGame : public NBaseGame {
 DemoMenu::DemoMenu(DemoGame& owner) : game(owner) {
   // Below the title picture; scales of n / 7 draw the 8-pixel font in whole
   // pixels of n units.
-  Add(new NMenuLabel(), "Heading", "Paused", 490, 6.0f / 7.0f);
-  Add(new NMenuButton(), "Resume", "Resume", 570, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Picture", PictureText().text, 625, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Quit", "Quit", 680, 5.0f / 7.0f);
+  Add(new NMenuLabel(), "Heading", "Paused", 440, 6.0f / 7.0f);
+  Add(new NMenuButton(), "Resume", "Resume", 520, 5.0f / 7.0f);
+  Add(new NMenuButton(), "Picture", PictureText().text, 570, 5.0f / 7.0f);
+  Add(new NMenuButton(), "Widgets", "Widget test", 620, 5.0f / 7.0f);
+  Add(new NMenuButton(), "Quit", "Quit", 670, 5.0f / 7.0f);
   Select(1);
   AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
 }
@@ -221,6 +226,8 @@ void DemoMenu::Handle(const EMenuMessage& message, void* parameter) {
   } else if (chosen->Name == NHashedString("Picture")) {
     game.ToggleTitle();
     chosen->SetText(PictureText());
+  } else if (chosen->Name == NHashedString("Widgets")) {
+    game.consoleCommand("uitest");
   } else if (chosen->Name == NHashedString("Quit")) {
     game.QuitGame();
   }

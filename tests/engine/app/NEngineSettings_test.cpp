@@ -184,7 +184,9 @@ TEST_F(SettingsTest, SlidersCarryTheirRanges) {
     const char* name;
     float step, minimum, maximum, def;
   };
-  const Case kCases[] = {{"Video", "Brightness", 0.05f, -1, 1, 0},
+  // "FOV" (the root section) is the widget test menu's slider.
+  const Case kCases[] = {{nullptr, "FOV", 5, 30, 120, 75},
+                         {"Video", "Brightness", 0.05f, -1, 1, 0},
                          {"Audio", "MasterVolume", 0.05f, 0, 1, 0.7f},
                          {"Audio", "MusicVolume", 0.05f, 0, 1, 0.3f},
                          {"Audio", "SoundVolume", 0.05f, 0, 1, 0.7f},
@@ -194,8 +196,8 @@ TEST_F(SettingsTest, SlidersCarryTheirRanges) {
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.name);
     float step, minimum, maximum, def, value;
-    NConfigFile::GetInstance()->GetInstrumented(NHashedString(k.section), NHashedString(k.name), step,
-                                                minimum, maximum, def, value);
+    NConfigFile::GetInstance()->GetInstrumented(k.section ? NHashedString(k.section) : gNullStr,
+                                                NHashedString(k.name), step, minimum, maximum, def, value);
     EXPECT_FLOAT_EQ(step, k.step);
     EXPECT_FLOAT_EQ(minimum, k.minimum);
     EXPECT_FLOAT_EQ(maximum, k.maximum);

@@ -27,6 +27,10 @@ using gameplay_test::Event;
 using gameplay_test::H;
 using gameplay_test::Node;
 
+// Counts the records the seam's modifier list sees.
+int gModified = 0;
+void CountModified(DamageInstance&) { ++gModified; }
+
 class GameplayServices : public gameplay_test::GameplayTest {
  protected:
   // A boss whose weak point hangs on it, both on the enemy side.
@@ -141,6 +145,44 @@ TEST_F(GameplayServices, ThePhysicsSeesTheGoverningHealthHoldMotionAndEndKnockba
   EXPECT_TRUE(seam->GetMaxHealth(weakPoint, maximum));
   EXPECT_EQ(maximum, 10);
   EXPECT_FALSE(seam->GetMaxHealth(Make({Node("Spatial")}), maximum));
+}
+
+TEST_F(GameplayServices, DealersReachTheBodyBehindAWeakPointAndItsOneModifierList) {
+  MakeBoss();
+  NHealthInterface* seam = NHealthInterface::Instance;
+  NHealthComponent* bossHealth = boss->GetComponent<NHealthComponent>();
+  bool forwarded = false;
+  EXPECT_EQ(seam->ResolveHealth(weakPoint, &forwarded), bossHealth);
+  EXPECT_TRUE(forwarded);
+  EXPECT_EQ(seam->ResolveHealth(Make({Node("Spatial")}), &forwarded), nullptr);
+  EXPECT_FALSE(forwarded);
+
+  NEntity* player = Make({Node("Allegiance", {{"Name", "Player"}})});
+  DamageInstance record;
+  record.Causer = player->GetHandle();
+  record.Damage = 2;
+  record.Knockback = 50.0f;
+  record.Direction = NVec3(-1.0f, 0.0f, 0.0f);
+  // The boss takes only what came through a weak point.
+  EXPECT_FALSE(seam->CanBeDamagedBy(boss, record));
+  record.Forwarded = true;
+  EXPECT_TRUE(seam->CanBeDamagedBy(weakPoint, record));
+  seam->ApplyKnockback(weakPoint, record);
+  EXPECT_EQ(bossHealth->KnockbackSpeed, -50.0f);
+  EXPECT_EQ(bossHealth->Health, 10);
+
+  // The game's rules go on the seam's list, which every damage runs.
+  gModified = 0;
+  NHealthInterface::dModifyDamage.add(&CountModified);
+  DamageInstance hit;
+  hit.Causer = player->GetHandle();
+  hit.Damage = 2;
+  seam->Damage(weakPoint, hit);
+  NHealthInterface::dModifyDamage.remove(&CountModified);
+  EXPECT_EQ(gModified, 1);
+  EXPECT_TRUE(hit.Applied);
+  EXPECT_EQ(hit.Target, boss->GetHandle());
+  EXPECT_EQ(bossHealth->Health, 8);
 }
 
 TEST_F(GameplayServices, TheLogicsAIActionsAndRollsReachTheComponents) {

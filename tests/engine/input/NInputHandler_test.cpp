@@ -56,6 +56,34 @@ TEST_F(InputHandler, AControllerThatFailedToOpenReadsAsNothingPressed) {
   for (uint8_t b : handler->currentState.controllerButtons) EXPECT_EQ(b, 0);
 }
 
+TEST_F(InputHandler, TextKeysShareOneRepeatThatTheLastRepeatingPressTakes) {
+  CompleteInputState& now = handler->currentState;
+  auto frame = [&](std::initializer_list<int> keys) {
+    handler->previousState = now;
+    std::memset(now.keys, 0, sizeof now.keys);
+    for (int k : keys) now.keys[k] = 1;
+    now.repeatDelay = now.repeatDelay > 0.1f ? now.repeatDelay - 0.1f : 0.0f;
+  };
+  // Backspace (42) repeats, Home (74) does not; both held from the same frame.
+  std::string acted;
+  for (int i = 0; i < 6; ++i) {
+    frame({42, 74});
+    acted += handler->TextKeyActs(42, true) ? "B" : "-";
+    acted += handler->TextKeyActs(74, false) ? "H" : "-";
+  }
+  // Pressed, then again once the first delay has run out (three frames of
+  // 0.1 s), then each frame the next delay has run out.
+  EXPECT_EQ(acted, "BH----B-B-B-");
+  EXPECT_EQ(now.repeatKey, 42);
+  // Another repeating key's press takes the record over.
+  frame({42, 74, 80});
+  EXPECT_TRUE(handler->TextKeyActs(80, true));
+  frame({42, 74, 80});
+  EXPECT_FALSE(handler->TextKeyActs(42, true));
+  EXPECT_EQ(now.repeatKey, 80);
+  for (int outside : {-1, 256}) EXPECT_FALSE(handler->TextKeyActs(outside, true));
+}
+
 TEST_F(InputHandler, TranslatedCharactersAreAlwaysZero) {
   handler->InitTransChars();
   for (int key = 0; key < 256; ++key)

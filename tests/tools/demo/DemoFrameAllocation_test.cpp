@@ -4,12 +4,6 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-// After the test framework: Xlib's macros would rename its types.
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#undef None
-#undef Bool
 
 #include <cstdlib>
 #include <string>
@@ -22,6 +16,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/tools/demo/DemoKeyboard.h"
 #include "tools/demo/DemoGame.h"
 
 namespace {
@@ -29,36 +24,7 @@ namespace {
 constexpr int kSettlingFrames = 120;
 constexpr int kSteadyFrames = 600;
 
-// Presses or releases a key through the X server, as a keyboard would, so
-// the input folder's polling, the controls' edges and the program's answers
-// to them run inside the counted frames.
-class Keyboard {
- public:
-  explicit Keyboard(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-      display = info.info.x11.display;
-      target = info.info.x11.window;
-    }
-  }
-  bool Usable() const { return display != nullptr; }
-  void Send(KeySym key, bool press) {
-    XKeyEvent e = {};
-    e.type = press ? KeyPress : KeyRelease;
-    e.display = display;
-    e.window = target;
-    e.root = DefaultRootWindow(display);
-    e.same_screen = True;
-    e.keycode = XKeysymToKeycode(display, key);
-    XSendEvent(display, target, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    XSync(display, False);
-  }
-
- private:
-  Display* display = nullptr;
-  Window target = 0;
-};
+using demo_test::Keyboard;
 
 TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
@@ -110,7 +76,7 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
       bool down;
     };
     const Press kPresses[] = {{100, XK_Return, true}, {105, XK_Return, false}, {200, XK_Right, true},
-                              {205, XK_Right, false}, {300, XK_Return, true}, {305, XK_Return, false},
+                              {205, XK_Right, false}, {300, XK_Return, true},  {305, XK_Return, false},
                               {400, XK_Right, true},  {405, XK_Right, false}};
     unsigned next = 0;
     bool held[2] = {false, false};

@@ -1,0 +1,67 @@
+#pragma once
+// The frame of the dialog text box: a nine-slice panel cut from a small
+// texture, placed near the top or the bottom of the screen with a margin of
+// 16 pixels of a 256 x 208 screen. The entity is kept among the frame's
+// persistent entities under "Dialog Backdrop"; the game puts its quad into
+// its HUD backdrop group once, and the dialog display sets the box's size,
+// anchor and visibility every time it draws.
+
+#include <cstdint>
+
+#include "engine/core/NHashedString.h"
+#include "engine/core/math/NMat4.h"
+#include "engine/entity/NEntity.h"
+#include "engine/present2d/NBackdropQuad.h"
+#include "engine/renderer/NMaterial.h"
+
+// Which edge of the screen the dialog box keeps its margin from.
+enum DialogAnchor : int32_t {
+  DialogAnchor_Top = 0,
+  DialogAnchor_Bottom = 1,
+};
+
+class NDialogBackdrop : public NEntity {
+  NRTTI_DECLARE(NDialogBackdrop, NEntity)
+
+ public:
+  // No components until InitializeForRenderGroup.
+  NDialogBackdrop() = default;
+  // Its renderables, if it has any, leave their groups and are deleted.
+  ~NDialogBackdrop() override;
+
+  // Adds a renderable component holding a new box quad under the empty name,
+  // drawn in the named group.
+  void InitializeForRenderGroup(NHashedString group);
+
+  // The name it is kept under among the frame's persistent entities.
+  static NHashedString PersistentName();
+};
+
+class DialogBackdropMaterial : public NMaterial {
+ public:
+  // Loads "__TROV_Default_HUD_Backdrop.fxo" (technique "BackdropTech") and
+  // the frame texture "trov_textbox.bmp".
+  DialogBackdropMaterial();
+  ~DialogBackdropMaterial() override;
+  DialogBackdropMaterial(const DialogBackdropMaterial&) = delete;
+  DialogBackdropMaterial& operator=(const DialogBackdropMaterial&) = delete;
+
+  // The placement ("wvpMat", refused for an anchor that names no edge), the
+  // texture, the nine-slice measures and the opacity.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+  // The placement for the current size and anchor; false for an anchor that
+  // names no edge (matrix untouched).
+  bool GetPlacement(NMat4& matrix) const;
+
+  // The box's size as shares of a 256-pixel-wide and 208-pixel-high screen.
+  float width = 0;
+  float height = 0;
+  int32_t anchor = DialogAnchor_Top;
+};
+
+class DialogBackdropQuad : public NBackdropQuad {
+ public:
+  // At depth 0, with a new DialogBackdropMaterial.
+  DialogBackdropQuad();
+  DialogBackdropMaterial* GetDialogMaterial() const { return static_cast<DialogBackdropMaterial*>(material); }
+};

@@ -1,0 +1,218 @@
+// The console's line editing: typed bytes, the editing keys with the shared
+// key repeat, the input memory browsed with Up and Down, submission with
+// Return, and Tab completion of command names with the ranking of the
+// matches.
+#include <strings.h>
+
+#include <cstring>
+
+#include "engine/core/NQuickSort.h"
+#include "engine/core/NTimer.h"
+#include "engine/input/NInputHandler.h"
+#include "engine/ui/NGameConsole.h"
+
+namespace {
+
+// SDL scancodes of the editing keys.
+constexpr int kBackspace = 42, kDelete = 76, kReturn = 40, kKeypadEnter = 88, kUp = 82, kDown = 81,
+              kLeft = 80, kRight = 79, kHome = 74, kEnd = 77, kLeftCtrl = 224, kRightCtrl = 228, kLetterC = 6,
+              kLetterV = 25, kTab = 43;
+
+NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+
+float Now() { return gTimer ? gTimer->getAbsoluteTime() : 0.0f; }
+
+// Copies at most limit bytes of text into out (limit + 1 bytes) and ends it.
+int CopyCut(char* out, const char* text, int limit) {
+  int n = 0;
+  if (text)
+    while (n < limit && text[n]) {
+      out[n] = text[n];
+      ++n;
+    }
+  out[n] = 0;
+  return n;
+}
+
+const char* NameOf(const ConsoleCommandMatch* match) {
+  const char* text = match->command.getString();
+  return text ? text : "";
+}
+
+}  // namespace
+
+bool NGameConsole::KeyActs(int scancode, bool repeating) {
+  return NInputHandler::GetInstance()->TextKeyActs(scancode, repeating);
+}
+
+void NGameConsole::ReadInput() {
+  bool changed = inputChanged;
+  inputChanged = false;
+
+  if (KeyActs(kBackspace, true)) {
+    if (cursor > 0) {
+      std::memmove(input + cursor - 1, input + cursor, size_t(inputLength - cursor + 1));
+      --cursor;
+      --inputLength;
+      lastEditTime = Now();
+    }
+    changed = true;
+  }
+  if (KeyActs(kDelete, true)) {
+    if (cursor < inputLength) {
+      std::memmove(input + cursor, input + cursor + 1, size_t(inputLength - cursor));
+      --inputLength;
+      lastEditTime = Now();
+    }
+    changed = true;
+  }
+  // Both are read, so neither keeps a stale press for a later frame.
+  const bool returnActs = KeyActs(kReturn, false);
+  const bool enterActs = KeyActs(kKeypadEnter, false);
+  if ((returnActs || enterActs) && inputLength > 0) {
+    Submit();
+    changed = true;
+  }
+  if (KeyActs(kUp, true)) {
+    Browse(-1);
+    changed = true;
+  }
+  if (KeyActs(kDown, true)) {
+    Browse(1);
+    changed = true;
+  }
+  if (KeyActs(kLeft, true)) {
+    if (cursor > 0) --cursor;
+    lastEditTime = Now();
+  }
+  if (KeyActs(kRight, true)) {
+    if (cursor < inputLength) ++cursor;
+    lastEditTime = Now();
+  }
+  if (KeyActs(kHome, false)) {
+    cursor = 0;
+    lastEditTime = Now();
+  }
+  if (KeyActs(kEnd, false)) {
+    cursor = inputLength;
+    lastEditTime = Now();
+  }
+  const CompleteInputState& keys = NInputHandler::GetInstance()->currentState;
+  if (keys.keys[kLeftCtrl] || keys.keys[kRightCtrl]) {
+    if (KeyActs(kLetterC, false)) CopyConsoleOutputToClipboard();
+    if (KeyActs(kLetterV, true)) {
+      PasteConsoleInputFromClipboard();
+      changed = true;
+    }
+  }
+  if (KeyActs(kTab, true)) {
+    CompletionStep();
+    return;
+  }
+  if (changed) RecomputeSuggestions();
+}
+
+void NGameConsole::Submit() {
+  int empty = -1, same = -1;
+  for (int i = 0; i < kMemoryLines; ++i) {
+    if (empty < 0 && !memory[i][0]) empty = i;
+    if (same < 0 && strcasecmp(memory[i], input) == 0) same = i;
+  }
+  const int start = same >= 0 ? same : empty >= 0 ? empty : 0;
+  for (int i = start; i + 1 < kMemoryLines; ++i) std::memcpy(memory[i], memory[i + 1], sizeof memory[i]);
+  CopyCut(memory[kMemoryLines - 1], input, kInputLimit);
+
+  // The line runs from a copy: a command may type into the console itself.
+  char line[kSlot];
+  CopyCut(line, input, kInputLimit);
+  if (NBaseGame* game = Game()) game->consoleCommand(line);
+
+  input[0] = 0;
+  cursor = inputLength = 0;
+  browsePosition = -1;
+  lastEditTime = Now();
+}
+
+void NGameConsole::Browse(int step) {
+  // Up starts its walk from slot 0 and Down from slot 23 when nothing is
+  // shown yet; either way the walk stops at a remembered line or back at
+  // its start.
+  const bool showing = browsePosition >= 0 && browsePosition < kMemoryLines;
+  const int start = showing ? browsePosition : (step < 0 ? 0 : kMemoryLines - 1);
+  int position = showing ? browsePosition : -1;
+  for (int turns = 0; turns < kMemoryLines; ++turns) {
+    position += step;
+    if (position < 0) position = kMemoryLines - 1;
+    if (position >= kMemoryLines) position = 0;
+    if (memory[position][0] || position == start) break;
+  }
+  browsePosition = position;
+  inputLength = cursor = CopyCut(input, memory[position], kInputLimit);
+  lastEditTime = Now();
+}
+
+void NGameConsole::RecomputeSuggestions() {
+  completionBase[0] = 0;
+  cycleIndex = 0;
+  NBaseGame* game = Game();
+  const int typed = game ? game->GetAutocompleteMatches(input, matches) : 0;
+  if (!game) matches.clear();
+  suggestionTail[0] = cycleTail[0] = suggestionHead[0] = cycleHead[0] = 0;
+  for (int i = 0; i < kMemoryLines; ++i) {
+    NConsoleArgs words;
+    if (game) game->parseCommand(memory[i], words);
+    CopyCut(memoryFirstWords[i], words.args.empty() ? "" : words.args[0], kInputLimit);
+  }
+  if (matches.empty()) return;
+  QuickSort<ConsoleCommandMatch>(matches.begin(), matches.size(), &SortPotentialMatches, this);
+  const char* name = NameOf(&matches[0]);
+  const int nameLength = int(std::strlen(name));
+  const int at = matches[0].matchPosition;
+  if (at < 0 || at > nameLength) return;
+  CopyCut(suggestionHead, name, at < kInputLimit ? at : kInputLimit);
+  const int tailStart = at + typed <= nameLength ? at + typed : nameLength;
+  CopyCut(suggestionTail, name + tailStart, kInputLimit);
+  std::memcpy(cycleHead, suggestionHead, sizeof cycleHead);
+  std::memcpy(cycleTail, suggestionTail, sizeof cycleTail);
+}
+
+void NGameConsole::CompletionStep() {
+  if (!completionBase[0]) CopyCut(completionBase, input, kInputLimit);
+  // Head, base and tail may each be a whole line long; the line keeps 64.
+  int n = CopyCut(input, cycleHead, kInputLimit);
+  n += CopyCut(input + n, completionBase, kInputLimit - n);
+  n += CopyCut(input + n, cycleTail, kInputLimit - n);
+  inputLength = cursor = n;
+  lastEditTime = Now();
+  suggestionTail[0] = cycleTail[0] = suggestionHead[0] = cycleHead[0] = 0;
+  if (matches.empty()) return;
+  cycleIndex = int32_t((unsigned(cycleIndex) + 1) % matches.size());
+  const char* name = NameOf(&matches[unsigned(cycleIndex)]);
+  const int nameLength = int(std::strlen(name));
+  const int at = matches[unsigned(cycleIndex)].matchPosition;
+  const int start = at + int(std::strlen(completionBase));
+  if (at < 0 || start > nameLength) return;
+  CopyCut(cycleHead, name, at < kInputLimit ? at : kInputLimit);
+  CopyCut(cycleTail, name + start, kInputLimit);
+}
+
+int NGameConsole::SortPotentialMatches(const ConsoleCommandMatch* a, const ConsoleCommandMatch* b,
+                                       void* console) {
+  const NGameConsole* self = static_cast<const NGameConsole*>(console);
+  const char* nameA = NameOf(a);
+  const char* nameB = NameOf(b);
+  int slotA = -1, slotB = -1;
+  if (self)
+    for (int i = kMemoryLines - 1; i >= 0 && (slotA < 0 || slotB < 0); --i) {
+      if (strcasecmp(self->memoryFirstWords[i], nameA) == 0) slotA = i;
+      if (strcasecmp(self->memoryFirstWords[i], nameB) == 0) slotB = i;
+    }
+  const bool prefixA = a->matchPosition == 0, prefixB = b->matchPosition == 0;
+  if (prefixA != prefixB) return prefixA ? -1 : 1;
+  if (slotA >= 0 && slotB >= 0) return slotB - slotA;
+  if (slotA >= 0) return -1;
+  if (slotB >= 0) return 1;
+  const size_t lengthA = std::strlen(nameA), lengthB = std::strlen(nameB);
+  if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
+  return std::strcmp(nameA, nameB);
+}

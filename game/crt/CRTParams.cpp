@@ -1,0 +1,68 @@
+#include "game/crt/CRTParams.h"
+
+#include "engine/app/NConfigFile.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/renderer/NShaderParams.h"
+#include "game/frame/VorlikGame.h"
+
+namespace crt {
+
+const Names& N() {
+  static const Names names;
+  return names;
+}
+
+float Float(NHashedString section, NHashedString key) {
+  return NConfigFile::GetInstance()->GetVariableValue_Float(section, key);
+}
+
+bool Bool(NHashedString section, NHashedString key) {
+  return NConfigFile::GetInstance()->GetVariableValue_Bool(section, key);
+}
+
+NVec4 Vector(NHashedString section, NHashedString key) {
+  return NConfigFile::GetInstance()->GetVariableValue_Vector(section, key);
+}
+
+float Clamp(float value, float lo, float hi) {
+  if (!(value >= lo)) return lo;
+  return value > hi ? hi : value;
+}
+
+int PictureWidth() {
+  const VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  return game && game->ScreenWidth > 0 ? game->ScreenWidth : kDefaultPictureWidth;
+}
+
+void CameraDepths(float& nearPlane, float& invNearFar, NVec4& position) {
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  const NCamera* camera = game ? game->GetCamera() : nullptr;
+  if (!camera) {
+    nearPlane = 1.0f;
+    invNearFar = 1.0f / (5000.0f - 1.0f);
+    position = NVec4(-2.35f, 0.0f, 0.0f, 0.0f);
+    return;
+  }
+  nearPlane = camera->nearClip;
+  invNearFar = 1.0f / (camera->farClip - camera->nearClip);
+  position = NVec4(camera->position.x, camera->position.y, camera->position.z, 0.0f);
+}
+
+bool SetCameraParam(NShaderParamMapping* mapping, bool withPosition) {
+  const Names& n = N();
+  const NHashedString param = mapping->name;
+  if (param != n.nearPlaneDepth && param != n.invNearFarPlaneDepth && (!withPosition || param != n.camPos))
+    return false;
+  float nearPlane, invNearFar;
+  NVec4 position;
+  CameraDepths(nearPlane, invNearFar, position);
+  if (param == n.nearPlaneDepth)
+    mapping->SetFloatValue(nearPlane);
+  else if (param == n.invNearFarPlaneDepth)
+    mapping->SetFloatValue(invNearFar);
+  else
+    mapping->SetVectorValue(position);
+  return true;
+}
+
+}  // namespace crt

@@ -1,0 +1,79 @@
+#pragma once
+// What the picture-chain materials share: the names they answer and read,
+// interned once; the settings reads; the game picture's size; and the
+// engine camera's depth values. Used only inside this folder.
+
+#include "engine/core/NHashedString.h"
+#include "engine/core/math/NVecMath.h"
+
+class NShaderParamMapping;
+
+namespace crt {
+
+// The game picture is W x kPictureHeight game pixels.
+constexpr float kPictureHeight = 240.0f;
+// W before the game has applied a screen resolution, or without a game.
+constexpr int kDefaultPictureWidth = 256;
+
+struct Names {
+  // Settings sections and keys.
+  NHashedString crt{"CRT"}, ntsc{"NTSC"}, lighting{"Lighting"}, video{"Video"};
+  NHashedString pixelSharpness{"PixelSharpness"}, pixelAspectRatio{"PixelAspectRatio"}, overscan{"Overscan"};
+  NHashedString dim{"Dim"}, sat{"Sat"}, refl{"Refl"}, reflBlur{"ReflBlur"}, reflBlurInnerAmt{"ReflBlurInnerAmt"};
+  NHashedString reflBlurInnerDir{"ReflBlurInnerDir"}, barrel{"Barrel"}, scanBright{"ScanBright"};
+  NHashedString scanOpacity{"ScanOpacity"}, diffuseLight{"DiffuseLight"}, specularLight{"SpecularLight"};
+  NHashedString specularPower{"SpecularPower"}, fresnelLight{"FresnelLight"}, lightPosX{"LightPosX"};
+  NHashedString lightPosY{"LightPosY"}, borderBrightness{"BorderBrightness"}, ntscLUTBlend{"NTSCLUTBlend"};
+  NHashedString sharp{"Sharp"}, pers{"Pers"}, persColor{"PersColor"}, bleed{"Bleed"}, ntscKey{"NTSC"};
+  NHashedString ntscBlend{"NTSCBlend"}, vsync{"VSync"}, highPerfMode{"HighPerfMode"};
+
+  // Shader parameters.
+  NHashedString screenSize{"ScreenSize"}, rcpScreenSize{"RcpScreenSize"}, pixelSharpnessParam{"PixelSharpness"};
+  NHashedString compFrameMap{"compFrameMap"}, scanlinesMap{"scanlinesMap"}, maskScale{"CRTMask_Scale"};
+  NHashedString maskOffset{"CRTMask_Offset"}, tuningOverscan{"Tuning_Overscan"}, tuningDimming{"Tuning_Dimming"};
+  NHashedString tuningSatur{"Tuning_Satur"}, tuningReflScalar{"Tuning_ReflScalar"}, tuningReflBlur{"Tuning_ReflBlur"};
+  NHashedString tuningReflBlurInnerAmt{"Tuning_ReflBlurInnerAmt"}, tuningReflBlurInnerDir{"Tuning_ReflBlurInnerDir"};
+  NHashedString tuningBarrel{"Tuning_Barrel"}, tuningScanBright{"Tuning_Scanline_Brightness"};
+  NHashedString tuningScanOpacity{"Tuning_Scanline_Opacity"}, tuningDiff{"Tuning_Diff_Brightness"};
+  NHashedString tuningSpec{"Tuning_Spec_Brightness"}, tuningSpecPower{"Tuning_Spec_Power"};
+  NHashedString tuningFres{"Tuning_Fres_Brightness"}, tuningLightPos{"Tuning_LightPos"}, uvScalar{"UVScalar"};
+  NHashedString uvOffset{"UVOffset"}, nearPlaneDepth{"nearPlaneDepth"}, invNearFarPlaneDepth{"invNearFarPlaneDepth"};
+  NHashedString camPos{"camPos"}, monitorColor{"MonitorColor"}, overscanParam{"overscan"};
+  NHashedString cleanFrameTexture{"cleanFrameTexture"}, lutTexture{"lutTexture"}, tuningStrength{"Tuning_Strength"};
+  NHashedString gradingRes{"GradingRes"}, curFrameMap{"curFrameMap"}, prevFrameMap{"prevFrameMap"};
+  NHashedString ntscHackTex{"NTSCHackTex"}, tuningSharp{"Tuning_Sharp"}, tuningPersistence{"Tuning_Persistence"};
+  NHashedString tuningBleed{"Tuning_Bleed"}, tuningNTSC{"Tuning_NTSC"}, ntscLerp{"NTSCLerp"};
+
+  // Textures and render targets.
+  NHashedString fadeFrame{"Fade Frame"}, ntscFrame{"NTSC Frame"}, compositeFrame1{"Composite Frame 1"};
+  NHashedString compositeFrame2{"Composite Frame 2"}, lutTextureName{"NTSC_LUT_Texture"}, scanlines{"Scanlines"};
+  NHashedString ntscHackTexture{"NTSCHackTex"};
+};
+const Names& N();
+
+// Settings of the game and the engine, read afresh on every call; a
+// variable nobody registered reads as 0, false or zeros.
+float Float(NHashedString section, NHashedString key);
+bool Bool(NHashedString section, NHashedString key);
+NVec4 Vector(NHashedString section, NHashedString key);
+
+// Into lo..hi; not a number gives lo.
+float Clamp(float value, float lo, float hi);
+
+// The ranges the settings menus keep these in; a value typed at the console
+// is held to them where the value divides.
+constexpr float kOverscanMin = 0.8f, kOverscanMax = 2.0f;
+constexpr float kAspectMin = 0.5f, kAspectMax = 2.0f;
+
+// The game picture's width W in game pixels.
+int PictureWidth();
+
+// The engine camera's near plane, 1 / (far - near) and position. Without a
+// camera, the values of the camera as the game first sets it up (near 1,
+// far 5000, at (-2.35, 0, 0)), so a shader never keeps a stale value.
+void CameraDepths(float& nearPlane, float& invNearFar, NVec4& position);
+// Answers nearPlaneDepth, invNearFarPlaneDepth and (when withPosition) camPos;
+// false for any other name.
+bool SetCameraParam(NShaderParamMapping* mapping, bool withPosition);
+
+}  // namespace crt

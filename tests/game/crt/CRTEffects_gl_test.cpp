@@ -1,0 +1,608 @@
+// The picture chain's effects drawing real frames on Mesa: each compiles,
+// links and draws, and the pixels read back show what it simulates: the
+// NTSC snap to the generated palette, the composite signal keeping flat
+// colours and leaving a phosphor trace across the two swapped targets, the
+// tube's scanlines and black corners, the housing catching the picture's
+// glow, and the flat picture's bars and sampling. With TROV_CRT_SCREENSHOT_DIR
+// set, each test also saves what it drew there as a BMP.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/NStreamMgr.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NXMLTools.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NGLObject.h"
+#include "engine/renderer/NImage.h"
+#include "engine/renderer/NM3D.h"
+#include "engine/renderer/NMesh.h"
+#include "engine/renderer/NPrimGen.h"
+#include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
+#include "engine/renderer/NShaderMgr.h"
+#include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NTechnique.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/renderer/NTexture.h"
+#include "engine/renderer/NVertBuf.h"
+#include "game/crt/CRTSceneMaterials.h"
+#include "game/crt/CompositeMaterial.h"
+#include "game/crt/NTSCMaterial.h"
+#include "game/crt/NoCRTMaterial.h"
+#include "game/crt/PaletteGen.h"
+#include "game/frame/VorlikGame.h"
+#include "tests/engine/present2d/PresentTestSupport.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
+#include "tests/game/crt/CRTTestSupport.h"
+#include "tests/support/GLContext.h"
+#include "tests/support/MessageBoxSink.h"
+#include "tests/support/TempUserFolder.h"
+
+using trov_test::GLContext;
+
+namespace {
+
+constexpr int kFrameW = 256, kFrameH = 240;
+
+struct RGB {
+  int r, g, b;
+};
+
+RGB At(const GLContext& ctx, int x, int y) {
+  const uint32_t p = ctx.pixel(x, y);
+  return {int(p >> 24), int((p >> 16) & 0xff), int((p >> 8) & 0xff)};
+}
+
+void ExpectRGB(RGB actual, int r, int g, int b, int tolerance) {
+  EXPECT_NEAR(actual.r, r, tolerance);
+  EXPECT_NEAR(actual.g, g, tolerance);
+  EXPECT_NEAR(actual.b, b, tolerance);
+}
+
+// A mesh that places itself with a camera's view-projection, as the entity
+// that owns the screen and the housing does in the game.
+class CameraMesh : public NMesh {
+ public:
+  explicit CameraMesh(NCamera* camera_) : camera(camera_) {}
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    static const NHashedString kWvp("wvpMat"), kWorld("worldMat");
+    if (m->name == kWvp) {
+      m->SetMatrixValue(camera->getViewProjMatrix());
+      return true;
+    }
+    if (m->name == kWorld) {
+      m->SetMatrixValue(NMat4());
+      return true;
+    }
+    return NMesh::SetParam(m, pass, asker);
+  }
+  NCamera* camera;
+};
+
+// The stage of one test: a window of the given size with the renderer on
+// it, the data build's folder as a source, the game object with its picture
+// width, and the picture settings at their defaults.
+class Stage {
+ public:
+  Stage(int width, int height) : ctx(width, height) {}
+  ~Stage() {
+    renderables.clear();
+    NRenderPathApplicator::Handlers.clear();
+    if (NRenderer::Instance) NRenderer::Instance->DestroyAllAssets();
+    NShaderMgr::DestroyInstance();
+    NTexMgr::DestroyInstance();
+    NRenderer::DestroyInstance();
+    NStreamMgr::DestroyInstance();
+  }
+
+  bool Start() {
+    if (!ctx.ok()) return false;
+    renderer_test::StartRenderer(ctx);
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NTexMgr::GetInstance();
+    NRenderPathApplicator::Handlers.clear();
+    NRenderPathApplicator::AddHandler(&NDefaultRenderPathHandlers::DefaultHandler);
+    game.game.OnSetScreenRes();
+    return true;
+  }
+
+  void ApplyPath(const std::string& xml) {
+    NXMLFile file;
+    ASSERT_TRUE(NXMLFile::ParseTreesFromText(file.trees, xml.data(), int(xml.size()), nullptr));
+    NDefFile def;
+    NDefFile::BuildFromXMLFile_TreeArray(def.Root, file.trees);
+    NRenderPathApplicator().ApplyRenderPathTree(def.Root);
+  }
+
+  // A game-frame picture under a texture name, drawn upright: colour(x, y)
+  // with y from the top, as a render target of the chain would hold it.
+  NTexture* Picture(const char* name, const std::function<NColor8(int, int)>& colour) {
+    NRenderer::Instance->unloadTexture(NHashedString(name));
+    NImage image;
+    image.init(kFrameW, kFrameH, 4, -1);
+    // Images go up top row first; targets hold their bottom line first.
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) image.setPixel(x, kFrameH - 1 - y, colour(x, y));
+    return NRenderer::Instance->makeTexture(image, NHashedString(name), nullptr);
+  }
+  NTexture* Flat(const char* name, NColor8 colour) {
+    return Picture(name, [colour](int, int) { return colour; });
+  }
+
+  // The colour cube for the settings, as the game fills "NTSC_LUT_Texture".
+  void MakeCube() {
+    NColor8 palette[256];
+    PaletteGen::MakePalette(palette, 5.1831856f, 1.75f, 1.0f);
+    NImage cube;
+    ASSERT_TRUE(PaletteGen::MakePaletteLUT(cube, palette));
+    NTexture* texture = NRenderer::Instance->makeTexture(PaletteGen::kLUTWidth, PaletteGen::kLUTHeight,
+                                                         NTextureFormat_RGBA, NHashedString("NTSC_LUT_Texture"),
+                                                         false, false, false);
+    ASSERT_NE(texture, nullptr);
+    uint8_t* texels = texture->lock(0);
+    ASSERT_NE(texels, nullptr);
+    for (int y = 0; y < cube.height; ++y)
+      for (int x = 0; x < cube.width; ++x) {
+        const NColor8 c = cube.getPixel(x, y);
+        uint8_t* t = texels + (size_t(y) * size_t(cube.width) + size_t(x)) * 4;
+        t[0] = c.r;
+        t[1] = c.g;
+        t[2] = c.b;
+        t[3] = 255;
+      }
+    texture->unlock(0);
+    game.game.NTSCLUTTexture = texture;
+  }
+
+  NMesh* Quad(NMaterialInterface* material, const char* group) {
+    auto mesh = std::make_unique<NMesh>();
+    NPrimGen::CreateFullscreenQuad(*mesh, 0, 0, false);
+    return Add(std::move(mesh), material, group);
+  }
+
+  // A mesh of the data folder seen by the camera, its texture coordinates
+  // flipped the way the game flips them when it loads the meshes.
+  NMesh* Model(const char* file, NCamera* camera, NMaterialInterface* material, const char* group) {
+    auto mesh = std::make_unique<CameraMesh>(camera);
+    EXPECT_TRUE(LoadM3D(file, *mesh)) << file;
+    NVertBuf* vb = mesh->vertexBuffer;
+    const int stream = vb ? vb->getStreamNumByUsage(StreamUsage_TexCoord0) : -1;
+    EXPECT_GE(stream, 0) << file;
+    if (stream >= 0) {
+      float* uv = static_cast<float*>(vb->lockStream(stream, false));
+      for (int i = 0; i < vb->vertexCount; ++i) uv[i * 2 + 1] = 1.0f - uv[i * 2 + 1];
+      vb->unlockStream(stream);
+    }
+    return Add(std::move(mesh), material, group);
+  }
+
+  void Draw() {
+    NRenderer::Instance->RenderAll();
+    glFinish();
+  }
+
+  // Saves the back buffer when screenshots are asked for.
+  void Screenshot(const char* name) const {
+    const char* dir = std::getenv("TROV_CRT_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    const int w = ctx.width(), h = ctx.height();
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    NImage image;
+    image.init(w, h, 3, -1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        image.setPixel(x, h - 1 - y, NColor8(p[0], p[1], p[2], 255));
+      }
+    const std::string path = std::string(dir) + "/" + name + ".bmp";
+    EXPECT_TRUE(image.saveBMP(path.c_str())) << path;
+  }
+
+  GLContext ctx;
+  trov_test::TempUserFolder user;
+  present_test::ScopedGame<crt_test::QuietGame> game;
+  crt_test::PictureSettings settings;
+  trov_test::RecordingMessageBoxSink boxes;
+
+ private:
+  NMesh* Add(std::unique_ptr<NMesh> mesh, NMaterialInterface* material, const char* group) {
+    mesh->material = material;
+    NRenderer::Instance->AddRenderableToRenderGroup(mesh.get(), NHashedString(group));
+    renderables.push_back(std::move(mesh));
+    return renderables.back().get();
+  }
+  std::vector<std::unique_ptr<NMesh>> renderables;
+};
+
+// Every pass of the material's effect compiled and linked.
+void ExpectEffectBuilt(NMaterial& material, const char* technique) {
+  SCOPED_TRACE(technique);
+  NTechnique* t = material.GetTechniqueForPass(gNullStr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->name, NHashedString(technique));
+  NGLObjectTechnique* compiled = static_cast<NGLObjectTechnique*>(t->techniqueHandle);
+  ASSERT_NE(compiled, nullptr);
+  ASSERT_FALSE(compiled->passes.empty());
+  for (NGLObjectTechniquePass* pass : compiled->passes) EXPECT_TRUE(pass->valid);
+}
+
+const char* kDrawToWindow = R"(
+<pass Name="Test Pass">
+  <clear Name="Test Clear" Color="#FF00FFFF" Depth="1"/>
+  <draw Name="Test Draw"><group Name="Test Group"/></draw>
+</pass>)";
+
+// The engine camera as the game sets it up, standing `distance` in front of
+// the tube's plane with the given vertical field of view.
+void PlaceCamera(NCamera& camera, float distance, float fovDegrees, float aspect) {
+  camera.setAspectRatio(aspect);
+  camera.setTargetAspectRatio(1.3333330f);
+  camera.setFOV(fovDegrees);
+  camera.setUp(NVec3(0, 0, 1));
+  camera.setForward(NVec3(1, 0, 0));
+  camera.setPos(NVec3(-distance, 0, 0));
+  camera.setNearClip(std::min(1.0f, 0.99f * distance));
+  camera.setFarClip(distance + 10.0f);
+}
+
+}  // namespace
+
+TEST(CRTEffectsGL, EveryEffectCompilesLinksAndTheScanlineTextureIsSharedByName) {
+  Stage s(64, 64);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.MakeCube();
+  {
+    NTSCMaterial ntsc;
+    CompositeMaterial composite;
+    NoCRTMaterial flat;
+    ExpectEffectBuilt(ntsc, "NTSC");
+    ExpectEffectBuilt(composite, "Composite");
+    ExpectEffectBuilt(flat, "NoCRT");
+    s.settings.Set("CRT", "PixelSharpness", 1.0f);
+    flat.UpdateTechnique();
+    ExpectEffectBuilt(flat, "NoCRTPointSample");
+    EXPECT_NE(NTexMgr::GetInstance()->get(NHashedString("NTSCHackTex")), nullptr);
+
+    auto screen = std::make_unique<ScreenMaterial>();
+    auto monitor = std::make_unique<MonitorMaterial>();
+    ExpectEffectBuilt(*screen, "Screen");
+    ExpectEffectBuilt(*monitor, "MonitorTech");
+    const NHashedString scanlines("Scanlines");
+    NTexture* texture = NTexMgr::GetInstance()->get(scanlines);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 6);
+    EXPECT_EQ(texture->height, 8);
+    // Each loaded it once: it goes only with the second.
+    screen.reset();
+    EXPECT_NE(NTexMgr::GetInstance()->get(scanlines), nullptr);
+    monitor.reset();
+    EXPECT_EQ(NTexMgr::GetInstance()->get(scanlines), nullptr);
+  }
+  EXPECT_EQ(NTexMgr::GetInstance()->get(NHashedString("NTSCHackTex")), nullptr);
+  EXPECT_TRUE(s.boxes.boxes.empty()) << s.boxes.boxes.front().message;
+}
+
+TEST(CRTEffectsGL, TheNTSCPassSnapsColoursToTheirNearestPaletteColour) {
+  Stage s(kFrameW, kFrameH);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(kDrawToWindow);
+  s.MakeCube();
+  // Master-palette colours and what the default NTSC palette makes of them:
+  // the greys of rows 0 and 1 and the palest grey (which the lattice rounds
+  // up to white), black, and the red of row 2, column 1, whose generated
+  // colour is the sky blue of entry 33.
+  struct Case {
+    NColor8 in;
+    RGB out;
+    int tolerance;
+  };
+  const Case kCases[] = {{{84, 84, 84, 255}, {101, 101, 101}, 1},    {{140, 140, 140, 255}, {174, 174, 174}, 1},
+                         {{250, 250, 250, 255}, {255, 255, 255}, 1}, {{0, 0, 0, 255}, {0, 0, 0}, 0},
+                         {{240, 68, 68, 255}, {124, 172, 255}, 2}};
+  const int kBand = kFrameW / 5;
+  s.Picture("Fade Frame", [&](int x, int) { return kCases[std::min(x / kBand, 4)].in; });
+  s.settings.Set("CRT", "NTSCLUTBlend", 1.0f);
+  NTSCMaterial ntsc;
+  s.Quad(&ntsc, "Test Group");
+  s.Draw();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "band " << i);
+    for (int y : {10, 120, 230}) ExpectRGB(At(s.ctx, i * kBand + kBand / 2, y), kCases[i].out.r, kCases[i].out.g,
+                                           kCases[i].out.b, kCases[i].tolerance);
+  }
+  s.Screenshot("ntsc_snap");
+  // Blended halfway, the grey of row 1 lands between itself and its snap.
+  s.settings.Set("CRT", "NTSCLUTBlend", 0.5f);
+  s.Draw();
+  ExpectRGB(At(s.ctx, kBand + kBand / 2, 120), 157, 157, 157, 1);
+}
+
+TEST(CRTEffectsGL, TheCompositeSignalKeepsFlatColoursAndLeavesAFadingTrace) {
+  Stage s(64, 64);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(R"(
+<rendertarget Name="Composite Frame 1" Format="ARGB8" Width="256" Height="240"/>
+<rendertarget Name="Composite Frame 2" Format="ARGB8" Width="256" Height="240"/>
+<pass Name="Frame">
+  <settarget Name="Composite Pass">
+    <clear Name="Composite Clear" Color="#000000FF"/>
+    <draw Name="Composite Draw"><group Name="Composite Group"/></draw>
+  </settarget>
+</pass>)");
+  NRenderer* r = NRenderer::Instance;
+  NRenderTarget* frame1 = NTexMgr::GetInstance()->get(NHashedString("Composite Frame 1"))->renderTarget;
+  NRenderTarget* frame2 = NTexMgr::GetInstance()->get(NHashedString("Composite Frame 2"))->renderTarget;
+  ASSERT_NE(frame1, nullptr);
+  ASSERT_NE(frame2, nullptr);
+  auto* pass = r->GetRenderPass<NRenderPass_SetTarget>(NHashedString("Composite Pass"));
+  ASSERT_NE(pass, nullptr);
+  CompositeMaterial composite;
+  s.Quad(&composite, "Composite Group");
+
+  // The game's swap: write 2 on a set flag, hand the flag on, invert it.
+  bool parity = false;
+  auto frame = [&](NColor8 input) {
+    s.Flat("NTSC Frame", input);
+    pass->target = parity ? frame2 : frame1;
+    composite.FrameParity = parity;
+    parity = !parity;
+    s.Draw();
+  };
+  auto read = [](NRenderTarget* target, int x, int y) {
+    std::vector<NColor8> pixels(size_t(kFrameW) * kFrameH);
+    target->CopyToBuffer(pixels.data(), unsigned(pixels.size() * 4));
+    const NColor8 c = pixels[size_t(y) * kFrameW + size_t(x)];
+    return RGB{c.r, c.g, c.b};
+  };
+
+  {
+    SCOPED_TRACE("no persistence: a flat colour comes through as it is");
+    s.settings.Set("CRT", "Pers", 0.0f);
+    for (float ntsc : {0.26f, 1.0f}) {
+      SCOPED_TRACE(testing::Message() << "NTSC " << ntsc);
+      s.settings.Set("CRT", "NTSC", ntsc);
+      frame(NColor8(200, 100, 50, 255));
+      NRenderTarget* written = parity ? frame1 : frame2;
+      for (auto [x, y] : {std::pair{0, 0}, {5, 7}, {128, 120}, {255, 239}, {77, 200}})
+        ExpectRGB(read(written, x, y), 200, 100, 50, 1);
+    }
+    // Both targets black before the trace.
+    frame(NColor8(0, 0, 0, 255));
+    frame(NColor8(0, 0, 0, 255));
+  }
+  {
+    SCOPED_TRACE("a white frame, then black ones");
+    s.settings.Set("CRT", "Pers", 0.6f);
+    s.settings.Set("CRT", "NTSC", 0.26f);
+    ASSERT_FALSE(parity);
+    frame(NColor8(255, 255, 255, 255));  // into frame 1
+    ExpectRGB(read(frame1, 128, 120), 255, 255, 255, 0);
+    frame(NColor8(0, 0, 0, 255));  // into frame 2: the white, faded by (0.6, 0.57, 0.54)
+    ExpectRGB(read(frame2, 128, 120), 153, 145, 138, 2);
+    ExpectRGB(read(frame1, 128, 120), 255, 255, 255, 0);
+    frame(NColor8(0, 0, 0, 255));  // into frame 1: faded once more
+    ExpectRGB(read(frame1, 128, 120), 92, 83, 74, 2);
+    ExpectRGB(read(frame2, 128, 120), 153, 145, 138, 2);
+    for (int i = 0; i < 12; ++i) frame(NColor8(0, 0, 0, 255));
+    ExpectRGB(read(frame1, 10, 10), 0, 0, 0, 0);
+    ExpectRGB(read(frame2, 10, 10), 0, 0, 0, 0);
+  }
+}
+
+TEST(CRTEffectsGL, TheTubeDarkensAlternateScanlinesAndKeepsItsCornersBlack) {
+  Stage s(1280, 960);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(kDrawToWindow);
+  NCamera camera(0.2617994f, 1.3333334f, 1.0f, 5000.0f);
+  // At 15 degrees the tube's face just fills the view.
+  PlaceCamera(camera, 7.595754f, 15.0f, 1280.0f / 960.0f);
+  s.game.game.camera = &camera;
+  s.Flat("Composite Frame 1", NColor8(128, 128, 128, 255));
+  ScreenMaterial screen;
+  s.Model("Screen.m3d", &camera, &screen, "Test Group");
+
+  {
+    SCOPED_TRACE("corners, with the room's light on the glass");
+    s.Draw();
+    for (auto [x, y] : {std::pair{3, 3}, {1276, 3}, {3, 956}, {1276, 956}, {14, 14}, {1265, 945}})
+      ExpectRGB(At(s.ctx, x, y), 0, 0, 0, 0);
+    const RGB middle = At(s.ctx, 640, 480);
+    EXPECT_GT(middle.r + middle.g + middle.b, 150);
+    s.Screenshot("screen_flat_grey");
+  }
+  // Without the glass's light and glow, a flat picture shows only the beam:
+  // the gap between lines over the lit line is the scanline brightness,
+  // blended in by the opacity.
+  s.settings.Set("CRT", "Refl", 0.0f);
+  s.settings.Set("Lighting", "DiffuseLight", 0.0f);
+  s.settings.Set("Lighting", "SpecularLight", 0.0f);
+  s.settings.Set("Lighting", "FresnelLight", 0.0f);
+  struct Case {
+    float brightness, opacity;
+  };
+  for (const Case& c : {Case{0.45f, 1.0f}, Case{0.8f, 1.0f}, Case{0.45f, 0.5f}, Case{0.45f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "brightness " << c.brightness << ", opacity " << c.opacity);
+    s.settings.Set("CRT", "ScanBright", c.brightness);
+    s.settings.Set("CRT", "ScanOpacity", c.opacity);
+    s.Draw();
+    // About four and a half window rows per game line here: three lines'
+    // worth of rows down the middle meet each line's lit and dark halves.
+    int lit = 0, gap = 255;
+    for (int y = 474; y < 488; ++y) {
+      lit = std::max(lit, At(s.ctx, 640, y).g);
+      gap = std::min(gap, At(s.ctx, 640, y).g);
+    }
+    ASSERT_GT(lit, 0);
+    const float expected = 1.0f - c.opacity * (1.0f - c.brightness);
+    EXPECT_NEAR(float(gap) / float(lit), expected, 0.03f) << "lit " << lit << ", gap " << gap;
+  }
+}
+
+TEST(CRTEffectsGL, TheHousingIsLitAndCatchesThePicturesGlow) {
+  Stage s(640, 480);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(kDrawToWindow);
+  // Farther back than the game's camera, so the whole set is in view.
+  NCamera camera(0.2617994f, 1.3333334f, 1.0f, 5000.0f);
+  PlaceCamera(camera, 12.0f, 15.0f, 640.0f / 480.0f);
+  s.game.game.camera = &camera;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  s.Model("Screen.m3d", &camera, &screen, "Test Group");
+  s.Model("Monitor3.m3d", &camera, &monitor, "Test Group");
+
+  // About 152 window pixels per unit: the tube spans columns 117..523, the
+  // bevel's left side lies near column 108, the front frame's near 69.
+  s.Flat("Composite Frame 1", NColor8(0, 0, 0, 255));
+  s.Draw();
+  const RGB frameDark = At(s.ctx, 69, 240), bevelDark = At(s.ctx, 108, 240);
+  s.Flat("Composite Frame 1", NColor8(255, 255, 255, 255));
+  s.Draw();
+  s.Screenshot("monitor_white");
+  const RGB frameLit = At(s.ctx, 69, 240), bevelLit = At(s.ctx, 108, 240);
+  // Drawn (not the clear colour), dark plastic.
+  for (RGB c : {frameDark, bevelDark}) {
+    EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255);
+    EXPECT_LT(c.r, 96);
+  }
+  // The bevel by the tube glows with a white picture, the frame farther out
+  // much less.
+  EXPECT_GT(bevelLit.g, bevelDark.g + 40);
+  EXPECT_GT(bevelLit.g - bevelDark.g, 2 * (frameLit.g - frameDark.g));
+  const RGB tube = At(s.ctx, 320, 240);
+  EXPECT_GT(tube.g, 150);
+}
+
+TEST(CRTEffectsGL, TheFlatPictureIsLetterboxedWithHardOrSoftPixels) {
+  Stage s(1280, 720);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(kDrawToWindow);
+  s.game.game.screenAspect = 1280.0f / 720.0f;
+  s.Picture("Fade Frame", [](int x, int) { return x < 128 ? NColor8(255, 0, 0, 255) : NColor8(0, 0, 255, 255); });
+  NoCRTMaterial flat;
+  s.Quad(&flat, "Test Group");
+
+  const float A = 1280.0f / 720.0f, p = (256.0f / 240.0f) * 1.142857f;
+  // The picture spans |u - 0.5| <= 0.5 / (S x overscan), S = A / p; a window
+  // column x is at u = (x + 0.5) / 1280.
+  auto columns = [&](float overscanSetting) {
+    const float half = 0.5f / ((A / p) * (1.0f / overscanSetting));
+    return std::pair{int(std::ceil(1280.0f * (0.5f - half) - 0.5f)), int(std::floor(1280.0f * (0.5f + half) - 0.5f))};
+  };
+  const auto [first1, last1] = columns(1.0f);
+  // With no overscan the bars end at the fit's own columns.
+  EXPECT_EQ(first1, 201);
+  EXPECT_EQ(last1, 1078);
+  s.settings.Set("CRT", "PixelSharpness", 1.0f);
+  flat.UpdateTechnique();
+  for (float overscan : {1.0f, 0.98f}) {
+    SCOPED_TRACE(testing::Message() << "overscan " << overscan);
+    s.settings.Set("CRT", "Overscan", overscan);
+    const auto [first, last] = columns(overscan);
+    s.Draw();
+    // The overscan shrinks the picture about its middle in both directions.
+    for (int y : {8, 360, 711}) {
+      ExpectRGB(At(s.ctx, first - 2, y), 0, 0, 0, 0);
+      ExpectRGB(At(s.ctx, first + 1, y), 255, 0, 0, 0);
+      ExpectRGB(At(s.ctx, last - 1, y), 0, 0, 255, 0);
+      ExpectRGB(At(s.ctx, last + 2, y), 0, 0, 0, 0);
+    }
+    // Point sampling: every column across the middle edge is one colour or the other.
+    for (int x = 600; x < 680; ++x) {
+      const RGB c = At(s.ctx, x, 360);
+      EXPECT_TRUE((c.r == 255 && c.b == 0) || (c.r == 0 && c.b == 255)) << "column " << x;
+    }
+  }
+  s.Screenshot("nocrt_point");
+  // Smooth sampling blends across the edge.
+  s.settings.Set("CRT", "PixelSharpness", 0.0f);
+  flat.UpdateTechnique();
+  s.Draw();
+  int blended = 0;
+  for (int x = 600; x < 680; ++x) {
+    const RGB c = At(s.ctx, x, 360);
+    blended += c.r > 25 && c.r < 230 && c.b > 25 && c.b < 230;
+  }
+  EXPECT_GE(blended, 2);
+  s.Screenshot("nocrt_smooth");
+}
+
+TEST(CRTEffectsGL, ATestCardThroughTheWholeChain) {
+  Stage s(1280, 960);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(R"(
+<rendertarget Name="NTSC Frame" Format="ARGB8" Width="256" Height="240"/>
+<rendertarget Name="Composite Frame 1" Format="ARGB8" Width="256" Height="240"/>
+<rendertarget Name="Composite Frame 2" Format="ARGB8" Width="256" Height="240"/>
+<pass Name="Chain">
+  <settarget Name="NTSC Pass" Target="NTSC Frame">
+    <draw Name="NTSC Draw"><group Name="NTSC Group"/></draw>
+  </settarget>
+  <settarget Name="Composite Pass">
+    <draw Name="Composite Draw"><group Name="Composite Group"/></draw>
+  </settarget>
+  <settarget Name="Output">
+    <clear Name="Output Clear" Color="#000000FF" Depth="1"/>
+    <draw Name="Screen Draw"><group Name="Screen Group"/></draw>
+  </settarget>
+</pass>)");
+  s.MakeCube();
+  // Colour bars over a grey ramp, a white frame and a white box in the middle.
+  const NColor8 kBars[7] = {{252, 252, 252, 255}, {252, 228, 160, 255}, {128, 208, 252, 255}, {136, 228, 136, 255},
+                            {236, 136, 236, 255}, {236, 80, 80, 255},   {80, 80, 236, 255}};
+  s.Picture("Fade Frame", [&](int x, int y) {
+    if (x < 4 || x >= 252 || y < 4 || y >= 236) return NColor8(252, 252, 252, 255);
+    if (x >= 112 && x < 144 && y >= 104 && y < 136) return NColor8(252, 252, 252, 255);
+    if (y < 150) return kBars[std::min((x - 4) * 7 / 248, 6)];
+    const uint8_t grey = uint8_t(std::min(252, (x - 4) * 256 / 248));
+    return NColor8(grey, grey, grey, 255);
+  });
+  NCamera camera(0.2617994f, 1.3333334f, 1.0f, 5000.0f);
+  PlaceCamera(camera, 7.595754f, 15.0f, 1280.0f / 960.0f);
+  s.game.game.camera = &camera;
+  NTSCMaterial ntsc;
+  CompositeMaterial composite;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  s.Quad(&ntsc, "NTSC Group");
+  s.Quad(&composite, "Composite Group");
+  s.Model("Screen.m3d", &camera, &screen, "Screen Group");
+  s.Model("Monitor3.m3d", &camera, &monitor, "Screen Group");
+
+  NTexMgr* textures = NTexMgr::GetInstance();
+  NRenderTarget* targets[2] = {textures->get(NHashedString("Composite Frame 1"))->renderTarget,
+                               textures->get(NHashedString("Composite Frame 2"))->renderTarget};
+  auto* compositePass = NRenderer::Instance->GetRenderPass<NRenderPass_SetTarget>(NHashedString("Composite Pass"));
+  ASSERT_NE(compositePass, nullptr);
+  bool parity = false;
+  auto frame = [&] {
+    compositePass->target = targets[parity ? 1 : 0];
+    composite.FrameParity = screen.FrameParity = monitor.FrameParity = parity;
+    parity = !parity;
+    s.Draw();
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  s.Screenshot("chain_rest_camera");
+  // The white box in the middle of the tube, the tube's corners black.
+  const RGB middle = At(s.ctx, 640, 480);
+  EXPECT_GT(middle.r, 150);
+  EXPECT_GT(middle.g, 150);
+  for (auto [x, y] : {std::pair{3, 3}, {1276, 956}}) ExpectRGB(At(s.ctx, x, y), 0, 0, 0, 0);
+  // Stepped back, the housing shows around the tube.
+  PlaceCamera(camera, 10.0f, 15.0f, 1280.0f / 960.0f);
+  frame();
+  s.Screenshot("chain_housing");
+  const RGB housing = At(s.ctx, 120, 480);
+  EXPECT_GT(housing.r + housing.g + housing.b, 0);
+}

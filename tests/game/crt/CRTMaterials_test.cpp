@@ -1,0 +1,497 @@
+// The picture-chain materials' parameters: what each answers, with the
+// default settings and with changed ones, where the informant chain takes
+// over, the camera values with and without a camera, the flat picture's fit
+// and technique, and that each effect file declares exactly the parameters
+// its material answers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/NStreamMgr.h"
+#include "engine/deffile/NINIFile.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/renderer/NShader.h"
+#include "engine/renderer/NTechnique.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/renderer/NTexture.h"
+#include "game/crt/CRTSceneMaterials.h"
+#include "game/crt/CompositeMaterial.h"
+#include "game/crt/NTSCMaterial.h"
+#include "game/crt/NoCRTMaterial.h"
+#include "game/frame/VorlikGame.h"
+#include "tests/engine/present2d/PresentTestSupport.h"
+#include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/game/crt/CRTTestSupport.h"
+#include "tests/support/SourceDir.h"
+#include "tests/support/TestCore.h"
+
+namespace {
+
+using present_test::RecordingMapping;
+
+constexpr float kTol = 1e-5f;
+
+// One expected answer: a float, a 4-float vector or a texture name.
+struct Value {
+  enum Kind { Float, Vector, Texture } kind;
+  float f = 0;
+  NVec4 v;
+  const char* texture = "";
+  static Value F(float x) { return {Float, x, NVec4(), ""}; }
+  static Value V(float x, float y, float z = 0, float w = 0) { return {Vector, 0, NVec4(x, y, z, w), ""}; }
+  static Value T(const char* name) { return {Texture, 0, NVec4(), name}; }
+};
+
+struct Expect {
+  const char* param;
+  Value value;
+};
+
+void ExpectAnswer(NMaterial& material, const Expect& e) {
+  SCOPED_TRACE(e.param);
+  RecordingMapping m(e.param);
+  ASSERT_TRUE(material.SetParam(&m, gNullStr, nullptr));
+  ASSERT_EQ(m.sets, 1);
+  switch (e.value.kind) {
+    case Value::Float:
+      EXPECT_EQ(m.kind, "float");
+      EXPECT_NEAR(m.floatValue, e.value.f, kTol);
+      break;
+    case Value::Vector:
+      EXPECT_EQ(m.kind, "vector");
+      EXPECT_NEAR(m.vectorValue.x, e.value.v.x, kTol);
+      EXPECT_NEAR(m.vectorValue.y, e.value.v.y, kTol);
+      EXPECT_NEAR(m.vectorValue.z, e.value.v.z, kTol);
+      EXPECT_NEAR(m.vectorValue.w, e.value.v.w, kTol);
+      break;
+    case Value::Texture:
+      EXPECT_EQ(m.kind, "texture");
+      EXPECT_EQ(m.textureValue, NHashedString(e.value.texture));
+      break;
+  }
+}
+
+void ExpectAnswers(NMaterial& material, std::initializer_list<Expect> expects) {
+  for (const Expect& e : expects) ExpectAnswer(material, e);
+}
+
+// Answers one name of its own, so the chain behind a material shows.
+class Behind : public NShaderParamInformant {
+ public:
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    if (m->name == NHashedString("FromBehind")) {
+      m->SetFloatValue(42.0f);
+      return true;
+    }
+    return NShaderParamInformant::SetParam(m, pass, asker);
+  }
+};
+
+class CRTMaterials : public RecordedRenderer {
+ protected:
+  void TearDown() override {
+    NTexMgr::DestroyInstance();
+    NStreamMgr::DestroyInstance();
+    RecordedRenderer::TearDown();
+  }
+  // The effect files of the data folder, so effects have their techniques.
+  static void UseDataFolder() {
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/").c_str());
+  }
+
+  trov_test::ScopedCore core{"CRTMaterialsTest", false};
+  crt_test::PictureSettings settings;
+};
+
+// The game object with its picture width applied and the engine camera as
+// the game places it for a 15 degree field of view.
+class WithGame : public CRTMaterials {
+ protected:
+  void SetUp() override {
+    CRTMaterials::SetUp();
+    scoped = std::make_unique<present_test::ScopedGame<crt_test::QuietGame>>();
+    scoped->game.OnSetScreenRes();
+    camera.setPos(NVec3(-7.595754f, 0.0f, 0.0f));
+    camera.setNearClip(1.0f);
+    camera.setFarClip(17.595754f);
+  }
+  void TearDown() override {
+    scoped.reset();
+    CRTMaterials::TearDown();
+  }
+  VorlikGame& game() { return scoped->game; }
+
+  NCamera camera{0.2617994f, 1.3333334f, 1.0f, 5000.0f};
+  std::unique_ptr<present_test::ScopedGame<crt_test::QuietGame>> scoped;
+};
+
+}  // namespace
+
+TEST_F(CRTMaterials, TheSharedGamePictureParametersAreTheSameThroughEveryMaterial) {
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  NoCRTMaterial flat;
+  for (NMaterial* material : {static_cast<NMaterial*>(&screen), static_cast<NMaterial*>(&monitor),
+                              static_cast<NMaterial*>(&flat)}) {
+    ExpectAnswers(*material, {{"ScreenSize", Value::V(256, 240)},
+                              {"RcpScreenSize", Value::V(1.0f / 256, 0.004166667f)},
+                              {"PixelSharpness", Value::F(0.7f)}});
+    // One minus the sharpness, held strictly inside 0..1 whatever is typed.
+    struct Case {
+      float sharpness, expected;
+    };
+    for (const Case& c : {Case{0.0f, 0.99f}, Case{1.0f, 0.01f}, Case{0.3f, 0.7f}, Case{-4.0f, 0.99f},
+                          Case{9.0f, 0.01f}}) {
+      SCOPED_TRACE(testing::Message() << "sharpness " << c.sharpness);
+      settings.Set("CRT", "PixelSharpness", c.sharpness);
+      ExpectAnswer(*material, {"PixelSharpness", Value::F(c.expected)});
+    }
+    settings.Set("CRT", "PixelSharpness", 0.3f);
+  }
+}
+
+TEST_F(CRTMaterials, TheCRTTuningComesFromTheSettings) {
+  ScreenMaterial screen;
+  ExpectAnswers(screen, {{"compFrameMap", Value::T("Composite Frame 1")},
+                         {"scanlinesMap", Value::T("Scanlines")},
+                         {"CRTMask_Scale", Value::V(128, 240)},
+                         {"CRTMask_Offset", Value::V(0, 0)},
+                         {"Tuning_Overscan", Value::F(1.0f / 0.98f)},
+                         {"Tuning_Dimming", Value::F(0.5f)},
+                         {"Tuning_Satur", Value::F(1.35f)},
+                         {"Tuning_ReflScalar", Value::F(0.45f)},
+                         {"Tuning_ReflBlur", Value::F(0.01f)},
+                         {"Tuning_ReflBlurInnerAmt", Value::F(0.2f)},
+                         {"Tuning_ReflBlurInnerDir", Value::F(0.0f)},
+                         {"Tuning_Barrel", Value::F(-0.07f)},
+                         {"Tuning_Scanline_Brightness", Value::F(0.45f)},
+                         {"Tuning_Scanline_Opacity", Value::F(1.0f)},
+                         {"Tuning_Diff_Brightness", Value::F(0.5f)},
+                         {"Tuning_Spec_Brightness", Value::F(0.35f)},
+                         {"Tuning_Spec_Power", Value::F(50.0f)},
+                         {"Tuning_Fres_Brightness", Value::F(1.0f)},
+                         {"Tuning_LightPos", Value::V(-10, -5, 10)},
+                         // s = (8/7) x (256/240) / (4/3), centred by (1 - s) / 2.
+                         {"UVScalar", Value::V(1, 0.9142857f)},
+                         {"UVOffset", Value::V(0, 0.0428571f)}});
+
+  struct Case {
+    const char* section;
+    const char* key;
+    float value;
+    Expect expect;
+  };
+  const Case kChanged[] = {
+      {"CRT", "PixelAspectRatio", 1.0f, {"UVScalar", Value::V(1, 0.8f)}},
+      {"CRT", "PixelAspectRatio", 1.0f, {"UVOffset", Value::V(0, 0.1f)}},
+      // Typed at the console, beyond what the slider allows: held to 0.5..2.
+      {"CRT", "PixelAspectRatio", 0.0f, {"UVScalar", Value::V(1, 0.4f)}},
+      {"CRT", "Overscan", 1.25f, {"Tuning_Overscan", Value::F(0.8f)}},
+      // 0 would divide by zero; held to 0.8..2.
+      {"CRT", "Overscan", 0.0f, {"Tuning_Overscan", Value::F(1.25f)}},
+      {"CRT", "Overscan", 5.0f, {"Tuning_Overscan", Value::F(0.5f)}},
+      {"Lighting", "LightPosX", 2.0f, {"Tuning_LightPos", Value::V(-10, -2, 10)}},
+      {"Lighting", "LightPosY", 3.0f, {"Tuning_LightPos", Value::V(-10, -5, -3)}},
+      {"CRT", "ScanBright", 0.8f, {"Tuning_Scanline_Brightness", Value::F(0.8f)}},
+      {"Lighting", "SpecularPower", 8.0f, {"Tuning_Spec_Power", Value::F(8.0f)}},
+  };
+  for (const Case& c : kChanged) {
+    SCOPED_TRACE(testing::Message() << c.section << " / " << c.key << " = " << c.value);
+    crt_test::PictureSettings* s = &settings;
+    const float old = NConfigFile::GetInstance()->GetVariableValue_Float(NHashedString(c.section), NHashedString(c.key));
+    s->Set(c.section, c.key, c.value);
+    ExpectAnswer(screen, c.expect);
+    s->Set(c.section, c.key, old);
+  }
+}
+
+TEST_F(CRTMaterials, TheFrameParityNamesThisFramesAndLastFramesCompositeTargets) {
+  // The game's swap: with the flag set the pass writes "Composite Frame 2";
+  // the composite reads the other one, the screen and monitor show it.
+  CompositeMaterial composite;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  struct Case {
+    bool parity;
+    const char* written;
+    const char* previous;
+  };
+  for (const Case& c : {Case{false, "Composite Frame 1", "Composite Frame 2"},
+                        Case{true, "Composite Frame 2", "Composite Frame 1"}}) {
+    SCOPED_TRACE(testing::Message() << "parity " << c.parity);
+    composite.FrameParity = screen.FrameParity = monitor.FrameParity = c.parity;
+    ExpectAnswer(composite, {"prevFrameMap", Value::T(c.previous)});
+    ExpectAnswer(screen, {"compFrameMap", Value::T(c.written)});
+    ExpectAnswer(monitor, {"compFrameMap", Value::T(c.written)});
+  }
+}
+
+TEST_F(CRTMaterials, TheCompositeSignalComesFromTheSettings) {
+  CompositeMaterial composite;
+  EXPECT_FALSE(composite.FrameParity);
+  ExpectAnswers(composite, {{"curFrameMap", Value::T("NTSC Frame")},
+                            {"NTSCHackTex", Value::T("NTSCHackTex")},
+                            {"Tuning_Sharp", Value::F(0.33f)},
+                            {"Tuning_Bleed", Value::F(0.5f)},
+                            {"Tuning_NTSC", Value::F(0.26f)},
+                            {"Tuning_Persistence", Value::V(0.6f, 0.57f, 0.54f, 0.0f)},
+                            {"NTSCLerp", Value::F(0.5f)}});
+  settings.Set("CRT", "Pers", 0.0f);
+  ExpectAnswer(composite, {"Tuning_Persistence", Value::V(0, 0, 0, 0)});
+  settings.Set("CRT", "Pers", 0.5f);
+  settings.Set("CRT", "PersColor", NVec4(1, 0.5f, 0.25f, 1));
+  ExpectAnswer(composite, {"Tuning_Persistence", Value::V(0.5f, 0.25f, 0.125f, 0.5f)});
+}
+
+TEST_F(CRTMaterials, TheNTSCPhaseBlendFollowsVSyncTheBlendAndTheParity) {
+  CompositeMaterial composite;
+  struct Case {
+    bool vsync;
+    float blend;
+    bool parity;
+    float expected;
+  };
+  const Case kCases[] = {
+      {true, 1.0f, false, 0.5f},  {true, 1.0f, true, 0.5f},  {false, 1.0f, false, 0.5f},
+      {true, 0.0f, false, 1.0f},  {true, 0.0f, true, 0.0f},  {false, 0.0f, false, 0.5f},
+      {false, 0.0f, true, 0.5f},  {true, 0.4f, false, 0.8f}, {true, 0.4f, true, 0.2f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "vsync " << c.vsync << ", blend " << c.blend << ", parity " << c.parity);
+    settings.Set("Video", "VSync", c.vsync);
+    settings.Set("CRT", "NTSCBlend", c.blend);
+    composite.FrameParity = c.parity;
+    ExpectAnswer(composite, {"NTSCLerp", Value::F(c.expected)});
+  }
+}
+
+TEST_F(CRTMaterials, TheNTSCSnapReadsTheFadedFrameThroughTheCube) {
+  NTSCMaterial ntsc;
+  EXPECT_EQ(ntsc.lutTexture, nullptr);
+  ExpectAnswers(ntsc, {{"cleanFrameTexture", Value::T("Fade Frame")},
+                       {"lutTexture", Value::T("NTSC_LUT_Texture")},
+                       {"Tuning_Strength", Value::F(0.8f)},
+                       {"GradingRes", Value::F(32.0f)}});
+  settings.Set("CRT", "NTSCLUTBlend", 0.25f);
+  ExpectAnswer(ntsc, {"Tuning_Strength", Value::F(0.25f)});
+}
+
+TEST_F(WithGame, TheNTSCMaterialTakesTheGamesCubeAndItsSize) {
+  NTexture cube(static_cast<void*>(nullptr), NHashedString("NTSC_LUT_Texture"), nullptr);
+  cube.width = 256;
+  cube.height = 16;
+  game().NTSCLUTTexture = &cube;
+  NTSCMaterial ntsc;
+  EXPECT_EQ(ntsc.lutTexture, &cube);
+  ExpectAnswer(ntsc, {"GradingRes", Value::F(16.0f)});
+}
+
+TEST_F(CRTMaterials, WithoutACameraTheDepthParametersTakeTheRestingCamerasValues) {
+  // Reported as handled and given values, so no shader keeps a stale one.
+  CompositeMaterial composite;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  NoCRTMaterial flat;
+  for (NMaterial* m : {static_cast<NMaterial*>(&composite), static_cast<NMaterial*>(&screen),
+                       static_cast<NMaterial*>(&monitor), static_cast<NMaterial*>(&flat)}) {
+    ExpectAnswers(*m, {{"nearPlaneDepth", Value::F(1.0f)}, {"invNearFarPlaneDepth", Value::F(1.0f / 4999.0f)}});
+  }
+  for (NMaterial* m : {static_cast<NMaterial*>(&screen), static_cast<NMaterial*>(&monitor)})
+    ExpectAnswer(*m, {"camPos", Value::V(-2.35f, 0, 0)});
+  // The flat picture and the composite have no camPos of their own.
+  RecordingMapping pos("camPos");
+  EXPECT_FALSE(composite.SetParam(&pos, gNullStr, nullptr));
+  EXPECT_FALSE(flat.SetParam(&pos, gNullStr, nullptr));
+}
+
+TEST_F(WithGame, TheDepthParametersFollowTheEngineCamera) {
+  game().camera = &camera;
+  CompositeMaterial composite;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  NoCRTMaterial flat;
+  for (NMaterial* m : {static_cast<NMaterial*>(&composite), static_cast<NMaterial*>(&screen),
+                       static_cast<NMaterial*>(&monitor), static_cast<NMaterial*>(&flat)}) {
+    ExpectAnswers(*m, {{"nearPlaneDepth", Value::F(1.0f)}, {"invNearFarPlaneDepth", Value::F(1.0f / 16.595754f)}});
+  }
+  ExpectAnswer(screen, {"camPos", Value::V(-7.595754f, 0, 0)});
+  camera.setPos(NVec3(-3, 1, 2));
+  ExpectAnswer(monitor, {"camPos", Value::V(-3, 1, 2)});
+  game().camera = nullptr;
+}
+
+TEST_F(CRTMaterials, TheMonitorColourIsTheBorderBrightness) {
+  MonitorMaterial monitor;
+  ExpectAnswer(monitor, {"MonitorColor", Value::V(0.06f, 0.06f, 0.06f, 0)});
+  settings.Set("Lighting", "BorderBrightness", 0.5f);
+  ExpectAnswer(monitor, {"MonitorColor", Value::V(0.5f, 0.5f, 0.5f, 0)});
+  // Only the monitor has it.
+  ScreenMaterial screen;
+  RecordingMapping m("MonitorColor");
+  EXPECT_FALSE(screen.SetParam(&m, gNullStr, nullptr));
+}
+
+TEST_F(CRTMaterials, NamesAMaterialDoesNotKnowGoDownTheInformantChain) {
+  NTSCMaterial ntsc;
+  CompositeMaterial composite;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  NoCRTMaterial flat;
+  Behind behind;
+  for (NMaterial* m : {static_cast<NMaterial*>(&ntsc), static_cast<NMaterial*>(&composite),
+                       static_cast<NMaterial*>(&screen), static_cast<NMaterial*>(&monitor),
+                       static_cast<NMaterial*>(&flat)}) {
+    RecordingMapping unknown("FromBehind");
+    EXPECT_FALSE(m->SetParam(&unknown, gNullStr, nullptr));
+    EXPECT_EQ(unknown.sets, 0);
+    m->SetDeferredSPI(&behind);
+    EXPECT_TRUE(m->SetParam(&unknown, gNullStr, nullptr));
+    EXPECT_FLOAT_EQ(unknown.floatValue, 42.0f);
+    m->SetDeferredSPI(nullptr);
+  }
+}
+
+TEST(NoCRTFit, ThePictureIsCentredWithBarsOnTheRelativelyLongerSide) {
+  struct Case {
+    const char* name;
+    float A, p;
+    NVec4 scale, offset;
+  };
+  const float p = (256.0f / 240.0f) * 1.142857f;
+  const Case kCases[] = {
+      {"16:9, PAR 8/7", 16.0f / 9.0f, p, {1.4583333f, 1, 0, 0}, {-0.2291667f, 0, 0, 0}},
+      {"equal aspects", p, p, {1, 1, 0, 0}, {0, 0, 0, 0}},
+      {"5:4, PAR 1", 1.25f, 256.0f / 240.0f, {1.171875f, 1, 0, 0}, {-0.0859375f, 0, 0, 0}},
+      {"4:5, PAR 8/7", 0.8f, p, {1, 1.5238095f, 0, 0}, {0, -0.2619048f, 0, 0}},
+      {"unknown screen", 0.0f, p, {1, 1, 0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NVec4 scale, offset;
+    NoCRTMaterial::ComputeFit(c.A, c.p, scale, offset);
+    EXPECT_NEAR(scale.x, c.scale.x, 1e-5f);
+    EXPECT_NEAR(scale.y, c.scale.y, 1e-5f);
+    EXPECT_NEAR(offset.x, c.offset.x, 1e-5f);
+    EXPECT_NEAR(offset.y, c.offset.y, 1e-5f);
+    EXPECT_EQ(scale.z, 0.0f);
+    EXPECT_EQ(offset.w, 0.0f);
+  }
+}
+
+TEST_F(WithGame, TheFlatPictureFitsTheGamesScreenAtThePixelAspect) {
+  NoCRTMaterial flat;
+  game().screenAspect = 16.0f / 9.0f;
+  ExpectAnswers(flat, {{"compFrameMap", Value::T("Fade Frame")},
+                       {"overscan", Value::F(1.0f / 0.98f)},
+                       {"UVScalar", Value::V(1.4583333f, 1)},
+                       {"UVOffset", Value::V(-0.2291667f, 0)}});
+  game().screenAspect = 1.25f;
+  settings.Set("CRT", "PixelAspectRatio", 1.0f);
+  ExpectAnswer(flat, {"UVScalar", Value::V(1.171875f, 1)});
+  // Out of the slider's range, as typed at the console: held to 0.5..2 and 0.8..2.
+  settings.Set("CRT", "PixelAspectRatio", 0.0f);
+  ExpectAnswer(flat, {"UVScalar", Value::V(1.25f / (256.0f / 240.0f * 0.5f), 1)});
+  settings.Set("CRT", "Overscan", 0.0f);
+  ExpectAnswer(flat, {"overscan", Value::F(1.25f)});
+}
+
+TEST_F(CRTMaterials, TheFlatPictureIsPointSampledAtFullSharpnessOrInHighPerformanceMode) {
+  UseDataFolder();
+  struct Case {
+    float sharpness;
+    bool highPerf;
+    const char* technique;
+  };
+  const Case kCases[] = {
+      {0.3f, false, "NoCRT"},           {1.0f, false, "NoCRTPointSample"}, {1.0f, true, "NoCRTPointSample"},
+      {0.98f, true, "NoCRTPointSample"}, {0.98f, false, "NoCRT"},           {2.0f, false, "NoCRTPointSample"},
+  };
+  NoCRTMaterial flat;
+  ASSERT_NE(flat.effect, nullptr);
+  ASSERT_NE(flat.defaultTechnique, nullptr);
+  EXPECT_EQ(flat.defaultTechnique->name, NHashedString("NoCRT"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "sharpness " << c.sharpness << ", high performance " << c.highPerf);
+    settings.Set("CRT", "PixelSharpness", c.sharpness);
+    settings.Set(nullptr, "HighPerfMode", c.highPerf);
+    flat.UpdateTechnique();
+    ASSERT_NE(flat.GetTechniqueForPass(gNullStr), nullptr);
+    EXPECT_EQ(flat.GetTechniqueForPass(gNullStr)->name, NHashedString(c.technique));
+  }
+  // The setting alone does nothing until the game asks again.
+  settings.Set("CRT", "PixelSharpness", 0.3f);
+  EXPECT_EQ(flat.GetTechniqueForPass(gNullStr)->name, NHashedString("NoCRTPointSample"));
+}
+
+TEST_F(CRTMaterials, WithoutItsEffectTheFlatPictureHasNoTechnique) {
+  // No data folder: the effect has no techniques to choose from.
+  NoCRTMaterial flat;
+  EXPECT_EQ(flat.GetTechniqueForPass(gNullStr), nullptr);
+  settings.Set("CRT", "PixelSharpness", 1.0f);
+  flat.UpdateTechnique();
+  EXPECT_EQ(flat.GetTechniqueForPass(gNullStr), nullptr);
+  flat.effect = nullptr;
+  flat.UpdateTechnique();
+  EXPECT_EQ(flat.GetTechniqueForPass(gNullStr), nullptr);
+}
+
+TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
+  UseDataFolder();
+  NTSCMaterial ntsc;
+  CompositeMaterial composite;
+  ScreenMaterial screen;
+  MonitorMaterial monitor;
+  NoCRTMaterial flat;
+  const std::vector<std::string> kShared = {"ScreenSize", "RcpScreenSize", "PixelSharpness"};
+  const std::vector<std::string> kCRT = {
+      "compFrameMap", "scanlinesMap", "CRTMask_Scale", "CRTMask_Offset", "Tuning_Overscan", "Tuning_Dimming",
+      "Tuning_Satur", "Tuning_ReflScalar", "Tuning_ReflBlur", "Tuning_ReflBlurInnerAmt", "Tuning_ReflBlurInnerDir",
+      "Tuning_Barrel", "Tuning_Scanline_Brightness", "Tuning_Scanline_Opacity", "Tuning_Diff_Brightness",
+      "Tuning_Spec_Brightness", "Tuning_Spec_Power", "Tuning_Fres_Brightness", "Tuning_LightPos", "UVScalar",
+      "UVOffset", "nearPlaneDepth", "invNearFarPlaneDepth", "camPos"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::set<std::string> all;
+    for (const auto& part : parts) all.insert(part.begin(), part.end());
+    return all;
+  };
+  const std::vector<std::string> kFlat = {"compFrameMap", "overscan", "UVScalar", "UVOffset", "nearPlaneDepth",
+                                          "invNearFarPlaneDepth"};
+  struct Case {
+    const char* stateFile;
+    NMaterial* material;
+    std::set<std::string> answered;
+  };
+  const Case kCases[] = {
+      {"ntsc_NTSC_P0_State.ini", &ntsc, {"cleanFrameTexture", "lutTexture", "Tuning_Strength", "GradingRes"}},
+      {"composite_Composite_P0_State.ini",
+       &composite,
+       {"curFrameMap", "prevFrameMap", "NTSCHackTex", "nearPlaneDepth", "invNearFarPlaneDepth", "Tuning_Sharp",
+        "Tuning_Persistence", "Tuning_Bleed", "Tuning_NTSC", "NTSCLerp"}},
+      {"screen_Screen_P0_State.ini", &screen, join({kShared, kCRT})},
+      {"monitor_MonitorTech_P0_State.ini", &monitor, join({kShared, kCRT, {"MonitorColor"}})},
+      {"nocrt_NoCRT_P0_State.ini", &flat, join({kShared, kFlat})},
+      {"nocrt_NoCRTPointSample_P0_State.ini", &flat, join({kShared, kFlat})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stateFile);
+    NINIFile state;
+    state.LoadINIFile(c.stateFile, false, true, true);
+    const NUtilMap<NString, NHashedString>* uniforms = state.Sections(NHashedString("Uniforms", true));
+    ASSERT_NE(uniforms, nullptr);
+    std::set<std::string> declared;
+    for (const auto& entry : *uniforms) {
+      const std::string value = entry.value.text ? entry.value.text : "";
+      // The entity's matrices are the renderable's, not the material's.
+      if (value.find("renderable") != std::string::npos) continue;
+      declared.insert(entry.key.getString());
+    }
+    EXPECT_EQ(declared, c.answered);
+    for (const std::string& name : declared) {
+      RecordingMapping m(name.c_str());
+      EXPECT_TRUE(c.material->SetParam(&m, gNullStr, nullptr)) << name;
+    }
+  }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// What the picture-chain tests share: the settings the materials read,
+// registered for one test with the defaults the game gives them (the game's
+// own registration comes with its settings) plus the two engine variables
+// they consult, and a game object that keeps its log to itself.
+
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NHashedString.h"
+#include "game/frame/VorlikGame.h"
+
+namespace crt_test {
+
+class QuietGame : public VorlikGame {
+ public:
+  bool DoLogging() override { return false; }
+};
+
+// The store is dropped at the end of the test.
+class PictureSettings {
+ public:
+  PictureSettings() {
+    NConfigFile* c = NConfigFile::GetInstance();
+    struct Float {
+      const char* section;
+      const char* key;
+      float value;
+    };
+    const Float kFloats[] = {
+        {"CRT", "PixelSharpness", 0.3f},   {"CRT", "PixelAspectRatio", 1.142857f},
+        {"CRT", "Overscan", 0.98f},        {"CRT", "Barrel", -0.07f},
+        {"CRT", "Bleed", 0.5f},            {"CRT", "Sharp", 0.33f},
+        {"CRT", "NTSC", 0.26f},            {"CRT", "NTSCBlend", 1.0f},
+        {"CRT", "NTSCLUTBlend", 0.8f},     {"CRT", "Pers", 0.6f},
+        {"CRT", "Dim", 0.5f},              {"CRT", "Sat", 1.35f},
+        {"CRT", "ScanBright", 0.45f},      {"CRT", "ScanOpacity", 1.0f},
+        {"CRT", "Refl", 0.45f},            {"CRT", "ReflBlur", 0.01f},
+        {"CRT", "ReflBlurInnerAmt", 0.2f}, {"CRT", "ReflBlurInnerDir", 0.0f},
+        {"NTSC", "Tint", 5.1831856f},      {"NTSC", "IScalar", 1.75f},
+        {"NTSC", "QScalar", 1.0f},         {"Lighting", "BorderBrightness", 0.06f},
+        {"Lighting", "DiffuseLight", 0.5f}, {"Lighting", "FresnelLight", 1.0f},
+        {"Lighting", "SpecularLight", 0.35f}, {"Lighting", "SpecularPower", 50.0f},
+        {"Lighting", "LightPosX", 5.0f},   {"Lighting", "LightPosY", -10.0f},
+    };
+    for (const Float& f : kFloats) c->RegisterConfigVariable(NHashedString(f.section), NHashedString(f.key), f.value, nullptr);
+    c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("Sim"), true, nullptr);
+    c->RegisterConfigVariable(NHashedString("Lighting"), NHashedString("ShowBorder"), true, nullptr);
+    c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("PersColor"), NVec4(1.0f, 0.95f, 0.9f, 0.0f), nullptr);
+    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, nullptr);
+    c->RegisterConfigVariable(gNullStr, NHashedString("HighPerfMode"), false, nullptr);
+  }
+  ~PictureSettings() { NConfigFile::DestroyInstance(); }
+  PictureSettings(const PictureSettings&) = delete;
+  PictureSettings& operator=(const PictureSettings&) = delete;
+
+  void Set(const char* section, const char* key, float value) { Var(section, key) = value; }
+  void Set(const char* section, const char* key, bool value) { Var(section, key) = value; }
+  void Set(const char* section, const char* key, const NVec4& value) {
+    ConfigVariable& v = Var(section, key);
+    const float parts[4] = {value.x, value.y, value.z, value.w};
+    for (int i = 0; i < 4; ++i) v.value.v[i] = parts[i];
+  }
+
+ private:
+  static ConfigVariable& Var(const char* section, const char* key) {
+    return NConfigFile::GetInstance()->Access(section ? NHashedString(section) : gNullStr, NHashedString(key));
+  }
+};
+
+}  // namespace crt_test

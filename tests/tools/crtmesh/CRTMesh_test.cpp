@@ -1,0 +1,186 @@
+// The television's meshes: the tube's face on its sphere, the housing's
+// frame around the opening, the descriptions they are built from, and the
+// files they are written to.
+#include "tools/crtmesh/CRTMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/NM3D.h"
+#include "tests/support/SourceDir.h"
+#include "tests/support/TestCore.h"
+
+namespace {
+
+struct Mesh {
+  std::vector<NVec3> positions, normals;
+  std::vector<NVec2> uvs;
+  std::vector<uint16_t> indices;
+};
+
+Mesh Read(const NMeshData& data) {
+  Mesh m;
+  EXPECT_TRUE(data.ReadStream(StreamUsage_Position, m.positions));
+  EXPECT_TRUE(data.ReadStream(StreamUsage_Normal, m.normals));
+  EXPECT_TRUE(data.ReadStream(StreamUsage_TexCoord0, m.uvs));
+  m.indices = data.indices;
+  EXPECT_EQ(m.positions.size(), size_t(data.vertexCount));
+  EXPECT_EQ(m.normals.size(), m.positions.size());
+  EXPECT_EQ(m.uvs.size(), m.positions.size());
+  for (uint16_t i : m.indices) EXPECT_LT(i, m.positions.size());
+  EXPECT_EQ(m.indices.size() % 3, 0u);
+  return m;
+}
+
+std::string DataFile(const char* name) {
+  std::ifstream in(trov_test::SourceDir() + "/data/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const crtmesh::ScreenShape kScreen{2.6666667f, 2.0f, 6.0f, 8, 6};
+
+}  // namespace
+
+TEST(CRTMeshScreen, TheFaceBulgesTowardsTheViewerWithItsCornersOnThePlane) {
+  NMeshData data;
+  std::string error;
+  ASSERT_TRUE(crtmesh::BuildScreen(kScreen, data, error)) << error;
+  const Mesh m = Read(data);
+  ASSERT_EQ(m.positions.size(), 9u * 7u);
+  EXPECT_EQ(m.indices.size(), 8u * 6u * 6u);
+  // The sagitta of a sphere of radius 6 over a half diagonal of 5/3.
+  const float bulge = 6.0f - std::sqrt(36.0f - 25.0f / 9.0f);
+  struct Case {
+    int column, row;
+    NVec3 position;
+    NVec2 uv;
+  };
+  const Case kCases[] = {
+      {0, 0, {0, 1.3333333f, 1}, {0, 0}},     // the viewer's top left
+      {8, 0, {0, -1.3333333f, 1}, {1, 0}},    // top right
+      {0, 6, {0, 1.3333333f, -1}, {0, 1}},    // bottom left
+      {8, 6, {0, -1.3333333f, -1}, {1, 1}},   // bottom right
+      {4, 3, {-bulge, 0, 0}, {0.5f, 0.5f}},   // the middle
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.column << ", row " << c.row);
+    const size_t i = size_t(c.row * 9 + c.column);
+    EXPECT_NEAR(m.positions[i].x, c.position.x, 1e-5f);
+    EXPECT_NEAR(m.positions[i].y, c.position.y, 1e-5f);
+    EXPECT_NEAR(m.positions[i].z, c.position.z, 1e-5f);
+    EXPECT_NEAR(m.uvs[i].x, c.uv.x, 1e-6f);
+    EXPECT_NEAR(m.uvs[i].y, c.uv.y, 1e-6f);
+  }
+  // Every normal is a unit vector pointing from the sphere's centre, which
+  // lies behind the face on the x axis.
+  const NVec3 centre(6.0f - bulge, 0, 0);
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    const NVec3 radial = Normalize(m.positions[i] - centre);
+    EXPECT_NEAR(m.normals[i].length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(m.normals[i].dot(radial), 1.0f, 1e-5f);
+    EXPECT_LT(m.normals[i].x, 0.0f);
+    EXPECT_NEAR((m.positions[i] - centre).length(), 6.0f, 1e-4f);
+  }
+}
+
+TEST(CRTMeshHousing, TheFrameMeetsTheTubeAndFacesOutwards) {
+  const crtmesh::HousingShape shape{2.6666667f, 2.0f, 0.12f, 0.16f, 0.5f, 2.4f};
+  NMeshData data;
+  std::string error;
+  ASSERT_TRUE(crtmesh::BuildHousing(shape, data, error)) << error;
+  const Mesh m = Read(data);
+  // Bevel, front and sides (four quads each) and the back panel.
+  ASSERT_EQ(m.positions.size(), 13u * 4u);
+  ASSERT_EQ(m.indices.size(), 13u * 6u);
+  // The opening is the tube's edge: the bevel's inner corners sit on x = 0
+  // at the face's corners, and their tube coordinates are the face's corners.
+  int openingCorners = 0;
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    const NVec3& p = m.positions[i];
+    if (std::fabs(p.x) < 1e-6f) {
+      EXPECT_NEAR(std::fabs(p.y), 1.3333333f, 1e-5f);
+      EXPECT_NEAR(std::fabs(p.z), 1.0f, 1e-5f);
+      EXPECT_NEAR(m.uvs[i].x, p.y > 0 ? 0.0f : 1.0f, 1e-5f);
+      EXPECT_NEAR(m.uvs[i].y, p.z > 0 ? 0.0f : 1.0f, 1e-5f);
+      ++openingCorners;
+    }
+  }
+  EXPECT_EQ(openingCorners, 8);
+  // Each quad's normal by where the quad lies: the bevel faces the viewer
+  // and the opening, the front faces the viewer, the sides face out, the
+  // back faces away.
+  for (size_t q = 0; q < 13; ++q) {
+    SCOPED_TRACE(testing::Message() << "quad " << q);
+    NVec3 middle(0, 0, 0);
+    for (size_t k = 0; k < 4; ++k) middle += m.positions[q * 4 + k] * 0.25f;
+    const NVec3 n = m.normals[q * 4];
+    EXPECT_NEAR(n.length(), 1.0f, 1e-5f);
+    const NVec3 outward = Normalize(NVec3(0, middle.y * 0.75f, middle.z));
+    if (q < 4) {
+      EXPECT_LT(n.x, 0.0f);
+      EXPECT_LT(n.dot(outward), 0.0f);
+    } else if (q < 8) {
+      EXPECT_NEAR(n.x, -1.0f, 1e-5f);
+    } else if (q < 12) {
+      EXPECT_NEAR(n.x, 0.0f, 1e-5f);
+      EXPECT_GT(n.dot(outward), 0.5f);
+    } else {
+      EXPECT_NEAR(n.x, 1.0f, 1e-5f);
+    }
+  }
+}
+
+TEST(CRTMeshDescriptions, TheDataDescriptionsBuildAndWriteFilesThatReadBack) {
+  trov_test::ScopedCore core{"CRTMeshTest", false};
+  for (const char* name : {"Screen.m3d.txt", "Monitor3.m3d.txt"}) {
+    SCOPED_TRACE(name);
+    NMeshData built;
+    std::string error;
+    ASSERT_TRUE(crtmesh::BuildFromDescription(DataFile(name), built, error)) << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(crtmesh::WriteMesh(built, bytes));
+    NMeshData read;
+    ASSERT_TRUE(ParseM3D(bytes.data(), bytes.size(), name, read));
+    EXPECT_EQ(read.vertexCount, built.vertexCount);
+    EXPECT_EQ(read.indices, built.indices);
+    for (StreamUsage usage : {StreamUsage_Position, StreamUsage_Normal, StreamUsage_TexCoord0}) {
+      const NMeshStream* a = built.FindStream(usage);
+      const NMeshStream* b = read.FindStream(usage);
+      ASSERT_NE(b, nullptr) << usage;
+      EXPECT_EQ(a->data, b->data) << usage;
+    }
+  }
+}
+
+TEST(CRTMeshDescriptions, ShapesThatCannotBeBuiltAreRefusedWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"", "exactly one"},
+      {"[Screen]\nWidth=2\nHeight=2\nRadius=6\nColumns=4\nRows=4\n[Housing]\nWidth=1\n", "exactly one"},
+      {"[Screen]\nWidth=2\nHeight=2\nColumns=4\nRows=4\n", "positive"},
+      {"[Screen]\nWidth=2\nHeight=2\nRadius=1.4\nColumns=4\nRows=4\n", "does not reach the corners"},
+      {"[Screen]\nWidth=2\nHeight=2\nRadius=6\nColumns=0\nRows=4\n", "Columns"},
+      {"[Screen]\nWidth=2\nHeight=2\nRadius=6\nColumns=300\nRows=300\n", "65536"},
+      {"[Housing]\nWidth=2\nHeight=2\nBevelWidth=0.6\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n", "less than the Bezel"},
+      {"[Housing]\nWidth=2\nHeight=2\nBevelWidth=0.1\nBevelDepth=0.1\nBezel=0.5\nDepth=0.05\n", "behind the tube"},
+      {"[Housing]\nWidth=2\nHeight=x\nBevelWidth=0.1\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n", "positive"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    NMeshData out;
+    std::string error;
+    EXPECT_FALSE(crtmesh::BuildFromDescription(c.text, out, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(out.vertexCount, 0);
+  }
+}

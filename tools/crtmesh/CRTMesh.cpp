@@ -1,0 +1,221 @@
+#include "tools/crtmesh/CRTMesh.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/deffile/NINIFile.h"
+#include "engine/renderer/NImageFile.h"
+#include "engine/renderer/NM3D.h"
+
+namespace crtmesh {
+
+namespace {
+
+constexpr int kMaxVertices = 65536;
+
+struct Arrays {
+  std::vector<NVec3> positions;
+  std::vector<NVec3> normals;
+  std::vector<NVec2> texcoords;
+  std::vector<uint16_t> indices;
+};
+
+void Finish(Arrays& a, NMeshData& out) {
+  out = NMeshData();
+  out.vertexCount = int32_t(a.positions.size());
+  out.AddStream(StreamUsage_Position, a.positions);
+  out.AddStream(StreamUsage_Normal, a.normals);
+  out.AddStream(StreamUsage_TexCoord0, a.texcoords);
+  out.indices = std::move(a.indices);
+}
+
+bool Positive(float v) { return v > 0.0f && std::isfinite(v); }
+
+// Tube coordinates of a point: its projection onto the face, (0, 0) at the
+// viewer's top left (+y is the viewer's left, +z up).
+NVec2 TubeCoord(const NVec3& p, float width, float height) {
+  return NVec2((0.5f * width - p.y) / width, (0.5f * height - p.z) / height);
+}
+
+}  // namespace
+
+bool BuildScreen(const ScreenShape& s, NMeshData& out, std::string& error) {
+  out = NMeshData();
+  if (!Positive(s.width) || !Positive(s.height) || !Positive(s.radius)) {
+    error = "Screen: Width, Height and Radius must be positive";
+    return false;
+  }
+  const double halfDiagonal2 = 0.25 * (double(s.width) * s.width + double(s.height) * s.height);
+  const double r2 = double(s.radius) * s.radius;
+  if (r2 <= halfDiagonal2) {
+    error = "Screen: the Radius does not reach the corners (it must exceed half the diagonal)";
+    return false;
+  }
+  if (s.columns < 1 || s.rows < 1 || int64_t(s.columns + 1) * int64_t(s.rows + 1) > kMaxVertices) {
+    error = "Screen: Columns and Rows must be 1 or more, with (Columns + 1) x (Rows + 1) at most 65536";
+    return false;
+  }
+  // The sphere's centre lies behind the face, so the corners touch x = 0 and
+  // the middle stands `bulge` in front of them.
+  const double bulge = s.radius - std::sqrt(r2 - halfDiagonal2);
+  const double centreX = s.radius - bulge;
+  Arrays a;
+  for (int j = 0; j <= s.rows; ++j) {
+    for (int i = 0; i <= s.columns; ++i) {
+      const double u = double(i) / s.columns, v = double(j) / s.rows;
+      const double y = (0.5 - u) * s.width, z = (0.5 - v) * s.height;
+      const double behind = std::sqrt(r2 - y * y - z * z);
+      const NVec3 p(float(centreX - behind), float(y), float(z));
+      a.positions.push_back(p);
+      a.normals.push_back(Normalize(NVec3(float(-behind), float(y), float(z))));
+      a.texcoords.push_back(NVec2(float(u), float(v)));
+    }
+  }
+  const int stride = s.columns + 1;
+  for (int j = 0; j < s.rows; ++j) {
+    for (int i = 0; i < s.columns; ++i) {
+      const uint16_t k = uint16_t(j * stride + i);
+      const uint16_t below = uint16_t(k + stride);
+      a.indices.insert(a.indices.end(), {k, below, uint16_t(below + 1), k, uint16_t(below + 1), uint16_t(k + 1)});
+    }
+  }
+  Finish(a, out);
+  return true;
+}
+
+bool BuildHousing(const HousingShape& s, NMeshData& out, std::string& error) {
+  out = NMeshData();
+  if (!Positive(s.width) || !Positive(s.height) || !Positive(s.bevelWidth) || !Positive(s.bevelDepth) ||
+      !Positive(s.bezel) || !Positive(s.depth)) {
+    error = "Housing: Width, Height, BevelWidth, BevelDepth, Bezel and Depth must be positive";
+    return false;
+  }
+  if (s.bevelWidth >= s.bezel) {
+    error = "Housing: the BevelWidth must be less than the Bezel";
+    return false;
+  }
+  if (s.depth <= s.bevelDepth) {
+    error = "Housing: the Depth must reach behind the tube (more than the BevelDepth)";
+    return false;
+  }
+  // The profile from the opening outwards and back: rectangles (half width,
+  // half height, x), each walked counterclockwise as the viewer sees it.
+  struct Ring {
+    float halfWidth, halfHeight, x;
+  };
+  const float w = 0.5f * s.width, h = 0.5f * s.height;
+  const Ring rings[4] = {{w, h, 0.0f},
+                         {w + s.bevelWidth, h + s.bevelWidth, -s.bevelDepth},
+                         {w + s.bezel, h + s.bezel, -s.bevelDepth},
+                         {w + s.bezel, h + s.bezel, s.depth - s.bevelDepth}};
+  auto corner = [](const Ring& r, int k) {
+    // Bottom left, bottom right, top right, top left, as the viewer sees them.
+    const float y[4] = {r.halfWidth, -r.halfWidth, -r.halfWidth, r.halfWidth};
+    const float z[4] = {-r.halfHeight, -r.halfHeight, r.halfHeight, r.halfHeight};
+    return NVec3(r.x, y[k], z[k]);
+  };
+  Arrays a;
+  auto quad = [&](const NVec3 (&q)[4]) {
+    // The profile runs outwards and back, so the side towards the viewer and
+    // away from the cabinet's inside is on the profile's right.
+    const NVec3 normal = Normalize((q[3] - q[0]).cross(q[1] - q[0]));
+    const uint16_t first = uint16_t(a.positions.size());
+    for (const NVec3& p : q) {
+      a.positions.push_back(p);
+      a.normals.push_back(normal);
+      a.texcoords.push_back(TubeCoord(p, s.width, s.height));
+    }
+    a.indices.insert(a.indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), first, uint16_t(first + 2),
+                                       uint16_t(first + 3)});
+  };
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      const int next = (k + 1) % 4;
+      const NVec3 q[4] = {corner(rings[r], k), corner(rings[r], next), corner(rings[r + 1], next),
+                          corner(rings[r + 1], k)};
+      quad(q);
+    }
+  }
+  // The back panel, facing away from the viewer.
+  const NVec3 back[4] = {corner(rings[3], 0), corner(rings[3], 1), corner(rings[3], 2), corner(rings[3], 3)};
+  quad(back);
+  Finish(a, out);
+  return true;
+}
+
+bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error) {
+  out = NMeshData();
+  NINIFile ini;
+  ini.BuildINIFile(text.data(), int(text.size()), false, false);
+  auto read = [&](const char* section, const char* key) {
+    NString value;
+    ini.GetEntry(NHashedString(section), NHashedString(key), value);
+    return value;
+  };
+  const bool screen = ini.Sections.exists(NHashedString("Screen"));
+  const bool housing = ini.Sections.exists(NHashedString("Housing"));
+  if (screen == housing) {
+    error = "the description needs exactly one [Screen] or [Housing] section";
+    return false;
+  }
+  if (screen) {
+    ScreenShape s;
+    s.width = read("Screen", "Width").GetFloat();
+    s.height = read("Screen", "Height").GetFloat();
+    s.radius = read("Screen", "Radius").GetFloat();
+    s.columns = read("Screen", "Columns").GetInt();
+    s.rows = read("Screen", "Rows").GetInt();
+    return BuildScreen(s, out, error);
+  }
+  HousingShape s;
+  s.width = read("Housing", "Width").GetFloat();
+  s.height = read("Housing", "Height").GetFloat();
+  s.bevelWidth = read("Housing", "BevelWidth").GetFloat();
+  s.bevelDepth = read("Housing", "BevelDepth").GetFloat();
+  s.bezel = read("Housing", "Bezel").GetFloat();
+  s.depth = read("Housing", "Depth").GetFloat();
+  return BuildHousing(s, out, error);
+}
+
+bool WriteMesh(const NMeshData& mesh, std::vector<uint8_t>& bytes) {
+  NM3DFileInfo info;
+  DescribeM3D(mesh, info);
+  return WriteM3D(info, bytes);
+}
+
+int Run(int argc, const char* const* argv) {
+  if (argc != 3) {
+    std::fputs("usage: crtmesh <description> <output.m3d>\n", stderr);
+    return 2;
+  }
+  FILE* in = std::fopen(argv[1], "rb");
+  if (!in) {
+    std::fprintf(stderr, "crtmesh: cannot read \"%s\"\n", argv[1]);
+    return 1;
+  }
+  std::string text;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+  const bool readOk = !std::ferror(in);
+  std::fclose(in);
+  if (!readOk) {
+    std::fprintf(stderr, "crtmesh: cannot read \"%s\"\n", argv[1]);
+    return 1;
+  }
+  NMeshData mesh;
+  std::string error;
+  if (!BuildFromDescription(text, mesh, error)) {
+    std::fprintf(stderr, "crtmesh: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> bytes;
+  if (!WriteMesh(mesh, bytes) || !NWriteImageFile(argv[2], bytes)) {
+    std::fprintf(stderr, "crtmesh: cannot write \"%s\"\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace crtmesh

@@ -1,0 +1,63 @@
+#pragma once
+// Builds the two meshes of the modelled television, the tube's face and the
+// monitor housing around it, from short INI descriptions, and writes them
+// as ".m3d" files with the engine's writer.
+//
+// The engine camera looks along +x with +z up, so +y is the viewer's left.
+// The tube's face spans Width x Height in y and z, its corners on the plane
+// x = 0 and its middle bulging towards the camera (-x) on a sphere. Every
+// vertex has a position, a unit normal facing the viewer side and texture
+// coordinates over the tube: (0, 0) at the viewer's top left, v growing
+// downwards (the game flips v when it loads the meshes). The housing's
+// texture coordinates are its points projected onto the tube's face, so
+// they run beyond 0..1 outside the opening.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/NMesh.h"
+
+namespace crtmesh {
+
+// [Screen]: the tube's face.
+struct ScreenShape {
+  float width = 0.0f;
+  float height = 0.0f;
+  // Radius of the sphere the glass lies on; more than half the diagonal.
+  float radius = 0.0f;
+  int columns = 0;
+  int rows = 0;
+};
+
+// [Housing]: the frame around an opening of width x height on x = 0: an
+// inner bevel rising bevelDepth towards the viewer while it widens by
+// bevelWidth, a front face out to bezel beyond the opening, sides going back
+// depth from the front, and a back panel.
+struct HousingShape {
+  float width = 0.0f;
+  float height = 0.0f;
+  float bevelWidth = 0.0f;
+  float bevelDepth = 0.0f;
+  float bezel = 0.0f;
+  float depth = 0.0f;
+};
+
+// False, with the reason in error, for a shape that cannot be built (sizes
+// not positive, a radius that does not reach the corners, a bevel wider than
+// the bezel, more vertices than 16-bit indices reach).
+bool BuildScreen(const ScreenShape& shape, NMeshData& out, std::string& error);
+bool BuildHousing(const HousingShape& shape, NMeshData& out, std::string& error);
+
+// Reads a description: one [Screen] or [Housing] section with the keys of
+// the shape (Width, Height, Radius, Columns, Rows; Width, Height,
+// BevelWidth, BevelDepth, Bezel, Depth), and builds it.
+bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error);
+
+// The file bytes of a mesh: positions, normals and texture coordinates.
+bool WriteMesh(const NMeshData& mesh, std::vector<uint8_t>& bytes);
+
+// The command line: crtmesh <description> <output.m3d>. The exit code.
+int Run(int argc, const char* const* argv);
+
+}  // namespace crtmesh

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Draws the two fixed pictures of the CRT simulation.
+
+    tools/crtpics/draw_crt_pictures.py data/
+
+writes into that folder
+
+- ntschack.bmp: the colour subcarrier's phase at the pixels of the game
+  frame, as the composite pass encodes and decodes the signal. A console
+  pixel lasts two thirds of a subcarrier cycle and each line starts a third
+  of a cycle later, so the phase steps through three values, (2x + y) mod 3,
+  in a diagonal pattern that repeats every 3 pixels and 3 lines: the picture
+  is that 3 x 3 tile, which the pass repeats over the frame. Red holds the
+  phase of one field and green that of the next, which starts a third of a
+  cycle on ((2x + y + 1) mod 3); the pass blends the two fields. A phase p
+  is stored as 85 p (0, 85 or 170); blue is 0. A 24-bit BMP.
+
+- scanlines_tall_crt_wide.mips.dds.tga: one tile of the tube's mask, which
+  the screen repeats once per game line and once per two game pixels (the
+  data build makes a mipmapped .dds of it). Its alpha is the beam's profile
+  down a line: lit in the upper half, dark in the lower half, so any
+  sampling of a line meets both. Its colour is an aperture grille: three
+  stripes per game pixel, each a little stronger in red, green or blue.
+  6 x 8 pixels, 32-bit TGA, top row first.
+"""
+import os
+import struct
+import sys
+
+TILE = 3
+MASK_W, MASK_H = 6, 8
+# Each stripe passes its own primary whole and the other two a little dimmed.
+STRIPE_OTHER = 224
+
+
+def phase(x, y, field):
+    return (2 * x + y + field) % 3
+
+
+def ntsc_hack():
+    rows = []
+    for y in range(TILE):
+        rows.append([(85 * phase(x, y, 0), 85 * phase(x, y, 1), 0) for x in range(TILE)])
+    return rows
+
+
+def write_bmp(path, rows):
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):  # BMP rows go bottom-up
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        data += line + bytes(stride - len(line))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(head + info + bytes(data))
+
+
+def scanline_mask():
+    rows = []
+    for y in range(MASK_H):
+        beam = 255 if y < MASK_H // 2 else 0
+        row = []
+        for x in range(MASK_W):
+            stripe = x % 3
+            colour = [STRIPE_OTHER] * 3
+            colour[stripe] = 255
+            row.append((colour[0], colour[1], colour[2], beam))
+        rows.append(row)
+    return rows
+
+
+def write_tga(path, rows):
+    width, height = len(rows[0]), len(rows)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    body = bytearray()
+    for row in rows:
+        for r, g, b, a in row:
+            body += bytes((b, g, r, a))
+    with open(path, "wb") as f:
+        f.write(header + bytes(body))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: draw_crt_pictures.py <data folder>")
+    folder = sys.argv[1]
+    write_bmp(os.path.join(folder, "ntschack.bmp"), ntsc_hack())
+    write_tga(os.path.join(folder, "scanlines_tall_crt_wide.mips.dds.tga"), scanline_mask())

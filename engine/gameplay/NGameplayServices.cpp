@@ -5,11 +5,14 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NRNGInterface.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
+#include "engine/gameplay/NCollectComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NManaComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
@@ -104,6 +107,18 @@ class RandomStreams : public NRNGInterface {
   }
 };
 
+// What the logic's "trycollect" asks; picking up and dialog are not here yet.
+class Interactions : public NInteractionInterface {
+ public:
+  NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
+    NCollectComponent* collect = Resolve<NCollectComponent>(object);
+    if (!collect) return nullptr;
+    collectable = collect->bIsCollectable;
+    collector = collect->bIsCollector;
+    return collect;
+  }
+};
+
 // Each lives until exit, so the seams never outlive them.
 Healths& TheHealths() {
   static Healths healths;
@@ -116,6 +131,10 @@ AIs& TheAIs() {
 RandomStreams& TheStreams() {
   static RandomStreams streams;
   return streams;
+}
+Interactions& TheInteractions() {
+  static Interactions interactions;
+  return interactions;
 }
 
 template <typename C>
@@ -137,6 +156,7 @@ void NGameplayServices::Install() {
   NHealthInterface::SetInstance(&TheHealths());
   NAIInterface::SetInstance(&TheAIs());
   NRNGInterface::SetInstance(&TheStreams());
+  NInteractionInterface::SetInstance(&TheInteractions());
   Register<NAllegianceComponent>();
   Register<NGodModeComponent>();
   Register<NShieldComponent>();
@@ -144,6 +164,8 @@ void NGameplayServices::Install() {
   Register<NManaComponent>();
   Register<NRNGComponent>();
   Register<NAIComponent>();
+  Register<NLifetimeComponent>();
+  Register<NCollectComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -151,6 +173,7 @@ void NGameplayServices::Release() {
   if (NHealthInterface::Instance == &TheHealths()) NHealthInterface::SetInstance(nullptr);
   if (NAIInterface::Instance == &TheAIs()) NAIInterface::SetInstance(nullptr);
   if (NRNGInterface::Instance == &TheStreams()) NRNGInterface::SetInstance(nullptr);
+  if (NInteractionInterface::Instance == &TheInteractions()) NInteractionInterface::SetInstance(nullptr);
   Withdraw<NAllegianceComponent>();
   Withdraw<NGodModeComponent>();
   Withdraw<NShieldComponent>();
@@ -158,4 +181,6 @@ void NGameplayServices::Release() {
   Withdraw<NManaComponent>();
   Withdraw<NRNGComponent>();
   Withdraw<NAIComponent>();
+  Withdraw<NLifetimeComponent>();
+  Withdraw<NCollectComponent>();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Connects the gameplay components to the folders before them: the entity
-// framework's health, AI and random-stream seams (which the physics and the
-// logic's actions and queries go through), and the definition tags of this
-// folder's components. Once the seams are filled the engine's own actions
-// and queries ("damage", "heal", "healcap", "ai", "facingplayer", "roll")
-// answer their names instead of leaving them to the game.
+// framework's health, AI, random-stream and interaction seams (which the
+// physics and the logic's actions and queries go through), and the
+// definition tags of this folder's components. Once the seams are filled the
+// engine's own actions and queries ("damage", "heal", "healcap", "ai",
+// "facingplayer", "roll", "trycollect") answer their names instead of leaving
+// them to the game.
 
 class NGameplayServices {
  public:

@@ -4,9 +4,11 @@
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NRNGInterface.h"
+#include "engine/entity/NSpawnInterface.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NCollectComponent.h"
@@ -15,6 +17,7 @@
 #include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NManaComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
+#include "engine/gameplay/NRespawnComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
 
 namespace {
@@ -107,6 +110,17 @@ class RandomStreams : public NRNGInterface {
   }
 };
 
+// What the logic's "respawn" asks.
+class Spawners : public NSpawnInterface {
+ public:
+  // Deferred to the end of the step: the request may come from an event of
+  // one of the very components a rebuild deletes.
+  void Respawn(NRTTIBase* object) override {
+    NRespawnComponent* respawn = Resolve<NRespawnComponent>(object);
+    if (respawn) NRespawnComponent::RequestRespawn(respawn->Owner);
+  }
+};
+
 // What the logic's "trycollect" asks; picking up and dialog are not here yet.
 class Interactions : public NInteractionInterface {
  public:
@@ -132,6 +146,10 @@ RandomStreams& TheStreams() {
   static RandomStreams streams;
   return streams;
 }
+Spawners& TheSpawners() {
+  static Spawners spawners;
+  return spawners;
+}
 Interactions& TheInteractions() {
   static Interactions interactions;
   return interactions;
@@ -156,7 +174,9 @@ void NGameplayServices::Install() {
   NHealthInterface::SetInstance(&TheHealths());
   NAIInterface::SetInstance(&TheAIs());
   NRNGInterface::SetInstance(&TheStreams());
+  NSpawnInterface::SetInstance(&TheSpawners());
   NInteractionInterface::SetInstance(&TheInteractions());
+  NEntityFactory::SetRespawnDefinition = &NRespawnComponent::RecordDefinition;
   Register<NAllegianceComponent>();
   Register<NGodModeComponent>();
   Register<NShieldComponent>();
@@ -166,6 +186,7 @@ void NGameplayServices::Install() {
   Register<NAIComponent>();
   Register<NLifetimeComponent>();
   Register<NCollectComponent>();
+  Register<NRespawnComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -173,7 +194,10 @@ void NGameplayServices::Release() {
   if (NHealthInterface::Instance == &TheHealths()) NHealthInterface::SetInstance(nullptr);
   if (NAIInterface::Instance == &TheAIs()) NAIInterface::SetInstance(nullptr);
   if (NRNGInterface::Instance == &TheStreams()) NRNGInterface::SetInstance(nullptr);
+  if (NSpawnInterface::Instance == &TheSpawners()) NSpawnInterface::SetInstance(nullptr);
   if (NInteractionInterface::Instance == &TheInteractions()) NInteractionInterface::SetInstance(nullptr);
+  if (NEntityFactory::SetRespawnDefinition == &NRespawnComponent::RecordDefinition)
+    NEntityFactory::SetRespawnDefinition = nullptr;
   Withdraw<NAllegianceComponent>();
   Withdraw<NGodModeComponent>();
   Withdraw<NShieldComponent>();
@@ -183,4 +207,5 @@ void NGameplayServices::Release() {
   Withdraw<NAIComponent>();
   Withdraw<NLifetimeComponent>();
   Withdraw<NCollectComponent>();
+  Withdraw<NRespawnComponent>();
 }

@@ -19,6 +19,7 @@
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NRespawnComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
+#include "engine/gameplay/NSpawnComponent.h"
 
 namespace {
 
@@ -110,9 +111,20 @@ class RandomStreams : public NRNGInterface {
   }
 };
 
-// What the logic's "respawn" asks.
+// What the logic's "spawn", "canspawn" and "respawn" and the animations'
+// attachments ask of spawners and respawning.
 class Spawners : public NSpawnInterface {
  public:
+  void TryTrapping(NEntity* owner, NEntity* entity, NHashedString const& templateName) override {
+    if (NSpawnComponent* spawner = Resolve<NSpawnComponent>(owner)) spawner->TryTrapping(entity, templateName);
+  }
+  bool CanSpawn(NRTTIBase* object, int count) override {
+    NSpawnComponent* spawner = Resolve<NSpawnComponent>(object);
+    return spawner && spawner->CanSpawn(count);
+  }
+  void DoAutonomousSpawn(NRTTIBase* object) override {
+    if (NSpawnComponent* spawner = Resolve<NSpawnComponent>(object)) spawner->DoAutonomousSpawn();
+  }
   // Deferred to the end of the step: the request may come from an event of
   // one of the very components a rebuild deletes.
   void Respawn(NRTTIBase* object) override {
@@ -186,6 +198,7 @@ void NGameplayServices::Install() {
   Register<NAIComponent>();
   Register<NLifetimeComponent>();
   Register<NCollectComponent>();
+  Register<NSpawnComponent>();
   Register<NRespawnComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
@@ -207,5 +220,6 @@ void NGameplayServices::Release() {
   Withdraw<NAIComponent>();
   Withdraw<NLifetimeComponent>();
   Withdraw<NCollectComponent>();
+  Withdraw<NSpawnComponent>();
   Withdraw<NRespawnComponent>();
 }

@@ -116,7 +116,8 @@ class RandomStreams : public NRNGInterface {
 class Spawners : public NSpawnInterface {
  public:
   void TryTrapping(NEntity* owner, NEntity* entity, NHashedString const& templateName) override {
-    if (NSpawnComponent* spawner = Resolve<NSpawnComponent>(owner)) spawner->TryTrapping(entity, templateName);
+    if (NSpawnComponent* spawner = Resolve<NSpawnComponent>(owner))
+      spawner->TryTrapping(entity, templateName);
   }
   bool CanSpawn(NRTTIBase* object, int count) override {
     NSpawnComponent* spawner = Resolve<NSpawnComponent>(object);

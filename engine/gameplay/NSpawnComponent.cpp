@@ -164,7 +164,8 @@ void NSpawnComponent::PlaceAtSpawnLocation(NEntity* child) {
   }
   // Only advances the stream, so that what draws from it next stays in step
   // with a run that placed the same children.
-  if (NRNGComponent* rng = Owner ? Owner->GetComponent<NRNGComponent>() : nullptr) rng->GetNormal(0.0f, 1.0f, RNGName);
+  if (NRNGComponent* rng = Owner ? Owner->GetComponent<NRNGComponent>() : nullptr)
+    rng->GetNormal(0.0f, 1.0f, RNGName);
 
   NSpatialComponent* location = Resolve<NSpatialComponent>(static_cast<NRTTIBase*>(candidates[best]));
   NSpatialComponent* spatial = child->GetComponent<NSpatialComponent>();
@@ -186,7 +187,8 @@ void NSpawnComponent::PlaceAtSpawnLocation(NEntity* child) {
   NSpatialComponent* player =
       game ? Resolve<NSpatialComponent>(static_cast<NRTTIBase*>(game->GetPlayerHandle())) : nullptr;
   if (facing && player)
-    facing->Facing = spatial->Game_Curr.Position.x <= player->Game_Curr.Position.x ? EFacing_Right : EFacing_Left;
+    facing->Facing =
+        spatial->Game_Curr.Position.x <= player->Game_Curr.Position.x ? EFacing_Right : EFacing_Left;
 }
 
 void NSpawnComponent::TryTrapping(NEntity* entity, NHashedString const& name) {

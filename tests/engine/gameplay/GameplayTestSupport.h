@@ -84,7 +84,8 @@ class DefinitionFolder {
  public:
   explicit DefinitionFolder(const char* name) {
     static int serial = 0;
-    folder_ = testing::TempDir() + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "/";
+    folder_ =
+        testing::TempDir() + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "/";
     ::mkdir(folder_.c_str(), 0700);
     NStreamMgr::GetInstance()->AddSourceFolder(folder_.c_str());
     NewGame();

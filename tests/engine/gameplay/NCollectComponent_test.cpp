@@ -25,8 +25,11 @@ TEST_F(CollectComponent, RolesAreReadInAnyCaseAndOnceSetStaySet) {
     bool collectable, collector;
   };
   const Case kCases[] = {
-      {{"Collectable"}, true, false}, {{"COLLECTOR"}, false, true},  {{"collect"}, false, false},
-      {{""}, false, false},           {{"collectable", "collector"}, true, true},
+      {{"Collectable"}, true, false},
+      {{"COLLECTOR"}, false, true},
+      {{"collect"}, false, false},
+      {{""}, false, false},
+      {{"collectable", "collector"}, true, true},
       {{"collector", "neither"}, false, true},
   };
   for (const Case& c : kCases) {
@@ -42,8 +45,9 @@ TEST_F(CollectComponent, RolesAreReadInAnyCaseAndOnceSetStaySet) {
   // Nothing saved: the roles come back from the definition.
   NDefFileNode section = Node("Collect");
   NUtilVector<NString> strings;
-  Make({Node("Collect", {{"Role", "collector"}})})->GetComponent<NCollectComponent>()->CollateSerialData(section,
-                                                                                                        strings);
+  Make({Node("Collect", {{"Role", "collector"}})})
+      ->GetComponent<NCollectComponent>()
+      ->CollateSerialData(section, strings);
   EXPECT_EQ(section.Keys.size(), 0u);
   EXPECT_EQ(section.Children.size(), 0u);
 }

@@ -40,9 +40,15 @@ TEST_F(LifetimeComponent, ShowsTheSpriteAtTheRenderTimeForTheBlinkRate) {
   // 10 blinks a second from 3 s left, 20 in the last second: shown in the
   // first half of each turn, the stagger shifting the turn.
   const Case kCases[] = {
-      {2.0f, 0.0f, 0.025f, true},   {2.0f, 0.0f, 0.075f, false}, {2.0f, kPi, 0.025f, false},
-      {2.0f, kPi, 0.075f, true},    {0.5f, 0.0f, 0.0125f, true}, {0.5f, 0.0f, 0.0375f, false},
-      {0.5f, 0.0f, 0.025f + 0.0125f / 2.0f, false}, {2.9f, 0.0f, 3.125f, true}, {2.9f, 0.0f, 3.175f, false},
+      {2.0f, 0.0f, 0.025f, true},
+      {2.0f, 0.0f, 0.075f, false},
+      {2.0f, kPi, 0.025f, false},
+      {2.0f, kPi, 0.075f, true},
+      {0.5f, 0.0f, 0.0125f, true},
+      {0.5f, 0.0f, 0.0375f, false},
+      {0.5f, 0.0f, 0.025f + 0.0125f / 2.0f, false},
+      {2.9f, 0.0f, 3.125f, true},
+      {2.9f, 0.0f, 3.175f, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.remaining << " left, stagger " << c.stagger << " at " << c.time);

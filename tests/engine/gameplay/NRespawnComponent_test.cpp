@@ -25,8 +25,8 @@ class RespawnComponent : public gameplay_test::GameplayTest {
   void SetUp() override {
     GameplayTest::SetUp();
     folder_.Define("Phoenix.ndd",
-                   {Node("GUID", {{"GUID", "0000fe01"}}), Node("Respawn"), Node("Lifetime", {{"Lifetime", "8"}}),
-                    Node("Mana", {{"Max", "4"}, {"Default", "4"}}),
+                   {Node("GUID", {{"GUID", "0000fe01"}}), Node("Respawn"),
+                    Node("Lifetime", {{"Lifetime", "8"}}), Node("Mana", {{"Max", "4"}, {"Default", "4"}}),
                     Node("Data", {}, {Event("OnBurn", {Action("respawn Self")})})});
   }
   void TearDown() override {

@@ -33,8 +33,9 @@ constexpr float kStep = 1.0f / 64.0f;
 
 NDefFileNode At(float x, float y, float z) {
   const std::string xs = std::to_string(x), ys = std::to_string(y), zs = std::to_string(z);
-  return Node("Spatial", {},
-              {Node("Position", {}, {Node("Vector", {{"X", xs.c_str()}, {"Y", ys.c_str()}, {"Z", zs.c_str()}})})});
+  return Node(
+      "Spatial", {},
+      {Node("Position", {}, {Node("Vector", {{"X", xs.c_str()}, {"Y", ys.c_str()}, {"Z", zs.c_str()}})})});
 }
 
 NVec3& PositionOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->Game_Curr.Position; }
@@ -48,9 +49,10 @@ class SpawnComponent : public gameplay_test::GameplayTest {
     NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
     folder_.Define("Imp.ndd", {Node("Spatial"), Node("Delete"), Node("GUID", {{"GUID", "assign"}})});
     // A box twice the standard height, at its own depth, facing right.
-    folder_.Define("Brute.ndd", {At(0.0f, 0.0f, 5.0f), Node("Delete"), Node("Facing", {{"Facing", "right"}}),
-                                 Node("Handler"),
-                                 Node("Collision", {}, {physics_test::BoxPrimitive("Body", 8, 16, {{"Default", "true"}})})});
+    folder_.Define(
+        "Brute.ndd",
+        {At(0.0f, 0.0f, 5.0f), Node("Delete"), Node("Facing", {{"Facing", "right"}}), Node("Handler"),
+         Node("Collision", {}, {physics_test::BoxPrimitive("Body", 8, 16, {{"Default", "true"}})})});
     game.gameStepSize = kStep;
   }
   void TearDown() override {
@@ -84,7 +86,8 @@ class SpawnComponent : public gameplay_test::GameplayTest {
   // The index-th child, counting the saved ones first.
   static NEntity* Child(NSpawnComponent* spawner, unsigned index) {
     const unsigned saved = spawner->SavedChildren.size();
-    const NHandle handle = index < saved ? spawner->SavedChildren[index] : spawner->UnsavedChildren[index - saved];
+    const NHandle handle =
+        index < saved ? spawner->SavedChildren[index] : spawner->UnsavedChildren[index - saved];
     return Cast<NEntity>(static_cast<NRTTIBase*>(handle));
   }
   // One game step as the frame loop runs it, with the end-of-step sweep.
@@ -123,8 +126,11 @@ TEST_F(SpawnComponent, OneAtATimeAndTheNextTwoSecondsAfterTheChildIsDestroyed) {
 }
 
 TEST_F(SpawnComponent, MaxEverFreezesTheTimerForGood) {
-  NSpawnComponent* spawner = Spawner(
-      {{"Template", "Imp"}, {"Autonomous", "true"}, {"MaxSpawn", "5"}, {"MaxEver", "3"}, {"NextSpawn", "0.25"}});
+  NSpawnComponent* spawner = Spawner({{"Template", "Imp"},
+                                      {"Autonomous", "true"},
+                                      {"MaxSpawn", "5"},
+                                      {"MaxEver", "3"},
+                                      {"NextSpawn", "0.25"}});
   Step(64);
   EXPECT_EQ(spawner->NumEver, 3);
   for (unsigned i = 0; i < spawner->SavedChildren.size(); ++i)
@@ -145,14 +151,10 @@ TEST_F(SpawnComponent, CanSpawnWeighsTheTimerAndBothLimits) {
   };
   // Two children alive in every case.
   const Case kCases[] = {
-      {"one more fits", 0.0f, 3, 0, 2, 1, true},
-      {"two more do not", 0.0f, 3, 0, 2, 2, false},
-      {"timer running", 0.5f, 3, 0, 2, 1, false},
-      {"timer run past zero", -3.0f, 3, 0, 2, 1, true},
-      {"timer not a number", NAN, 3, 0, 2, 1, false},
-      {"ever limit reached", 0.0f, 9, 4, 4, 1, false},
-      {"ever limit just fits", 0.0f, 9, 5, 4, 1, true},
-      {"no ever limit below 1", 0.0f, 9, -1, 400, 1, true},
+      {"one more fits", 0.0f, 3, 0, 2, 1, true},        {"two more do not", 0.0f, 3, 0, 2, 2, false},
+      {"timer running", 0.5f, 3, 0, 2, 1, false},       {"timer run past zero", -3.0f, 3, 0, 2, 1, true},
+      {"timer not a number", NAN, 3, 0, 2, 1, false},   {"ever limit reached", 0.0f, 9, 4, 4, 1, false},
+      {"ever limit just fits", 0.0f, 9, 5, 4, 1, true}, {"no ever limit below 1", 0.0f, 9, -1, 400, 1, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -202,12 +204,13 @@ TEST_F(SpawnComponent, LocationsRankOffScreenNearestThenAheadAndApproached) {
   // Off screen: 10000 - |d|; on screen (|d| <= 136): -10000; +128 ahead of
   // the player (facing right from 0), +128 when it runs toward the place.
   const Case kCases[] = {
-      {0.0f, 300.0f, 50.0f, 9956},   {0.0f, -300.0f, 50.0f, 9700}, {0.0f, 300.0f, -50.0f, 9828},
-      {0.0f, 100.0f, 0.0f, -9872},   {0.0f, 136.0f, 0.0f, -9872},  {0.0f, 137.5f, 0.0f, 9991},
-      {0.0f, -137.0f, 0.0f, 9863},   {1000.0f, 1200.0f, 0.0f, 9928}, {1000.0f, 900.0f, 0.0f, -9872},
+      {0.0f, 300.0f, 50.0f, 9956}, {0.0f, -300.0f, 50.0f, 9700},   {0.0f, 300.0f, -50.0f, 9828},
+      {0.0f, 100.0f, 0.0f, -9872}, {0.0f, 136.0f, 0.0f, -9872},    {0.0f, 137.5f, 0.0f, 9991},
+      {0.0f, -137.0f, 0.0f, 9863}, {1000.0f, 1200.0f, 0.0f, 9928}, {1000.0f, 900.0f, 0.0f, -9872},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "camera " << c.cameraX << ", place " << c.locationX << ", speed " << c.speed);
+    SCOPED_TRACE(testing::Message() << "camera " << c.cameraX << ", place " << c.locationX << ", speed "
+                                    << c.speed);
     Player(c.cameraX, c.speed);
     NEntity* gate = Gate(c.locationX, 0.0f);
     EXPECT_EQ(NSpawnComponent::ScoreSpawnLocation(gate), c.score);
@@ -291,8 +294,9 @@ TEST_F(SpawnComponent, InheritingTheLocationKeepsTheChildsDepthAndStillness) {
 }
 
 TEST_F(SpawnComponent, TrappedAttachmentsCountEvenWhenFull) {
-  NSpawnComponent* spawner = Spawner({{"MaxSpawn", "1"}, {"NextSpawn", "3"}},
-                                     {Node("Trap", {{"Name", "Spark"}}), Node("Trap"), Node("Trap", {{"Name", "Ember"}})});
+  NSpawnComponent* spawner =
+      Spawner({{"MaxSpawn", "1"}, {"NextSpawn", "3"}},
+              {Node("Trap", {{"Name", "Spark"}}), Node("Trap"), Node("Trap", {{"Name", "Ember"}})});
   EXPECT_EQ(spawner->TrapNames.size(), 2u);
   spawner->AcquireChild(Make({Node("Delete")}));
   spawner->SpawnTimer = 0.5f;
@@ -335,7 +339,8 @@ TEST_F(SpawnComponent, OnlyChildrenASaveCanLinkAgainAreSavedAndAForgedCountIsBou
   // A forged count never makes slots the save did not fill.
   NSpawnComponent* forged = Spawner({{"MaxSpawn", "4"}});
   forged->ApplyDefinitionData(
-      Node("Spawn", {}, {Node("EZNode", {{"NumSpawnedHandles", "2000000000"}, {"SpawnedHandles[0]", "00000c01"}})}),
+      Node("Spawn", {},
+           {Node("EZNode", {{"NumSpawnedHandles", "2000000000"}, {"SpawnedHandles[0]", "00000c01"}})}),
       strings, true);
   ASSERT_EQ(forged->SavedChildren.size(), 1u);
   EXPECT_EQ(static_cast<NRTTIBase*>(forged->SavedChildren[0]), authored);

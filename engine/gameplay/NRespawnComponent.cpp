@@ -13,26 +13,30 @@ NUtilVector<NHandle>& Requests() {
   static NUtilVector<NHandle> requests;
   return requests;
 }
-// Whether a step to carry the requests out is started or held back.
+// Whether the step that carries the requests out is running (or its start
+// is held back).
 bool StepStarted = false;
 
-// Runs once in the game phase of the subroutine updates, after every
-// tickable of the step, and ends.
+// Carries out the requests once per game step, in the game phase of the
+// subroutine updates, after every tickable of the step. Started with the
+// first request, it runs until it is ended from outside, so no request is
+// ever left without a step to carry it out.
 class RespawnStep : public NSubroutine {
  public:
   RespawnStep() {
     Name = NHashedString("NRespawnComponent::RespawnStep");
     TickFlags = 2;
   }
+  // However it goes (ended, or a held-back start thrown away unrun), the
+  // next request starts it again.
+  ~RespawnStep() override { StepStarted = false; }
   void Deinit(bool forced) override {
-    StepStarted = false;
     // Ended from outside: the world is being cleared, and so are the requests.
     if (forced) Requests().clear();
   }
   bool Update(float /*time*/, float /*delta*/) override {
     NRespawnComponent::RunRequestedRespawns();
-    Finished = true;
-    return false;
+    return true;
   }
 };
 }  // namespace

@@ -109,3 +109,18 @@ TEST_F(RespawnComponent, TheActionFromTheEntitysOwnEventRebuildsItAtTheEndOfTheS
   EXPECT_EQ(phoenix->GetComponent<NManaComponent>(), after);
   EXPECT_EQ(after->Mana, 2);
 }
+
+TEST_F(RespawnComponent, RequestsDroppedWithTheSubroutinesStartTheStepAgainWhenAskedOnceMore) {
+  NEntity* phoenix = Build();
+  ASSERT_NE(phoenix, nullptr);
+  phoenix->GetComponent<NManaComponent>()->Mana = 1;
+  NRespawnComponent::RequestRespawn(phoenix);
+  // The world is cleared before the step ends: the request goes with it.
+  NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+  EndOfStep();
+  EXPECT_EQ(phoenix->GetComponent<NManaComponent>()->Mana, 1);
+
+  NRespawnComponent::RequestRespawn(phoenix);
+  EndOfStep();
+  EXPECT_EQ(phoenix->GetComponent<NManaComponent>()->Mana, 4);
+}

@@ -71,8 +71,11 @@ class TestGame : private detail::SavedInstances, public NBaseGame {
   NHandle GetPlayerHandle() override { return Player; }
   unsigned int GetFixedTimeSeed() override { return FixedTimeSeed; }
   NCamera* GetDefaultCameraForComponents() override { return Camera; }
+  // The game's content rule: SourcePrefix before every content name.
+  NString ResolveSource(const NString& source) override { return SourcePrefix + source; }
 
   NHandle Player;
+  NString SourcePrefix;
   unsigned int FixedTimeSeed = 0;
   NCamera* Camera = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NHandlerComponent.h"
 #include "engine/entity/NSpawnInterface.h"
+#include "engine/gameplay/NManaComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NSpawnComponent.h"
 #include "engine/logic/NLogicCore.h"
@@ -376,4 +377,14 @@ TEST_F(SpawnComponent, APlacementAdvancesTheSpawnersNamedStreamByOneNormalDraw) 
   reference->GetNormal(0.0f, 1.0f, H("Place"));
   EXPECT_EQ(spawnerEntity->GetComponent<NRNGComponent>()->GetFloat_1Exc(H("Place")),
             reference->GetFloat_1Exc(H("Place")));
+}
+
+TEST_F(SpawnComponent, TheTemplateNameGoesThroughTheGamesContentRule) {
+  folder_.Define("BigImp.ndd", {Node("Spatial"), Node("Delete"), Node("Mana")});
+  game.SourcePrefix = NString("Big");
+  NSpawnComponent* spawner = Spawner({{"Template", "Imp"}, {"MaxSpawn", "1"}});
+  spawner->DoAutonomousSpawn();
+  game.SourcePrefix = NString();
+  ASSERT_EQ(spawner->LiveCount(), 1);
+  EXPECT_NE(Child(spawner, 0)->GetComponent<NManaComponent>(), nullptr);
 }

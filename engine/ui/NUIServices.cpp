@@ -12,7 +12,17 @@
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NControllerGlyphs.h"
+#include "engine/ui/NDefaultAboutMenu.h"
+#include "engine/ui/NDefaultAccessibilityMenu.h"
+#include "engine/ui/NDefaultAudioMenu.h"
+#include "engine/ui/NDefaultBrightnessMenu.h"
+#include "engine/ui/NDefaultConfirmationMenu.h"
+#include "engine/ui/NDefaultGameOptionsMenu.h"
+#include "engine/ui/NDefaultMouseMenu.h"
+#include "engine/ui/NDefaultOptionsMenu.h"
+#include "engine/ui/NDefaultPauseMenu.h"
 #include "engine/ui/NDefaultTextEntryMenu.h"
+#include "engine/ui/NDefaultVideoMenu.h"
 #include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
@@ -87,6 +97,35 @@ void UpdateMenuInput() {
 
 NGameMenu* NewTextEntryMenu(bool allowCancel) { return new NDefaultTextEntryMenu(allowCancel); }
 
+// The engine's menus for the game object's factories.
+template <typename Menu>
+NGameMenu* New() {
+  return new Menu();
+}
+NGameMenu* NewOptionsMenu() {
+  // Set up once whole, so a derived menu's list would be asked for.
+  auto* menu = new NDefaultOptionsMenu();
+  menu->SetUpButtons();
+  return menu;
+}
+NGameMenu* NewConfirmationMenu(bool withCancel) { return new NDefaultConfirmationMenu(withCancel); }
+
+struct MenuFactory {
+  NGameMenu* (**entry)();
+  NGameMenu* (*make)();
+};
+const MenuFactory kMenuFactories[] = {
+    {&NAppServices::NewPauseMenu, &New<NDefaultPauseMenu>},
+    {&NAppServices::NewOptionsMenu, &NewOptionsMenu},
+    {&NAppServices::NewGameOptionsMenu, &New<NDefaultGameOptionsMenu>},
+    {&NAppServices::NewVideoMenu, &New<NDefaultVideoMenu>},
+    {&NAppServices::NewAudioMenu, &New<NDefaultAudioMenu>},
+    {&NAppServices::NewMouseControlsMenu, &New<NDefaultMouseMenu>},
+    {&NAppServices::NewAccessibilityMenu, &New<NDefaultAccessibilityMenu>},
+    {&NAppServices::NewBrightnessMenu, &New<NDefaultBrightnessMenu>},
+    {&NAppServices::NewAboutMenu, &New<NDefaultAboutMenu>},
+};
+
 // "uitest": a game's own text-entry menu opens without the header.
 void OpenTextEntryMenu(NGameMenu* menu, const char* header) {
   if (!menu) return;
@@ -107,6 +146,9 @@ class MenuLayer : public NMenuLayerInterface {
   float GetOpacityForBackdrop() override {
     return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f;
   }
+  NColor8 GetMenuColor() override {
+    return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
+  }
 };
 
 MenuLayer& TheMenuLayer() {
@@ -115,9 +157,7 @@ MenuLayer& TheMenuLayer() {
 }
 
 float TitleSlideOffset() { return TheMenuLayer().GetSlideOffset(); }
-NColor8 TitleMenuColor() {
-  return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
-}
+NColor8 TitleMenuColor() { return TheMenuLayer().GetMenuColor(); }
 void TitleYOffset(float& offset) {
   if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideTitleYOffset(offset);
 }
@@ -130,6 +170,8 @@ void DestroyMenus() {
   ClearIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
   ClearIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
   ClearIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
+  for (const MenuFactory& f : kMenuFactories) ClearIfOurs(*f.entry, f.make);
+  ClearIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
   ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
@@ -160,6 +202,8 @@ void NUIServices::Install() {
   NAppServices::PrepareMenusForShutdown = &PrepareMenusForShutdown;
   NAppServices::UpdateMenuInput = &UpdateMenuInput;
   NAppServices::NewTextEntryMenu = &NewTextEntryMenu;
+  for (const MenuFactory& f : kMenuFactories) *f.entry = f.make;
+  NAppServices::NewConfirmationMenu = &NewConfirmationMenu;
   NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;

@@ -1,0 +1,62 @@
+#pragma once
+// What the engine's menus share while they build themselves: texts from the
+// string file "Menus", widgets placed in the game's menu font, the spinner
+// text, the settings menus' wide centred panel, and the calibration picture's
+// quad with its frame. Used only inside this folder.
+
+#include "engine/core/NHashedString.h"
+#include "engine/core/NString.h"
+#include "engine/ui/NMenuButton.h"
+
+class NBaseGame;
+class NFont;
+class NGameMenu;
+class NMenuUnderlay;
+class NMesh;
+
+namespace menu_build {
+
+// The text of (section, key) in "Menus".
+NString MenuText(const char* section, const char* key);
+// The game's menu font; null without a game.
+NFont* MenuFont();
+// The game object, when there is one.
+NBaseGame* Game();
+
+// Font, scale, text, then the place, so the box is measured once it is known.
+template <typename Widget>
+Widget* Place(Widget* widget, const NString& text, EPinLocation pin, float x, float y, float scale) {
+  widget->SetFont(MenuFont());
+  widget->SetScale(scale);
+  widget->SetText(text);
+  widget->SetLocation(pin, x, y);
+  return widget;
+}
+
+// Asks the game's confirmation menu (with or without Cancel) the question
+// for the menu asking, with its callbacks, and opens it. A game's
+// confirmation that is no default confirmation cannot be told the question:
+// it is dropped (logged) and nothing opens.
+void AskConfirmation(bool withCancel, const NString& question, NGameMenu* asker, void (*onAccept)(NGameMenu*),
+                     void (*onReject)(NGameMenu*));
+
+// "< name: value >"; built by joining, so texts with inline pictures stay whole.
+NString SpinnerText(const NString& name, const NString& value);
+
+// The settings menus' panel: centred on x 512 (its y kept), widened by how
+// far it was off centre, and never narrower than 960.
+void CentreWide(NMenuUnderlay* underlay);
+
+// The calibration picture: a clip-space quad (-1 to 1) with a new default
+// calibration material that the quad owns, hidden, in the game's title-screen
+// render group. Null without a renderer.
+NMesh* NewCalibrationQuad();
+// Takes the quad out of its group and frees its material, buffers and itself.
+void DeleteCalibrationQuad(NMesh*& quad);
+// Shows or hides it (null: nothing).
+void ShowCalibrationQuad(NMesh* quad, bool visible);
+// The panel framing the picture, added to the menu: centred at
+// (512, 384 - 384 offset), 768 scale ratio + 160 wide and 768 scale + 128 high.
+NMenuUnderlay* AddCalibrationFrame(NGameMenu& menu, NMesh* quad);
+
+}  // namespace menu_build

@@ -7,10 +7,13 @@
 // new sub-palette every second, the default title picture over it, and a chime
 // plays through the audio device at start. A line of HUD text names the key
 // (or pad button) of "General" "Pause" (Escape, a pad's Start), which opens
-// a small menu: the arrow keys or the pad move through it, Return accepts,
-// Escape leaves; it resumes the game, hides and shows the picture, runs the
-// console command "uitest" (the engine's widget test menu: a text field, a
-// "FOV" slider row and a free slider; Accept leaves it), or quits.
+// the engine's pause menu: the arrow keys or the pad move through it, Return
+// accepts, Escape goes back. Resume returns to play; Options leads to the
+// engine's settings menus (video with resolution, window mode and vertical
+// sync, brightness and colour filters with the calibration picture, audio
+// volumes, the about screen); Title asks, then resets the game, which keeps
+// the creature, a persistent entity. The title picture makes way while a
+// menu is open.
 // The back-quote key opens the in-game console over it all, which runs the
 // engine's console commands as they are typed ("version", "listconfig", "uitest" ...).
 
@@ -40,9 +43,6 @@
 #include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NRendererServices.h"
-#include "engine/ui/NGameMenu.h"
-#include "engine/ui/NMenuButton.h"
-#include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NUIServices.h"
 
 namespace {
@@ -83,30 +83,13 @@ void UploadDemoAtlas() {
   NSpriteComponent::UploadSubPalAtlas(root, atlas);
 }
 
-class DemoGame;
-
-// The pause menu: a heading and three buttons in the engine's menu font,
-// inside an underlay. The texts are the demo's own.
-class DemoMenu : public NGameMenu {
- public:
-  explicit DemoMenu(DemoGame& owner);
-  void Handle(const EMenuMessage& message, void* parameter) override;
-  // The first menu fades the backdrop in, the last one out.
-  bool CanFadeBackgroundIn() override { return true; }
-  bool CanFadeBackgroundOut() override { return true; }
-
- private:
-  NMenuButton* Add(NMenuButton* widget, const char* name, const char* text, float y, float scale);
-  NString PictureText() const;
-  DemoGame& game;
-};
-
 class DemoGame : public NBaseGame {
  public:
-  NGameMenu* GetPauseMenu() override { return new DemoMenu(*this); }
-  bool TitleShown() const { return titleQuad && titleQuad->visible; }
-  void ToggleTitle() {
-    if (titleQuad) titleQuad->visible = !titleQuad->visible;
+  // The menus pause the game: the title picture makes way for them (the
+  // calibration picture stands where it does).
+  void OnPauseGame(bool pause) override {
+    NBaseGame::OnPauseGame(pause);
+    if (titleQuad) titleQuad->visible = !pause;
   }
 
   NRenderable* GetSpriteRenderableTemplate() override { return spriteQuad.get(); }
@@ -220,48 +203,6 @@ class DemoGame : public NBaseGame {
   NString hudText;
   NString hudPads;
 };
-
-DemoMenu::DemoMenu(DemoGame& owner) : game(owner) {
-  // Below the title picture; scales of n / 7 draw the 8-pixel font in whole
-  // pixels of n units.
-  Add(new NMenuLabel(), "Heading", "Paused", 440, 6.0f / 7.0f);
-  Add(new NMenuButton(), "Resume", "Resume", 520, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Picture", PictureText().text, 570, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Widgets", "Widget test", 620, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Quit", "Quit", 670, 5.0f / 7.0f);
-  Select(1);
-  AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
-}
-
-NMenuButton* DemoMenu::Add(NMenuButton* widget, const char* name, const char* text, float y, float scale) {
-  widget->SetFont(game.GetDefaultMenuFont());
-  widget->SetScale(scale);
-  widget->SetText(NString(text));
-  widget->SetLocation(Pin_Center, 512, y);
-  widget->Name = NHashedString(name);
-  AddButton(widget);
-  return widget;
-}
-
-NString DemoMenu::PictureText() const {
-  return NString(game.TitleShown() ? "Hide the picture" : "Show the picture");
-}
-
-void DemoMenu::Handle(const EMenuMessage& message, void* parameter) {
-  NGameMenu::Handle(message, parameter);
-  NMenuButton* chosen = Selected();
-  if (message != MenuMsg_Accept || !chosen) return;
-  if (chosen->Name == NHashedString("Resume")) {
-    NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
-  } else if (chosen->Name == NHashedString("Picture")) {
-    game.ToggleTitle();
-    chosen->SetText(PictureText());
-  } else if (chosen->Name == NHashedString("Widgets")) {
-    game.consoleCommand("uitest");
-  } else if (chosen->Name == NHashedString("Quit")) {
-    game.QuitGame();
-  }
-}
 
 }  // namespace
 

@@ -85,6 +85,10 @@ struct NAppServices {
   static NGameMenu* (*NewBrightnessMenu)();
   static NGameMenu* (*NewAboutMenu)();
   static NGameMenu* (*NewConfirmationMenu)(bool withCancel);
+  static NGameMenu* (*NewTopLevelControlsMenu)();
+  static NGameMenu* (*NewControlGroupsMenu)();
+  static NGameMenu* (*NewJoysticksMenu)();
+  static NGameMenu* (*NewControlBindingsMenu)(NHashedString group, NHashedString control);
   // Plays a loaded sound once by name (menus' accept sound).
   static void (*PlaySound)(NHashedString name);
 

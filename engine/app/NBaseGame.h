@@ -228,9 +228,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // while the menus folder supplies none.
   virtual NGameMenu* GetTitleScreenMenu(bool) { return nullptr; }
   virtual NGameMenu* GetPauseMenu();
-  virtual NGameMenu* GetTopLevelControlsMenu() { return nullptr; }
-  virtual NGameMenu* GetControlGroupsMenu() { return nullptr; }
-  virtual NGameMenu* GetJoysticksMenu() { return nullptr; }
+  virtual NGameMenu* GetTopLevelControlsMenu();
+  virtual NGameMenu* GetControlGroupsMenu();
+  virtual NGameMenu* GetJoysticksMenu();
   virtual NGameMenu* GetMouseControlsMenu();
   // The options menu with its buttons set up.
   virtual NGameMenu* GetOptionsMenu();
@@ -243,9 +243,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NGameMenu* GetAccessibilityMenu();
   // Yes and No, and Cancel when asked for.
   virtual NGameMenu* GetConfirmationMenu(bool withCancel);
-  virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) {
-    return nullptr;
-  }
+  // The capture menu that rebinds one control of a group.
+  virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
   virtual NGameMenu* GetTextEntryMenu(bool allowCancel);
   virtual bool AllowConsoleInDemoMode() { return false; }
 

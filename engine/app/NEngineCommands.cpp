@@ -646,6 +646,13 @@ NGameMenu* NBaseGame::GetBrightnessMenu() { return Made(NAppServices::NewBrightn
 NGameMenu* NBaseGame::GetAudioMenu() { return Made(NAppServices::NewAudioMenu); }
 NGameMenu* NBaseGame::GetGameOptionsMenu() { return Made(NAppServices::NewGameOptionsMenu); }
 NGameMenu* NBaseGame::GetAccessibilityMenu() { return Made(NAppServices::NewAccessibilityMenu); }
+NGameMenu* NBaseGame::GetTopLevelControlsMenu() { return Made(NAppServices::NewTopLevelControlsMenu); }
+NGameMenu* NBaseGame::GetControlGroupsMenu() { return Made(NAppServices::NewControlGroupsMenu); }
+NGameMenu* NBaseGame::GetJoysticksMenu() { return Made(NAppServices::NewJoysticksMenu); }
+
+NGameMenu* NBaseGame::GetControlBindingsMenu(NHashedString group, NHashedString control) {
+  return NAppServices::NewControlBindingsMenu ? NAppServices::NewControlBindingsMenu(group, control) : nullptr;
+}
 
 NGameMenu* NBaseGame::GetConfirmationMenu(bool withCancel) {
   return NAppServices::NewConfirmationMenu ? NAppServices::NewConfirmationMenu(withCancel) : nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/input/NControlConfig.h"
 #include "engine/present2d/NDefaultCalibrationMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
@@ -44,6 +45,30 @@ void AskConfirmation(bool withCancel, const NString& question, NGameMenu* asker,
   confirmation->AcceptCallback = onAccept;
   confirmation->RejectCallback = onReject;
   NMenuMgr::GetInstance()->OpenMenu(confirmation, MenuNav_Forward);
+}
+
+void RestartInput() {
+  NBaseGame* game = Game();
+  if (!game) return;
+  game->InputDeinit();
+  game->InputInit();
+}
+
+namespace {
+NHashedString ControlsFile(NHashedString group) {
+  static const NHashedString engineControls("EngineControls"), controls("Controls");
+  // A group that is not registered has no per-frame flag to read.
+  const NControlGroup* g = NControlConfig::GetInstance()->GetGroup(group);
+  return g && g->perFrame ? engineControls : controls;
+}
+}  // namespace
+
+NString GroupDisplayName(NHashedString group) {
+  return NLocMgr::GetInstance()->GetString(ControlsFile(group), gNullStr, group);
+}
+
+NString ControlDisplayName(NHashedString group, NHashedString control) {
+  return NLocMgr::GetInstance()->GetString(ControlsFile(group), group, control);
 }
 
 NString SpinnerText(const NString& name, const NString& value) {

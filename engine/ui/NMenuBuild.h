@@ -40,6 +40,18 @@ Widget* Place(Widget* widget, const NString& text, EPinLocation pin, float x, fl
 void AskConfirmation(bool withCancel, const NString& question, NGameMenu* asker, void (*onAccept)(NGameMenu*),
                      void (*onReject)(NGameMenu*));
 
+// Rebuilds the input handler and lists the attached devices again (the
+// game's InputDeinit, then InputInit). The old handler is gone afterwards:
+// no caller may hold it across this call.
+void RestartInput();
+
+// A control group's or a control's display name: from "EngineControls" for
+// the groups ticked once per frame (the engine's own), else from the game's
+// "Controls"; a group without a section, a control under its group's name.
+// A group that is not registered reads from "Controls".
+NString GroupDisplayName(NHashedString group);
+NString ControlDisplayName(NHashedString group, NHashedString control);
+
 // "< name: value >"; built by joining, so texts with inline pictures stay whole.
 NString SpinnerText(const NString& name, const NString& value);
 

@@ -15,9 +15,13 @@
 #include "engine/ui/NDefaultAboutMenu.h"
 #include "engine/ui/NDefaultAccessibilityMenu.h"
 #include "engine/ui/NDefaultAudioMenu.h"
+#include "engine/ui/NDefaultBindingMenu.h"
 #include "engine/ui/NDefaultBrightnessMenu.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
+#include "engine/ui/NDefaultControlGroupsMenu.h"
+#include "engine/ui/NDefaultControlsTopMenu.h"
 #include "engine/ui/NDefaultGameOptionsMenu.h"
+#include "engine/ui/NDefaultJoysticksMenu.h"
 #include "engine/ui/NDefaultMouseMenu.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NDefaultPauseMenu.h"
@@ -109,6 +113,9 @@ NGameMenu* NewOptionsMenu() {
   return menu;
 }
 NGameMenu* NewConfirmationMenu(bool withCancel) { return new NDefaultConfirmationMenu(withCancel); }
+NGameMenu* NewControlBindingsMenu(NHashedString group, NHashedString control) {
+  return new NDefaultBindingMenu(group, control);
+}
 
 struct MenuFactory {
   NGameMenu* (**entry)();
@@ -124,6 +131,9 @@ const MenuFactory kMenuFactories[] = {
     {&NAppServices::NewAccessibilityMenu, &New<NDefaultAccessibilityMenu>},
     {&NAppServices::NewBrightnessMenu, &New<NDefaultBrightnessMenu>},
     {&NAppServices::NewAboutMenu, &New<NDefaultAboutMenu>},
+    {&NAppServices::NewTopLevelControlsMenu, &New<NDefaultControlsTopMenu>},
+    {&NAppServices::NewControlGroupsMenu, &New<NDefaultControlGroupsMenu>},
+    {&NAppServices::NewJoysticksMenu, &New<NDefaultJoysticksMenu>},
 };
 
 // "uitest": a game's own text-entry menu opens without the header.
@@ -172,6 +182,7 @@ void DestroyMenus() {
   ClearIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
   for (const MenuFactory& f : kMenuFactories) ClearIfOurs(*f.entry, f.make);
   ClearIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
+  ClearIfOurs(NAppServices::NewControlBindingsMenu, &NewControlBindingsMenu);
   ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
@@ -204,6 +215,7 @@ void NUIServices::Install() {
   NAppServices::NewTextEntryMenu = &NewTextEntryMenu;
   for (const MenuFactory& f : kMenuFactories) *f.entry = f.make;
   NAppServices::NewConfirmationMenu = &NewConfirmationMenu;
+  NAppServices::NewControlBindingsMenu = &NewControlBindingsMenu;
   NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;

@@ -12,6 +12,7 @@
 #include "engine/ui/NDefaultAboutMenu.h"
 #include "engine/ui/NDefaultAccessibilityMenu.h"
 #include "engine/ui/NDefaultAudioMenu.h"
+#include "engine/ui/NDefaultControlsTopMenu.h"
 #include "engine/ui/NDefaultGameOptionsMenu.h"
 #include "engine/ui/NDefaultVideoMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
@@ -70,7 +71,8 @@ TEST_F(OptionsMenuTest, EachEntryOpensAFreshMenuFromItsFactory) {
                          {"Video", typeid(NDefaultVideoMenu)},
                          {"Audio", typeid(NDefaultAudioMenu)},
                          {"About", typeid(NDefaultAboutMenu)},
-                         {"Accessibility", typeid(NDefaultAccessibilityMenu)}};
+                         {"Accessibility", typeid(NDefaultAccessibilityMenu)},
+                         {"Controls", typeid(NDefaultControlsTopMenu)}};
   NDefaultOptionsMenu* menu = MakeOptions();
   Open(menu);
   for (const Case& c : kCases) {
@@ -90,7 +92,7 @@ TEST_F(OptionsMenuTest, EachEntryOpensAFreshMenuFromItsFactory) {
     }
   }
   // Entries whose menus the engine does not supply yet open nothing.
-  for (const char* name : {"Controls", "Language"}) {
+  for (const char* name : {"Language"}) {
     EXPECT_TRUE(menu->HandleSubMenu(H(name)));
     Settle();
     EXPECT_EQ(Mgr()->TopMenu(), menu);

@@ -11,7 +11,7 @@
 // accepts, Escape goes back. Resume returns to play; Options leads to the
 // engine's settings menus (video with resolution, window mode and vertical
 // sync, brightness and colour filters with the calibration picture, audio
-// volumes, the about screen); Title asks, then resets the game, which keeps
+// volumes, control bindings, mouse speed and joysticks, the about screen); Title asks, then resets the game, which keeps
 // the creature, a persistent entity. The title picture makes way while a
 // menu is open.
 // The back-quote key opens the in-game console over it all, which runs the

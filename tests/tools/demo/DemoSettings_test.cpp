@@ -7,6 +7,11 @@
 // colour-filter menu stores its strength and type. Every menu is drawn:
 // each of its texts is read back from the window.
 //
+// A second run goes pause, options, controls: a key pressed in the capture
+// menu rebinds the console's control and the list shows it, a virtual
+// joystick attached before the joysticks menu opens is listed and chosen,
+// and the bindings file written at exit holds the new key.
+//
 // With TROV_SCREENSHOT_DIR set, each menu's frame is also written there as a
 // BMP named after the menu.
 
@@ -27,10 +32,17 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NEngineControls.h"
+#include "engine/input/NInputHandler.h"
 #include "engine/ui/NDefaultAccessibilityMenu.h"
 #include "engine/ui/NDefaultAudioMenu.h"
+#include "engine/ui/NDefaultBindingMenu.h"
 #include "engine/ui/NDefaultBrightnessMenu.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
+#include "engine/ui/NDefaultControlGroupsMenu.h"
+#include "engine/ui/NDefaultControlsTopMenu.h"
+#include "engine/ui/NDefaultJoysticksMenu.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NDefaultPauseMenu.h"
 #include "engine/ui/NDefaultVideoMenu.h"
@@ -299,4 +311,102 @@ TEST_F(DemoSettings, PauseLeadsThroughTheSettingsMenusWhichStoreAndApplyTheirCho
   for (int i = 0; i < 4; ++i) Tap(XK_Escape);
   EXPECT_TRUE(NMenuMgr::Instance->Empty());
   EXPECT_FALSE(game->GamePaused());
+}
+
+TEST_F(DemoSettings, TheInputMenusRebindAControlAndChooseAJoystick) {
+  // Pause, Options, then Controls (the fourth entry).
+  Tap(XK_Escape);
+  Tap(XK_Down);
+  Tap(XK_Return);
+  ASSERT_TRUE(Top<NDefaultOptionsMenu>());
+  for (int i = 0; i < 3; ++i) Tap(XK_Down);
+  Tap(XK_Return);
+  ASSERT_TRUE(Top<NDefaultControlsTopMenu>());
+  ExpectDrawn("controls");
+
+  // Bindings: up from Back through the groups to "Utility", shown; right to
+  // its one control, whose capture menu takes the next key.
+  Tap(XK_Return);
+  NDefaultControlGroupsMenu* groups = Top<NDefaultControlGroupsMenu>();
+  ASSERT_TRUE(groups);
+  ExpectDrawn("control-groups");
+  Tap(XK_Up);
+  Tap(XK_Up);
+  Tap(XK_Return);
+  ASSERT_EQ(NControlConfig::GetInstance()->GetGroupName(groups->ShownGroupIndex), H("Utility"));
+  Tap(XK_Right);
+  ASSERT_EQ(groups->SelectedIndex, groups->FirstControlIndex);
+  Tap(XK_Return);
+  ASSERT_TRUE(Top<NDefaultBindingMenu>());
+  ExpectDrawn("binding");
+  // Return, which chose the control, was not taken while it was held.
+  Tap(XK_f);
+  ASSERT_EQ(Top<NGameMenu>(), groups);
+  const NMenuButton* row = groups->Buttons[unsigned(groups->FirstControlIndex)];
+  const std::string line(row->Caption.text, size_t(row->Caption.length));
+  EXPECT_EQ(line, "Open console: `, Lang 5, F");
+  ExpectDrawn("control-groups-rebound");
+
+  // Back to the controls menu; a joystick arrives; Joysticks lists it.
+  Tap(XK_Escape);
+  ASSERT_TRUE(Top<NDefaultControlsTopMenu>());
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+  desc.naxes = 2;
+  desc.nbuttons = 4;
+  desc.vendor_id = 0x1234;
+  desc.product_id = 0x5678;
+  desc.name = "Virtual Stick";
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  Tap(XK_Down);
+  Tap(XK_Down);
+  Tap(XK_Return);
+  NDefaultJoysticksMenu* joysticks = Top<NDefaultJoysticksMenu>();
+  ASSERT_TRUE(joysticks);
+  ExpectDrawn("joysticks");
+  // The rows from the top: the device (chosen by preference at the input
+  // restart), None; Back is selected below them. Choose None, then the device.
+  const int rows = int(joysticks->Devices.size());
+  ASSERT_GE(rows, 1);
+  int stick = -1;
+  for (int i = 0; i < rows; ++i)
+    if (joysticks->Devices[unsigned(i)].name == H("Virtual Stick")) stick = i + 2;
+  ASSERT_GE(stick, 2);
+  for (int i = joysticks->SelectedIndex; i != rows + 2; i = joysticks->SelectedIndex) {
+    const int before = i;
+    Tap(XK_Up);
+    ASSERT_NE(joysticks->SelectedIndex, before) << "the selection does not reach None";
+  }
+  Tap(XK_Return);
+  EXPECT_EQ(NInputHandler::GetInstance()->selectedIndex, -1);
+  EXPECT_FALSE(NInputHandler::sJoystick);
+  while (joysticks->SelectedIndex > stick) Tap(XK_Up);
+  Tap(XK_Return);
+  EXPECT_TRUE(NInputHandler::sJoystick);
+  EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_String(H("Input"), H("Controller")), H("12345678_ff"));
+  const NMenuButton* chosen = joysticks->Buttons[unsigned(stick)];
+  EXPECT_EQ(std::string(chosen->Caption.text, size_t(chosen->Caption.length)), "> Virtual Stick");
+
+  // Out of the menus and out of the game: the bindings file has the key.
+  for (int i = 0; i < 4; ++i) Tap(XK_Escape);
+  EXPECT_TRUE(NMenuMgr::Instance->Empty());
+  game->QuitGame();
+  game->deinit();
+  delete game;
+  game = nullptr;
+  NCore::Instance = nullptr;
+  SDL_JoystickDetachVirtual(device);
+  NControlConfig saved;
+  NEngineControls::CreateControls(saved);
+  const std::string path = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/ControlBindings.bnd";
+  ASSERT_TRUE(saved.LoadControlFile(path.c_str()));
+  const NInputControl* console = saved.GetControl(H("Utility"), H("OpenConsole"));
+  ASSERT_TRUE(console);
+  ASSERT_EQ(console->inputs.size(), 3u);
+  EXPECT_EQ(console->inputs[2].kind, InputKind_Button);
+  EXPECT_EQ(console->inputs[2].code, ButtonCode_Key);
+  EXPECT_EQ(console->inputs[2].Index(), 9);
 }

@@ -46,6 +46,8 @@ NGameMenu* (*NAppServices::NewTopLevelControlsMenu)() = nullptr;
 NGameMenu* (*NAppServices::NewControlGroupsMenu)() = nullptr;
 NGameMenu* (*NAppServices::NewJoysticksMenu)() = nullptr;
 NGameMenu* (*NAppServices::NewControlBindingsMenu)(NHashedString, NHashedString) = nullptr;
+NGameMenu* (*NAppServices::NewTitleScreenMenu)(bool) = nullptr;
+NGameMenu* (*NAppServices::NewLanguageMenu)() = nullptr;
 void (*NAppServices::PlaySound)(NHashedString) = nullptr;
 bool (*NAppServices::ConsoleIsOpen)() = nullptr;
 void (*NAppServices::ConsoleLog)(const char*) = nullptr;
@@ -107,6 +109,8 @@ void NAppServices::Reset() {
   NewControlGroupsMenu = nullptr;
   NewJoysticksMenu = nullptr;
   NewControlBindingsMenu = nullptr;
+  NewTitleScreenMenu = nullptr;
+  NewLanguageMenu = nullptr;
   PlaySound = nullptr;
   ConsoleIsOpen = nullptr;
   ConsoleLog = nullptr;

@@ -89,6 +89,8 @@ struct NAppServices {
   static NGameMenu* (*NewControlGroupsMenu)();
   static NGameMenu* (*NewJoysticksMenu)();
   static NGameMenu* (*NewControlBindingsMenu)(NHashedString group, NHashedString control);
+  static NGameMenu* (*NewTitleScreenMenu)(bool flag);
+  static NGameMenu* (*NewLanguageMenu)();
   // Plays a loaded sound once by name (menus' accept sound).
   static void (*PlaySound)(NHashedString name);
 

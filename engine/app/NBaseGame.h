@@ -226,7 +226,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // ---- Menu factories (the menus folder supplies the engine's menus) ----
   // Each makes a new menu for the caller to hand to the menu manager; null
   // while the menus folder supplies none.
-  virtual NGameMenu* GetTitleScreenMenu(bool) { return nullptr; }
+  virtual NGameMenu* GetTitleScreenMenu(bool flag);
   virtual NGameMenu* GetPauseMenu();
   virtual NGameMenu* GetTopLevelControlsMenu();
   virtual NGameMenu* GetControlGroupsMenu();
@@ -235,7 +235,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // The options menu with its buttons set up.
   virtual NGameMenu* GetOptionsMenu();
   virtual NGameMenu* GetAboutMenu();
-  virtual NGameMenu* GetLanguageMenu() { return nullptr; }
+  virtual NGameMenu* GetLanguageMenu();
   virtual NGameMenu* GetVideoMenu();
   virtual NGameMenu* GetBrightnessMenu();
   virtual NGameMenu* GetAudioMenu();

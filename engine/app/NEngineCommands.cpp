@@ -649,6 +649,11 @@ NGameMenu* NBaseGame::GetAccessibilityMenu() { return Made(NAppServices::NewAcce
 NGameMenu* NBaseGame::GetTopLevelControlsMenu() { return Made(NAppServices::NewTopLevelControlsMenu); }
 NGameMenu* NBaseGame::GetControlGroupsMenu() { return Made(NAppServices::NewControlGroupsMenu); }
 NGameMenu* NBaseGame::GetJoysticksMenu() { return Made(NAppServices::NewJoysticksMenu); }
+NGameMenu* NBaseGame::GetLanguageMenu() { return Made(NAppServices::NewLanguageMenu); }
+
+NGameMenu* NBaseGame::GetTitleScreenMenu(bool flag) {
+  return NAppServices::NewTitleScreenMenu ? NAppServices::NewTitleScreenMenu(flag) : nullptr;
+}
 
 NGameMenu* NBaseGame::GetControlBindingsMenu(NHashedString group, NHashedString control) {
   return NAppServices::NewControlBindingsMenu ? NAppServices::NewControlBindingsMenu(group, control) : nullptr;

@@ -45,7 +45,7 @@ NDefaultAccessibilityMenu::NDefaultAccessibilityMenu() {
   menu_build::AddCalibrationFrame(*this, CalibrationQuad);
 }
 
-NDefaultAccessibilityMenu::~NDefaultAccessibilityMenu() { menu_build::DeleteCalibrationQuad(CalibrationQuad); }
+NDefaultAccessibilityMenu::~NDefaultAccessibilityMenu() { menu_build::DeletePictureQuad(CalibrationQuad); }
 
 NString NDefaultAccessibilityMenu::ModeText() const {
   char key[24];
@@ -72,11 +72,11 @@ void NDefaultAccessibilityMenu::Handle(const EMenuMessage& message, void* parame
       break;
     case MenuMsg_Opened:
     case MenuMsg_Uncovered:
-      menu_build::ShowCalibrationQuad(CalibrationQuad, true);
+      menu_build::ShowPictureQuad(CalibrationQuad, true);
       break;
     case MenuMsg_Closing:
     case MenuMsg_Covered:
-      menu_build::ShowCalibrationQuad(CalibrationQuad, false);
+      menu_build::ShowPictureQuad(CalibrationQuad, false);
       break;
     default:
       break;

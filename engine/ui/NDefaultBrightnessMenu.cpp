@@ -16,7 +16,7 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() {
   menu_build::AddCalibrationFrame(*this, CalibrationQuad);
 }
 
-NDefaultBrightnessMenu::~NDefaultBrightnessMenu() { menu_build::DeleteCalibrationQuad(CalibrationQuad); }
+NDefaultBrightnessMenu::~NDefaultBrightnessMenu() { menu_build::DeletePictureQuad(CalibrationQuad); }
 
 void NDefaultBrightnessMenu::Handle(const EMenuMessage& message, void* parameter) {
   NGameMenu::Handle(message, parameter);
@@ -26,11 +26,11 @@ void NDefaultBrightnessMenu::Handle(const EMenuMessage& message, void* parameter
       break;
     case MenuMsg_Opened:
     case MenuMsg_Uncovered:
-      menu_build::ShowCalibrationQuad(CalibrationQuad, true);
+      menu_build::ShowPictureQuad(CalibrationQuad, true);
       break;
     case MenuMsg_Closing:
     case MenuMsg_Covered:
-      menu_build::ShowCalibrationQuad(CalibrationQuad, false);
+      menu_build::ShowPictureQuad(CalibrationQuad, false);
       break;
     default:
       break;

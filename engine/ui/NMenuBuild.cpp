@@ -84,9 +84,14 @@ void CentreWide(NMenuUnderlay* underlay) {
   underlay->SetDimensions(width, underlay->Bounds.height);
 }
 
-NMesh* NewCalibrationQuad() {
+NMesh* NewCalibrationQuad() { return NRenderer::Instance ? NewPictureQuad(new NDefaultCalibrationMaterial()) : nullptr; }
+
+NMesh* NewPictureQuad(NMaterial* material) {
   NRenderer* r = NRenderer::Instance;
-  if (!r) return nullptr;
+  if (!r) {
+    delete material;
+    return nullptr;
+  }
   NMeshData data;
   data.vertexCount = 4;
   data.AddStream(StreamUsage_Position, std::vector<NVec3>{{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}});
@@ -94,7 +99,7 @@ NMesh* NewCalibrationQuad() {
   data.indices = {0, 2, 1, 1, 2, 3};
   NMesh* quad = new NMesh();
   quad->CreateBuffers(data);
-  quad->material = new NDefaultCalibrationMaterial();
+  quad->material = material;
   quad->visible = false;
   NBaseGame* game = Game();
   r->AddRenderableToRenderGroup(
@@ -102,7 +107,7 @@ NMesh* NewCalibrationQuad() {
   return quad;
 }
 
-void DeleteCalibrationQuad(NMesh*& quad) {
+void DeletePictureQuad(NMesh*& quad) {
   if (!quad) return;
   if (NRenderer* r = NRenderer::Instance) {
     NBaseGame* game = Game();
@@ -116,7 +121,7 @@ void DeleteCalibrationQuad(NMesh*& quad) {
   quad = nullptr;
 }
 
-void ShowCalibrationQuad(NMesh* quad, bool visible) {
+void ShowPictureQuad(NMesh* quad, bool visible) {
   if (quad) quad->visible = visible;
 }
 

@@ -12,6 +12,7 @@ class NBaseGame;
 class NFont;
 class NGameMenu;
 class NMenuUnderlay;
+class NMaterial;
 class NMesh;
 
 namespace menu_build {
@@ -59,14 +60,16 @@ NString SpinnerText(const NString& name, const NString& value);
 // far it was off centre, and never narrower than 960.
 void CentreWide(NMenuUnderlay* underlay);
 
-// The calibration picture: a clip-space quad (-1 to 1) with a new default
-// calibration material that the quad owns, hidden, in the game's title-screen
-// render group. Null without a renderer.
+// A picture on a clip-space quad (-1 to 1, texture v down), hidden, in the
+// game's title-screen render group; the quad owns the material. Null (and
+// the material freed) without a renderer.
+NMesh* NewPictureQuad(NMaterial* material);
+// The calibration picture: such a quad with a new default calibration material.
 NMesh* NewCalibrationQuad();
 // Takes the quad out of its group and frees its material, buffers and itself.
-void DeleteCalibrationQuad(NMesh*& quad);
+void DeletePictureQuad(NMesh*& quad);
 // Shows or hides it (null: nothing).
-void ShowCalibrationQuad(NMesh* quad, bool visible);
+void ShowPictureQuad(NMesh* quad, bool visible);
 // The panel framing the picture, added to the menu: centred at
 // (512, 384 - 384 offset), 768 scale ratio + 160 wide and 768 scale + 128 high.
 NMenuUnderlay* AddCalibrationFrame(NGameMenu& menu, NMesh* quad);

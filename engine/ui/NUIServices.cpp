@@ -22,10 +22,12 @@
 #include "engine/ui/NDefaultControlsTopMenu.h"
 #include "engine/ui/NDefaultGameOptionsMenu.h"
 #include "engine/ui/NDefaultJoysticksMenu.h"
+#include "engine/ui/NDefaultLanguageMenu.h"
 #include "engine/ui/NDefaultMouseMenu.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NDefaultPauseMenu.h"
 #include "engine/ui/NDefaultTextEntryMenu.h"
+#include "engine/ui/NDefaultTitleScreenMenu.h"
 #include "engine/ui/NDefaultVideoMenu.h"
 #include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
@@ -116,6 +118,7 @@ NGameMenu* NewConfirmationMenu(bool withCancel) { return new NDefaultConfirmatio
 NGameMenu* NewControlBindingsMenu(NHashedString group, NHashedString control) {
   return new NDefaultBindingMenu(group, control);
 }
+NGameMenu* NewTitleScreenMenu(bool flag) { return new NDefaultTitleScreenMenu(flag); }
 
 struct MenuFactory {
   NGameMenu* (**entry)();
@@ -134,6 +137,7 @@ const MenuFactory kMenuFactories[] = {
     {&NAppServices::NewTopLevelControlsMenu, &New<NDefaultControlsTopMenu>},
     {&NAppServices::NewControlGroupsMenu, &New<NDefaultControlGroupsMenu>},
     {&NAppServices::NewJoysticksMenu, &New<NDefaultJoysticksMenu>},
+    {&NAppServices::NewLanguageMenu, &New<NDefaultLanguageMenu>},
 };
 
 // "uitest": a game's own text-entry menu opens without the header.
@@ -183,6 +187,7 @@ void DestroyMenus() {
   for (const MenuFactory& f : kMenuFactories) ClearIfOurs(*f.entry, f.make);
   ClearIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
   ClearIfOurs(NAppServices::NewControlBindingsMenu, &NewControlBindingsMenu);
+  ClearIfOurs(NAppServices::NewTitleScreenMenu, &NewTitleScreenMenu);
   ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
@@ -216,6 +221,7 @@ void NUIServices::Install() {
   for (const MenuFactory& f : kMenuFactories) *f.entry = f.make;
   NAppServices::NewConfirmationMenu = &NewConfirmationMenu;
   NAppServices::NewControlBindingsMenu = &NewControlBindingsMenu;
+  NAppServices::NewTitleScreenMenu = &NewTitleScreenMenu;
   NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;

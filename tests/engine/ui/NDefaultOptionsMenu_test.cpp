@@ -14,6 +14,7 @@
 #include "engine/ui/NDefaultAudioMenu.h"
 #include "engine/ui/NDefaultControlsTopMenu.h"
 #include "engine/ui/NDefaultGameOptionsMenu.h"
+#include "engine/ui/NDefaultLanguageMenu.h"
 #include "engine/ui/NDefaultVideoMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
@@ -72,7 +73,8 @@ TEST_F(OptionsMenuTest, EachEntryOpensAFreshMenuFromItsFactory) {
                          {"Audio", typeid(NDefaultAudioMenu)},
                          {"About", typeid(NDefaultAboutMenu)},
                          {"Accessibility", typeid(NDefaultAccessibilityMenu)},
-                         {"Controls", typeid(NDefaultControlsTopMenu)}};
+                         {"Controls", typeid(NDefaultControlsTopMenu)},
+                         {"Language", typeid(NDefaultLanguageMenu)}};
   NDefaultOptionsMenu* menu = MakeOptions();
   Open(menu);
   for (const Case& c : kCases) {
@@ -90,12 +92,6 @@ TEST_F(OptionsMenuTest, EachEntryOpensAFreshMenuFromItsFactory) {
       Settle();
       ASSERT_EQ(Mgr()->TopMenu(), menu);
     }
-  }
-  // Entries whose menus the engine does not supply yet open nothing.
-  for (const char* name : {"Language"}) {
-    EXPECT_TRUE(menu->HandleSubMenu(H(name)));
-    Settle();
-    EXPECT_EQ(Mgr()->TopMenu(), menu);
   }
 }
 

@@ -2,18 +2,21 @@
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
 // renderer draws the engine's render path, through the pre-HUD and final
-// passes, with the test creature below the title picture, blinking and
-// hopping in turns of three seconds of game time and recoloured through a
-// new sub-palette every second, the default title picture over it, and a chime
-// plays through the audio device at start. A line of HUD text names the key
-// (or pad button) of "General" "Pause" (Escape, a pad's Start), which opens
-// the engine's pause menu: the arrow keys or the pad move through it, Return
-// accepts, Escape goes back. Resume returns to play; Options leads to the
-// engine's settings menus (video with resolution, window mode and vertical
-// sync, brightness and colour filters with the calibration picture, audio
-// volumes, control bindings, mouse speed and joysticks, the about screen); Title asks, then resets the game, which keeps
-// the creature, a persistent entity. The title picture makes way while a
-// menu is open.
+// passes. The program starts on the engine's title screen, the default
+// title picture fading in with New Game, Options and Exit (with
+// "QuickStart: true" in Config.ini it starts in play). In play the test
+// creature blinks and hops in turns of three seconds of game time and is
+// recoloured through a new sub-palette every second, and a chime plays
+// through the audio device at start. A line of HUD text names the key (or
+// pad button) of "General" "Pause" (Escape, a pad's Start), which opens the
+// engine's pause menu. In the menus the arrow keys or the pad move, Return
+// accepts, Escape goes back. Options lead to the engine's settings menus:
+// video (resolution, window mode, vertical sync), brightness and colour
+// filters with the calibration picture, audio volumes, controls (bindings
+// with the capture menu, mouse speed, joysticks and button pictures),
+// language (with the export of the English texts) and the about screen.
+// The pause menu's Title asks, then goes back to the title screen; the
+// creature, a persistent entity, stays. Exit asks, then quits.
 // The back-quote key opens the in-game console over it all, which runs the
 // engine's console commands as they are typed ("version", "listconfig", "uitest" ...).
 
@@ -38,11 +41,10 @@
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NMaterial.h"
-#include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
-#include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NRendererServices.h"
+#include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NUIServices.h"
 
 namespace {
@@ -85,13 +87,6 @@ void UploadDemoAtlas() {
 
 class DemoGame : public NBaseGame {
  public:
-  // The menus pause the game: the title picture makes way for them (the
-  // calibration picture stands where it does).
-  void OnPauseGame(bool pause) override {
-    NBaseGame::OnPauseGame(pause);
-    if (titleQuad) titleQuad->visible = !pause;
-  }
-
   NRenderable* GetSpriteRenderableTemplate() override { return spriteQuad.get(); }
   NMaterial* GetSpriteRenderableMaterial() override { return spriteMaterial.get(); }
 
@@ -106,13 +101,6 @@ class DemoGame : public NBaseGame {
     spriteMaterial = std::make_unique<NMaterial>();
     spriteMaterial->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Demo Sprite")), H("SpriteTech"));
     UploadDemoAtlas();
-
-    // The title picture, as the default title menu shows it.
-    titleMaterial = std::make_unique<NDefaultTitleScreenMaterial>();
-    titleQuad = std::make_unique<NMesh>();
-    NPrimGen::CreateFullscreenQuad(*titleQuad, 0, 0, true);
-    titleQuad->material = titleMaterial.get();
-    r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
   }
 
   // The creature is a persistent entity: starting the game clears only the
@@ -124,6 +112,10 @@ class DemoGame : public NBaseGame {
     static const NHashedString chime("Chime");
     NAudioMgr* audio = NAudioMgr::GetInstance();
     if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
+    // The title screen first, unless asked to start in play.
+    if (QuickStart() == 0) {
+      if (NGameMenu* title = GetTitleScreenMenu(false)) NMenuMgr::GetInstance()->OpenMenu(title, MenuNav_Forward);
+    }
   }
 
   // Actions deferred during a game step run once it is done, as the game's
@@ -183,8 +175,6 @@ class DemoGame : public NBaseGame {
   }
 
   void deinit() override {
-    titleQuad.reset();
-    titleMaterial.reset();
     // The entities go first (with their sprites), then what they were drawn with.
     ClearPersistentEntities(false);
     spriteMaterial.reset();
@@ -197,8 +187,6 @@ class DemoGame : public NBaseGame {
   std::unique_ptr<NMesh> spriteQuad;
   std::unique_ptr<NMaterial> spriteMaterial;
   int shownSubpalette = -1;
-  std::unique_ptr<NDefaultTitleScreenMaterial> titleMaterial;
-  std::unique_ptr<NMesh> titleQuad;
   NCachedControlString pauseControl;
   NString hudText;
   NString hudPads;

@@ -1,9 +1,11 @@
-// The engine's pause, options, settings, about and question menus on a real
-// GL context: each draws its panel and every text, and the brightness and
-// colour-filter menus show the shipped calibration picture above the centre
-// while they are on top, read back at the places the menu space maps to.
+// The engine's pause, options, settings, input, language, about and
+// question menus on a real GL context: each draws its panel and every text,
+// and the brightness and colour-filter menus show the shipped calibration
+// picture above the centre while they are on top, read back at the places
+// the menu space maps to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/ui/NDefaultConfirmationMenu.h"
@@ -50,6 +52,12 @@ const MenuCase kMenus[] = {
     {"game options", [](NBaseGame& g) { return g.GetGameOptionsMenu(); }},
     {"about", [](NBaseGame& g) { return g.GetAboutMenu(); }},
     {"confirmation", &Question},
+    {"controls", [](NBaseGame& g) { return g.GetTopLevelControlsMenu(); }},
+    {"control groups", [](NBaseGame& g) { return g.GetControlGroupsMenu(); }},
+    {"capture",
+     [](NBaseGame& g) { return g.GetControlBindingsMenu(NHashedString("Utility"), NHashedString("OpenConsole")); }},
+    {"joysticks", [](NBaseGame& g) { return g.GetJoysticksMenu(); }},
+    {"language", [](NBaseGame& g) { return g.GetLanguageMenu(); }},
 };
 
 }  // namespace
@@ -62,12 +70,21 @@ TEST_F(EngineMenusDrawGL, EveryMenuDrawsItsPanelAndEveryText) {
     ASSERT_TRUE(menu);
     ASSERT_FALSE(menu->Underlays.empty());
     // The panel: the backdrop-darkened blue everywhere outside it, its own
-    // shade inside (sampled just inside its top edge, between texts).
+    // shade inside (sampled just inside its top edge, between texts, on
+    // screen). A panel wider than the screen is checked where it is.
     const NMenuBounds& panel = menu->Underlays[0]->Bounds;
-    const int outside = At(4, 4, 2);
-    const int inside = At(panel.left + 40, panel.top + 20, 2);
-    EXPECT_LT(outside, 255);
-    EXPECT_NE(inside, outside);
+    const NVec2 corners[] = {{4, 4}, {1020, 4}, {4, 764}, {1020, 764}};
+    const NVec2* away = nullptr;
+    for (const NVec2& p : corners)
+      if (!away && !panel.Contains(p)) away = &p;
+    const int inside = At(std::max(panel.left, 0.0f) + 40, std::max(panel.top, 0.0f) + 20, 2);
+    if (away) {
+      const int outside = At(away->x, away->y, 2);
+      EXPECT_LT(outside, 255);
+      EXPECT_NE(inside, outside);
+    } else {
+      EXPECT_GT(inside, 0);
+    }
     for (unsigned i = 0; i < menu->Buttons.size(); ++i) {
       NMenuButton* b = menu->Buttons[i];
       if (b->Caption.length == 0 && b->Bounds.width < 1) continue;  // an empty label

@@ -21,6 +21,12 @@ class TextlessGame : public MenuGame {
   bool DrawTexturalTitle() override { return false; }
 };
 
+class NamedGame : public MenuGame {
+ public:
+  bool DrawTextualTitle() override { return true; }
+  const char* GetProjectName() override { return "Sixteen chars!!!"; }
+};
+
 class TitleScreenMenuTest : public EngineMenuTest {
  protected:
   void SetUp() override {
@@ -166,4 +172,27 @@ TEST_F(TitleScreenMenuTest, AStandInTitleNeitherFadesTheBackdropNorSlides) {
   menu.KeepPosition = true;
   EXPECT_FALSE(menu.CanFadeBackgroundIn());
   EXPECT_FALSE(menu.FilterScroll(MenuNav_Forward, MenuState_FadingIn));
+}
+
+TEST_F(TitleScreenMenuTest, ATextualTitleSpans768UnitsFromX128) {
+  NamedGame named;
+  named.defaultMenuFont = font.get();
+  NCore::Instance = &named;
+  auto* menu = new NDefaultTitleScreenMenu(false);
+  Mgr()->OpenMenu(menu, MenuNav_Forward);
+  font->queue.clear();
+  Mgr()->Update(clock);
+  // The test font: 16 a line, 8 a character at scale 1; measured 56 units
+  // high, the name is 16 x 8 x 3.5 = 448 wide and drawn 768 / 448 larger.
+  const NFont::QueuedString* title = nullptr;
+  for (const NFont::QueuedString& q : font->queue)
+    if (std::string(q.text, size_t(q.length)) == "Sixteen chars!!!") title = &q;
+  ASSERT_TRUE(title);
+  EXPECT_FLOAT_EQ(title->x, 128);
+  EXPECT_FLOAT_EQ(title->y, 192 - 28);
+  EXPECT_FLOAT_EQ(title->scaleX * 8 * 16, 768);
+  EXPECT_FLOAT_EQ(title->scaleY, title->scaleX);
+  Mgr()->CloseAll(MenuNav_Back);
+  Settle();
+  NCore::Instance = &game;
 }

@@ -175,7 +175,10 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
   }
 
   AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
-  if (!ValidIndex(SelectedIndex) && SelectedIndex >= 0) Select(kBack);
+  // A selection the shorter list no longer holds, or that fell on a label,
+  // goes to Back.
+  if (SelectedIndex >= 0 && (!ValidIndex(SelectedIndex) || !Buttons[unsigned(SelectedIndex)]->Selectable()))
+    Select(kBack);
   if (!initial) SetButtonBackgroundVisibility(true);
 }
 

@@ -73,6 +73,24 @@ struct NAppServices {
   static void (*UpdateMenuInput)();
   // The engine's text-entry menu, made for GetTextEntryMenu (null: none).
   static NGameMenu* (*NewTextEntryMenu)(bool allowCancel);
+  // The engine's own menus, made for the game object's menu factories of the
+  // same names (null: none).
+  static NGameMenu* (*NewPauseMenu)();
+  static NGameMenu* (*NewOptionsMenu)();
+  static NGameMenu* (*NewGameOptionsMenu)();
+  static NGameMenu* (*NewVideoMenu)();
+  static NGameMenu* (*NewAudioMenu)();
+  static NGameMenu* (*NewMouseControlsMenu)();
+  static NGameMenu* (*NewAccessibilityMenu)();
+  static NGameMenu* (*NewBrightnessMenu)();
+  static NGameMenu* (*NewAboutMenu)();
+  static NGameMenu* (*NewConfirmationMenu)(bool withCancel);
+  static NGameMenu* (*NewTopLevelControlsMenu)();
+  static NGameMenu* (*NewControlGroupsMenu)();
+  static NGameMenu* (*NewJoysticksMenu)();
+  static NGameMenu* (*NewControlBindingsMenu)(NHashedString group, NHashedString control);
+  static NGameMenu* (*NewTitleScreenMenu)(bool flag);
+  static NGameMenu* (*NewLanguageMenu)();
   // Plays a loaded sound once by name (menus' accept sound).
   static void (*PlaySound)(NHashedString name);
 

@@ -224,24 +224,27 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual bool GameWantsVisibleMouse() { return false; }
 
   // ---- Menu factories (the menus folder supplies the engine's menus) ----
-  virtual NGameMenu* GetTitleScreenMenu(bool) { return nullptr; }
-  virtual NGameMenu* GetPauseMenu() { return nullptr; }
-  virtual NGameMenu* GetTopLevelControlsMenu() { return nullptr; }
-  virtual NGameMenu* GetControlGroupsMenu() { return nullptr; }
-  virtual NGameMenu* GetJoysticksMenu() { return nullptr; }
-  virtual NGameMenu* GetMouseControlsMenu() { return nullptr; }
-  virtual NGameMenu* GetOptionsMenu() { return nullptr; }
-  virtual NGameMenu* GetAboutMenu() { return nullptr; }
-  virtual NGameMenu* GetLanguageMenu() { return nullptr; }
-  virtual NGameMenu* GetVideoMenu() { return nullptr; }
-  virtual NGameMenu* GetBrightnessMenu() { return nullptr; }
-  virtual NGameMenu* GetAudioMenu() { return nullptr; }
-  virtual NGameMenu* GetGameOptionsMenu() { return nullptr; }
-  virtual NGameMenu* GetAccessibilityMenu() { return nullptr; }
-  virtual NGameMenu* GetConfirmationMenu(bool) { return nullptr; }
-  virtual NGameMenu* GetControlBindingsMenu(NHashedString /*group*/, NHashedString /*control*/) {
-    return nullptr;
-  }
+  // Each makes a new menu for the caller to hand to the menu manager; null
+  // while the menus folder supplies none.
+  virtual NGameMenu* GetTitleScreenMenu(bool flag);
+  virtual NGameMenu* GetPauseMenu();
+  virtual NGameMenu* GetTopLevelControlsMenu();
+  virtual NGameMenu* GetControlGroupsMenu();
+  virtual NGameMenu* GetJoysticksMenu();
+  virtual NGameMenu* GetMouseControlsMenu();
+  // The options menu with its buttons set up.
+  virtual NGameMenu* GetOptionsMenu();
+  virtual NGameMenu* GetAboutMenu();
+  virtual NGameMenu* GetLanguageMenu();
+  virtual NGameMenu* GetVideoMenu();
+  virtual NGameMenu* GetBrightnessMenu();
+  virtual NGameMenu* GetAudioMenu();
+  virtual NGameMenu* GetGameOptionsMenu();
+  virtual NGameMenu* GetAccessibilityMenu();
+  // Yes and No, and Cancel when asked for.
+  virtual NGameMenu* GetConfirmationMenu(bool withCancel);
+  // The capture menu that rebinds one control of a group.
+  virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
   virtual NGameMenu* GetTextEntryMenu(bool allowCancel);
   virtual bool AllowConsoleInDemoMode() { return false; }
 

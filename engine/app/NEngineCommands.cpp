@@ -633,6 +633,36 @@ NGameMenu* NBaseGame::GetTextEntryMenu(bool allowCancel) {
   return NAppServices::NewTextEntryMenu ? NAppServices::NewTextEntryMenu(allowCancel) : nullptr;
 }
 
+namespace {
+NGameMenu* Made(NGameMenu* (*factory)()) { return factory ? factory() : nullptr; }
+}  // namespace
+
+NGameMenu* NBaseGame::GetPauseMenu() { return Made(NAppServices::NewPauseMenu); }
+NGameMenu* NBaseGame::GetMouseControlsMenu() { return Made(NAppServices::NewMouseControlsMenu); }
+NGameMenu* NBaseGame::GetOptionsMenu() { return Made(NAppServices::NewOptionsMenu); }
+NGameMenu* NBaseGame::GetAboutMenu() { return Made(NAppServices::NewAboutMenu); }
+NGameMenu* NBaseGame::GetVideoMenu() { return Made(NAppServices::NewVideoMenu); }
+NGameMenu* NBaseGame::GetBrightnessMenu() { return Made(NAppServices::NewBrightnessMenu); }
+NGameMenu* NBaseGame::GetAudioMenu() { return Made(NAppServices::NewAudioMenu); }
+NGameMenu* NBaseGame::GetGameOptionsMenu() { return Made(NAppServices::NewGameOptionsMenu); }
+NGameMenu* NBaseGame::GetAccessibilityMenu() { return Made(NAppServices::NewAccessibilityMenu); }
+NGameMenu* NBaseGame::GetTopLevelControlsMenu() { return Made(NAppServices::NewTopLevelControlsMenu); }
+NGameMenu* NBaseGame::GetControlGroupsMenu() { return Made(NAppServices::NewControlGroupsMenu); }
+NGameMenu* NBaseGame::GetJoysticksMenu() { return Made(NAppServices::NewJoysticksMenu); }
+NGameMenu* NBaseGame::GetLanguageMenu() { return Made(NAppServices::NewLanguageMenu); }
+
+NGameMenu* NBaseGame::GetTitleScreenMenu(bool flag) {
+  return NAppServices::NewTitleScreenMenu ? NAppServices::NewTitleScreenMenu(flag) : nullptr;
+}
+
+NGameMenu* NBaseGame::GetControlBindingsMenu(NHashedString group, NHashedString control) {
+  return NAppServices::NewControlBindingsMenu ? NAppServices::NewControlBindingsMenu(group, control) : nullptr;
+}
+
+NGameMenu* NBaseGame::GetConfirmationMenu(bool withCancel) {
+  return NAppServices::NewConfirmationMenu ? NAppServices::NewConfirmationMenu(withCancel) : nullptr;
+}
+
 void NBaseGame::CC_UITest(NUtilVector<char*>&, void*) {
   NBaseGame* game = GetInstance();
   if (!game) return;

@@ -58,8 +58,16 @@ void TickControls(float delta, float time, unsigned char mask) {
   NControlConfig::GetInstance()->Tick(delta, time, mask);
 }
 
+// The mouse speed the settings asked for last. The menus rebuild the handler
+// while the game runs, and the new one must move the mouse as fast.
+float& MouseMultiplier() {
+  static float multiplier = 1.0f;
+  return multiplier;
+}
+
 void InputInit() {
   NInputHandler* handler = NInputHandler::GetInstance();
+  handler->mouseScale = MouseMultiplier();
   handler->InitInputDevices(GameWindow(), nullptr, false, true);
   handler->UpdateControllerAttachedState();
   handler->toggleXInput(true);
@@ -88,7 +96,10 @@ void LoadControlFile(const char* path) { NControlConfig::GetInstance()->LoadCont
 void SaveControlFile(const char* path) { NControlConfig::GetInstance()->SaveControlFile(path); }
 void SetDefaultPrimaryDevice() { NControlConfig::GetInstance()->SetDefaultPrimaryDevice(); }
 
-void SetMouseMultiplier(float multiplier) { NInputHandler::GetInstance()->mouseScale = multiplier; }
+void SetMouseMultiplier(float multiplier) {
+  MouseMultiplier() = multiplier;
+  NInputHandler::GetInstance()->mouseScale = multiplier;
+}
 void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor) {
   NInputHandler::GetInstance()->ChangeCooperativeLevel(window, relative, flag, hideCursor);
 }
@@ -104,6 +115,7 @@ void NInputServices::Install() {
   NAppServices::PollInput = &PollInput;
   NAppServices::GetHighLevelDevice = &GetHighLevelDevice;
   NAppServices::TickControls = &TickControls;
+  MouseMultiplier() = 1.0f;
   NAppServices::InputInit = &InputInit;
   NAppServices::InputDeinit = &InputDeinit;
   NAppServices::GetRecorderMode = &GetRecorderMode;

@@ -4,7 +4,9 @@
 // fade, the top menu's say over that slide and over a vertical shift, and how
 // opaque the backdrop behind the menus is. The menus folder registers its
 // manager here when it starts; until then no menu is open: nothing slides,
-// nothing is shifted and the backdrop is clear.
+// nothing is shifted, the backdrop is clear and the menu colour is opaque.
+
+#include "engine/core/math/NColor.h"
 
 class NMenuLayerInterface {
  public:
@@ -19,6 +21,8 @@ class NMenuLayerInterface {
   virtual void OverrideYOffset(float& offset) { (void)offset; }
   // Opacity of the darkening panel behind the menus, 0 to 1.
   virtual float GetOpacityForBackdrop() { return 0.0f; }
+  // The menus' colour: white, its alpha the fade of the menu layer.
+  virtual NColor8 GetMenuColor() { return NColor8(255, 255, 255, 255); }
 
   // The registered menu layer, or one that answers as if no menu were open.
   static NMenuLayerInterface& Get();

@@ -12,7 +12,23 @@
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NControllerGlyphs.h"
+#include "engine/ui/NDefaultAboutMenu.h"
+#include "engine/ui/NDefaultAccessibilityMenu.h"
+#include "engine/ui/NDefaultAudioMenu.h"
+#include "engine/ui/NDefaultBindingMenu.h"
+#include "engine/ui/NDefaultBrightnessMenu.h"
+#include "engine/ui/NDefaultConfirmationMenu.h"
+#include "engine/ui/NDefaultControlGroupsMenu.h"
+#include "engine/ui/NDefaultControlsTopMenu.h"
+#include "engine/ui/NDefaultGameOptionsMenu.h"
+#include "engine/ui/NDefaultJoysticksMenu.h"
+#include "engine/ui/NDefaultLanguageMenu.h"
+#include "engine/ui/NDefaultMouseMenu.h"
+#include "engine/ui/NDefaultOptionsMenu.h"
+#include "engine/ui/NDefaultPauseMenu.h"
 #include "engine/ui/NDefaultTextEntryMenu.h"
+#include "engine/ui/NDefaultTitleScreenMenu.h"
+#include "engine/ui/NDefaultVideoMenu.h"
 #include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NLocProxyComponent.h"
@@ -87,6 +103,43 @@ void UpdateMenuInput() {
 
 NGameMenu* NewTextEntryMenu(bool allowCancel) { return new NDefaultTextEntryMenu(allowCancel); }
 
+// The engine's menus for the game object's factories.
+template <typename Menu>
+NGameMenu* New() {
+  return new Menu();
+}
+NGameMenu* NewOptionsMenu() {
+  // Set up once whole, so a derived menu's list would be asked for.
+  auto* menu = new NDefaultOptionsMenu();
+  menu->SetUpButtons();
+  return menu;
+}
+NGameMenu* NewConfirmationMenu(bool withCancel) { return new NDefaultConfirmationMenu(withCancel); }
+NGameMenu* NewControlBindingsMenu(NHashedString group, NHashedString control) {
+  return new NDefaultBindingMenu(group, control);
+}
+NGameMenu* NewTitleScreenMenu(bool flag) { return new NDefaultTitleScreenMenu(flag); }
+
+struct MenuFactory {
+  NGameMenu* (**entry)();
+  NGameMenu* (*make)();
+};
+const MenuFactory kMenuFactories[] = {
+    {&NAppServices::NewPauseMenu, &New<NDefaultPauseMenu>},
+    {&NAppServices::NewOptionsMenu, &NewOptionsMenu},
+    {&NAppServices::NewGameOptionsMenu, &New<NDefaultGameOptionsMenu>},
+    {&NAppServices::NewVideoMenu, &New<NDefaultVideoMenu>},
+    {&NAppServices::NewAudioMenu, &New<NDefaultAudioMenu>},
+    {&NAppServices::NewMouseControlsMenu, &New<NDefaultMouseMenu>},
+    {&NAppServices::NewAccessibilityMenu, &New<NDefaultAccessibilityMenu>},
+    {&NAppServices::NewBrightnessMenu, &New<NDefaultBrightnessMenu>},
+    {&NAppServices::NewAboutMenu, &New<NDefaultAboutMenu>},
+    {&NAppServices::NewTopLevelControlsMenu, &New<NDefaultControlsTopMenu>},
+    {&NAppServices::NewControlGroupsMenu, &New<NDefaultControlGroupsMenu>},
+    {&NAppServices::NewJoysticksMenu, &New<NDefaultJoysticksMenu>},
+    {&NAppServices::NewLanguageMenu, &New<NDefaultLanguageMenu>},
+};
+
 // "uitest": a game's own text-entry menu opens without the header.
 void OpenTextEntryMenu(NGameMenu* menu, const char* header) {
   if (!menu) return;
@@ -107,6 +160,9 @@ class MenuLayer : public NMenuLayerInterface {
   float GetOpacityForBackdrop() override {
     return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f;
   }
+  NColor8 GetMenuColor() override {
+    return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
+  }
 };
 
 MenuLayer& TheMenuLayer() {
@@ -115,9 +171,7 @@ MenuLayer& TheMenuLayer() {
 }
 
 float TitleSlideOffset() { return TheMenuLayer().GetSlideOffset(); }
-NColor8 TitleMenuColor() {
-  return NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
-}
+NColor8 TitleMenuColor() { return TheMenuLayer().GetMenuColor(); }
 void TitleYOffset(float& offset) {
   if (NMenuMgr::Instance) NMenuMgr::Instance->OverrideTitleYOffset(offset);
 }
@@ -130,6 +184,10 @@ void DestroyMenus() {
   ClearIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
   ClearIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
   ClearIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
+  for (const MenuFactory& f : kMenuFactories) ClearIfOurs(*f.entry, f.make);
+  ClearIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
+  ClearIfOurs(NAppServices::NewControlBindingsMenu, &NewControlBindingsMenu);
+  ClearIfOurs(NAppServices::NewTitleScreenMenu, &NewTitleScreenMenu);
   ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
@@ -160,6 +218,10 @@ void NUIServices::Install() {
   NAppServices::PrepareMenusForShutdown = &PrepareMenusForShutdown;
   NAppServices::UpdateMenuInput = &UpdateMenuInput;
   NAppServices::NewTextEntryMenu = &NewTextEntryMenu;
+  for (const MenuFactory& f : kMenuFactories) *f.entry = f.make;
+  NAppServices::NewConfirmationMenu = &NewConfirmationMenu;
+  NAppServices::NewControlBindingsMenu = &NewControlBindingsMenu;
+  NAppServices::NewTitleScreenMenu = &NewTitleScreenMenu;
   NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;

@@ -2,15 +2,21 @@
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
 // renderer draws the engine's render path, through the pre-HUD and final
-// passes, with the test creature below the title picture, blinking and
-// hopping in turns of three seconds of game time and recoloured through a
-// new sub-palette every second, the default title picture over it, and a chime
-// plays through the audio device at start. A line of HUD text names the key
-// (or pad button) of "General" "Pause" (Escape, a pad's Start), which opens
-// a small menu: the arrow keys or the pad move through it, Return accepts,
-// Escape leaves; it resumes the game, hides and shows the picture, runs the
-// console command "uitest" (the engine's widget test menu: a text field, a
-// "FOV" slider row and a free slider; Accept leaves it), or quits.
+// passes. The program starts on the engine's title screen, the default
+// title picture fading in with New Game, Options and Exit (with
+// "QuickStart: true" in Config.ini it starts in play). In play the test
+// creature blinks and hops in turns of three seconds of game time and is
+// recoloured through a new sub-palette every second, and a chime plays
+// through the audio device at start. A line of HUD text names the key (or
+// pad button) of "General" "Pause" (Escape, a pad's Start), which opens the
+// engine's pause menu. In the menus the arrow keys or the pad move, Return
+// accepts, Escape goes back. Options lead to the engine's settings menus:
+// video (resolution, window mode, vertical sync), brightness and colour
+// filters with the calibration picture, audio volumes, controls (bindings
+// with the capture menu, mouse speed, joysticks and button pictures),
+// language (with the export of the English texts) and the about screen.
+// The pause menu's Title asks, then goes back to the title screen; the
+// creature, a persistent entity, stays. Exit asks, then quits.
 // The back-quote key opens the in-game console over it all, which runs the
 // engine's console commands as they are typed ("version", "listconfig", "uitest" ...).
 
@@ -34,13 +40,9 @@
 #include "engine/present2d/NSprite.h"
 #include "engine/present2d/NSpriteComponent.h"
 #include "engine/renderer/NMaterial.h"
-#include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
-#include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NRendererServices.h"
-#include "engine/ui/NGameMenu.h"
-#include "engine/ui/NMenuButton.h"
 #include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NUIServices.h"
 
@@ -53,32 +55,8 @@ NHashedString H(const char* text) { return NHashedString(text); }
 const char* const kSubpalettes[] = {"Ember", "Frost", "Moss", "Dusk"};
 constexpr int kSubpaletteCount = int(sizeof kSubpalettes / sizeof kSubpalettes[0]);
 
-class DemoGame;
-
-// The pause menu: a heading and three buttons in the engine's menu font,
-// inside an underlay. The texts are the demo's own.
-class DemoMenu : public NGameMenu {
- public:
-  explicit DemoMenu(DemoGame& owner);
-  void Handle(const EMenuMessage& message, void* parameter) override;
-  // The first menu fades the backdrop in, the last one out.
-  bool CanFadeBackgroundIn() override { return true; }
-  bool CanFadeBackgroundOut() override { return true; }
-
- private:
-  NMenuButton* Add(NMenuButton* widget, const char* name, const char* text, float y, float scale);
-  NString PictureText() const;
-  DemoGame& game;
-};
-
 class DemoGame : public NBaseGame {
  public:
-  NGameMenu* GetPauseMenu() override { return new DemoMenu(*this); }
-  bool TitleShown() const { return titleQuad && titleQuad->visible; }
-  void ToggleTitle() {
-    if (titleQuad) titleQuad->visible = !titleQuad->visible;
-  }
-
   NRenderable* GetSpriteRenderableTemplate() override { return spriteQuad.get(); }
   NMaterial* GetSpriteRenderableMaterial() override { return spriteMaterial.get(); }
 
@@ -93,13 +71,6 @@ class DemoGame : public NBaseGame {
     spriteMaterial = std::make_unique<NMaterial>();
     spriteMaterial->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Demo Sprite")), H("SpriteTech"));
     NSpriteComponent::LoadSubPalAtlas("Subpalettes.ndd");
-
-    // The title picture, as the default title menu shows it.
-    titleMaterial = std::make_unique<NDefaultTitleScreenMaterial>();
-    titleQuad = std::make_unique<NMesh>();
-    NPrimGen::CreateFullscreenQuad(*titleQuad, 0, 0, true);
-    titleQuad->material = titleMaterial.get();
-    r->AddRenderableToRenderGroup(titleQuad.get(), GetDefaultTitleScreenGroupName());
   }
 
   // The creature is a persistent entity: starting the game clears only the
@@ -111,6 +82,10 @@ class DemoGame : public NBaseGame {
     static const NHashedString chime("Chime");
     NAudioMgr* audio = NAudioMgr::GetInstance();
     if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
+    // The title screen first, unless asked to start in play.
+    if (QuickStart() == 0) {
+      if (NGameMenu* title = GetTitleScreenMenu(false)) NMenuMgr::GetInstance()->OpenMenu(title, MenuNav_Forward);
+    }
   }
 
   // Actions deferred during a game step run once it is done, as the game's
@@ -170,8 +145,6 @@ class DemoGame : public NBaseGame {
   }
 
   void deinit() override {
-    titleQuad.reset();
-    titleMaterial.reset();
     // The entities go first (with their sprites), then what they were drawn with.
     ClearPersistentEntities(false);
     spriteMaterial.reset();
@@ -184,54 +157,10 @@ class DemoGame : public NBaseGame {
   std::unique_ptr<NMesh> spriteQuad;
   std::unique_ptr<NMaterial> spriteMaterial;
   int shownSubpalette = -1;
-  std::unique_ptr<NDefaultTitleScreenMaterial> titleMaterial;
-  std::unique_ptr<NMesh> titleQuad;
   NCachedControlString pauseControl;
   NString hudText;
   NString hudPads;
 };
-
-DemoMenu::DemoMenu(DemoGame& owner) : game(owner) {
-  // Below the title picture; scales of n / 7 draw the 8-pixel font in whole
-  // pixels of n units.
-  Add(new NMenuLabel(), "Heading", "Paused", 440, 6.0f / 7.0f);
-  Add(new NMenuButton(), "Resume", "Resume", 520, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Picture", PictureText().text, 570, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Widgets", "Widget test", 620, 5.0f / 7.0f);
-  Add(new NMenuButton(), "Quit", "Quit", 670, 5.0f / 7.0f);
-  Select(1);
-  AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
-}
-
-NMenuButton* DemoMenu::Add(NMenuButton* widget, const char* name, const char* text, float y, float scale) {
-  widget->SetFont(game.GetDefaultMenuFont());
-  widget->SetScale(scale);
-  widget->SetText(NString(text));
-  widget->SetLocation(Pin_Center, 512, y);
-  widget->Name = NHashedString(name);
-  AddButton(widget);
-  return widget;
-}
-
-NString DemoMenu::PictureText() const {
-  return NString(game.TitleShown() ? "Hide the picture" : "Show the picture");
-}
-
-void DemoMenu::Handle(const EMenuMessage& message, void* parameter) {
-  NGameMenu::Handle(message, parameter);
-  NMenuButton* chosen = Selected();
-  if (message != MenuMsg_Accept || !chosen) return;
-  if (chosen->Name == NHashedString("Resume")) {
-    NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
-  } else if (chosen->Name == NHashedString("Picture")) {
-    game.ToggleTitle();
-    chosen->SetText(PictureText());
-  } else if (chosen->Name == NHashedString("Widgets")) {
-    game.consoleCommand("uitest");
-  } else if (chosen->Name == NHashedString("Quit")) {
-    game.QuitGame();
-  }
-}
 
 }  // namespace
 

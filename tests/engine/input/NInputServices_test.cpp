@@ -90,6 +90,11 @@ TEST_F(InputServices, InstallFillsTheFrameEntries) {
 
   NSettingsServices::SetMouseMultiplier(MouseScalarMultiplier(-1));
   EXPECT_FLOAT_EQ(NInputHandler::GetInstance()->mouseScale, 0.5f);
+  // The menus rebuild the handler; the new one keeps the speed.
+  NAppServices::InputDeinit();
+  EXPECT_EQ(NInputHandler::Instance, nullptr);
+  NAppServices::InputInit();
+  EXPECT_FLOAT_EQ(NInputHandler::GetInstance()->mouseScale, 0.5f);
   EXPECT_EQ(NAppServices::GetSelectedJoystickGUID(), gNullStr);
 }
 

@@ -34,10 +34,22 @@ class MenuGame : public NBaseGame {
     NBaseGame::PauseGame(pause);
   }
   bool GameWantsMenuUnderlays() override { return wantsUnderlays; }
-  NGameMenu* GetPauseMenu() override { return pauseMenu ? pauseMenu() : nullptr; }
+  // The test's own pause menu when set, else the engine's.
+  NGameMenu* GetPauseMenu() override { return pauseMenu ? pauseMenu() : NBaseGame::GetPauseMenu(); }
+  NGameMenu* GetTitleScreenMenu(bool flag) override {
+    titleFlags.push_back(flag);
+    return titleMenu ? titleMenu() : nullptr;
+  }
+  void ResetGame(bool flag) override {
+    resets.push_back(flag);
+    NBaseGame::ResetGame(flag);
+  }
   std::vector<bool> pauses;
   bool wantsUnderlays = true;
   NGameMenu* (*pauseMenu)() = nullptr;
+  NGameMenu* (*titleMenu)() = nullptr;
+  std::vector<bool> titleFlags;
+  std::vector<bool> resets;
 };
 
 // Every message a menu was sent, as "name:number", frames left out.

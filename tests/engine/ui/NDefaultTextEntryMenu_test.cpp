@@ -5,67 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "engine/app/NConfigFile.h"
-#include "engine/app/NEngineCommands.h"
-#include "engine/app/NLocSetup.h"
-#include "engine/app/NStartup.h"
-#include "engine/core/NStreamMgr.h"
-#include "engine/present2d/NGlyphSet.h"
-#include "engine/present2d/NGlyphSetMgr.h"
-#include "engine/present2d/NInterfaceAssets.h"
-#include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuSlider.h"
 #include "engine/ui/NMenuTextEntry.h"
-#include "engine/ui/NUIServices.h"
-#include "tests/engine/ui/MenuTestSupport.h"
+#include "tests/engine/ui/EngineMenuTestSupport.h"
 
 using namespace menu_test;
 
 namespace {
 
-class TextEntryMenuTest : public MenuTest {
+// "FOV" stands registered with its slider range, as the engine registers it.
+class TextEntryMenuTest : public EngineMenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    NUIServices::Install();
-    NAppServices::PlaySound = [](NHashedString) { ++sounds(); };
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
-    NLocMgr* loc = NLocMgr::GetInstance();
-    loc->AddStringFile("Menus.txt");
-    loc->SetDefaultPath("", true);
-    loc->SetDefaultPath("", false);
-    uiGlyphs = std::make_unique<NUIGlyphs>();
-    NGlyphSetMgr::GetInstance()->AddGlyphSet(uiGlyphs.get(), H("ui"), H("ui_menu"));
-    game.defaultMenuFont = font.get();
-    // As the engine registers it.
-    NConfigFile* c = NConfigFile::GetInstance();
-    c->RegisterConfigVariable(gNullStr, H("FOV"), 75.0f, nullptr);
-    c->InstrumentForSlider(gNullStr, H("FOV"), 5, 30, 120);
-  }
-  void TearDown() override {
-    for (int step : {4, 22}) {
-      if (NShutdown::Steps[step]) NShutdown::Steps[step]();
-      NShutdown::SetStep(step, nullptr);
-    }
-    NGlyphSetMgr::GetInstance()->RemoveGlyphSet(uiGlyphs.get());
-    uiGlyphs.reset();
-    NGlyphSetMgr::DestroyInstance();
-    NAppServices::Reset();
-    NLocServices::Reset();
-    NCommandServices::Reset();
-    NInterfaceAssets::NewControllerGlyphs = nullptr;
-    NConfigFile::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
-    MenuTest::TearDown();
-  }
-
-  static std::string Text(NMenuButton* b) { return std::string(b->Caption.text, size_t(b->Caption.length)); }
   static float FOV() { return NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, H("FOV")); }
-
-  std::unique_ptr<NUIGlyphs> uiGlyphs;
 };
 
 }  // namespace

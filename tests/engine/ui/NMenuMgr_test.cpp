@@ -395,6 +395,7 @@ TEST_F(MenuServicesTest, MaterialsSeeTheMenusThroughTheLayerAndTheLayerGoesWithT
   Mgr()->Update(0.125f);
   EXPECT_FLOAT_EQ(NMenuLayerInterface::Get().GetSlideOffset(), 0.0625f);
   EXPECT_EQ(NDefaultTitleScreenMaterial::GetMenuColor().a, 127);
+  EXPECT_EQ(NMenuLayerInterface::Get().GetMenuColor().a, 127);
   EXPECT_FLOAT_EQ(NDefaultTitleScreenMaterial::GetMenuSlideOffset(), 0.0625f);
   EXPECT_EQ(NMenuLayerInterface::Get().GetOpacityForBackdrop(), 1.0f);
 
@@ -406,4 +407,9 @@ TEST_F(MenuServicesTest, MaterialsSeeTheMenusThroughTheLayerAndTheLayerGoesWithT
   EXPECT_EQ(NAppServices::UpdateMenuInput, nullptr);
   EXPECT_EQ(NMenuLayerInterface::Instance, nullptr);
   EXPECT_EQ(NDefaultTitleScreenMaterial::GetMenuColor, nullptr);
+  // The game object's factories make no menu from here on.
+  EXPECT_EQ(game.GetPauseMenu(), nullptr);
+  EXPECT_EQ(game.GetOptionsMenu(), nullptr);
+  EXPECT_EQ(game.GetVideoMenu(), nullptr);
+  EXPECT_EQ(game.GetConfirmationMenu(true), nullptr);
 }

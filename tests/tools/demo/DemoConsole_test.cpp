@@ -80,7 +80,7 @@ TEST(DemoConsole, TheConsoleKeyOpensAConsoleThatRunsTypedCommands) {
   const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
   ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
-                                       "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
+                                       "QuickStart: true\r\nFixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                        "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
   // A line remembered by an earlier run.
   ASSERT_TRUE(

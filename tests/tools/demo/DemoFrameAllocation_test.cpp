@@ -37,7 +37,7 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
   const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
   ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
-                                       "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
+                                       "QuickStart: true\r\nFixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                        "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
   // The program's data, found first as the program finds it beside itself.
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);

@@ -1,0 +1,97 @@
+#include "engine/ui/NDefaultAccessibilityMenu.h"
+
+#include <cstdio>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NEngineSettings.h"
+#include "engine/renderer/NMesh.h"
+#include "engine/ui/NMenuBuild.h"
+#include "engine/ui/NMenuButton.h"
+#include "engine/ui/NMenuMgr.h"
+
+using menu_build::MenuText;
+
+namespace {
+NHashedString Accessibility() {
+  static const NHashedString name("Accessibility");
+  return name;
+}
+NHashedString ColorBlindType() {
+  static const NHashedString name("ColorBlindType");
+  return name;
+}
+NHashedString SpinnerName() {
+  static const NHashedString name("Spinner_Mode");
+  return name;
+}
+}  // namespace
+
+NDefaultAccessibilityMenu::NDefaultAccessibilityMenu() {
+  CalibrationQuad = menu_build::NewCalibrationQuad();
+  // Two columns: the spinner above Back on the left, the sliders on the right.
+  AddButton(menu_build::Place(new NMenuButton(), MenuText("BrightnessMenu", "Back"), Pin_MiddleLeft, 128, 672,
+                              0.65f));
+  AddSlider(576, 635.6f, 0.5f, 0.5f, 1, Accessibility(), NHashedString("ColorBlindCorrection"),
+            MenuText("AccessibilityMenu", "Correction"), NString(), nullptr, NString("%+.2f"), NString("%+.2f"));
+  AddSlider(576, 672, 0.5f, 0.5f, 1, Accessibility(), NHashedString("ColorBlindSimulation"),
+            MenuText("AccessibilityMenu", "Simulation"), NString(), nullptr, NString("%+.2f"), NString("%+.2f"));
+  Mode = NConfigFile::GetInstance()->GetVariableValue_Int(Accessibility(), ColorBlindType());
+  NMenuButton* spinner =
+      menu_build::Place(new NMenuButton(), ModeText(), Pin_MiddleLeft, 128, 635.6f, 0.65f);
+  spinner->Name = SpinnerName();
+  spinner->ClickMode = ClickMode_HorizontalSpinner;
+  AddButton(spinner);
+  menu_build::CentreWide(AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY)));
+  menu_build::AddCalibrationFrame(*this, CalibrationQuad);
+}
+
+NDefaultAccessibilityMenu::~NDefaultAccessibilityMenu() { menu_build::DeletePictureQuad(CalibrationQuad); }
+
+NString NDefaultAccessibilityMenu::ModeText() const {
+  char key[24];
+  std::snprintf(key, sizeof key, "Mode%d", int(Mode));
+  return menu_build::SpinnerText(MenuText("AccessibilityMenu", "Mode"), MenuText("AccessibilityMenu", key));
+}
+
+void NDefaultAccessibilityMenu::Handle(const EMenuMessage& message, void* parameter) {
+  NGameMenu::Handle(message, parameter);
+  NMenuButton* chosen = Selected();
+  const bool onSpinner = chosen && chosen->Name == SpinnerName();
+  switch (message) {
+    case MenuMsg_Left:
+      if (onSpinner) TrySpin_Mode(-1);
+      break;
+    case MenuMsg_Right:
+      if (onSpinner) TrySpin_Mode(+1);
+      break;
+    case MenuMsg_Accept:
+      if (onSpinner)
+        TrySpin_Mode(+1);
+      else if (SelectedIndex == 0)
+        TryConfirmChanges();
+      break;
+    case MenuMsg_Opened:
+    case MenuMsg_Uncovered:
+      menu_build::ShowPictureQuad(CalibrationQuad, true);
+      break;
+    case MenuMsg_Closing:
+    case MenuMsg_Covered:
+      menu_build::ShowPictureQuad(CalibrationQuad, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void NDefaultAccessibilityMenu::TrySpin_Mode(int direction) {
+  NMenuButton* chosen = Selected();
+  if (!chosen || chosen->Name != SpinnerName()) return;
+  NConfigFile* config = NConfigFile::GetInstance();
+  config->Access(Accessibility(), ColorBlindType()) = int32_t(Mode + direction);
+  // The setting's callback has wrapped it (or will, once callbacks run);
+  // the spinner shows the type it ends as.
+  Mode = WrapColorBlindType(config->GetVariableValue_Int(Accessibility(), ColorBlindType()));
+  chosen->SetText(ModeText());
+}
+
+void NDefaultAccessibilityMenu::TryConfirmChanges() { NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back); }

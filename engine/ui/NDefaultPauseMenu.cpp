@@ -1,0 +1,64 @@
+#include "engine/ui/NDefaultPauseMenu.h"
+
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/ui/NMenuBuild.h"
+#include "engine/ui/NMenuButton.h"
+#include "engine/ui/NMenuMgr.h"
+
+using menu_build::MenuText;
+using menu_build::Place;
+
+namespace {
+bool DemoMode() {
+  static const NHashedString demoMode("DemoMode");
+  return NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode);
+}
+
+NMenuButton* Named(const char* name, float y) {
+  NMenuButton* b = Place(new NMenuButton(), MenuText("PauseMenu", name), Pin_Center, 512, y, 1);
+  b->Name = NHashedString(name);
+  return b;
+}
+}  // namespace
+
+NDefaultPauseMenu::NDefaultPauseMenu() {
+  const bool demo = DemoMode();
+  AddButton(Named("Resume", 328));
+  if (!demo) AddButton(Named("Options", 384));
+  AddButton(Named("Title", demo ? 384 : 440));
+  AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
+}
+
+void NDefaultPauseMenu::Handle(const EMenuMessage& message, void* parameter) {
+  static const NHashedString resume("Resume"), options("Options"), title("Title");
+  NGameMenu::Handle(message, parameter);
+  if (message != MenuMsg_Accept) return;
+  NMenuButton* chosen = Selected();
+  if (!chosen) return;
+  NMenuMgr* mgr = NMenuMgr::GetInstance();
+  NBaseGame* game = menu_build::Game();
+  if (chosen->Name == resume) {
+    mgr->CloseMenu(MenuNav_Back);
+  } else if (chosen->Name == options) {
+    if (game) mgr->OpenMenu(game->GetOptionsMenu(), MenuNav_Forward);
+  } else if (chosen->Name == title) {
+    // No just closes the question.
+    menu_build::AskConfirmation(false, MenuText("PauseMenu", "ConfirmReset"), this, &OnConfirmedReset, nullptr);
+  }
+}
+
+void NDefaultPauseMenu::OnConfirmedReset(NGameMenu*) {
+  NBaseGame* game = menu_build::Game();
+  if (!game) return;
+  game->ResetGame(true);
+  NMenuMgr* mgr = NMenuMgr::GetInstance();
+  mgr->CloseAll(MenuNav_Back);
+  if (DemoMode()) {
+    mgr->OpenMenu(game->GetTitleScreenMenu(false), MenuNav_Forward);
+  } else {
+    mgr->OpenMenu(game->GetTitleScreenMenu(true), MenuNav_Forward);
+    // As if the title screen had always been there: no backdrop fade, no slide.
+    mgr->FakeContinuity(true, true);
+  }
+}

@@ -1,0 +1,175 @@
+// The engine's confirmation and message box: their widgets, the safe answer
+// selected at open, which answer calls which callback (and only with an
+// argument), the order of the queued closes, the panel refitted to the text,
+// and a mouse click on Yes.
+#include "engine/ui/NDefaultConfirmationMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/NMenuQuads.h"
+#include "tests/engine/ui/EngineMenuTestSupport.h"
+
+using namespace menu_test;
+
+namespace {
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+void OnAccept(NGameMenu*) { Calls().push_back("accept"); }
+void OnReject(NGameMenu*) { Calls().push_back("reject"); }
+// Closes the asker as well: a second close behind the dialog's own.
+void OnAcceptClosingAsker(NGameMenu*) {
+  Calls().push_back("accept");
+  NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
+}
+
+class ConfirmationTest : public EngineMenuTest {
+ protected:
+  void SetUp() override {
+    EngineMenuTest::SetUp();
+    Calls().clear();
+    asker = new RecordingMenu("asker");
+    Open(asker);
+  }
+  NDefaultConfirmationMenu* Ask(bool withCancel, bool withArg = true) {
+    auto* c = new NDefaultConfirmationMenu(withCancel);
+    c->SetConfirmationText(NString("Sure?"));
+    c->AcceptCallback = &OnAccept;
+    c->RejectCallback = &OnReject;
+    if (withArg) c->CallbackArg = asker;
+    Open(c);
+    return c;
+  }
+  RecordingMenu* asker = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConfirmationTest, WidgetsStandInPlaceAndTheSafeAnswerIsSelected) {
+  struct Case {
+    bool withCancel;
+    std::vector<std::string> texts;
+    std::vector<float> xs;
+    int selected;
+  };
+  const Case kCases[] = {{false, {"Yes", "No"}, {320, 704}, 1}, {true, {"Yes", "No", "Cancel"}, {256, 512, 768}, 2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.withCancel);
+    NDefaultConfirmationMenu* menu = Ask(c.withCancel);
+    ASSERT_EQ(menu->Buttons.size(), c.texts.size() + 1);
+    for (unsigned i = 0; i < c.texts.size(); ++i) {
+      EXPECT_EQ(Text(menu->Buttons[i]), c.texts[i]);
+      EXPECT_EQ(menu->Buttons[i]->Location, NVec2(c.xs[i], 440));
+    }
+    EXPECT_EQ(menu->Buttons[unsigned(c.texts.size())], menu->TextLabel);
+    EXPECT_EQ(menu->TextLabel->Location, NVec2(512, 328));
+    EXPECT_EQ(Text(menu->TextLabel), "Sure?");
+    EXPECT_EQ(menu->SelectedIndex, c.selected);
+    Mgr()->CloseMenu(MenuNav_Back);
+    Settle();
+  }
+}
+
+TEST_F(ConfirmationTest, EachAnswerClosesTheDialogAndCallsItsCallback) {
+  struct Case {
+    const char* what;
+    bool withCancel;
+    int selected;  // -1: cancel pressed
+    bool withArg;
+    std::vector<std::string> calls;
+  };
+  const Case kCases[] = {
+      {"Yes", false, 0, true, {"accept"}},
+      {"No", false, 1, true, {"reject"}},
+      {"cancel means No", false, -1, true, {"reject"}},
+      {"Yes with Cancel offered", true, 0, true, {"accept"}},
+      {"No with Cancel offered", true, 1, true, {"reject"}},
+      {"Cancel", true, 2, true, {}},
+      {"cancel pressed with Cancel offered", true, -1, true, {}},
+      {"Yes without an argument", false, 0, false, {}},
+      {"cancel without an argument", false, -1, false, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Calls().clear();
+    NDefaultConfirmationMenu* menu = Ask(c.withCancel, c.withArg);
+    if (c.selected >= 0) {
+      menu->Select(c.selected);
+      Send(MenuMsg_Accept);
+    } else {
+      Send(MenuMsg_Cancel);
+    }
+    EXPECT_EQ(Calls(), c.calls);
+    EXPECT_EQ(Mgr()->TopMenu(), asker);
+  }
+}
+
+TEST_F(ConfirmationTest, ACallbackClosingTheAskerQueuesItsCloseBehindTheDialogs) {
+  NDefaultConfirmationMenu* menu = Ask(false);
+  menu->AcceptCallback = &OnAcceptClosingAsker;
+  menu->Select(0);
+  Mgr()->MessageTopMenu(MenuMsg_Accept, nullptr);
+  // Both closes wait in the queue while the dialog is still on top.
+  EXPECT_EQ(Mgr()->TopMenu(), menu);
+  ASSERT_EQ(Mgr()->Queue.size(), 2u);
+  EXPECT_EQ(Mgr()->Queue[0].Type, NMenuMgr::APIMsg_Close);
+  EXPECT_EQ(Mgr()->Queue[1].Type, NMenuMgr::APIMsg_Close);
+  Settle();
+  EXPECT_TRUE(Mgr()->Empty());
+  EXPECT_EQ(Calls(), std::vector<std::string>{"accept"});
+}
+
+TEST_F(ConfirmationTest, ALongQuestionWidensThePanelAndTheButtonsStay) {
+  NDefaultConfirmationMenu* menu = Ask(false);
+  ASSERT_EQ(menu->Underlays.size(), 1u);
+  const float shortWidth = menu->Underlays[0]->Bounds.width;
+  EXPECT_TRUE(menu->Underlays[0]->Instance->visible);
+  // 120 characters of 8 units at scale 0.75 x 56 / 16 (the test font).
+  menu->SetConfirmationText(NString(std::string(120, 'x').c_str()));
+  ASSERT_EQ(menu->Underlays.size(), 1u);
+  const NMenuBounds& panel = menu->Underlays[0]->Bounds;
+  EXPECT_FLOAT_EQ(panel.width, 120 * 8 * 0.75f * 3.5f + 2 * 80);
+  EXPECT_GT(panel.width, shortWidth);
+  // Refitted while showing: the new panel shows too.
+  EXPECT_TRUE(menu->Underlays[0]->Instance->visible);
+  EXPECT_EQ(menu->Buttons[0]->Location, NVec2(320, 440));
+  EXPECT_EQ(menu->Buttons[1]->Location, NVec2(704, 440));
+}
+
+TEST_F(ConfirmationTest, AClickOnYesAcceptsWithYesSelected) {
+  // One game pixel per menu unit.
+  game.pixelToInterfaceX = game.pixelToInterfaceY = 1;
+  game.pixelOffsetX = game.pixelOffsetY = 0;
+  NDefaultConfirmationMenu* menu = Ask(false);
+  const NMenuBounds& yes = menu->Buttons[0]->Bounds;
+  Mgr()->ProcessMouseInput(NVec2(yes.left + 2, yes.top + 2), NVec2(0, 0), true, false, false);
+  Settle();
+  EXPECT_EQ(Calls(), std::vector<std::string>{"accept"});
+  EXPECT_EQ(Mgr()->TopMenu(), asker);
+}
+
+TEST_F(ConfirmationTest, TheMessageBoxCallsBackOnOKAndOnCancelAlike) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    Calls().clear();
+    auto* box = new NDefaultMessageBoxMenu();
+    box->SetConfirmationText(NString("Saved."));
+    box->ClosedCallback = &OnAccept;
+    box->CallbackArg = asker;
+    Open(box);
+    ASSERT_EQ(box->Buttons.size(), 2u);
+    EXPECT_EQ(Text(box->Buttons[0]), "OK");
+    EXPECT_EQ(box->Buttons[0]->Location, NVec2(512, 496));
+    EXPECT_EQ(box->Buttons[1], box->TextLabel);
+    EXPECT_EQ(Text(box->TextLabel), "Saved.");
+    EXPECT_EQ(box->SelectedIndex, 0);
+    Send(cancel ? MenuMsg_Cancel : MenuMsg_Accept);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"accept"});
+    EXPECT_EQ(Mgr()->TopMenu(), asker);
+  }
+}

@@ -2,6 +2,8 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/renderer/NRenderPathApplicator.h"
+#include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 VorlikGame* VorlikGame::GetInstance() {
@@ -16,6 +18,7 @@ void VorlikGame::preinit() {
   // ends here; the game's must not stand first on a chain.
   if (!NStartup::Succeeded) return;
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+  NRenderPathApplicator::AddHandler(&VorlikRenderPathHandlers::ExtendedHandler);
 }
 
 void VorlikGame::OnSetScreenRes() {

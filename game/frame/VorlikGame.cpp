@@ -2,7 +2,9 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NWander.h"
 #include "engine/renderer/NRenderPathApplicator.h"
+#include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
@@ -12,6 +14,10 @@ VorlikGame* VorlikGame::GetInstance() {
   return dynamic_cast<VorlikGame*>(NCore::Instance);
 }
 
+VorlikGame::VorlikGame() = default;
+
+VorlikGame::~VorlikGame() { DeleteAssets(); }
+
 void VorlikGame::preinit() {
   NBaseGame::preinit();
   // A failed start registered none of the engine's handlers, and the run
@@ -20,6 +26,25 @@ void VorlikGame::preinit() {
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
   NRenderPathApplicator::AddHandler(&VorlikRenderPathHandlers::ExtendedHandler);
 }
+
+void VorlikGame::init() {
+  NBaseGame::init();
+  CreateAssets();
+}
+
+void VorlikGame::deinit() {
+  DeleteAssets();
+  NBaseGame::deinit();
+}
+
+void VorlikGame::update_engine() {
+  NBaseGame::update_engine();
+  UpdateWandering(false);
+}
+
+void VorlikGame::CreateAssets() { CreateCameraAssets(); }
+
+void VorlikGame::DeleteAssets() { DeleteCameraAssets(); }
 
 void VorlikGame::OnSetScreenRes() {
   SetViewports();

@@ -4,11 +4,14 @@
 // NCore::Instance, which every engine singleton getter reads.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/app/NBaseGame.h"
 #include "game/world/VorlikWorld.h"
 
 class NTexture;
+class NWander;
+class VorResSensCamera;
 
 class VorlikGame : public NBaseGame {
  public:
@@ -16,12 +19,23 @@ class VorlikGame : public NBaseGame {
   // when it is empty. Null when that slot holds an object of another class.
   static VorlikGame* GetInstance();
 
-  VorlikGame() = default;
-  ~VorlikGame() override = default;
+  VorlikGame();
+  ~VorlikGame() override;
 
   // The engine's start-up, then the game's hooks on the engine's chains,
   // each after the engine's own.
   void preinit() override;
+  // The engine's, then the game's assets.
+  void init() override;
+  // The game's assets go first, then the engine's shut-down.
+  void deinit() override;
+  // The engine's frame work, then the engine camera's wander.
+  void update_engine() override;
+
+  // What the game draws and owns from init to shut-down; DeleteAssets
+  // releases it (and may run when nothing was made).
+  void CreateAssets();
+  void DeleteAssets();
 
   // The engine's viewports, then the game picture's fixed width: whatever
   // the window, the game is drawn W x 240 game pixels (W = 256).
@@ -32,6 +46,40 @@ class VorlikGame : public NBaseGame {
   int32_t ScreenWidth = 0;
   int32_t HalfScreenWidth = 0;
   float InvHalfScreenWidth = 0.0f;
+  // ---- Cameras and the filmic look (game/crt/FilmicCamera.cpp) ----
+  // The two game cameras, the wander generators and the menu hooks; the
+  // engine camera placed before the screen model.
+  void CreateCameraAssets();
+  void DeleteCameraAssets();
+  // The default game camera once made, else the engine's choice.
+  NCamera* GetDefaultCameraForComponents() override;
+  float GetDefaultCameraFOV() override { return 15.0f; }
+  // Stands the engine camera where its effective field of view shows the
+  // screen model's face, -1..1, whole.
+  void OnSetFOV() override;
+  // CRT / Sim on and HighPerfMode off.
+  bool UseCRTSim();
+  // 0 (off) to 1: how strongly the filmed-camera look shows now.
+  float GetModifiedFilmicScalar();
+  // Degrees: the configured field of view blended towards CRT / FilmicFOV by
+  // the filmic scalar, in the tangent of the half angle.
+  float GetEffectiveCameraFOV();
+  // This frame's wander of the engine camera; force runs it even while the
+  // filmic scalar is 0.
+  void UpdateWandering(bool force);
+  // Both game cameras back to their rest position.
+  void ResetGameCameras();
+  // "Camera Effects Pass" visible exactly while the filmic scalar is above 0.
+  static void ConfigCallback_CameraEffects();
+  // The menu manager's listeners: a menu open is queued, its messages ran.
+  static void PreOpenMenu();
+  static void PostMenuMessages();
+
+  std::unique_ptr<VorResSensCamera> DefaultGameCamera;
+  std::unique_ptr<VorResSensCamera> SecondGameCamera;
+  // 1 turns and tilts the camera, 2 rolls it, 3 zooms it.
+  std::unique_ptr<NWander> Wanderers[3];
+
   // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
   NTexture* NTSCLUTTexture = nullptr;
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the two fixed pictures of the CRT simulation.
+"""Draws the fixed pictures of the CRT simulation and the camera effects.
 
     tools/crtpics/draw_crt_pictures.py data/
 
@@ -22,6 +22,12 @@ writes into that folder
   sampling of a line meets both. Its colour is an aperture grille: three
   stripes per game pixel, each a little stronger in red, green or blue.
   6 x 8 pixels, 32-bit TGA, top row first.
+
+- filmgrain.dds.tga: the film grain the camera effects tile over the screen,
+  one texel a screen pixel. Grey noise about mid-grey (the effect takes 0.5
+  away), each texel the sum of four draws of a seeded xorshift generator so
+  the grain clusters about the middle like real grain; the same seed always
+  draws the same picture. 128 x 128 pixels, 32-bit TGA, opaque.
 """
 import os
 import struct
@@ -74,6 +80,30 @@ def scanline_mask():
     return rows
 
 
+GRAIN_SIZE = 128
+GRAIN_SEED = 0x5EED1E55
+
+
+def film_grain():
+    state = GRAIN_SEED
+
+    def draw():
+        nonlocal state
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        return state & 0xFF
+
+    rows = []
+    for _ in range(GRAIN_SIZE):
+        row = []
+        for _ in range(GRAIN_SIZE):
+            grey = (draw() + draw() + draw() + draw() + 2) // 4
+            row.append((grey, grey, grey, 255))
+        rows.append(row)
+    return rows
+
+
 def write_tga(path, rows):
     width, height = len(rows[0]), len(rows)
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
@@ -91,3 +121,4 @@ if __name__ == "__main__":
     folder = sys.argv[1]
     write_bmp(os.path.join(folder, "ntschack.bmp"), ntsc_hack())
     write_tga(os.path.join(folder, "scanlines_tall_crt_wide.mips.dds.tga"), scanline_mask())
+    write_tga(os.path.join(folder, "filmgrain.dds.tga"), film_grain())

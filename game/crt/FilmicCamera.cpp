@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/app/NConfigFile.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NWander.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/crt/CRTParams.h"
 #include "game/crt/VorResolutionSensitive.h"
+#include "game/crt/VorlikPreHUDPassMaterial.h"
 #include "game/frame/VorlikGame.h"
 
 namespace {
@@ -170,6 +172,11 @@ void VorlikGame::PostMenuMessages() {
 
 NCamera* VorlikGame::GetDefaultCameraForComponents() {
   return DefaultGameCamera ? DefaultGameCamera.get() : NBaseGame::GetDefaultCameraForComponents();
+}
+
+NMaterial* VorlikGame::GetNewPreHUDPassMaterial() {
+  const crt::Names& n = crt::N();
+  return new VorlikPreHUDPassMaterial(NConfigFile::GetInstance()->GetVariableValue_Int(n.video, n.fxaa));
 }
 
 void VorlikGame::CreateCameraAssets() {

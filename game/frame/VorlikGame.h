@@ -54,6 +54,7 @@ class VorlikGame : public NBaseGame {
   // The default game camera once made, else the engine's choice.
   NCamera* GetDefaultCameraForComponents() override;
   float GetDefaultCameraFOV() override { return 15.0f; }
+  NMaterial* GetNewPreHUDPassMaterial() override;
   // Stands the engine camera where its effective field of view shows the
   // screen model's face, -1..1, whole.
   void OnSetFOV() override;

@@ -17,10 +17,13 @@
 #include "engine/renderer/NTechnique.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
+#include "game/crt/BloomMaterials.h"
 #include "game/crt/CRTSceneMaterials.h"
+#include "game/crt/CameraEffectsMaterial.h"
 #include "game/crt/CompositeMaterial.h"
 #include "game/crt/NTSCMaterial.h"
 #include "game/crt/NoCRTMaterial.h"
+#include "game/crt/VorlikPreHUDPassMaterial.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
@@ -393,6 +396,12 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
   ScreenMaterial screen;
   MonitorMaterial monitor;
   NoCRTMaterial flat;
+  CameraEffectsMaterial cameraEffects;
+  DownsampleMaterial downsample;
+  UpsampleMaterial upsample;
+  VorlikPreHUDPassMaterial preHUD[5] = {VorlikPreHUDPassMaterial(0), VorlikPreHUDPassMaterial(1),
+                                        VorlikPreHUDPassMaterial(2), VorlikPreHUDPassMaterial(3),
+                                        VorlikPreHUDPassMaterial(4)};
   const std::vector<std::string> kShared = {"ScreenSize", "RcpScreenSize", "PixelSharpness"};
   const std::vector<std::string> kCRT = {
       "compFrameMap", "scanlinesMap", "CRTMask_Scale", "CRTMask_Offset", "Tuning_Overscan", "Tuning_Dimming",
@@ -405,6 +414,9 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
     for (const auto& part : parts) all.insert(part.begin(), part.end());
     return all;
   };
+  const std::vector<std::string> kPreHUD = {"PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScalar",
+                                            "BloomPower", "FadeOut", "PauseOpacity"};
+  const std::vector<std::string> kFXAA = {"rcpFrame", "bUseFXAA"};
   const std::vector<std::string> kFlat = {"compFrameMap", "overscan", "UVScalar", "UVOffset", "nearPlaneDepth",
                                           "invNearFarPlaneDepth"};
   struct Case {
@@ -422,6 +434,21 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
       {"monitor_MonitorTech_P0_State.ini", &monitor, join({kShared, kCRT, {"MonitorColor"}})},
       {"nocrt_NoCRT_P0_State.ini", &flat, join({kShared, kFlat})},
       {"nocrt_NoCRTPointSample_P0_State.ini", &flat, join({kShared, kFlat})},
+      {"cameffects_CameraEffects_P0_State.ini",
+       &cameraEffects,
+       {"PreHUDBuffer", "FilmGrainTexture", "FilmGrainScalar", "FilmGrainOffset", "FilmGrainIntensity",
+        "VeskCoordScalar1", "VeskCoordScalar2", "VeskCoordScalar3", "VeskCoordScalar4", "VeskCoordScalar5",
+        "VeskCoordScalar6", "VeskCoordScalar7", "VeskColorScalar1", "VeskColorScalar2", "VeskColorScalar3",
+        "VeskColorScalar4", "VeskColorScalar5", "VeskColorScalar6", "VeskColorScalar7", "RcpVeskColorSum"}},
+      {"post_Low_PostProcessDownsample_P0_State.ini", &downsample, {"PreHUDBuffer", "BloomScale"}},
+      {"post_Low_PostProcessUpsample_P0_State.ini",
+       &upsample,
+       {"DownsampleBuffer", "DownsampleBufferSampleRegion", "DownsampleOffset", "RcpScreenSize", "BloomScale"}},
+      {"Vorlik_FXAA_None_PreHUDPassTechnique_P0_State.ini", &preHUD[0], join({kPreHUD})},
+      {"Vorlik_FXAA_Low_PreHUDPassTechnique_P0_State.ini", &preHUD[1], join({kPreHUD, kFXAA})},
+      {"Vorlik_FXAA_Medium_PreHUDPassTechnique_P0_State.ini", &preHUD[2], join({kPreHUD, kFXAA})},
+      {"Vorlik_FXAA_High_PreHUDPassTechnique_P0_State.ini", &preHUD[3], join({kPreHUD, kFXAA})},
+      {"Vorlik_FXAA_Ultra_PreHUDPassTechnique_P0_State.ini", &preHUD[4], join({kPreHUD, kFXAA})},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stateFile);

@@ -1,6 +1,7 @@
 #version 110
 // Reads the shrunk picture back over the whole screen, blurred again over
-// BloomScale. The downsampled buffer is screen-sized but only its corner
+// BloomScale (4 x 4 smooth taps under a tent: the shrunk picture is smooth
+// already). The downsampled buffer is screen-sized but only its corner
 // DownsampleBufferSampleRegion holds picture; samples stay half a texel
 // inside that corner, so nothing from the rest of the buffer bleeds in.
 uniform sampler2D BloomSampler;
@@ -10,7 +11,7 @@ uniform vec4 RcpScreenSize;
 uniform vec4 BloomScale;
 varying vec2 texCoord;
 
-const int kTaps = 8;
+const int kTaps = 4;
 
 void main() {
   vec2 region = DownsampleBufferSampleRegion.xy;

@@ -728,5 +728,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"map", FuzzMap}, {"tile_collision", FuzzTileCollision}, {"tile_animations", FuzzTileAnimations},
     {"tile_customs", FuzzTileCustoms},
     {"master_palette", FuzzMasterPalette}, {"uv", FuzzGlyphMapping},
+    {"damage_rules", FuzzDamageRules},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -38,6 +38,8 @@ int FuzzTileCustoms(const uint8_t* data, size_t size);
 // The 2D presentation's master palette and glyph mapping (PresentFuzzEntries.cpp).
 int FuzzMasterPalette(const uint8_t* data, size_t size);
 int FuzzGlyphMapping(const uint8_t* data, size_t size);
+// The game's damage rule texts (ActorFuzzEntries.cpp).
+int FuzzDamageRules(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

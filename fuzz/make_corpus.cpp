@@ -731,6 +731,24 @@ void PlayStrings() {
   PutText("playstring", "empty.txt", "");
 }
 
+// Damage rule texts: every operation and field, letter case, extra tokens,
+// results that are no number or past the integer, and texts that make no
+// rule.
+void DamageRules() {
+  PutText("damage_rules", "valid-scale.txt", "Scale Damage 0.5");
+  PutText("damage_rules", "valid-every-operation.txt",
+          "Set Damage 5\nAdd Knockback 16\nScale Falloff 0.25\nPower Damage 2\nSet CanBounce 0\n"
+          "Add CanBounce 1\nSet Speed 4\nDouble Damage 2");
+  PutText("damage_rules", "valid-letter-case.txt", "set damage 5\nSCALE KNOCKBACK 2\nsEt cAnBoUnCe 0.00005");
+  PutText("damage_rules", "valid-extra-tokens.txt", "Scale Damage 2 extra tokens here");
+  PutText("damage_rules", "valid-no-number.txt",
+          "Power Damage 0.5\nPower Damage 40\nScale Knockback inf\nSet Falloff nan\nPower Knockback 0.5");
+  PutText("damage_rules", "valid-past-the-integer.txt", "Scale Damage 1000000000\nAdd Damage -3000000000");
+  PutText("damage_rules", "valid-quoted-and-symbols.txt", "\"Set\" 'Damage' 5\n& Damage 1e39 ;\n-.5 -.5 -.5");
+  PutText("damage_rules", "two-tokens.txt", "Scale Damage");
+  PutText("damage_rules", "empty.txt", "");
+}
+
 // ---------------------------------------------------------------------------
 
 void Recordings() {
@@ -859,6 +877,7 @@ int main(int argc, char** argv) {
   Saves();
   Waves();
   PlayStrings();
+  DamageRules();
   Tunes();
   Recordings();
   Maps();

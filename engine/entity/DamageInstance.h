@@ -9,6 +9,14 @@
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NVecMath.h"
 
+// The three handles of a record by role; 0 is no role.
+enum EDamageRole : int32_t {
+  DamageRole_None = 0,
+  DamageRole_Instigator = 1,
+  DamageRole_Causer = 2,
+  DamageRole_Target = 3,
+};
+
 struct DamageInstance {
   // The one ultimately responsible.
   NHandle Instigator;

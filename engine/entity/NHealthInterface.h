@@ -10,8 +10,10 @@
 // component related to it by the Resolve rules, followed from a weak point
 // to the health it forwards its damage to.
 
+#include "engine/core/NDelegate.h"
 #include "engine/entity/DamageInstance.h"
 
+class NComponent;
 class NRTTIBase;
 struct NCollisionResult;
 
@@ -38,6 +40,23 @@ class NHealthInterface {
   // Target set to that health's entity and Forwarded when a weak point was
   // followed. Nothing without a governing health.
   virtual void Damage(NRTTIBase* /*object*/, DamageInstance& /*damage*/) {}
+  // The governing health component itself, or null; *forwarded (when given)
+  // tells whether a weak point was followed to reach it.
+  virtual NComponent* ResolveHealth(NRTTIBase* /*object*/, bool* forwarded) {
+    if (forwarded) *forwarded = false;
+    return nullptr;
+  }
+  // Whether the record may hurt the governing health now; changes nothing.
+  // False without one.
+  virtual bool CanBeDamagedBy(NRTTIBase* /*object*/, DamageInstance& /*damage*/) { return false; }
+  // Offers the record's knockback to the governing health; deals no damage
+  // and runs no modifier. Nothing without one.
+  virtual void ApplyKnockback(NRTTIBase* /*object*/, DamageInstance& /*damage*/) {}
+
+  // The damage modifiers: every damage call of the health runs them, in
+  // order, on the record before anything else. Empty at start; the game puts
+  // its damage rules here at start-up.
+  static NDelegate<VOID_TYPE, DamageInstance&> dModifyDamage;
 
   // The registered health, or null. Not owned: whoever registers it clears
   // it (SetInstance(nullptr)) before it dies.

@@ -33,8 +33,6 @@ class NGameConsole : public VELMTextInput {
   static constexpr int kInputLimit = 64;
   // Room for one input-sized text and its zero byte.
   static constexpr int kSlot = kInputLimit + 1;
-  static constexpr float kFirstRepeat = 0.25f;
-  static constexpr float kNextRepeat = 0.05f;
 
   NGameConsole();
   ~NGameConsole() override = default;

@@ -42,19 +42,7 @@ const char* NameOf(const ConsoleCommandMatch* match) {
 }  // namespace
 
 bool NGameConsole::KeyActs(int scancode, bool repeating) {
-  NInputHandler* in = NInputHandler::GetInstance();
-  CompleteInputState& now = in->currentState;
-  const bool down = now.keys[scancode] != 0;
-  if (down && !in->previousState.keys[scancode]) {
-    if (repeating) {
-      now.repeatKey = uint8_t(scancode);
-      now.repeatDelay = kFirstRepeat;
-    }
-    return true;
-  }
-  if (!repeating || !down || now.repeatKey != scancode || now.repeatDelay > 0) return false;
-  now.repeatDelay = kNextRepeat;
-  return true;
+  return NInputHandler::GetInstance()->TextKeyActs(scancode, repeating);
 }
 
 void NGameConsole::ReadInput() {

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/NHashedString.h"
+#include "engine/core/NString.h"
 #include "game/world/VorlikWorld.h"
 
 class NTexture;
@@ -84,6 +86,19 @@ class VorlikGame : public NBaseGame {
   // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
   NTexture* NTSCLUTTexture = nullptr;
 
+  // The localised text of section.key in the kernel's string file of that
+  // base name (KernelPrefix + file), else in the campaign's (CampaignPrefix
+  // + file), else "[Unable to resolve string file.section.key.]". The file
+  // without a prefix is not asked.
+  NString ResolveLocSource(const char* file, NHashedString section, NHashedString key);
+  // The same for given prefixes, for callers without a game object.
+  static NString ResolveLocSource(NString const& kernelPrefix, NString const& campaignPrefix,
+                                  const char* file, NHashedString section, NHashedString key);
+
   // The tile world of the loaded map.
   VorlikWorld World;
+  // The kernel's and the selected campaign's ID, each followed by "_"; empty
+  // until a campaign is selected.
+  NString KernelPrefix;
+  NString CampaignPrefix;
 };

@@ -1,0 +1,290 @@
+// The game's actor components in steady play.
+//
+//   Movers: one game step of a player-like actor climbing a ladder with its
+//   camera following, and a lift steered by two riders. "allocs_per_10000_steps"
+//   counts the heap allocations of 10,000 such steps after a warm-up (the
+//   goal is 0).
+//   Weapons: one game step of 50 swung weapons, their wielders on the move,
+//   among 500 enemy shapes and the room's tile collision (the goal is 0.5 ms
+//   a step); "allocs_per_1000_steps" counts the allocations of 1,000 steps
+//   in steady contact (the goal is 0).
+//   ModifyDamage: the game's damage modifier over an instigator, a causer
+//   and a target with four rules each for their role (the goal is 1 us).
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "engine/app/NBaseGame.h"
+#include "engine/deffile/NDefFile.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NHandlerComponent.h"
+#include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NTickable.h"
+#include "engine/physics/NBasingComponent.h"
+#include "engine/physics/NPhysicsGlobals.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NAnimComponent.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/present2d/NCameraComponent.h"
+#include "game/actors/ActorComponents.h"
+#include "game/actors/Cam2DComponent.h"
+#include "game/actors/ClimbComponent.h"
+#include "game/actors/CombatComponent.h"
+#include "game/actors/CrouchComponent.h"
+#include "game/actors/DamageComponent.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+#include "game/world/VorlikTileType.h"
+#include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/game/actors/FixtureTiles.h"
+#include "tests/game/actors/FixtureWorld.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using entity_test::Node;
+
+constexpr float kStep = 1.0f / 60;
+
+NDefFileNode Vec(const char* tag, float x, float y) {
+  NDefFileNode vector = Node("Vector");
+  vector.SetKeyValue(NHashedString("X"), x);
+  vector.SetKeyValue(NHashedString("Y"), y);
+  return Node(tag, {}, {vector});
+}
+
+NDefFileNode Box(float ex, float ey, entity_test::KeyList keys = {}) {
+  return Node("Collision", keys,
+              {Node("Primitive", {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}},
+                    {Vec("Extents", ex, ey)})});
+}
+
+NDefFileNode At(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
+
+// The game object, its chains and the physics, as the game starts them.
+class Game {
+ public:
+  Game() : previous_(NCore::Instance) {
+    NCore::Instance = &game;
+    game.camera = &camera;
+    static const bool chains = [] {
+      NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+      return true;
+    }();
+    (void)chains;
+    NPhysicsServices::Install();
+    NDefaultCreationCallbacks::RegisterComponentClass<NAnimComponent>();
+    NDefaultCreationCallbacks::RegisterComponentClass<NCameraComponent>();
+    ActorComponents::Register();
+    NPhysicsGlobals::WorldUp = NVec3(0, -1, 0);
+  }
+  ~Game() { NCore::Instance = previous_; }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  std::unique_ptr<NEntity> Build(std::initializer_list<NDefFileNode> components) {
+    auto entity = std::make_unique<NEntity>();
+    NDefFileNode root;
+    for (const NDefFileNode& component : components) root.AddChild(component);
+    NDefinitionApplicator::ApplyDefinitionRoot(entity.get(), root);
+    return entity;
+  }
+
+  NBaseGame game;
+  NCamera camera{1.0f, 1.0f, 0.1f, 100.0f};
+
+ private:
+  NCore* previous_;
+};
+
+void BM_MoversGameStep(benchmark::State& state) {
+  Game game;
+  actor_test::FixtureWorld world;
+  world.current = actor_test::Rooms(0, 0, 3, 1);
+  world.Ladder(10, 11, 2, 24);
+
+  auto climber = game.Build({At(88, 120), Node("Camera"),
+                             Node("Cam2D", {}, {Node("Extent", {}, {Vec("Vector", 16, 24)})}), Box(8, 12),
+                             Node("Anim", {},
+                                  {Node("Sequence", {{"Name", "Stand"}, {"StartPlaying", "True"}}),
+                                   Node("Sequence", {{"Name", "Climb"}, {"Priority", "1"}})}),
+                             Node("Climb"), Node("Crouch")});
+  auto lift = game.Build({At(400, 150), Box(20, 4, {{"Blocker", "true"}}),
+                          Node("Basing", {{"Role", "parent"}}), Node("Elevator")});
+  std::unique_ptr<NEntity> riders[2] = {
+      game.Build({At(390, 134), Box(8, 12), Node("Basing", {{"Role", "child"}}), Node("Crouch")}),
+      game.Build({At(410, 134), Box(8, 12), Node("Basing", {{"Role", "child"}}), Node("Crouch")})};
+  for (auto& rider : riders) rider->GetComponent<NBasingComponent>()->TryBaseOn(lift->GetHandle());
+
+  NSpatialComponent* climberSpatial = climber->GetComponent<NSpatialComponent>();
+  NSpatialComponent* liftSpatial = lift->GetComponent<NSpatialComponent>();
+  ClimbComponent* climb = climber->GetComponent<ClimbComponent>();
+  Cam2DComponent* cam = climber->GetComponent<Cam2DComponent>();
+  climb->TryMount(false);
+  cam->InitCamera();
+
+  // Up and down the ladder, and the lift up and down, two seconds each way.
+  int step = 0;
+  auto gameStep = [&] {
+    const bool up = (step / 120) % 2 == 0;
+    climberSpatial->Game_Curr.Velocity = NVec3(0, up ? -40.0f : 40.0f, 0);
+    for (auto& rider : riders)
+      rider->GetComponent<CrouchComponent>()->CrouchState =
+          up ? CrouchState_LookingUp : CrouchState_Crouching;
+    NTickableManager::GetInstance()->Tick(kStep, 2);
+    climb->Upkeep(kStep);
+    climberSpatial->Integrate(kStep);
+    liftSpatial->Integrate(kStep);
+    // The riders' own steps, which take in what the lift carried them.
+    for (auto& rider : riders) rider->GetComponent<NSpatialComponent>()->Integrate(kStep);
+    NTickableManager::GetInstance()->Tick(kStep, 4);
+    cam->Update(kStep);
+    ++step;
+  };
+
+  for (int i = 0; i < 600; ++i) gameStep();
+  const std::size_t before = trov_test::AllocationCount();
+  for (int i = 0; i < 10000; ++i) gameStep();
+  const std::size_t allocations = trov_test::AllocationCount() - before;
+
+  for (auto _ : state) gameStep();
+  state.SetItemsProcessed(int64_t(state.iterations()));
+  state.counters["allocs_per_10000_steps"] = double(allocations);
+  state.counters["still_climbing"] = climb->IsClimbing() ? 1 : 0;
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_MoversGameStep);
+
+// Health for every entity given an "Armour" component: damage is counted and
+// nothing is refused; what the hit test does after a hit runs in full.
+class Armour : public NSerialComponent {
+  NRTTI_DECLARE(Armour, NSerialComponent)
+
+ public:
+  NHashedString GetSerialDataTag() override { return NHashedString("Armour"); }
+  void CollateSerialData(NDefFileNode&, NUtilVector<NString>&) override {}
+  int hits = 0;
+};
+
+class ArmourHealth : public NHealthInterface {
+ public:
+  ArmourHealth() { SetInstance(this); }
+  ~ArmourHealth() override { SetInstance(nullptr); }
+  ArmourHealth(const ArmourHealth&) = delete;
+  ArmourHealth& operator=(const ArmourHealth&) = delete;
+  bool SuppressMotion(NRTTIBase*) override { return false; }
+  void ConditionalKillKnockback(NRTTIBase*, NCollisionResult const&) override {}
+  NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
+    if (forwarded) *forwarded = false;
+    return Resolve<Armour>(object);
+  }
+  void Damage(NRTTIBase* object, DamageInstance& damage) override {
+    Armour* armour = Resolve<Armour>(object);
+    if (!armour) return;
+    dModifyDamage(damage);
+    damage.Applied = true;
+    armour->hits += 1;
+  }
+  bool CanBeDamagedBy(NRTTIBase*, DamageInstance&) override { return true; }
+};
+
+void BM_WeaponsGameStep(benchmark::State& state) {
+  Game game;
+  actor_test::FixtureWorld world;
+  world.recordDestroyed = false;
+  ArmourHealth health;
+  NHealthInterface::dModifyDamage.functions.clear();
+  NHealthInterface::dModifyDamage.add(&VorlikDamageModifiers::ModifyDamage);
+  // Walls of each tile kind around and through the room.
+  actor_test::FixtureTiles tiles;
+  for (int i = 0; i < 64; ++i) {
+    const float x = float(i % 16) * 16.0f, y = float(i / 16) * 52.0f;
+    tiles.Add(NVec3(x, y, 0), NVec3(x + 8, y + 8, 0), i % 2 ? PM_VTT_Solid : PM_VTT_Ladder, 0.5f);
+  }
+
+  // 500 enemies on a grid, 20 to a row.
+  std::vector<std::unique_ptr<NEntity>> enemies;
+  for (int i = 0; i < 500; ++i) {
+    const float x = float(i % 20) * 12.8f + 6.0f, y = float(i / 20) * 8.3f + 4.0f;
+    enemies.push_back(game.Build(
+        {At(x, y),
+         Node("Collision", {},
+              {Node("Primitive",
+                    {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}, {"Filter", "2000001"}},
+                    {Vec("Extents", 4, 4)})}),
+         Node("Damage", {},
+              {Node("Rule", {{"Role", "Target"}}, {Node("Logic", {{"Text", "Scale Damage 0.5"}})})})}));
+    enemies.back()->AddComponent<Armour>();
+  }
+  // 50 wielders on the move, each with a sword hanging on it.
+  std::vector<std::unique_ptr<NEntity>> wielders, swords;
+  for (int i = 0; i < 50; ++i) {
+    const float x = float(i % 10) * 25.0f + 10.0f, y = float(i / 10) * 40.0f + 20.0f;
+    wielders.push_back(game.Build({At(x, y), Box(8, 12), Node("Basing", {{"Role", "parent"}}),
+                                   Node("Facing", {{"Facing", "right"}}), Node("Combat")}));
+    wielders.back()->AddComponent<Armour>();
+    wielders.back()->GetComponent<NSpatialComponent>()->Game_Curr.Velocity = NVec3(60, 0, 0);
+    swords.push_back(game.Build({At(x + 14, y), Box(6, 3), Node("Basing", {{"Role", "child"}}),
+                                 Node("Attachment"), Node("Handler"), Node("Facing", {{"Facing", "right"}}),
+                                 Node("Combat", {{"Role", "weapon"}, {"Damage", "3"}})}));
+    NBasingComponent* basing = swords.back()->GetComponent<NBasingComponent>();
+    basing->TryBaseOn(wielders.back()->GetHandle());
+    basing->HardAttach();
+    swords.back()->GetComponent<NHandlerComponent>()->SetHandler(wielders.back()->GetHandle());
+  }
+
+  auto gameStep = [] { NTickableManager::GetInstance()->Tick(kStep, 2); };
+  for (int i = 0; i < 10; ++i) gameStep();
+  int struck = 0;
+  for (auto& enemy : enemies) struck += enemy->GetComponent<Armour>()->hits;
+  const std::size_t before = trov_test::AllocationCount();
+  for (int i = 0; i < 1000; ++i) gameStep();
+  const std::size_t allocations = trov_test::AllocationCount() - before;
+
+  for (auto _ : state) gameStep();
+  state.counters["allocs_per_1000_steps"] = double(allocations);
+  state.counters["enemies_struck"] = double(struck);
+  swords.clear();
+  wielders.clear();
+  NHealthInterface::dModifyDamage.functions.clear();
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_WeaponsGameStep)->Unit(benchmark::kMillisecond);
+
+void BM_ModifyDamage(benchmark::State& state) {
+  Game game;
+  auto ruled = [&game](const char* role, std::initializer_list<const char*> texts) {
+    NDefFileNode rule = Node("Rule", {{"Role", role}});
+    for (const char* text : texts) rule.AddChild(Node("Logic", {{"Text", text}}));
+    return game.Build({Node("Damage", {}, {rule})});
+  };
+  auto instigator =
+      ruled("Instigator", {"Add Damage 1", "Scale Knockback 1.5", "Set Falloff 4", "Power Damage 1"});
+  auto causer =
+      ruled("Causer", {"Scale Damage 2", "Add Knockback 8", "Scale Falloff 0.5", "Set CanBounce 1"});
+  auto target =
+      ruled("Target", {"Scale Damage 0.5", "Add Damage -1", "Scale Knockback 0.5", "Set CanBounce 0"});
+  DamageInstance damage;
+  damage.Instigator = instigator->GetHandle();
+  damage.Causer = causer->GetComponent<DamageComponent>()->GetHandle();
+  damage.Target = target->GetHandle();
+  for (auto _ : state) {
+    damage.Damage = 3;
+    damage.Knockback = 96;
+    damage.Falloff = 5;
+    damage.CanBounce = true;
+    VorlikDamageModifiers::ModifyDamage(damage);
+    benchmark::DoNotOptimize(damage);
+  }
+  state.counters["damage"] = double(damage.Damage);
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_ModifyDamage);
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "game/actors/ActorComponents.h"
+
+#include "engine/app/NStartup.h"
+#include "game/actors/AttachmentInformantComponent.h"
+#include "game/actors/BoundingComponent.h"
+#include "game/actors/Cam2DComponent.h"
+#include "game/actors/ClimbComponent.h"
+#include "game/actors/CombatComponent.h"
+#include "game/actors/CrouchComponent.h"
+#include "game/actors/DamageComponent.h"
+#include "game/actors/ElevatorComponent.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+
+namespace {
+
+template <typename C>
+void Withdraw() {
+  if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
+      &NDefaultCreationCallbacks::HandleComponent<C>)
+    VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
+}
+
+template <typename... C>
+struct Classes {
+  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
+  static void Withdraw() { (::Withdraw<C>(), ...); }
+};
+
+using ActorClasses =
+    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
+            CombatComponent, DamageComponent, AttachmentInformantComponent>;
+
+}  // namespace
+
+void ActorComponents::Register() {
+  ActorClasses::Register();
+  NShutdown::AddRelease(&ActorComponents::Withdraw);
+}
+
+void ActorComponents::Withdraw() { ActorClasses::Withdraw(); }

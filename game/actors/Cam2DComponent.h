@@ -1,0 +1,62 @@
+#pragma once
+// Makes the entity's camera follow it through the rooms of the tile world.
+// The view is one room (256 x 208), so the camera centre keeps half a view
+// from the edges of the world's camera bounds. Inside them the camera moves
+// only when the entity's drawn position leaves a dead zone of half size
+// CameraExtents. After a room transition the dead zone is widened to the
+// entity's actual distance (the extension), so the camera does not jump, and
+// the widening melts away. The component has no tick: the player drives it.
+
+#include "engine/core/math/NPointRect.h"
+#include "engine/core/math/NVecMath.h"
+#include "engine/entity/NSerialComponent.h"
+
+class NCamera;
+
+class Cam2DComponent : public NSerialComponent {
+  NRTTI_DECLARE(Cam2DComponent, NSerialComponent)
+
+ public:
+  static constexpr float kHalfViewX = 128.0f;
+  static constexpr float kHalfViewY = 104.0f;
+  // The extension shrinks at least this fast, in pixels per second.
+  static constexpr float kMinShrinkSpeed = 48.0f;
+  static constexpr float kPlacedDepth = -17.0f;
+
+  Cam2DComponent();
+  ~Cam2DComponent() override;
+
+  // CameraExtents from "Extent"/"Vector" (missing parts 0), then the saved
+  // fields present in the node's saved values.
+  void ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
+                           bool fromSave) override;
+  NHashedString GetSerialDataTag() override;
+  // The five fields.
+  void CollateSerialData(NDefFileNode& section, NUtilVector<NString>& strings) override;
+
+  // The camera position that follows the entity this frame; updates the
+  // extension and the smoothing flags. (0, 0, 0), changing nothing, without
+  // a camera or a spatial component.
+  NVec3 GetCameraPosition(bool bExtended, bool& bStillExtended);
+  // Moves the camera to the followed position, then shrinks the extension.
+  void Update(float dt);
+  // Shrinks the flagged axes of the extension.
+  void SmoothExtension(float dt);
+  // Places the camera on the entity at once, within the camera bounds.
+  void InitCamera();
+  // The position a room transition starts the camera from, in the frame and
+  // bounds of the room being left; the entity's position is taken back into
+  // that frame by subtracting shift. Axes the transition crosses (direction
+  // not 0) keep the second camera's coordinate.
+  NVec3 GetAltCameraPositionForTransition(NVec3 const& shift, POINT direction);
+
+  bool bExtendedCamera = false;
+  // Half width and height of the dead zone; z is kept but not used.
+  NVec3 CameraExtents;
+  bool bSmoothExtentsX = false;
+  bool bSmoothExtentsY = true;
+  NVec2 ExtendedExtents;
+
+ private:
+  NCamera* GetCamera();
+};

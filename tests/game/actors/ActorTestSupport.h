@@ -1,0 +1,77 @@
+#pragma once
+// Shared by the actor tests: a fixture that builds entities from the cooked
+// test definitions through the engine's and the game's creation chains, with
+// the recorded renderer under the sprites, the fixture world, the default
+// game camera and y growing downward.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/NStreamMgr.h"
+#include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/physics/NPhysicsGlobals.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NCamera.h"
+#include "game/actors/ActorComponents.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+#include "game/player/PlayerComponents.h"
+#include "tests/engine/present2d/AnimTestSupport.h"
+#include "tests/game/actors/FixtureWorld.h"
+
+namespace actor_test {
+
+// Entities from the cooked definitions of this folder, built as the game
+// builds them: the engine's chain, then the game's with its actor classes.
+class ActorTest : public anim_test::AnimTest {
+ protected:
+  void SetUp() override {
+    AnimTest::SetUp();
+    static const bool chain = [] {
+      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+      return true;
+    }();
+    (void)chain;
+    ActorComponents::Register();
+    PlayerComponents::Register();
+    NStreamMgr::GetInstance()->AddSourceFolder(GAME_ACTORS_FIXTURE_DIR);
+    NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
+    scoped.game.camera = &camera;
+  }
+  void TearDown() override {
+    scoped.game.camera = nullptr;
+    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_ACTORS_FIXTURE_DIR);
+    AnimTest::TearDown();
+    PlayerComponents::Withdraw();
+    ActorComponents::Withdraw();
+  }
+
+  // A listed entity built from a cooked fixture ("Lift.ndd").
+  NEntity* Spawn(const char* file) {
+    NEntity* entity = NEntityFactory::BuildEntity(NHashedString(file), NHashedString("NPlainEntity"));
+    EXPECT_NE(entity, nullptr) << file;
+    return entity;
+  }
+  // Puts the entity at (x, y) as if it had always stood there.
+  static void Place(NEntity* entity, float x, float y) {
+    NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+    spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
+    spatial->Init();
+  }
+  // One game step that took the entity to (x, y), drawn at its end.
+  static void MoveDrawn(NEntity* entity, float x, float y) {
+    NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+    spatial->Game_Prev = spatial->Game_Curr;
+    spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
+    spatial->Interpolate(1.0f);
+  }
+  static NSpatialComponent* SpatialOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>(); }
+
+  // The default game camera, as the camera components take it.
+  NCamera camera{1.0f, 1.0f, 0.1f, 100.0f};
+  FixtureWorld world;
+};
+
+}  // namespace actor_test

@@ -9,6 +9,11 @@
 #include "engine/ui/NLocMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
+#include "engine/present2d/NDepthBackdrop.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NRenderer.h"
+#include "game/crt/FrameMaterials.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
@@ -73,6 +78,23 @@ void VorlikGame::update_engine() {
 void VorlikGame::CreateAssets() { CreateCameraAssets(); }
 
 void VorlikGame::DeleteAssets() { DeleteCameraAssets(); }
+
+NMaterial* VorlikGame::GetNewDepthBackdropMaterial() { return new VorlikBackdropMaterial(); }
+
+void VorlikGame::PostIntro() {
+  if (NRenderer* r = NRenderer::Instance) {
+    static const NHashedString kScreen("Screen Group"), kNoCRT("No CRT Group");
+    const bool crt = UseCRTSim();
+    if (NRenderGroup* g = r->GetRenderGroup(kScreen)) g->visible = crt;
+    if (NRenderGroup* g = r->GetRenderGroup(kNoCRT)) g->visible = !crt;
+  }
+  ResetGameCameras();
+  NEntity* backdrop = GetPersistentEntity(NDepthBackdrop::PersistentName());
+  NRenderableComponent* component = backdrop ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
+  NRenderableInterface* renderable = component ? component->GetRenderableByName(gEmptyStr) : nullptr;
+  if (auto* material = renderable ? dynamic_cast<VorlikBackdropMaterial*>(renderable->material) : nullptr)
+    material->useOwnColor = false;
+}
 
 void VorlikGame::OnSetScreenRes() {
   SetViewports();

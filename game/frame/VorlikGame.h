@@ -83,6 +83,15 @@ class VorlikGame : public NBaseGame {
   // 1 turns and tilts the camera, 2 rolls it, 3 zooms it.
   std::unique_ptr<NWander> Wanderers[3];
 
+  // ---- The game frame's small materials (game/crt/FrameMaterials.h) ----
+  // A VorlikBackdropMaterial: black until PostIntro, the caller owns it.
+  NMaterial* GetNewDepthBackdropMaterial() override;
+  NVec4 GetDefaultBackgroundColor() override { return NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f); }
+  // The screen as what follows the intro expects it: the CRT or the flat
+  // picture shown, the game cameras at rest, and the depth backdrop drawing
+  // the configured background colour from now on.
+  void PostIntro();
+
   // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
   NTexture* NTSCLUTTexture = nullptr;
 

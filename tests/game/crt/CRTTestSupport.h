@@ -62,6 +62,8 @@ class PictureSettings {
     c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("PersColor"), NVec4(1.0f, 0.95f, 0.9f, 0.0f), nullptr);
     c->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, nullptr);
     c->RegisterConfigVariable(gNullStr, NHashedString("HighPerfMode"), false, nullptr);
+    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("BackgroundColor"),
+                              NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f), nullptr);
   }
   ~PictureSettings() { NConfigFile::DestroyInstance(); }
   PictureSettings(const PictureSettings&) = delete;

@@ -14,6 +14,7 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "game/crt/FrameMaterials.h"
+#include "game/crt/SpriteMaterials.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
@@ -66,6 +67,8 @@ void VorlikGame::init() {
 }
 
 void VorlikGame::deinit() {
+  ClearDynamicEntities(false);
+  ClearPersistentEntities(false);
   DeleteAssets();
   NBaseGame::deinit();
 }
@@ -75,9 +78,35 @@ void VorlikGame::update_engine() {
   UpdateWandering(false);
 }
 
-void VorlikGame::CreateAssets() { CreateCameraAssets(); }
+void VorlikGame::CreateAssets() {
+  CreateCameraAssets();
+  if (NRenderer::Instance && NRenderer::Instance->initialised) CreateSpriteAssets();
+}
 
-void VorlikGame::DeleteAssets() { DeleteCameraAssets(); }
+void VorlikGame::DeleteAssets() {
+  DeleteCameraAssets();
+  DeleteSpriteAssets();
+}
+
+void VorlikGame::CreateSpriteAssets() {
+  DeleteSpriteAssets();
+  SpriteMat = std::make_unique<SpriteMaterial>();
+  SpriteTemplate = std::make_unique<VorlikSprite>();
+}
+
+void VorlikGame::DeleteSpriteAssets() {
+  SpriteTemplate.reset();
+  SpriteMat.reset();
+}
+
+NRenderable* VorlikGame::GetSpriteRenderableTemplate() { return SpriteTemplate.get(); }
+
+NMaterial* VorlikGame::GetSpriteRenderableMaterial() { return SpriteMat.get(); }
+
+NHashedString VorlikGame::GetSpriteRenderableGroupName() {
+  static const NHashedString name("World Sprites Group");
+  return name;
+}
 
 NMaterial* VorlikGame::GetNewDepthBackdropMaterial() { return new VorlikBackdropMaterial(); }
 

@@ -13,7 +13,9 @@
 
 class NTexture;
 class NWander;
+class SpriteMaterial;
 class VorResSensCamera;
+class VorlikSprite;
 
 class VorlikGame : public NBaseGame {
  public:
@@ -29,7 +31,8 @@ class VorlikGame : public NBaseGame {
   void preinit() override;
   // The engine's, then the game's assets.
   void init() override;
-  // The game's assets go first, then the engine's shut-down.
+  // The entities go first (their sprites share the game's sprite quad), then
+  // the game's assets, then the engine's shut-down.
   void deinit() override;
   // The engine's frame work, then the engine camera's wander.
   void update_engine() override;
@@ -91,6 +94,17 @@ class VorlikGame : public NBaseGame {
   // picture shown, the game cameras at rest, and the depth backdrop drawing
   // the configured background colour from now on.
   void PostIntro();
+
+  // ---- Sprites (game/crt/SpriteMaterials.h) ----
+  // The one quad and material every sprite instance shares; made only on a
+  // running renderer.
+  void CreateSpriteAssets();
+  void DeleteSpriteAssets();
+  NRenderable* GetSpriteRenderableTemplate() override;
+  NMaterial* GetSpriteRenderableMaterial() override;
+  NHashedString GetSpriteRenderableGroupName() override;
+  std::unique_ptr<SpriteMaterial> SpriteMat;
+  std::unique_ptr<VorlikSprite> SpriteTemplate;
 
   // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
   NTexture* NTSCLUTTexture = nullptr;

@@ -10,10 +10,13 @@
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "engine/present2d/NDepthBackdrop.h"
+#include "engine/present2d/NGlyphSetMgr.h"
+#include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "game/crt/FrameMaterials.h"
+#include "game/crt/GameFonts.h"
 #include "game/crt/SpriteMaterials.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
@@ -28,7 +31,11 @@ VorlikGame* VorlikGame::GetInstance() {
 
 VorlikGame::VorlikGame() = default;
 
-VorlikGame::~VorlikGame() { DeleteAssets(); }
+VorlikGame::~VorlikGame() {
+  DeleteAssets();
+  // Kept to the end: the menus' shared underlay quad may hold it until then.
+  UnderlayMaterial.reset();
+}
 
 void VorlikGame::preinit() {
   NBaseGame::preinit();
@@ -86,6 +93,102 @@ void VorlikGame::CreateAssets() {
 void VorlikGame::DeleteAssets() {
   DeleteCameraAssets();
   DeleteSpriteAssets();
+  DeleteFontAssets();
+}
+
+namespace {
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+// A renderable's material goes with it.
+template <typename R>
+void DeleteWithMaterial(std::unique_ptr<R>& renderable) {
+  if (!renderable) return;
+  NMaterialInterface* material = renderable->material;
+  renderable.reset();
+  delete material;
+}
+
+template <typename M>
+M* ScreenMaterial() {
+  M* material = new M();
+  material->Init();
+  return material;
+}
+
+std::unique_ptr<NFont> MakeFont(NFont* font, const char* mapping, NMaterial* material, NHashedString group,
+                                std::initializer_list<std::pair<const char*, const char*>> overrides) {
+  font->LoadMapping(mapping);
+  font->material = material;
+  for (const auto& [glyphGroup, setName] : overrides) font->glyphSetNames.insert(H(setName), H(glyphGroup));
+  NRenderer::GetInstance()->AddRenderableToRenderGroup(font, group);
+  return std::unique_ptr<NFont>(font);
+}
+
+}  // namespace
+
+void VorlikGame::PreLoadEngineAssets() {
+  NBaseGame::PreLoadEngineAssets();
+  DeleteFontAssets();
+  const NHashedString glyphGroup = H("Glyph Group");
+  struct Set {
+    const char* group;
+    const char* name;
+  };
+  const Set kSets[4] = {{"xbox", "xbox_pixel"}, {"ps", "ps_pixel"}, {"gen", "gen_pixel"}, {"hud", "hud_glyphs"}};
+  for (int i = 0; i < 4; ++i) {
+    const NHashedString group = H(kSets[i].group);
+    NGlyphSet* set = i < 3 ? (NInterfaceAssets::NewControllerGlyphs ? NInterfaceAssets::NewControllerGlyphs(group)
+                                                                     : nullptr)
+                           : new HUDGlyphs();
+    if (!set) continue;
+    NMaterial* material = nullptr;
+    switch (i) {
+      case 0: material = ScreenMaterial<XboxGlyphsMaterial_Screen>(); break;
+      case 1: material = ScreenMaterial<PSGlyphsMaterial_Screen>(); break;
+      case 2: material = ScreenMaterial<GenGlyphsMaterial_Screen>(); break;
+      default: material = ScreenMaterial<HUDGlyphsMaterial_Screen>(); break;
+    }
+    set->material = material;
+    NRenderer::GetInstance()->AddRenderableToRenderGroup(set, glyphGroup);
+    NGlyphSetMgr::GetInstance()->AddGlyphSet(set, group, H(kSets[i].name));
+    GameGlyphSets[i].reset(set);
+  }
+  MenuFontObject = MakeFont(new MenuFont(), MenuFont::kMapping, NHUDMaterialFactory::BuildHUDMaterial<MenuFontMaterial>(),
+                            GetMenuGroupName(),
+                            {{"xbox", "xbox_menu"}, {"ps", "ps_menu"}, {"gen", "gen_menu"}, {"ui", "ui_menu"}});
+  DemoFont = MakeFont(new DemoHashtagFont(), MenuFont::kMapping, ScreenMaterial<DemoHashtagFontMaterial>(),
+                      GetMenuGroupName(), {});
+  GameFontObject = MakeFont(new GameFont(), GameFont::kMapping, ScreenMaterial<GameFontMaterial>(), H("Font Group"),
+                            {{"xbox", "xbox_pixel"},
+                             {"ps", "ps_pixel"},
+                             {"gen", "gen_pixel"},
+                             {"stat", "stat_glyphs"},
+                             {"hud", "hud_glyphs"}});
+  GameFontObject->keepImageColours = true;
+}
+
+void VorlikGame::DeleteFontAssets() {
+  for (std::unique_ptr<NGlyphSet>& set : GameGlyphSets) {
+    if (set && NGlyphSetMgr::Instance) NGlyphSetMgr::Instance->RemoveGlyphSet(set.get());
+    DeleteWithMaterial(set);
+  }
+  DeleteWithMaterial(MenuFontObject);
+  DeleteWithMaterial(DemoFont);
+  DeleteWithMaterial(GameFontObject);
+}
+
+NFont* VorlikGame::GetDefaultMenuFont() {
+  return MenuFontObject ? MenuFontObject.get() : NBaseGame::GetDefaultMenuFont();
+}
+
+NFont* VorlikGame::GetDefaultInGameFont() {
+  return GameFontObject ? GameFontObject.get() : NBaseGame::GetDefaultInGameFont();
+}
+
+NMaterial* VorlikGame::GetMeshUnderlayMaterial() {
+  if (!UnderlayMaterial) UnderlayMaterial.reset(NHUDMaterialFactory::BuildHUDMaterial<VorlikUnderlayMaterial>());
+  return UnderlayMaterial.get();
 }
 
 void VorlikGame::CreateSpriteAssets() {

@@ -11,6 +11,8 @@
 #include "engine/core/NString.h"
 #include "game/world/VorlikWorld.h"
 
+class NFont;
+class NGlyphSet;
 class NTexture;
 class NWander;
 class SpriteMaterial;
@@ -105,6 +107,25 @@ class VorlikGame : public NBaseGame {
   NHashedString GetSpriteRenderableGroupName() override;
   std::unique_ptr<SpriteMaterial> SpriteMat;
   std::unique_ptr<VorlikSprite> SpriteTemplate;
+
+  // ---- Fonts and glyph sets (game/crt/GameFonts.h) ----
+  // The engine's first, then the game's: the pixel controller sets and the
+  // HUD set (render group "Glyph Group"), the menu font, the demo font and
+  // the game font ("Font Group").
+  void PreLoadEngineAssets() override;
+  void DeleteFontAssets();
+  // The game's own once made, else the engine's.
+  NFont* GetDefaultMenuFont() override;
+  NFont* GetDefaultInGameFont() override;
+  // One material for the menu underlay, made on the first call and kept by
+  // the game for its whole life, whoever asks.
+  NMaterial* GetMeshUnderlayMaterial() override;
+  // Each owns its material.
+  std::unique_ptr<NGlyphSet> GameGlyphSets[4];
+  std::unique_ptr<NFont> MenuFontObject;
+  std::unique_ptr<NFont> DemoFont;
+  std::unique_ptr<NFont> GameFontObject;
+  std::unique_ptr<NMaterial> UnderlayMaterial;
 
   // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
   NTexture* NTSCLUTTexture = nullptr;

@@ -17,6 +17,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "game/crt/FrameMaterials.h"
 #include "game/crt/GameFonts.h"
+#include "game/crt/HUDComponent.h"
 #include "game/crt/SpriteMaterials.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
@@ -46,6 +47,7 @@ void VorlikGame::preinit() {
   NRenderPathApplicator::AddHandler(&VorlikRenderPathHandlers::ExtendedHandler);
   ActorComponents::Register();
   PlayerComponents::Register();
+  HUDComponent::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }

@@ -5,7 +5,9 @@
 // filmic scalar and camera wander with a menu open. Then the four passes that
 // work at the screen resolution (camera effects, bloom downsample and
 // upsample, the pre-HUD pass) drawn at 1024 x 768 on the machine's own GL,
-// one benchmark per pass:
+// one benchmark per pass. Last, one frame of the HUD queued on a font: 16
+// hearts, the counters, the secondary weapon and the enemy bar with its
+// title, about 30 strings with their image markup:
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/crt_bench
 #include <GL/glew.h>
@@ -19,7 +21,12 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NTickable.h"
+#include "engine/logic/GenericData.h"
+#include "engine/logic/NDataComponent.h"
+#include "engine/present2d/NFont.h"
 #include "engine/entity/NWander.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
@@ -37,11 +44,14 @@
 #include "game/crt/BloomMaterials.h"
 #include "game/crt/CRTSceneMaterials.h"
 #include "game/crt/CameraEffectsMaterial.h"
+#include "game/actors/CombatComponent.h"
 #include "game/crt/CompositeMaterial.h"
+#include "game/crt/HUDComponent.h"
 #include "game/crt/NTSCMaterial.h"
 #include "game/crt/NoCRTMaterial.h"
 #include "game/crt/PaletteGen.h"
 #include "game/crt/VorlikPreHUDPassMaterial.h"
+#include "game/player/TitleComponent.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/support/GLRecorder.h"
 
@@ -338,5 +348,82 @@ void BM_ScreenPass(benchmark::State& state) {
                  " at 1024 x 768");
 }
 BENCHMARK(BM_ScreenPass)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The HUD ----
+
+// Full health for every entity asked about.
+class FullHealth : public NHealthInterface {
+ public:
+  bool SuppressMotion(NRTTIBase*) override { return false; }
+  void ConditionalKillKnockback(NRTTIBase*, NCollisionResult const&) override {}
+  bool GetHealthValues(NRTTIBase*, bool, int& health, int& maximum) override {
+    health = 27;
+    maximum = 32;
+    return true;
+  }
+};
+
+class Secondary : public HUDEquipmentInterface {
+ public:
+  bool GetFirstItem(NEntity*, NHashedString, NString& name) override {
+    name = NString("Knife");
+    return true;
+  }
+};
+
+class HUDGame : public crt_test::QuietGame {
+ public:
+  NFont* GetDefaultInGameFont() override { return font; }
+  NFont* font = nullptr;
+};
+
+void BM_HUDFrame(benchmark::State& state) {
+  trov_test::GLRecorder gl;
+  NRenderer::GetInstance()->SetGLApi(&gl);
+  {
+    HUDGame game;
+    NCore* previous = NCore::Instance;
+    NCore::Instance = &game;
+    NFont font;
+    game.font = &font;
+    FullHealth health;
+    Secondary equipment;
+    NHealthInterface::SetInstance(&health);
+    HUDEquipmentInterface::Instance = &equipment;
+    NEntity player, enemy;
+    HUDComponent* hud = player.AddComponent<HUDComponent>();
+    hud->ApplyDefinitionData(NDefFileNode(), NUtilVector<NString>(), false);
+    player.AddComponent<CombatComponent>()->TargetEnemy = enemy.GetHandle();
+    enemy.AddComponent<TitleComponent>();
+    NDataComponent* data = player.AddComponent<NDataComponent>();
+    int value = 0;
+    for (const char* name : {"Coins", "Keys", "Ammo", "Bombs"}) {
+      data->CreateMappedValue(NHashedString(name));
+      data->SetValue(NHashedString(name), GenericData::MakeInt(value += 17));
+    }
+    size_t strings = 0, characters = 0;
+    for (auto _ : state) {
+      hud->Tick_CommitUpdate(1.0f / 60.0f, 4);
+      strings = font.queue.size();
+      characters = size_t(font.charactersUsed);
+      // The font's own end of frame: the next one starts empty.
+      font.queue.clear();
+      font.charactersUsed = 0;
+      font.lastSource = nullptr;
+    }
+    state.counters["strings/frame"] = double(strings);
+    state.counters["chars/frame"] = double(characters);
+    state.counters["of budget"] = double(NFont::kBufferSize);
+    player.RemoveAllComponents();
+    enemy.RemoveAllComponents();
+    HUDEquipmentInterface::Instance = nullptr;
+    NHealthInterface::SetInstance(nullptr);
+    NCore::Instance = previous;
+  }
+  NTickableManager::DestroyInstance();
+  NShaderMgr::DestroyInstance();
+  NRenderer::DestroyInstance();
+}
+BENCHMARK(BM_HUDFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

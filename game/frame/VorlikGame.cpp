@@ -132,6 +132,9 @@ std::unique_ptr<NFont> MakeFont(NFont* font, const char* mapping, NMaterial* mat
 void VorlikGame::PreLoadEngineAssets() {
   NBaseGame::PreLoadEngineAssets();
   DeleteFontAssets();
+  // Fonts and glyph sets hold GPU buffers: nothing to make them on without
+  // a running renderer.
+  if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
   const NHashedString glyphGroup = H("Glyph Group");
   struct Set {
     const char* group;

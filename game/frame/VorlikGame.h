@@ -111,7 +111,7 @@ class VorlikGame : public NBaseGame {
   // ---- Fonts and glyph sets (game/crt/GameFonts.h) ----
   // The engine's first, then the game's: the pixel controller sets and the
   // HUD set (render group "Glyph Group"), the menu font, the demo font and
-  // the game font ("Font Group").
+  // the game font ("Font Group"); only on a running renderer.
   void PreLoadEngineAssets() override;
   void DeleteFontAssets();
   // The game's own once made, else the engine's.

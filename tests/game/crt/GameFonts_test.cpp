@@ -129,6 +129,11 @@ TEST_F(GameFonts, StartUpFilesTheSetsAndEachFontDrawsAGroupFromItsOwnVariant) {
   NGlyphSetMgr::GetInstance()->AddGlyphSet(engineMenuSet.get(), H("xbox"), H("xbox_menu"));
   r->CreateRenderGroup(H("Glyph Group"));
   r->CreateRenderGroup(H("Font Group"));
+  // Nothing is made before the renderer runs.
+  game().PreLoadEngineAssets();
+  EXPECT_EQ(NGlyphSetMgr::GetInstance()->GetGlyphSet(H("hud"), H("hud_glyphs")), nullptr);
+  EXPECT_EQ(game().GameFontObject, nullptr);
+  r->initialised = true;
 
   game().PreLoadEngineAssets();
   NGlyphSetMgr* sets = NGlyphSetMgr::GetInstance();

@@ -125,7 +125,9 @@ void VorlikGame::UpdateWandering(bool force) {
     x[i] = w.x;
     y[i] = w.y;
     const float length = std::sqrt(x[i] * x[i] + y[i] * y[i]);
-    magnitude[i] = std::pow(length * s, power);
+    // A still generator moves nothing, whatever power is typed at the
+    // console (0 to a power below 0 would be infinite).
+    magnitude[i] = length > 0.0f ? std::pow(length * s, power) : 0.0f;
     // A zero vector has no direction.
     const float inverse = 1.0f / length;
     direction[i] = inverse <= FLT_MAX ? inverse : 0.0f;

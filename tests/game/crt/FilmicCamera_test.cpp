@@ -380,6 +380,18 @@ TEST_F(Filmic, WithoutStrengthOrForceTheCameraOnlyReturnsToRest) {
   EXPECT_EQ(camera->forward.x, 1.0f);
   EXPECT_EQ(camera->up.z, 1.0f);
   EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, 15.0f, 1e-4f);
+  // Still generators with a power typed below the slider's range: still
+  // the rest pose and the effective field of view, nothing infinite.
+  settings.Set("CRT", "Sim", true);
+  settings.Set("CRT", "ForceCameraEffects", true);
+  settings.Set("CRT", "ShakyCamPower", -1.0f);
+  for (int i = 0; i < 3; ++i) Hold(*game().Wanderers[i], NVec2(0, 0));
+  game().UpdateWandering(false);
+  EXPECT_EQ(camera->forward.x, 1.0f);
+  EXPECT_EQ(camera->up.z, 1.0f);
+  EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, 24.0f, 1e-4f);
+  settings.Set("CRT", "ShakyCamPower", 2.0f);
+  for (int i = 0; i < 3; ++i) Hold(*game().Wanderers[i], NVec2(1, 1));
   // No shake settings: the rest pose whatever the vectors.
   settings.Set("CRT", "Sim", true);
   settings.Set("CRT", "ForceCameraEffects", true);

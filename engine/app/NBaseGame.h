@@ -252,6 +252,7 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // The 2D folder's materials; null until it is installed.
   virtual NMaterial* GetNewPreHUDPassMaterial();
   virtual NMaterial* GetNewFinalPassMaterial();
+  // The menu underlay's material; the game keeps it (null: the engine's own).
   virtual NMaterial* GetMeshUnderlayMaterial() { return nullptr; }
   virtual NSubroutine* GetSplashCinematic() { return nullptr; }
   virtual NSubroutine* GetPreTitleSubroutine() { return nullptr; }

@@ -28,6 +28,12 @@ class NHealthInterface {
   // ran into a wall with this hit; nothing without one.
   virtual void ConditionalKillKnockback(NRTTIBase* object, NCollisionResult const& hit) = 0;
 
+  // The current health and the maximum of the governing health, or with
+  // resolve false of the object's own health component without following a
+  // weak point; false (both untouched) without one.
+  virtual bool GetHealthValues(NRTTIBase* /*object*/, bool /*resolve*/, int& /*health*/, int& /*maximum*/) {
+    return false;
+  }
   // The governing health's maximum in out; false (out untouched) without one.
   virtual bool GetMaxHealth(NRTTIBase* /*object*/, int& /*out*/) { return false; }
   // Sets the maximum and holds the current health within 0 and it.

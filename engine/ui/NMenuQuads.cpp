@@ -15,13 +15,20 @@ NVec4 MenuColour() {
   return NVec4(float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, float(c.a) / 255.0f);
 }
 
-NMaterial* NewBackgroundMaterial() { return NHUDMaterialFactory::BuildHUDMaterial<NMenuQuadMaterial>(); }
+NMaterial* NewBackgroundMaterial(bool& owned) {
+  owned = true;
+  return NHUDMaterialFactory::BuildHUDMaterial<NMenuQuadMaterial>();
+}
 
-// The game's underlay material, else the engine's.
-NMaterial* NewUnderlayMaterial() {
+// The game's underlay material, which the game keeps, else the engine's.
+NMaterial* NewUnderlayMaterial(bool& owned) {
   NBaseGame* game = Game();
-  NMaterial* material = game ? game->GetMeshUnderlayMaterial() : nullptr;
-  return material ? material : NHUDMaterialFactory::BuildHUDMaterial<NMenuUnderlayMaterial>();
+  if (NMaterial* material = game ? game->GetMeshUnderlayMaterial() : nullptr) {
+    owned = false;
+    return material;
+  }
+  owned = true;
+  return NHUDMaterialFactory::BuildHUDMaterial<NMenuUnderlayMaterial>();
 }
 }  // namespace
 
@@ -76,7 +83,7 @@ NRenderableInst* NMenuUnitQuad::Acquire(NShaderParamInformant* informant, NHashe
     data.indices = {0, 2, 1, 1, 2, 3};
     mesh = new NMesh();
     mesh->CreateBuffers(data);
-    material = makeMaterial();
+    material = makeMaterial(ownsMaterial);
     mesh->material = material;
   }
   NRenderableInst* instance = new NRenderableInst();
@@ -94,7 +101,7 @@ void NMenuUnitQuad::Release(NRenderableInst* instance) {
   users = 0;
   delete mesh;
   mesh = nullptr;
-  delete material;
+  if (ownsMaterial) delete material;
   material = nullptr;
 }
 

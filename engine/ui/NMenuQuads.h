@@ -33,11 +33,14 @@ class NMenuUnderlayMaterial : public NDefaultHUDMaterial_Menu {
 // users through a count.
 class NMenuUnitQuad {
  public:
-  explicit NMenuUnitQuad(NMaterial* (*makeMaterial)()) : makeMaterial(makeMaterial) {}
+  // makeMaterial says through `owned` whether the quad deletes the material
+  // with itself (false: its maker keeps it).
+  explicit NMenuUnitQuad(NMaterial* (*makeMaterial)(bool& owned)) : makeMaterial(makeMaterial) {}
   // A new instance of the quad (the quad and its material made for the
   // first), hidden, asking informant first, in the named render group.
   NRenderableInst* Acquire(NShaderParamInformant* informant, NHashedString renderGroup);
-  // Deletes the instance; the last one deletes the quad and its material.
+  // Deletes the instance; the last one deletes the quad and, when it owns
+  // it, its material.
   void Release(NRenderableInst* instance);
   int Users() const { return users; }
 
@@ -45,9 +48,10 @@ class NMenuUnitQuad {
   static NMenuUnitQuad Underlays;
 
  private:
-  NMaterial* (*makeMaterial)();
+  NMaterial* (*makeMaterial)(bool& owned);
   NMesh* mesh = nullptr;
   NMaterial* material = nullptr;
+  bool ownsMaterial = true;
   int users = 0;
 };
 

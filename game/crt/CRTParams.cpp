@@ -2,7 +2,9 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/present2d/NCamera.h"
+#include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
+#include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 
 namespace crt {
@@ -32,6 +34,34 @@ float Clamp(float value, float lo, float hi) {
 int PictureWidth() {
   const VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
   return game && game->ScreenWidth > 0 ? game->ScreenWidth : kDefaultPictureWidth;
+}
+
+void ScreenResolution(int& width, int& height) {
+  const NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (game && game->screenWidth > 0 && game->screenHeight > 0) {
+    width = game->screenWidth;
+    height = game->screenHeight;
+    return;
+  }
+  const NRenderer* r = NRenderer::Instance;
+  if (r && r->backBufferWidth > 0 && r->backBufferHeight > 0) {
+    width = r->backBufferWidth;
+    height = r->backBufferHeight;
+    return;
+  }
+  width = height = 1;
+}
+
+float BackdropOpacity() { return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f; }
+
+float FilmicScalar() {
+  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  return game ? game->GetModifiedFilmicScalar() : 0.0f;
+}
+
+bool CRTSimOn() {
+  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  return game && game->UseCRTSim();
 }
 
 void CameraDepths(float& nearPlane, float& invNearFar, NVec4& position) {

@@ -25,7 +25,13 @@ struct Names {
   NHashedString specularPower{"SpecularPower"}, fresnelLight{"FresnelLight"}, lightPosX{"LightPosX"};
   NHashedString lightPosY{"LightPosY"}, borderBrightness{"BorderBrightness"}, ntscLUTBlend{"NTSCLUTBlend"};
   NHashedString sharp{"Sharp"}, pers{"Pers"}, persColor{"PersColor"}, bleed{"Bleed"}, ntscKey{"NTSC"};
-  NHashedString ntscBlend{"NTSCBlend"}, vsync{"VSync"}, highPerfMode{"HighPerfMode"};
+  NHashedString ntscBlend{"NTSCBlend"}, vsync{"VSync"}, highPerfMode{"HighPerfMode"}, sim{"Sim"};
+  NHashedString fov{"FOV"}, filmicFOV{"FilmicFOV"}, devMode{"DevMode"}, cameraEffects{"CameraEffects"};
+  NHashedString forceCameraEffects{"ForceCameraEffects"}, shakyCam{"ShakyCam"}, shakyCamRoll{"ShakyCamRoll"};
+  NHashedString shakyCamFOV{"ShakyCamFOV"}, shakyCamPower{"ShakyCamPower"}, shakyCamSpeed{"ShakyCamSpeed"};
+  NHashedString bloom{"Bloom"}, bloomPower{"BloomPower"}, bloomDown{"BloomDown"}, bloomUp{"BloomUp"};
+  NHashedString bloomBufferScale{"BloomBufferScale"}, chrAbbColor{"ChrAbbColor"}, chrAbbSpread{"ChrAbbSpread"};
+  NHashedString grainIntensity{"GrainIntensity"}, fxaa{"FXAA"};
 
   // Shader parameters.
   NHashedString screenSize{"ScreenSize"}, rcpScreenSize{"RcpScreenSize"}, pixelSharpnessParam{"PixelSharpness"};
@@ -43,11 +49,30 @@ struct Names {
   NHashedString gradingRes{"GradingRes"}, curFrameMap{"curFrameMap"}, prevFrameMap{"prevFrameMap"};
   NHashedString ntscHackTex{"NTSCHackTex"}, tuningSharp{"Tuning_Sharp"}, tuningPersistence{"Tuning_Persistence"};
   NHashedString tuningBleed{"Tuning_Bleed"}, tuningNTSC{"Tuning_NTSC"}, ntscLerp{"NTSCLerp"};
+  NHashedString preHUDBuffer{"PreHUDBuffer"}, filmGrainTexture{"FilmGrainTexture"};
+  NHashedString filmGrainScalar{"FilmGrainScalar"}, filmGrainOffset{"FilmGrainOffset"};
+  NHashedString filmGrainIntensity{"FilmGrainIntensity"}, rcpVeskColorSum{"RcpVeskColorSum"};
+  NHashedString bloomScale{"BloomScale"}, pauseOpacity{"PauseOpacity"}, downsampleBuffer{"DownsampleBuffer"};
+  NHashedString downsampleBufferSampleRegion{"DownsampleBufferSampleRegion"}, downsampleOffset{"DownsampleOffset"};
+  NHashedString preHUDPassBackbuffer{"PreHUDPassBackbuffer"}, upsampledBuffer{"UpsampledBuffer"};
+  NHashedString bloomScalar{"BloomScalar"}, bloomPowerParam{"BloomPower"}, rcpFrame{"rcpFrame"};
+  NHashedString useFXAA{"bUseFXAA"}, fadeOut{"FadeOut"};
+  NHashedString veskCoordScalar[7] = {{"VeskCoordScalar1"}, {"VeskCoordScalar2"}, {"VeskCoordScalar3"},
+                                      {"VeskCoordScalar4"}, {"VeskCoordScalar5"}, {"VeskCoordScalar6"},
+                                      {"VeskCoordScalar7"}};
+  NHashedString veskColorScalar[7] = {{"VeskColorScalar1"}, {"VeskColorScalar2"}, {"VeskColorScalar3"},
+                                      {"VeskColorScalar4"}, {"VeskColorScalar5"}, {"VeskColorScalar6"},
+                                      {"VeskColorScalar7"}};
 
   // Textures and render targets.
   NHashedString fadeFrame{"Fade Frame"}, ntscFrame{"NTSC Frame"}, compositeFrame1{"Composite Frame 1"};
   NHashedString compositeFrame2{"Composite Frame 2"}, lutTextureName{"NTSC_LUT_Texture"}, scanlines{"Scanlines"};
-  NHashedString ntscHackTexture{"NTSCHackTex"};
+  NHashedString ntscHackTexture{"NTSCHackTex"}, preHUDTexture{"__TROV_PreHUD_Pass_Texture"};
+  NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
+  NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"};
+
+  // Passes.
+  NHashedString cameraEffectsPass{"Camera Effects Pass"};
 };
 const Names& N();
 
@@ -67,6 +92,19 @@ constexpr float kAspectMin = 0.5f, kAspectMax = 2.0f;
 
 // The game picture's width W in game pixels.
 int PictureWidth();
+
+// The screen resolution in pixels (the window or full-screen size, not the
+// game picture): the game object's, else the renderer's back buffer, else
+// 1 x 1, so a texel size never divides by zero.
+void ScreenResolution(int& width, int& height);
+
+// The menu manager's backdrop opacity; 0 without a menu manager.
+float BackdropOpacity();
+
+// The game's filmic scalar (0 without a game object) and whether the CRT
+// simulation is on (false without one).
+float FilmicScalar();
+bool CRTSimOn();
 
 // The engine camera's near plane, 1 / (far - near) and position. Without a
 // camera, the values of the camera as the game first sets it up (near 1,

@@ -4,9 +4,23 @@
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NWander.h"
+#include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/ui/NLocMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
+#include "engine/present2d/NDepthBackdrop.h"
+#include "engine/present2d/NGlyphSetMgr.h"
+#include "engine/present2d/NInterfaceAssets.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NRenderer.h"
+#include "game/crt/FrameMaterials.h"
+#include "game/crt/GameFonts.h"
+#include "game/crt/HUDComponent.h"
+#include "game/crt/SpriteMaterials.h"
+#include "game/crt/VorResolutionSensitive.h"
+#include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/player/PlayerComponents.h"
 
@@ -16,14 +30,24 @@ VorlikGame* VorlikGame::GetInstance() {
   return dynamic_cast<VorlikGame*>(NCore::Instance);
 }
 
+VorlikGame::VorlikGame() = default;
+
+VorlikGame::~VorlikGame() {
+  DeleteAssets();
+  // Kept to the end: the menus' shared underlay quad may hold it until then.
+  UnderlayMaterial.reset();
+}
+
 void VorlikGame::preinit() {
   NBaseGame::preinit();
   // A failed start registered none of the engine's handlers, and the run
   // ends here; the game's must not stand first on a chain.
   if (!NStartup::Succeeded) return;
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+  NRenderPathApplicator::AddHandler(&VorlikRenderPathHandlers::ExtendedHandler);
   ActorComponents::Register();
   PlayerComponents::Register();
+  HUDComponent::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }
@@ -44,6 +68,169 @@ NString VorlikGame::ResolveLocSource(NString const& kernelPrefix, NString const&
   const char* keyText = key.getString();
   return NString(Text("[Unable to resolve string %s.%s.%s.]", file ? file : "",
                       sectionText ? sectionText : "", keyText ? keyText : ""));
+}
+
+void VorlikGame::init() {
+  NBaseGame::init();
+  CreateAssets();
+}
+
+void VorlikGame::deinit() {
+  ClearDynamicEntities(false);
+  ClearPersistentEntities(false);
+  DeleteAssets();
+  NBaseGame::deinit();
+}
+
+void VorlikGame::update_engine() {
+  NBaseGame::update_engine();
+  UpdateWandering(false);
+}
+
+void VorlikGame::CreateAssets() {
+  CreateCameraAssets();
+  if (NRenderer::Instance && NRenderer::Instance->initialised) CreateSpriteAssets();
+}
+
+void VorlikGame::DeleteAssets() {
+  DeleteCameraAssets();
+  DeleteSpriteAssets();
+  DeleteFontAssets();
+}
+
+namespace {
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+// A renderable's material goes with it.
+template <typename R>
+void DeleteWithMaterial(std::unique_ptr<R>& renderable) {
+  if (!renderable) return;
+  NMaterialInterface* material = renderable->material;
+  renderable.reset();
+  delete material;
+}
+
+template <typename M>
+M* ScreenMaterial() {
+  M* material = new M();
+  material->Init();
+  return material;
+}
+
+std::unique_ptr<NFont> MakeFont(NFont* font, const char* mapping, NMaterial* material, NHashedString group,
+                                std::initializer_list<std::pair<const char*, const char*>> overrides) {
+  font->LoadMapping(mapping);
+  font->material = material;
+  for (const auto& [glyphGroup, setName] : overrides) font->glyphSetNames.insert(H(setName), H(glyphGroup));
+  NRenderer::GetInstance()->AddRenderableToRenderGroup(font, group);
+  return std::unique_ptr<NFont>(font);
+}
+
+}  // namespace
+
+void VorlikGame::PreLoadEngineAssets() {
+  NBaseGame::PreLoadEngineAssets();
+  DeleteFontAssets();
+  // Fonts and glyph sets hold GPU buffers: nothing to make them on without
+  // a running renderer.
+  if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
+  const NHashedString glyphGroup = H("Glyph Group");
+  struct Set {
+    const char* group;
+    const char* name;
+  };
+  const Set kSets[4] = {{"xbox", "xbox_pixel"}, {"ps", "ps_pixel"}, {"gen", "gen_pixel"}, {"hud", "hud_glyphs"}};
+  for (int i = 0; i < 4; ++i) {
+    const NHashedString group = H(kSets[i].group);
+    NGlyphSet* set = i < 3 ? (NInterfaceAssets::NewControllerGlyphs ? NInterfaceAssets::NewControllerGlyphs(group)
+                                                                     : nullptr)
+                           : new HUDGlyphs();
+    if (!set) continue;
+    NMaterial* material = nullptr;
+    switch (i) {
+      case 0: material = ScreenMaterial<XboxGlyphsMaterial_Screen>(); break;
+      case 1: material = ScreenMaterial<PSGlyphsMaterial_Screen>(); break;
+      case 2: material = ScreenMaterial<GenGlyphsMaterial_Screen>(); break;
+      default: material = ScreenMaterial<HUDGlyphsMaterial_Screen>(); break;
+    }
+    set->material = material;
+    NRenderer::GetInstance()->AddRenderableToRenderGroup(set, glyphGroup);
+    NGlyphSetMgr::GetInstance()->AddGlyphSet(set, group, H(kSets[i].name));
+    GameGlyphSets[i].reset(set);
+  }
+  MenuFontObject = MakeFont(new MenuFont(), MenuFont::kMapping, NHUDMaterialFactory::BuildHUDMaterial<MenuFontMaterial>(),
+                            GetMenuGroupName(),
+                            {{"xbox", "xbox_menu"}, {"ps", "ps_menu"}, {"gen", "gen_menu"}, {"ui", "ui_menu"}});
+  DemoFont = MakeFont(new DemoHashtagFont(), MenuFont::kMapping, ScreenMaterial<DemoHashtagFontMaterial>(),
+                      GetMenuGroupName(), {});
+  GameFontObject = MakeFont(new GameFont(), GameFont::kMapping, ScreenMaterial<GameFontMaterial>(), H("Font Group"),
+                            {{"xbox", "xbox_pixel"},
+                             {"ps", "ps_pixel"},
+                             {"gen", "gen_pixel"},
+                             {"stat", "stat_glyphs"},
+                             {"hud", "hud_glyphs"}});
+  GameFontObject->keepImageColours = true;
+}
+
+void VorlikGame::DeleteFontAssets() {
+  for (std::unique_ptr<NGlyphSet>& set : GameGlyphSets) {
+    if (set && NGlyphSetMgr::Instance) NGlyphSetMgr::Instance->RemoveGlyphSet(set.get());
+    DeleteWithMaterial(set);
+  }
+  DeleteWithMaterial(MenuFontObject);
+  DeleteWithMaterial(DemoFont);
+  DeleteWithMaterial(GameFontObject);
+}
+
+NFont* VorlikGame::GetDefaultMenuFont() {
+  return MenuFontObject ? MenuFontObject.get() : NBaseGame::GetDefaultMenuFont();
+}
+
+NFont* VorlikGame::GetDefaultInGameFont() {
+  return GameFontObject ? GameFontObject.get() : NBaseGame::GetDefaultInGameFont();
+}
+
+NMaterial* VorlikGame::GetMeshUnderlayMaterial() {
+  if (!UnderlayMaterial) UnderlayMaterial.reset(NHUDMaterialFactory::BuildHUDMaterial<VorlikUnderlayMaterial>());
+  return UnderlayMaterial.get();
+}
+
+void VorlikGame::CreateSpriteAssets() {
+  DeleteSpriteAssets();
+  SpriteMat = std::make_unique<SpriteMaterial>();
+  SpriteTemplate = std::make_unique<VorlikSprite>();
+}
+
+void VorlikGame::DeleteSpriteAssets() {
+  SpriteTemplate.reset();
+  SpriteMat.reset();
+}
+
+NRenderable* VorlikGame::GetSpriteRenderableTemplate() { return SpriteTemplate.get(); }
+
+NMaterial* VorlikGame::GetSpriteRenderableMaterial() { return SpriteMat.get(); }
+
+NHashedString VorlikGame::GetSpriteRenderableGroupName() {
+  static const NHashedString name("World Sprites Group");
+  return name;
+}
+
+NMaterial* VorlikGame::GetNewDepthBackdropMaterial() { return new VorlikBackdropMaterial(); }
+
+void VorlikGame::PostIntro() {
+  if (NRenderer* r = NRenderer::Instance) {
+    static const NHashedString kScreen("Screen Group"), kNoCRT("No CRT Group");
+    const bool crt = UseCRTSim();
+    if (NRenderGroup* g = r->GetRenderGroup(kScreen)) g->visible = crt;
+    if (NRenderGroup* g = r->GetRenderGroup(kNoCRT)) g->visible = !crt;
+  }
+  ResetGameCameras();
+  NEntity* backdrop = GetPersistentEntity(NDepthBackdrop::PersistentName());
+  NRenderableComponent* component = backdrop ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
+  NRenderableInterface* renderable = component ? component->GetRenderableByName(gEmptyStr) : nullptr;
+  if (auto* material = renderable ? dynamic_cast<VorlikBackdropMaterial*>(renderable->material) : nullptr)
+    material->useOwnColor = false;
 }
 
 void VorlikGame::OnSetScreenRes() {

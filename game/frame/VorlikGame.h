@@ -4,13 +4,20 @@
 // NCore::Instance, which every engine singleton getter reads.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
 #include "game/world/VorlikWorld.h"
 
+class NFont;
+class NGlyphSet;
 class NTexture;
+class NWander;
+class SpriteMaterial;
+class VorResSensCamera;
+class VorlikSprite;
 
 class VorlikGame : public NBaseGame {
  public:
@@ -18,12 +25,24 @@ class VorlikGame : public NBaseGame {
   // when it is empty. Null when that slot holds an object of another class.
   static VorlikGame* GetInstance();
 
-  VorlikGame() = default;
-  ~VorlikGame() override = default;
+  VorlikGame();
+  ~VorlikGame() override;
 
   // The engine's start-up, then the game's hooks on the engine's chains,
   // each after the engine's own.
   void preinit() override;
+  // The engine's, then the game's assets.
+  void init() override;
+  // The entities go first (their sprites share the game's sprite quad), then
+  // the game's assets, then the engine's shut-down.
+  void deinit() override;
+  // The engine's frame work, then the engine camera's wander.
+  void update_engine() override;
+
+  // What the game draws and owns from init to shut-down; DeleteAssets
+  // releases it (and may run when nothing was made).
+  void CreateAssets();
+  void DeleteAssets();
 
   // The engine's viewports, then the game picture's fixed width: whatever
   // the window, the game is drawn W x 240 game pixels (W = 256).
@@ -34,6 +53,80 @@ class VorlikGame : public NBaseGame {
   int32_t ScreenWidth = 0;
   int32_t HalfScreenWidth = 0;
   float InvHalfScreenWidth = 0.0f;
+  // ---- Cameras and the filmic look (game/crt/FilmicCamera.cpp) ----
+  // The two game cameras, the wander generators and the menu hooks; the
+  // engine camera placed before the screen model.
+  void CreateCameraAssets();
+  void DeleteCameraAssets();
+  // The default game camera once made, else the engine's choice.
+  NCamera* GetDefaultCameraForComponents() override;
+  float GetDefaultCameraFOV() override { return 15.0f; }
+  NMaterial* GetNewPreHUDPassMaterial() override;
+  // Stands the engine camera where its effective field of view shows the
+  // screen model's face, -1..1, whole.
+  void OnSetFOV() override;
+  // CRT / Sim on and HighPerfMode off.
+  bool UseCRTSim();
+  // 0 (off) to 1: how strongly the filmed-camera look shows now.
+  float GetModifiedFilmicScalar();
+  // Degrees: the configured field of view blended towards CRT / FilmicFOV by
+  // the filmic scalar, in the tangent of the half angle.
+  float GetEffectiveCameraFOV();
+  // This frame's wander of the engine camera; force runs it even while the
+  // filmic scalar is 0.
+  void UpdateWandering(bool force);
+  // Both game cameras back to their rest position.
+  void ResetGameCameras();
+  // "Camera Effects Pass" visible exactly while the filmic scalar is above 0.
+  static void ConfigCallback_CameraEffects();
+  // The menu manager's listeners: a menu open is queued, its messages ran.
+  static void PreOpenMenu();
+  static void PostMenuMessages();
+
+  std::unique_ptr<VorResSensCamera> DefaultGameCamera;
+  std::unique_ptr<VorResSensCamera> SecondGameCamera;
+  // 1 turns and tilts the camera, 2 rolls it, 3 zooms it.
+  std::unique_ptr<NWander> Wanderers[3];
+
+  // ---- The game frame's small materials (game/crt/FrameMaterials.h) ----
+  // A VorlikBackdropMaterial: black until PostIntro, the caller owns it.
+  NMaterial* GetNewDepthBackdropMaterial() override;
+  NVec4 GetDefaultBackgroundColor() override { return NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f); }
+  // The screen as what follows the intro expects it: the CRT or the flat
+  // picture shown, the game cameras at rest, and the depth backdrop drawing
+  // the configured background colour from now on.
+  void PostIntro();
+
+  // ---- Sprites (game/crt/SpriteMaterials.h) ----
+  // The one quad and material every sprite instance shares; made only on a
+  // running renderer.
+  void CreateSpriteAssets();
+  void DeleteSpriteAssets();
+  NRenderable* GetSpriteRenderableTemplate() override;
+  NMaterial* GetSpriteRenderableMaterial() override;
+  NHashedString GetSpriteRenderableGroupName() override;
+  std::unique_ptr<SpriteMaterial> SpriteMat;
+  std::unique_ptr<VorlikSprite> SpriteTemplate;
+
+  // ---- Fonts and glyph sets (game/crt/GameFonts.h) ----
+  // The engine's first, then the game's: the pixel controller sets and the
+  // HUD set (render group "Glyph Group"), the menu font, the demo font and
+  // the game font ("Font Group"); only on a running renderer.
+  void PreLoadEngineAssets() override;
+  void DeleteFontAssets();
+  // The game's own once made, else the engine's.
+  NFont* GetDefaultMenuFont() override;
+  NFont* GetDefaultInGameFont() override;
+  // One material for the menu underlay, made on the first call and kept by
+  // the game for its whole life, whoever asks.
+  NMaterial* GetMeshUnderlayMaterial() override;
+  // Each owns its material.
+  std::unique_ptr<NGlyphSet> GameGlyphSets[4];
+  std::unique_ptr<NFont> MenuFontObject;
+  std::unique_ptr<NFont> DemoFont;
+  std::unique_ptr<NFont> GameFontObject;
+  std::unique_ptr<NMaterial> UnderlayMaterial;
+
   // The NTSC pass's colour cube "NTSC_LUT_Texture"; the renderer owns it.
   NTexture* NTSCLUTTexture = nullptr;
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the two fixed pictures of the CRT simulation.
+"""Draws the fixed pictures of the CRT simulation and the camera effects.
 
     tools/crtpics/draw_crt_pictures.py data/
 
@@ -22,6 +22,21 @@ writes into that folder
   sampling of a line meets both. Its colour is an aperture grille: three
   stripes per game pixel, each a little stronger in red, green or blue.
   6 x 8 pixels, 32-bit TGA, top row first.
+
+- filmgrain.dds.tga: the film grain the camera effects tile over the screen,
+  one texel a screen pixel. Grey noise about mid-grey (the effect takes 0.5
+  away), each texel the sum of four draws of a seeded xorshift generator so
+  the grain clusters about the middle like real grain; the same seed always
+  draws the same picture. 128 x 128 pixels, 32-bit TGA, opaque.
+
+- crttuner_back.bmp: the tuner's plate, shown on the game frame while the
+  CRT options are tuned: a dark panel in a light frame with a grid of thin
+  lines every 8 pixels and a cross through the middle, over which the ball
+  runs. 64 x 128 pixels, 24-bit BMP.
+
+- crttuner_ball.bmp: the ball, a light disc with a darker rim on magenta,
+  the palette's see-through colour, which the tuner effect does not draw.
+  16 x 16 pixels, 24-bit BMP.
 """
 import os
 import struct
@@ -74,6 +89,61 @@ def scanline_mask():
     return rows
 
 
+GRAIN_SIZE = 128
+GRAIN_SEED = 0x5EED1E55
+
+
+def film_grain():
+    state = GRAIN_SEED
+
+    def draw():
+        nonlocal state
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        return state & 0xFF
+
+    rows = []
+    for _ in range(GRAIN_SIZE):
+        row = []
+        for _ in range(GRAIN_SIZE):
+            grey = (draw() + draw() + draw() + draw() + 2) // 4
+            row.append((grey, grey, grey, 255))
+        rows.append(row)
+    return rows
+
+
+TUNER_W, TUNER_H = 64, 128
+BALL = 16
+PANEL, FRAME, GRID = (24, 24, 32), (196, 196, 196), (84, 84, 96)
+BALL_FACE, BALL_RIM, SEE_THROUGH = (252, 252, 252), (140, 140, 140), (255, 0, 255)
+
+
+def tuner_back():
+    rows = []
+    for y in range(TUNER_H):
+        row = []
+        for x in range(TUNER_W):
+            edge = x < 2 or y < 2 or x >= TUNER_W - 2 or y >= TUNER_H - 2
+            middle = x in (TUNER_W // 2 - 1, TUNER_W // 2) or y in (TUNER_H // 2 - 1, TUNER_H // 2)
+            grid = x % 8 == 0 or y % 8 == 0
+            row.append(FRAME if edge or middle else GRID if grid else PANEL)
+        rows.append(row)
+    return rows
+
+
+def tuner_ball():
+    rows = []
+    centre = (BALL - 1) / 2.0
+    for y in range(BALL):
+        row = []
+        for x in range(BALL):
+            d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5
+            row.append(BALL_FACE if d < 5.5 else BALL_RIM if d < 7.5 else SEE_THROUGH)
+        rows.append(row)
+    return rows
+
+
 def write_tga(path, rows):
     width, height = len(rows[0]), len(rows)
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
@@ -91,3 +161,6 @@ if __name__ == "__main__":
     folder = sys.argv[1]
     write_bmp(os.path.join(folder, "ntschack.bmp"), ntsc_hack())
     write_tga(os.path.join(folder, "scanlines_tall_crt_wide.mips.dds.tga"), scanline_mask())
+    write_tga(os.path.join(folder, "filmgrain.dds.tga"), film_grain())
+    write_bmp(os.path.join(folder, "crttuner_back.bmp"), tuner_back())
+    write_bmp(os.path.join(folder, "crttuner_ball.bmp"), tuner_ball())

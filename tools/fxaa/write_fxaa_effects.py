@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the engine's five pre-HUD pass effects, one per anti-aliasing level.
+"""Writes the pre-HUD pass effects, one per anti-aliasing level, for the
+engine ("__TROV_FXAA_<Level>.fxo") and for the game ("Vorlik_FXAA_<Level>.fxo").
 
 The data build copies the files into the runtime folder. Run this again
 after changing the shader:
 
     tools/fxaa/write_fxaa_effects.py data
 
-Each level is its own effect ("__TROV_FXAA_<Level>.fxo": a description, a
-vertex and a pixel shader and a state file), so the shader never branches on
-the level; the levels differ only in the constants below. The pixel shader
-is a fast approximate anti-aliasing of our own: where the local contrast is
-high enough it finds the edge through the pixel, how far along the edge its
-ends lie, and samples across the edge by the share of the pixel the edge
-covers; a lone pixel of odd colour is softened as well.
+Each level is its own effect (a description, a vertex and a pixel shader and
+a state file), so the shader never branches on the level; the levels differ
+only in the constants below. The pixel shader is a fast approximate
+anti-aliasing of our own: where the local contrast is high enough it finds
+the edge through the pixel, how far along the edge its ends lie, and samples
+across the edge by the share of the pixel the edge covers; a lone pixel of
+odd colour is softened as well.
+
+The engine's pass then fades the picture. The game's adds the bloom from
+"Upsampled Buffer" first (raised to BloomPower, scaled by BloomScalar) and
+darkens the picture under open menus by up to half (PauseOpacity).
 """
 import os
 import sys
@@ -56,9 +61,9 @@ void main() {{
 """
 
 SMOOTHING = """#version 110
-// Anti-aliasing level {name}, then the fade.
+// Anti-aliasing level {name}, then {after}.
 uniform sampler2D PreHUDSampler;
-uniform vec4 rcpFrame;
+{extra}uniform vec4 rcpFrame;
 uniform bool bUseFXAA;
 uniform float FadeOut;
 varying vec2 texCoord;
@@ -142,10 +147,50 @@ vec3 Smoothed(vec2 uv) {{
   if (horizontal) at.y += amount * stepLength; else at.x += amount * stepLength;
   return texture2D(PreHUDSampler, at).rgb;
 }}
+{main}"""
 
+ENGINE_MAIN = """
 void main() {{
   vec3 colour = bUseFXAA ? Smoothed(texCoord) : texture2D(PreHUDSampler, texCoord).rgb;
   gl_FragColor = vec4(colour * FadeOut, 1.0);
+}}
+"""
+
+GAME_PLAIN = """#version 110
+// Anti-aliasing level {name}: the frame as it is with the bloom added, faded
+// and dimmed under menus.
+uniform sampler2D PreHUDSampler;
+uniform sampler2D BloomSampler;
+uniform float BloomScalar;
+uniform float BloomPower;
+uniform float FadeOut;
+uniform float PauseOpacity;
+varying vec2 texCoord;
+{finish}
+void main() {{
+  gl_FragColor = vec4(Finish(texture2D(PreHUDSampler, texCoord).rgb), 1.0);
+}}
+"""
+
+GAME_UNIFORMS = """uniform sampler2D BloomSampler;
+uniform float BloomScalar;
+uniform float BloomPower;
+uniform float PauseOpacity;
+"""
+
+GAME_FINISH = """
+// Bloom over the picture, then the fade and the menus' dimming.
+vec3 Finish(vec3 colour) {{
+  vec3 bloom = max(texture2D(BloomSampler, texCoord).rgb, vec3(0.0));
+  colour += pow(bloom, vec3(BloomPower)) * BloomScalar;
+  return colour * FadeOut * (1.0 - 0.5 * PauseOpacity);
+}}
+"""
+
+GAME_MAIN = GAME_FINISH + """
+void main() {{
+  vec3 colour = bUseFXAA ? Smoothed(texCoord) : texture2D(PreHUDSampler, texCoord).rgb;
+  gl_FragColor = vec4(Finish(colour), 1.0);
 }}
 """
 
@@ -171,28 +216,61 @@ MagFilter = {filter}
 MipFilter = Point
 AddressU = Clamp
 AddressV = Clamp
+{samplers}"""
+
+GAME_SAMPLERS = """
+[BloomSampler]
+Texture = UpsampledBuffer
+MinFilter = Linear
+MagFilter = Linear
+MipFilter = Point
+AddressU = Clamp
+AddressV = Clamp
 """
+
+# (file prefix, whether the game's bloom and dimming are added)
+FAMILIES = [("__TROV_FXAA", False), ("Vorlik_FXAA", True)]
+
+
+def pixel_shader(game, name, on, relative, absolute, steps, subpix):
+    if not on:
+        if game:
+            return GAME_PLAIN.format(name=name, finish=GAME_FINISH.format())
+        return PLAIN.format(name=name)
+    return SMOOTHING.format(
+        name=name, relative=relative, absolute=absolute, steps=steps, subpix=subpix,
+        after="the bloom, the fade and the menus' dimming" if game else "the fade",
+        extra=GAME_UNIFORMS if game else "",
+        main=(GAME_MAIN if game else ENGINE_MAIN).format())
+
+
+def uniforms(game, on):
+    text = "rcpFrame = vector,1,material\nbUseFXAA = bool,1,material\n" if on else ""
+    if game:
+        text += "UpsampledBuffer = texture,1,material\nBloomScalar = float,1,material\n"
+        text += "BloomPower = float,1,material\nPauseOpacity = float,1,material\n"
+    return text + "FadeOut = float,1,material\n"
 
 
 def write(folder):
-    for name, on, relative, absolute, steps, subpix in LEVELS:
-        base = os.path.join(folder, "__TROV_FXAA_%s" % name)
-        prefix = base + "_PreHUDPassTechnique_P0"
-        files = {
-            base + "_GLSL.xml": DESCRIPTION.format(name=name),
-            prefix + "_VS.glsl": VERTEX.format(),
-            prefix + "_PS.glsl": (SMOOTHING if on else PLAIN).format(
-                name=name, relative=relative, absolute=absolute, steps=steps, subpix=subpix),
-            prefix + "_State.ini": STATE.format(
-                name=name,
-                filtering="samples between pixels across edges." if on else "crisp pixels.",
-                filter="Linear" if on else "Point",
-                uniforms=("rcpFrame = vector,1,material\nbUseFXAA = bool,1,material\n" if on else "")
-                + "FadeOut = float,1,material\n"),
-        }
-        for path, text in files.items():
-            with open(path, "w", newline="\n") as f:
-                f.write(text)
+    for family, game in FAMILIES:
+        for name, on, relative, absolute, steps, subpix in LEVELS:
+            base = os.path.join(folder, "%s_%s" % (family, name))
+            prefix = base + "_PreHUDPassTechnique_P0"
+            files = {
+                base + "_GLSL.xml": DESCRIPTION.format(name=name),
+                prefix + "_VS.glsl": VERTEX.format(),
+                prefix + "_PS.glsl": pixel_shader(game, name, on, relative, absolute, steps, subpix),
+                prefix + "_State.ini": STATE.format(
+                    name=name,
+                    filtering="samples between pixels across edges." if on else "crisp pixels.",
+                    filter="Linear" if on else "Point",
+                    uniforms=uniforms(game, on),
+                    samplers=GAME_SAMPLERS if game else ""),
+            }
+            for path, text in files.items():
+                with open(path, "w", newline="\n") as f:
+                    f.write(text)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,20 @@ It writes:
   mod_white.dds.tga  plain opaque white: a modulation texture that changes
                      nothing
 
+and the game's sheets:
+  xbox_pixel.dds.tga, ps_pixel.dds.tga, gen_pixel.dds.tga
+      the three controller sheets at half size, 8 x 8 pixels a cell, in the
+      same cells, for text in the game's 8-pixel font
+  hud_glyphs.dds.tga  the HUD's icons on an 8 x 8 grid of 8-pixel cells
+      (64 x 64): hearts full, empty and half, coin, ammo, bomb, key, the two
+      halves of the tall brace around the secondary weapon, the enemy bar
+      from full (bar_8) to empty (bar_0) with its two ends, the axe and the
+      knife (2 x 2 cells), the lives icon (2 x 1) and a gem
+  vor_underlay.dds.tga  the game's panel behind a menu (256 x 256): the
+      corners and edges a quarter of the picture each, a plain middle
+  vor_font_overlay.dds.tga  the menu font's modulation: white at the top of
+      a line fading to a light blue-grey at its foot (4 x 64)
+
 Everything is flat colours on a transparent ground, drawn in whole pixels
 the way an old console's sprites are. Rows are written top row first.
 """
@@ -353,6 +367,113 @@ def mod_white_sheet():
     return s
 
 
+# ---- The game's sheets ----
+
+def half_size(sheet):
+    """Every other pixel of every other row: an 8-pixel cell from a 16."""
+    s = Sheet(sheet.w // 2, sheet.h // 2)
+    for y in range(s.h):
+        for x in range(s.w):
+            s.put(x, y, sheet.px[2 * y + 1][2 * x + 1])
+    return s
+
+
+HUD_COLOURS = {
+    ".": CLEAR, "K": BLACK, "W": WHITE, "G": GREY, "g": DARK,
+    "R": (228, 40, 40, 255), "r": (136, 20, 20, 255), "Y": (252, 212, 60, 255), "y": (184, 120, 16, 255),
+    "B": (80, 140, 252, 255), "b": (180, 212, 252, 255), "O": (160, 96, 40, 255), "E": (60, 200, 120, 255),
+}
+
+HEART_FULL = ["........", ".RR.RR..", "RWRRRRR.", "RRRRRRR.", "RRRRRRR.", ".RRRRR..", "..RRR...", "...R...."]
+HEART_EMPTY = ["........", ".gg.gg..", "g..g..g.", "g.....g.", "g.....g.", ".g...g..", "..g.g...", "...g...."]
+HEART_HALF = ["........", ".RR.gg..", "RWRg..g.", "RRRR..g.", "RRRR..g.", ".RRR.g..", "..RRg...", "...R...."]
+COIN = ["..YYY...", ".YyyyY..", "YyYYYyY.", "YyYyYyY.", "YyYyYyY.", "YyYYYyY.", ".YyyyY..", "..YYY..."]
+AMMO = ["........", "..G.....", ".GWG.G..", ".GWGGWG.", ".ggGGWG.", ".gg.ggg.", ".gg.gg..", "........"]
+BOMB = [".....Y..", "....y...", "...gg...", ".gKKKg..", "gKWKKKg.", "gKKKKKg.", "gKKKKKg.", ".gKKKg.."]
+KEY = ["........", ".YYY....", "Y...Y...", "Y...YYYY", "Y...Y.Y.", ".YYY..YY", "........", "........"]
+BRACE_LEFT = ["...WW...", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "WW......",
+              "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "...WW..."]
+BRACE_RIGHT = [row[::-1] for row in BRACE_LEFT]
+BAR_LEFT = ["........", "..WWWWWW", ".W......", ".W......", ".W......", ".W......", "..WWWWWW", "........"]
+BAR_RIGHT = [row[::-1] for row in BAR_LEFT]
+AXE = ["................", "......GGGG......", ".....GWWWWG.....", "....GWWGGWWG....",
+       "....GWG..GWG....", ".....G.OO.G.....", ".......OO.......", ".......OO.......",
+       ".......OO.......", ".......OO.......", ".......OO.......", ".......OO.......",
+       ".......OO.......", ".......OO.......", "......OOOO......", "................"]
+KNIFE = ["................", "..............G.", ".............GW.", "............GWG.",
+         "...........GWG..", "..........GWG...", ".........GWG....", "........GWG.....",
+         ".......GWG......", "....O.GWG.......", ".....OGG........", "......OO........",
+         ".....O.OO.......", "....OO..........", "...OO...........", "................"]
+LIVES = ["................", ".bbbb...........", "bBBBBb..W...W...", "bBWBWb...W.W....",
+         "bBBBBb....W.....", ".bBBb....W.W....", ".b..b...W...W...", "................"]
+GEM = ["........", "..EEEE..", ".EWEEEE.", "EWEEEEEE", ".EEEEEE.", "..EEEE..", "...EE...", "........"]
+
+
+def bar(n):
+    """A segment of the enemy bar filled n eighths from the left."""
+    rows = ["........"]
+    for _ in range(4):
+        rows.append("".join("R" if x < n else "g" for x in range(8)))
+    rows.append("WWWWWWWW")
+    rows[0] = "WWWWWWWW"
+    rows += ["........", "........"]
+    return rows
+
+
+def hud_sheet():
+    s = Sheet(64, 64)
+
+    def draw(u, v, picture):
+        ox, oy = cell_origin(u, v, s)
+        for y, row in enumerate(picture):
+            for x, ch in enumerate(row):
+                if ch != ".":
+                    s.put(ox + x, oy + y, HUD_COLOURS[ch])
+
+    for u, v, picture in ((0.125, 0, HEART_FULL), (0.25, 0, HEART_EMPTY), (0.375, 0, HEART_HALF),
+                          (0.5, 0, COIN), (0.625, 0, AMMO), (0.5, 0.125, BOMB), (0.625, 0.125, KEY),
+                          (0.75, 0, BRACE_LEFT), (0.875, 0, BRACE_RIGHT), (0.5, 0.25, BAR_LEFT),
+                          (0.75, 0.25, BAR_RIGHT), (0, 0.375, AXE), (0.25, 0.375, KNIFE),
+                          (0.5, 0.375, LIVES), (0.875, 0.25, GEM)):
+        draw(u, v, picture)
+    # bar_8 to bar_5 on the second row, bar_4 to bar_1 on the third, bar_0
+    # between the ends.
+    for i, n in enumerate((8, 7, 6, 5)):
+        draw(0.125 * i, 0.125, bar(n))
+    for i, n in enumerate((4, 3, 2, 1)):
+        draw(0.125 * i, 0.25, bar(n))
+    draw(0.625, 0.25, bar(0))
+    return s
+
+
+def vor_underlay_sheet():
+    """The game's menu panel: a console text box's double frame on quarter-
+    size corners and edges, a near-black middle."""
+    s = Sheet(256, 256)
+    s.fill(0, 0, 256, 256, (8, 8, 16, 232))
+    for i, colour in ((0, CLEAR), (4, (252, 252, 252, 255)), (5, (252, 252, 252, 255)),
+                      (10, (140, 140, 160, 255)), (11, (140, 140, 160, 255))):
+        for x in range(i, 256 - i):
+            s.put(x, i, colour)
+            s.put(x, 255 - i, colour)
+        for y in range(i, 256 - i):
+            s.put(i, y, colour)
+            s.put(255 - i, y, colour)
+    for i in range(4):
+        for x, y in ((i, i), (255 - i, i), (i, 255 - i), (255 - i, 255 - i)):
+            s.put(x, y, CLEAR)
+    return s
+
+
+def vor_font_overlay_sheet():
+    s = Sheet(4, 64)
+    for y in range(64):
+        t = y / 63.0
+        colour = (int(round(255 - 67 * t)), int(round(255 - 55 * t)), int(round(255 - 23 * t)), 255)
+        s.fill(0, y, 4, 1, colour)
+    return s
+
+
 SHEETS = {
     "xbox_dxt5.dds.tga": xbox_sheet,
     "ps_dxt5.dds.tga": ps_sheet,
@@ -361,6 +482,12 @@ SHEETS = {
     "menu_quad.dds.tga": menu_quad_sheet,
     "menu_underlay.dds.tga": menu_underlay_sheet,
     "mod_white.dds.tga": mod_white_sheet,
+    "xbox_pixel.dds.tga": lambda: half_size(xbox_sheet()),
+    "ps_pixel.dds.tga": lambda: half_size(ps_sheet()),
+    "gen_pixel.dds.tga": lambda: half_size(gen_sheet()),
+    "hud_glyphs.dds.tga": hud_sheet,
+    "vor_underlay.dds.tga": vor_underlay_sheet,
+    "vor_font_overlay.dds.tga": vor_font_overlay_sheet,
 }
 
 if __name__ == "__main__":

@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the engine's master palette as a RIFF palette file.
+"""Writes the engine's master palette as a RIFF palette file, and the game's
+five palette-fade tables from the same colours.
 
-The data build copies data/nes_palette_w_trans.pal into the runtime folder.
-Run this again after changing the colours:
+The data build copies data/nes_palette_w_trans.pal into the runtime folder
+and converts the tables. Run this again after changing the colours:
 
-    tools/palette/make_master_palette.py data/nes_palette_w_trans.pal
+    tools/palette/make_master_palette.py data/nes_palette_w_trans.pal [data/]
+
+With a folder, it also writes FadePal0.dds.tga .. FadePal4.dds.tga there:
+colour cubes of 32 steps per axis laid out 1024 x 32 (pixel (x, y) stands
+for red level x mod 32, blue level x div 32, green level y, a level k being
+the 8-bit value trunc(k 255 / 31)), 24-bit run-length TGA, top row first.
+Table 0 leaves every colour as it is; table n takes each cell to its nearest
+visible palette colour and moves that n rows towards row 0, past row 0 to
+black (row 0, column 13), as sprite sub-palettes fade; so table 4 is black.
 
 56 colours in 4 rows of 14 columns, stored as the first 14 entries of each
 row of 16 in a 256-entry table. Row 0 is the darkest and row 3 the palest,
@@ -60,7 +69,69 @@ def write(path):
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
+CUBE = 32
+FADE_TABLES = 5
+
+
+def level(k):
+    return k * 255 // (CUBE - 1)
+
+
+def fade_table(rows, shift):
+    visible = [(r, c) for r in range(ROWS) for c in range(COLUMNS) if rows[r][c][3] != 0]
+
+    def shifted(r, c):
+        if r - shift < 0:
+            return rows[0][COLUMNS - 1][:3]
+        return rows[r - shift][c][:3]
+
+    nearest = {}
+    pixels = []
+    for g in range(CUBE):
+        row = []
+        for x in range(CUBE * CUBE):
+            colour = (level(x % CUBE), level(g), level(x // CUBE))
+            if shift == 0:
+                row.append(colour)
+                continue
+            if colour not in nearest:
+                nearest[colour] = min(visible, key=lambda rc: sum(
+                    (a - b) ** 2 for a, b in zip(rows[rc[0]][rc[1]][:3], colour)))
+            row.append(shifted(*nearest[colour]))
+        pixels.append(row)
+    return pixels
+
+
+def write_rle_tga(path, pixels):
+    width, height = len(pixels[0]), len(pixels)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, width, height, 24, 0x20)
+    body = bytearray()
+    for row in pixels:  # packets never cross a row
+        x = 0
+        while x < width:
+            run = 1
+            while x + run < width and run < 128 and row[x + run] == row[x]:
+                run += 1
+            if run > 1:
+                r, g, b = row[x]
+                body += bytes((0x80 | (run - 1), b, g, r))
+                x += run
+                continue
+            start = x
+            while x < width and x - start < 128 and (x + 1 >= width or row[x + 1] != row[x]):
+                x += 1
+            body.append(x - start - 1)
+            for r, g, b in row[start:x]:
+                body += bytes((b, g, r))
+    with open(path, "wb") as f:
+        f.write(header + bytes(body))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: make_master_palette.py <output.pal>")
+    if len(sys.argv) not in (2, 3):
+        raise SystemExit("usage: make_master_palette.py <output.pal> [<data folder>]")
     write(sys.argv[1])
+    if len(sys.argv) == 3:
+        import os
+        for n in range(FADE_TABLES):
+            write_rle_tga(os.path.join(sys.argv[2], "FadePal%d.dds.tga" % n), fade_table(colours(), n))

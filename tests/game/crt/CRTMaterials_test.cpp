@@ -17,78 +17,29 @@
 #include "engine/renderer/NTechnique.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
+#include "game/crt/BloomMaterials.h"
 #include "game/crt/CRTSceneMaterials.h"
+#include "game/crt/CameraEffectsMaterial.h"
 #include "game/crt/CompositeMaterial.h"
 #include "game/crt/NTSCMaterial.h"
 #include "game/crt/NoCRTMaterial.h"
+#include "game/crt/VorlikPreHUDPassMaterial.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
+#include "tests/game/crt/MaterialAnswers.h"
 #include "tests/support/SourceDir.h"
 #include "tests/support/TestCore.h"
 
 namespace {
 
+using crt_test::Behind;
+using crt_test::Expect;
+using crt_test::ExpectAnswer;
+using crt_test::ExpectAnswers;
+using crt_test::Value;
 using present_test::RecordingMapping;
-
-constexpr float kTol = 1e-5f;
-
-// One expected answer: a float, a 4-float vector or a texture name.
-struct Value {
-  enum Kind { Float, Vector, Texture } kind;
-  float f = 0;
-  NVec4 v;
-  const char* texture = "";
-  static Value F(float x) { return {Float, x, NVec4(), ""}; }
-  static Value V(float x, float y, float z = 0, float w = 0) { return {Vector, 0, NVec4(x, y, z, w), ""}; }
-  static Value T(const char* name) { return {Texture, 0, NVec4(), name}; }
-};
-
-struct Expect {
-  const char* param;
-  Value value;
-};
-
-void ExpectAnswer(NMaterial& material, const Expect& e) {
-  SCOPED_TRACE(e.param);
-  RecordingMapping m(e.param);
-  ASSERT_TRUE(material.SetParam(&m, gNullStr, nullptr));
-  ASSERT_EQ(m.sets, 1);
-  switch (e.value.kind) {
-    case Value::Float:
-      EXPECT_EQ(m.kind, "float");
-      EXPECT_NEAR(m.floatValue, e.value.f, kTol);
-      break;
-    case Value::Vector:
-      EXPECT_EQ(m.kind, "vector");
-      EXPECT_NEAR(m.vectorValue.x, e.value.v.x, kTol);
-      EXPECT_NEAR(m.vectorValue.y, e.value.v.y, kTol);
-      EXPECT_NEAR(m.vectorValue.z, e.value.v.z, kTol);
-      EXPECT_NEAR(m.vectorValue.w, e.value.v.w, kTol);
-      break;
-    case Value::Texture:
-      EXPECT_EQ(m.kind, "texture");
-      EXPECT_EQ(m.textureValue, NHashedString(e.value.texture));
-      break;
-  }
-}
-
-void ExpectAnswers(NMaterial& material, std::initializer_list<Expect> expects) {
-  for (const Expect& e : expects) ExpectAnswer(material, e);
-}
-
-// Answers one name of its own, so the chain behind a material shows.
-class Behind : public NShaderParamInformant {
- public:
-  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
-    if (m->name == NHashedString("FromBehind")) {
-      m->SetFloatValue(42.0f);
-      return true;
-    }
-    return NShaderParamInformant::SetParam(m, pass, asker);
-  }
-};
 
 class CRTMaterials : public RecordedRenderer {
  protected:
@@ -445,6 +396,12 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
   ScreenMaterial screen;
   MonitorMaterial monitor;
   NoCRTMaterial flat;
+  CameraEffectsMaterial cameraEffects;
+  DownsampleMaterial downsample;
+  UpsampleMaterial upsample;
+  VorlikPreHUDPassMaterial preHUD[5] = {VorlikPreHUDPassMaterial(0), VorlikPreHUDPassMaterial(1),
+                                        VorlikPreHUDPassMaterial(2), VorlikPreHUDPassMaterial(3),
+                                        VorlikPreHUDPassMaterial(4)};
   const std::vector<std::string> kShared = {"ScreenSize", "RcpScreenSize", "PixelSharpness"};
   const std::vector<std::string> kCRT = {
       "compFrameMap", "scanlinesMap", "CRTMask_Scale", "CRTMask_Offset", "Tuning_Overscan", "Tuning_Dimming",
@@ -457,6 +414,9 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
     for (const auto& part : parts) all.insert(part.begin(), part.end());
     return all;
   };
+  const std::vector<std::string> kPreHUD = {"PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScalar",
+                                            "BloomPower", "FadeOut", "PauseOpacity"};
+  const std::vector<std::string> kFXAA = {"rcpFrame", "bUseFXAA"};
   const std::vector<std::string> kFlat = {"compFrameMap", "overscan", "UVScalar", "UVOffset", "nearPlaneDepth",
                                           "invNearFarPlaneDepth"};
   struct Case {
@@ -474,6 +434,21 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
       {"monitor_MonitorTech_P0_State.ini", &monitor, join({kShared, kCRT, {"MonitorColor"}})},
       {"nocrt_NoCRT_P0_State.ini", &flat, join({kShared, kFlat})},
       {"nocrt_NoCRTPointSample_P0_State.ini", &flat, join({kShared, kFlat})},
+      {"cameffects_CameraEffects_P0_State.ini",
+       &cameraEffects,
+       {"PreHUDBuffer", "FilmGrainTexture", "FilmGrainScalar", "FilmGrainOffset", "FilmGrainIntensity",
+        "VeskCoordScalar1", "VeskCoordScalar2", "VeskCoordScalar3", "VeskCoordScalar4", "VeskCoordScalar5",
+        "VeskCoordScalar6", "VeskCoordScalar7", "VeskColorScalar1", "VeskColorScalar2", "VeskColorScalar3",
+        "VeskColorScalar4", "VeskColorScalar5", "VeskColorScalar6", "VeskColorScalar7", "RcpVeskColorSum"}},
+      {"post_Low_PostProcessDownsample_P0_State.ini", &downsample, {"PreHUDBuffer", "BloomScale"}},
+      {"post_Low_PostProcessUpsample_P0_State.ini",
+       &upsample,
+       {"DownsampleBuffer", "DownsampleBufferSampleRegion", "DownsampleOffset", "RcpScreenSize", "BloomScale"}},
+      {"Vorlik_FXAA_None_PreHUDPassTechnique_P0_State.ini", &preHUD[0], join({kPreHUD})},
+      {"Vorlik_FXAA_Low_PreHUDPassTechnique_P0_State.ini", &preHUD[1], join({kPreHUD, kFXAA})},
+      {"Vorlik_FXAA_Medium_PreHUDPassTechnique_P0_State.ini", &preHUD[2], join({kPreHUD, kFXAA})},
+      {"Vorlik_FXAA_High_PreHUDPassTechnique_P0_State.ini", &preHUD[3], join({kPreHUD, kFXAA})},
+      {"Vorlik_FXAA_Ultra_PreHUDPassTechnique_P0_State.ini", &preHUD[4], join({kPreHUD, kFXAA})},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stateFile);

@@ -1,8 +1,11 @@
 #pragma once
-// What the picture-chain tests share: the settings the materials read,
-// registered for one test with the defaults the game gives them (the game's
-// own registration comes with its settings) plus the two engine variables
-// they consult, and a game object that keeps its log to itself.
+// What the picture-chain tests and benchmark share: the settings the
+// materials read, registered for one test with the defaults the game gives
+// them (the game's own registration comes with its settings) plus the
+// engine variables they consult, and a game object that keeps its log to
+// itself.
+
+#include <cstdint>
 
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NHashedString.h"
@@ -40,13 +43,27 @@ class PictureSettings {
         {"Lighting", "DiffuseLight", 0.5f}, {"Lighting", "FresnelLight", 1.0f},
         {"Lighting", "SpecularLight", 0.35f}, {"Lighting", "SpecularPower", 50.0f},
         {"Lighting", "LightPosX", 5.0f},   {"Lighting", "LightPosY", -10.0f},
+        // The filmic camera, its effects and the bloom.
+        {"", "FOV", 15.0f},                {"CRT", "FilmicFOV", 24.0f},
+        {"CRT", "CameraEffects", 1.0f},    {"CRT", "ShakyCam", 0.25f},
+        {"CRT", "ShakyCamRoll", 0.25f},    {"CRT", "ShakyCamFOV", 0.125f},
+        {"CRT", "ShakyCamPower", 2.0f},    {"CRT", "ShakyCamSpeed", 0.75f},
+        {"CRT", "Bloom", 0.25f},           {"CRT", "BloomPower", 1.0f},
+        {"CRT", "BloomDown", 0.025f},      {"CRT", "BloomUp", 0.025f},
+        {"CRT", "BloomBufferScale", 0.0625f}, {"CRT", "ChrAbbColor", 1.0f},
+        {"CRT", "ChrAbbSpread", 0.01f},    {"CRT", "GrainIntensity", 0.15f},
     };
-    for (const Float& f : kFloats) c->RegisterConfigVariable(NHashedString(f.section), NHashedString(f.key), f.value, nullptr);
+    for (const Float& f : kFloats) c->RegisterConfigVariable(Section(f.section), NHashedString(f.key), f.value, nullptr);
+    c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("ForceCameraEffects"), false, nullptr);
+    c->RegisterConfigVariable(gNullStr, NHashedString("DevMode"), false, nullptr);
+    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("FXAA"), int32_t(0), nullptr);
     c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("Sim"), true, nullptr);
     c->RegisterConfigVariable(NHashedString("Lighting"), NHashedString("ShowBorder"), true, nullptr);
     c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("PersColor"), NVec4(1.0f, 0.95f, 0.9f, 0.0f), nullptr);
     c->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, nullptr);
     c->RegisterConfigVariable(gNullStr, NHashedString("HighPerfMode"), false, nullptr);
+    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("BackgroundColor"),
+                              NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f), nullptr);
   }
   ~PictureSettings() { NConfigFile::DestroyInstance(); }
   PictureSettings(const PictureSettings&) = delete;
@@ -54,6 +71,7 @@ class PictureSettings {
 
   void Set(const char* section, const char* key, float value) { Var(section, key) = value; }
   void Set(const char* section, const char* key, bool value) { Var(section, key) = value; }
+  void Set(const char* section, const char* key, int32_t value) { Var(section, key) = value; }
   void Set(const char* section, const char* key, const NVec4& value) {
     ConfigVariable& v = Var(section, key);
     const float parts[4] = {value.x, value.y, value.z, value.w};
@@ -61,8 +79,11 @@ class PictureSettings {
   }
 
  private:
+  static NHashedString Section(const char* section) {
+    return section && *section ? NHashedString(section) : gNullStr;
+  }
   static ConfigVariable& Var(const char* section, const char* key) {
-    return NConfigFile::GetInstance()->Access(section ? NHashedString(section) : gNullStr, NHashedString(key));
+    return NConfigFile::GetInstance()->Access(Section(section), NHashedString(key));
   }
 };
 

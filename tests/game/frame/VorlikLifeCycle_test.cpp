@@ -15,6 +15,9 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NRenderPathApplicator.h"
+#include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
@@ -27,9 +30,12 @@ std::vector<std::string> gSteps;
 int gCommandLinePasses = 0;
 bool gDestroyed = false;
 
-// The place of each callback on the component chain after the game's preinit.
+// The place of each callback on the component chain and of each handler on
+// the render-path chain after the game's preinit.
 int gEnginePlace = -1;
 int gGamePlace = -1;
+int gEnginePathPlace = -1;
+int gGamePathPlace = -1;
 
 // The game, closing its window after a few frames as a user would.
 class ScriptedGame : public VorlikGame {
@@ -42,6 +48,11 @@ class ScriptedGame : public VorlikGame {
     for (unsigned i = 0; i < chain.size(); ++i) {
       if (chain[i] == &NDefaultCreationCallbacks::DefaultCreation) gEnginePlace = int(i);
       if (chain[i] == &VorlikCreationCallbacks::ExtendedCreation) gGamePlace = int(i);
+    }
+    const auto& path = NRenderPathApplicator::Handlers;
+    for (unsigned i = 0; i < path.size(); ++i) {
+      if (path[i] == &NDefaultRenderPathHandlers::DefaultHandler) gEnginePathPlace = int(i);
+      if (path[i] == &VorlikRenderPathHandlers::ExtendedHandler) gGamePathPlace = int(i);
     }
   }
   void init() override {
@@ -88,7 +99,7 @@ void Reset() {
   gSteps.clear();
   gCommandLinePasses = 0;
   gDestroyed = false;
-  gEnginePlace = gGamePlace = -1;
+  gEnginePlace = gGamePlace = gEnginePathPlace = gGamePathPlace = -1;
 }
 
 TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoGameObject) {
@@ -109,6 +120,10 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   // The game's creation callback stands right after the engine's.
   ASSERT_GE(gEnginePlace, 0);
   EXPECT_EQ(gGamePlace, gEnginePlace + 1);
+  // Its render-path handler is on that chain too, after the engine's when the
+  // renderer's services put that one there (here they are not installed).
+  ASSERT_GE(gGamePathPlace, 0);
+  EXPECT_GT(gGamePathPlace, gEnginePathPlace);
 }
 
 TEST(VorlikLifeCycle, AStartThatFailsEndsWithAFailureStatus) {

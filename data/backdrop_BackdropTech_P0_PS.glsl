@@ -1,0 +1,6 @@
+#version 110
+uniform vec4 BackdropColor;
+
+void main() {
+  gl_FragColor = BackdropColor;
+}

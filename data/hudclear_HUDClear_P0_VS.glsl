@@ -1,0 +1,7 @@
+#version 110
+// The quad is already in clip space.
+attribute vec3 inPosition;
+
+void main() {
+  gl_Position = vec4(inPosition, 1.0);
+}

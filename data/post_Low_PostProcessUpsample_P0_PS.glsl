@@ -1,0 +1,32 @@
+#version 110
+// Reads the shrunk picture back over the whole screen, blurred again over
+// BloomScale (4 x 4 smooth taps under a tent: the shrunk picture is smooth
+// already). The downsampled buffer is screen-sized but only its corner
+// DownsampleBufferSampleRegion holds picture; samples stay half a texel
+// inside that corner, so nothing from the rest of the buffer bleeds in.
+uniform sampler2D BloomSampler;
+uniform vec4 DownsampleBufferSampleRegion;
+uniform vec4 DownsampleOffset;
+uniform vec4 RcpScreenSize;
+uniform vec4 BloomScale;
+varying vec2 texCoord;
+
+const int kTaps = 4;
+
+void main() {
+  vec2 region = DownsampleBufferSampleRegion.xy;
+  vec2 lo = 0.5 * RcpScreenSize.xy;
+  vec2 hi = max(region - lo, lo);
+  vec3 sum = vec3(0.0);
+  float total = 0.0;
+  for (int j = 0; j < kTaps; ++j) {
+    for (int i = 0; i < kTaps; ++i) {
+      vec2 t = (vec2(float(i), float(j)) + 0.5) * (2.0 / float(kTaps)) - 1.0;
+      float w = (1.0 - 0.5 * abs(t.x)) * (1.0 - 0.5 * abs(t.y));
+      vec2 uv = clamp((texCoord + t * BloomScale.xy) * region + DownsampleOffset.xy, lo, hi);
+      sum += texture2D(BloomSampler, uv).rgb * w;
+      total += w;
+    }
+  }
+  gl_FragColor = vec4(sum / total, 1.0);
+}

@@ -1,0 +1,98 @@
+#include "game/crt/BloomMaterials.h"
+
+#include <cmath>
+
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderParams.h"
+#include "game/crt/CRTParams.h"
+
+namespace {
+NHashedString ShaderName() {
+  static const NHashedString name("Post Process Shader");
+  return name;
+}
+
+NShader* LoadPostProcess() { return NRenderer::GetInstance()->loadShader("post_Low.fxo", ShaderName()); }
+
+void UnloadPostProcess() {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+}
+
+// (b x H / W, b, 0, 0) for the screen resolution W x H.
+NVec4 BloomScale(float b) {
+  int w = 1, h = 1;
+  crt::ScreenResolution(w, h);
+  return NVec4(b * float(h) / float(w), b, 0.0f, 0.0f);
+}
+}  // namespace
+
+// ---- Downsample ----
+
+DownsampleMaterial::DownsampleMaterial() {
+  SetDefaultTechnique(LoadPostProcess(), NHashedString("PostProcessDownsample"));
+}
+
+DownsampleMaterial::~DownsampleMaterial() { UnloadPostProcess(); }
+
+bool DownsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                  NShaderParamInformant* asker) {
+  if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
+  const crt::Names& n = crt::N();
+  const NHashedString param = mapping->name;
+  if (param == n.preHUDBuffer) {
+    // While the camera effects are drawn, the bloom is taken from their picture.
+    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : n.preHUDTexture);
+  } else if (param == n.bloomScale) {
+    mapping->SetVectorValue(BloomScale(crt::Float(n.crt, n.bloomDown)));
+  } else if (param == n.pauseOpacity) {
+    mapping->SetFloatValue(crt::BackdropOpacity());
+  } else if (param == n.downsampleBuffer || param == n.downsampleBufferSampleRegion ||
+             param == n.rcpScreenSize || param == n.downsampleOffset) {
+    return false;
+  } else {
+    return NMaterial::SetParam(mapping, passName, asker);
+  }
+  return true;
+}
+
+// ---- Upsample ----
+
+UpsampleMaterial::UpsampleMaterial() {
+  SetDefaultTechnique(LoadPostProcess(), NHashedString("PostProcessUpsample"));
+}
+
+UpsampleMaterial::~UpsampleMaterial() { UnloadPostProcess(); }
+
+NVec4 UpsampleMaterial::SampleRegion(int width, int height, float scale) {
+  const float w = float(width), h = float(height);
+  return NVec4(std::floor(w * scale + 0.5f) / w, std::floor(h * scale + 0.5f) / h, 0.0f, 0.0f);
+}
+
+bool UpsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                NShaderParamInformant* asker) {
+  if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
+  const crt::Names& n = crt::N();
+  const NHashedString param = mapping->name;
+  if (param == n.downsampleBuffer) {
+    mapping->SetStringValue(n.downsampledBuffer);
+  } else if (param == n.downsampleBufferSampleRegion) {
+    int w = 1, h = 1;
+    crt::ScreenResolution(w, h);
+    mapping->SetVectorValue(SampleRegion(w, h, crt::Float(n.crt, n.bloomBufferScale)));
+  } else if (param == n.rcpScreenSize) {
+    int w = 1, h = 1;
+    crt::ScreenResolution(w, h);
+    mapping->SetVectorValue(NVec4(1.0f / float(w), 1.0f / float(h), 0.0f, 0.0f));
+  } else if (param == n.downsampleOffset) {
+    mapping->SetVectorValue(NVec4(0.0f, 0.0f, 0.0f, 0.0f));
+  } else if (param == n.bloomScale) {
+    mapping->SetVectorValue(BloomScale(crt::Float(n.crt, n.bloomUp)));
+  } else if (param == n.pauseOpacity) {
+    mapping->SetFloatValue(crt::BackdropOpacity());
+  } else if (param == n.preHUDBuffer) {
+    return false;
+  } else {
+    return NMaterial::SetParam(mapping, passName, asker);
+  }
+  return true;
+}

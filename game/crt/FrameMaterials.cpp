@@ -1,0 +1,170 @@
+#include "game/crt/FrameMaterials.h"
+
+#include <cmath>
+
+#include "engine/present2d/NSubPalMgr.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderParams.h"
+#include "game/crt/CRTParams.h"
+#include "game/frame/VorlikGame.h"
+
+namespace {
+
+struct Names {
+  NHashedString fadeShader{"Fade Shader"}, wipeShader{"Wipe Shader"}, backdropShader{"Backdrop Shader"};
+  NHashedString tunerShader{"Tuner Shader"};
+  NHashedString tables[FadeMaterial::kTables] = {{"Fade_LUT_Texture_0"}, {"Fade_LUT_Texture_1"},
+                                                 {"Fade_LUT_Texture_2"}, {"Fade_LUT_Texture_3"},
+                                                 {"Fade_LUT_Texture_4"}};
+  NHashedString cleanFrame{"Clean Frame"}, cleanFrameTexture{"cleanFrameTexture"}, lutTexture{"lutTexture"};
+  NHashedString gradingRes{"GradingRes"}, offset{"Offset"}, backdropColor{"BackdropColor"};
+  NHashedString backgroundColor{"BackgroundColor"}, wvpMat{"wvpMat"}, diffuseMap{"DiffuseMap"};
+  NHashedString tunerBack{"Tuner Texture (Back)"}, tunerBall{"Tuner Texture (Ball)"};
+};
+const Names& K() {
+  static const Names names;
+  return names;
+}
+
+const char* const kTableFiles[FadeMaterial::kTables] = {"FadePal0.dds", "FadePal1.dds", "FadePal2.dds",
+                                                        "FadePal3.dds", "FadePal4.dds"};
+
+NShader* Load(const char* file, NHashedString shader, const char* technique, NMaterial& material) {
+  NShader* s = NRenderer::GetInstance()->loadShader(file, shader);
+  material.SetDefaultTechnique(s, NHashedString(technique));
+  return s;
+}
+
+void Unload(NHashedString shader) {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(shader);
+}
+
+void UnloadTexture(NHashedString name) {
+  if (NRenderer::Instance) NRenderer::Instance->unloadTexture(name);
+}
+
+}  // namespace
+
+// ---- Fade ----
+
+FadeMaterial::FadeMaterial() {
+  Load("fade.fxo", K().fadeShader, "Fade", *this);
+  for (int i = 0; i < kTables; ++i) NRenderer::GetInstance()->loadTexture(kTableFiles[i], K().tables[i], nullptr);
+}
+
+FadeMaterial::~FadeMaterial() {
+  Unload(K().fadeShader);
+  for (int i = 0; i < kTables; ++i) UnloadTexture(K().tables[i]);
+}
+
+NHashedString FadeMaterial::TableForShift(int shift) {
+  return K().tables[shift >= 1 && shift <= 4 ? shift : 0];
+}
+
+bool FadeMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+  if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
+  const Names& k = K();
+  if (mapping->name == k.cleanFrameTexture) {
+    mapping->SetStringValue(k.cleanFrame);
+  } else if (mapping->name == k.lutTexture) {
+    mapping->SetStringValue(TableForShift(NSubPalMgr::Instance ? NSubPalMgr::Instance->GetFadeShift() : 0));
+  } else if (mapping->name == k.gradingRes) {
+    mapping->SetFloatValue(32.0f);
+  } else {
+    return NMaterial::SetParam(mapping, passName, asker);
+  }
+  return true;
+}
+
+// ---- Wipe ----
+
+WipeMaterial::WipeMaterial() { Load("wipe.fxo", K().wipeShader, "WipeTech", *this); }
+
+WipeMaterial::~WipeMaterial() { Unload(K().wipeShader); }
+
+bool WipeMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+  if (mapping && mapping->name == K().offset) {
+    mapping->SetVectorValue(Offset);
+    return true;
+  }
+  return NMaterial::SetParam(mapping, passName, asker);
+}
+
+// ---- Backdrop ----
+
+VorlikBackdropMaterial::VorlikBackdropMaterial() { Load("backdrop.fxo", K().backdropShader, "BackdropTech", *this); }
+
+VorlikBackdropMaterial::~VorlikBackdropMaterial() { Unload(K().backdropShader); }
+
+bool VorlikBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                      NShaderParamInformant* asker) {
+  if (mapping && mapping->name == K().backdropColor) {
+    mapping->SetVectorValue(useOwnColor ? backdropColor : crt::Vector(crt::N().video, K().backgroundColor));
+    return true;
+  }
+  return NMaterial::SetParam(mapping, passName, asker);
+}
+
+// ---- Tuner ----
+
+TunerMaterial::TunerMaterial() {
+  Load("tuner.fxo", K().tunerShader, "TunerTech", *this);
+  NRenderer* r = NRenderer::GetInstance();
+  r->loadTexture("crttuner_back.bmp", K().tunerBack, nullptr);
+  r->loadTexture("crttuner_ball.bmp", K().tunerBall, nullptr);
+}
+
+TunerMaterial::~TunerMaterial() {
+  Unload(K().tunerShader);
+  UnloadTexture(K().tunerBack);
+  UnloadTexture(K().tunerBall);
+}
+
+NMat4 TunerMaterial::PlacementMatrix() const {
+  const float half = float(crt::PictureWidth()) * 0.5f;
+  const float halfHeight = crt::kPictureHeight * 0.5f;
+  return CreateScaleMatrix(size) * CreateTranslationMatrix(position) *
+         CreateTranslationMatrix(NVec3(-half, -halfHeight, 0.0f)) *
+         CreateScaleMatrix(NVec3(1.0f / half, 1.0f / halfHeight, 1.0f));
+}
+
+bool TunerMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+  if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
+  if (mapping->name == K().wvpMat) {
+    mapping->SetMatrixValue(PlacementMatrix());
+  } else if (mapping->name == K().diffuseMap) {
+    mapping->SetStringValue(textureName);
+  } else {
+    return NMaterial::SetParam(mapping, passName, asker);
+  }
+  return true;
+}
+
+float TunerBallMaterial::TableSine(float radians) {
+  // sin(2 pi k / 256) to six decimals, as a small console's table holds it.
+  static const auto table = [] {
+    struct Table {
+      float v[256];
+    } t;
+    for (int k = 0; k < 256; ++k) t.v[k] = float(std::round(std::sin(6.283185307179586 * k / 256.0) * 1e6) / 1e6);
+    return t;
+  }();
+  const float scaled = radians * 40.743664f;
+  const float whole = std::trunc(scaled);
+  const float f = scaled - whole;
+  // Past what an int holds the angle has no meaning left; the start of the table serves.
+  const long long i = std::fabs(whole) < 1e15f ? (long long)whole : 0;
+  const int at = int(((i % 256) + 256) % 256);
+  return (1.0f - f) * table.v[at] + f * table.v[(at + 1) % 256];
+}
+
+NVec3 TunerBallMaterial::PositionAt(float t) {
+  return NVec3(184.0f + 14.0f * TableSine(6.0f * t + 4.712389f + 1.5707964f), 120.0f + 46.0f * TableSine(3.0f * t),
+               0.0f);
+}
+
+void TunerBallMaterial::Tick_CalcUpdate(float /*delta*/, unsigned char mask) {
+  if (!(mask & 1)) return;
+  const NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  position = PositionAt(game ? game->engineTime : 0.0f);
+}

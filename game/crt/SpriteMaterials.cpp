@@ -1,0 +1,50 @@
+#include "game/crt/SpriteMaterials.h"
+
+#include <vector>
+
+#include "engine/renderer/NIndBuf.h"
+#include "engine/renderer/NRenderData.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NVertBuf.h"
+
+namespace {
+NHashedString ShaderName() {
+  static const NHashedString name("Sprites Shader");
+  return name;
+}
+}  // namespace
+
+SpriteMaterial::SpriteMaterial() {
+  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("sprites.fxo", ShaderName()),
+                      NHashedString("SpriteTech"));
+}
+
+SpriteMaterial::~SpriteMaterial() {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+}
+
+bool SpriteMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+  static const NHashedString kMaskColor("MaskColor");
+  if (mapping && mapping->name == kMaskColor) {
+    mapping->SetVectorValue(NVec4(1.0f, 0.0f, 1.0f, 1.0f));
+    return true;
+  }
+  return NShaderParamInformant::SetParam(mapping, passName, asker);
+}
+
+VorlikSprite::VorlikSprite() {
+  NMeshData data;
+  data.vertexCount = 4;
+  data.AddStream(StreamUsage_Position,
+                 std::vector<NVec3>{{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}});
+  data.AddStream(StreamUsage_TexCoord0, std::vector<NVec2>{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}});
+  data.indices = {0, 2, 1, 1, 2, 3};
+  CreateBuffers(data);
+}
+
+VorlikSprite::~VorlikSprite() { AdoptBuffers(nullptr, nullptr); }
+
+bool VorlikSprite::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+  return NShaderParamInformant::SetParam(mapping, passName, asker);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What every sprite of the game world is drawn with: one shared unit quad
+// and one shared material. Each sprite is an instance of the quad whose
+// sprite component answers its own transform, frame window, mirroring and
+// sub-palette colours; the material adds only the see-through colour.
+
+#include "engine/renderer/NMaterial.h"
+#include "engine/renderer/NMesh.h"
+
+class SpriteMaterial : public NMaterial {
+ public:
+  // Loads "sprites.fxo" as "Sprites Shader", technique "SpriteTech".
+  SpriteMaterial();
+  ~SpriteMaterial() override;
+  SpriteMaterial(const SpriteMaterial&) = delete;
+  SpriteMaterial& operator=(const SpriteMaterial&) = delete;
+
+  // "MaskColor": magenta (1, 0, 1, 1), the palette's see-through entry,
+  // for every sprite; every other name goes to the sprite's informant.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+};
+
+// A unit square centred on the origin, texture (0, 0) at its (-0.5, -0.5)
+// corner: positions and texture coordinates in two static streams, two
+// triangles of 16-bit indices.
+class VorlikSprite : public NMesh {
+ public:
+  VorlikSprite();
+  ~VorlikSprite() override;
+  VorlikSprite(const VorlikSprite&) = delete;
+  VorlikSprite& operator=(const VorlikSprite&) = delete;
+
+  // Nothing of its own: every name goes down the informant chain.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+};

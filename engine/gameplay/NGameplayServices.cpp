@@ -8,6 +8,8 @@
 #include "engine/entity/NRNGInterface.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
+#include "engine/gameplay/NDialogProviderComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NManaComponent.h"
@@ -144,6 +146,8 @@ void NGameplayServices::Install() {
   Register<NManaComponent>();
   Register<NRNGComponent>();
   Register<NAIComponent>();
+  Register<NDialogProviderComponent>();
+  Register<NDialogConsumerComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -158,4 +162,6 @@ void NGameplayServices::Release() {
   Withdraw<NManaComponent>();
   Withdraw<NRNGComponent>();
   Withdraw<NAIComponent>();
+  Withdraw<NDialogProviderComponent>();
+  Withdraw<NDialogConsumerComponent>();
 }

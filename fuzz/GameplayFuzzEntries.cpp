@@ -35,20 +35,36 @@ class FakeSource : public NDialogVariableSource {
     const unsigned char first = name.length > 0 ? static_cast<unsigned char>(name.text[0]) : 0;
     const int length = name.length;
     switch (first % 9) {
-      case 0: out = GenericData::MakeInt(length); break;
-      case 1: out = GenericData::MakeInt(first & 1 ? std::numeric_limits<int32_t>::min() : 3999); break;
-      case 2: out = GenericData::MakeFloat(float(length) * 1234.5f - 600.0f); break;
+      case 0:
+        out = GenericData::MakeInt(length);
+        break;
+      case 1:
+        out = GenericData::MakeInt(first & 1 ? std::numeric_limits<int32_t>::min() : 3999);
+        break;
+      case 2:
+        out = GenericData::MakeFloat(float(length) * 1234.5f - 600.0f);
+        break;
       case 3: {
         const float kEnds[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                               std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
         out = GenericData::MakeFloat(kEnds[length % 4]);
         break;
       }
-      case 4: out = GenericData::MakeBool(length % 2 == 0); break;
-      case 5: out = GenericData::MakeHashedString(name.GetHashed()); break;
-      case 6: out = GenericData::MakeVec3(NVec3(1, 2, 3)); break;
-      case 7: break;
-      default: out = GenericData::MakeString(name); break;
+      case 4:
+        out = GenericData::MakeBool(length % 2 == 0);
+        break;
+      case 5:
+        out = GenericData::MakeHashedString(name.GetHashed());
+        break;
+      case 6:
+        out = GenericData::MakeVec3(NVec3(1, 2, 3));
+        break;
+      case 7:
+        break;
+      default:
+        out = GenericData::MakeString(name);
+        break;
     }
   }
   NString Localised(const NString& name) override { return NString("{loc:") + name + "}"; }

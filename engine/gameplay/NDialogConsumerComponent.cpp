@@ -13,7 +13,8 @@ NHashedString NDialogConsumerComponent::GetSerialDataTag() {
   return tag;
 }
 
-void NDialogConsumerComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
+void NDialogConsumerComponent::CollateSerialData(NDefFileNode& /*section*/,
+                                                 NUtilVector<NString>& /*strings*/) {}
 
 void NDialogConsumerComponent::SetProvider(NDialogProviderComponent* provider) {
   Provider = GetHandle(provider);

@@ -46,9 +46,8 @@ int ClampToInt(long long value) {
 }
 
 NString FormatInt(const NString& format, int value) {
-  const char* pattern = format.length > 0 && NDialogMarkup::IsSafeFormat(format.text, GenDataType::Int)
-                            ? format.text
-                            : "%d";
+  const char* pattern =
+      format.length > 0 && NDialogMarkup::IsSafeFormat(format.text, GenDataType::Int) ? format.text : "%d";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   return NString(Text(pattern, value));
@@ -56,9 +55,8 @@ NString FormatInt(const NString& format, int value) {
 }
 
 NString FormatFloat(const NString& format, double value) {
-  const char* pattern = format.length > 0 && NDialogMarkup::IsSafeFormat(format.text, GenDataType::Float)
-                            ? format.text
-                            : "%f";
+  const char* pattern =
+      format.length > 0 && NDialogMarkup::IsSafeFormat(format.text, GenDataType::Float) ? format.text : "%f";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   return NString(Text(pattern, value));
@@ -74,7 +72,8 @@ bool NDialogMarkup::IsSafeFormat(const char* format, GenDataType type) {
     if (*p != '%') continue;
     ++p;
     if (*p == '%') continue;
-    while (*p && std::strchr("-+ #0", *p)) ++p;
+    bool alternate = false;
+    while (*p && std::strchr("-+ #0", *p)) alternate = alternate || *p++ == '#';
     int digits = 0;
     while (*p >= '0' && *p <= '9') {
       ++p;
@@ -94,10 +93,12 @@ bool NDialogMarkup::IsSafeFormat(const char* format, GenDataType type) {
       ++p;
     }
     if (!*p) return false;
-    const bool isInt = std::strchr("diouxXc", *p) != nullptr;
+    const bool isInt = std::strchr("diouxX", *p) != nullptr;
     const bool isFloat = std::strchr("fFeEgGaA", *p) != nullptr;
-    // "%lf" is a double; "%ld" would read a long the value is not.
+    // "%lf" is a double; "%ld" would read a long the value is not. An
+    // alternate form exists only for octal, hex and the floats.
     if (type == GenDataType::Int ? (!isInt || longModifier) : !isFloat) return false;
+    if (alternate && std::strchr("diu", *p)) return false;
     ++conversions;
   }
   return conversions == 1 && (type == GenDataType::Int || type == GenDataType::Float);
@@ -191,7 +192,8 @@ void NDialogMarkup::ParseControls(NString& text, NDialogVariableSource& source) 
       markup = true;
     } else {
       bool isPad = false;
-      inserted = Bytes(source.ControlString(isPad, NHashedString(group.c_str()), NHashedString(name.c_str())));
+      inserted =
+          Bytes(source.ControlString(isPad, NHashedString(group.c_str()), NHashedString(name.c_str())));
       markup = markup || isPad;
     }
     bytes.replace(open, close - open + 1, inserted);

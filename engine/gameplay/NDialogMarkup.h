@@ -41,8 +41,9 @@ class NDialogMarkup {
   // The replacement of one expression whose name evaluated to value.
   static NString FormatValue(const NString& name, const GenericData& value, const NString& format,
                              NDialogVariableSource& source);
-  // Whether format holds exactly one printf conversion for the type (Int or
-  // Float), with no '*', '$' or conversions such as "%s" and "%n", and
-  // widths and precisions of at most three digits.
+  // Whether format holds exactly one printf conversion for the type (Int:
+  // d i o u x X; Float: f F e E g G a A, "l" allowed), with no '*', '$' or
+  // conversions such as "%s", "%c" and "%n", and widths and precisions of at
+  // most three digits; "%%" is text.
   static bool IsSafeFormat(const char* format, GenDataType type);
 };

@@ -41,7 +41,8 @@ class ProviderSource : public NDialogVariableSource {
     const NHashedString key = name.GetHashed();
     // Without a proxy the key is looked up in the unnamed section.
     NHashedString section;
-    if (NLocProxyComponent* proxy = Resolve<NLocProxyComponent>(provider_)) section = proxy->KeyToSection[key];
+    if (NLocProxyComponent* proxy = Resolve<NLocProxyComponent>(provider_))
+      section = proxy->KeyToSection[key];
     NBaseGame* game = Game();
     return game ? game->ResolveLocSource("Strings", section, key) : NString();
   }
@@ -67,8 +68,8 @@ NDialogProviderComponent::~NDialogProviderComponent() {
   delete Running;
 }
 
-void NDialogProviderComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
-                                                   bool fromSave) {
+void NDialogProviderComponent::ApplyDefinitionData(NDefFileNode const& node,
+                                                   NUtilVector<NString> const& strings, bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   static const NHashedString providerTag("DialogProvider"), nameKey("Name");
   if (node.Name != providerTag) return;
@@ -87,15 +88,16 @@ NHashedString NDialogProviderComponent::GetSerialDataTag() {
   return tag;
 }
 
-void NDialogProviderComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
+void NDialogProviderComponent::CollateSerialData(NDefFileNode& /*section*/,
+                                                 NUtilVector<NString>& /*strings*/) {}
 
 BaseNode* NDialogProviderComponent::BuildTree_Rec(NDefFileNode const& element, BaseNode* parent) {
   static const NHashedString providerTag("DialogProvider"), dialogTag("Dialog"), optionTag("Option"),
       actionTag("Action"), queryTag("Query"), tempSrcTag("TempSrc"), tempDestTag("TempDest"),
       callbackTag("Callback"), trueTag("True"), falseTag("False");
   static const NHashedString nameKey("Name"), textKey("Text"), sectionKey("Section"), fileKey("File"),
-      noCloseKey("NoClose"), noStopKey("NoStop"), noBreakKey("NoBreak"), noLocKey("NoLoc"), defaultKey("Default"),
-      deferKey("Defer");
+      noCloseKey("NoClose"), noStopKey("NoStop"), noBreakKey("NoBreak"), noLocKey("NoLoc"),
+      defaultKey("Default"), deferKey("Defer");
 
   BaseNode* made = nullptr;
   bool buildChildren = true;
@@ -136,7 +138,8 @@ BaseNode* NDialogProviderComponent::BuildTree_Rec(NDefFileNode const& element, B
       const bool isTrue = branch.Name == trueTag;
       if (!isTrue && branch.Name != falseTag) continue;
       for (const NDefFileNode& child : branch.Children)
-        if (BaseNode* built = BuildTree_Rec(child, node)) (isTrue ? node->TrueBranch : node->FalseBranch).push(built);
+        if (BaseNode* built = BuildTree_Rec(child, node))
+          (isTrue ? node->TrueBranch : node->FalseBranch).push(built);
     }
     made = node;
     buildChildren = false;
@@ -254,7 +257,8 @@ bool NDialogProviderComponent::AdvanceDialog(int choice, bool append, bool noBre
   TemplateCallsLeft = kMaxTemplateCalls;
   // A chain of "NoStop" lines is joined here in one buffer, instead of one
   // call (and one copy of the whole text) per line.
-  std::string text = Text.text && Text.length > 0 ? std::string(Text.text, size_t(Text.length)) : std::string();
+  std::string text =
+      Text.text && Text.length > 0 ? std::string(Text.text, size_t(Text.length)) : std::string();
   bool result = true;
   for (;;) {
     BaseNode* node = Current ? Current : Running;

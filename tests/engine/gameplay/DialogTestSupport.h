@@ -51,7 +51,8 @@ inline NDefFileNode With(NDefFileNode node, std::initializer_list<NDefFileNode> 
 }
 inline NDefFileNode Say(const char* word, bool defer = false) {
   const std::string text = std::string("say ") + word;
-  return defer ? Node("Action", {{"Text", text.c_str()}, {"Defer", "True"}}) : Node("Action", {{"Text", text.c_str()}});
+  return defer ? Node("Action", {{"Text", text.c_str()}, {"Defer", "True"}})
+               : Node("Action", {{"Text", text.c_str()}});
 }
 inline NDefFileNode Option(const char* text, std::initializer_list<NDefFileNode> content = {},
                            bool isDefault = false) {
@@ -114,9 +115,12 @@ class DialogTest : public gameplay_test::GameplayTest {
   }
   static bool AnswerByName(bool& answer, const NHashedString& name, const NUtilVector<NString>&, NHandle,
                            NHandle) {
-    if (name == NHashedString("yes")) answer = true;
-    else if (name == NHashedString("no")) answer = false;
-    else return false;
+    if (name == NHashedString("yes"))
+      answer = true;
+    else if (name == NHashedString("no"))
+      answer = false;
+    else
+      return false;
     return true;
   }
 };

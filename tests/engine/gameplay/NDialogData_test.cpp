@@ -54,8 +54,10 @@ class ShippedDialog : public dialog_test::DialogTest {
     EXPECT_FALSE(file.Null);
     const NDefFileNode& conversation = file.GetChildByName(H("DialogProvider"));
     EXPECT_FALSE(conversation.Null);
-    return Speaker(conversation, {Node("Data", {}, {Datum("Coins", "int", "7"), Datum("Visits", "int", "0"),
-                                                    Datum("Time", "float", "3725.5")})});
+    return Speaker(
+        conversation,
+        {Node("Data", {},
+              {Datum("Coins", "int", "7"), Datum("Visits", "int", "0"), Datum("Time", "float", "3725.5")})});
   }
 };
 

@@ -43,7 +43,9 @@ class FakeSource : public NDialogVariableSource {
     out = it != values.end() ? it->second : GenericData::MakeString(name);
   }
   NString Localised(const NString& name) override { return NString("loc:") + name; }
-  NString TimePattern(const NHashedString& key) override { return NString(patterns[key.getString()].c_str()); }
+  NString TimePattern(const NHashedString& key) override {
+    return NString(patterns[key.getString()].c_str());
+  }
   NString ControlString(bool& isPad, const NHashedString& group, const NHashedString& control) override {
     if (group == H("Menus") && control == H("Accept")) return NString("Enter");
     if (group == H("Pad") && control == H("Jump")) {
@@ -123,13 +125,26 @@ TEST(DialogMarkupPasses, AFormatIsUsedOnlyWithExactlyOneConversionOfTheValuesTyp
     const char* expected;
   };
   const Case kCases[] = {
-      {"[Coins:%s]", "7"},         {"[Coins:%n]", "7"},       {"[Coins:%d %d]", "7"},
-      {"[Coins:%*d]", "7"},        {"[Coins:%1$d]", "7"},     {"[Coins:%ld]", "7"},
-      {"[Coins:%f]", "7"},         {"[Coins:%p]", "7"},       {"[Coins:%99999d]", "7"},
+      {"[Coins:%s]", "7"},
+      {"[Coins:%n]", "7"},
+      {"[Coins:%d %d]", "7"},
+      {"[Coins:%*d]", "7"},
+      {"[Coins:%1$d]", "7"},
+      {"[Coins:%ld]", "7"},
+      {"[Coins:%f]", "7"},
+      {"[Coins:%p]", "7"},
+      {"[Coins:%c]", "7"},
+      {"[Coins:%#d]", "7"},
+      {"[Coins:%#x]", "0x7"},
+      {"[Coins:%99999d]", "7"},
       {"[Coins:no conversion]", "7"},
-      {"[Coins:%]", "7"},          {"[Ratio:%d]", "0.500000"}, {"[Ratio:%s]", "0.500000"},
+      {"[Coins:%]", "7"},
+      {"[Ratio:%d]", "0.500000"},
+      {"[Ratio:%s]", "0.500000"},
       {"[Ratio:%.99999f]", "0.500000"},
-      {"[Coins:%+5d]", "   +7"},   {"[Coins:%x]", "7"},       {"[Coins:(%i)]", "(7)"},
+      {"[Coins:%+5d]", "   +7"},
+      {"[Coins:%x]", "7"},
+      {"[Coins:(%i)]", "(7)"},
       {"[Ratio:%e]", "5.000000e-01"},
   };
   FakeSource source;
@@ -149,8 +164,11 @@ TEST(DialogMarkupPasses, TimeSplitsWholeSecondsTowardZero) {
     float seconds;
     const char* expected;
   };
-  const Case kCases[] = {{3725.5f, "1:02:05"}, {59.9f, "0:00:59"}, {0.0f, "0:00:00"},
-                         {-3725.5f, "-1:-2:-5"}, {360000.0f, "100:00:00"}};
+  const Case kCases[] = {{3725.5f, "1:02:05"},
+                         {59.9f, "0:00:59"},
+                         {0.0f, "0:00:00"},
+                         {-3725.5f, "-1:-2:-5"},
+                         {360000.0f, "100:00:00"}};
   FakeSource source;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected);
@@ -162,14 +180,15 @@ TEST(DialogMarkupPasses, TimeSplitsWholeSecondsTowardZero) {
 TEST(DialogMarkupPasses, WithNothingToAskExpressionsStayAndThePassEnds) {
   FakeSource source;
   source.live = false;
-  EXPECT_EQ(Parsed("[Coins] and [Gold:%d] {Menus:Accept} [open", source), "[Coins] and [Gold:%d] Enter [open");
+  EXPECT_EQ(Parsed("[Coins] and [Gold:%d] {Menus:Accept} [open", source),
+            "[Coins] and [Gold:%d] Enter [open");
 }
 
 TEST(DialogMarkupPasses, BracketBytesInsideAnImageAreNotMarkup) {
   FakeSource source;
   // An image escape whose ids happen to hold '[' ']' '{' '}' bytes.
-  const char escape[NString::ImageEscapeSize] = {char(NString::ImageEscapeByte), '[', 'x', ']', '{', 'y', '}', 0, 0,
-                                                 0, 0, 0, 0};
+  const char escape[NString::ImageEscapeSize] = {
+      char(NString::ImageEscapeByte), '[', 'x', ']', '{', 'y', '}', 0, 0, 0, 0, 0, 0};
   std::string text(escape, sizeof(escape));
   text += "[Coins]";
   NString parsed(text.data(), int(text.size()));
@@ -214,8 +233,9 @@ TEST_F(DialogMarkup, ALocalisedExpressionFindsItsSectionThroughTheSpeakersProxy)
   } locGame;
   NDefaultCreationCallbacks::RegisterComponentClass<NLocProxyComponent>();
   NDialogProviderComponent* plain = Speaker(dialog_test::Conversation({}));
-  NDialogProviderComponent* proxied = Speaker(
-      dialog_test::Conversation({}), {Node("LocProxy", {{"Key", "Gold"}, {"Text", "x"}, {"Section", "Shop"}})});
+  NDialogProviderComponent* proxied =
+      Speaker(dialog_test::Conversation({}),
+              {Node("LocProxy", {{"Key", "Gold"}, {"Text", "x"}, {"Section", "Shop"}})});
   NString text("[Gold:loc] [Silver:loc]");
   plain->ParseVariables(text);
   EXPECT_EQ(Str(text), "Strings//Gold Strings//Silver");

@@ -134,8 +134,8 @@ TEST_F(DialogNodes, ADeferredActionWithoutAListeningPartnerIsDropped) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Ran().clear();
-    NDialogProviderComponent* provider =
-        Speaker(Conversation({Say("later", true), Line("A")}), {Node("Data", {}, {Datum("Coins", "int", "1")})});
+    NDialogProviderComponent* provider = Speaker(Conversation({Say("later", true), Line("A")}),
+                                                 {Node("Data", {}, {Datum("Coins", "int", "1")})});
     if (c.partner == 0) provider->Partner = NHandle();
     if (c.partner == 1) provider->Partner = provider->Owner->GetComponent<NDataComponent>()->GetHandle();
     if (c.partner == 2) Destroy(listener->Owner);
@@ -202,12 +202,16 @@ TEST_F(DialogNodes, TheLastDefaultOptionOfferedIsPreselected) {
     bool defaults[3];
     int expected;
   };
-  const Case kCases[] = {{{false, false, false}, 0}, {{true, false, false}, 0}, {{false, true, false}, 1},
-                         {{true, false, true}, 2},   {{false, true, true}, 2}};
+  const Case kCases[] = {{{false, false, false}, 0},
+                         {{true, false, false}, 0},
+                         {{false, true, false}, 1},
+                         {{true, false, true}, 2},
+                         {{false, true, true}, 2}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.defaults[0] << c.defaults[1] << c.defaults[2]);
-    NDialogProviderComponent* provider = Speaker(Conversation(
-        {Option("a", {}, c.defaults[0]), Option("b", {}, c.defaults[1]), Option("c", {}, c.defaults[2]), Line("Q")}));
+    NDialogProviderComponent* provider =
+        Speaker(Conversation({Option("a", {}, c.defaults[0]), Option("b", {}, c.defaults[1]),
+                              Option("c", {}, c.defaults[2]), Line("Q")}));
     provider->TryInitFromTemplate();
     ASSERT_EQ(provider->Options.size(), 3u);
     EXPECT_EQ(Str(provider->Options[2].Text), "c");
@@ -241,9 +245,9 @@ TEST_F(DialogNodes, ACloneOfARunningTreeCopiesOptionsWithoutTheirSnapshots) {
 }
 
 TEST_F(DialogNodes, ANestedConversationSpeaksWithTheOuterProvider) {
-  NDialogProviderComponent* provider =
-      Speaker(Conversation({With(Node("DialogProvider", {{"Name", "Inner"}}), {Say("inner"), Line("[Coins] coins")})}),
-              {Node("Data", {}, {Datum("Coins", "int", "7")})});
+  NDialogProviderComponent* provider = Speaker(Conversation({With(Node("DialogProvider", {{"Name", "Inner"}}),
+                                                                  {Say("inner"), Line("[Coins] coins")})}),
+                                               {Node("Data", {}, {Datum("Coins", "int", "7")})});
   EXPECT_EQ(ReadAll(provider), (Lines{"7 coins"}));
   ASSERT_EQ(Ran().size(), 1u);
   EXPECT_EQ(Ran()[0].self, provider->GetHandle());

@@ -79,9 +79,10 @@ TEST_F(DialogProvider, ANoStopChainIsJoinedIntoOneTextWithOrWithoutBreaks) {
       {false, false, "A\nB\nC"}, {true, false, "AB\nC"}, {false, true, "A\nBC"}, {true, true, "ABC"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    NDialogProviderComponent* provider = Speaker(Conversation(
-        {Line("A", {{"NoStop", "True"}, {"NoBreak", c.firstNoBreak ? "True" : "False"}}),
-         Line("B", {{"NoStop", "True"}, {"NoBreak", c.secondNoBreak ? "True" : "False"}}), Line("C"), Line("D")}));
+    NDialogProviderComponent* provider = Speaker(
+        Conversation({Line("A", {{"NoStop", "True"}, {"NoBreak", c.firstNoBreak ? "True" : "False"}}),
+                      Line("B", {{"NoStop", "True"}, {"NoBreak", c.secondNoBreak ? "True" : "False"}}),
+                      Line("C"), Line("D")}));
     provider->TryInitFromTemplate();
     EXPECT_EQ(Str(provider->Text), c.text);
     ASSERT_NE(provider->Current, nullptr);
@@ -159,9 +160,10 @@ TEST_F(DialogProvider, OptionsAreOfferedWithTheNextLineAndTheChoiceGraftsItsCont
 TEST_F(DialogProvider, AnOptionTheWalkPassesTwiceLeavesTheTreeOnce) {
   // The query leaves a group's last place, so the walk enters the group
   // again from its first child and offers the option a second time.
-  NDialogProviderComponent* provider = Speaker(Conversation(
-      {With(Node("DialogProvider", {{"Name", "Group"}}), {Option("o", {Line("X")}), dialog_test::Query("no", {}, {})}),
-       Line("Q")}));
+  NDialogProviderComponent* provider =
+      Speaker(Conversation({With(Node("DialogProvider", {{"Name", "Group"}}),
+                                 {Option("o", {Line("X")}), dialog_test::Query("no", {}, {})}),
+                            Line("Q")}));
   provider->TryInitFromTemplate();
   ASSERT_EQ(Str(provider->Text), "Q");
   ASSERT_EQ(provider->Options.size(), 2u);
@@ -207,7 +209,8 @@ TEST_F(DialogProvider, AClearedTemplateTakesANewConversationFromItsFirstLine) {
   EXPECT_EQ(provider->Template, nullptr);
   EXPECT_EQ(provider->Running, nullptr);
   EXPECT_EQ(provider->Current, nullptr);
-  provider->ApplyDefinitionData(Conversation({Line("X"), Line("Y")}, "Status"), NUtilVector<NString>(), false);
+  provider->ApplyDefinitionData(Conversation({Line("X"), Line("Y")}, "Status"), NUtilVector<NString>(),
+                                false);
   EXPECT_EQ(ReadAll(provider), (Lines{"X", "Y"}));
   EXPECT_EQ(Str(provider->DialogName), "Status");
 }
@@ -219,7 +222,8 @@ TEST_F(DialogProvider, WithoutAConversationStartingAndAdvancingDoNothing) {
   };
   for (const Case& c : {Case{"never defined", false}, Case{"cleared", true}}) {
     SCOPED_TRACE(c.name);
-    NDialogProviderComponent* provider = Make({Node("DialogConsumer")})->AddComponent<NDialogProviderComponent>();
+    NDialogProviderComponent* provider =
+        Make({Node("DialogConsumer")})->AddComponent<NDialogProviderComponent>();
     if (c.defineThenClear) {
       provider->ApplyDefinitionData(Conversation({Line("A")}), NUtilVector<NString>(), false);
       provider->ClearTemplate();
@@ -269,9 +273,9 @@ TEST_F(DialogProvider, ACallbackKeepsTheLastBuildersNodeAndDeletesTheOthers) {
 
 TEST_F(DialogProvider, OnlyAnUnclosableLineKeepsTheConversationOpen) {
   // Flags read "True" in any letter case; any other value is false.
-  NDialogProviderComponent* provider = Speaker(Conversation({Line("A", {{"NoClose", "True"}}),
-                                                             Line("B", {{"NoClose", "true"}}),
-                                                             Line("C", {{"NoClose", "yes"}}), Line("D")}));
+  NDialogProviderComponent* provider =
+      Speaker(Conversation({Line("A", {{"NoClose", "True"}}), Line("B", {{"NoClose", "true"}}),
+                            Line("C", {{"NoClose", "yes"}}), Line("D")}));
   std::vector<bool> closable;
   provider->TryInitFromTemplate();
   for (int guard = 0; provider->Current && guard < 10; ++guard) {

@@ -31,6 +31,11 @@ std::string Bytes(const NString& text) {
 
 NString FromBytes(const std::string& bytes) { return NString(bytes.data(), int(bytes.size())); }
 
+// Most texts hold no markup at all; they are left without a copy.
+bool MayHold(const NString& text, char c) {
+  return text.text && text.length > 0 && std::memchr(text.text, c, size_t(text.length)) != nullptr;
+}
+
 // Truncation toward zero that saturates, and reads a NaN as 0.
 long long Truncated(double value) {
   if (std::isnan(value)) return 0;
@@ -134,6 +139,10 @@ NString NDialogMarkup::FormatValue(const NString& name, const GenericData& value
 }
 
 void NDialogMarkup::ParseVariables(NString& text, NDialogVariableSource& source) {
+  if (!MayHold(text, '[')) {
+    ParseControls(text, source);
+    return;
+  }
   std::string bytes = Bytes(text);
   bool changed = false;
   size_t scan = 0;
@@ -170,6 +179,7 @@ void NDialogMarkup::ParseVariables(NString& text, NDialogVariableSource& source)
 }
 
 void NDialogMarkup::ParseControls(NString& text, NDialogVariableSource& source) {
+  if (!MayHold(text, '{')) return;
   std::string bytes = Bytes(text);
   bool changed = false;
   bool markup = false;

@@ -1,5 +1,6 @@
 #include "engine/gameplay/NDialogProviderComponent.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/app/NBaseGame.h"
@@ -243,8 +244,11 @@ NString NDialogProviderComponent::LineText() {
   }
   ParseVariables(text);
   static const NString escapedBreak("\\n"), imageTag("<img>");
-  if (text.Find(escapedBreak) >= 0) text = NString::ResolveEscapeChars(text);
-  if (text.Find(imageTag) >= 0) text = NString::ResolveMarkup(text);
+  const auto holds = [&text](char c) {
+    return text.length > 0 && std::memchr(text.text, c, size_t(text.length)) != nullptr;
+  };
+  if (holds('\\') && text.Find(escapedBreak) >= 0) text = NString::ResolveEscapeChars(text);
+  if (holds('<') && text.Find(imageTag) >= 0) text = NString::ResolveMarkup(text);
   return text;
 }
 
@@ -257,9 +261,10 @@ bool NDialogProviderComponent::AdvanceDialog(int choice, bool append, bool noBre
   TemplateCallsLeft = kMaxTemplateCalls;
   // A chain of "NoStop" lines is joined here in one buffer, instead of one
   // call (and one copy of the whole text) per line.
-  std::string text =
-      Text.text && Text.length > 0 ? std::string(Text.text, size_t(Text.length)) : std::string();
+  std::string text;
+  if (append && Text.length > 0) text.assign(Text.text, size_t(Text.length));
   bool result = true;
+  bool reachedLine = false;
   for (;;) {
     BaseNode* node = Current ? Current : Running;
     if (Current && choice >= 0) DealWithOptions(choice);
@@ -272,7 +277,7 @@ bool NDialogProviderComponent::AdvanceDialog(int choice, bool append, bool noBre
     }
     Current = node;
     CurrentIndex = WalkIndex;
-    if (Running->GetType() == DialogNode_Provider) DialogName = static_cast<ProviderNode*>(Running)->Name;
+    reachedLine = true;
     const NString line = LineText();
     if (!append) {
       text.assign(line.text, size_t(line.length));
@@ -286,7 +291,11 @@ bool NDialogProviderComponent::AdvanceDialog(int choice, bool append, bool noBre
     append = true;
     noBreak = reached->NoBreak;
   }
-  Text = NString(text.data(), int(text.size()));
+  // The name as of the last line reached; the root keeps it for the whole
+  // call, so it is copied once.
+  if (reachedLine && Running->GetType() == DialogNode_Provider)
+    DialogName = static_cast<ProviderNode*>(Running)->Name;
+  if (reachedLine) Text = NString(text.data(), int(text.size()));
   return result;
 }
 

@@ -31,6 +31,14 @@ std::string Bytes(const NString& text) {
 
 NString FromBytes(const std::string& bytes) { return NString(bytes.data(), int(bytes.size())); }
 
+// Names are interned and read back as C texts, which must hold neither an
+// image escape nor a zero byte: brackets around either are no markup.
+bool IsPlainText(const std::string& text) {
+  for (char c : text)
+    if (c == 0 || static_cast<unsigned char>(c) == NString::ImageEscapeByte) return false;
+  return true;
+}
+
 // Most texts hold no markup at all; they are left without a copy.
 bool MayHold(const NString& text, char c) {
   return text.text && text.length > 0 && std::memchr(text.text, c, size_t(text.length)) != nullptr;
@@ -78,7 +86,8 @@ bool NDialogMarkup::IsSafeFormat(const char* format, GenDataType type) {
     ++p;
     if (*p == '%') continue;
     bool alternate = false;
-    while (*p && std::strchr("-+ #0", *p)) alternate = alternate || *p++ == '#';
+    for (; *p && std::strchr("-+ #0", *p); ++p)
+      if (*p == '#') alternate = true;
     int digits = 0;
     while (*p >= '0' && *p <= '9') {
       ++p;
@@ -158,6 +167,10 @@ void NDialogMarkup::ParseVariables(NString& text, NDialogVariableSource& source)
       continue;
     }
     const std::string inside = bytes.substr(open + 1, close - open - 1);
+    if (!IsPlainText(inside)) {
+      scan = close + 1;
+      continue;
+    }
     const size_t colon = inside.find(':');
     const NString name = FromBytes(inside.substr(0, colon));
     const NString format = colon == std::string::npos ? NString() : FromBytes(inside.substr(colon + 1));
@@ -190,6 +203,10 @@ void NDialogMarkup::ParseControls(NString& text, NDialogVariableSource& source) 
     const size_t close = FindByte(bytes, '}', open);
     if (close == std::string::npos) break;
     const std::string inside = bytes.substr(open + 1, close - open - 1);
+    if (!IsPlainText(inside)) {
+      scan = close + 1;
+      continue;
+    }
     const size_t colon = inside.find(':');
     const std::string group = colon == std::string::npos ? std::string() : inside.substr(0, colon);
     const std::string name = colon == std::string::npos ? std::string() : inside.substr(colon + 1);

@@ -5,7 +5,8 @@
 // localised text, or one printf conversion). Controls: "{Context:Control}"
 // becomes the name of the input bound to the control, and "{img:Set:Glyph}"
 // an inline image. Brackets neither nest nor escape; inserted text is not
-// scanned again by the same pass.
+// scanned again by the same pass, and brackets around an inline image are
+// left as they are.
 //
 // Formats come from definitions and string files, so a format is used only
 // when it holds exactly one conversion of the value's type; any other falls

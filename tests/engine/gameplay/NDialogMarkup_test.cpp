@@ -125,27 +125,17 @@ TEST(DialogMarkupPasses, AFormatIsUsedOnlyWithExactlyOneConversionOfTheValuesTyp
     const char* expected;
   };
   const Case kCases[] = {
-      {"[Coins:%s]", "7"},
-      {"[Coins:%n]", "7"},
-      {"[Coins:%d %d]", "7"},
-      {"[Coins:%*d]", "7"},
-      {"[Coins:%1$d]", "7"},
-      {"[Coins:%ld]", "7"},
-      {"[Coins:%f]", "7"},
-      {"[Coins:%p]", "7"},
-      {"[Coins:%c]", "7"},
-      {"[Coins:%#d]", "7"},
-      {"[Coins:%#x]", "0x7"},
-      {"[Coins:%99999d]", "7"},
-      {"[Coins:no conversion]", "7"},
-      {"[Coins:%]", "7"},
-      {"[Ratio:%d]", "0.500000"},
-      {"[Ratio:%s]", "0.500000"},
-      {"[Ratio:%.99999f]", "0.500000"},
-      {"[Coins:%+5d]", "   +7"},
-      {"[Coins:%x]", "7"},
-      {"[Coins:(%i)]", "(7)"},
-      {"[Ratio:%e]", "5.000000e-01"},
+      {"[Coins:%s]", "7"},        {"[Coins:%n]", "7"},
+      {"[Coins:%d %d]", "7"},     {"[Coins:%*d]", "7"},
+      {"[Coins:%1$d]", "7"},      {"[Coins:%ld]", "7"},
+      {"[Coins:%f]", "7"},        {"[Coins:%p]", "7"},
+      {"[Coins:%c]", "7"},        {"[Coins:%#d]", "7"},
+      {"[Coins:%#x]", "0x7"},     {"[Coins:%#-#5x]", "0x7  "},
+      {"[Coins:%99999d]", "7"},   {"[Coins:no conversion]", "7"},
+      {"[Coins:%]", "7"},         {"[Ratio:%d]", "0.500000"},
+      {"[Ratio:%s]", "0.500000"}, {"[Ratio:%.99999f]", "0.500000"},
+      {"[Coins:%+5d]", "   +7"},  {"[Coins:%x]", "7"},
+      {"[Coins:(%i)]", "(7)"},    {"[Ratio:%e]", "5.000000e-01"},
   };
   FakeSource source;
   for (const Case& c : kCases) {
@@ -191,9 +181,13 @@ TEST(DialogMarkupPasses, BracketBytesInsideAnImageAreNotMarkup) {
       char(NString::ImageEscapeByte), '[', 'x', ']', '{', 'y', '}', 0, 0, 0, 0, 0, 0};
   std::string text(escape, sizeof(escape));
   text += "[Coins]";
+  // Brackets around an image are no expression: its bytes would make a name.
+  const std::string around =
+      "[" + std::string(escape, sizeof(escape)) + "]{x:" + std::string(escape, sizeof(escape)) + "}";
+  text += around;
   NString parsed(text.data(), int(text.size()));
   NDialogMarkup::ParseVariables(parsed, source);
-  EXPECT_EQ(Str(parsed), std::string(escape, sizeof(escape)) + "7");
+  EXPECT_EQ(Str(parsed), std::string(escape, sizeof(escape)) + "7" + around);
 }
 
 TEST_F(DialogMarkup, AProviderReadsItsSpeakersVariablesWhileItHasAPartner) {

@@ -2,7 +2,7 @@
 // of many healths that are hit, flash, blink and recover; many AIs stepping
 // through weighted behaviours; draws from named random streams; placing a
 // spawned child among many entities; the ticks of many timed lives and
-// spawners.
+// spawners; walks of long dialog chains.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,6 +18,7 @@
 #include "engine/entity/NLogicInterface.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NAIComponent.h"
+#include "engine/gameplay/NDialogProviderComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NLifetimeComponent.h"
@@ -327,5 +328,55 @@ void BM_LifetimeAndSpawnTicks(benchmark::State& state) {
   for (NEntity* entity : entities) delete entity;
 }
 BENCHMARK(BM_LifetimeAndSpawnTicks)->Unit(benchmark::kMillisecond);
+
+// A conversation whose first line is followed by a chain of 10,000 "NoStop"
+// lines, all joined into one text by a single advance.
+constexpr int kChainLines = 10000;
+
+NDefFileNode ChainConversation() {
+  NDefFileNode conversation = Node("DialogProvider", {{"Name", "Chain"}});
+  conversation.AddChild(Node("Dialog", {{"Text", "Start"}, {"NoLoc", "True"}}));
+  for (int i = 0; i < kChainLines; ++i)
+    conversation.AddChild(Node("Dialog", {{"Text", "A line of the chain."},
+                                          {"NoLoc", "True"},
+                                          {"NoStop", i + 1 < kChainLines ? "True" : "False"}}));
+  return conversation;
+}
+
+// The walk alone: from the first line through the whole chain.
+void BM_DialogNoStopChainWalk(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  NDialogProviderComponent provider;
+  provider.ApplyDefinitionData(ChainConversation(), NUtilVector<NString>(), false);
+  provider.TryInitFromTemplate();
+  BaseNode* first = provider.Current;
+  for (auto _ : state) {
+    provider.Current = first;
+    const bool reached = provider.AdvanceDialog(-1, false, false);
+    benchmark::DoNotOptimize(reached);
+  }
+  if (provider.Text.length != kChainLines * 21 - 1) state.SkipWithError("the chain was not joined whole");
+  state.counters["lines"] = kChainLines;
+}
+BENCHMARK(BM_DialogNoStopChainWalk)->Unit(benchmark::kMillisecond);
+
+// A conversation start: the template copied, then walked to the first line
+// and on through the chain.
+void BM_DialogNoStopChainStart(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  NDialogProviderComponent provider;
+  NDefFileNode conversation = ChainConversation();
+  conversation.Children.erase(0);
+  provider.ApplyDefinitionData(conversation, NUtilVector<NString>(), false);
+  for (auto _ : state) {
+    provider.TryInitFromTemplate();
+    benchmark::DoNotOptimize(provider.Current);
+  }
+  if (provider.Text.length != kChainLines * 21 - 1) state.SkipWithError("the chain was not joined whole");
+  state.counters["lines"] = kChainLines;
+}
+BENCHMARK(BM_DialogNoStopChainStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace

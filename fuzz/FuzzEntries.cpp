@@ -729,5 +729,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"tile_customs", FuzzTileCustoms},
     {"master_palette", FuzzMasterPalette}, {"uv", FuzzGlyphMapping},
     {"damage_rules", FuzzDamageRules},
+    {"dialog_markup", FuzzDialogMarkup},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -40,6 +40,8 @@ int FuzzMasterPalette(const uint8_t* data, size_t size);
 int FuzzGlyphMapping(const uint8_t* data, size_t size);
 // The game's damage rule texts (ActorFuzzEntries.cpp).
 int FuzzDamageRules(const uint8_t* data, size_t size);
+// The dialog text markup (GameplayFuzzEntries.cpp).
+int FuzzDialogMarkup(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

@@ -749,6 +749,24 @@ void DamageRules() {
   PutText("damage_rules", "empty.txt", "");
 }
 
+// Dialog texts: every value type and format, times, glyph and control
+// references, unmatched and odd brackets, hostile formats, and an image
+// escape whose ids hold bracket bytes.
+void DialogMarkup() {
+  PutText("dialog_markup", "valid-coins.txt", "You have [Coins:%03d] coins. Press {Menus:Accept}.");
+  PutText("dialog_markup", "valid-every-form.txt",
+          "[a] [b:roman] [c:time] [d:%.2f] [e:loc] [f:%+5x] [g] [h] [i:%e] {img:Icons:Heart} {img:Icons} {Pad:Jump}");
+  PutText("dialog_markup", "nesting-and-unmatched.txt", "[a[b]] ]x[ {a{b}} [open {open");
+  PutText("dialog_markup", "hostile-formats.txt",
+          "[a:%s] [a:%n] [a:%d%d] [a:%*d] [a:%1$d] [a:%ld] [a:%99999d] [c:%.99999f] [a:%] [a:%%] [a:%lf] [c:%#+#5x] [e:%#0-#g]");
+  PutText("dialog_markup", "inserted-brackets.txt", "[[loc] [{x:loc] [{img:a:b}:loc]");
+  PutText("dialog_markup", "escape-with-brackets.txt",
+          std::string("\x7f[x]{y}\0\0\0\0\0\0[Coins]", 20) + std::string("[tail\x7f", 6));
+  PutText("dialog_markup", "image-inside-brackets.txt",
+          std::string("{a:\x7f[x]{y}\0\0\0\0\0\0} [\x7f]]]]]]]]]]]]:%d] {b:c}", 42));
+  PutText("dialog_markup", "empty.txt", "");
+}
+
 // ---------------------------------------------------------------------------
 
 void Recordings() {
@@ -878,6 +896,7 @@ int main(int argc, char** argv) {
   Waves();
   PlayStrings();
   DamageRules();
+  DialogMarkup();
   Tunes();
   Recordings();
   Maps();

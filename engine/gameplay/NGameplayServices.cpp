@@ -12,6 +12,8 @@
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NCollectComponent.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
+#include "engine/gameplay/NDialogProviderComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NLifetimeComponent.h"
@@ -201,6 +203,8 @@ void NGameplayServices::Install() {
   Register<NCollectComponent>();
   Register<NSpawnComponent>();
   Register<NRespawnComponent>();
+  Register<NDialogProviderComponent>();
+  Register<NDialogConsumerComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -223,4 +227,6 @@ void NGameplayServices::Release() {
   Withdraw<NCollectComponent>();
   Withdraw<NSpawnComponent>();
   Withdraw<NRespawnComponent>();
+  Withdraw<NDialogProviderComponent>();
+  Withdraw<NDialogConsumerComponent>();
 }

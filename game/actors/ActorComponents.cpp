@@ -6,6 +6,7 @@
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
+#include "game/actors/CrawlComponent.h"
 #include "game/actors/CrouchComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
@@ -28,7 +29,7 @@ struct Classes {
 
 using ActorClasses =
     Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
-            CombatComponent, DamageComponent, AttachmentInformantComponent>;
+            CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent>;
 
 }  // namespace
 

@@ -3,11 +3,13 @@
 #include "engine/app/NStartup.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/ui/NLocMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/player/PlayerComponents.h"
 
 VorlikGame* VorlikGame::GetInstance() {
@@ -21,6 +23,7 @@ void VorlikGame::preinit() {
   // A failed start registered none of the engine's handlers, and the run
   // ends here; the game's must not stand first on a chain.
   if (!NStartup::Succeeded) return;
+  NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
   ActorComponents::Register();
   PlayerComponents::Register();

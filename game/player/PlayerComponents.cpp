@@ -4,6 +4,7 @@
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/player/TitleComponent.h"
+#include "game/player/TouchComponent.h"
 #include "game/player/VorlikEntity.h"
 
 namespace {
@@ -19,12 +20,14 @@ void WithdrawComponent() {
 
 void PlayerComponents::Register() {
   VorlikCreationCallbacks::RegisterGameComponentClass<TitleComponent>();
+  VorlikCreationCallbacks::RegisterGameComponentClass<TouchComponent>();
   VorlikEntityCreationCallbacks::RegisterEntityClass<VorlikEntity>();
   NShutdown::AddRelease(&PlayerComponents::Withdraw);
 }
 
 void PlayerComponents::Withdraw() {
   WithdrawComponent<TitleComponent>();
+  WithdrawComponent<TouchComponent>();
   if (VorlikEntityCreationCallbacks::GetMaker(VorlikEntity::StaticGetClassName()) ==
       &VorlikEntityCreationCallbacks::MakeEntity<VorlikEntity>)
     VorlikEntityCreationCallbacks::RegisterMaker(VorlikEntity::StaticGetClassName(), nullptr);

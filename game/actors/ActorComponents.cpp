@@ -10,6 +10,7 @@
 #include "game/actors/CrouchComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
+#include "game/actors/FlyingComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -29,7 +30,8 @@ struct Classes {
 
 using ActorClasses =
     Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
-            CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent>;
+            CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent,
+            FlyingComponent, SineWaveComponent>;
 
 }  // namespace
 

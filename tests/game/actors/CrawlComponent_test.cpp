@@ -17,7 +17,6 @@
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/present2d/NAnimComponent.h"
-#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/player/VorlikEntity.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/game/actors/ActorTestSupport.h"
@@ -32,11 +31,6 @@ class CrawlTest : public actor_test::ActorTest {
  protected:
   void SetUp() override {
     ActorTest::SetUp();
-    static const bool chain = [] {
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      return true;
-    }();
-    (void)chain;
     NGameplayServices::Install();
     room.AddBlock(0, 176, 256, 208, PM_VTT_Solid);
     room.AddBlock(96, 64, 160, 112, PM_VTT_Solid);

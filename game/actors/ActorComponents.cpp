@@ -3,6 +3,7 @@
 #include "engine/app/NStartup.h"
 #include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/BoundingComponent.h"
+#include "game/actors/BulletComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
@@ -31,7 +32,7 @@ struct Classes {
 using ActorClasses =
     Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
             CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent,
-            FlyingComponent, SineWaveComponent>;
+            FlyingComponent, SineWaveComponent, BulletComponent>;
 
 }  // namespace
 

@@ -143,6 +143,9 @@ void CrawlComponent::PostLoad(NHandle parent, bool loaded) {
       collision->AddPrimitive(probe, N().outerTest);
       probe->SetController(spatial);
       probe->SetCollisionFilterType(0);
+      // Filter 0 already keeps it out of every query; off the collision
+      // space's list, no query spends time passing it over either.
+      NCollisionSpace::GetInstance()->RemoveCollision(probe);
     }
   }
   if (NPhysicsComponent* physics = Owner ? Owner->GetComponent<NPhysicsComponent>() : nullptr) {

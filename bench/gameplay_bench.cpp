@@ -1,6 +1,8 @@
 // Costs of the gameplay components' per-step work: the game and render ticks
 // of many healths that are hit, flash, blink and recover; many AIs stepping
-// through weighted behaviours; draws from named random streams.
+// through weighted behaviours; draws from named random streams; placing a
+// spawned child among many entities; the ticks of many timed lives and
+// spawners.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,14 +14,20 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NLogicInterface.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
+#include "engine/gameplay/NSpawnComponent.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NSpriteComponent.h"
 #include "tests/support/AllocationCounter.h"
@@ -45,6 +53,7 @@ void StartFolders() {
     NLogicServices::Install();
     NDefaultCreationCallbacks::RegisterComponentClass<NRenderableComponent>();
     NDefaultCreationCallbacks::RegisterComponentClass<NSpriteComponent>();
+    NDefaultCreationCallbacks::RegisterComponentClass<NCameraComponent>();
     NGameplayServices::Install();
     for (const char* name : {"Blue", "Red", "Orange", "Dying Boss 1", "Dying Boss 2", "Dying Boss 3", "Own"})
       NSpriteComponent::SubPalMap.insert(NSubpalette(), H(name));
@@ -53,12 +62,25 @@ void StartFolders() {
   (void)done;
 }
 
-// The game object: the clock the flash and the blink read.
+// The game object: the clock the flash and the blink read, the player and
+// the camera the spawn locations are ranked for.
 class BenchGame : public NBaseGame {
  public:
   BenchGame() { NCore::Instance = this; }
   ~BenchGame() override { NCore::Instance = nullptr; }
+  NHandle GetPlayerHandle() override { return Player; }
+  NCamera* GetDefaultCameraForComponents() override { return Camera; }
+  NHandle Player;
+  NCamera* Camera = nullptr;
 };
+
+NEntity* Make(std::initializer_list<NDefFileNode> components) {
+  NDefFileNode root;
+  for (const NDefFileNode& component : components) root.AddChild(component);
+  NEntity* entity = new NEntity;
+  NDefinitionApplicator::ApplyDefinitionRoot(entity, root);
+  return entity;
+}
 
 // 2,000 enemies with health, sprites and renderables. Each pass is one second
 // of game time at 60 steps: every enemy is hit at its start, so it flashes
@@ -220,5 +242,90 @@ void BM_NormalDraws(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NormalDraws);
+
+// 5,000 listed entities, 50 of them spawn locations carrying the spawner's
+// tag, scattered along x around a player who runs right with a camera: one
+// child placement is the gathering of the locations, their ranking and the
+// move onto the best.
+void BM_SpawnPlacement(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  NCamera camera(1.0f, 1.0f, 0.01f, 1000.0f);
+  game.Camera = &camera;
+  constexpr int kEntities = 5000;
+  constexpr int kLocations = 50;
+  std::vector<NEntity*> entities;
+  for (int i = 0; i < kEntities; ++i) {
+    const bool location = i % (kEntities / kLocations) == 0;
+    NEntity* entity = location
+                          ? Make({Node("Spatial", {}), Node("Tag", {}, {Node("Tag", {{"Name", "Gate"}})})})
+                          : Make({Node("Spatial", {})});
+    entity->GetComponent<NSpatialComponent>()->Game_Curr.Position =
+        NVec3(float((i * 37) % 4000) - 2000.0f, 0, 0);
+    NEntityFactory::ListEntity(entity, NEntityFactory::kNoGUID);
+    entities.push_back(entity);
+  }
+  NEntity* player = Make({Node("Spatial", {}), Node("Facing", {{"Facing", "right"}}), Node("Camera", {})});
+  player->GetComponent<NSpatialComponent>()->Game_Curr.Velocity = NVec3(60.0f, 0.0f, 0.0f);
+  game.Player = player->GetHandle();
+  NEntity* spawnerEntity = Make({Node("Spatial", {}), Node("Spawn", {{"MaxSpawn", "1"}, {"Tag", "Gate"}})});
+  NSpawnComponent* spawner = spawnerEntity->GetComponent<NSpawnComponent>();
+  NEntity* child = Make({Node("Spatial", {})});
+
+  for (auto _ : state) {
+    spawner->AcquireChild(child);
+    spawner->UnsavedChildren.clear();
+  }
+  benchmark::DoNotOptimize(child->GetComponent<NSpatialComponent>()->Game_Curr.Position.x);
+  state.counters["per_placement"] = benchmark::Counter(
+      double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  for (NEntity* entity : entities) {
+    NEntityFactory::UnlistEntity(entity);
+    delete entity;
+  }
+  delete child;
+  delete spawnerEntity;
+  delete player;
+}
+BENCHMARK(BM_SpawnPlacement)->Unit(benchmark::kMicrosecond);
+
+// 2,000 entities with a timed life, a renderable and a spawner whose timer
+// runs. Each pass is one second of game time at 60 steps; every life starts
+// it with 2.9 s left, so every renderable blinks in every frame, and no
+// spawner runs out.
+void BM_LifetimeAndSpawnTicks(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  constexpr int kEntities = 2000;
+  constexpr int kSteps = 60;
+  constexpr float kStep = 1.0f / 60.0f;
+  std::vector<NEntity*> entities;
+  for (int i = 0; i < kEntities; ++i)
+    entities.push_back(
+        Make({Node("Renderable", {}), Node("Lifetime", {}),
+              Node("Spawn", {{"MaxSpawn", "1"}, {"FirstSpawn", "1000"}, {"Template", "Nothing"}})}));
+  NTickableManager* ticks = NTickableManager::GetInstance();
+
+  auto pass = [&] {
+    for (NEntity* entity : entities) entity->GetComponent<NLifetimeComponent>()->LifetimeRemaining = 2.9f;
+    for (int step = 0; step < kSteps; ++step) {
+      game.gameTime += kStep;
+      ticks->Tick(kStep, 2);
+      game.renderTime = game.gameTime;
+      ticks->Tick(kStep, 4);
+    }
+  };
+  pass();
+
+  for (auto _ : state) pass();
+
+  const std::size_t before = trov_test::AllocationCount();
+  pass();
+  state.counters["allocs_per_pass"] = double(trov_test::AllocationCount() - before);
+  state.counters["per_tick_pass"] = benchmark::Counter(
+      double(state.iterations()) * 2 * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  for (NEntity* entity : entities) delete entity;
+}
+BENCHMARK(BM_LifetimeAndSpawnTicks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/entity/NDeleteComponent.h"
 
-#include <cstdio>
-
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NPresentationInterface.h"
 
@@ -22,17 +20,6 @@ const NHashedString& NumFollowedKey() {
   static const NHashedString name("NumFollowed");
   return name;
 }
-const NHashedString& EZNodeName() {
-  static const NHashedString name("EZNode");
-  return name;
-}
-
-NHashedString ItemKey(const char* format, unsigned index) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, index);
-  return NHashedString(text);
-}
-
 // Removes the first entry whose handle leads to target. Entries are compared
 // by the objects they lead to; a dead entry never matches.
 void RemoveFirstLeadingTo(NUtilVector<NHandle>& list, NRTTIBase* target) {
@@ -110,30 +97,8 @@ void NDeleteComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector
     }
   }
   if (const NString* text = node.Keys(DeletableKey())) deletable = text->GetBool();
-  LoadHandleList(node, NumFollowersKey(), "Followers[%u]", followers);
-  LoadHandleList(node, NumFollowedKey(), "Followed[%u]", followed);
-}
-
-void NDeleteComponent::LoadHandleList(NDefFileNode const& node, NHashedString countKey,
-                                      const char* itemFormat, NUtilVector<NHandle>& list) {
-  int count = 0;
-  DoEZLoad(node, countKey, count);
-  if (count <= 0) return;
-  // Every listed handle is a key of its own beside the count, so a count
-  // beyond the keys present is damage: the list never grows past them.
-  const NDefFileNode& values = node.GetChildByName(EZNodeName());
-  const unsigned present = values.Null ? 0u : values.Keys.size();
-  const unsigned size = unsigned(count) < present ? unsigned(count) : present;
-  const unsigned old = list.size();
-  list.setSize(size);
-  for (unsigned i = old; i < size; ++i) list[i] = NHandle();
-  for (unsigned i = 0; i < size; ++i) DoEZLoad(node, ItemKey(itemFormat, i), list[i]);
-}
-
-void NDeleteComponent::SaveHandleList(NDefFileNode& node, NHashedString countKey, const char* itemFormat,
-                                      NUtilVector<NHandle> const& list) {
-  DoEZSave(node, countKey, int(list.size()));
-  for (unsigned i = 0; i < list.size(); ++i) DoEZSave(node, ItemKey(itemFormat, i), list[i]);
+  DoEZLoadHandleList(node, NumFollowersKey(), "Followers[%u]", followers);
+  DoEZLoadHandleList(node, NumFollowedKey(), "Followed[%u]", followed);
 }
 
 NHashedString NDeleteComponent::GetSerialDataTag() {
@@ -144,6 +109,6 @@ NHashedString NDeleteComponent::GetSerialDataTag() {
 void NDeleteComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
   // A deletion that is not for good leaves the entity free to be built again.
   if (deleted && permanent) section.SetKeyValue(DeadKey(), "true");
-  SaveHandleList(section, NumFollowersKey(), "Followers[%u]", followers);
-  SaveHandleList(section, NumFollowedKey(), "Followed[%u]", followed);
+  DoEZSaveHandleList(section, NumFollowersKey(), "Followers[%u]", followers);
+  DoEZSaveHandleList(section, NumFollowedKey(), "Followed[%u]", followed);
 }

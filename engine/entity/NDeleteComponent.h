@@ -55,9 +55,4 @@ class NDeleteComponent : public NSerialComponent {
 
  private:
   void Hide();
-  // Reads a saved count and that many handles; see the source for the cap.
-  void LoadHandleList(NDefFileNode const& node, NHashedString countKey, const char* itemFormat,
-                      NUtilVector<NHandle>& list);
-  void SaveHandleList(NDefFileNode& node, NHashedString countKey, const char* itemFormat,
-                      NUtilVector<NHandle> const& list);
 };

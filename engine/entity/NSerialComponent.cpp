@@ -14,6 +14,12 @@ const NHashedString& EZNodeName() {
 }
 
 constexpr unsigned int kNoGUID = 0xFFFFFFFFu;
+
+NHashedString ItemKey(const char* format, unsigned index) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, index);
+  return NHashedString(text);
+}
 }  // namespace
 
 NSerialComponent::NSerialComponent() = default;
@@ -191,4 +197,26 @@ bool NSerialComponent::DoEZLoad(NDefFileNode const& node, NHashedString key, NHa
   }
   out = NHandle(NHandleTable::GetInstance()->LookUpReservationFromGUID(guid));
   return true;
+}
+
+void NSerialComponent::DoEZSaveHandleList(NDefFileNode& node, NHashedString countKey, const char* itemFormat,
+                                          NUtilVector<NHandle> const& list) {
+  DoEZSave(node, countKey, int(list.size()));
+  for (unsigned i = 0; i < list.size(); ++i) DoEZSave(node, ItemKey(itemFormat, i), list[i]);
+}
+
+void NSerialComponent::DoEZLoadHandleList(NDefFileNode const& node, NHashedString countKey,
+                                          const char* itemFormat, NUtilVector<NHandle>& list) {
+  int count = 0;
+  DoEZLoad(node, countKey, count);
+  if (count <= 0) return;
+  // Every listed handle is a key of its own beside the count, so a count
+  // beyond the keys present is damage: the list never grows past them.
+  const NDefFileNode& values = node.GetChildByName(EZNodeName());
+  const unsigned present = values.Null ? 0u : values.Keys.size();
+  const unsigned size = unsigned(count) < present ? unsigned(count) : present;
+  const unsigned old = list.size();
+  list.setSize(size);
+  for (unsigned i = old; i < size; ++i) list[i] = NHandle();
+  for (unsigned i = 0; i < size; ++i) DoEZLoad(node, ItemKey(itemFormat, i), list[i]);
 }

@@ -71,6 +71,15 @@ class NSerialComponent : public NDefinedComponent {
   // leaves out unchanged.
   bool DoEZLoad(NDefFileNode const& node, NHashedString key, NHandle& out);
 
+  // A list of handles: its count under countKey, then one key per entry
+  // named by itemFormat (a printf form taking the index from 0).
+  void DoEZSaveHandleList(NDefFileNode& node, NHashedString countKey, const char* itemFormat,
+                          NUtilVector<NHandle> const& list);
+  // Reads such a list into list when the count is above 0; otherwise list
+  // stays as it was. The count is never trusted beyond the keys present.
+  void DoEZLoadHandleList(NDefFileNode const& node, NHashedString countKey, const char* itemFormat,
+                          NUtilVector<NHandle>& list);
+
  private:
   static void StoreEZText(NDefFileNode& node, NHashedString key, const char* text);
   // The text under key, or null when the "EZNode" or the key is missing.

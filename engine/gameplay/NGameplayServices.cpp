@@ -4,15 +4,22 @@
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NRNGInterface.h"
+#include "engine/entity/NSpawnInterface.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
+#include "engine/gameplay/NCollectComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NManaComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
+#include "engine/gameplay/NRespawnComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
+#include "engine/gameplay/NSpawnComponent.h"
 
 namespace {
 
@@ -104,6 +111,41 @@ class RandomStreams : public NRNGInterface {
   }
 };
 
+// What the logic's "spawn", "canspawn" and "respawn" and the animations'
+// attachments ask of spawners and respawning.
+class Spawners : public NSpawnInterface {
+ public:
+  void TryTrapping(NEntity* owner, NEntity* entity, NHashedString const& templateName) override {
+    if (NSpawnComponent* spawner = Resolve<NSpawnComponent>(owner))
+      spawner->TryTrapping(entity, templateName);
+  }
+  bool CanSpawn(NRTTIBase* object, int count) override {
+    NSpawnComponent* spawner = Resolve<NSpawnComponent>(object);
+    return spawner && spawner->CanSpawn(count);
+  }
+  void DoAutonomousSpawn(NRTTIBase* object) override {
+    if (NSpawnComponent* spawner = Resolve<NSpawnComponent>(object)) spawner->DoAutonomousSpawn();
+  }
+  // Deferred to the end of the step: the request may come from an event of
+  // one of the very components a rebuild deletes.
+  void Respawn(NRTTIBase* object) override {
+    NRespawnComponent* respawn = Resolve<NRespawnComponent>(object);
+    if (respawn) NRespawnComponent::RequestRespawn(respawn->Owner);
+  }
+};
+
+// What the logic's "trycollect" asks; picking up and dialog are not here yet.
+class Interactions : public NInteractionInterface {
+ public:
+  NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
+    NCollectComponent* collect = Resolve<NCollectComponent>(object);
+    if (!collect) return nullptr;
+    collectable = collect->bIsCollectable;
+    collector = collect->bIsCollector;
+    return collect;
+  }
+};
+
 // Each lives until exit, so the seams never outlive them.
 Healths& TheHealths() {
   static Healths healths;
@@ -116,6 +158,14 @@ AIs& TheAIs() {
 RandomStreams& TheStreams() {
   static RandomStreams streams;
   return streams;
+}
+Spawners& TheSpawners() {
+  static Spawners spawners;
+  return spawners;
+}
+Interactions& TheInteractions() {
+  static Interactions interactions;
+  return interactions;
 }
 
 template <typename C>
@@ -137,6 +187,9 @@ void NGameplayServices::Install() {
   NHealthInterface::SetInstance(&TheHealths());
   NAIInterface::SetInstance(&TheAIs());
   NRNGInterface::SetInstance(&TheStreams());
+  NSpawnInterface::SetInstance(&TheSpawners());
+  NInteractionInterface::SetInstance(&TheInteractions());
+  NEntityFactory::SetRespawnDefinition = &NRespawnComponent::RecordDefinition;
   Register<NAllegianceComponent>();
   Register<NGodModeComponent>();
   Register<NShieldComponent>();
@@ -144,6 +197,10 @@ void NGameplayServices::Install() {
   Register<NManaComponent>();
   Register<NRNGComponent>();
   Register<NAIComponent>();
+  Register<NLifetimeComponent>();
+  Register<NCollectComponent>();
+  Register<NSpawnComponent>();
+  Register<NRespawnComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -151,6 +208,10 @@ void NGameplayServices::Release() {
   if (NHealthInterface::Instance == &TheHealths()) NHealthInterface::SetInstance(nullptr);
   if (NAIInterface::Instance == &TheAIs()) NAIInterface::SetInstance(nullptr);
   if (NRNGInterface::Instance == &TheStreams()) NRNGInterface::SetInstance(nullptr);
+  if (NSpawnInterface::Instance == &TheSpawners()) NSpawnInterface::SetInstance(nullptr);
+  if (NInteractionInterface::Instance == &TheInteractions()) NInteractionInterface::SetInstance(nullptr);
+  if (NEntityFactory::SetRespawnDefinition == &NRespawnComponent::RecordDefinition)
+    NEntityFactory::SetRespawnDefinition = nullptr;
   Withdraw<NAllegianceComponent>();
   Withdraw<NGodModeComponent>();
   Withdraw<NShieldComponent>();
@@ -158,4 +219,8 @@ void NGameplayServices::Release() {
   Withdraw<NManaComponent>();
   Withdraw<NRNGComponent>();
   Withdraw<NAIComponent>();
+  Withdraw<NLifetimeComponent>();
+  Withdraw<NCollectComponent>();
+  Withdraw<NSpawnComponent>();
+  Withdraw<NRespawnComponent>();
 }

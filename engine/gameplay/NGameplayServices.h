@@ -1,10 +1,12 @@
 #pragma once
 // Connects the gameplay components to the folders before them: the entity
-// framework's health, AI and random-stream seams (which the physics and the
-// logic's actions and queries go through), and the definition tags of this
+// framework's health, AI, random-stream, spawn and interaction seams (which
+// the physics, the animations and the logic's actions and queries go
+// through), the factory's respawn hook, and the definition tags of this
 // folder's components. Once the seams are filled the engine's own actions
-// and queries ("damage", "heal", "healcap", "ai", "facingplayer", "roll")
-// answer their names instead of leaving them to the game.
+// and queries ("damage", "heal", "healcap", "ai", "facingplayer", "roll",
+// "spawn", "canspawn", "respawn", "trycollect") answer their names instead of
+// leaving them to the game.
 
 class NGameplayServices {
  public:

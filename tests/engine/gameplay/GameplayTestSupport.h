@@ -5,19 +5,25 @@
 // the camera and the fixed-time seed.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NEntityGameHooks.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
@@ -69,6 +75,52 @@ class TestGame : private detail::SavedInstances, public NBaseGame {
   NHandle Player;
   unsigned int FixedTimeSeed = 0;
   NCamera* Camera = nullptr;
+};
+
+// A folder of cooked definitions of the test's own, searched while it
+// lives, over a new game: no definitions cached, no saved data and no
+// reserved handles, before and after.
+class DefinitionFolder {
+ public:
+  explicit DefinitionFolder(const char* name) {
+    static int serial = 0;
+    folder_ =
+        testing::TempDir() + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "/";
+    ::mkdir(folder_.c_str(), 0700);
+    NStreamMgr::GetInstance()->AddSourceFolder(folder_.c_str());
+    NewGame();
+  }
+  ~DefinitionFolder() {
+    NewGame();
+    NStreamMgr::GetInstance()->RemoveSourceFolder(folder_.c_str());
+    for (const std::string& file : written_) std::remove((folder_ + file).c_str());
+    ::rmdir(folder_.c_str());
+  }
+  DefinitionFolder(const DefinitionFolder&) = delete;
+  DefinitionFolder& operator=(const DefinitionFolder&) = delete;
+
+  // Writes a cooked definition whose root holds the children; its name.
+  NHashedString Define(const char* file, std::initializer_list<NDefFileNode> children) {
+    NDefFile definition;
+    for (const NDefFileNode& child : children) definition.Root.AddChild(child);
+    EXPECT_TRUE(definition.SaveCooked((folder_ + file).c_str()));
+    written_.push_back(file);
+    NDefMgr::DestroyInstance();
+    return NHashedString(file);
+  }
+
+  // No saved data and no reserved handles.
+  static void NewGame() {
+    NSerialResource::DestroyInstance();
+    NDefMgr::DestroyInstance();
+    NHandleTable* handles = NHandleTable::GetInstance();
+    handles->ReservedKeys.clear();
+    handles->ReservedGUIDs.clear();
+  }
+
+ private:
+  std::string folder_;
+  std::vector<std::string> written_;
 };
 
 // The physics, logic, 2D component tags and gameplay installed; the logic's

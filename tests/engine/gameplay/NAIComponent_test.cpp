@@ -496,38 +496,18 @@ class AIScene : public gameplay_test::GameplayTest {
  protected:
   void SetUp() override {
     GameplayTest::SetUp();
-    folder_ = testing::TempDir() + "ai_scene_" + std::to_string(::getpid()) + "/";
-    ::mkdir(folder_.c_str(), 0700);
-    NStreamMgr::GetInstance()->AddSourceFolder(folder_.c_str());
-    NDefFile file;
     NDefFileNode set = Set({
         Behavior("Walk", "2", {Action("ai Self walk forward 40"), Wait("0.5"), Action("ai Self stop")}),
         Behavior("Turn", "1", {Action("ai Self turn"), Wait("0.25")}),
         Behavior("Dash", "1", {Action("ai Self walk forward 90 24.0"), Wait("0.4")}),
     });
-    for (const NDefFileNode& node :
-         {Node("GUID", {{"GUID", "00005eed"}}), Node("Spatial"), Node("Facing", {{"Facing", "right"}}),
-          Node("RNG", {}, {Node("Rand", {{"Name", "Brain"}, {"Seed", "guid"}})}),
-          Node("AI", {{"RNG", "Brain"}}, {set})})
-      file.Root.AddChild(node);
-    ASSERT_TRUE(file.SaveCooked((folder_ + "AIScene.ndd").c_str()));
-  }
-  void TearDown() override {
-    Fresh();
-    NDefMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(folder_.c_str());
-    std::remove((folder_ + "AIScene.ndd").c_str());
-    ::rmdir(folder_.c_str());
-    GameplayTest::TearDown();
+    folder_.Define("AIScene.ndd", {Node("GUID", {{"GUID", "00005eed"}}), Node("Spatial"),
+                                   Node("Facing", {{"Facing", "right"}}),
+                                   Node("RNG", {}, {Node("Rand", {{"Name", "Brain"}, {"Seed", "guid"}})}),
+                                   Node("AI", {{"RNG", "Brain"}}, {set})});
   }
 
-  // No saved data and no reserved handles: a new game.
-  static void Fresh() {
-    NSerialResource::DestroyInstance();
-    NHandleTable* handles = NHandleTable::GetInstance();
-    handles->ReservedKeys.clear();
-    handles->ReservedGUIDs.clear();
-  }
+  static void Fresh() { gameplay_test::DefinitionFolder::NewGame(); }
 
   // The body's position after `steps` game steps, saved, destroyed and
   // rebuilt from its save after step `saveAt` (0: never).
@@ -560,7 +540,7 @@ class AIScene : public gameplay_test::GameplayTest {
   }
 
  private:
-  std::string folder_;
+  gameplay_test::DefinitionFolder folder_{"ai_scene"};
 };
 
 TEST_F(AIScene, ASeededActorTakesTheSamePathEveryRunAndAcrossASave) {

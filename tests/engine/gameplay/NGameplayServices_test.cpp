@@ -5,15 +5,21 @@
 
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NRNGInterface.h"
+#include "engine/entity/NSpawnInterface.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NAllegianceComponent.h"
+#include "engine/gameplay/NCollectComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NManaComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
+#include "engine/gameplay/NRespawnComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
+#include "engine/gameplay/NSpawnComponent.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/physics/NBasingComponent.h"
@@ -72,6 +78,10 @@ TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
       {"alleg", NAllegianceComponent::StaticGetClassName()},
       {"RNG", NRNGComponent::StaticGetClassName()},
       {"AI", NAIComponent::StaticGetClassName()},
+      {"Lifetime", NLifetimeComponent::StaticGetClassName()},
+      {"Collect", NCollectComponent::StaticGetClassName()},
+      {"Spawn", NSpawnComponent::StaticGetClassName()},
+      {"Respawn", NRespawnComponent::StaticGetClassName()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
@@ -85,11 +95,17 @@ TEST_F(GameplayServices, InstallMakesTheFoldersComponentsAndReleaseStopsIt) {
   EXPECT_NE(NHealthInterface::Instance, nullptr);
   EXPECT_NE(NAIInterface::Instance, nullptr);
   EXPECT_NE(NRNGInterface::Instance, nullptr);
+  EXPECT_NE(NSpawnInterface::Instance, nullptr);
+  EXPECT_NE(NInteractionInterface::Instance, nullptr);
+  EXPECT_NE(NEntityFactory::SetRespawnDefinition, nullptr);
 
   NGameplayServices::Release();
   EXPECT_EQ(NHealthInterface::Instance, nullptr);
   EXPECT_EQ(NAIInterface::Instance, nullptr);
   EXPECT_EQ(NRNGInterface::Instance, nullptr);
+  EXPECT_EQ(NSpawnInterface::Instance, nullptr);
+  EXPECT_EQ(NInteractionInterface::Instance, nullptr);
+  EXPECT_EQ(NEntityFactory::SetRespawnDefinition, nullptr);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
     NEntity entity;

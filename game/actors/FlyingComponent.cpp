@@ -8,10 +8,10 @@
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
+#include "engine/gameplay/NSpawnComponent.h"
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
-#include "game/actors/ActorSpawnerInterface.h"
 #include "game/actors/ActorWorldInterface.h"
 
 namespace {
@@ -131,11 +131,12 @@ void SineWaveComponent::Tick_CommitUpdate(float /*dt*/, unsigned char /*mask*/) 
 
 void SineWaveComponent::PostLoad(NHandle parent, bool loaded) {
   NSerialComponent::PostLoad(parent, loaded);
-  NEntity* spawner = nullptr;
-  NHashedString stream;
-  if (!Owner || !ActorSpawnerInterface::Spawner(parent, spawner, stream)) return;
+  // Placed only when a spawner built it, passing itself as the parent.
+  NSpawnComponent* spawner = Resolve<NSpawnComponent>(static_cast<NRTTIBase*>(parent));
+  if (!Owner || !spawner) return;
 
-  NRNGComponent* rng = spawner->GetComponent<NRNGComponent>();
+  const NHashedString stream = spawner->RNGName;
+  NRNGComponent* rng = spawner->Owner ? spawner->Owner->GetComponent<NRNGComponent>() : nullptr;
   bool enterRight = false;
   WaveTime = 0.0f;
   if (rng) {

@@ -1,8 +1,6 @@
 // Flyers and sine-wave movers in the fixture world, whose camera bounds are
 // the room at the origin (x 0..256, y 0..208), with a player whose position
-// the tests set. Sine-wave movers are built by a stand-in spawner that
-// reads its stream's name from the "RNG" key of its definition's "Spawn"
-// node, as the gameplay's spawner will.
+// the tests set. Sine-wave movers are spawned by the gameplay's spawner.
 
 #include "game/actors/FlyingComponent.h"
 
@@ -16,8 +14,8 @@
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
+#include "engine/gameplay/NSpawnComponent.h"
 #include "engine/physics/NFacingComponent.h"
-#include "game/actors/ActorSpawnerInterface.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
 namespace {
@@ -27,27 +25,6 @@ using entity_test::Node;
 
 constexpr float kStep = 1.0f / 60;
 constexpr float kTwoPi = 6.28318530718f;
-
-class FakeSpawner : public ActorSpawnerInterface {
- public:
-  FakeSpawner() : previous_(Instance) { SetInstance(this); }
-  ~FakeSpawner() override { SetInstance(previous_); }
-  FakeSpawner(const FakeSpawner&) = delete;
-  FakeSpawner& operator=(const FakeSpawner&) = delete;
-
-  bool FindSpawner(NHandle parent, NEntity*& entity, NHashedString& stream) override {
-    NEntity* spawner = Resolve<NEntity>(static_cast<NRTTIBase*>(parent));
-    if (!spawner) return false;
-    const NDefFileNode& spawn = NDefMgr::GetInstance()->GetDefMapRef(spawner->DefinitionName).GetChildByName(H("Spawn"));
-    if (spawn.Null) return false;
-    entity = spawner;
-    stream = spawn.GetKeyValue(H("RNG")).GetHashed();
-    return true;
-  }
-
- private:
-  ActorSpawnerInterface* previous_;
-};
 
 class FlyingTest : public actor_test::ActorTest {
  protected:
@@ -88,8 +65,20 @@ class FlyingTest : public actor_test::ActorTest {
   static SpatialState& State(NEntity* e) { return SpatialOf(e)->Game_Curr; }
   static EFacing FacingOf(NEntity* e) { return e->GetComponent<NFacingComponent>()->Facing; }
 
+  // The child the spawner entity's spawner builds from the definition.
+  NEntity* SpawnedBy(NEntity* source, std::string const& definition) {
+    NSpawnComponent* spawn = source->GetComponent<NSpawnComponent>();
+    EXPECT_NE(spawn, nullptr);
+    if (!spawn) return nullptr;
+    spawn->Template = NString(definition.c_str());
+    const unsigned before = scoped.game.dynamicEntities.count;
+    spawn->DoAutonomousSpawn();
+    EXPECT_EQ(scoped.game.dynamicEntities.count, before + 1);
+    if (scoped.game.dynamicEntities.count != before + 1) return nullptr;
+    return Cast<NEntity>(static_cast<NRTTIBase*>(scoped.game.dynamicEntities[before]));
+  }
+
   NEntity* player = nullptr;
-  FakeSpawner spawner;
 };
 
 // ---- Flyers ----
@@ -283,7 +272,8 @@ TEST_F(FlyingTest, ASpawnedMoverEntersFromTheSideAwayFromThePlayerAtAHeightWithi
     const float f = rng->GetFloat_1Inc(H("Wave"));
 
     NEntity* source = Spawn("Spawner.ndd");
-    NEntity* mover = Build((name + ".ndd").c_str(), source->GetHandle());
+    NEntity* mover = SpawnedBy(source, name + ".ndd");
+    ASSERT_NE(mover, nullptr);
     SineWaveComponent* wave = mover->GetComponent<SineWaveComponent>();
     const bool right = c.side == Right || (c.side == Coin && coinRight);
     const float a = wave->WaveMag / 2;
@@ -313,7 +303,8 @@ TEST_F(FlyingTest, ASpawnerWithoutStreamsSendsItsMoverInFromTheLeftAtMidHeight) 
   Define("Plain", {anim_test::Spatial(0, 0), Node("Spawn", {{"RNG", "Wave"}})});
   PlayerAt(128, 100);
   NEntity* source = NEntityFactory::BuildEntity(H("Plain.ndd"), H("NPlainEntity"));
-  NEntity* mover = Build("SineMover.ndd", source->GetHandle());
+  NEntity* mover = SpawnedBy(source, "SineMover.ndd");
+  ASSERT_NE(mover, nullptr);
   EXPECT_EQ(State(mover).Position, NVec3(-16, 40 + 0.5f * (168 - 40), 0));
   EXPECT_EQ(mover->GetComponent<SineWaveComponent>()->WaveTime, 0);
   EXPECT_EQ(FacingOf(mover), EFacing_Right);

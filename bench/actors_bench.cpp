@@ -29,8 +29,8 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NStreamMgr.h"
-#include "engine/deffile/NDefMgr.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -367,7 +367,8 @@ void BM_CrawlersGameStep(benchmark::State& state) {
 
   for (auto _ : state) gameStep();
   int crawling = 0;
-  for (VorlikEntity* crawler : crawlers) crawling += crawler->GetComponent<CrawlComponent>()->bCrawling ? 1 : 0;
+  for (VorlikEntity* crawler : crawlers)
+    crawling += crawler->GetComponent<CrawlComponent>()->bCrawling ? 1 : 0;
   state.counters["allocs_per_600_steps"] = double(allocations);
   state.counters["still_crawling"] = double(crawling);
   ActorComponents::Withdraw();
@@ -425,8 +426,10 @@ void BM_BulletSpawn(benchmark::State& state) {
   NGameplayServices::Install();
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR);
-  auto emitter = game.Build({At(40, 100), Node("Bullet", {}, {Node("Stream", {{"Rate", "1"}, {"Speed", "90"},
-                                                                             {"Angle", "45"}, {"Bounces", "2"}})})});
+  auto emitter = game.Build(
+      {At(40, 100),
+       Node("Bullet", {},
+            {Node("Stream", {{"Rate", "1"}, {"Speed", "90"}, {"Angle", "45"}, {"Bounces", "2"}})})});
   BulletComponent* bullets = emitter->GetComponent<BulletComponent>();
   const BulletStream stream = bullets->Streams[0];
   NEntityFactory::DestroyEntity(bullets->SpawnBullet(stream));  // "Bullet.ndd" cached from here on

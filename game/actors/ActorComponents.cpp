@@ -31,8 +31,8 @@ struct Classes {
 
 using ActorClasses =
     Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
-            CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent,
-            FlyingComponent, SineWaveComponent, BulletComponent>;
+            CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent, FlyingComponent,
+            SineWaveComponent, BulletComponent>;
 
 }  // namespace
 

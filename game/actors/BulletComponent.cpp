@@ -99,7 +99,8 @@ NEntity* BulletComponent::SpawnBullet(BulletStream const& stream) {
   if (!emitter) return nullptr;
   const NVec3 from = emitter->Game_Curr.Position;
   const Names& n = N();
-  const NHashedString className = NEntityFactory::FindClassInDefinition(n.bulletDefinition, NEntity::StaticGetClassName());
+  const NHashedString className =
+      NEntityFactory::FindClassInDefinition(n.bulletDefinition, NEntity::StaticGetClassName());
   NEntity* bullet = NEntityFactory::BuildEntity(n.bulletDefinition, className);
   if (!bullet) return nullptr;
 

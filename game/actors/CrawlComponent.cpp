@@ -79,21 +79,30 @@ CrawlComponent::~CrawlComponent() = default;
 
 NVec3 CrawlComponent::SurfaceDirection(int32_t side) {
   switch (side) {
-    case CrawlSide_Up: return NVec3(0, 1, 0);
-    case CrawlSide_Right: return NVec3(-1, 0, 0);
-    case CrawlSide_Down: return NVec3(0, -1, 0);
-    case CrawlSide_Left: return NVec3(1, 0, 0);
-    default: return -NPhysicsGlobals::WorldUp;
+    case CrawlSide_Up:
+      return NVec3(0, 1, 0);
+    case CrawlSide_Right:
+      return NVec3(-1, 0, 0);
+    case CrawlSide_Down:
+      return NVec3(0, -1, 0);
+    case CrawlSide_Left:
+      return NVec3(1, 0, 0);
+    default:
+      return -NPhysicsGlobals::WorldUp;
   }
 }
 
 NVec3 CrawlComponent::TravelDirection(int32_t side, int32_t direction) {
   const float sense = direction == CrawlDirection_Counterclockwise ? -1.0f : 1.0f;
   switch (side) {
-    case CrawlSide_Right: return NVec3(0, sense, 0);
-    case CrawlSide_Down: return NVec3(-sense, 0, 0);
-    case CrawlSide_Left: return NVec3(0, -sense, 0);
-    default: return NVec3(sense, 0, 0);
+    case CrawlSide_Right:
+      return NVec3(0, sense, 0);
+    case CrawlSide_Down:
+      return NVec3(-sense, 0, 0);
+    case CrawlSide_Left:
+      return NVec3(0, -sense, 0);
+    default:
+      return NVec3(sense, 0, 0);
   }
 }
 
@@ -223,8 +232,8 @@ void CrawlComponent::TryGround(float back, float reach) {
       spatial->Init();
     } else {
       const NVec3 start = position;
-      const bool free = NCollisionSpace::GetInstance()->Sweep(results, primitive, start, start + n * reach, 0,
-                                                              kTileFilter);
+      const bool free =
+          NCollisionSpace::GetInstance()->Sweep(results, primitive, start, start + n * reach, 0, kTileFilter);
       if (!free && results.count > 0) {
         position = results[0].Position;
         spatial->Init();
@@ -264,8 +273,8 @@ void CrawlComponent::PrepareMove(float /*dt*/) {
   const NVec3 n = SurfaceDirection(MySide);
   const float d = HalfSize(n, box->Extents);
   const NVec3 start = spatial->Game_Curr.Position;
-  const bool free = NCollisionSpace::GetInstance()->Sweep(results, probe, start, start + n * (2.0f * d), 0,
-                                                          kTileFilter);
+  const bool free =
+      NCollisionSpace::GetInstance()->Sweep(results, probe, start, start + n * (2.0f * d), 0, kTileFilter);
   // Past the edge of its surface, or over a hint line, which counts as none.
   if (free || (results.count > 0 && IsHint(results[0].Piece.Surface))) DoOuterTurn();
 }

@@ -53,7 +53,8 @@ void FlyingComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {
   const float dx = player->Game_Curr.Position.x - s.Position.x;
   // Within the homing distance the old acceleration stands: the flyer
   // swoops past and turns only once it is as far beyond.
-  if (std::fabs(dx) > kHomingDistance) s.Acceleration.x = dx > 0.0f ? kHomingAcceleration : -kHomingAcceleration;
+  if (std::fabs(dx) > kHomingDistance)
+    s.Acceleration.x = dx > 0.0f ? kHomingAcceleration : -kHomingAcceleration;
   if (!(std::fabs(s.Velocity.x) <= kMaxSpeed))
     s.Velocity.x = std::isnan(s.Velocity.x) ? 0.0f : std::copysign(kMaxSpeed, s.Velocity.x);
   if (NFacingComponent* facing = Owner->GetComponent<NFacingComponent>())
@@ -84,7 +85,8 @@ void SineWaveComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVecto
   if (const NString* v = node.Keys(k.waveFreq)) {
     WaveFreq = v->GetFloat();
     // Dividing by it would make the motion infinite or not a number.
-    if (!(WaveFreq > 0.0f)) NLog("SineWaveComponent: WaveFreq %g is not above 0; the mover flies straight", WaveFreq);
+    if (!(WaveFreq > 0.0f))
+      NLog("SineWaveComponent: WaveFreq %g is not above 0; the mover flies straight", WaveFreq);
   }
   if (const NString* v = node.Keys(k.range)) NearPlayerYRange = v->GetFloat();
   if (const NString* v = node.Keys(k.offset)) NearPlayerYOffset = v->GetFloat();

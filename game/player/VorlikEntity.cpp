@@ -61,6 +61,7 @@ void VorlikEntity::Tick_CommitUpdate(float dt, unsigned char mask) {
   physics->Function7_TickGracePeriods(dt);
 }
 
-bool VorlikEntity::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool VorlikEntity::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                            NShaderParamInformant* asker) {
   return NShaderParamInformant::SetParam(mapping, passName, asker);
 }

@@ -68,7 +68,8 @@ TEST_F(BulletTest, ALongStepCatchesUpFromOnePlaceAndKeepsTheRemainder) {
   GameStep(2.5f);
   EXPECT_EQ(Fired(), 3u);
   EXPECT_NEAR(Streams(emitter)->Streams[0].Timer, 0.7, 1e-5);
-  for (unsigned i = 0; i < Fired(); ++i) EXPECT_EQ(SpatialOf(Bullet(i))->Game_Curr.Position, NVec3(10, 20, 0));
+  for (unsigned i = 0; i < Fired(); ++i)
+    EXPECT_EQ(SpatialOf(Bullet(i))->Game_Curr.Position, NVec3(10, 20, 0));
 }
 
 TEST_F(BulletTest, ABulletLeavesAtItsStreamsAngleSpeedAndPull) {
@@ -84,7 +85,8 @@ TEST_F(BulletTest, ABulletLeavesAtItsStreamsAngleSpeedAndPull) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.angle);
     const unsigned before = Fired();
-    NEntity* emitter = Emitter({{"Rate", "1"}, {"Speed", "60"}, {"Angle", c.angle}, {"Gravity", "30"}, {"Bounces", "3"}});
+    NEntity* emitter =
+        Emitter({{"Rate", "1"}, {"Speed", "60"}, {"Angle", c.angle}, {"Gravity", "30"}, {"Bounces", "3"}});
     SpatialOf(emitter)->Game_Curr.Position = NVec3(70, 80, 9);
     GameStep(0.01f);
     ASSERT_EQ(Fired(), before + 1);

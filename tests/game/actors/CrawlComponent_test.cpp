@@ -43,7 +43,8 @@ class CrawlTest : public actor_test::ActorTest {
   // The fixture crawler, built on top of the block, then moved to (x, y)
   // and settled on side Up there in the given direction.
   NEntity* Crawler(float x, float y, int direction = CrawlDirection_Clockwise) {
-    NEntity* entity = NEntityFactory::BuildEntity(NHashedString("Crawler.ndd"), NHashedString("VorlikEntity"));
+    NEntity* entity =
+        NEntityFactory::BuildEntity(NHashedString("Crawler.ndd"), NHashedString("VorlikEntity"));
     EXPECT_NE(Cast<VorlikEntity>(entity), nullptr);
     Place(entity, x, y);
     CrawlComponent* crawl = Crawl(entity);
@@ -87,7 +88,8 @@ TEST_F(CrawlTest, ACrawlerGoesClockwiseRoundABlockAndComesBackToItsStart) {
     }
     passedStartAgain = sides.size() == 5 && before < start.x && At(crawler).x >= start.x;
   }
-  EXPECT_EQ(sides, (std::vector<int>{CrawlSide_Up, CrawlSide_Right, CrawlSide_Down, CrawlSide_Left, CrawlSide_Up}));
+  EXPECT_EQ(sides,
+            (std::vector<int>{CrawlSide_Up, CrawlSide_Right, CrawlSide_Down, CrawlSide_Left, CrawlSide_Up}));
   ASSERT_TRUE(passedStartAgain);
   EXPECT_NEAR(At(crawler).x, start.x, 32 * kStep);
   EXPECT_NEAR(At(crawler).y, start.y, 0.01);
@@ -107,7 +109,8 @@ TEST_F(CrawlTest, AtTheEndOfItsSurfaceACrawlerTurnsOutwardTheWayItTravels) {
     float x;  // the side's face
   } kCases[] = {
       {"clockwise: down the right face", CrawlDirection_Clockwise, CrawlSide_Right, 160 + 4 + kSkin},
-      {"counterclockwise: down the left face", CrawlDirection_Counterclockwise, CrawlSide_Left, 96 - 4 - kSkin},
+      {"counterclockwise: down the left face", CrawlDirection_Counterclockwise, CrawlSide_Left,
+       96 - 4 - kSkin},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +142,8 @@ TEST_F(CrawlTest, WallsTurnACrawlerInwardOrSendItBack) {
       {"counterclockwise into solid climbs its right face", PM_VTT_Solid, CrawlDirection_Counterclockwise,
        CrawlSide_Right, CrawlDirection_Counterclockwise},
       {"ice climbs", PM_VTT_Ice, CrawlDirection_Clockwise, CrawlSide_Left, CrawlDirection_Clockwise},
-      {"hard climbs", PM_VTT_Hard, CrawlDirection_Counterclockwise, CrawlSide_Right, CrawlDirection_Counterclockwise},
+      {"hard climbs", PM_VTT_Hard, CrawlDirection_Counterclockwise, CrawlSide_Right,
+       CrawlDirection_Counterclockwise},
       {"no-climb sends it back", PM_VTT_NoClimb, CrawlDirection_Clockwise, CrawlSide_Up,
        CrawlDirection_Counterclockwise},
       {"void solid sends it back", PM_VTT_VoidSolid, CrawlDirection_Counterclockwise, CrawlSide_Up,

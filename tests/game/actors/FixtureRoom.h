@@ -57,7 +57,8 @@ class FixtureRoom : public NCollisionInstance {
       const NVec3 lo = b.min - e, hi = b.max + e;
       if (lo.x > region.Max.x || hi.x < region.Min.x || lo.y > region.Max.y || hi.y < region.Min.y) continue;
       // Outward: top left to right, right down, bottom right to left, left up.
-      const NVec3 c[4] = {NVec3(lo.x, lo.y, 0), NVec3(hi.x, lo.y, 0), NVec3(hi.x, hi.y, 0), NVec3(lo.x, hi.y, 0)};
+      const NVec3 c[4] = {NVec3(lo.x, lo.y, 0), NVec3(hi.x, lo.y, 0), NVec3(hi.x, hi.y, 0),
+                          NVec3(lo.x, hi.y, 0)};
       for (int i = 0; i < 4; ++i) {
         NExpandedCollision line = NExpandedCollision::MakeLine(c[i], c[(i + 1) % 4]);
         line.Surface = b.surface;
@@ -66,7 +67,8 @@ class FixtureRoom : public NCollisionInstance {
     }
     return true;
   }
-  bool Intersects(NCollisionInterface*, NVec3 const&, NCollisionInterface*, NUtilVector<NCollisionResult>&) override {
+  bool Intersects(NCollisionInterface*, NVec3 const&, NCollisionInterface*,
+                  NUtilVector<NCollisionResult>&) override {
     return false;
   }
   NAABB GetBoundingAABB() override { return NAABB(NVec3(-4096, -4096, -1), NVec3(4096, 4096, 1)); }

@@ -119,10 +119,8 @@ TEST_F(FlyingTest, AFlyerCapsItsSpeedFacesItsWayAndBobsWithTheGameTime) {
     float expectedVx;
     EFacing facing;
   } kCases[] = {
-      {"too fast right", 500, 0, 128, EFacing_Right},
-      {"too fast left", -129, 0.5f, -128, EFacing_Left},
-      {"still faces left", 0, 1, 0, EFacing_Left},
-      {"not a number", NAN, 2, 0, EFacing_Left},
+      {"too fast right", 500, 0, 128, EFacing_Right},   {"too fast left", -129, 0.5f, -128, EFacing_Left},
+      {"still faces left", 0, 1, 0, EFacing_Left},      {"not a number", NAN, 2, 0, EFacing_Left},
       {"within the cap", 50, 0.25f, 50, EFacing_Right},
   };
   for (const Case& c : kCases) {
@@ -235,12 +233,31 @@ TEST_F(FlyingTest, ASpawnedMoverEntersFromTheSideAwayFromThePlayerAtAHeightWithi
     bool camera = false;
   } kCases[] = {
       {"the player near the left bound", {}, true, 20, 100, Right, 0, 208},
-      {"the player near the right bound, a speed defined negative", {{"XSpeed", "-30"}}, true, 240, 100, Left, 0, 208},
+      {"the player near the right bound, a speed defined negative",
+       {{"XSpeed", "-30"}},
+       true,
+       240,
+       100,
+       Left,
+       0,
+       208},
       {"the player in the middle: the coin", {}, true, 128, 100, Coin, 0, 208},
-      {"no player: the coin, near the bounds' middle", {{"StartNearPlayerY", "true"}, {"NearPlayerYRange", "20"}},
-       false, 0, 0, Coin, 104 - 10, 104 + 10},
+      {"no player: the coin, near the bounds' middle",
+       {{"StartNearPlayerY", "true"}, {"NearPlayerYRange", "20"}},
+       false,
+       0,
+       0,
+       Coin,
+       104 - 10,
+       104 + 10},
       {"near the player with no range: exactly its height and offset",
-       {{"StartNearPlayerY", "true"}, {"NearPlayerYOffset", "-10"}}, true, 128, 120, Coin, 110, 110},
+       {{"StartNearPlayerY", "true"}, {"NearPlayerYOffset", "-10"}},
+       true,
+       128,
+       120,
+       Coin,
+       110,
+       110},
       {"a wave taller than the bounds", {{"WaveMag", "300"}}, true, 128, 100, Coin, 0, 208},
       {"against the camera's view", {{"UseCameraBounds", "true"}}, true, 128, 100, Right, 0, 208, true},
   };

@@ -56,8 +56,9 @@ class TouchTest : public gameplay_test::GameplayTest {
                        {physics_test::BoxPrimitive("Body", 8, 8, {{"Default", "true"}})}),
                   Node("Touch")});
     touch = owner->GetComponent<TouchComponent>();
-    toucher = Make({physics_test::Spatial(60, 100),
-                    Node("Collision", {}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})})});
+    toucher =
+        Make({physics_test::Spatial(60, 100),
+              Node("Collision", {}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})})});
   }
   void TearDown() override {
     NPhysicsGlobals::WorldUp = NVec3(0, 0, 1);
@@ -71,10 +72,10 @@ class TouchTest : public gameplay_test::GameplayTest {
     const NVec3 from = spatial->Game_Curr.Position;
     spatial->DoSweptMove(from, NVec3(x, from.y, from.z));
   }
-  void Put(float x) {
-    toucher->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(x, 100, 0);
+  void Put(float x) { toucher->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(x, 100, 0); }
+  NHandle ToucherBox() {
+    return toucher->GetComponent<NCollisionComponent>()->GetActivePrimitive()->GetHandle();
   }
-  NHandle ToucherBox() { return toucher->GetComponent<NCollisionComponent>()->GetActivePrimitive()->GetHandle(); }
   static void GameStep() { NTickableManager::GetInstance()->Tick(1.0f / 60, 2); }
 
   NEntity* owner = nullptr;

@@ -10,6 +10,16 @@
 //   in steady contact (the goal is 0).
 //   ModifyDamage: the game's damage modifier over an instigator, a causer
 //   and a target with four rules each for their role (the goal is 1 us).
+//   Crawlers: one game step of 200 crawlers going round 20 blocks of a tile
+//   room (the goal is 1 ms a step); "allocs_per_600_steps" counts the
+//   allocations of 600 steps after a warm-up (the goal is 0).
+//   MixedMovers: one game step of 100 crawlers, 100 flyers homing on the
+//   player and 100 sine-wave movers (the goal is 2 ms a step).
+//   RestingTouch: one hit report and one end-of-touch test of a body held
+//   against a touch-listening entity (the goal is 1 us); "entries" is the
+//   length of the touch list after 10,000 such steps (the goal is 1).
+//   BulletSpawn: one bullet built from the cached "Bullet.ndd", placed and
+//   listed by an emitter (the goal is 20 us).
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +28,21 @@
 #include <vector>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHandlerComponent.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NTickable.h"
+#include "engine/gameplay/NGameplayServices.h"
+#include "engine/logic/NDataComponent.h"
 #include "engine/physics/NBasingComponent.h"
+#include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NPhysicsServices.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -33,14 +50,21 @@
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "game/actors/ActorComponents.h"
+#include "game/actors/BulletComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
+#include "game/actors/CrawlComponent.h"
 #include "game/actors/CrouchComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
+#include "game/player/PlayerComponents.h"
+#include "game/player/TouchComponent.h"
+#include "game/player/VorlikEntity.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/game/actors/FixtureRoom.h"
 #include "tests/game/actors/FixtureTiles.h"
 #include "tests/game/actors/FixtureWorld.h"
 #include "tests/support/AllocationCounter.h"
@@ -66,6 +90,13 @@ NDefFileNode Box(float ex, float ey, entity_test::KeyList keys = {}) {
 
 NDefFileNode At(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
 
+// The engine's game with a player.
+class BenchGame : public NBaseGame {
+ public:
+  NHandle GetPlayerHandle() override { return Player; }
+  NHandle Player;
+};
+
 // The game object, its chains and the physics, as the game starts them.
 class Game {
  public:
@@ -75,6 +106,8 @@ class Game {
     static const bool chains = [] {
       NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
       NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+      NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
+      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
       return true;
     }();
     (void)chains;
@@ -82,9 +115,15 @@ class Game {
     NDefaultCreationCallbacks::RegisterComponentClass<NAnimComponent>();
     NDefaultCreationCallbacks::RegisterComponentClass<NCameraComponent>();
     ActorComponents::Register();
+    PlayerComponents::Register();
     NPhysicsGlobals::WorldUp = NVec3(0, -1, 0);
   }
-  ~Game() { NCore::Instance = previous_; }
+  ~Game() {
+    for (auto& actor : actors_) NEntityFactory::UnlistEntity(actor.get());
+    actors_.clear();
+    PlayerComponents::Withdraw();
+    NCore::Instance = previous_;
+  }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
@@ -96,11 +135,24 @@ class Game {
     return entity;
   }
 
-  NBaseGame game;
+  // A listed, finished game actor, kept until the game goes.
+  VorlikEntity* Actor(std::initializer_list<NDefFileNode> components) {
+    auto actor = std::make_unique<VorlikEntity>();
+    NDefFileNode root;
+    for (const NDefFileNode& component : components) root.AddChild(component);
+    NDefinitionApplicator::ApplyDefinitionRoot(actor.get(), root);
+    NEntityFactory::ListEntity(actor.get(), NEntityFactory::kNoGUID);
+    NEntityFactory::PostBuildEntity(actor.get(), NHashedString(), NHandle());
+    actors_.push_back(std::move(actor));
+    return actors_.back().get();
+  }
+
+  BenchGame game;
   NCamera camera{1.0f, 1.0f, 0.1f, 100.0f};
 
  private:
   NCore* previous_;
+  std::vector<std::unique_ptr<VorlikEntity>> actors_;
 };
 
 void BM_MoversGameStep(benchmark::State& state) {
@@ -286,5 +338,125 @@ void BM_ModifyDamage(benchmark::State& state) {
   ActorComponents::Withdraw();
 }
 BENCHMARK(BM_ModifyDamage);
+
+// A room of 5 x 4 solid blocks 32 wide and 24 high on a floor, and
+// crawlers on the blocks, each on top of one and crawling round it. The
+// crawlers' own sweeps see tiles only.
+void CrawlerRoom(Game& game, actor_test::FixtureRoom& room, int crawlers, std::vector<VorlikEntity*>& out) {
+  room.AddBlock(0, 200, 256, 208, PM_VTT_Solid);
+  for (int b = 0; b < 20; ++b)
+    room.AddBlock(16.0f + float(b % 5) * 48, 16.0f + float(b / 5) * 46, 48.0f + float(b % 5) * 48,
+                  40.0f + float(b / 5) * 46, PM_VTT_Solid);
+  for (int i = 0; i < crawlers; ++i) {
+    const int b = i % 20;
+    const float x = 18.0f + float(b % 5) * 48 + float(i / 20) * 2.8f, y = 16.0f + float(b / 5) * 46 - 6;
+    out.push_back(game.Actor({At(x, y), Box(4, 4, {{"Sweep", "2"}}), Node("Crawl")}));
+  }
+}
+
+void BM_CrawlersGameStep(benchmark::State& state) {
+  Game game;
+  actor_test::FixtureRoom room;
+  std::vector<VorlikEntity*> crawlers;
+  CrawlerRoom(game, room, 200, crawlers);
+  auto gameStep = [] { NTickableManager::GetInstance()->Tick(kStep, 2); };
+  for (int i = 0; i < 60; ++i) gameStep();
+  const std::size_t before = trov_test::AllocationCount();
+  for (int i = 0; i < 600; ++i) gameStep();
+  const std::size_t allocations = trov_test::AllocationCount() - before;
+
+  for (auto _ : state) gameStep();
+  int crawling = 0;
+  for (VorlikEntity* crawler : crawlers)
+    crawling += crawler->GetComponent<CrawlComponent>()->bCrawling ? 1 : 0;
+  state.counters["allocs_per_600_steps"] = double(allocations);
+  state.counters["still_crawling"] = double(crawling);
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_CrawlersGameStep)->Unit(benchmark::kMillisecond);
+
+void BM_MixedMoversGameStep(benchmark::State& state) {
+  Game game;
+  actor_test::FixtureRoom room;
+  std::vector<VorlikEntity*> crawlers;
+  CrawlerRoom(game, room, 100, crawlers);
+  auto player = game.Build({At(128, 100)});
+  game.game.Player = player->GetHandle();
+  for (int i = 0; i < 100; ++i) {
+    game.Actor({At(float(i) * 2.5f, 60), Node("Facing", {{"Facing", "right"}}), Node("Flying")});
+    game.Actor({At(float(i) * 2.5f, 140), Node("Facing", {{"Facing", "right"}}),
+                Node("SineWave", {{"XSpeed", i % 2 ? "64" : "-64"}})});
+  }
+  auto gameStep = [&game] {
+    game.game.gameTime += kStep;
+    NTickableManager::GetInstance()->Tick(kStep, 2);
+  };
+  for (int i = 0; i < 60; ++i) gameStep();
+  for (auto _ : state) gameStep();
+  state.counters["movers"] = 300;
+  game.game.Player = NHandle();
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_MixedMoversGameStep)->Unit(benchmark::kMillisecond);
+
+void BM_RestingTouch(benchmark::State& state) {
+  Game game;
+  auto owner = game.Build({At(100, 100), Box(8, 8, {{"Blocker", "true"}}), Node("Touch")});
+  auto toucher = game.Build({At(90, 100), Box(4, 4)});
+  TouchComponent* touch = owner->GetComponent<TouchComponent>();
+  NCollisionInterface* own = owner->GetComponent<NCollisionComponent>()->GetActivePrimitive();
+  NCollisionInterface* other = toucher->GetComponent<NCollisionComponent>()->GetActivePrimitive();
+  const NCollisionResult hit;
+  // Every step the body presses against the owner again, and the owner
+  // tests whether it still overlaps.
+  auto step = [&] {
+    TouchComponent::OnHitByOther(owner.get(), own, other, hit);
+    touch->Tick_CommitUpdate(kStep, 2);
+  };
+  for (int i = 0; i < 10000; ++i) step();
+  const double entries = double(touch->TouchingHandles.count);
+  for (auto _ : state) step();
+  state.counters["entries"] = entries;
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_RestingTouch);
+
+void BM_BulletSpawn(benchmark::State& state) {
+  Game game;
+  NGameplayServices::Install();
+  NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
+  NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR);
+  auto emitter = game.Build(
+      {At(40, 100),
+       Node("Bullet", {},
+            {Node("Stream", {{"Rate", "1"}, {"Speed", "90"}, {"Angle", "45"}, {"Bounces", "2"}})})});
+  BulletComponent* bullets = emitter->GetComponent<BulletComponent>();
+  const BulletStream stream = bullets->Streams[0];
+  NEntityFactory::DestroyEntity(bullets->SpawnBullet(stream));  // "Bullet.ndd" cached from here on
+  game.game.dynamicEntities.clear();
+
+  std::vector<NEntity*> fired;
+  fired.reserve(1000);
+  int64_t spawned = 0;
+  for (auto _ : state) {
+    fired.push_back(bullets->SpawnBullet(stream));
+    ++spawned;
+    if (fired.size() == 1000) {
+      state.PauseTiming();
+      for (NEntity* bullet : fired) NEntityFactory::DestroyEntity(bullet);
+      fired.clear();
+      game.game.dynamicEntities.clear();
+      state.ResumeTiming();
+    }
+  }
+  for (NEntity* bullet : fired) NEntityFactory::DestroyEntity(bullet);
+  game.game.dynamicEntities.clear();
+  state.SetItemsProcessed(spawned);
+  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_BENCH_RUNTIME_DIR "/");
+  NDefMgr::DestroyInstance();
+  NGameplayServices::Release();
+  ActorComponents::Withdraw();
+}
+BENCHMARK(BM_BulletSpawn)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/app/NStartup.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NWander.h"
 #include "engine/renderer/NRenderPathApplicator.h"
@@ -22,6 +23,7 @@
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/player/PlayerComponents.h"
 
 VorlikGame* VorlikGame::GetInstance() {
@@ -43,6 +45,7 @@ void VorlikGame::preinit() {
   // A failed start registered none of the engine's handlers, and the run
   // ends here; the game's must not stand first on a chain.
   if (!NStartup::Succeeded) return;
+  NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
   NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
   NRenderPathApplicator::AddHandler(&VorlikRenderPathHandlers::ExtendedHandler);
   ActorComponents::Register();

@@ -55,13 +55,15 @@ inline NHashedString H(const char* text) { return NHashedString(text); }
 constexpr float kSheetWidth = 64.0f;
 constexpr float kSheetHeight = 16.0f;
 
-// The game's shared sprite quad and material.
+// The game's shared sprite quad and material, and its player.
 class AnimGame : public NBaseGame {
  public:
   NRenderable* GetSpriteRenderableTemplate() override { return &quad; }
   NMaterial* GetSpriteRenderableMaterial() override { return &material; }
+  NHandle GetPlayerHandle() override { return Player; }
   NMesh quad;
   NMaterial material;
+  NHandle Player;
 };
 
 // The physics body and the riding components as the animation sees them,

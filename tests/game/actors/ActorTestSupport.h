@@ -17,6 +17,7 @@
 #include "engine/present2d/NCamera.h"
 #include "game/actors/ActorComponents.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/player/PlayerComponents.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/actors/FixtureWorld.h"
@@ -30,6 +31,7 @@ class ActorTest : public anim_test::AnimTest {
   void SetUp() override {
     AnimTest::SetUp();
     static const bool chain = [] {
+      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
       NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
       return true;
     }();

@@ -1,0 +1,32 @@
+#pragma once
+// The game's entity creation callback, appended to the engine's chain after
+// the engine's own: the game's four entity classes ("Player", "MapPlayer",
+// "VorlikEntity", "CRTRef") by exact class name. Each class's own folder
+// fills its slot when it starts (RegisterEntityClass<E>); until then its name
+// makes nothing and the chain goes on.
+
+#include "engine/core/NHashedString.h"
+
+class NEntity;
+
+class VorlikEntityCreationCallbacks {
+ public:
+  using Maker = NEntity* (*)();
+
+  // A new entity of the named class, or null.
+  static NEntity* ExtendedEntityCreation(NHashedString className);
+
+  template <typename E>
+  static NEntity* MakeEntity() {
+    return new E();
+  }
+  template <typename E>
+  static bool RegisterEntityClass() {
+    return RegisterMaker(E::StaticGetClassName(), &MakeEntity<E>);
+  }
+  // Fills (or, with null, empties) the slot of one of the game's classes;
+  // any other name is logged and refused.
+  static bool RegisterMaker(NHashedString className, Maker maker);
+  // What the slot of a class holds now, or null.
+  static Maker GetMaker(NHashedString className);
+};

@@ -30,9 +30,9 @@ bool CellRange(float lo, float hi, int32_t& first, int32_t& last) {
 
 NCollisionSpaceIndex::NCollisionSpaceIndex() {
   // Entries move between cells all the time: no list gives storage back.
-  for (NUtilVector<uint32_t>& bucket : Buckets) bucket.noShrink = true;
-  Entries.noShrink = FreeEntries.noShrink = Live.noShrink = Placements.noShrink = Loose.noShrink =
-      Found.noShrink = true;
+  for (uint32_t& head : Buckets) head = kNoLink;
+  Links.noShrink = Entries.noShrink = FreeEntries.noShrink = Live.noShrink = Placements.noShrink =
+      Loose.noShrink = Found.noShrink = true;
 }
 
 uint32_t NCollisionSpaceIndex::BucketOf(int32_t x, int32_t y) {
@@ -77,7 +77,9 @@ void NCollisionSpaceIndex::Remove(uint32_t index) {
 }
 
 void NCollisionSpaceIndex::Clear() {
-  for (NUtilVector<uint32_t>& bucket : Buckets) bucket.clear();
+  for (uint32_t& head : Buckets) head = kNoLink;
+  Links.clear();
+  FreeLinks = kNoLink;
   Entries.clear();
   FreeEntries.clear();
   Live.clear();
@@ -111,17 +113,16 @@ void NCollisionSpaceIndex::Unplace(uint32_t index) {
     Entries[moved].LooseAt = e.LooseAt;
     Loose.setSize(Loose.count - 1);
   } else if (e.Place == PlaceCells) {
-    // One occurrence per cell, as Place put them (two cells may share a
-    // bucket).
+    // One link per cell, as Place made them (two cells may share a bucket).
     for (int32_t y = e.Y0; y <= e.Y1; ++y)
       for (int32_t x = e.X0; x <= e.X1; ++x) {
-        NUtilVector<uint32_t>& bucket = Buckets[BucketOf(x, y)];
-        for (unsigned i = 0; i < bucket.count; ++i)
-          if (bucket[i] == index) {
-            bucket[i] = bucket[bucket.count - 1];
-            bucket.setSize(bucket.count - 1);
-            break;
-          }
+        uint32_t* at = &Buckets[BucketOf(x, y)];
+        while (*at != kNoLink && Links[*at].Entry != index) at = &Links[*at].Next;
+        if (*at == kNoLink) continue;
+        const uint32_t link = *at;
+        *at = Links[link].Next;
+        Links[link].Next = FreeLinks;
+        FreeLinks = link;
       }
   }
   e.Place = PlaceFree;
@@ -169,7 +170,18 @@ void NCollisionSpaceIndex::Place(uint32_t index, float skin) {
     return MakeLoose(index);
   e.Place = PlaceCells;
   for (int32_t y = e.Y0; y <= e.Y1; ++y)
-    for (int32_t x = e.X0; x <= e.X1; ++x) Buckets[BucketOf(x, y)].push(index);
+    for (int32_t x = e.X0; x <= e.X1; ++x) {
+      uint32_t link = FreeLinks;
+      if (link != kNoLink) {
+        FreeLinks = Links[link].Next;
+      } else {
+        link = Links.count;
+        Links.push(Link());
+      }
+      uint32_t& head = Buckets[BucketOf(x, y)];
+      Links[link] = Link{index, head};
+      head = link;
+    }
 }
 
 void NCollisionSpaceIndex::Refresh(float skin) {
@@ -184,6 +196,7 @@ void NCollisionSpaceIndex::Refresh(float skin) {
       if (ahead.PositionAt) {
         __builtin_prefetch(ahead.PositionAt);
         __builtin_prefetch(&ahead.Instance->LocalOffset);
+        if (ahead.IsBox) __builtin_prefetch(&static_cast<NCollisionBox*>(ahead.Instance)->Extents);
       }
     }
     const Placement& p = Placements[i];
@@ -220,7 +233,8 @@ bool NCollisionSpaceIndex::Gather(NAABB const& region, NUtilVector<NCollisionInt
   }
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x)
-      for (uint32_t index : Buckets[BucketOf(x, y)]) {
+      for (uint32_t link = Buckets[BucketOf(x, y)]; link != kNoLink; link = Links[link].Next) {
+        const uint32_t index = Links[link].Entry;
         Entry& e = Entries[index];
         if (e.Stamp == Stamp) continue;
         e.Stamp = Stamp;

@@ -91,7 +91,17 @@ class NCollisionSpaceIndex {
   NUtilVector<Placement> Placements;
   // Entries handed to every query.
   NUtilVector<uint32_t> Loose;
-  NUtilVector<uint32_t> Buckets[kBuckets];
+  // Each bucket is a chain of links (several cells share a bucket), all
+  // links in one pool: an entry that moves into cells never visited before
+  // reuses links let go of elsewhere instead of growing a bucket's storage.
+  struct Link {
+    uint32_t Entry;
+    uint32_t Next;
+  };
+  static constexpr uint32_t kNoLink = 0xFFFFFFFFu;
+  uint32_t Buckets[kBuckets];
+  NUtilVector<Link> Links;
+  uint32_t FreeLinks = kNoLink;
   NUtilVector<uint32_t> Found;
   uint64_t NextOrder = 0;
   uint32_t Stamp = 0;

@@ -268,7 +268,8 @@ bool NCollisionSpace::Sweep(NUtilVector<NCollisionResult>& results, NCollisionIn
   NNestedScratch<NExpandedCollision>::Lease geometry(GeometryScratch());
   NNestedScratch<CandidateEntry>::Lease known(CandidateScratch());
   NNestedScratch<NCollisionInterface*>::Lease near(NearScratch());
-  const bool indexed = PrepareIndex();
+  // Readied at the first pass: a move of no length looks at nothing.
+  bool prepared = false, indexed = false;
   const NVec3 offset = MoverOffset(mover);
   NVec3 curStart = start + offset;
   NVec3 curEnd = end + offset;
@@ -282,6 +283,10 @@ bool NCollisionSpace::Sweep(NUtilVector<NCollisionResult>& results, NCollisionIn
     NCollisionResult best;
     const NAABB moverBox = mover->GetStandardTraversalAABB(curStart, curEnd, AABBFlagGrowBySkin);
     near->clear();
+    if (!prepared) {
+      prepared = true;
+      indexed = PrepareIndex();
+    }
     if (indexed && Index.Gather(moverBox, *near)) {
       // The primitives near the mover in list order, then any that the
       // tests' callbacks listed meanwhile, where the walk of the whole list

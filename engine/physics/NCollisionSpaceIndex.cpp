@@ -13,8 +13,15 @@ constexpr float kInverseCell = 1.0f / NCollisionSpaceIndex::kCellSize;
 // Beyond this a cell number no longer fits comfortably in 32 bits.
 constexpr float kFarthest = 1.0e9f;
 
-// Only x and y place a primitive.
-bool SameXY(NVec3 const& a, NVec3 const& b) { return std::memcmp(&a, &b, 2 * sizeof(float)) == 0; }
+// The bits of x and y, the only coordinates that place a primitive.
+uint64_t BitsXY(NVec3 const* v) {
+  uint64_t bits;
+  std::memcpy(&bits, v, sizeof bits);
+  return bits;
+}
+
+// The extents of a point or a quad.
+const NVec3 kNoExtents;
 
 // The cells from lo to hi along one axis, false when they cannot be counted.
 // Scaling by a power of two is exact and floor is monotone, so a value
@@ -142,28 +149,29 @@ void NCollisionSpaceIndex::Place(uint32_t index, float skin) {
       e.Kind = KindPoint;
     else
       e.Kind = KindGeneric;
-    p.Instance = e.Kind == KindGeneric ? nullptr : static_cast<NCollisionInstance*>(e.Primitive);
   }
   p.PositionAt = nullptr;
   if (e.Kind == KindGeneric) return MakeLoose(index);
-  NCollisionInstance* instance = p.Instance;
+  NCollisionInstance* instance = static_cast<NCollisionInstance*>(e.Primitive);
   // Without a position kept in one place (or without a controller at all)
   // every query sees it; a new controller is reported.
   if (!instance->GetControllerPositionAddress()) return MakeLoose(index);
   p.PositionAt = instance->GetControllerPositionAddress();
-  p.Position = *p.PositionAt;
-  p.Offset = instance->LocalOffset;
-  p.IsBox = e.Kind == KindBox;
-  p.Extents = p.IsBox ? static_cast<NCollisionBox*>(instance)->Extents : NVec3();
+  p.OffsetAt = &instance->LocalOffset;
+  p.ExtentsAt = e.Kind == KindBox ? &static_cast<NCollisionBox*>(instance)->Extents : &kNoExtents;
+  p.Position = BitsXY(p.PositionAt);
+  p.Offset = BitsXY(p.OffsetAt);
+  p.Extents = BitsXY(p.ExtentsAt);
+  const NVec3 position = *p.PositionAt, offset = *p.OffsetAt, extents = *p.ExtentsAt;
 
   // The query box of the primitive facing either way (facing mirrors the
   // offset in x only), widened a little so that rounding in the queries'
   // own sums cannot take it past these bounds.
-  const float ex = std::fabs(p.Extents.x), ey = std::fabs(p.Extents.y);
-  const float ox = std::fabs(p.Offset.x), oy = p.Offset.y;
-  const float mx = 1.0e-4f * (1.0f + std::fabs(p.Position.x) + ox + ex + skin);
-  const float my = 1.0e-4f * (1.0f + std::fabs(p.Position.y) + std::fabs(oy) + ey + skin);
-  const float cx = p.Position.x, cy = p.Position.y + oy;
+  const float ex = std::fabs(extents.x), ey = std::fabs(extents.y);
+  const float ox = std::fabs(offset.x), oy = offset.y;
+  const float mx = 1.0e-4f * (1.0f + std::fabs(position.x) + ox + ex + skin);
+  const float my = 1.0e-4f * (1.0f + std::fabs(position.y) + std::fabs(oy) + ey + skin);
+  const float cx = position.x, cy = position.y + oy;
   if (!CellRange(cx - ox - ex - skin - mx, cx + ox + ex + skin + mx, e.X0, e.X1) ||
       !CellRange(cy - ey - skin - my, cy + ey + skin + my, e.Y0, e.Y1) ||
       int64_t(e.X1 - e.X0 + 1) * (e.Y1 - e.Y0 + 1) > kMaxCellsPerPrimitive)
@@ -195,18 +203,15 @@ void NCollisionSpaceIndex::Refresh(float skin) {
       const Placement& ahead = Placements[i + kAhead];
       if (ahead.PositionAt) {
         __builtin_prefetch(ahead.PositionAt);
-        __builtin_prefetch(&ahead.Instance->LocalOffset);
-        if (ahead.IsBox) __builtin_prefetch(&static_cast<NCollisionBox*>(ahead.Instance)->Extents);
+        __builtin_prefetch(ahead.OffsetAt);
+        __builtin_prefetch(ahead.ExtentsAt);
       }
     }
     const Placement& p = Placements[i];
-    if (!all && p.PositionAt) {
-      NCollisionInstance* instance = p.Instance;
-      const NVec3& extents = p.IsBox ? static_cast<NCollisionBox*>(instance)->Extents : p.Extents;
-      if (SameXY(*p.PositionAt, p.Position) && SameXY(instance->LocalOffset, p.Offset) &&
-          SameXY(extents, p.Extents))
-        continue;
-    }
+    if (!all && p.PositionAt &&
+        ((BitsXY(p.PositionAt) ^ p.Position) | (BitsXY(p.OffsetAt) ^ p.Offset) |
+         (BitsXY(p.ExtentsAt) ^ p.Extents)) == 0)
+      continue;
     Entry& e = Entries[Live[i]];
     // Loose for good: no position of its own to read.
     if (!all && !p.PositionAt && e.Kind != KindUnknown) continue;

@@ -55,16 +55,17 @@ class NCollisionSpaceIndex {
   enum : uint8_t { KindUnknown = 0, KindGeneric, KindBox, KindPoint };
   enum : uint8_t { PlaceFree = 0, PlaceLoose, PlaceCells };
 
-  // What an entry was placed by. Kept beside Live, in its order, so that a
-  // refresh reads it front to back.
+  // What an entry was placed by: where its position, offset and extents
+  // live, and their x and y when it was placed. Kept beside Live, in its
+  // order, so that a refresh reads it front to back.
   struct Placement {
     // Null when the entry is not placed by its controller's position.
     const NVec3* PositionAt = nullptr;
-    NCollisionInstance* Instance = nullptr;
-    NVec3 Position;
-    NVec3 Offset;
-    NVec3 Extents;
-    bool IsBox = false;
+    const NVec3* OffsetAt = nullptr;
+    const NVec3* ExtentsAt = nullptr;
+    uint64_t Position = 0;
+    uint64_t Offset = 0;
+    uint64_t Extents = 0;
   };
 
   struct Entry {

@@ -82,6 +82,10 @@ bool NCollisionSpace::PrepareIndex() {
     IndexEntries.clear();
     for (NCollisionInterface* primitive : Primitives) IndexEntries.push(Index.Add(primitive));
   }
+  // Entries are brought up to date only for a query that looks them up;
+  // the next refresh compares with what they were placed by, however long
+  // ago that was.
+  if (!Index.Worthwhile()) return false;
   Index.Refresh(GetSkin());
   return true;
 }

@@ -92,6 +92,7 @@ void NCollisionSpaceIndex::Clear() {
   Live.clear();
   Placements.clear();
   Loose.clear();
+  Settled = 0;
   NextOrder = 0;
 }
 
@@ -101,7 +102,7 @@ void NCollisionSpaceIndex::ControllerChanged(uint32_t index) {
   // The old controller may be gone: nothing reads its position again.
   Placements[e.LiveAt].PositionAt = nullptr;
   Unplace(index);
-  if (e.Kind != KindGeneric) e.Kind = KindUnknown;
+  e.Kind = KindUnknown;
   MakeLoose(index);
 }
 
@@ -114,6 +115,10 @@ void NCollisionSpaceIndex::MakeLoose(uint32_t index) {
 
 void NCollisionSpaceIndex::Unplace(uint32_t index) {
   Entry& e = Entries[index];
+  if (e.Settled) {
+    e.Settled = false;
+    --Settled;
+  }
   if (e.Place == PlaceLoose) {
     const uint32_t moved = Loose[Loose.count - 1];
     Loose[e.LooseAt] = moved;
@@ -151,11 +156,15 @@ void NCollisionSpaceIndex::Place(uint32_t index, float skin) {
       e.Kind = KindGeneric;
   }
   p.PositionAt = nullptr;
-  if (e.Kind == KindGeneric) return MakeLoose(index);
-  NCollisionInstance* instance = static_cast<NCollisionInstance*>(e.Primitive);
+  NCollisionInstance* instance =
+      e.Kind == KindGeneric ? nullptr : static_cast<NCollisionInstance*>(e.Primitive);
   // Without a position kept in one place (or without a controller at all)
-  // every query sees it; a new controller is reported.
-  if (!instance->GetControllerPositionAddress()) return MakeLoose(index);
+  // every query sees it, until a new controller is reported.
+  if (!instance || !instance->GetControllerPositionAddress()) {
+    e.Settled = true;
+    ++Settled;
+    return MakeLoose(index);
+  }
   p.PositionAt = instance->GetControllerPositionAddress();
   p.OffsetAt = &instance->LocalOffset;
   p.ExtentsAt = e.Kind == KindBox ? &static_cast<NCollisionBox*>(instance)->Extents : &kNoExtents;

@@ -33,6 +33,13 @@ class NCollisionSpaceIndex {
   NCollisionSpaceIndex(const NCollisionSpaceIndex&) = delete;
   NCollisionSpaceIndex& operator=(const NCollisionSpaceIndex&) = delete;
 
+  // Fewer primitives than this are walked faster than looked up.
+  static constexpr unsigned kMinPrimitives = 32;
+
+  // False when the grid would cost a query more than the walk of the list:
+  // few primitives, or most of them placed only through virtual calls.
+  bool Worthwhile() const { return Live.count >= kMinPrimitives && Settled * 4 <= Live.count; }
+
   // A primitive newly listed after every other; its entry's number.
   uint32_t Add(NCollisionInterface* primitive);
   void Remove(uint32_t entry);
@@ -71,6 +78,8 @@ class NCollisionSpaceIndex {
   struct Entry {
     uint8_t Kind = KindUnknown;
     uint8_t Place = PlaceFree;
+    // Loose until its controller changes: no position of its own to read.
+    bool Settled = false;
     int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     uint32_t Stamp = 0;
     // Where the entry sits in Live and, when loose, in Loose.
@@ -106,5 +115,7 @@ class NCollisionSpaceIndex {
   NUtilVector<uint32_t> Found;
   uint64_t NextOrder = 0;
   uint32_t Stamp = 0;
+  // Entries loose for good.
+  uint32_t Settled = 0;
   float PlacedSkin = -1.0f;
 };

@@ -73,6 +73,18 @@ class CollisionIndexTest : public PhysicsTest {
   }
   NCollisionSpace* Space() { return NCollisionSpace::GetInstance(); }
 
+  // Boxes far off, enough that queries look primitives up in the grid
+  // rather than walk a short list.
+  void FillTheGrid() {
+    for (unsigned i = 0; i < NCollisionSpaceIndex::kMinPrimitives; ++i) {
+      crowdPlaces.push_back(std::make_unique<AddressedController>(NVec3(float(i) * 40.0f, -9000.0f, 0)));
+      crowd.push_back(std::make_unique<NCollisionBox>(NVec3(4, 4, 1)));
+      crowd.back()->SetController(crowdPlaces.back().get());
+    }
+  }
+  std::vector<std::unique_ptr<AddressedController>> crowdPlaces;
+  std::vector<std::unique_ptr<NCollisionBox>> crowd;
+
   // The records of one query made both ways must agree to the last bit.
   template <typename Query>
   void ExpectSameBothWays(Query query) {
@@ -141,8 +153,6 @@ TEST_F(CollisionIndexTest, IndexedQueriesAnswerAsTheWalkOfTheWholeList) {
   for (int i = 0; i < 60; ++i) add();
   // A crowd that stays put, so that most primitives sit in cells and the
   // queries look them up there.
-  std::vector<std::unique_ptr<AddressedController>> crowdPlaces;
-  std::vector<std::unique_ptr<NCollisionBox>> crowd;
   for (int i = 0; i < 120; ++i) {
     crowdPlaces.push_back(
         std::make_unique<AddressedController>(NVec3(uniform(-320, 320), uniform(-320, 320), 0)));
@@ -213,6 +223,7 @@ TEST_F(CollisionIndexTest, IndexedQueriesAnswerAsTheWalkOfTheWholeList) {
 // Boxes whose edges lie exactly on cell borders, or that span a great many
 // cells, still meet a mover that only touches them: touching counts.
 TEST_F(CollisionIndexTest, TouchingBoxesMeetAcrossCellBordersAndHugeBoxes) {
+  FillTheGrid();
   struct Case {
     const char* name;
     NVec3 at;
@@ -249,6 +260,7 @@ TEST_F(CollisionIndexTest, TouchingBoxesMeetAcrossCellBordersAndHugeBoxes) {
 // grew by a plain write, are found by the next query, and a box whose
 // controller went away is no longer read.
 TEST_F(CollisionIndexTest, PlainWritesAndNewControllersReachTheNextQuery) {
+  FillTheGrid();
   AddressedController moverPlace;
   NCollisionPoint mover;
   mover.SetController(&moverPlace);
@@ -289,6 +301,7 @@ bool ListABlockerOnce(NCollisionInterface*, NCollisionInterface*) {
 // pass, after every other, as the walk of the list meets it at its end: the
 // nearer blocker it makes is the first hit, before the touch that made it.
 TEST_F(CollisionIndexTest, APrimitiveListedDuringASweepIsTestedInThatPass) {
+  FillTheGrid();
   for (bool useIndex : {false, true}) {
     SCOPED_TRACE(useIndex ? "indexed" : "walked");
     Space()->UseIndex = useIndex;

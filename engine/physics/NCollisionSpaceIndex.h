@@ -3,10 +3,10 @@
 // looks at the primitives near its mover instead of at every one. Cells are
 // kCellSize units square in x and y; z never counts, as in the queries.
 //
-// Primitives are placed by their own data, read again before every query:
-// positions and shapes are plain fields that any code may write, so the
-// index trusts no notice of a move and compares what it placed each
-// primitive by with what the primitive says now. Only the engine's own box,
+// Primitives are placed by their own data, read again before every query
+// that looks them up: positions and shapes are plain fields that any code
+// may write, so the index trusts no notice of a move and compares what it
+// placed each primitive by with what the primitive says now. Only the engine's own box,
 // point and quad classes with a controller that keeps its position in one
 // place are placed in cells; every other primitive (its place known only
 // through virtual calls), and one too large or too far out for the grid, is

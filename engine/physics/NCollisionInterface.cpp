@@ -102,6 +102,12 @@ bool NCollisionInstance::IRespondTo(NCollisionInterface* self, NCollisionInterfa
   return Callbacks && Callbacks->RespondTo(self, other);
 }
 
+void NCollisionInstance::SetController(NCollisionInterfaceController* controller) {
+  Controller = controller;
+  ControllerPosition = controller ? controller->GetPositionAddress() : nullptr;
+  if (NCollisionSpace* space = NCollisionSpace::Instance) space->ControllerChanged(this);
+}
+
 void NCollisionInstance::SetDefaultCollisionResponseType(CollisionResponse response) {
   DefaultCollisionResponseType = response;
   SetCollisionResponseType(response);

@@ -170,11 +170,11 @@ class NCollisionInstance : public NCollisionInterface {
   bool IBlockOtherResult(NCollisionInterface* self, NCollisionInterface* other, NCollisionResult const& hit) override;
   bool IRespondTo(NCollisionInterface* self, NCollisionInterface* other) override;
 
-  void SetController(NCollisionInterfaceController* controller) override {
-    Controller = controller;
-    ControllerPosition = controller ? controller->GetPositionAddress() : nullptr;
-  }
+  // Also tells the collision space, which reads the position from here on.
+  void SetController(NCollisionInterfaceController* controller) override;
   NCollisionInterfaceController* GetController() override { return Controller; }
+  // Where the controller keeps its position, or null when it gives none.
+  const NVec3* GetControllerPositionAddress() const { return ControllerPosition; }
   // Also makes it the current response.
   void SetDefaultCollisionResponseType(CollisionResponse response) override;
   CollisionResponse GetDefaultCollisionResponseType() override { return DefaultCollisionResponseType; }

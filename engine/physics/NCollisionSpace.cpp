@@ -51,14 +51,43 @@ void NCollisionSpace::DestroyInstance() {
 }
 
 void NCollisionSpace::AddCollision(NCollisionInterface* primitive) {
-  if (primitive) Primitives.pushUniqueElement(primitive);
+  if (!primitive || Primitives.find(primitive) >= 0) return;
+  Primitives.push(primitive);
+  if (IndexEntries.count + 1 == Primitives.count) IndexEntries.push(Index.Add(primitive));
 }
 
 void NCollisionSpace::RemoveCollision(NCollisionInterface* primitive) {
   const int index = Primitives.find(primitive);
   if (index < 0) return;
   Primitives.erase(unsigned(index));
+  if (unsigned(index) < IndexEntries.count && IndexEntries.count == Primitives.count + 1) {
+    Index.Remove(IndexEntries[unsigned(index)]);
+    IndexEntries.erase(unsigned(index));
+  }
   ++Removals;
+}
+
+void NCollisionSpace::ControllerChanged(NCollisionInterface* primitive) {
+  const int index = Primitives.find(primitive);
+  if (index >= 0 && IndexEntries.count == Primitives.count)
+    Index.ControllerChanged(IndexEntries[unsigned(index)]);
+}
+
+bool NCollisionSpace::PrepareIndex() {
+  if (!UseIndex) return false;
+  // The list is public: when it was changed behind the space's back, the
+  // grid is built again from it.
+  if (IndexEntries.count != Primitives.count) {
+    Index.Clear();
+    IndexEntries.clear();
+    for (NCollisionInterface* primitive : Primitives) IndexEntries.push(Index.Add(primitive));
+  }
+  // Entries are brought up to date only for a query that looks them up;
+  // the next refresh compares with what they were placed by, however long
+  // ago that was.
+  if (!Index.Worthwhile()) return false;
+  Index.Refresh(GetSkin());
+  return true;
 }
 
 namespace {
@@ -119,6 +148,11 @@ struct CandidateEntry {
 
 NNestedScratch<CandidateEntry>& CandidateScratch() {
   static NNestedScratch<CandidateEntry> scratch;
+  return scratch;
+}
+
+NNestedScratch<NCollisionInterface*>& NearScratch() {
+  static NNestedScratch<NCollisionInterface*> scratch;
   return scratch;
 }
 
@@ -237,6 +271,9 @@ bool NCollisionSpace::Sweep(NUtilVector<NCollisionResult>& results, NCollisionIn
   if (!mover) return false;
   NNestedScratch<NExpandedCollision>::Lease geometry(GeometryScratch());
   NNestedScratch<CandidateEntry>::Lease known(CandidateScratch());
+  NNestedScratch<NCollisionInterface*>::Lease near(NearScratch());
+  // Readied at the first pass: a move of no length looks at nothing.
+  bool prepared = false, indexed = false;
   const NVec3 offset = MoverOffset(mover);
   NVec3 curStart = start + offset;
   NVec3 curEnd = end + offset;
@@ -249,23 +286,45 @@ bool NCollisionSpace::Sweep(NUtilVector<NCollisionResult>& results, NCollisionIn
     if (curStart == curEnd) break;
     NCollisionResult best;
     const NAABB moverBox = mover->GetStandardTraversalAABB(curStart, curEnd, AABBFlagGrowBySkin);
-    // The first pass notes every candidate it sees; later ones look again
-    // only at primitives listed since (callbacks may list new ones, so the
-    // count is read again each time) or no longer where the note says.
-    if (passes == 0) known->setSize(Primitives.count);
-    for (unsigned i = 0; i < Primitives.count; ++i) {
-      NCollisionInterface* candidate = Primitives[i];
-      CandidateEntry scratch;
-      CandidateEntry& entry = i < known->count ? known->data[i] : scratch;
-      if (passes == 0 || &entry == &scratch || entry.Candidate != candidate) {
-        // Written in place: the box goes straight into the note.
-        entry.Candidate = candidate;
-        entry.Excluded = Excluded(mover, candidate, flags, filterMask, entry.Box);
+    near->clear();
+    if (!prepared) {
+      prepared = true;
+      indexed = PrepareIndex();
+    }
+    if (indexed && Index.Gather(moverBox, *near)) {
+      // The primitives near the mover in list order, then any that the
+      // tests' callbacks listed meanwhile, where the walk of the whole list
+      // would meet them: at its end.
+      const unsigned listed = Primitives.count;
+      for (NCollisionInterface* candidate : *near)
+        if (!SweepInner_1_CanEarlyOut(results, mover, candidate, moverBox, flags, filterMask))
+          SweepInner_2_TestPrimitive(*geometry, mover, candidate, moverBox, best, curStart, curEnd, flags);
+      for (unsigned i = listed; i < Primitives.count; ++i) {
+        NCollisionInterface* candidate = Primitives[i];
+        if (!SweepInner_1_CanEarlyOut(results, mover, candidate, moverBox, flags, filterMask))
+          SweepInner_2_TestPrimitive(*geometry, mover, candidate, moverBox, best, curStart, curEnd, flags);
       }
-      if (entry.Excluded) continue;
-      const NAABB& box = entry.Box;
-      if (BoxesApartXY(box, moverBox) || SkippedByOwnerOrResults(results, mover, candidate, flags)) continue;
-      SweepInner_2_TestPrimitive(*geometry, mover, candidate, moverBox, best, curStart, curEnd, flags);
+      // Notes of a walk no longer hold once a pass went by without one.
+      known->clear();
+    } else {
+      // The first walk notes every candidate it sees; later ones look again
+      // only at primitives listed since (callbacks may list new ones, so the
+      // count is read again each time) or no longer where the note says.
+      if (passes == 0) known->setSize(Primitives.count);
+      for (unsigned i = 0; i < Primitives.count; ++i) {
+        NCollisionInterface* candidate = Primitives[i];
+        CandidateEntry scratch;
+        CandidateEntry& entry = i < known->count ? known->data[i] : scratch;
+        if (passes == 0 || &entry == &scratch || entry.Candidate != candidate) {
+          // Written in place: the box goes straight into the note.
+          entry.Candidate = candidate;
+          entry.Excluded = Excluded(mover, candidate, flags, filterMask, entry.Box);
+        }
+        if (entry.Excluded) continue;
+        const NAABB& box = entry.Box;
+        if (BoxesApartXY(box, moverBox) || SkippedByOwnerOrResults(results, mover, candidate, flags)) continue;
+        SweepInner_2_TestPrimitive(*geometry, mover, candidate, moverBox, best, curStart, curEnd, flags);
+      }
     }
     if (best.T <= 1.0f) {
       ++passes;
@@ -287,11 +346,17 @@ bool NCollisionSpace::Intersects(NUtilVector<NCollisionResult>& results, NCollis
   NNestedScratch<NCollisionResult>::Lease local(OverlapScratch());
   const NVec3 p = pos + MoverOffset(mover);
   const NAABB moverBox = mover->GetStandardTraversalAABB(p, p, AABBFlagGrowBySkin);
-  for (unsigned i = 0; i < Primitives.count; ++i) {
-    NCollisionInterface* candidate = Primitives[i];
-    if (SweepInner_1_CanEarlyOut(results, mover, candidate, moverBox, flags, filterMask)) continue;
+  auto test = [&](NCollisionInterface* candidate) {
+    if (SweepInner_1_CanEarlyOut(results, mover, candidate, moverBox, flags, filterMask)) return;
     local->clear();
     if (candidate->Intersects(mover, p, mover, *local)) results.append(*local);
+  };
+  NNestedScratch<NCollisionInterface*>::Lease near(NearScratch());
+  unsigned from = 0;
+  if (PrepareIndex() && Index.Gather(moverBox, *near)) {
+    from = Primitives.count;
+    for (NCollisionInterface* candidate : *near) test(candidate);
   }
+  for (unsigned i = from; i < Primitives.count; ++i) test(Primitives[i]);
   return results.count > 0;
 }

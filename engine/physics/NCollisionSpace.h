@@ -1,10 +1,12 @@
 #pragma once
 // The one place where collision primitives meet. Every live primitive is
 // listed here from its construction to its destruction, in registration
-// order, and two queries walk the list: where a straight move of a mover
+// order, and two queries look through it: where a straight move of a mover
 // primitive ends and what it hits on the way (Sweep), and what it overlaps
-// when placed somewhere (Intersects). Candidates are visited, and ties
-// settled, in registration order. Positions handed in and out are those of
+// when placed somewhere (Intersects). A grid over the primitives' places
+// hands each query those near its mover; the answers are those of a walk of
+// the whole list. Candidates are visited, and ties settled, in registration
+// order. Positions handed in and out are those of
 // the mover's owner; a primitive adds its standard offset internally.
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "engine/core/math/NVecMath.h"
 #include "engine/physics/NCollisionInterface.h"
 #include "engine/physics/NCollisionResult.h"
+#include "engine/physics/NCollisionSpaceIndex.h"
 
 // Query flags; other bits are ignored.
 enum : uint32_t {
@@ -51,6 +54,8 @@ class NCollisionSpace {
   void AddCollision(NCollisionInterface* primitive);
   // Unlists its first occurrence; the others keep their order.
   void RemoveCollision(NCollisionInterface* primitive);
+  // The primitive was given another controller (or none).
+  void ControllerChanged(NCollisionInterface* primitive);
 
   // Moves mover from start to end. results must be empty; afterwards it
   // holds every accepted hit in order, then a final record (no hit, where
@@ -87,4 +92,15 @@ class NCollisionSpace {
   uint32_t Removals = 0;
   // Kept between a mover and every surface it touches.
   float Skin = DefaultSkin;
+  // Queries look up the primitives near the mover in a grid; false makes
+  // every query walk the whole list. The answers are the same either way.
+  bool UseIndex = true;
+
+ private:
+  // Readies the grid for a query; false when the query must walk the list.
+  bool PrepareIndex();
+
+  NCollisionSpaceIndex Index;
+  // The index's entry of each listed primitive, in the order of Primitives.
+  NUtilVector<uint32_t> IndexEntries;
 };

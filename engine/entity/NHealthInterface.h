@@ -10,6 +10,8 @@
 // component related to it by the Resolve rules, followed from a weak point
 // to the health it forwards its damage to.
 
+#include <cstdint>
+
 #include "engine/core/NDelegate.h"
 #include "engine/entity/DamageInstance.h"
 
@@ -52,6 +54,21 @@ class NHealthInterface {
   // Offers the record's knockback to the governing health; deals no damage
   // and runs no modifier. Nothing without one.
   virtual void ApplyKnockback(NRTTIBase* /*object*/, DamageInstance& /*damage*/) {}
+
+  // What the rules of play read of a health: its current value, its hurt
+  // state (0 none, 1 hurt, 2 dying), the seconds left of its stun or dying
+  // time, and whether a knockback is under way (speed of at least 4).
+  struct Status {
+    int32_t Health = 0;
+    int32_t HurtState = 0;
+    float HurtTimer = 0.0f;
+    bool KnockedBack = false;
+  };
+  // The governing health's status in out; false (out untouched) without one.
+  virtual bool GetStatus(NRTTIBase* /*object*/, Status& /*out*/) { return false; }
+  // Advances the governing health's running knockback by dt seconds;
+  // nothing without one.
+  virtual void KnockbackUpkeep(NRTTIBase* /*object*/, float /*dt*/) {}
 
   // The damage modifiers: every damage call of the health runs them, in
   // order, on the record before anything else. Empty at start; the game puts

@@ -1,11 +1,13 @@
 #pragma once
-// What logic texts ask of the gameplay's pickup, collect and dialog
-// components. The gameplay folder registers itself here when it starts;
+// What logic texts and the player ask of the gameplay's pickup, collect,
+// dialog and interaction components. The gameplay folder registers itself here when it starts;
 // until then no entity has any of them and the logic leaves "pickup",
 // "trycollect" and "initdialog" to the game.
 //
 // Components are reached from the objects by the Resolve rules; every call
 // does nothing (or answers null) without them.
+
+#include <cstdint>
 
 class NDefinedComponent;
 class NEntity;
@@ -29,6 +31,20 @@ class NInteractionInterface {
   // 0.45, stores the consumer in the provider, starts the provider's dialog
   // from its template and attaches the consumer to it. Nothing otherwise.
   virtual void InitDialog(NRTTIBase* /*provider*/, NRTTIBase* /*consumer*/) {}
+  // The dialog consumer related to object: false (outputs untouched)
+  // without one; else providerOwner is the entity of its current provider
+  // (null when none) and lineShowing tells whether a dialog text is on
+  // screen.
+  virtual bool GetDialogState(NRTTIBase* /*consumer*/, NEntity*& /*providerOwner*/, bool& /*lineShowing*/) {
+    return false;
+  }
+  // Types out and draws the consumer's dialog; anchor 1 puts the box in the
+  // lower half of the view (its owner stands in the upper half), 0 in the
+  // upper. Nothing without a consumer.
+  virtual void TickDialog(NRTTIBase* /*consumer*/, int32_t /*anchor*/) {}
+  // Draws the prompt over the interaction target the frob component related
+  // to object remembers; nothing without one.
+  virtual void RenderFrobPrompt(NRTTIBase* /*object*/) {}
 
   // The registered gameplay, or null. Not owned: whoever registers it clears
   // it (SetInstance(nullptr)) before it dies.

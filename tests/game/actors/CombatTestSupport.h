@@ -39,6 +39,14 @@ class FakeHealthComponent : public NSerialComponent {
   float InvulnerableTime = 0;
   float RemainingInvulnerable = 0;
   bool WeakPoint = false;
+  // What the rules of play read: hurt state (2 dying), stun or dying time
+  // left, a knockback under way, and motion held still.
+  int HurtState = 0;
+  float HurtTimer = 0;
+  bool KnockedBack = false;
+  bool HoldsMotion = false;
+  // The time given to each knockback upkeep.
+  std::vector<float> knockbackUpkeeps;
   // Every record given to Damage, as the pipeline left it.
   std::vector<DamageInstance> damaged;
   // Every record given to ApplyKnockback.
@@ -80,7 +88,22 @@ class FakeHealth : public NHealthInterface {
     return health;
   }
 
-  bool SuppressMotion(NRTTIBase*) override { return false; }
+  bool SuppressMotion(NRTTIBase* object) override {
+    FakeHealthComponent* health = Governing(object, nullptr);
+    return health && health->HoldsMotion;
+  }
+  bool GetStatus(NRTTIBase* object, Status& out) override {
+    FakeHealthComponent* health = Governing(object, nullptr);
+    if (!health) return false;
+    out.Health = health->Health;
+    out.HurtState = health->HurtState;
+    out.HurtTimer = health->HurtTimer;
+    out.KnockedBack = health->KnockedBack;
+    return true;
+  }
+  void KnockbackUpkeep(NRTTIBase* object, float dt) override {
+    if (FakeHealthComponent* health = Governing(object, nullptr)) health->knockbackUpkeeps.push_back(dt);
+  }
   void ConditionalKillKnockback(NRTTIBase*, NCollisionResult const&) override {}
   NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
     return Governing(object, forwarded);

@@ -9,6 +9,7 @@
 #include "game/actors/CrouchComponent.h"
 #include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
+#include "game/actors/SwimComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Classes {
 
 using ActorClasses =
     Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
-            CombatComponent, DamageComponent, AttachmentInformantComponent>;
+            CombatComponent, DamageComponent, AttachmentInformantComponent, SwimComponent>;
 
 }  // namespace
 

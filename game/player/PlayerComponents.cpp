@@ -2,15 +2,32 @@
 
 #include "engine/app/NStartup.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/player/LivesComponent.h"
+#include "game/player/PlayTimeComponent.h"
 #include "game/player/TitleComponent.h"
 
+namespace {
+
+template <typename C>
+void WithdrawClass() {
+  if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
+      &NDefaultCreationCallbacks::HandleComponent<C>)
+    VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
+}
+
+template <typename... C>
+struct Classes {
+  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
+  static void Withdraw() { (WithdrawClass<C>(), ...); }
+};
+
+using PlayerClasses = Classes<TitleComponent, LivesComponent, PlayTimeComponent>;
+
+}  // namespace
+
 void PlayerComponents::Register() {
-  VorlikCreationCallbacks::RegisterGameComponentClass<TitleComponent>();
+  PlayerClasses::Register();
   NShutdown::AddRelease(&PlayerComponents::Withdraw);
 }
 
-void PlayerComponents::Withdraw() {
-  if (VorlikCreationCallbacks::GetHandler(TitleComponent::StaticGetClassName()) ==
-      &NDefaultCreationCallbacks::HandleComponent<TitleComponent>)
-    VorlikCreationCallbacks::RegisterHandler(TitleComponent::StaticGetClassName(), nullptr);
-}
+void PlayerComponents::Withdraw() { PlayerClasses::Withdraw(); }

@@ -1,8 +1,11 @@
 #include "game/player/PlayerComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/entity/NEntityFactory.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/player/LivesComponent.h"
+#include "game/player/MapPlayer.h"
+#include "game/player/OverworldComponent.h"
 #include "game/player/PlayTimeComponent.h"
 #include "game/player/TitleComponent.h"
 
@@ -21,13 +24,22 @@ struct Classes {
   static void Withdraw() { (WithdrawClass<C>(), ...); }
 };
 
-using PlayerClasses = Classes<TitleComponent, LivesComponent, PlayTimeComponent>;
+using PlayerClasses = Classes<TitleComponent, LivesComponent, PlayTimeComponent, OverworldComponent>;
 
 }  // namespace
 
 void PlayerComponents::Register() {
   PlayerClasses::Register();
+  NEntityFactory::EntityCreationCallbacks.pushUniqueElement(&PlayerComponents::CreateEntity);
   NShutdown::AddRelease(&PlayerComponents::Withdraw);
 }
 
-void PlayerComponents::Withdraw() { PlayerClasses::Withdraw(); }
+void PlayerComponents::Withdraw() {
+  PlayerClasses::Withdraw();
+  NEntityFactory::EntityCreationCallbacks.eraseElement(&PlayerComponents::CreateEntity);
+}
+
+NEntity* PlayerComponents::CreateEntity(NHashedString className) {
+  if (className == MapPlayer::StaticGetClassName()) return new MapPlayer();
+  return nullptr;
+}

@@ -57,11 +57,13 @@ class NHealthInterface {
 
   // What the rules of play read of a health: its current value, its hurt
   // state (0 none, 1 hurt, 2 dying), the seconds left of its stun or dying
-  // time, and whether a knockback is under way (speed of at least 4).
+  // time, the stun time left that stops moving and jumping, and whether a
+  // knockback is under way (speed of at least 4).
   struct Status {
     int32_t Health = 0;
     int32_t HurtState = 0;
     float HurtTimer = 0.0f;
+    float RemStunTime = 0.0f;
     bool KnockedBack = false;
   };
   // The governing health's status in out; false (out untouched) without one.

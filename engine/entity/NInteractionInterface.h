@@ -45,6 +45,26 @@ class NInteractionInterface {
   // Draws the prompt over the interaction target the frob component related
   // to object remembers; nothing without one.
   virtual void RenderFrobPrompt(NRTTIBase* /*object*/) {}
+  // The frob component related to object: remember the best interaction
+  // target now; interact with the remembered one (false when there is none).
+  virtual void UpdateFrob(NRTTIBase* /*object*/) {}
+  virtual bool Frob(NRTTIBase* /*object*/) { return false; }
+
+  // The dialog of the consumer related to object. Moves the selected option
+  // by step, wrapping (false while the line types out or without options).
+  virtual bool MoveDialogSelection(NRTTIBase* /*consumer*/, int32_t /*step*/) { return false; }
+  // False when the provider's current line may not be closed ("NoClose");
+  // true without a provider.
+  virtual bool CanCloseDialog(NRTTIBase* /*consumer*/) { return true; }
+  virtual void CloseDialog(NRTTIBase* /*consumer*/) {}
+  // True once the advance delay has run out.
+  virtual bool CanAdvanceDialog(NRTTIBase* /*consumer*/) { return false; }
+  // Completes a half-typed line or goes to the next node (true); false when
+  // the dialog ended and was closed.
+  virtual bool AdvanceDialog(NRTTIBase* /*consumer*/) { return false; }
+  // Hands a dialog audio cue to the game: 0 a screen opens, 1 it closes, 2
+  // it advances, 3 the selection moves up, 4 down, 6 a line is completed.
+  virtual void PlayDialogAudio(int32_t /*cue*/) {}
 
   // The registered gameplay, or null. Not owned: whoever registers it clears
   // it (SetInstance(nullptr)) before it dies.

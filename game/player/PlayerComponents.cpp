@@ -7,6 +7,7 @@
 #include "game/player/MapPlayer.h"
 #include "game/player/OverworldComponent.h"
 #include "game/player/PlayTimeComponent.h"
+#include "game/player/Player.h"
 #include "game/player/TitleComponent.h"
 
 namespace {
@@ -40,6 +41,7 @@ void PlayerComponents::Withdraw() {
 }
 
 NEntity* PlayerComponents::CreateEntity(NHashedString className) {
+  if (className == Player::StaticGetClassName()) return new Player();
   if (className == MapPlayer::StaticGetClassName()) return new MapPlayer();
   return nullptr;
 }

@@ -13,6 +13,7 @@ class PlayerComponents {
   static void Register();
   // Empties the slots that still hold this folder's classes.
   static void Withdraw();
-  // The entity creation callback: a MapPlayer for "MapPlayer", else null.
+  // The entity creation callback: a Player for "Player", a MapPlayer for
+  // "MapPlayer", else null.
   static NEntity* CreateEntity(NHashedString className);
 };

@@ -49,6 +49,15 @@ class PlayerWorldInterface {
   virtual int CompareDebugStarts(NHandle const& a, NHandle const& b) = 0;
   // Draws the prompt of the door the player's door component targets.
   virtual void RenderDoorPrompt(NEntity* player) = 0;
+  // The player's door component: remember the best door now; enter the
+  // remembered one (false when there is none).
+  virtual void UpdateDoor(NEntity* player) = 0;
+  virtual bool FrobDoor(NEntity* player) = 0;
+  // The player's teleport walk-in: blends move toward the walk-in direction
+  // and sets busy while it runs; Running tells whether one runs (its timer
+  // at 0 or more). Nothing, and false, without the component.
+  virtual void TeleportUpkeep(NEntity* player, float dt, bool& busy, float& move) = 0;
+  virtual bool TeleportRunning(NEntity* player) = 0;
 
   // The registered world, or null. Not owned: whoever registers it clears it
   // (SetInstance(nullptr)) before it dies.

@@ -43,6 +43,7 @@ class FakeHealthComponent : public NSerialComponent {
   // left, a knockback under way, and motion held still.
   int HurtState = 0;
   float HurtTimer = 0;
+  float RemStunTime = 0;
   bool KnockedBack = false;
   bool HoldsMotion = false;
   // The time given to each knockback upkeep.
@@ -98,6 +99,7 @@ class FakeHealth : public NHealthInterface {
     out.Health = health->Health;
     out.HurtState = health->HurtState;
     out.HurtTimer = health->HurtTimer;
+    out.RemStunTime = health->RemStunTime;
     out.KnockedBack = health->KnockedBack;
     return true;
   }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/entity/NEntityFactory.h"
-#include "engine/input/NControllerComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCameraComponent.h"
@@ -20,28 +19,6 @@
 namespace {
 
 using namespace player_test;
-
-// Control values by name, the same in every context.
-class FakeController : public NControllerComponent {
-  NRTTI_DECLARE(FakeController, NControllerComponent)
-
- public:
-  void ApplyDefinitionData(NDefFileNode const&, NUtilVector<NString> const&, bool) override {}
-  void CollateSerialData(NDefFileNode&, NUtilVector<NString>&) override {}
-  float GetValue(NHashedString group, NHashedString control) override {
-    asked.push_back(std::string(group.getString()) + "/" + control.getString());
-    auto it = values.find(control.getString());
-    return it == values.end() ? 0.0f : it->second;
-  }
-  bool IsDownEdge(NHashedString, NHashedString) override { return false; }
-  bool IsUpEdge(NHashedString, NHashedString) override { return false; }
-  bool IsDown(NHashedString, NHashedString) override { return false; }
-  bool IsUp(NHashedString, NHashedString) override { return false; }
-  bool IsRepeating(NHashedString, NHashedString) override { return false; }
-
-  std::map<std::string, float> values;
-  std::vector<std::string> asked;
-};
 
 class OverworldTest : public PlayerTest {
  protected:

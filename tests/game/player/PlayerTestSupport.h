@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/NStreamMgr.h"
+#include "engine/input/NControllerComponent.h"
 #include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -62,6 +65,41 @@ class TestPlayer : public PlayerBase {
   std::vector<NHashedString> surfaces;
   std::vector<Ground> grounds;
   std::vector<std::string> calls;
+};
+
+// A scripted controller: analogue values by control name (the same in
+// every context), held from 0.5 on; down edges and repeats as set for this
+// tick. Every value asked is recorded as "context/control".
+class FakeController : public NControllerComponent {
+  NRTTI_DECLARE(FakeController, NControllerComponent)
+
+ public:
+  void ApplyDefinitionData(NDefFileNode const&, NUtilVector<NString> const&, bool) override {}
+  void CollateSerialData(NDefFileNode&, NUtilVector<NString>&) override {}
+  float GetValue(NHashedString group, NHashedString control) override {
+    asked.push_back(std::string(group.getString()) + "/" + control.getString());
+    auto it = values.find(control.getString());
+    return it == values.end() ? 0.0f : it->second;
+  }
+  bool IsDownEdge(NHashedString, NHashedString control) override { return edges.count(control.getString()) > 0; }
+  bool IsUpEdge(NHashedString, NHashedString) override { return false; }
+  bool IsDown(NHashedString, NHashedString control) override {
+    auto it = values.find(control.getString());
+    return it != values.end() && it->second >= 0.5f;
+  }
+  bool IsUp(NHashedString group, NHashedString control) override { return !IsDown(group, control); }
+  bool IsRepeating(NHashedString, NHashedString control) override { return repeating.count(control.getString()) > 0; }
+
+  // A press: held and with a down edge.
+  void Press(const char* control) {
+    values[control] = 1.0f;
+    edges.insert(control);
+  }
+
+  std::map<std::string, float> values;
+  std::set<std::string> edges;
+  std::set<std::string> repeating;
+  std::vector<std::string> asked;
 };
 
 // A subroutine that runs until it is finished from outside, remembering
@@ -172,6 +210,14 @@ class MapWorld : public ActorWorldInterface, public PlayerWorldInterface {
     return ea->CreationOrder < eb->CreationOrder ? -1 : (ea->CreationOrder > eb->CreationOrder ? 1 : 0);
   }
   void RenderDoorPrompt(NEntity*) override { ++doorPrompts; }
+  void UpdateDoor(NEntity*) override { ++doorUpdates; }
+  bool FrobDoor(NEntity*) override { return doorHere; }
+  void TeleportUpkeep(NEntity*, float, bool& busy, float& move) override {
+    if (!walkIn) return;
+    busy = true;
+    move = walkInMove;
+  }
+  bool TeleportRunning(NEntity*) override { return walkIn; }
 
   // The running subroutine of that name, as made here.
   static RecordingSubroutine* Running(const char* name) {
@@ -186,6 +232,10 @@ class MapWorld : public ActorWorldInterface, public PlayerWorldInterface {
   bool locked = false;
   int meshCycles = 0;
   int doorPrompts = 0;
+  int doorUpdates = 0;
+  bool doorHere = false;
+  bool walkIn = false;
+  float walkInMove = 0.0f;
   std::vector<POINT> commits;
   std::vector<POINT> cellAsks;
   NVec3 stored;
@@ -212,12 +262,43 @@ class FakeInteraction : public NInteractionInterface {
   }
   void TickDialog(NRTTIBase*, int32_t anchor) override { anchors.push_back(anchor); }
   void RenderFrobPrompt(NRTTIBase*) override { ++frobPrompts; }
+  void UpdateFrob(NRTTIBase*) override { ++frobUpdates; }
+  bool Frob(NRTTIBase*) override {
+    if (frobHere) ++frobs;
+    return frobHere;
+  }
+  bool MoveDialogSelection(NRTTIBase*, int32_t step) override {
+    steps.push_back(step);
+    return selectionMoves;
+  }
+  bool CanCloseDialog(NRTTIBase*) override { return closable; }
+  void CloseDialog(NRTTIBase*) override {
+    ++closes;
+    showing = false;
+  }
+  bool CanAdvanceDialog(NRTTIBase*) override { return advanceReady; }
+  bool AdvanceDialog(NRTTIBase*) override {
+    ++advances;
+    return advanceGoesOn;
+  }
+  void PlayDialogAudio(int32_t cue) override { cues.push_back(cue); }
 
   bool hasConsumer = false;
   NEntity* provider = nullptr;
   bool showing = false;
   std::vector<int32_t> anchors;
   int frobPrompts = 0;
+  int frobUpdates = 0;
+  bool frobHere = false;
+  int frobs = 0;
+  bool selectionMoves = true;
+  std::vector<int32_t> steps;
+  bool closable = true;
+  int closes = 0;
+  bool advanceReady = true;
+  bool advanceGoesOn = true;
+  int advances = 0;
+  std::vector<int32_t> cues;
 
  private:
   NInteractionInterface* previous_;

@@ -1,0 +1,3 @@
+#include "game/player/PlayerItemsInterface.h"
+
+PlayerItemsInterface* PlayerItemsInterface::Instance = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/entity/DamageInstance.h"
 
 class NComponent;
+class NEntity;
 class NRTTIBase;
 struct NCollisionResult;
 
@@ -71,6 +72,25 @@ class NHealthInterface {
   // Advances the governing health's running knockback by dt seconds;
   // nothing without one.
   virtual void KnockbackUpkeep(NRTTIBase* /*object*/, float /*dt*/) {}
+  // Stops the governing health's knockback; nothing without one.
+  virtual void KillKnockback(NRTTIBase* /*object*/) {}
+
+  // An owner's own handling of its health's moments: after a damage that
+  // hurt, when the health reaches 0, when the dying time has run out (each
+  // with the owner and the damage's causer), and the final say on whether a
+  // damage may hurt (owner, causer, the health's own answer, forwarded,
+  // damage type).
+  struct Handlers {
+    void (*Damaged)(NEntity* self, NHandle causer) = nullptr;
+    void (*Depleted)(NEntity* self, NHandle killer) = nullptr;
+    void (*Died)(NEntity* self, NHandle killer) = nullptr;
+    bool (*CanBeDamaged)(NEntity* self, NHandle causer, bool answer, bool forwarded,
+                         NHashedString damageType) = nullptr;
+  };
+  // Empties the damaged, depleted, died and can-be-damaged override
+  // delegates of the health component related to object and makes these
+  // (the non-null ones) their only entries. Nothing without one.
+  virtual void SetHandlers(NRTTIBase* /*object*/, Handlers const& /*handlers*/) {}
 
   // The damage modifiers: every damage call of the health runs them, in
   // order, on the record before anything else. Empty at start; the game puts

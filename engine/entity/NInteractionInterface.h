@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include "engine/core/NHashedString.h"
+
+class NDefFileNode;
 class NDefinedComponent;
 class NEntity;
 class NRTTIBase;
@@ -49,6 +52,20 @@ class NInteractionInterface {
   // target now; interact with the remembered one (false when there is none).
   virtual void UpdateFrob(NRTTIBase* /*object*/) {}
   virtual bool Frob(NRTTIBase* /*object*/) { return false; }
+  // The frob component's probe: its reach, the primitive it sweeps and the
+  // filter bits of the sweep.
+  virtual void SetUpFrob(NRTTIBase* /*object*/, float /*reach*/, NHashedString /*primitive*/,
+                         uint32_t /*filter*/) {}
+  // Makes handler the only entry of the consumer's dialog-closed delegate.
+  virtual void SetDialogClosedHandler(NRTTIBase* /*consumer*/, void (*/*handler*/)(NEntity*)) {}
+  // Whether object has both a dialog provider and a dialog consumer.
+  virtual bool CanHoldOwnDialog(NRTTIBase* /*object*/) { return false; }
+  // Opens a dialog of object's provider on its own consumer: the provider's
+  // settings (instant text and box width 15 for a status screen, else all
+  // back to their defaults), the provider serving the consumer, its template
+  // cleared and built from the "DialogProvider" node, started, and the
+  // consumer attached. Nothing without both components.
+  virtual void OpenOwnDialog(NRTTIBase* /*object*/, NDefFileNode const& /*dialog*/, bool /*statusScreen*/) {}
 
   // The dialog of the consumer related to object. Moves the selected option
   // by step, wrapping (false while the line types out or without options).

@@ -33,16 +33,57 @@ class Player : public PlayerBase {
   // Movement sequences for the state of this commit tick.
   void UpdateAnims(float dt) override;
 
-  void ReactToSurfaceType(NHashedString const&, NCollisionResult const&) override {}
-  void PostDefinition() override {}
-  void TryGround(float, float) override {}
+  // --- Physics hooks, landing and surfaces ---
+  // Binds the player's functions into its components, sets up the
+  // interaction probes, turns the world's up to (0, -1, 0) and spawns the
+  // body at rest.
+  void PostDefinition() override;
+  // Lifts the body by lift and sets it on the ground found within lift plus
+  // reach below; without ground it stays where it was.
+  void TryGround(float lift, float reach) override;
+  // Deadly tiles kill, water tiles switch swimming, crumbling floors start
+  // to crumble under the feet.
+  void ReactToSurfaceType(NHashedString const& surface, NCollisionResult const& hit) override;
   void SetUpPhysComp() override {}
-  void TryEnterRoomFromTeleport() override {}
-  void OnInitialLevelLoad(bool, float) override {}
-  // Opens the status screen on the player.
-  virtual void ShowStatusScreen() {}
+  // Walks in from a teleport that left the player within 16 pixels of a
+  // side of the camera bounds.
+  void TryEnterRoomFromTeleport() override;
+  // Facing right, full health and one life less on a respawn, grounded, the
+  // title card's play time.
+  void OnInitialLevelLoad(bool respawn, float playTime) override;
+  // --- Damage, death and status screens ---
+  // Kills the player at once, unless it is dying already.
+  void Die(NHandle killer, NHashedString damageType);
+  // Opens the "Status.ndd" dialog (instant text) on the player.
+  void ShowStatusScreen();
+  // Opens the "GameOver.ndd" dialog on the player.
+  void ShowGameOver();
+  // Health handlers bound by PostDefinition.
+  static void OnHealthDamaged(NEntity* self, NHandle attacker);
+  static void OnHealthDepleted(NEntity* self, NHandle killer);
+  static void OnDied(NEntity* self, NHandle killer);
+  // "Respawn" and "InstaKill" always hurt; otherwise the health decides.
+  static bool OverrideCanCauseDamage(NEntity* self, NHandle causer, bool answer, bool forwarded,
+                                     NHashedString damageType);
+
+  // Delegates bound by PostDefinition.
+  static void OnLand(NEntity* entity, NCollisionResult const& hit, bool flag);
+  static void OnJump(NEntity*, int) {}
+  static void OnUnground(NEntity*) {}
+  static void OnWallHug(NEntity*, NCollisionResult const&) {}
+  static bool CanWallHug(NEntity* entity, NCollisionResult const& hit);
+  static bool CanDownJump(NEntity* entity, NCollisionResult const& hit);
+  static bool PreserveGroundSpeed(NEntity* entity);
+  static bool IgnoreShallowLedges(NEntity* entity);
+  static void OnBaseMoved(NEntity* moved, NEntity* base);
+  static void OnDialogClosed(NEntity*) {}
 
  private:
+  // Makes the health handlers above the health component's only ones.
+  void BindHealthHandlers();
+  // Opens the "DialogProvider" of a dialog file on the player's own
+  // consumer; a file without one opens nothing.
+  void OpenOwnDialog(const char* file, bool statusScreen);
   // Handles the open dialog; false when no dialog line is showing.
   bool HandleDialog();
   // The primary attack on "Interact", unless something was frobbed.

@@ -16,6 +16,9 @@ class PlayerItemsInterface {
   // "Secondary") of the entity's equipment in item; false (item untouched)
   // without equipment or with the location empty.
   virtual bool FirstEquipped(NEntity* entity, NHashedString location, NString& item) = 0;
+  // Binds the equipment's dialog output as the entity's dialog provider
+  // callback "Equipment" (the status screen lists the equipment with it).
+  virtual void BindEquipmentDialog(NEntity* /*entity*/) {}
 
   // The registered items, or null. Not owned: whoever registers it clears it
   // (SetInstance(nullptr)) before it dies.

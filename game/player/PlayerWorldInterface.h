@@ -58,6 +58,18 @@ class PlayerWorldInterface {
   // at 0 or more). Nothing, and false, without the component.
   virtual void TeleportUpkeep(NEntity* player, float dt, bool& busy, float& move) = 0;
   virtual bool TeleportRunning(NEntity* player) = 0;
+  // Starts the walk-in of the player's teleport entry in direction; nothing
+  // without the component.
+  virtual void StartTeleportWalkIn(NEntity* player, NVec2 const& direction) = 0;
+  // The door component's probe: the primitive it sweeps and its filter bits.
+  virtual void SetUpDoorProbe(NEntity* player, NHashedString primitive, uint32_t filter) = 0;
+  // Starts crumbling every crumbling tile in the box (centre, half size).
+  virtual void Crumble(NVec2 const& centre, NVec2 const& halfSize) = 0;
+  // The entity that holds the world component; null before a map loads.
+  virtual NEntity* GetWorldEntity() = 0;
+  // The player's room music stops and stays off (auto-play off, no tune,
+  // no override); nothing without the music component.
+  virtual void StopRoomMusic(NEntity* player) = 0;
 
   // The registered world, or null. Not owned: whoever registers it clears it
   // (SetInstance(nullptr)) before it dies.

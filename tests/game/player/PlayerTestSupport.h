@@ -126,6 +126,7 @@ inline ActorCameraBounds RoomsBounds(int left, int top, int right, int bottom) {
 class MapWorld : public ActorWorldInterface, public PlayerWorldInterface {
  public:
   static constexpr int kWaterColumn = 4;
+  static constexpr int kLadderColumn = 5;
 
   MapWorld() : previousActor_(ActorWorldInterface::Instance), previousPlayer_(PlayerWorldInterface::Instance) {
     ActorWorldInterface::SetInstance(this);
@@ -145,10 +146,17 @@ class MapWorld : public ActorWorldInterface, public PlayerWorldInterface {
     palette.CollisionColumns = 16;
     palette.CollisionTypes.reset(new uint8_t[16 * 16]());
     palette.CollisionTypes[kWaterColumn * 16] = 4;
+    palette.CollisionTypes[kLadderColumn * 16] = 9;
     world.Palettes.push(palette);
     ASSERT_TRUE(world.OpenMapFile((std::string("Maps\\") + name + ".map").c_str())) << name;
     Compile(start);
     before = current;
+  }
+  // Makes cells of the current room ladder cells on the main layer.
+  void Ladder(int xFirst, int xLast, int yFirst, int yLast) {
+    VorlikRoom* r = world.FindRoomForWrite(room.x, room.y);
+    for (int x = xFirst; x <= xLast; ++x)
+      for (int y = yFirst; y <= yLast; ++y) r->Tiles[1][x][y] = VorlikTile{kLadderColumn, 0, TK_Static, 0, 0};
   }
   void Compile(POINT r) {
     room = r;
@@ -218,6 +226,14 @@ class MapWorld : public ActorWorldInterface, public PlayerWorldInterface {
     move = walkInMove;
   }
   bool TeleportRunning(NEntity*) override { return walkIn; }
+  void StartTeleportWalkIn(NEntity*, NVec2 const& direction) override { walkIns.push_back(direction); }
+  void SetUpDoorProbe(NEntity*, NHashedString primitive, uint32_t filter) override {
+    doorProbe = primitive;
+    doorFilter = filter;
+  }
+  void Crumble(NVec2 const& centre, NVec2 const& halfSize) override { crumbles.push_back({centre, halfSize}); }
+  NEntity* GetWorldEntity() override { return worldEntity; }
+  void StopRoomMusic(NEntity*) override { ++musicStops; }
 
   // The running subroutine of that name, as made here.
   static RecordingSubroutine* Running(const char* name) {
@@ -236,6 +252,15 @@ class MapWorld : public ActorWorldInterface, public PlayerWorldInterface {
   bool doorHere = false;
   bool walkIn = false;
   float walkInMove = 0.0f;
+  std::vector<NVec2> walkIns;
+  NHashedString doorProbe;
+  uint32_t doorFilter = 0;
+  struct Box {
+    NVec2 centre, halfSize;
+  };
+  std::vector<Box> crumbles;
+  NEntity* worldEntity = nullptr;
+  int musicStops = 0;
   std::vector<POINT> commits;
   std::vector<POINT> cellAsks;
   NVec3 stored;
@@ -282,6 +307,15 @@ class FakeInteraction : public NInteractionInterface {
     return advanceGoesOn;
   }
   void PlayDialogAudio(int32_t cue) override { cues.push_back(cue); }
+  void SetUpFrob(NRTTIBase*, float reach, NHashedString primitive, uint32_t filter) override {
+    frobReach = reach;
+    frobProbe = primitive;
+    frobFilter = filter;
+  }
+  bool CanHoldOwnDialog(NRTTIBase*) override { return ownDialogs; }
+  void OpenOwnDialog(NRTTIBase*, NDefFileNode const& dialog, bool statusScreen) override {
+    opened.push_back({dialog, statusScreen});
+  }
 
   bool hasConsumer = false;
   NEntity* provider = nullptr;
@@ -299,6 +333,15 @@ class FakeInteraction : public NInteractionInterface {
   bool advanceGoesOn = true;
   int advances = 0;
   std::vector<int32_t> cues;
+  float frobReach = 0;
+  NHashedString frobProbe;
+  uint32_t frobFilter = 0;
+  bool ownDialogs = true;
+  struct Opened {
+    NDefFileNode dialog;
+    bool statusScreen;
+  };
+  std::vector<Opened> opened;
 
  private:
   NInteractionInterface* previous_;

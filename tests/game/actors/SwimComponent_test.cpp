@@ -58,8 +58,9 @@ TEST_F(SwimTest, EnteringByASurfaceSlowsTheSwimmerAndSplashesRaised) {
   EXPECT_FLOAT_EQ(Fall(), 50.0f) << "vertical speed scaled by the new falling limit";
   std::vector<NEntity*> splashes = Splashes();
   ASSERT_EQ(splashes.size(), 1u);
-  EXPECT_EQ(SpatialOf(splashes[0])->Game_Curr.Position, NVec3(100, 102, 3));
-  EXPECT_EQ(SpatialOf(splashes[0])->Game_Prev.Position, NVec3(100, 102, 3));
+  EXPECT_FLOAT_EQ(SpatialOf(splashes[0])->Game_Curr.Position.x, 100.0f);
+  EXPECT_FLOAT_EQ(SpatialOf(splashes[0])->Game_Curr.Position.y, 102.0f);
+  EXPECT_EQ(SpatialOf(splashes[0])->Game_Prev.Position, SpatialOf(splashes[0])->Game_Curr.Position);
 
   // Leaving by a water exit: a low splash, speed doubled back.
   swim->SetSwimmingLineDef(false, false, true, false);

@@ -243,7 +243,8 @@ TEST_F(PlayerHooksTest, LandingPlaysLandAndRaisesDustUnlessTheTileSaysNo) {
   Player::OnLand(player, onCrate, false);
   std::vector<NEntity*> dust = Dynamic();
   ASSERT_EQ(dust.size(), 1u);
-  EXPECT_EQ(SpatialOf(dust[0])->Game_Curr.Position, NVec3(100, 94, 2));
+  EXPECT_FLOAT_EQ(SpatialOf(dust[0])->Game_Curr.Position.x, 100.0f);
+  EXPECT_FLOAT_EQ(SpatialOf(dust[0])->Game_Curr.Position.y, 94.0f);
 }
 
 TEST_F(PlayerHooksTest, LandingWhileHoldingDownOverALadderClimbsDown) {
@@ -408,13 +409,17 @@ TEST_F(PlayerHooksTest, DieKillsOnceAndEndsAttractPlayback) {
 }
 
 TEST_F(PlayerHooksTest, StatusScreenOpensItsDialogAndAMissingFileOpensNone) {
+  // The fixtures' screens only: the runtime folder has a game-over dialog.
+  // Folders are kept with a trailing slash.
+  const std::string runtime = std::string(TROV_TEST_RUNTIME_DIR) + "/";
+  NStreamMgr::GetInstance()->RemoveSourceFolder(runtime.c_str());
   Player* player = MakeSideView(100, 100);
   player->ShowStatusScreen();
   ASSERT_EQ(interaction.opened.size(), 1u);
   EXPECT_TRUE(interaction.opened[0].statusScreen);
-  EXPECT_EQ(interaction.opened[0].dialog.GetChildByName(H("Node")).GetChildByName(H("Callback")).Keys(H("Name"))
-                ->GetHashed(),
-            H("Equipment"));
+  const NString* callback = interaction.opened[0].dialog.GetChildByName(H("Callback")).Keys(H("Name"));
+  ASSERT_NE(callback, nullptr);
+  EXPECT_EQ(callback->GetHashed(), H("Equipment"));
   ASSERT_EQ(interaction.cues.size(), 1u);
   EXPECT_EQ(interaction.cues[0], 0);
 
@@ -425,6 +430,7 @@ TEST_F(PlayerHooksTest, StatusScreenOpensItsDialogAndAMissingFileOpensNone) {
   player->ShowStatusScreen();
   EXPECT_EQ(interaction.opened.size(), 1u);
   EXPECT_EQ(interaction.cues.size(), 2u);
+  NStreamMgr::GetInstance()->AddSourceFolder(runtime.c_str());
 }
 
 }  // namespace

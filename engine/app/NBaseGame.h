@@ -482,6 +482,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   bool throttlingReleased = false;
   bool configPending = true;
   int pauseCount = 0;
+  // Set by gameplay for one frame (a dialog closed by the pause control's
+  // press); the frame clears it after its menu input.
   bool suppressPauseMenu = false;
   bool bindingCapture = false;
   int desktopWidth = -1;

@@ -104,6 +104,9 @@ void NBaseGame::update_engine() {
   TickStepNums();
   const bool consoleToggled = NAppServices::ReadConsoleToggle && NAppServices::ReadConsoleToggle();
   if (!consoleToggled && NAppServices::UpdateMenuInput) NAppServices::UpdateMenuInput();
+  // The pause lock covers the frame it was set in (a dialog closed by the
+  // same press) and no more.
+  suppressPauseMenu = false;
   if (NAppServices::DrawConsole) NAppServices::DrawConsole();
 }
 

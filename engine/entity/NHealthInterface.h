@@ -10,10 +10,13 @@
 // component related to it by the Resolve rules, followed from a weak point
 // to the health it forwards its damage to.
 
+#include <cstdint>
+
 #include "engine/core/NDelegate.h"
 #include "engine/entity/DamageInstance.h"
 
 class NComponent;
+class NEntity;
 class NRTTIBase;
 struct NCollisionResult;
 
@@ -58,6 +61,42 @@ class NHealthInterface {
   // Offers the record's knockback to the governing health; deals no damage
   // and runs no modifier. Nothing without one.
   virtual void ApplyKnockback(NRTTIBase* /*object*/, DamageInstance& /*damage*/) {}
+
+  // What the rules of play read of a health: its current value, its hurt
+  // state (0 none, 1 hurt, 2 dying), the seconds left of its stun or dying
+  // time, the stun time left that stops moving and jumping, and whether a
+  // knockback is under way (speed of at least 4).
+  struct Status {
+    int32_t Health = 0;
+    int32_t HurtState = 0;
+    float HurtTimer = 0.0f;
+    float RemStunTime = 0.0f;
+    bool KnockedBack = false;
+  };
+  // The governing health's status in out; false (out untouched) without one.
+  virtual bool GetStatus(NRTTIBase* /*object*/, Status& /*out*/) { return false; }
+  // Advances the governing health's running knockback by dt seconds;
+  // nothing without one.
+  virtual void KnockbackUpkeep(NRTTIBase* /*object*/, float /*dt*/) {}
+  // Stops the governing health's knockback; nothing without one.
+  virtual void KillKnockback(NRTTIBase* /*object*/) {}
+
+  // An owner's own handling of its health's moments: after a damage that
+  // hurt, when the health reaches 0, when the dying time has run out (each
+  // with the owner and the damage's causer), and the final say on whether a
+  // damage may hurt (owner, causer, the health's own answer, forwarded,
+  // damage type).
+  struct Handlers {
+    void (*Damaged)(NEntity* self, NHandle causer) = nullptr;
+    void (*Depleted)(NEntity* self, NHandle killer) = nullptr;
+    void (*Died)(NEntity* self, NHandle killer) = nullptr;
+    bool (*CanBeDamaged)(NEntity* self, NHandle causer, bool answer, bool forwarded,
+                         NHashedString damageType) = nullptr;
+  };
+  // Empties the damaged, depleted, died and can-be-damaged override
+  // delegates of the health component related to object and makes these
+  // (the non-null ones) their only entries. Nothing without one.
+  virtual void SetHandlers(NRTTIBase* /*object*/, Handlers const& /*handlers*/) {}
 
   // The damage modifiers: every damage call of the health runs them, in
   // order, on the record before anything else. Empty at start; the game puts

@@ -12,6 +12,7 @@
 #include "game/actors/DamageComponent.h"
 #include "game/actors/ElevatorComponent.h"
 #include "game/actors/FlyingComponent.h"
+#include "game/actors/SwimComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Classes {
 using ActorClasses =
     Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
             CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent, FlyingComponent,
-            SineWaveComponent, BulletComponent>;
+            SineWaveComponent, BulletComponent, SwimComponent>;
 
 }  // namespace
 

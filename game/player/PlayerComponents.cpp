@@ -3,6 +3,11 @@
 #include "engine/app/NStartup.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
+#include "game/player/LivesComponent.h"
+#include "game/player/MapPlayer.h"
+#include "game/player/OverworldComponent.h"
+#include "game/player/PlayTimeComponent.h"
+#include "game/player/Player.h"
 #include "game/player/TitleComponent.h"
 #include "game/player/TouchComponent.h"
 #include "game/player/VorlikEntity.h"
@@ -10,25 +15,44 @@
 namespace {
 
 template <typename C>
-void WithdrawComponent() {
+void WithdrawClass() {
   if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
       &NDefaultCreationCallbacks::HandleComponent<C>)
     VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
 }
 
+template <typename E>
+void WithdrawEntityClass() {
+  if (VorlikEntityCreationCallbacks::GetMaker(E::StaticGetClassName()) ==
+      &VorlikEntityCreationCallbacks::MakeEntity<E>)
+    VorlikEntityCreationCallbacks::RegisterMaker(E::StaticGetClassName(), nullptr);
+}
+
+template <typename... C>
+struct Classes {
+  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
+  static void Withdraw() { (WithdrawClass<C>(), ...); }
+};
+
+template <typename... E>
+struct EntityClasses {
+  static void Register() { (VorlikEntityCreationCallbacks::RegisterEntityClass<E>(), ...); }
+  static void Withdraw() { (WithdrawEntityClass<E>(), ...); }
+};
+
+using PlayerClasses =
+    Classes<TitleComponent, TouchComponent, LivesComponent, PlayTimeComponent, OverworldComponent>;
+using PlayerEntityClasses = EntityClasses<VorlikEntity, Player, MapPlayer>;
+
 }  // namespace
 
 void PlayerComponents::Register() {
-  VorlikCreationCallbacks::RegisterGameComponentClass<TitleComponent>();
-  VorlikCreationCallbacks::RegisterGameComponentClass<TouchComponent>();
-  VorlikEntityCreationCallbacks::RegisterEntityClass<VorlikEntity>();
+  PlayerClasses::Register();
+  PlayerEntityClasses::Register();
   NShutdown::AddRelease(&PlayerComponents::Withdraw);
 }
 
 void PlayerComponents::Withdraw() {
-  WithdrawComponent<TitleComponent>();
-  WithdrawComponent<TouchComponent>();
-  if (VorlikEntityCreationCallbacks::GetMaker(VorlikEntity::StaticGetClassName()) ==
-      &VorlikEntityCreationCallbacks::MakeEntity<VorlikEntity>)
-    VorlikEntityCreationCallbacks::RegisterMaker(VorlikEntity::StaticGetClassName(), nullptr);
+  PlayerClasses::Withdraw();
+  PlayerEntityClasses::Withdraw();
 }

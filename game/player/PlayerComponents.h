@@ -1,6 +1,7 @@
 #pragma once
 // The player folder at the game's start-up: fills the slots of its component
-// classes in the game's creation callbacks, and empties them again at
+// classes in the game's creation callbacks and the slots of its entity
+// classes in the game's entity creation callback, and empties both at
 // shut-down.
 
 class PlayerComponents {

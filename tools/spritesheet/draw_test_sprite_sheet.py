@@ -103,9 +103,11 @@ FRAMES = [
 CODES = {".": GROUND, "L": LIGHT, "M": MIDDLE, "D": DARK, "E": EYE}
 
 
-def pixels():
-    rows = [[GROUND] * WIDTH for _ in range(HEIGHT)]
-    for f, frame in enumerate(FRAMES):
+def pixels(frames=None):
+    frames = FRAMES if frames is None else frames
+    width = 16 * len(frames)
+    rows = [[GROUND] * width for _ in range(HEIGHT)]
+    for f, frame in enumerate(frames):
         if len(frame) != 16 or any(len(line) != 16 for line in frame):
             raise SystemExit("frame %d is not 16 x 16" % f)
         for y, line in enumerate(frame):
@@ -114,13 +116,17 @@ def pixels():
     return rows
 
 
-def write(path):
-    palette = b"".join(struct.pack("4B", *(PALETTE.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
-    row_bytes = (WIDTH + 3) // 4 * 4
+def write(path, frames=None, palette_colours=None):
+    """Writes frames (FRAMES by default) side by side as a palettised BMP."""
+    colours = PALETTE if palette_colours is None else palette_colours
+    rows = pixels(frames)
+    width = len(rows[0])
+    palette = b"".join(struct.pack("4B", *(colours.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
+    row_bytes = (width + 3) // 4 * 4
     # BMP rows run bottom-up.
-    data = b"".join(bytes(r) + b"\0" * (row_bytes - WIDTH) for r in reversed(pixels()))
+    data = b"".join(bytes(r) + b"\0" * (row_bytes - width) for r in reversed(rows))
     offset = 14 + 40 + len(palette)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, HEIGHT, 1, 8, 0, len(data), 2835, 2835, 256, 0)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
     with open(path, "wb") as f:
         f.write(head + info + palette + data)

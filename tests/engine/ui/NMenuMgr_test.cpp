@@ -355,7 +355,7 @@ TEST_F(MenuServicesTest, PauseOpensTheGamesPauseMenuWhoseInputTheFrameThenDrives
   game.suppressPauseMenu = true;
   game.update_engine();
   EXPECT_EQ(NMenuMgr::Instance, nullptr);  // the pause lock holds
-  game.suppressPauseMenu = false;
+  EXPECT_FALSE(game.suppressPauseMenu) << "for one frame only";
   game.update_engine();
   EXPECT_TRUE(game.GamePaused());
   NAppServices::UpdateMenus(1);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -36,9 +37,22 @@ class FakeHealthComponent : public NSerialComponent {
   void CollateSerialData(NDefFileNode&, NUtilVector<NString>&) override {}
 
   int Health = 10;
+  int MaxHealth = 10;
   float InvulnerableTime = 0;
   float RemainingInvulnerable = 0;
   bool WeakPoint = false;
+  // What the rules of play read: hurt state (2 dying), stun or dying time
+  // left, a knockback under way, and motion held still.
+  int HurtState = 0;
+  float HurtTimer = 0;
+  float RemStunTime = 0;
+  bool KnockedBack = false;
+  bool HoldsMotion = false;
+  // The time given to each knockback upkeep, the knockbacks stopped and the
+  // owner's handlers.
+  std::vector<float> knockbackUpkeeps;
+  int knockbackKills = 0;
+  NHealthInterface::Handlers handlers;
   // Every record given to Damage, as the pipeline left it.
   std::vector<DamageInstance> damaged;
   // Every record given to ApplyKnockback.
@@ -80,7 +94,38 @@ class FakeHealth : public NHealthInterface {
     return health;
   }
 
-  bool SuppressMotion(NRTTIBase*) override { return false; }
+  bool SuppressMotion(NRTTIBase* object) override {
+    FakeHealthComponent* health = Governing(object, nullptr);
+    return health && health->HoldsMotion;
+  }
+  bool GetStatus(NRTTIBase* object, Status& out) override {
+    FakeHealthComponent* health = Governing(object, nullptr);
+    if (!health) return false;
+    out.Health = health->Health;
+    out.HurtState = health->HurtState;
+    out.HurtTimer = health->HurtTimer;
+    out.RemStunTime = health->RemStunTime;
+    out.KnockedBack = health->KnockedBack;
+    return true;
+  }
+  void KnockbackUpkeep(NRTTIBase* object, float dt) override {
+    if (FakeHealthComponent* health = Governing(object, nullptr)) health->knockbackUpkeeps.push_back(dt);
+  }
+  void KillKnockback(NRTTIBase* object) override {
+    if (FakeHealthComponent* health = Governing(object, nullptr)) ++health->knockbackKills;
+  }
+  bool GetMaxHealth(NRTTIBase* object, int& out) override {
+    FakeHealthComponent* health = Governing(object, nullptr);
+    if (health) out = health->MaxHealth;
+    return health != nullptr;
+  }
+  void Heal(NRTTIBase* object, DamageInstance& damage) override {
+    if (FakeHealthComponent* health = Governing(object, nullptr))
+      health->Health = std::min(health->MaxHealth, health->Health + damage.Damage);
+  }
+  void SetHandlers(NRTTIBase* object, Handlers const& set) override {
+    if (FakeHealthComponent* health = Governing(object, nullptr)) health->handlers = set;
+  }
   void ConditionalKillKnockback(NRTTIBase*, NCollisionResult const&) override {}
   NComponent* ResolveHealth(NRTTIBase* object, bool* forwarded) override {
     return Governing(object, forwarded);

@@ -20,9 +20,10 @@ inline ActorCameraBounds Rooms(int left, int top, int right, int bottom) {
 
 class FixtureWorld : public ActorWorldInterface {
  public:
-  // Sheet tile (column 1, row 0) of palette 0 is a ladder, every other one
-  // empty. Room (0, 0) exists and is the current room.
+  // Sheet tile (column 1, row 0) of palette 0 is a ladder, (column 2,
+  // row 0) water, every other one empty. Room (0, 0) exists and is the current room.
   static constexpr int kLadderColumn = 1;
+  static constexpr int kWaterColumn = 2;
   static constexpr int kStride = 16;
 
   FixtureWorld() : previous_(Instance) {
@@ -31,6 +32,7 @@ class FixtureWorld : public ActorWorldInterface {
     palette.CollisionColumns = kStride;
     palette.CollisionTypes.reset(new uint8_t[kStride * kStride]());
     palette.CollisionTypes[kLadderColumn * kStride] = 9;
+    palette.CollisionTypes[kWaterColumn * kStride] = 4;
     world.Palettes.push(palette);
     (void)world.Rooms[0][0];
     SetInstance(this);
@@ -46,6 +48,12 @@ class FixtureWorld : public ActorWorldInterface {
       for (int y = yFirst; y <= yLast; ++y) r.Tiles[1][x][y] = VorlikTile{kLadderColumn, 0, TK_Static, 0, 0};
   }
 
+  // Makes cells of the current room water cells on the main layer.
+  void Water(int xFirst, int xLast, int yFirst, int yLast) {
+    VorlikRoom& r = world.Rooms[room.x][room.y];
+    for (int x = xFirst; x <= xLast; ++x)
+      for (int y = yFirst; y <= yLast; ++y) r.Tiles[1][x][y] = VorlikTile{kWaterColumn, 0, TK_Static, 0, 0};
+  }
   POINT GetCurrentRoom() override { return room; }
   int GetCellType(int32_t roomX, int32_t roomY, int32_t cellX, int32_t cellY) override {
     return world.GetCellType(roomX, roomY, cellX, cellY);

@@ -1,0 +1,247 @@
+// The side-view player's bindings into its components, grounding, landing
+// and its reactions to the tile surfaces it touches.
+
+#include <cmath>
+
+#include "engine/app/NBaseGame.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NInteractionInterface.h"
+#include "engine/input/NControllerComponent.h"
+#include "engine/physics/NBasingComponent.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NCollisionInterface.h"
+#include "engine/physics/NCollisionResult.h"
+#include "engine/physics/NCollisionShapes.h"
+#include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsComponent.h"
+#include "engine/physics/NPhysicsGlobals.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NAnimComponent.h"
+#include "engine/present2d/NCameraComponent.h"
+#include "game/actors/ActorWorldInterface.h"
+#include "game/actors/Cam2DComponent.h"
+#include "game/actors/ClimbComponent.h"
+#include "game/actors/SwimComponent.h"
+#include "game/player/LivesComponent.h"
+#include "game/player/PlayTimeComponent.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerItemsInterface.h"
+#include "game/player/PlayerWorldInterface.h"
+
+namespace {
+
+// Tile surface names the player reacts to, interned once.
+struct Surfaces {
+  NHashedString deadly{"PM_VTT_Deadly"}, vKill{"PM_VTT_VKill"}, hKill{"PM_VTT_HKill"};
+  NHashedString water{"PM_VTT_Water"}, toxic{"PM_VTT_Toxic"}, waterExit{"PM_VTT_Water_Exit"};
+  NHashedString crumbling{"PM_VTT_Crumbling"}, ledge{"PM_VTT_Ledge"}, ladder{"PM_VTT_Ladder"};
+  NHashedString noClimb{"PM_VTT_NoClimb"}, voidSolid{"PM_VTT_VoidSolid"}, noEffects{"PM_VTT_NoEffects"};
+  NHashedString tiles{"CollisionDynamic"};
+};
+
+const Surfaces& S() {
+  static const Surfaces surfaces;
+  return surfaces;
+}
+
+// The tile surface of a hit on the tile world; false for any other hit.
+bool TileSurface(NCollisionResult const& hit, NHashedString& surface) {
+  NRTTIBase* object = hit.Hit;
+  if (!object || !object->IsA(S().tiles)) return false;
+  surface = hit.Piece.Surface;
+  return true;
+}
+
+bool Climbing(NEntity* entity) {
+  ClimbComponent* climb = entity ? entity->GetComponent<ClimbComponent>() : nullptr;
+  return climb && climb->IsClimbing();
+}
+
+// Empties a delegate list and leaves function as its only entry.
+template <typename Delegate, typename Function>
+void BindOnly(Delegate& delegate, Function function) {
+  delegate.functions.clear();
+  delegate.add(function);
+}
+
+}  // namespace
+
+void Player::PostDefinition() {
+  if (PlayerItemsInterface::Instance) PlayerItemsInterface::Instance->BindEquipmentDialog(this);
+  NInteractionInterface* gameplay = NInteractionInterface::Instance;
+  if (gameplay) gameplay->CloseDialog(this);
+  if (NBasingComponent* basing = GetComponent<NBasingComponent>())
+    BindOnly(basing->PostBaseMovedDelegate, &Player::OnBaseMoved);
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (NCameraComponent* camera = GetComponent<NCameraComponent>())
+    camera->camera = game ? game->GetDefaultCameraForComponents() : nullptr;
+  NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+  if (spatial) BindOnly(spatial->CollisionDelegate, &PlayerBase::OnCollision);
+  NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
+  if (physics) {
+    BindOnly(physics->OnJumpDelegate, &Player::OnJump);
+    BindOnly(physics->OnLandDelegate, &Player::OnLand);
+    BindOnly(physics->OnUngroundDelegate, &Player::OnUnground);
+    BindOnly(physics->OnWallHugDelegate, &Player::OnWallHug);
+    BindOnly(physics->CanHugWallDelegate, &Player::CanWallHug);
+    BindOnly(physics->CanDownJumpDelegate, &Player::CanDownJump);
+    BindOnly(physics->PreserveGroundSpeedDelegate, &Player::PreserveGroundSpeed);
+    BindOnly(physics->IgnoreShallowLedgesDelegate, &Player::IgnoreShallowLedges);
+  }
+  NCollisionComponent* collision = GetComponent<NCollisionComponent>();
+  if (collision) BindOnly(collision->OnAnyHitDelegate, &PlayerBase::OnAnyHit);
+  SetUpPhysComp();
+  if (gameplay) gameplay->SetDialogClosedHandler(this, &Player::OnDialogClosed);
+
+  static const NHashedString probe("FrobSweep");
+  if (gameplay) gameplay->SetUpFrob(this, 20.0f, probe, 1u << 20);
+  if (PlayerWorldInterface::Instance) PlayerWorldInterface::Instance->SetUpDoorProbe(this, probe, 1u << 19);
+  if (collision) {
+    NCollisionPoint* point = new NCollisionPoint();
+    point->SetController(spatial);
+    point->SetCollisionFilterType(0);
+    collision->AddPrimitive(point, probe);
+  }
+  BindHealthHandlers();
+
+  NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
+  if (SwimComponent* swim = GetComponent<SwimComponent>()) swim->SetSwimmingProps();
+  if (physics) physics->OnSpawn(false);
+}
+
+void Player::TryGround(float lift, float reach) {
+  NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+  NCollisionComponent* collision = GetComponent<NCollisionComponent>();
+  if (!spatial || !collision) return;
+  NVec3& position = spatial->Game_Curr.Position;
+  position.y -= lift;
+  NCollisionInterface* body = collision->GetActivePrimitive();
+  static NUtilVector<NCollisionResult> results;
+  // Kept between calls: grounding allocates nothing once warmed up.
+  results.noShrink = true;
+  results.clear();
+  const uint32_t flags = 0;
+  const uint32_t filter = collision->SweepMask;
+  if (!body || NCollisionSpace::GetInstance()->Sweep(results, body, position, position + NVec3(0.0f, reach, 0.0f),
+                                                     flags, filter)) {
+    position.y += lift;
+    spatial->Init();
+    return;
+  }
+  const NCollisionResult hit = results[0];
+  position = NVec3(hit.Position.x, hit.Position.y, 0.0f);
+  if (NPhysicsComponent* physics = GetComponent<NPhysicsComponent>()) {
+    physics->OnSpawn(false);
+    physics->Land(hit);
+    // Pressed down at once, so the next step still finds the ground.
+    spatial->Game_Curr.Velocity = NPhysicsGlobals::WorldUp * -physics->TERMINAL_VELOCITY;
+    physics->Function3_PrepareIntegration(NVec3(), false, false);
+  }
+  spatial->Init();
+}
+
+void Player::OnLand(NEntity* entity, NCollisionResult const& hit, bool /*flag*/) {
+  if (!entity) return;
+  NHashedString surface;
+  const bool effects = !TileSurface(hit, surface) || (surface != S().noEffects && surface != S().voidSolid);
+  static const NHashedString gameplay("Gameplay"), jumpDown("JumpDown");
+  NControllerComponent* pad = entity->GetComponent<NControllerComponent>();
+  ClimbComponent* climb = entity->GetComponent<ClimbComponent>();
+  // Holding down over a ladder climbs down it instead.
+  if (pad && pad->IsDown(gameplay, jumpDown) && climb && climb->TryMount(true)) return;
+  if (NAnimComponent* anim = entity->GetComponent<NAnimComponent>()) {
+    anim->Stop(NHashedString("Jump"), true);
+    anim->Play(NHashedString("Land"), false, -1.0f);
+  }
+  if (effects) {
+    if (NEntity* landing = NEntityFactory::BuildEntity<NEntity>(NHashedString("Landing.ndd"))) {
+      if (NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance)) game->AddDynamicEntity(landing);
+      NSpatialComponent* at = landing->GetComponent<NSpatialComponent>();
+      NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+      if (at && spatial) {
+        at->Game_Curr.Position.x = spatial->Game_Curr.Position.x;
+        at->Game_Curr.Position.y = spatial->Game_Curr.Position.y + 6.0f;
+        at->Init();
+      }
+    }
+  }
+  if (climb) climb->Dismount();
+}
+
+bool Player::CanWallHug(NEntity* /*entity*/, NCollisionResult const& hit) {
+  NHashedString surface;
+  return !TileSurface(hit, surface) || (surface != S().noClimb && surface != S().voidSolid);
+}
+
+bool Player::CanDownJump(NEntity* /*entity*/, NCollisionResult const& hit) {
+  NHashedString surface;
+  if (TileSurface(hit, surface)) return surface == S().ledge || surface == S().ladder;
+  NCollisionComponent* other = Resolve<NCollisionComponent>(static_cast<NRTTIBase*>(hit.Hit));
+  return other && other->ShallowLedge;
+}
+
+bool Player::PreserveGroundSpeed(NEntity* entity) { return Climbing(entity); }
+
+bool Player::IgnoreShallowLedges(NEntity* entity) { return Climbing(entity); }
+
+void Player::OnBaseMoved(NEntity* moved, NEntity* base) {
+  Player* player = base ? Cast<Player>(static_cast<NRTTIBase*>(moved)) : nullptr;
+  if (!player) return;
+  if (Cam2DComponent* cam = player->GetComponent<Cam2DComponent>()) cam->Update(0.0f);
+  player->CheckTransitionRooms();
+}
+
+void Player::ReactToSurfaceType(NHashedString const& surface, NCollisionResult const& hit) {
+  const Surfaces& s = S();
+  if (surface == s.deadly || surface == s.vKill || surface == s.hKill) {
+    NEntity* world = PlayerWorldInterface::Instance ? PlayerWorldInterface::Instance->GetWorldEntity() : nullptr;
+    Die(NRTTIBase::GetHandle(world), NHashedString("InstaKill"));
+  }
+  if (SwimComponent* swim = GetComponent<SwimComponent>()) {
+    if (surface == s.water)
+      swim->SetSwimmingLineDef(true, false, true, true);
+    else if (surface == s.toxic)
+      swim->SetSwimmingLineDef(true, true, true, true);
+    else if (surface == s.waterExit)
+      swim->SetSwimmingLineDef(false, false, true, false);
+  }
+  if (surface == s.crumbling && hit.Normal.y < -0.707f) {
+    NCollisionComponent* collision = GetComponent<NCollisionComponent>();
+    NCollisionBox* box = collision ? Cast<NCollisionBox>(collision->GetActivePrimitive()) : nullptr;
+    // A strip one unit high along the feet.
+    if (box && PlayerWorldInterface::Instance)
+      PlayerWorldInterface::Instance->Crumble(NVec2(hit.Position.x, hit.Position.y + box->Extents.y),
+                                              NVec2(box->Extents.x, 1.0f));
+  }
+}
+
+void Player::TryEnterRoomFromTeleport() {
+  PlayerWorldInterface* world = PlayerWorldInterface::Instance;
+  NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+  if (!world || !spatial) return;
+  const ActorCameraBounds bounds = ActorWorldInterface::CameraBounds(false);
+  const float x = spatial->Game_Curr.Position.x;
+  if (x <= bounds.Left + 16.0f)
+    world->StartTeleportWalkIn(this, NVec2(1.0f, 0.0f));
+  else if (x >= bounds.Right - 16.0f)
+    world->StartTeleportWalkIn(this, NVec2(-1.0f, 0.0f));
+}
+
+void Player::OnInitialLevelLoad(bool respawn, float playTime) {
+  if (NFacingComponent* facing = GetComponent<NFacingComponent>()) facing->Facing = EFacing_Right;
+  NHealthInterface* health = NHealthInterface::Instance;
+  int maximum = 0;
+  if (respawn && health && health->GetMaxHealth(this, maximum)) {
+    // A refill to the maximum with no instigator.
+    DamageInstance refill;
+    refill.Damage = maximum;
+    health->Heal(this, refill);
+  }
+  TryGround(4.0f, 12.0f);
+  if (respawn)
+    if (LivesComponent* lives = GetComponent<LivesComponent>()) lives->Lives -= 1;
+  if (playTime > 0.0f)
+    if (PlayTimeComponent* time = GetComponent<PlayTimeComponent>()) time->PlayTime = playTime;
+}

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Draws the side-view player's sprite sheet as an 8-bit palettised BMP.
+
+The data build copies data/player_sheet.bmp into the runtime folder. Run this
+again after changing the drawing:
+
+    tools/spritesheet/draw_player_sheet.py data/player_sheet.bmp
+
+Eight 16 x 16 frames of a small hooded figure side by side, facing right:
+standing, walking, in the air, crouching, looking up, climbing (seen from
+behind), striking and throwing. Its definition (data/Entities/Player.ndd.xml)
+builds every sequence the player plays from them. Palette slots and codes
+are those of the test sheet (draw_test_sprite_sheet.py), so it recolours
+through sub-palettes the same way.
+"""
+import sys
+
+from draw_test_sprite_sheet import write
+
+FRAMES = [
+    [  # 0 standing
+        "................",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        ".....DMLLEM.....",
+        ".....DMLLLD.....",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        "....DMMMMMMD....",
+        "....DLDMMMDLD...",
+        "....DLDMMMDLD...",
+        ".....DMMMMMD....",
+        ".....DMDDDMD....",
+        ".....DMD.DMD....",
+        ".....DMD.DMD....",
+        "....DDDD.DDDD...",
+        "................",
+    ],
+    [  # 1 walking
+        "................",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        ".....DMLLEM.....",
+        ".....DMLLLD.....",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        "....DMMMMMMD....",
+        "...DLDMMMMDLD...",
+        "....DDMMMMDD....",
+        ".....DMMMMMD....",
+        "....DMDDDDMD....",
+        "...DMD...DMD....",
+        "..DMD.....DMD...",
+        "..DDD.....DDDD..",
+        "................",
+    ],
+    [  # 2 in the air
+        "......DDDD......",
+        ".....DMMMMD.....",
+        ".....DMLLEM.....",
+        ".....DMLLLD.....",
+        "...D..DDDD..D...",
+        "...DLDMMMMDLD...",
+        "....DMMMMMMD....",
+        ".....DMMMMD.....",
+        ".....DMMMMMD....",
+        "....DMDDDDMD....",
+        "....DMMD.DMMD...",
+        ".....DDD..DDD...",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+    [  # 3 crouching
+        "................",
+        "................",
+        "................",
+        "................",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        ".....DMLLEM.....",
+        ".....DMLLLD.....",
+        "......DDDD......",
+        "....DMMMMMMD....",
+        "...DLDMMMMDLD...",
+        "....DMMMMMMMD...",
+        "....DMDDDDDMD...",
+        "...DMMD..DMMD...",
+        "...DDDD..DDDD...",
+        "................",
+    ],
+    [  # 4 looking up
+        "................",
+        "......DDDD......",
+        ".....DMMMEM.....",
+        ".....DMLLLD.....",
+        ".....DMLLLD.....",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        "....DMMMMMMD....",
+        "....DLDMMMDLD...",
+        "....DLDMMMDLD...",
+        ".....DMMMMMD....",
+        ".....DMDDDMD....",
+        ".....DMD.DMD....",
+        ".....DMD.DMD....",
+        "....DDDD.DDDD...",
+        "................",
+    ],
+    [  # 5 climbing, from behind
+        "....DL....LD....",
+        "....DL....LD....",
+        "....DMDDDDMD....",
+        "....DMMMMMMD....",
+        "....DMMMMMMD....",
+        ".....DDDDDD.....",
+        ".....DMMMMD.....",
+        "....DMMMMMMD....",
+        "....DMMMMMMD....",
+        ".....DMMMMD.....",
+        ".....DMDDMD.....",
+        ".....DMD.DMD....",
+        ".....DMD.DMD....",
+        ".....DMD..DMD...",
+        ".....DDD..DDD...",
+        "................",
+    ],
+    [  # 6 striking: the blade out to the right
+        "................",
+        "......DDDD......",
+        ".....DMMMMD.....",
+        ".....DMLLEM.....",
+        ".....DMLLLD.....",
+        "......DDDD......",
+        ".....DMMMMDDDDDD",
+        "....DMMMMMMLLLLL",
+        "....DLDMMMDDDDDD",
+        "....DDDMMMD.....",
+        ".....DMMMMMD....",
+        ".....DMDDDMD....",
+        "....DMD..DMD....",
+        "....DMD...DMD...",
+        "...DDDD...DDDD..",
+        "................",
+    ],
+    [  # 7 throwing: the arm up and back
+        "...DD...........",
+        "...DLD..DDDD....",
+        "....DLDDMMMMD...",
+        ".....DLDMLLEM...",
+        "......DDMLLLD...",
+        ".......DDDDD....",
+        "......DMMMMD....",
+        ".....DMMMMMMD...",
+        ".....DMMMMMDLD..",
+        "......DMMMMDD...",
+        "......DMMMMMD...",
+        "......DMDDDMD...",
+        ".....DMD..DMD...",
+        "....DMD....DMD..",
+        "....DDD....DDD..",
+        "................",
+    ],
+]
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        raise SystemExit("usage: draw_player_sheet.py <output.bmp>")
+    write(sys.argv[1], FRAMES)

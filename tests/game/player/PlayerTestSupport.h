@@ -16,6 +16,7 @@
 
 #include "engine/core/NStreamMgr.h"
 #include "engine/input/NControllerComponent.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -28,6 +29,7 @@
 #include "game/actors/ActorWorldInterface.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/player/PlayerBase.h"
 #include "game/player/PlayerComponents.h"
 #include "game/player/PlayerWorldInterface.h"
@@ -352,6 +354,7 @@ class PlayerTest : public anim_test::AnimTest {
   void SetUp() override {
     AnimTest::SetUp();
     static const bool chain = [] {
+      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
       NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
       return true;
     }();

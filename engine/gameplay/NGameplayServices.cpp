@@ -19,6 +19,7 @@
 #include "engine/gameplay/NInventoryComponent.h"
 #include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NManaComponent.h"
+#include "engine/gameplay/NMeleeComponent.h"
 #include "engine/gameplay/NPickupComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NRespawnComponent.h"
@@ -212,6 +213,7 @@ void NGameplayServices::Install() {
   Register<NRespawnComponent>();
   Register<NDialogProviderComponent>();
   Register<NDialogConsumerComponent>();
+  Register<NMeleeComponent>();
   Register<NPickupComponent>();
   Register<NInventoryComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
@@ -238,6 +240,7 @@ void NGameplayServices::Release() {
   Withdraw<NRespawnComponent>();
   Withdraw<NDialogProviderComponent>();
   Withdraw<NDialogConsumerComponent>();
+  Withdraw<NMeleeComponent>();
   Withdraw<NPickupComponent>();
   Withdraw<NInventoryComponent>();
 }

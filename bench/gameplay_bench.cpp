@@ -396,7 +396,8 @@ void BM_InventoryCycle(benchmark::State& state) {
   NEntity* carrier = Make({Node("Spatial", {}), Node("Basing", {{"Role", "parent"}}), Node("Inventory", {})});
   NInventoryComponent* inventory = carrier->GetComponent<NInventoryComponent>();
   for (int i = 0; i < kItems; ++i)
-    inventory->StoredItems.push(Make({Node("Spatial", {}), Node("Basing", {{"Role", "child"}}), Node("Pickup", {})}));
+    inventory->StoredItems.push(
+        Make({Node("Spatial", {}), Node("Basing", {{"Role", "child"}}), Node("Pickup", {})}));
   NBasingComponent* hand = carrier->GetComponent<NBasingComponent>();
   NUtilVector<NEntity*> carried;
   carried.noShrink = true;
@@ -432,7 +433,8 @@ void BM_MeleeSwingSteps(benchmark::State& state) {
     wielder->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(float(i) * 10.0f, 0.0f, 0.0f);
     NEntity* target = Make({Node("Spatial", {}), Node("Health", {{"Max", "5"}, {"Default", "5"}}),
                             Node("Collision", {}, {Node("Primitive", {{"Name", "Body"}, {"Type", "Box"}})})});
-    target->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(float(i) * 10.0f + 3.0f, 0.0f, 0.0f);
+    target->GetComponent<NSpatialComponent>()->Game_Curr.Position =
+        NVec3(float(i) * 10.0f + 3.0f, 0.0f, 0.0f);
     entities.push_back(wielder);
     entities.push_back(target);
     swings.push_back(wielder->GetComponent<NMeleeComponent>());

@@ -15,7 +15,9 @@ namespace {
 // Degrees to radians in single precision, as an orthographic camera's value is read.
 constexpr float kDegreesToRadians = 0.017453292f;
 
-NSpatialComponent* SpatialOf(NEntity* entity) { return entity ? entity->GetComponent<NSpatialComponent>() : nullptr; }
+NSpatialComponent* SpatialOf(NEntity* entity) {
+  return entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ NHashedString NAudioComponent::GetSerialDataTag() {
 
 void NAudioComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
-NAudioInterface* NAudioComponent::LoadSound(const char* path, NHashedString name, NHashedString group, bool stream) {
+NAudioInterface* NAudioComponent::LoadSound(const char* path, NHashedString name, NHashedString group,
+                                            bool stream) {
   LoadedNames.push(name);
   return NAudioMgr::GetInstance()->LoadSound(path, name, group, stream);
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-NPickupComponent* PickupOf(NEntity* entity) { return entity ? entity->GetComponent<NPickupComponent>() : nullptr; }
+NPickupComponent* PickupOf(NEntity* entity) {
+  return entity ? entity->GetComponent<NPickupComponent>() : nullptr;
+}
 
 }  // namespace
 

@@ -21,7 +21,9 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 
-NSpatialComponent* SpatialOf(NEntity* entity) { return entity ? entity->GetComponent<NSpatialComponent>() : nullptr; }
+NSpatialComponent* SpatialOf(NEntity* entity) {
+  return entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+}
 
 }  // namespace
 
@@ -86,10 +88,17 @@ void NMeleeComponent::OverrideMoveAttempt(float dt, NVec3& move) {
   }
   if (!over) {
     switch (CurrentPhase) {
-      case WindUp: damping = Progress(WindUp); break;
-      case Swing: damping = 1.0f; break;
-      case Recovery: damping = 1.0f - Progress(Recovery); break;
-      default: break;
+      case WindUp:
+        damping = Progress(WindUp);
+        break;
+      case Swing:
+        damping = 1.0f;
+        break;
+      case Recovery:
+        damping = 1.0f - Progress(Recovery);
+        break;
+      default:
+        break;
     }
   }
   move = move * (1.0f - damping);
@@ -100,7 +109,9 @@ void NMeleeComponent::SetHandVars(float& position, float& progress, float& exten
   progress = t;
   extension = t;
   switch (CurrentPhase) {
-    case WindUp: position = -t; break;
+    case WindUp:
+      position = -t;
+      break;
     case Swing:
       position = 2.0f * t - 1.0f;
       extension = 1.0f;
@@ -109,7 +120,8 @@ void NMeleeComponent::SetHandVars(float& position, float& progress, float& exten
       position = 1.0f - t;
       extension = 1.0f - t;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -120,7 +132,8 @@ void NMeleeComponent::Tick(float) {
   LastHit = NHandle();
   LastHitShielded = false;
   const NVec3 reach(3.0f * Reach(), 0.0f, 0.0f);
-  const NVec3 swing = spatial->Game_Curr.Rotation.toMatrix(false) * (CreateRotationMatrixZ(-SwingAngle()) * reach);
+  const NVec3 swing =
+      spatial->Game_Curr.Rotation.toMatrix(false) * (CreateRotationMatrixZ(-SwingAngle()) * reach);
   const NVec3 start = spatial->Game_Curr.Position;
   // Reused: a swing tests every step.
   static NUtilVector<NCollisionResult> results;
@@ -128,7 +141,8 @@ void NMeleeComponent::Tick(float) {
   results.setSize(0);
   const uint32_t flags = 1;
   const uint32_t mask = kHitMask;
-  if (NCollisionSpace::GetInstance()->Sweep(results, HitSphere.get(), start, start + swing, flags, mask)) return;
+  if (NCollisionSpace::GetInstance()->Sweep(results, HitSphere.get(), start, start + swing, flags, mask))
+    return;
   NRTTIBase* primitive = results.size() > 0 ? static_cast<NRTTIBase*>(results[0].Hit) : nullptr;
   NHealthComponent* health = Resolve<NHealthComponent>(primitive);
   if (!health || !health->Owner) return;
@@ -140,7 +154,8 @@ void NMeleeComponent::Tick(float) {
     direction.normalize();
   }
   LastHit = target->GetHandle();
-  if (NShieldComponent* shield = target->GetComponent<NShieldComponent>()) LastHitShielded = shield->Shields(direction);
+  if (NShieldComponent* shield = target->GetComponent<NShieldComponent>())
+    LastHitShielded = shield->Shields(direction);
 }
 
 NMat4 NMeleeComponent::GetWorldMat() {
@@ -151,10 +166,12 @@ NMat4 NMeleeComponent::GetWorldMat() {
   return CreateScaleMatrix(drawn.Scale) * CreateTranslationMatrix(NVec3(1.0f, 0.0f, 0.0f)) *
          CreateScaleMatrix(NVec3(2.0f, 0.8f, 0.8f)) * CreateScaleMatrix(CurrentPhase == Swing ? 1.0f : 0.0f) *
          CreateScaleMatrix(Reach()) * CreateTranslationMatrix(NVec3(1.0f, 0.0f, 0.0f)) *
-         CreateRotationMatrixZ(SwingAngle()) * rotation.toMatrix(true) * CreateTranslationMatrix(drawn.Position);
+         CreateRotationMatrixZ(SwingAngle()) * rotation.toMatrix(true) *
+         CreateTranslationMatrix(drawn.Position);
 }
 
-bool NMeleeComponent::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool NMeleeComponent::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                               NShaderParamInformant* asker) {
   static const NHashedString kWvp("wvpMat");
   if (!mapping || mapping->name != kWvp) return NShaderParamInformant::SetParam(mapping, passName, asker);
   NMat4 m = GetWorldMat();

@@ -32,7 +32,8 @@ void ReleaseShadow(NEntity* item) {
 }
 
 void SuppressTicks(NEntity* item, bool suppress) {
-  if (NActorEntity* actor = Cast<NActorEntity>(static_cast<NRTTIBase*>(item))) actor->SetSuppressTick(suppress);
+  if (NActorEntity* actor = Cast<NActorEntity>(static_cast<NRTTIBase*>(item)))
+    actor->SetSuppressTick(suppress);
 }
 
 // The running game object, never made here.
@@ -69,7 +70,8 @@ bool NPickupComponent::AttachTo(NEntity* carrier) {
 
 void NPickupComponent::PickedUpBy(NEntity* carrier) {
   NSpatialComponent* spatial = ComponentOf<NSpatialComponent>(Owner);
-  if (!spatial || !carrier || !ComponentOf<NBasingComponent>(Owner) || !ComponentOf<NBasingComponent>(carrier))
+  if (!spatial || !carrier || !ComponentOf<NBasingComponent>(Owner) ||
+      !ComponentOf<NBasingComponent>(carrier))
     return;
   spatial->Init();
   AttachTo(carrier);

@@ -16,8 +16,8 @@
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NAudioServices.h"
 #include "engine/audio/NSound.h"
-#include "engine/audio/VELMAudioMixer.h"
 #include "engine/audio/NWaveFile.h"
+#include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
 #include "engine/deffile/NDefMgr.h"
@@ -64,7 +64,8 @@ class PickupHeard : public gameplay_test::GameplayTest {
 std::vector<double> WaveSamples(const trov_test::Bytes& file) {
   // The shipped sounds are canonical: a 44-byte header, then the data.
   std::vector<double> out;
-  for (size_t at = 44; at + 2 <= file.size(); at += 2) out.push_back(double(int16_t(uint16_t(file[at] | file[at + 1] << 8))));
+  for (size_t at = 44; at + 2 <= file.size(); at += 2)
+    out.push_back(double(int16_t(uint16_t(file[at] | file[at + 1] << 8))));
   return out;
 }
 
@@ -86,7 +87,8 @@ TEST_F(PickupHeard, TheCaptureHoldsThePickupWaveAtFourFifthsOfItsLevel) {
   NAudioMgr* audio = NAudioMgr::GetInstance();
   audio->init(nullptr, warnings_);
   ASSERT_NE(audio->DeviceID, 0u) << SDL_GetError();
-  auto* sound = static_cast<NSound*>(audio->LoadSound("Sounds\\Pickup.wav", NHashedString("Pickup"), gNullStr, false));
+  auto* sound =
+      static_cast<NSound*>(audio->LoadSound("Sounds\\Pickup.wav", NHashedString("Pickup"), gNullStr, false));
   ASSERT_NE(sound, nullptr);
 
   NEntity* carrier = NEntityFactory::BuildEntity<NEntity>(NHashedString("Entities/TestCarrier.ndd"));
@@ -118,7 +120,8 @@ TEST_F(PickupHeard, TheCaptureHoldsThePickupWaveAtFourFifthsOfItsLevel) {
     left.push_back(double(int16_t(uint16_t(raw[at] | raw[at + 1] << 8))));
     right.push_back(double(int16_t(uint16_t(raw[at + 2] | raw[at + 3] << 8))));
   }
-  const std::vector<double> wave = WaveSamples(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/Sounds/Pickup.wav"));
+  const std::vector<double> wave =
+      WaveSamples(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/Sounds/Pickup.wav"));
   ASSERT_GT(Peak(wave), 1000.0);
   // Centred, at 0.8 of the wave's level on both sides, all of it heard.
   EXPECT_NEAR(Peak(left) / Peak(wave), 0.8, 0.8 * 0.02);

@@ -146,6 +146,35 @@ TEST_F(Carrying, PickingUpWithAPieceMissingDoesNothing) {
   }
 }
 
+TEST_F(Carrying, ThrowingStoringAndTakingOutWithAPieceMissingDoNothing) {
+  NEntity* carrier = Carrier();
+  NEntity* noSpatial = Make({Node("Basing"), Node("Pickup")});
+  NEntity* noBasing = Make({Node("Spatial"), Node("Pickup")});
+  NEntity* bare = Make({Node("Basing")});
+  for (NEntity* item : {noSpatial, noBasing}) {
+    NPickupComponent* pickup = item->GetComponent<NPickupComponent>();
+    pickup->ThrownBy(carrier, 1.0f);
+    pickup->SentToInventoryBy(carrier);
+    pickup->RetrievedFromInventoryBy(carrier);
+    if (NSpatialComponent* spatial = SpatialOf(item)) {
+      EXPECT_TRUE(Near(spatial->Game_Curr.Position, NVec3()));
+      EXPECT_TRUE(Near(spatial->Game_Curr.Velocity, NVec3()));
+    }
+  }
+  // A whole item with a thrower or carrier that lacks what is read of it.
+  NEntity* item = Item();
+  NPickupComponent* pickup = item->GetComponent<NPickupComponent>();
+  for (NEntity* other : {static_cast<NEntity*>(nullptr), bare}) {
+    pickup->ThrownBy(other, 1.0f);
+    pickup->RetrievedFromInventoryBy(other);
+    EXPECT_TRUE(Near(SpatialOf(item)->Game_Curr.Position, NVec3()));
+    EXPECT_EQ(BasingOf(item)->Parent, nullptr);
+  }
+  EXPECT_EQ(BasingOf(carrier)->Children.size(), 0u);
+  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_EQ(game.dynamicEntities.size(), 0u);
+}
+
 TEST_F(Carrying, AnItemRidingSomethingElseLeavesItWhenPickedUp) {
   NEntity* item = Item();
   NEntity* platform = Make({Node("Spatial"), Node("Basing", {{"Role", "parent"}})});

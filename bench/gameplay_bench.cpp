@@ -2,7 +2,8 @@
 // of many healths that are hit, flash, blink and recover; many AIs stepping
 // through weighted behaviours; draws from named random streams; placing a
 // spawned child among many entities; the ticks of many timed lives and
-// spawners; walks of long dialog chains.
+// spawners; walks of long dialog chains; cycling a full inventory; many
+// melee swings stepped and swept at once.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,10 +22,14 @@
 #include "engine/gameplay/NDialogProviderComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NInventoryComponent.h"
 #include "engine/gameplay/NLifetimeComponent.h"
+#include "engine/gameplay/NMeleeComponent.h"
+#include "engine/gameplay/NPickupComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NSpawnComponent.h"
 #include "engine/logic/NLogicServices.h"
+#include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsServices.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
@@ -380,3 +385,75 @@ void BM_DialogNoStopChainStart(benchmark::State& state) {
 BENCHMARK(BM_DialogNoStopChainStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A carrier cycling forward through 64 stored items (more than its slots,
+// so the cycle wraps): each cycle puts the item in hand away and takes the
+// next one out, both moving through the basing and the game's entity list.
+void BM_InventoryCycle(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  constexpr int kItems = 64;
+  NEntity* carrier = Make({Node("Spatial", {}), Node("Basing", {{"Role", "parent"}}), Node("Inventory", {})});
+  NInventoryComponent* inventory = carrier->GetComponent<NInventoryComponent>();
+  for (int i = 0; i < kItems; ++i)
+    inventory->StoredItems.push(
+        Make({Node("Spatial", {}), Node("Basing", {{"Role", "child"}}), Node("Pickup", {})}));
+  NBasingComponent* hand = carrier->GetComponent<NBasingComponent>();
+  NUtilVector<NEntity*> carried;
+  carried.noShrink = true;
+  auto cycle = [&] {
+    carried.setSize(0);
+    if (hand->Children.size() > 0) carried.push(hand->Children[0]);
+    inventory->CycleNext(carried);
+  };
+  for (int i = 0; i < kItems + 1; ++i) cycle();  // once round, settling every list's storage
+
+  for (auto _ : state) cycle();
+
+  const std::size_t before = trov_test::AllocationCount();
+  for (int i = 0; i < kItems; ++i) cycle();
+  state.counters["allocs_per_cycle"] = double(trov_test::AllocationCount() - before) / kItems;
+  const NUtilVector<NEntity*> inHand = hand->Children;
+  delete carrier;  // destroys the stored items with it
+  for (NEntity* child : inHand) delete child;
+}
+BENCHMARK(BM_InventoryCycle)->Unit(benchmark::kMicrosecond);
+
+// 500 wielders swinging at once among 500 targets with health, each step
+// moving every swing on and sweeping every one that is in its swing phase.
+void BM_MeleeSwingSteps(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  constexpr int kWielders = 500;
+  constexpr float kStep = 1.0f / 60.0f;
+  std::vector<NEntity*> entities;
+  std::vector<NMeleeComponent*> swings;
+  for (int i = 0; i < kWielders; ++i) {
+    NEntity* wielder = Make({Node("Spatial", {}), Node("Melee", {})});
+    wielder->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(float(i) * 10.0f, 0.0f, 0.0f);
+    NEntity* target = Make({Node("Spatial", {}), Node("Health", {{"Max", "5"}, {"Default", "5"}}),
+                            Node("Collision", {}, {Node("Primitive", {{"Name", "Body"}, {"Type", "Box"}})})});
+    target->GetComponent<NSpatialComponent>()->Game_Curr.Position =
+        NVec3(float(i) * 10.0f + 3.0f, 0.0f, 0.0f);
+    entities.push_back(wielder);
+    entities.push_back(target);
+    swings.push_back(wielder->GetComponent<NMeleeComponent>());
+  }
+  auto step = [&] {
+    for (NMeleeComponent* melee : swings) {
+      melee->Attack();
+      NVec3 move(1.0f, 0.0f, 0.0f);
+      melee->OverrideMoveAttempt(kStep, move);
+      melee->Tick(kStep);
+    }
+  };
+  for (int i = 0; i < 20; ++i) step();
+
+  for (auto _ : state) step();
+
+  const std::size_t before = trov_test::AllocationCount();
+  step();
+  state.counters["allocs_per_step"] = double(trov_test::AllocationCount() - before);
+  for (NEntity* entity : entities) delete entity;
+}
+BENCHMARK(BM_MeleeSwingSteps)->Unit(benchmark::kMicrosecond);

@@ -5,9 +5,11 @@
 #include "engine/app/NEngineCommands.h"
 #include "engine/app/NEngineSettings.h"
 #include "engine/app/NStartup.h"
+#include "engine/audio/NAudioComponent.h"
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NSoundGroup.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NSoundInterface.h"
 
 namespace {
@@ -120,6 +122,7 @@ void NAudioServices::Install() {
   NSettingsServices::SetAudioSettings = &SetAudioSettings;
   NCommandServices::ExportThreadHealth = &ExportThreadHealth;
   NSoundInterface::SetInstance(&gComponentSounds);
+  NDefaultCreationCallbacks::RegisterComponentClass<NAudioComponent>();
   NShutdown::SetStep(kShutdownStep, &DestroyAudio);
 }
 
@@ -135,5 +138,8 @@ void NAudioServices::Uninstall() {
   NSettingsServices::SetAudioSettings = nullptr;
   NCommandServices::ExportThreadHealth = nullptr;
   if (NSoundInterface::Instance == &gComponentSounds) NSoundInterface::SetInstance(nullptr);
+  if (NDefaultCreationCallbacks::GetHandler(NAudioComponent::StaticGetClassName()) ==
+      &NDefaultCreationCallbacks::HandleComponent<NAudioComponent>)
+    NDefaultCreationCallbacks::RegisterHandler(NAudioComponent::StaticGetClassName(), nullptr);
   NShutdown::SetStep(kShutdownStep, nullptr);
 }

@@ -2,8 +2,9 @@
 // Fills the application frame's audio entries (start-up with the Audio
 // settings, the per-frame update, stopping and unloading at quit, the music
 // thread's stop and health, volumes, groups and settings from the
-// configuration) and the audio manager's place in the ordered shut-down, so
-// the game object drives this folder without including it.
+// configuration), the "Audio" component tag and the audio manager's place
+// in the ordered shut-down, so the game object drives this folder without
+// including it.
 
 class NAudioServices {
  public:

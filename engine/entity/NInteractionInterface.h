@@ -20,8 +20,8 @@ class NInteractionInterface {
  public:
   virtual ~NInteractionInterface() = default;
 
-  // The pickup related to object becomes a based child of the carrier (which
-  // may be null) and plays the sound "Pickup".
+  // The pickup related to object becomes a based child of the carrier and
+  // plays the sound "Pickup"; a null carrier picks up nothing.
   virtual void PickedUpBy(NRTTIBase* /*pickup*/, NEntity* /*carrier*/) {}
   // The collect component related to object, with its two roles; null
   // (roles untouched) without one. The logic runs its events.

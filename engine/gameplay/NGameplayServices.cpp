@@ -16,8 +16,11 @@
 #include "engine/gameplay/NDialogProviderComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/gameplay/NInventoryComponent.h"
 #include "engine/gameplay/NLifetimeComponent.h"
 #include "engine/gameplay/NManaComponent.h"
+#include "engine/gameplay/NMeleeComponent.h"
+#include "engine/gameplay/NPickupComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/gameplay/NRespawnComponent.h"
 #include "engine/gameplay/NShieldComponent.h"
@@ -136,9 +139,14 @@ class Spawners : public NSpawnInterface {
   }
 };
 
-// What the logic's "trycollect" asks; picking up and dialog are not here yet.
+// What the logic's "pickup" and "trycollect" ask; dialog is not here yet.
 class Interactions : public NInteractionInterface {
  public:
+  // Without a carrier there is nothing to be carried by.
+  void PickedUpBy(NRTTIBase* object, NEntity* carrier) override {
+    NPickupComponent* pickup = Resolve<NPickupComponent>(object);
+    if (pickup && carrier) pickup->PickedUpBy(carrier);
+  }
   NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
     NCollectComponent* collect = Resolve<NCollectComponent>(object);
     if (!collect) return nullptr;
@@ -205,6 +213,9 @@ void NGameplayServices::Install() {
   Register<NRespawnComponent>();
   Register<NDialogProviderComponent>();
   Register<NDialogConsumerComponent>();
+  Register<NMeleeComponent>();
+  Register<NPickupComponent>();
+  Register<NInventoryComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -229,4 +240,7 @@ void NGameplayServices::Release() {
   Withdraw<NRespawnComponent>();
   Withdraw<NDialogProviderComponent>();
   Withdraw<NDialogConsumerComponent>();
+  Withdraw<NMeleeComponent>();
+  Withdraw<NPickupComponent>();
+  Withdraw<NInventoryComponent>();
 }

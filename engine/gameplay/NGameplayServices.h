@@ -5,8 +5,8 @@
 // through), the factory's respawn hook, and the definition tags of this
 // folder's components. Once the seams are filled the engine's own actions
 // and queries ("damage", "heal", "healcap", "ai", "facingplayer", "roll",
-// "spawn", "canspawn", "respawn", "trycollect") answer their names instead of
-// leaving them to the game.
+// "spawn", "canspawn", "respawn", "trycollect", "pickup") answer their names
+// instead of leaving them to the game.
 
 class NGameplayServices {
  public:

@@ -1,0 +1,130 @@
+// A scene heard through SDL's disk driver: the shipped test carrier and item
+// built from their definitions, the item's "OnTouched" event run with the
+// carrier as the other entity, and the capture checked for the shipped
+// "Pickup" wave at 0.8 of its own level.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/NAudioDevice.h"
+#include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NAudioServices.h"
+#include "engine/audio/NSound.h"
+#include "engine/audio/NWaveFile.h"
+#include "engine/audio/VELMAudioMixer.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/core/NTimer.h"
+#include "engine/deffile/NDefMgr.h"
+#include "engine/gameplay/NPickupComponent.h"
+#include "engine/physics/NBasingComponent.h"
+#include "tests/engine/gameplay/GameplayTestSupport.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+class PickupHeard : public gameplay_test::GameplayTest {
+ protected:
+  void SetUp() override {
+    GameplayTest::SetUp();
+    capture_ = folder_.root() + "/capture.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
+    // A millisecond per block instead of the block's own time.
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    NAudioDevice::Reset();
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    gTimer->init();
+    gTimer->update();
+    NAudioServices::Install();
+  }
+  void TearDown() override {
+    NAudioMgr::DestroyInstance();
+    NAudioServices::Uninstall();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    NDefMgr::DestroyInstance();
+    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    GameplayTest::TearDown();
+  }
+
+  trov_test::TempUserFolder folder_;
+  gameplay_test::DefinitionFolder definitions_{"pickupheard"};
+  std::string capture_;
+  NUtilVector<NHashedString> warnings_;
+};
+
+// The wave's samples as signed 16-bit values (first channel).
+std::vector<double> WaveSamples(const trov_test::Bytes& file) {
+  // The shipped sounds are canonical: a 44-byte header, then the data.
+  std::vector<double> out;
+  for (size_t at = 44; at + 2 <= file.size(); at += 2)
+    out.push_back(double(int16_t(uint16_t(file[at] | file[at + 1] << 8))));
+  return out;
+}
+
+double Peak(const std::vector<double>& x) {
+  double peak = 0;
+  for (double v : x) peak = std::max(peak, std::fabs(v));
+  return peak;
+}
+
+double Energy(const std::vector<double>& x) {
+  double sum = 0;
+  for (double v : x) sum += v * v;
+  return sum;
+}
+
+}  // namespace
+
+TEST_F(PickupHeard, TheCaptureHoldsThePickupWaveAtFourFifthsOfItsLevel) {
+  NAudioMgr* audio = NAudioMgr::GetInstance();
+  audio->init(nullptr, warnings_);
+  ASSERT_NE(audio->DeviceID, 0u) << SDL_GetError();
+  auto* sound =
+      static_cast<NSound*>(audio->LoadSound("Sounds\\Pickup.wav", NHashedString("Pickup"), gNullStr, false));
+  ASSERT_NE(sound, nullptr);
+
+  NEntity* carrier = NEntityFactory::BuildEntity<NEntity>(NHashedString("Entities/TestCarrier.ndd"));
+  NEntity* item = NEntityFactory::BuildEntity<NEntity>(NHashedString("Entities/TestItem.ndd"));
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_NE(item, nullptr);
+  NPickupComponent* pickup = item->GetComponent<NPickupComponent>();
+  ASSERT_NE(pickup, nullptr);
+  {
+    // The copy starts and takes its volume before the device's next block.
+    VELMMixerLock lock;
+    pickup->RunEvent(NHashedString("OnTouched"), pickup->GetHandle(), carrier->GetHandle());
+    ASSERT_EQ(sound->Copies.size(), 1u);
+  }
+  EXPECT_EQ(item->GetComponent<NBasingComponent>()->Parent, carrier);
+  NSoundInst* copy = sound->Copies[0];
+  const Uint64 deadline = SDL_GetTicks64() + 30000;
+  while (!copy->Finished()) {
+    ASSERT_LT(SDL_GetTicks64(), deadline) << "the device never played the sound out";
+    std::this_thread::yield();
+  }
+  NAudioMgr::DestroyInstance();  // closes the device and its file
+  NEntityFactory::DestroyEntity(item);
+  NEntityFactory::DestroyEntity(carrier);
+
+  const trov_test::Bytes raw = trov_test::ReadFileBytes(capture_);
+  std::vector<double> left, right;
+  for (size_t at = 0; at + 4 <= raw.size(); at += 4) {
+    left.push_back(double(int16_t(uint16_t(raw[at] | raw[at + 1] << 8))));
+    right.push_back(double(int16_t(uint16_t(raw[at + 2] | raw[at + 3] << 8))));
+  }
+  const std::vector<double> wave =
+      WaveSamples(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/Sounds/Pickup.wav"));
+  ASSERT_GT(Peak(wave), 1000.0);
+  // Centred, at 0.8 of the wave's level on both sides, all of it heard.
+  EXPECT_NEAR(Peak(left) / Peak(wave), 0.8, 0.8 * 0.02);
+  EXPECT_NEAR(Peak(right) / Peak(wave), 0.8, 0.8 * 0.02);
+  EXPECT_NEAR(std::sqrt(Energy(left) / Energy(wave)), 0.8, 0.8 * 0.02);
+}

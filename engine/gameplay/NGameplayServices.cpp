@@ -1,6 +1,9 @@
 #include "engine/gameplay/NGameplayServices.h"
 
+#include "engine/app/NBaseGame.h"
 #include "engine/app/NStartup.h"
+#include "engine/audio/NAudioInterface.h"
+#include "engine/audio/NAudioMgr.h"
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
@@ -136,9 +139,22 @@ class Spawners : public NSpawnInterface {
   }
 };
 
-// What the logic's "trycollect" asks; picking up and dialog are not here yet.
+// What the logic's "trycollect" and "initdialog" ask; picking up is not here
+// yet.
 class Interactions : public NInteractionInterface {
  public:
+  void InitDialog(NRTTIBase* provider, NRTTIBase* consumer) override {
+    NDialogProviderComponent* speaker = Resolve<NDialogProviderComponent>(provider);
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    if (!speaker || !listener) return;
+    if (NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance)) game->PlayDialogAudio(DialogAudioCue{0});
+    static const NHashedString throwSound("Throw");
+    if (NAudioMgr* audio = NAudioMgr::Instance)
+      if (NAudioInterface* sound = audio->PlaySound(throwSound, false)) sound->SetVolume(0.45f);
+    speaker->Partner = listener->GetHandle();
+    speaker->TryInitFromTemplate();
+    listener->SetProvider(speaker);
+  }
   NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
     NCollectComponent* collect = Resolve<NCollectComponent>(object);
     if (!collect) return nullptr;

@@ -17,6 +17,7 @@
 #include "engine/gameplay/NCollectComponent.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
+#include "engine/gameplay/NFrobComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NLifetimeComponent.h"
@@ -221,6 +222,7 @@ void NGameplayServices::Install() {
   Register<NRespawnComponent>();
   Register<NDialogProviderComponent>();
   Register<NDialogConsumerComponent>();
+  Register<NFrobComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -245,4 +247,5 @@ void NGameplayServices::Release() {
   Withdraw<NRespawnComponent>();
   Withdraw<NDialogProviderComponent>();
   Withdraw<NDialogConsumerComponent>();
+  Withdraw<NFrobComponent>();
 }

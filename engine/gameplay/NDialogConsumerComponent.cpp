@@ -23,7 +23,8 @@ constexpr float kBackdropHeightUnit = 208.0f;
 
 // The marker before the selected option: a right-pointing double angle
 // quotation mark and a blank.
-const char* const kMarker = "\xC2\xBB ";
+const char kMarker[] = "\xC2\xBB ";
+constexpr int32_t kMarkerBytes = int32_t(sizeof(kMarker) - 1);
 
 NBaseGame* RunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
@@ -253,12 +254,12 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
 
     if (n > 0 && Shown >= Text.CalcPercLen()) {
       float markerWidth = 0.0f, markerHeight = 0.0f;
-      font->MeasureText_Legacy(kMarker, -1, markerWidth, markerHeight, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, false);
+      font->MeasureText_Legacy(kMarker, kMarkerBytes, markerWidth, markerHeight, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, false);
       const int32_t rows = std::min(n, kVisibleOptions);
       for (int32_t i = FirstVisible; i < FirstVisible + rows && i < n; ++i) {
         if (i < 0) continue;
         const float row = std::floor(Y + H + float(i - FirstVisible + 1) * L) + kDrawShift;
-        if (i == Selected) DrawShadowed(font, kMarker, -1, x, row, 0.0f, 0.0f);
+        if (i == Selected) DrawShadowed(font, kMarker, kMarkerBytes, x, row, 0.0f, 0.0f);
         const NString& option = options[unsigned(i)].Text;
         DrawShadowed(font, option.text, option.length, std::floor(X + markerWidth), row, T, 1.5f * L);
       }

@@ -6,18 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/present2d/NDialogBackdrop.h"
-#include "engine/present2d/NFont.h"
 #include "engine/present2d/NRenderableComponent.h"
-#include "engine/renderer/NRenderer.h"
-#include "engine/renderer/NShaderMgr.h"
 #include "tests/engine/gameplay/DialogTestSupport.h"
-#include "tests/support/GLRecorder.h"
+#include "tests/engine/gameplay/FixedFontSupport.h"
 
 using dialog_test::Conversation;
 using dialog_test::Line;
@@ -30,34 +26,22 @@ using gameplay_test::Node;
 
 namespace {
 
-constexpr int32_t kLine = 8;
-
-// One drawn string in its own colour (shadows left out).
-struct Drawn {
-  std::string text;
-  float x, y;
-};
+constexpr int32_t kLine = gameplay_test::FixedFont::kLine;
+using gameplay_test::Drawn;
 
 class DialogBox : public dialog_test::DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    NRenderer::GetInstance()->SetGLApi(&gl);
-    font = std::make_unique<NFont>();
-    std::memcpy(font->metrics, &kLine, 4);
-    for (int c = 33; c < 127; ++c) font->glyphMap.insert(NFontMapping{0, 0, 0.1f, 0.1f, 6, 0, 2}, uint16_t(c));
-    font->glyphMap.insert(NFontMapping{0, 0, 0, 0, 0, 0, 8}, uint16_t(' '));
-    font->glyphMap.insert(NFontMapping{0, 0, 0.1f, 0.1f, 6, 0, 2}, uint16_t(0xBB));
-    game.defaultFont = font.get();
+    fixed = std::make_unique<gameplay_test::FixedFont>();
+    game.defaultFont = fixed->font.get();
     game.engineDelta = 1.0f / 64.0f;
   }
   void TearDown() override {
     game.ClearPersistentEntities(false);
     DialogTest::TearDown();
     game.defaultFont = nullptr;
-    font.reset();
-    NShaderMgr::DestroyInstance();
-    NRenderer::DestroyInstance();
+    fixed.reset();
   }
 
   // A listener talking to a speaker of the conversation, as "initdialog"
@@ -70,12 +54,9 @@ class DialogBox : public dialog_test::DialogTest {
   }
 
   std::vector<Drawn> Frame(int32_t anchor) {
-    font->queue.clear();
+    fixed->Take();
     listener->Render(anchor);
-    std::vector<Drawn> drawn;
-    for (const NFont::QueuedString& q : font->queue)
-      if (q.colour.r == 252) drawn.push_back({std::string(q.text, size_t(q.length)), q.x, q.y});
-    return drawn;
+    return fixed->Take();
   }
 
   static std::string Words(int from, int count) {
@@ -87,8 +68,7 @@ class DialogBox : public dialog_test::DialogTest {
     return text;
   }
 
-  trov_test::GLRecorder gl;
-  std::unique_ptr<NFont> font;
+  std::unique_ptr<gameplay_test::FixedFont> fixed;
   NDialogProviderComponent* provider = nullptr;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,6 +275,24 @@ TEST_F(DialogBox, TheLogicStartsAConversationWithCueZero) {
   EXPECT_EQ(static_cast<NRTTIBase*>(listener->Provider), provider);
   EXPECT_EQ(static_cast<NRTTIBase*>(provider->Partner), listener);
   EXPECT_EQ(game.DialogCues, (std::vector<int32_t>{0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogBox, TheShippedGameFontDrawsTheOptionMarker) {
+  NFont shipped;
+  std::ifstream file(TROV_TEST_RUNTIME_DIR "/vor_game_font.uv", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(shipped.LoadMappingFromBytes(bytes.data(), bytes.size(), "vor_game_font.uv"));
+  const NFontMapping* marker = shipped.glyphMap(uint16_t(0xBB));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_GT(marker->B, 0.0f) << "the marker has ink";
+  // Fixed 8-pixel cells: the marker and its blank are two cells.
+  float w = 0, h = 0;
+  shipped.MeasureText_Legacy("\xC2\xBB ", -1, w, h, 1, 1, 0, 0, 1, false);
+  EXPECT_EQ(w, 16.0f);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // through weighted behaviours; draws from named random streams; placing a
 // spawned child among many entities; the ticks of many timed lives and
 // spawners; walks of long dialog chains; cycling a full inventory; many
-// melee swings stepped and swept at once.
+// melee swings stepped and swept at once; the dialog box's layout of a page
+// in the game's font; the interaction search among many colliders.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,9 @@
 #include "engine/entity/NLogicInterface.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NAIComponent.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
+#include "engine/gameplay/NFrobComponent.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NInventoryComponent.h"
@@ -31,12 +36,18 @@
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsServices.h"
+#include "engine/physics/NCollisionSpace.h"
+#include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/present2d/NFont.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NSpriteComponent.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShaderMgr.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/GLRecorder.h"
 
 namespace {
 
@@ -383,6 +394,103 @@ void BM_DialogNoStopChainStart(benchmark::State& state) {
   state.counters["lines"] = kChainLines;
 }
 BENCHMARK(BM_DialogNoStopChainStart)->Unit(benchmark::kMillisecond);
+
+// One frame of the dialog box over a typed page of five lines in the game's
+// own font: the layout measured, the page, the prompt and the backdrop
+// values set.
+void BM_DialogPageLayout(benchmark::State& state) {
+  StartFolders();
+  trov_test::GLRecorder gl;
+  NRenderer::GetInstance()->SetGLApi(&gl);
+  {
+    BenchGame game;
+    NFont font;
+    std::ifstream file(TROV_BENCH_RUNTIME_DIR "/vor_game_font.uv", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!font.LoadMappingFromBytes(bytes.data(), bytes.size(), "vor_game_font.uv")) {
+      state.SkipWithError("the game font was not read");
+      return;
+    }
+    game.defaultFont = &font;
+    NEntity* speaker = Make({Node("DialogProvider", {{"Name", "Talk"}},
+                                  {Node("Dialog", {{"Text", "x"}, {"NoLoc", "True"}})})});
+    NEntity* reader = Make({Node("DialogConsumer", {})});
+    NDialogProviderComponent* provider = speaker->GetComponent<NDialogProviderComponent>();
+    NDialogConsumerComponent* listener = reader->GetComponent<NDialogConsumerComponent>();
+    provider->TryInitFromTemplate();
+    // Five lines of the 24 characters a line holds, wrapped at spaces.
+    provider->Text = NString(
+        "The old well keeps its water cold and dark, and the village says a voice answers from below. Will "
+        "you go down and look?");
+    listener->SetProvider(provider);
+    listener->AdvanceDialog();  // typed out
+    int lines = 0;
+    for (auto _ : state) {
+      listener->Render(DialogAnchor_Bottom);
+      font.Tick_CommitUpdate(0.0f, 4);
+    }
+    for (int i = 0; i < listener->Text.length; ++i) lines += listener->Text.text[i] == '\n';
+    if (lines != 4 || listener->Overflow.length > 0)
+      state.SkipWithError(("the page is not five whole lines: " + std::string(listener->Text.text)).c_str());
+    game.defaultFont = nullptr;
+    delete reader;
+    delete speaker;
+  }
+  NShaderMgr::DestroyInstance();
+  NRenderer::DestroyInstance();
+}
+BENCHMARK(BM_DialogPageLayout)->Unit(benchmark::kMicrosecond);
+
+// Listed and post-loaded as the factory finishes a built entity, so its
+// primitives join the collision space.
+void Finish(NEntity* entity) {
+  NEntityFactory::ListEntity(entity, NEntityFactory::kNoGUID);
+  NEntityFactory::PostBuildEntity(entity, NHashedString(), NHandle());
+}
+
+// One interaction search among 500 collision boxes in a row, the nearest
+// frobbable one 12 ahead of the frobber.
+void BM_FrobUpdate500(benchmark::State& state) {
+  StartFolders();
+  BenchGame game;
+  auto vec = [](const char* tag, float x, float y) {
+    return Node(tag, {}, {Node("Vector", {{"X", std::to_string(x).c_str()}, {"Y", std::to_string(y).c_str()}})});
+  };
+  auto box = [&](const char* name, float extent, bool isDefault) {
+    NDefFileNode primitive =
+        Node("Primitive", {{"Name", name}, {"Type", "Box"}, {"Default", isDefault ? "true" : "false"}});
+    primitive.AddChild(vec("Extents", extent, extent));
+    return primitive;
+  };
+  auto spatial = [&](float x, float y) { return Node("Spatial", {}, {vec("Position", x, y)}); };
+  std::vector<NEntity*> made;
+  for (int i = 0; i < 500; ++i) {
+    const float x = 12.0f + float(i % 50) * 10.0f;
+    const float y = float(i / 50) * 10.0f;
+    made.push_back(Make({spatial(x, y), Node("Collision", {}, {box("Body", 2.0f, true)}), Node("Frob", {})}));
+    Finish(made.back());
+  }
+  NEntity* frobber = Make({spatial(0.0f, 0.0f), Node("Facing", {{"Facing", "right"}}),
+                           Node("Collision", {}, {box("Body", 4.0f, true), box("FrobSweep", 1.0f, false)}),
+                           Node("Frob", {})});
+  Finish(frobber);
+  NFrobComponent* frob = frobber->GetComponent<NFrobComponent>();
+  frob->SweepDistance = 20.0f;
+  frob->SweepPrimitive = H("FrobSweep");
+  frob->Update();
+  if (frob->FrobTarget != made[0]->GetHandle()) state.SkipWithError("the box ahead was not found");
+  for (auto _ : state) {
+    frob->Update();
+    benchmark::DoNotOptimize(frob->FrobTarget);
+  }
+  made.push_back(frobber);
+  for (NEntity* entity : made) {
+    NEntityFactory::UnlistEntity(entity);
+    delete entity;
+  }
+  NCollisionSpace::DestroyInstance();
+}
+BENCHMARK(BM_FrobUpdate500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

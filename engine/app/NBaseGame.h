@@ -44,7 +44,13 @@ class NResolutionSensitive;
 class NSerialDataPackage;
 class NSubroutine;
 class NWindow;
-struct DialogAudioCue;
+// What a conversation raises for the game's dialog sounds: 0 a conversation
+// starts, 1 the player closes it, 2 an advance goes on, 3 and 4 the selection
+// moves up and down, 5 a frame in which the page is still being typed, 6 the
+// page becomes complete.
+struct DialogAudioCue {
+  int32_t Value = 0;
+};
 
 // A receiver of typed text: the in-game console, the menus' text entry.
 class VELMTextInput {

@@ -1,6 +1,9 @@
 #include "engine/gameplay/NGameplayServices.h"
 
+#include "engine/app/NBaseGame.h"
 #include "engine/app/NStartup.h"
+#include "engine/audio/NAudioInterface.h"
+#include "engine/audio/NAudioMgr.h"
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
@@ -14,6 +17,7 @@
 #include "engine/gameplay/NCollectComponent.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
+#include "engine/gameplay/NFrobComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NInventoryComponent.h"
@@ -139,13 +143,25 @@ class Spawners : public NSpawnInterface {
   }
 };
 
-// What the logic's "pickup" and "trycollect" ask; dialog is not here yet.
+// What the logic's "pickup", "trycollect" and "initdialog" ask.
 class Interactions : public NInteractionInterface {
  public:
   // Without a carrier there is nothing to be carried by.
   void PickedUpBy(NRTTIBase* object, NEntity* carrier) override {
     NPickupComponent* pickup = Resolve<NPickupComponent>(object);
     if (pickup && carrier) pickup->PickedUpBy(carrier);
+  }
+  void InitDialog(NRTTIBase* provider, NRTTIBase* consumer) override {
+    NDialogProviderComponent* speaker = Resolve<NDialogProviderComponent>(provider);
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    if (!speaker || !listener) return;
+    if (NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance)) game->PlayDialogAudio(DialogAudioCue{0});
+    static const NHashedString throwSound("Throw");
+    if (NAudioMgr* audio = NAudioMgr::Instance)
+      if (NAudioInterface* sound = audio->PlaySound(throwSound, false)) sound->SetVolume(0.45f);
+    speaker->Partner = listener->GetHandle();
+    speaker->TryInitFromTemplate();
+    listener->SetProvider(speaker);
   }
   NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
     NCollectComponent* collect = Resolve<NCollectComponent>(object);
@@ -216,6 +232,7 @@ void NGameplayServices::Install() {
   Register<NMeleeComponent>();
   Register<NPickupComponent>();
   Register<NInventoryComponent>();
+  Register<NFrobComponent>();
   NShutdown::AddRelease(&NGameplayServices::Release);
 }
 
@@ -243,4 +260,5 @@ void NGameplayServices::Release() {
   Withdraw<NMeleeComponent>();
   Withdraw<NPickupComponent>();
   Withdraw<NInventoryComponent>();
+  Withdraw<NFrobComponent>();
 }

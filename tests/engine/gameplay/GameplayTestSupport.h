@@ -73,11 +73,13 @@ class TestGame : private detail::SavedInstances, public NBaseGame {
   NCamera* GetDefaultCameraForComponents() override { return Camera; }
   // The game's content rule: SourcePrefix before every content name.
   NString ResolveSource(const NString& source) override { return SourcePrefix + source; }
+  void PlayDialogAudio(const DialogAudioCue& cue) override { DialogCues.push_back(cue.Value); }
 
   NHandle Player;
   NString SourcePrefix;
   unsigned int FixedTimeSeed = 0;
   NCamera* Camera = nullptr;
+  std::vector<int32_t> DialogCues;
 };
 
 // A folder of cooked definitions of the test's own, searched while it

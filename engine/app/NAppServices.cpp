@@ -25,6 +25,10 @@ void (*NAppServices::InitRenderer)(SDL_Window*, int&, int&, bool&, bool&,
                                    NUtilVector<NHashedString>&) = nullptr;
 void (*NAppServices::PresentBlankScene)() = nullptr;
 void (*NAppServices::ReleaseRendererAssets)() = nullptr;
+void (*NAppServices::ApplyRenderPath)(const char*) = nullptr;
+bool (*NAppServices::SetPassViewport)(NHashedString, float, float, float, float) = nullptr;
+bool (*NAppServices::SetPassVisible)(NHashedString, bool) = nullptr;
+bool (*NAppServices::SetPassTarget)(NHashedString, NHashedString) = nullptr;
 void (*NAppServices::ClearShaderParams)() = nullptr;
 NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashedString) = nullptr;
 void (*NAppServices::UpdateMenus)(float) = nullptr;
@@ -60,6 +64,7 @@ void (*NAppServices::RenderFrame)(bool) = nullptr;
 bool (*NAppServices::DeviceLost)() = nullptr;
 void (*NAppServices::SetEntityVisibility)(NEntity*, bool) = nullptr;
 void (*NAppServices::UnblockWorkers)() = nullptr;
+void (*NAppServices::PreLoadEngineAssets)() = nullptr;
 void (*NAppServices::LoadEngineAssets)() = nullptr;
 void (*NAppServices::UnloadEngineAssets)() = nullptr;
 
@@ -71,6 +76,11 @@ void NAppServices::Reset() {
   InputDeinit = nullptr;
   GetRecorderMode = nullptr;
   GetRecorderFixedDelta = nullptr;
+  ApplyRenderPath = nullptr;
+  SetPassViewport = nullptr;
+  SetPassVisible = nullptr;
+  SetPassTarget = nullptr;
+  PreLoadEngineAssets = nullptr;
   SelectJoystickByGUID = nullptr;
   SelectPreferredJoystick = nullptr;
   GetSelectedJoystickGUID = nullptr;

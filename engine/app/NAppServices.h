@@ -57,6 +57,16 @@ struct NAppServices {
                               NUtilVector<NHashedString>& warnings);
   static void (*PresentBlankScene)();
   static void (*ReleaseRendererAssets)();
+  // The pass tree: builds passes from a render-path file; writes x, y, width
+  // and height into a set-viewport pass (false when there is none of that
+  // name); shows or hides a pass (false when there is none); points a
+  // set-target pass at the render target a texture belongs to, gNullStr or
+  // a texture without one meaning the back buffer (false when there is no
+  // set-target pass of that name).
+  static void (*ApplyRenderPath)(const char* fileName);
+  static bool (*SetPassViewport)(NHashedString pass, float x, float y, float width, float height);
+  static bool (*SetPassVisible)(NHashedString pass, bool visible);
+  static bool (*SetPassTarget)(NHashedString setter, NHashedString texture);
   // Drops every value the shaders' parameters refer to (texture records), first
   // thing at exit.
   static void (*ClearShaderParams)();
@@ -120,6 +130,7 @@ struct NAppServices {
   // The 2D folder's engine assets (the camera and the full-screen pass quads
   // with their materials): made once the renderer and the render passes
   // exist, released before the renderer's own assets.
+  static void (*PreLoadEngineAssets)();
   static void (*LoadEngineAssets)();
   static void (*UnloadEngineAssets)();
 

@@ -12,6 +12,7 @@
 //                           render work, drawing, frame-rate rings, pausing
 //   NBaseGameEvents.cpp     the SDL event queue, window events, text input
 //   NBaseGameEntities.cpp   the dynamic and persistent entity lists
+//   NEngineAssets.cpp       the render path, viewports, engine assets
 //   NEngineSettings.cpp     the settings and their change callbacks
 //   NVideoModes.cpp         window, video modes, cursor, renderer resets
 //   NLocSetup.cpp           localisation set-up
@@ -111,7 +112,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void setupWindowClass(void*& windowClass);
   virtual void setupWindow();
   virtual void deinit();
-  virtual void CreateRenderPasses() {}
+  // Builds the engine's pass tree from "RenderPath_Engine.ndd"; a game
+  // calls it first and then applies its own render-path file.
+  virtual void CreateRenderPasses();
   virtual void CreateSoundGroups();
   virtual void CreateControls();
   virtual void LoadControlBindings();
@@ -194,7 +197,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NCamera* GetCamera() override { return camera; }
   virtual NCamera* GetDefaultCameraForComponents() { return GetCamera(); }
   NCamera* GetCameraForPass(NHashedString /*pass*/) override { return GetCamera(); }
-  virtual void OnRenderPipelineChanged() {}
+  // Applies "HighPerfMode": the pre-HUD and final passes hidden and every
+  // target setter on the back buffer, or the passes shown on their targets.
+  virtual void OnRenderPipelineChanged();
   virtual void OnPauseGame(bool pause);
   virtual bool GameWantsDepthBackdrop() { return true; }
   // Null: the 2D folder makes its own depth backdrop, quad and material.
@@ -203,7 +208,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NRenderable* GetNewDepthBackdropRenderable() { return nullptr; }
   virtual int GetNumFrameTimes() { return 16; }
   virtual int GetNumStepNums() { return 32; }
-  virtual void PreLoadEngineAssets() {}
+  // The engine's glyph sets; a game calls it first and adds its own.
+  virtual void PreLoadEngineAssets();
   virtual NFont* GetDefaultFont() { return defaultFont; }
   NFont* GetDefaultMenuFont() override { return defaultMenuFont; }
   virtual NFont* GetDefaultConsoleFont() { return defaultConsoleFont; }
@@ -216,7 +222,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual float GetDefaultMinGameFPS() { return 10.0f; }
   virtual float GetDefaultRecGameFPS() { return 60.0f; }
   virtual NVec4 GetDefaultBackgroundColor() { return NVec4(0, 0, 0, 1); }
-  virtual void SetViewports() {}
+  // Fits the final pass's viewport to the fixed aspect ratio in the window.
+  virtual void SetViewports();
   virtual void OnSetScreenRes() { SetViewports(); }
   virtual void OnSetFOV() {}
   virtual int GetPloventaID() { return 0; }

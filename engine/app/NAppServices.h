@@ -26,6 +26,11 @@ struct NAppServices {
   static void (*InputDeinit)();
   static int32_t (*GetRecorderMode)();      // 0
   static float (*GetRecorderFixedDelta)();  // 0
+  // The mouse's relative motion at the latest poll, in pixels (0, 0).
+  static void (*GetMouseMotion)(int32_t& x, int32_t& y);
+  // The developer keys' recorder switches (recording, playback).
+  static void (*ToggleRecording)();
+  static void (*TogglePlayback)();
   // Joysticks: open the attached one whose GUID text equals guid (ignoring
   // case; notFound set when none does), open the first attached one, and the
   // selected one's GUID (gNullStr when none; null entry: gNullStr).

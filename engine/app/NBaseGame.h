@@ -13,6 +13,8 @@
 //   NBaseGameEvents.cpp     the SDL event queue, window events, text input
 //   NBaseGameEntities.cpp   the dynamic and persistent entity lists
 //   NEngineAssets.cpp       the render path, viewports, engine assets
+//   NEngineUpdate.cpp       the engine's per-frame work, developer keys,
+//                           overlays and the stopwatch
 //   NEngineSettings.cpp     the settings and their change callbacks
 //   NVideoModes.cpp         window, video modes, cursor, renderer resets
 //   NLocSetup.cpp           localisation set-up
@@ -20,6 +22,7 @@
 
 #include <SDL2/SDL_events.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/app/NConsoleCommand.h"
@@ -285,7 +288,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void OnPostResetRenderer();
   virtual void OnLostDevice();
   virtual bool GameWantsDebugCameraMovement() { return false; }
-  virtual void DoDebugCameraMovement() {}
+  // The free-flying camera of a game step: W/S, A/D, Space/left Ctrl move,
+  // Q/E roll, the mouse turns; nothing without a window or while paused.
+  virtual void DoDebugCameraMovement();
   virtual bool GameWantsMenuUnderlays() { return true; }
 
   // ---- Gameplay hooks ----
@@ -335,6 +340,19 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   float GetAverageFPS() const;
   float GetAverageGameSteps() const;
   void GetEffFixedGameDeltaTime(bool& fixed, float& delta);
+
+  // The developer stopwatch: ToggleTimer switches it on or off (paused, no
+  // laps, 0 elapsed either way); the others do nothing while it is off.
+  void ToggleTimer();
+  void PauseTimer();
+  void ResetTimer();
+  // Appends the elapsed time as a lap unless it equals or trails the last.
+  void LapTimer();
+  // The stopwatch text: the elapsed time, then one line per lap that fits
+  // whole into size bytes (terminator included). The localised captions
+  // are printed as text, never as formats.
+  static void FormatStopwatch(char* out, size_t size, const char* stopwatchCaption, const char* lapCaption,
+                              float elapsed, const NUtilVector<float>& laps);
 
   // Text input.
   void AddVELMTextInterface(VELMTextInput* receiver);
@@ -530,6 +548,20 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   float stopwatchElapsed = 0;
   NUtilVector<float> stopwatchLaps;
 
+  // The engine's overlay texts: captions looked up once, on first display,
+  // and the lines built from them, kept between frames.
+  bool overlayCaptionsRead = false;
+  char fpsCaption[32] = {};
+  char fpsLine[40] = {};
+  char muteLine[40] = {};
+  char recordingLine[40] = {};
+  char playbackLine[40] = {};
+  char stopwatchCaption[256] = {};
+  char lapCaption[256] = {};
+  char stopwatchText[1024] = {};
+  // The developer keys held at the previous update, one bit per watched key.
+  uint32_t engineKeysHeld = 0;
+
   NUtilVector<SDLTextInputMirror> textInputCache;
   NUtilVector<VELMTextInput*> textInputReceivers;
   // SDL timestamp of the last text-input event cached.
@@ -560,4 +592,11 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   void ClearDynamicEntitiesMatching(const NUtilVector<NHashedString>& classNames, bool ofType, bool deferred);
   // Sweeps the dynamic list at the end of a game step.
   void SweepDeletedEntities();
+  // The parts of update_engine: the key combinations, and the overlays
+  // drawn with the default font.
+  void DoEngineKeys(uint32_t held, uint32_t pressed);
+  void DoStopwatchKeys(uint32_t held, uint32_t pressed);
+  void DrawEngineOverlays();
+  void DrawStopwatch();
+  void ReadOverlayCaptions();
 };

@@ -99,14 +99,6 @@ void NBaseGame::DoStartupThrottling(float& delta) {
   OnStartupThrottlingDisabled();
 }
 
-void NBaseGame::update_engine() {
-  TickFrameTimes();
-  TickStepNums();
-  const bool consoleToggled = NAppServices::ReadConsoleToggle && NAppServices::ReadConsoleToggle();
-  if (!consoleToggled && NAppServices::UpdateMenuInput) NAppServices::UpdateMenuInput();
-  if (NAppServices::DrawConsole) NAppServices::DrawConsole();
-}
-
 void NBaseGame::update_game() {
   if (NAppServices::TickControls) NAppServices::TickControls(gameStepSize, gameTime, 2);
   NTickableManager::GetInstance()->Tick(gameStepSize, 2);

@@ -45,6 +45,16 @@ constexpr float kMaxScreenShare = 8.0f;
 class Presentation : public NInterfacePresentation {
  public:
   NMat4 GetViewProjMatrix(NCamera* camera) override { return camera ? camera->getViewProjMatrix() : NMat4(); }
+  void MoveCamera(NCamera* camera, float forward, float left, float up, float roll, float yaw,
+                  float pitch) override {
+    if (!camera) return;
+    camera->moveForward(forward);
+    camera->moveLeft(left);
+    camera->moveUp(up);
+    camera->adjustRoll(roll);
+    camera->adjustYaw(yaw);
+    camera->adjustPitch(pitch);
+  }
   void AddRenderableComponent(NEntity* entity) override {
     if (entity) entity->AddComponent<NRenderableComponent>();
   }

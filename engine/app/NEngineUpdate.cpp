@@ -19,13 +19,27 @@ namespace {
 
 // The keys the engine watches, one bit each in the game object's mask.
 enum EngineKey : uint32_t {
-  Key_LAlt, Key_RAlt, Key_LCtrl, Key_RCtrl, Key_F4, Key_M, Key_F, Key_R, Key_P, Key_Return, Key_KPEnter,
-  Key_LGUI, Key_RGUI, Key_T, Key_L, Key_Count
+  Key_LAlt,
+  Key_RAlt,
+  Key_LCtrl,
+  Key_RCtrl,
+  Key_F4,
+  Key_M,
+  Key_F,
+  Key_R,
+  Key_P,
+  Key_Return,
+  Key_KPEnter,
+  Key_LGUI,
+  Key_RGUI,
+  Key_T,
+  Key_L,
+  Key_Count
 };
-const int kScancodes[Key_Count] = {SDL_SCANCODE_LALT,   SDL_SCANCODE_RALT, SDL_SCANCODE_LCTRL,  SDL_SCANCODE_RCTRL,
-                                   SDL_SCANCODE_F4,     SDL_SCANCODE_M,    SDL_SCANCODE_F,      SDL_SCANCODE_R,
-                                   SDL_SCANCODE_P,      SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER,
-                                   SDL_SCANCODE_LGUI,   SDL_SCANCODE_RGUI, SDL_SCANCODE_T,      SDL_SCANCODE_L};
+const int kScancodes[Key_Count] = {
+    SDL_SCANCODE_LALT,     SDL_SCANCODE_RALT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_F4,
+    SDL_SCANCODE_M,        SDL_SCANCODE_F,    SDL_SCANCODE_R,     SDL_SCANCODE_P,     SDL_SCANCODE_RETURN,
+    SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI,  SDL_SCANCODE_T,     SDL_SCANCODE_L};
 
 constexpr uint32_t Bit(EngineKey k) { return 1u << k; }
 
@@ -59,7 +73,8 @@ void ToggleSetting(NHashedString section, const char* name) {
 void ReadCaption(char* out, size_t size, const char* key) {
   static const NHashedString general = NAppName("General");
   NString text;
-  if (NAppServices::GetLocalizedString) text = NAppServices::GetLocalizedString(general, gNullStr, NHashedString(key));
+  if (NAppServices::GetLocalizedString)
+    text = NAppServices::GetLocalizedString(general, gNullStr, NHashedString(key));
   std::snprintf(out, size, "%s", text.text ? text.text : "");
 }
 
@@ -174,15 +189,16 @@ void NBaseGame::DrawStopwatch() {
 void NBaseGame::FormatStopwatch(char* out, size_t size, const char* stopwatchCaption, const char* lapCaption,
                                 float elapsed, const NUtilVector<float>& laps) {
   if (!out || size == 0) return;
-  int used = std::snprintf(out, size, "%s: %.2f s", stopwatchCaption ? stopwatchCaption : "", double(elapsed));
+  int used =
+      std::snprintf(out, size, "%s: %.2f s", stopwatchCaption ? stopwatchCaption : "", double(elapsed));
   if (used < 0) used = 0;
   if (size_t(used) >= size) return;  // cut by snprintf, terminated
   float previous = 0;
   char line[512];
   for (unsigned i = 0; i < laps.size(); ++i) {
     const float lap = laps[i];
-    const int n = std::snprintf(line, sizeof line, "\n%s %u: %.2f s (+%.2f s)", lapCaption ? lapCaption : "", i + 1,
-                                double(lap), double(lap - previous));
+    const int n = std::snprintf(line, sizeof line, "\n%s %u: %.2f s (+%.2f s)", lapCaption ? lapCaption : "",
+                                i + 1, double(lap), double(lap - previous));
     // A lap that does not fit whole is left out, and so are those after it.
     if (n < 0 || size_t(n) >= sizeof line || size_t(used) + size_t(n) >= size) break;
     std::memcpy(out + used, line, size_t(n) + 1);
@@ -229,7 +245,8 @@ void NBaseGame::DoDebugCameraMovement() {
   // The share of this frame one step covers, so a frame's turns add up to
   // the whole mouse motion; a frame of no time turns nothing.
   const float share = engineDelta > 0 ? s / engineDelta : 0.0f;
-  p->MoveCamera(camera, axis(SDL_SCANCODE_W, SDL_SCANCODE_S, 3 * s), axis(SDL_SCANCODE_A, SDL_SCANCODE_D, 3 * s),
-                axis(SDL_SCANCODE_SPACE, SDL_SCANCODE_LCTRL, 3 * s), axis(SDL_SCANCODE_E, SDL_SCANCODE_Q, 1.5f * s),
-                float(mx) * -0.001f * share, float(my) * -0.001f * share);
+  p->MoveCamera(
+      camera, axis(SDL_SCANCODE_W, SDL_SCANCODE_S, 3 * s), axis(SDL_SCANCODE_A, SDL_SCANCODE_D, 3 * s),
+      axis(SDL_SCANCODE_SPACE, SDL_SCANCODE_LCTRL, 3 * s), axis(SDL_SCANCODE_E, SDL_SCANCODE_Q, 1.5f * s),
+      float(mx) * -0.001f * share, float(my) * -0.001f * share);
 }

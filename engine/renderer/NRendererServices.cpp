@@ -47,7 +47,8 @@ bool SetPassTarget(NHashedString setter, NHashedString textureName) {
   NRenderPass_SetTarget* pass =
       NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPass_SetTarget>(setter) : nullptr;
   if (!pass) return false;
-  NTexture* texture = textureName != gNullStr && NTexMgr::Instance ? NTexMgr::Instance->get(textureName) : nullptr;
+  NTexture* texture =
+      textureName != gNullStr && NTexMgr::Instance ? NTexMgr::Instance->get(textureName) : nullptr;
   pass->target = texture ? texture->renderTarget : nullptr;
   return true;
 }

@@ -143,12 +143,12 @@ class DemoGame : public NBaseGame {
     const bool inPlay = !NMenuMgr::Instance || NMenuMgr::Instance->Empty();
     const NColor8 gold(248, 216, 120, 255), orange(228, 92, 16, 255);
     if (inPlay)
-      font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, foot - 44, 2, 2, gold, orange, true, 0, 0, 1,
-                                    2, 2);
+      font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, foot - 44, 2, 2, gold, orange, true, 0,
+                                    0, 1, 2, 2);
     // White, so the button pictures keep their own colours.
     const NColor8 white(255, 255, 255, 255);
-    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, foot - 24, 2, 2, white, white, false, 0, 0, 1,
-                                  2, 2);
+    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, foot - 24, 2, 2, white, white, false, 0, 0,
+                                  1, 2, 2);
   }
 
   void deinit() override {

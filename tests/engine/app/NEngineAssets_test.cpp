@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string Text(NHashedString h) { return h == gNullStr ? "back buffer" : (h.getString() ? h.getString() : ""); }
+std::string Text(NHashedString h) {
+  return h == gNullStr ? "back buffer" : (h.getString() ? h.getString() : "");
+}
 
 TEST(FitFinalViewport, LetterboxesOrPillarboxesTheAspectInTheWindow) {
   struct Case {
@@ -85,7 +87,9 @@ class RenderSetUp : public ::testing::Test {
     previous = NCore::Instance;
     NCore::Instance = &game;
     app_test::RegisterSettings(game);
-    NAppServices::ApplyRenderPath = [](const char* file) { gCalls.log.push_back(std::string("path ") + file); };
+    NAppServices::ApplyRenderPath = [](const char* file) {
+      gCalls.log.push_back(std::string("path ") + file);
+    };
     NAppServices::SetPassViewport = [](NHashedString pass, float x, float y, float w, float h) {
       gCalls.log.push_back("viewport " + Text(pass));
       const float v[4] = {x, y, w, h};

@@ -67,8 +67,8 @@ class EngineUpdate : public ::testing::Test {
     app_test::RegisterSettings(game);
     NControlInterface::SetInstance(&keys);
     NPresentationInterface::SetInstance(&text);
-    gCaptions = {{"FPS", "FPS"},          {"Mute", "Muted"}, {"RM_Rec", "Recording"},
-                 {"RM_Play", "Playing"},  {"Stopwatch", "Stopwatch"}, {"Lap", "Lap"}};
+    gCaptions = {{"FPS", "FPS"},         {"Mute", "Muted"},          {"RM_Rec", "Recording"},
+                 {"RM_Play", "Playing"}, {"Stopwatch", "Stopwatch"}, {"Lap", "Lap"}};
     gRecorderMode = 0;
     gRecorderCalls.clear();
     NAppServices::GetLocalizedString = [](NHashedString file, NHashedString section, NHashedString key) {
@@ -193,10 +193,20 @@ TEST_F(EngineUpdate, StopwatchKeysActOnTheirPressOnlyInDeveloperMode) {
       {"it runs", {}, 0.25f, true, false, 0.75f, {}},
       {"Alt + L takes a lap", {SDL_SCANCODE_LALT, SDL_SCANCODE_L}, 0, true, false, 0.75f, {0.75f}},
       {"released", {SDL_SCANCODE_LALT}, 0, true, false, 0.75f, {0.75f}},
-      {"a lap at the same time is not taken twice", {SDL_SCANCODE_LALT, SDL_SCANCODE_L}, 0, true, false, 0.75f,
+      {"a lap at the same time is not taken twice",
+       {SDL_SCANCODE_LALT, SDL_SCANCODE_L},
+       0,
+       true,
+       false,
+       0.75f,
        {0.75f}},
       {"L without Alt is no lap", {SDL_SCANCODE_L}, 1, true, false, 1.75f, {0.75f}},
-      {"Alt joining a held L is no press of L", {SDL_SCANCODE_L, SDL_SCANCODE_LALT}, 0, true, false, 1.75f,
+      {"Alt joining a held L is no press of L",
+       {SDL_SCANCODE_L, SDL_SCANCODE_LALT},
+       0,
+       true,
+       false,
+       1.75f,
        {0.75f}},
       {"released", {}, 0, true, false, 1.75f, {0.75f}},
       {"Alt + L again", {SDL_SCANCODE_LALT, SDL_SCANCODE_L}, 0, true, false, 1.75f, {0.75f, 1.75f}},
@@ -283,10 +293,10 @@ TEST_F(EngineUpdate, TheDebugCameraMovesByTheStepAndTurnsByTheFramesMouseMotion)
   float yaw = 0, pitch = 0;
   for (const std::vector<float>& m : text.moves) {
     EXPECT_EQ(m[0], 1.0f);
-    EXPECT_FLOAT_EQ(m[1], 3.0f / 120);   // W
-    EXPECT_FLOAT_EQ(m[2], 0);            // A and D cancel
-    EXPECT_FLOAT_EQ(m[3], 3.0f / 120);   // Space
-    EXPECT_FLOAT_EQ(m[4], 1.5f / 120);   // E
+    EXPECT_FLOAT_EQ(m[1], 3.0f / 120);  // W
+    EXPECT_FLOAT_EQ(m[2], 0);           // A and D cancel
+    EXPECT_FLOAT_EQ(m[3], 3.0f / 120);  // Space
+    EXPECT_FLOAT_EQ(m[4], 1.5f / 120);  // E
     yaw += m[5];
     pitch += m[6];
   }

@@ -253,7 +253,8 @@ TEST_F(RenderPathGL, HighPerfModeDrawsStraightToTheWindowAndTheViewportFitsTheAs
   // quarter, and no full-screen copies: only a path without them shows both.
   BasicMaterial red("Flat", NVec4(1, 0, 0, 1)), green("Flat", NVec4(0, 1, 0, 1));
   PlacedQuad left(&red, CreateScaleMatrix(NVec3(0.5f, 1, 1)) * CreateTranslationMatrix(NVec3(-0.5f, 0, 0)));
-  PlacedQuad hud(&green, CreateScaleMatrix(NVec3(0.5f, 0.5f, 1)) * CreateTranslationMatrix(NVec3(0.5f, 0.5f, 0)));
+  PlacedQuad hud(&green,
+                 CreateScaleMatrix(NVec3(0.5f, 0.5f, 1)) * CreateTranslationMatrix(NVec3(0.5f, 0.5f, 0)));
   add(&left, "__TROV_Default_Group");
   add(&hud, "__TROV_HUD_Group");
   NConfigFile* c = NConfigFile::GetInstance();

@@ -32,6 +32,7 @@ void (*NAppServices::ApplyRenderPath)(const char*) = nullptr;
 bool (*NAppServices::SetPassViewport)(NHashedString, float, float, float, float) = nullptr;
 bool (*NAppServices::SetPassVisible)(NHashedString, bool) = nullptr;
 bool (*NAppServices::SetPassTarget)(NHashedString, NHashedString) = nullptr;
+void (*NAppServices::PrintRenderStateMap)() = nullptr;
 void (*NAppServices::ClearShaderParams)() = nullptr;
 NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashedString) = nullptr;
 void (*NAppServices::UpdateMenus)(float) = nullptr;
@@ -86,6 +87,7 @@ void NAppServices::Reset() {
   SetPassViewport = nullptr;
   SetPassVisible = nullptr;
   SetPassTarget = nullptr;
+  PrintRenderStateMap = nullptr;
   PreLoadEngineAssets = nullptr;
   SelectJoystickByGUID = nullptr;
   SelectPreferredJoystick = nullptr;

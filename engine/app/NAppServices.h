@@ -72,6 +72,9 @@ struct NAppServices {
   static bool (*SetPassViewport)(NHashedString pass, float x, float y, float width, float height);
   static bool (*SetPassVisible)(NHashedString pass, bool visible);
   static bool (*SetPassTarget)(NHashedString setter, NHashedString texture);
+  // Prints every render state the passes used, with the values met under
+  // it, to standard output (the developer key Alt + R).
+  static void (*PrintRenderStateMap)();
   // Drops every value the shaders' parameters refer to (texture records), first
   // thing at exit.
   static void (*ClearShaderParams)();

@@ -134,6 +134,8 @@ void NBaseGame::DoEngineKeys(uint32_t held, uint32_t pressed) {
   }
   if (pressed & (Bit(Key_LGUI) | Bit(Key_RGUI)))
     NAppLogFile("************************** Windows key **************************");
+  if (Alt(held) && (pressed & Bit(Key_R)) && NAppServices::PrintRenderStateMap)
+    NAppServices::PrintRenderStateMap();
 }
 
 void NBaseGame::DoStopwatchKeys(uint32_t held, uint32_t pressed) {

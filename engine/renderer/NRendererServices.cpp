@@ -1,5 +1,7 @@
 #include "engine/renderer/NRendererServices.h"
 
+#include <cstdio>
+
 #include "engine/app/NAppServices.h"
 #include "engine/app/NEngineCommands.h"
 #include "engine/app/NStartup.h"
@@ -85,6 +87,15 @@ void RequestRenderTargetDump() {
   if (NRenderer::Instance) NRenderer::Instance->dumpRequest = true;
 }
 
+// Names in the map's order, each value word on its own indented line.
+void PrintRenderStateMap() {
+  for (const auto& entry : NGLObjectTechniquePass::DEBUG_RSM) {
+    std::printf("%s\r\n", entry.key.getString() ? entry.key.getString() : "");
+    for (const NHashedString& value : entry.value)
+      std::printf("\t%s\r\n", value.getString() ? value.getString() : "");
+  }
+}
+
 bool DeviceLost() { return NRenderer::Instance && NRenderer::Instance->bDeviceLost; }
 bool RendererInitialised() { return NRenderer::Instance && NRenderer::Instance->initialised; }
 
@@ -116,6 +127,7 @@ void NRendererServices::Install() {
   NAppServices::SetPassViewport = &SetPassViewport;
   NAppServices::SetPassVisible = &SetPassVisible;
   NAppServices::SetPassTarget = &SetPassTarget;
+  NAppServices::PrintRenderStateMap = &PrintRenderStateMap;
   NAppServices::ReleaseRendererAssets = &ReleaseRendererAssets;
   NAppServices::ClearShaderParams = &ClearShaderParams;
   NAppServices::RenderFrame = &RenderFrame;

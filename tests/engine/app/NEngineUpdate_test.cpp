@@ -247,6 +247,13 @@ TEST_F(EngineUpdate, DeveloperKeysNeedDeveloperModeAndQuittingDoesNot) {
   Frame({SDL_SCANCODE_LCTRL, SDL_SCANCODE_P});
   EXPECT_EQ(gRecorderCalls, (std::vector<std::string>{"step " + std::to_string(0.25f), "record", "play"}));
 
+  // Alt + R prints the render states.
+  static int printed;
+  printed = 0;
+  NAppServices::PrintRenderStateMap = [] { ++printed; };
+  Frame({SDL_SCANCODE_LALT, SDL_SCANCODE_R});
+  EXPECT_EQ(printed, 1);
+
   EXPECT_FALSE(NCore::WantsToQuit);
   Frame({SDL_SCANCODE_F4});
   EXPECT_FALSE(NCore::WantsToQuit) << "F4 alone";

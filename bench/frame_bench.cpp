@@ -2,8 +2,10 @@
 // them: the time of one loop iteration (events, game steps, engine work,
 // drawing, presenting) and the heap allocations one frame makes through
 // operator new on the main thread, where the engine's own per-frame work
-// runs (the GL driver's and X11's C allocations are not counted). It needs a
-// display:
+// runs (the GL driver's and X11's C allocations are not counted), with the
+// full-screen copy passes (HighPerfMode off) or without them, and with or
+// without the developer overlays (frame rate, stopwatch with laps). It needs
+// a display:
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/frame_bench
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
 #include "engine/app/NStartup.h"
 #include "engine/core/NStreamMgr.h"
 #include "tests/support/AllocationCounter.h"
@@ -28,6 +31,21 @@ void BM_DemoFrame(benchmark::State& state) {
     state.SkipWithError("the base program did not start (needs a display: run under xvfb-run)");
     return;
   }
+  NConfigFile* c = NConfigFile::GetInstance();
+  c->SetVariableValue(gNullStr, NHashedString("HighPerfMode"), state.range(0) ? "true" : "false");
+  const bool overlays = state.range(1) != 0;
+  c->SetVariableValue(gNullStr, NHashedString("ShowFPS"), overlays ? "true" : "false");
+  c->SetVariableValue(gNullStr, NHashedString("DevMode"), overlays ? "true" : "false");
+  if (overlays != gGame->stopwatchActive) gGame->ToggleTimer();
+  if (overlays) {
+    gGame->PauseTimer();
+    for (int i = 0; i < 4; ++i) {
+      gGame->stopwatchElapsed += 1.0f;
+      gGame->LapTimer();
+    }
+  }
+  // The first frame of a setting makes its captions and targets.
+  gGame->runFrame();
   const std::size_t threadBefore = trov_test::ThreadAllocationCount();
   const std::size_t allBefore = trov_test::AllocationCount();
   for (auto _ : state) {
@@ -45,7 +63,15 @@ void BM_DemoFrame(benchmark::State& state) {
   state.counters["allocs_per_frame_all_threads"] = double(onAll) / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// Arguments: HighPerfMode, overlays.
+BENCHMARK(BM_DemoFrame)
+    ->ArgNames({"highperf", "overlays"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -26,6 +26,11 @@ struct NAppServices {
   static void (*InputDeinit)();
   static int32_t (*GetRecorderMode)();      // 0
   static float (*GetRecorderFixedDelta)();  // 0
+  // The mouse's relative motion at the latest poll, in pixels (0, 0).
+  static void (*GetMouseMotion)(int32_t& x, int32_t& y);
+  // The developer keys' recorder switches (recording, playback).
+  static void (*ToggleRecording)();
+  static void (*TogglePlayback)();
   // Joysticks: open the attached one whose GUID text equals guid (ignoring
   // case; notFound set when none does), open the first attached one, and the
   // selected one's GUID (gNullStr when none; null entry: gNullStr).
@@ -57,6 +62,19 @@ struct NAppServices {
                               NUtilVector<NHashedString>& warnings);
   static void (*PresentBlankScene)();
   static void (*ReleaseRendererAssets)();
+  // The pass tree: builds passes from a render-path file; writes x, y, width
+  // and height into a set-viewport pass (false when there is none of that
+  // name); shows or hides a pass (false when there is none); points a
+  // set-target pass at the render target a texture belongs to, gNullStr or
+  // a texture without one meaning the back buffer (false when there is no
+  // set-target pass of that name).
+  static void (*ApplyRenderPath)(const char* fileName);
+  static bool (*SetPassViewport)(NHashedString pass, float x, float y, float width, float height);
+  static bool (*SetPassVisible)(NHashedString pass, bool visible);
+  static bool (*SetPassTarget)(NHashedString setter, NHashedString texture);
+  // Prints every render state the passes used, with the values met under
+  // it, to standard output (the developer key Alt + R).
+  static void (*PrintRenderStateMap)();
   // Drops every value the shaders' parameters refer to (texture records), first
   // thing at exit.
   static void (*ClearShaderParams)();
@@ -120,6 +138,7 @@ struct NAppServices {
   // The 2D folder's engine assets (the camera and the full-screen pass quads
   // with their materials): made once the renderer and the render passes
   // exist, released before the renderer's own assets.
+  static void (*PreLoadEngineAssets)();
   static void (*LoadEngineAssets)();
   static void (*UnloadEngineAssets)();
 

@@ -12,6 +12,9 @@
 //                           render work, drawing, frame-rate rings, pausing
 //   NBaseGameEvents.cpp     the SDL event queue, window events, text input
 //   NBaseGameEntities.cpp   the dynamic and persistent entity lists
+//   NEngineAssets.cpp       the render path, viewports, engine assets
+//   NEngineUpdate.cpp       the engine's per-frame work, developer keys,
+//                           overlays and the stopwatch
 //   NEngineSettings.cpp     the settings and their change callbacks
 //   NVideoModes.cpp         window, video modes, cursor, renderer resets
 //   NLocSetup.cpp           localisation set-up
@@ -19,6 +22,7 @@
 
 #include <SDL2/SDL_events.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/app/NConsoleCommand.h"
@@ -117,7 +121,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void setupWindowClass(void*& windowClass);
   virtual void setupWindow();
   virtual void deinit();
-  virtual void CreateRenderPasses() {}
+  // Builds the engine's pass tree from "RenderPath_Engine.ndd"; a game
+  // calls it first and then applies its own render-path file.
+  virtual void CreateRenderPasses();
   virtual void CreateSoundGroups();
   virtual void CreateControls();
   virtual void LoadControlBindings();
@@ -200,7 +206,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NCamera* GetCamera() override { return camera; }
   virtual NCamera* GetDefaultCameraForComponents() { return GetCamera(); }
   NCamera* GetCameraForPass(NHashedString /*pass*/) override { return GetCamera(); }
-  virtual void OnRenderPipelineChanged() {}
+  // Applies "HighPerfMode": the pre-HUD and final passes hidden and every
+  // target setter on the back buffer, or the passes shown on their targets.
+  virtual void OnRenderPipelineChanged();
   virtual void OnPauseGame(bool pause);
   virtual bool GameWantsDepthBackdrop() { return true; }
   // Null: the 2D folder makes its own depth backdrop, quad and material.
@@ -209,7 +217,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NRenderable* GetNewDepthBackdropRenderable() { return nullptr; }
   virtual int GetNumFrameTimes() { return 16; }
   virtual int GetNumStepNums() { return 32; }
-  virtual void PreLoadEngineAssets() {}
+  // The engine's glyph sets; a game calls it first and adds its own.
+  virtual void PreLoadEngineAssets();
   virtual NFont* GetDefaultFont() { return defaultFont; }
   NFont* GetDefaultMenuFont() override { return defaultMenuFont; }
   virtual NFont* GetDefaultConsoleFont() { return defaultConsoleFont; }
@@ -222,7 +231,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual float GetDefaultMinGameFPS() { return 10.0f; }
   virtual float GetDefaultRecGameFPS() { return 60.0f; }
   virtual NVec4 GetDefaultBackgroundColor() { return NVec4(0, 0, 0, 1); }
-  virtual void SetViewports() {}
+  // Fits the final pass's viewport to the fixed aspect ratio in the window.
+  virtual void SetViewports();
   virtual void OnSetScreenRes() { SetViewports(); }
   virtual void OnSetFOV() {}
   virtual int GetPloventaID() { return 0; }
@@ -284,7 +294,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void OnPostResetRenderer();
   virtual void OnLostDevice();
   virtual bool GameWantsDebugCameraMovement() { return false; }
-  virtual void DoDebugCameraMovement() {}
+  // The free-flying camera of a game step: W/S, A/D, Space/left Ctrl move,
+  // Q/E roll, the mouse turns; nothing without a window or while paused.
+  virtual void DoDebugCameraMovement();
   virtual bool GameWantsMenuUnderlays() { return true; }
 
   // ---- Gameplay hooks ----
@@ -334,6 +346,19 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   float GetAverageFPS() const;
   float GetAverageGameSteps() const;
   void GetEffFixedGameDeltaTime(bool& fixed, float& delta);
+
+  // The developer stopwatch: ToggleTimer switches it on or off (paused, no
+  // laps, 0 elapsed either way); the others do nothing while it is off.
+  void ToggleTimer();
+  void PauseTimer();
+  void ResetTimer();
+  // Appends the elapsed time as a lap unless it equals or trails the last.
+  void LapTimer();
+  // The stopwatch text: the elapsed time, then one line per lap that fits
+  // whole into size bytes (terminator included). The localised captions
+  // are printed as text, never as formats.
+  static void FormatStopwatch(char* out, size_t size, const char* stopwatchCaption, const char* lapCaption,
+                              float elapsed, const NUtilVector<float>& laps);
 
   // Text input.
   void AddVELMTextInterface(VELMTextInput* receiver);
@@ -531,6 +556,20 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   float stopwatchElapsed = 0;
   NUtilVector<float> stopwatchLaps;
 
+  // The engine's overlay texts: captions looked up once, on first display,
+  // and the lines built from them, kept between frames.
+  bool overlayCaptionsRead = false;
+  char fpsCaption[32] = {};
+  char fpsLine[40] = {};
+  char muteLine[40] = {};
+  char recordingLine[40] = {};
+  char playbackLine[40] = {};
+  char stopwatchCaption[256] = {};
+  char lapCaption[256] = {};
+  char stopwatchText[1024] = {};
+  // The developer keys held at the previous update, one bit per watched key.
+  uint32_t engineKeysHeld = 0;
+
   NUtilVector<SDLTextInputMirror> textInputCache;
   NUtilVector<VELMTextInput*> textInputReceivers;
   // SDL timestamp of the last text-input event cached.
@@ -561,4 +600,11 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   void ClearDynamicEntitiesMatching(const NUtilVector<NHashedString>& classNames, bool ofType, bool deferred);
   // Sweeps the dynamic list at the end of a game step.
   void SweepDeletedEntities();
+  // The parts of update_engine: the key combinations, and the overlays
+  // drawn with the default font.
+  void DoEngineKeys(uint32_t held, uint32_t pressed);
+  void DoStopwatchKeys(uint32_t held, uint32_t pressed);
+  void DrawEngineOverlays();
+  void DrawStopwatch();
+  void ReadOverlayCaptions();
 };

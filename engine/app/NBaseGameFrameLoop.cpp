@@ -99,17 +99,6 @@ void NBaseGame::DoStartupThrottling(float& delta) {
   OnStartupThrottlingDisabled();
 }
 
-void NBaseGame::update_engine() {
-  TickFrameTimes();
-  TickStepNums();
-  const bool consoleToggled = NAppServices::ReadConsoleToggle && NAppServices::ReadConsoleToggle();
-  if (!consoleToggled && NAppServices::UpdateMenuInput) NAppServices::UpdateMenuInput();
-  // The pause lock covers the frame it was set in (a dialog closed by the
-  // same press) and no more.
-  suppressPauseMenu = false;
-  if (NAppServices::DrawConsole) NAppServices::DrawConsole();
-}
-
 void NBaseGame::update_game() {
   if (NAppServices::TickControls) NAppServices::TickControls(gameStepSize, gameTime, 2);
   NTickableManager::GetInstance()->Tick(gameStepSize, 2);

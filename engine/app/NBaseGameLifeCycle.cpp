@@ -184,15 +184,6 @@ void NBaseGame::init() {
   LoadEngineAssets();
 }
 
-void NBaseGame::LoadEngineAssets() {
-  NAppLog("LoadEngineAssets");
-  if (NAppServices::LoadEngineAssets) NAppServices::LoadEngineAssets();
-}
-
-void NBaseGame::UnloadEngineAssets() {
-  if (NAppServices::UnloadEngineAssets) NAppServices::UnloadEngineAssets();
-}
-
 NString NBaseGame::BuildInitWarningText(const char* section, const NUtilVector<NHashedString>& keys) {
   static const NHashedString general = NAppName("General");
   const NHashedString sectionName = NAppName(section);

@@ -97,6 +97,26 @@ NScreenState ComputeScreenState(int width, int height, int tate, float fixedAspe
   return s;
 }
 
+bool FitFinalViewport(float fixedAspectRatio, float screenAspect, int tate, int windowWidth, int windowHeight,
+                      NViewportFit& out) {
+  if (windowWidth <= 0 || windowHeight <= 0) return false;
+  float aspect = fixedAspectRatio > 0 ? fixedAspectRatio : screenAspect;
+  if (!(aspect > 0) || !std::isfinite(aspect)) return false;
+  if (tate & 1) aspect = 1.0f / aspect;
+  const float w = float(windowWidth);
+  const float h = float(windowHeight);
+  NViewportFit fit;
+  if (aspect > w / h) {
+    fit.y = (h - w / aspect) * 0.5f / h;
+    fit.height = 1.0f - 2.0f * fit.y;
+  } else {
+    fit.x = (w - aspect * h) * 0.5f / w;
+    fit.width = 1.0f - 2.0f * fit.x;
+  }
+  out = fit;
+  return true;
+}
+
 // ---- Game object: window and video modes ----
 
 namespace {

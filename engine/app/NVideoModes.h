@@ -37,6 +37,21 @@ float EffectivePixelSize(float pixelSize);
 // aspect ratio (0 for none) and pixel size.
 NScreenState ComputeScreenState(int width, int height, int tate, float fixedAspectRatio, float pixelSize);
 
+// The final pass's viewport as fractions of the window, y from the top.
+struct NViewportFit {
+  float x = 0;
+  float y = 0;
+  float width = 1;
+  float height = 1;
+};
+// Fits the aspect ratio (fixedAspectRatio, or the screen's when that is not
+// above 0; inverted for an odd number of Tate quarter turns) into the window:
+// a letterbox when the aspect is wider than the window, else a pillarbox.
+// False, with out untouched, when the window has no area (a minimised
+// window) or no usable aspect is known.
+bool FitFinalViewport(float fixedAspectRatio, float screenAspect, int tate, int windowWidth, int windowHeight,
+                      NViewportFit& out);
+
 class NMaterial;
 class NResolutionSensitive;
 

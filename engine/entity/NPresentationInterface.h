@@ -39,6 +39,10 @@ class NPresentationInterface {
                                        bool, float, float, float, float, float) {}
 
   virtual NMat4 GetViewProjMatrix(NCamera*) { return NMat4(); }
+  // Moves the camera along its own forward, left and up axes, then rolls,
+  // yaws and pitches it (radians), in that order: the debug camera's step.
+  virtual void MoveCamera(NCamera*, float /*forward*/, float /*left*/, float /*up*/, float /*roll*/,
+                          float /*yaw*/, float /*pitch*/) {}
 
   // Adds the entity's renderable component.
   virtual void AddRenderableComponent(NEntity*) {}

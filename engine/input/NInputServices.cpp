@@ -81,6 +81,13 @@ float GetRecorderFixedDelta() {
   return NInputRecorder::Instance ? NInputRecorder::Instance->GetFixedDeltaTime() : 0.0f;
 }
 void SetRecorderFixedDelta(float delta) { NInputRecorder::GetInstance()->fixedStep = delta; }
+void GetMouseMotion(int32_t& x, int32_t& y) {
+  const VELMMouseState& mouse = NInputHandler::GetInstance()->currentState.mouse;
+  x = mouse.x;
+  y = mouse.y;
+}
+void ToggleRecording() { NInputRecorder::GetInstance()->ToggleRecording(); }
+void TogglePlayback() { NInputRecorder::GetInstance()->TogglePlayback(); }
 
 void SelectJoystickByGUID(const char* guid, bool& notFound) {
   NInputHandler::GetInstance()->SelectJoystickByGUID(GameWindow(), guid, notFound);
@@ -120,6 +127,9 @@ void NInputServices::Install() {
   NAppServices::InputDeinit = &InputDeinit;
   NAppServices::GetRecorderMode = &GetRecorderMode;
   NAppServices::GetRecorderFixedDelta = &GetRecorderFixedDelta;
+  NAppServices::GetMouseMotion = &GetMouseMotion;
+  NAppServices::ToggleRecording = &ToggleRecording;
+  NAppServices::TogglePlayback = &TogglePlayback;
   NAppServices::SelectJoystickByGUID = &SelectJoystickByGUID;
   NAppServices::SelectPreferredJoystick = &SelectPreferredJoystick;
   NAppServices::GetSelectedJoystickGUID = &GetSelectedJoystickGUID;

@@ -95,9 +95,14 @@ void NInterfaceAssets::Release() {
 }
 
 void NInterfaceAssets::Load() {
+  LoadGlyphSets();
+  LoadFonts();
+}
+
+void NInterfaceAssets::LoadGlyphSets() {
   NBaseGame* game = NBaseGame::GetInstance();
   if (!game) return;
-  Unload();
+  UnloadGlyphSets();
   if (NewControllerGlyphs) {
     AddFamily<NXboxGlyphsMaterial, NXboxGlyphsMaterial_Menu>(game, "xbox");
     AddFamily<NPSGlyphsMaterial, NPSGlyphsMaterial_Menu>(game, "ps");
@@ -105,20 +110,31 @@ void NInterfaceAssets::Load() {
   }
   AddSet(new NUIGlyphs(), NHUDMaterialFactory::BuildHUDMaterial<NUIGlyphsMaterial_Menu>(), H("ui"),
          H("ui_menu"), game->GetMenuGlyphGroupName());
+}
 
+void NInterfaceAssets::LoadFonts() {
+  NBaseGame* game = NBaseGame::GetInstance();
+  if (!game) return;
+  UnloadFonts();
   game->defaultFont = AddFont(ScreenMaterial<NDefaultFontMaterial>(), game->GetHUDGroupName(), "_hud");
   game->defaultMenuFont = AddFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>(),
                                   game->GetMenuGroupName(), "_menu");
-  game->defaultConsoleFont =
-      AddFont(ScreenMaterial<NDefaultFontMaterial>(), game->GetConsoleGroupName(), "_console");
 
   ConsoleBackdrop = new NConsoleBackdrop();
   ConsoleBackdrop->material = new NConsoleBackdropMaterial(false);
   ConsoleBackdrop->visible = false;
   NRenderer::GetInstance()->AddRenderableToRenderGroup(ConsoleBackdrop, game->GetConsoleBackdropGroupName());
+
+  game->defaultConsoleFont =
+      AddFont(ScreenMaterial<NDefaultFontMaterial>(), game->GetConsoleGroupName(), "_console");
 }
 
 void NInterfaceAssets::Unload() {
+  UnloadFonts();
+  UnloadGlyphSets();
+}
+
+void NInterfaceAssets::UnloadFonts() {
   if (NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance)) {
     for (const Owned& o : Assets) {
       if (!o.font) continue;
@@ -127,18 +143,32 @@ void NInterfaceAssets::Unload() {
       if (game->defaultConsoleFont == o.font) game->defaultConsoleFont = nullptr;
     }
   }
-  for (const Owned& o : Assets) {
-    if (o.set && NGlyphSetMgr::Instance) NGlyphSetMgr::Instance->RemoveGlyphSet(o.set);
-    delete o.set;
-    delete o.font;
-    delete o.material;
-  }
-  Assets.clear();
+  DeleteOwned(true);
   if (ConsoleBackdrop) {
     delete ConsoleBackdrop->material;
     delete ConsoleBackdrop;
     ConsoleBackdrop = nullptr;
   }
+}
+
+void NInterfaceAssets::UnloadGlyphSets() {
+  for (const Owned& o : Assets)
+    if (o.set && NGlyphSetMgr::Instance) NGlyphSetMgr::Instance->RemoveGlyphSet(o.set);
+  DeleteOwned(false);
+}
+
+void NInterfaceAssets::DeleteOwned(bool fonts) {
+  NUtilVector<Owned> kept;
+  for (const Owned& o : Assets) {
+    if ((o.font != nullptr) != fonts) {
+      kept.push(o);
+      continue;
+    }
+    delete o.set;
+    delete o.font;
+    delete o.material;
+  }
+  Assets = kept;
 }
 
 int NInterfacePresentation::GetLineHeight(NFont* font) { return font ? font->GetLineHeight() : 0; }

@@ -24,9 +24,15 @@ class NInterfaceAssets {
   static void Install();
   static void Release();
 
-  // Makes the assets on the renderer's render groups (releasing any held).
+  // Makes the assets on the renderer's render groups (releasing any held):
+  // the glyph sets first, then the fonts and the console backdrop, which the
+  // frame makes at two moments of its start-up.
   static void Load();
+  static void LoadGlyphSets();
+  static void LoadFonts();
   static void Unload();
+  static void UnloadGlyphSets();
+  static void UnloadFonts();
 
   // The glyph set of a controller family ("xbox", "ps", "gen") with its
   // glyphs; the menus folder, which knows the button layouts, fills it.
@@ -41,6 +47,10 @@ class NInterfaceAssets {
   };
   static NUtilVector<Owned> Assets;
   static NConsoleBackdrop* ConsoleBackdrop;
+
+ private:
+  // Deletes the fonts (or else the glyph sets) of Assets with their materials.
+  static void DeleteOwned(bool fonts);
 };
 
 // The text half of the entity framework's presentation seam: legacy measuring

@@ -45,6 +45,16 @@ constexpr float kMaxScreenShare = 8.0f;
 class Presentation : public NInterfacePresentation {
  public:
   NMat4 GetViewProjMatrix(NCamera* camera) override { return camera ? camera->getViewProjMatrix() : NMat4(); }
+  void MoveCamera(NCamera* camera, float forward, float left, float up, float roll, float yaw,
+                  float pitch) override {
+    if (!camera) return;
+    camera->moveForward(forward);
+    camera->moveLeft(left);
+    camera->moveUp(up);
+    camera->adjustRoll(roll);
+    camera->adjustYaw(yaw);
+    camera->adjustPitch(pitch);
+  }
   void AddRenderableComponent(NEntity* entity) override {
     if (entity) entity->AddComponent<NRenderableComponent>();
   }
@@ -181,6 +191,7 @@ void DeleteQuad(NResSensQuad*& quad) {
 void NPresentationServices::Install() {
   NPresentationInterface::SetInstance(&ThePresentation());
   NAppServices::SetEntityVisibility = &SetEntityVisibility;
+  NAppServices::PreLoadEngineAssets = &NPresentationServices::PreLoadEngineAssets;
   NAppServices::LoadEngineAssets = &NPresentationServices::LoadEngineAssets;
   NAppServices::UnloadEngineAssets = &NPresentationServices::UnloadEngineAssets;
   NSettingsServices::SetCameraFOV = &SetCameraFOV;
@@ -212,6 +223,7 @@ void NPresentationServices::Install() {
 void NPresentationServices::Release() {
   if (NPresentationInterface::Instance == &ThePresentation()) NPresentationInterface::SetInstance(nullptr);
   ClearIfOurs(NAppServices::SetEntityVisibility, &SetEntityVisibility);
+  ClearIfOurs(NAppServices::PreLoadEngineAssets, &NPresentationServices::PreLoadEngineAssets);
   ClearIfOurs(NAppServices::LoadEngineAssets, &NPresentationServices::LoadEngineAssets);
   ClearIfOurs(NAppServices::UnloadEngineAssets, &NPresentationServices::UnloadEngineAssets);
   ClearIfOurs(NSettingsServices::SetCameraFOV, &SetCameraFOV);
@@ -241,10 +253,13 @@ void NPresentationServices::Release() {
   NInterfaceAssets::Release();
 }
 
+void NPresentationServices::PreLoadEngineAssets() { NInterfaceAssets::LoadGlyphSets(); }
+
 void NPresentationServices::LoadEngineAssets() {
   NBaseGame* game = NBaseGame::GetInstance();
   if (!game) return;
-  UnloadEngineAssets();
+  UnloadLoadedAssets();
+  NInterfaceAssets::LoadFonts();
 
   static const NHashedString fov("FOV");
   const float degrees = NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, fov);
@@ -262,15 +277,19 @@ void NPresentationServices::LoadEngineAssets() {
   FinalQuad = new NResSensQuad(1.0f, 1.0f, true);
   r->AddRenderableToRenderGroup(FinalQuad, game->GetFinalGroupName());
   FinalQuad->material = game->GetNewFinalPassMaterial();
-  NInterfaceAssets::Load();
-  NDepthBackdrop::CreateForGame();
   game->OnRenderPipelineChanged();
+  NDepthBackdrop::CreateForGame();
 }
 
 void NPresentationServices::UnloadEngineAssets() {
-  NInterfaceAssets::Unload();
+  UnloadLoadedAssets();
+  NInterfaceAssets::UnloadGlyphSets();
+}
+
+void NPresentationServices::UnloadLoadedAssets() {
   DeleteQuad(PreHUDQuad);
   DeleteQuad(FinalQuad);
+  NInterfaceAssets::UnloadFonts();
   if (!EngineCamera) return;
   // A game may have put a camera of its own in place; that one is its own.
   NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);

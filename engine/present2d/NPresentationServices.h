@@ -20,7 +20,10 @@ class NPresentationServices {
   // neutral answers.
   static void Release();
 
-  // The frame's engine assets (also reachable through the frame's entries).
+  // The frame's engine assets (also reachable through the frame's entries):
+  // the glyph sets, then the fonts, console backdrop, camera, pass quads and
+  // depth backdrop; unloading releases both.
+  static void PreLoadEngineAssets();
   static void LoadEngineAssets();
   static void UnloadEngineAssets();
 
@@ -30,4 +33,8 @@ class NPresentationServices {
   static NResSensQuad* FinalQuad;
   // The game object's camera unless a game puts its own in place.
   static NResSensCamera* EngineCamera;
+
+ private:
+  // What LoadEngineAssets makes, so loading again keeps the glyph sets.
+  static void UnloadLoadedAssets();
 };

@@ -1,5 +1,7 @@
 #include "engine/renderer/NRendererServices.h"
 
+#include <cstdio>
+
 #include "engine/app/NAppServices.h"
 #include "engine/app/NEngineCommands.h"
 #include "engine/app/NStartup.h"
@@ -7,12 +9,11 @@
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
 #include "engine/renderer/NGLObject.h"
+#include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
-
-const char* NRendererServices::EngineRenderPathFile = "RenderPath_Engine.ndd";
 
 namespace {
 
@@ -21,10 +22,37 @@ void InitRenderer(SDL_Window* window, int& width, int& height, bool& vsync, bool
   NRenderer* r = NRenderer::GetInstance();
   r->init(window, width, height, vsync, flag, warnings);
   NTexMgr::GetInstance();
-  // The game object's render-pass step has no way into this folder yet, so
-  // the engine's path is built as soon as there is a root pass to hang it on.
-  if (NRendererServices::EngineRenderPathFile)
-    NRenderPathApplicator().LoadAndApplyRenderPathData(NRendererServices::EngineRenderPathFile);
+}
+
+void ApplyRenderPath(const char* fileName) { NRenderPathApplicator().LoadAndApplyRenderPathData(fileName); }
+
+bool SetPassViewport(NHashedString name, float x, float y, float width, float height) {
+  NRenderPass_SetViewport* pass =
+      NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPass_SetViewport>(name) : nullptr;
+  if (!pass) return false;
+  pass->viewport.X = x;
+  pass->viewport.Y = y;
+  pass->viewport.W = width;
+  pass->viewport.H = height;
+  return true;
+}
+
+bool SetPassVisible(NHashedString name, bool visible) {
+  NRenderPassInterface* pass =
+      NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPassInterface>(name) : nullptr;
+  if (!pass) return false;
+  pass->visible = visible;
+  return true;
+}
+
+bool SetPassTarget(NHashedString setter, NHashedString textureName) {
+  NRenderPass_SetTarget* pass =
+      NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPass_SetTarget>(setter) : nullptr;
+  if (!pass) return false;
+  NTexture* texture =
+      textureName != gNullStr && NTexMgr::Instance ? NTexMgr::Instance->get(textureName) : nullptr;
+  pass->target = texture ? texture->renderTarget : nullptr;
+  return true;
 }
 
 void PresentBlankScene() {
@@ -59,6 +87,15 @@ void RequestRenderTargetDump() {
   if (NRenderer::Instance) NRenderer::Instance->dumpRequest = true;
 }
 
+// Names in the map's order, each value word on its own indented line.
+void PrintRenderStateMap() {
+  for (const auto& entry : NGLObjectTechniquePass::DEBUG_RSM) {
+    std::printf("%s\r\n", entry.key.getString() ? entry.key.getString() : "");
+    for (const NHashedString& value : entry.value)
+      std::printf("\t%s\r\n", value.getString() ? value.getString() : "");
+  }
+}
+
 bool DeviceLost() { return NRenderer::Instance && NRenderer::Instance->bDeviceLost; }
 bool RendererInitialised() { return NRenderer::Instance && NRenderer::Instance->initialised; }
 
@@ -86,6 +123,11 @@ void DestroyRenderer() {
 void NRendererServices::Install() {
   NAppServices::InitRenderer = &InitRenderer;
   NAppServices::PresentBlankScene = &PresentBlankScene;
+  NAppServices::ApplyRenderPath = &ApplyRenderPath;
+  NAppServices::SetPassViewport = &SetPassViewport;
+  NAppServices::SetPassVisible = &SetPassVisible;
+  NAppServices::SetPassTarget = &SetPassTarget;
+  NAppServices::PrintRenderStateMap = &PrintRenderStateMap;
   NAppServices::ReleaseRendererAssets = &ReleaseRendererAssets;
   NAppServices::ClearShaderParams = &ClearShaderParams;
   NAppServices::RenderFrame = &RenderFrame;

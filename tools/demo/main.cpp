@@ -7,9 +7,9 @@
 // "QuickStart: true" in Config.ini it starts in play). In play the test
 // creature blinks and hops in turns of three seconds of game time and is
 // recoloured through a new sub-palette every second, and a chime plays
-// through the audio device at start. A line of HUD text names the key (or
-// pad button) of "General" "Pause" (Escape, a pad's Start), which opens the
-// engine's pause menu. In the menus the arrow keys or the pad move, Return
+// through the audio device at start. In play a line of HUD text names the
+// key (or pad button) of "General" "Pause" (Escape, a pad's Start), which
+// opens the engine's pause menu. In the menus the arrow keys or the pad move, Return
 // accepts, Escape goes back. Options lead to the engine's settings menus:
 // video (resolution, window mode, vertical sync), brightness and colour
 // filters with the calibration picture, audio volumes, controls (bindings
@@ -119,8 +119,9 @@ class DemoGame : public NBaseGame {
     }
   }
 
-  // The HUD line: what opens the menu, in the key's name or the pad's
-  // button picture, and the pad's buttons for the menus.
+  // The HUD lines at the foot of the screen, below the engine's overlays:
+  // in play, what opens the menu, in the key's name or the pad's button
+  // picture; always, the pad's buttons for the menus.
   void update_engine() override {
     NBaseGame::update_engine();
     NFont* font = GetDefaultFont();
@@ -137,11 +138,17 @@ class DemoGame : public NBaseGame {
     if (hudPads.length == 0)
       hudPads = NString::ResolveMarkup(NString("Pads: <img>xbox:dp_up<img><img>xbox:dp_down<img> move, "
                                                "<img>xbox:a<img> accept, <img>xbox:b<img> back"));
+    const float foot = float(screenHeight);
+    // The title screen and the menus take the pause key for themselves.
+    const bool inPlay = !NMenuMgr::Instance || NMenuMgr::Instance->Empty();
     const NColor8 gold(248, 216, 120, 255), orange(228, 92, 16, 255);
-    font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, 8, 2, 2, gold, orange, true, 0, 0, 1, 2, 2);
+    if (inPlay)
+      font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, foot - 44, 2, 2, gold, orange, true, 0,
+                                    0, 1, 2, 2);
     // White, so the button pictures keep their own colours.
     const NColor8 white(255, 255, 255, 255);
-    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, 28, 2, 2, white, white, false, 0, 0, 1, 2, 2);
+    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, foot - 24, 2, 2, white, white, false, 0, 0,
+                                  1, 2, 2);
   }
 
   void deinit() override {

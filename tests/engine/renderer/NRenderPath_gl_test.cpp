@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
 #include "engine/app/NEngineCommands.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
@@ -15,6 +17,7 @@
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NPrimGen.h"
+#include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
@@ -22,6 +25,7 @@
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexMgr.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
@@ -202,7 +206,7 @@ TEST(RendererServicesGL, StartFramesAndShutDownThroughTheFrameEntries) {
   NUtilVector<NHashedString> warnings;
   // The test's context is made current and adopted as the window's.
   NRenderer::GetInstance()->init(ctx.window(), w, h, vsync, flag, warnings, ctx.context());
-  NRenderPathApplicator().LoadAndApplyRenderPathData(NRendererServices::EngineRenderPathFile);
+  NAppServices::ApplyRenderPath("RenderPath_Engine.ndd");
   NRenderer* r = NRenderer::Instance;
   EXPECT_TRUE(NVideoServices::RendererInitialised());
   ASSERT_EQ(r->rootPass->children.size(), 3u);
@@ -234,4 +238,60 @@ TEST(RendererServicesGL, StartFramesAndShutDownThroughTheFrameEntries) {
   NCommandServices::Reset();
   NRenderPathApplicator::Handlers.clear();
   NStreamMgr::DestroyInstance();
+}
+
+TEST_F(RenderPathGL, HighPerfModeDrawsStraightToTheWindowAndTheViewportFitsTheAspect) {
+  TROV_REQUIRE_GL(ctx);
+  NRenderer* r = NRenderer::Instance;
+  NRendererServices::Install();
+  NBaseGame game;
+  app_test::RegisterSettings(game);
+  game.CreateRenderPasses();
+  ASSERT_EQ(r->rootPass->children.size(), 3u);
+
+  // The scene red on the left half, the HUD green on the upper right
+  // quarter, and no full-screen copies: only a path without them shows both.
+  BasicMaterial red("Flat", NVec4(1, 0, 0, 1)), green("Flat", NVec4(0, 1, 0, 1));
+  PlacedQuad left(&red, CreateScaleMatrix(NVec3(0.5f, 1, 1)) * CreateTranslationMatrix(NVec3(-0.5f, 0, 0)));
+  PlacedQuad hud(&green,
+                 CreateScaleMatrix(NVec3(0.5f, 0.5f, 1)) * CreateTranslationMatrix(NVec3(0.5f, 0.5f, 0)));
+  add(&left, "__TROV_Default_Group");
+  add(&hud, "__TROV_HUD_Group");
+  NConfigFile* c = NConfigFile::GetInstance();
+  struct Case {
+    const char* highPerf;
+    uint32_t left, hud;
+  };
+  // Off, the back buffer shows only the final pass's clear, as nothing copies.
+  const Case kCases[] = {{"true", kRed, kGreen}, {"false", kBlack, kBlack}, {"true", kRed, kGreen}};
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.highPerf);
+    c->SetVariableValue(gNullStr, NHashedString("HighPerfMode"), k.highPerf);
+    game.OnRenderPipelineChanged();
+    r->clear(NColor8(0, 0, 255, 255), 1.0f);
+    r->RenderAll();
+    glFinish();
+    EXPECT_EQ(ctx.pixel(8, 8), k.left);
+    EXPECT_EQ(ctx.pixel(48, 48), k.hud);
+  }
+  const bool highPerfTargets =
+      r->GetRenderPass<NRenderPass_SetTarget>(NHashedString("__TROV_PreHUD_RT_Setter"))->target == nullptr;
+  EXPECT_TRUE(highPerfTargets);
+
+  // A 2:1 aspect in the square window: a letterbox a quarter high each side.
+  c->SetVariableValue(NHashedString("Video"), NHashedString("FixedAspectRatio"), "2");
+  game.windowWidth = ctx.width();
+  game.windowHeight = ctx.height();
+  game.SetViewports();
+  const NRenderViewport& v =
+      r->GetRenderPass<NRenderPass_SetViewport>(NHashedString("__TROV_Final_Pass_Viewport"))->viewport;
+  EXPECT_FLOAT_EQ(v.X, 0);
+  EXPECT_FLOAT_EQ(v.Y, 0.25f);
+  EXPECT_FLOAT_EQ(v.W, 1);
+  EXPECT_FLOAT_EQ(v.H, 0.5f);
+
+  NAppServices::Reset();
+  NVideoServices::Reset();
+  NCommandServices::Reset();
+  NConfigFile::DestroyInstance();
 }

@@ -8,6 +8,7 @@
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 
@@ -66,4 +67,19 @@ TEST_F(RendererServices, InstallFillsTheFrameEntriesAndRegistersTheHandlerOnce) 
   EXPECT_EQ(r->rootPass, nullptr);
   EXPECT_EQ(r->passTable.size(), 0u);
   EXPECT_EQ(r->groupTable.size(), 0u);
+}
+
+TEST_F(RendererServices, TheRenderStateMapPrintsEachStateAndItsValuesIndented) {
+  NRendererServices::Install();
+  ASSERT_NE(NAppServices::PrintRenderStateMap, nullptr);
+  NGLObjectTechniquePass::DEBUG_RSM.clear();
+  testing::internal::CaptureStdout();
+  NAppServices::PrintRenderStateMap();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  NGLObjectTechniquePass::DEBUG_RSM[NHashedString("CullMode")].insert(NHashedString("None"));
+  testing::internal::CaptureStdout();
+  NAppServices::PrintRenderStateMap();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "CullMode\r\n\tNone\r\n");
+  NGLObjectTechniquePass::DEBUG_RSM.clear();
 }

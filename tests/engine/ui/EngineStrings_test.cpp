@@ -245,8 +245,9 @@ TEST_F(EngineStrings, FormatsTakeTheArgumentsTheirCallersPass) {
     const char* conversions;
   };
   const Case kCases[] = {
-      {{"General", nullptr, "Stopwatch"}, "f"},
-      {{"General", nullptr, "Lap"}, "dff"},
+      // Captions printed as text before the numbers: no conversions at all.
+      {{"General", nullptr, "Stopwatch"}, ""},
+      {{"General", nullptr, "Lap"}, ""},
       {{"General", "DialogHints", "Hours"}, "d"},
       {{"General", "DialogHints", "Minutes"}, "d"},
       {{"General", "DialogHints", "Seconds"}, "d"},

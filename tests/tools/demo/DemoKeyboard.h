@@ -35,7 +35,10 @@ class Keyboard {
     // The server marks events with the modifiers held before them, so a
     // letter under Ctrl types no text.
     e.state = modifiers;
-    if (key == XK_Control_L || key == XK_Control_R) modifiers = press ? ControlMask : 0;
+    unsigned int mask = 0;
+    if (key == XK_Control_L || key == XK_Control_R) mask = ControlMask;
+    if (key == XK_Alt_L || key == XK_Alt_R) mask = Mod1Mask;
+    modifiers = press ? (modifiers | mask) : (modifiers & ~mask);
     XSendEvent(display, target, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
     XSync(display, False);
   }

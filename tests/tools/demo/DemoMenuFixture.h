@@ -95,13 +95,15 @@ class DemoMenus : public ::testing::Test {
   // Frames run before the test starts: start-up throttling and the first
   // fades are over by then.
   virtual int WarmUpFrames() { return 120; }
+  // Root settings added to the test's "Config.ini", one "Name: value\r\n" each.
+  virtual std::string ExtraConfig() { return ""; }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
     ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
     ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
                                          std::string(StartInPlay() ? "QuickStart: true\r\n" : "") +
-                                             "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
+                                             ExtraConfig() + "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                              "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
     InstallDemoServices();

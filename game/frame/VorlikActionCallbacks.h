@@ -14,4 +14,17 @@ class VorlikActionCallbacks {
   using Handler = void (*)(NUtilVector<NString> const& words, NHandle self, NHandle other);
 
   static NUtilMap<Handler, NHashedString> TagMap;
+
+  // The callback on the logic's action chain: runs the game's action of the
+  // name, if it has one.
+  static bool ExtendedAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
+                             NHandle other);
+  // Fills TagMap when it is empty.
+  static void TryInitMap();
+
+  // "equip <entity> <location> <item>": equips the item into the location of
+  // the entity's equipment; nothing without one.
+  static void Act_Equip(NUtilVector<NString> const& words, NHandle self, NHandle other);
+  // "droploot": the loot of self drops at its own point.
+  static void Act_DropLoot(NUtilVector<NString> const& words, NHandle self, NHandle other);
 };

@@ -6,6 +6,7 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NWander.h"
+#include "engine/logic/NLogicApplicator.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/ui/NLocMgr.h"
 #include "game/actors/ActorComponents.h"
@@ -22,8 +23,11 @@
 #include "game/crt/SpriteMaterials.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
+#include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
+#include "game/frame/VorlikQueryCallbacks.h"
+#include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
 
 VorlikGame* VorlikGame::GetInstance() {
@@ -51,6 +55,9 @@ void VorlikGame::preinit() {
   ActorComponents::Register();
   PlayerComponents::Register();
   HUDComponent::Register();
+  ItemComponents::Register();
+  NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
+  NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }

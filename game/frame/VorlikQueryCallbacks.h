@@ -14,4 +14,16 @@ class VorlikQueryCallbacks {
   using Handler = bool (*)(NUtilVector<NString> const& words, NHandle self, NHandle other);
 
   static NUtilMap<Handler, NHashedString> TagMap;
+
+  // The callback on the logic's query chain: answers the game's query named
+  // by the first word, if it has one.
+  static bool ExtendedQuery(bool& answer, const NHashedString& name, const NUtilVector<NString>& words,
+                            NHandle self, NHandle other);
+  // Fills TagMap when it is empty.
+  static void TryInitMap();
+
+  // Always false.
+  static bool Que_Whatever(NUtilVector<NString> const& words, NHandle self, NHandle other);
+  // Whether self's secret is still unrevealed; false without one.
+  static bool Que_Secret(NUtilVector<NString> const& words, NHandle self, NHandle other);
 };

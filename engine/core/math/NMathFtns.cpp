@@ -193,3 +193,13 @@ const float sintable[256] = {
     -0.382683f, -0.359895f, -0.336890f, -0.313682f, -0.290285f, -0.266713f, -0.242980f, -0.219101f,
     -0.195090f, -0.170962f, -0.146730f, -0.122411f, -0.098017f, -0.073565f, -0.049068f, -0.024541f,
 };
+
+float tsin(float angle) {
+  const float t = angle * 40.743664f;
+  const int i = static_cast<int>(t);
+  const float frac = t - static_cast<float>(i);
+  // & 255 is the true modulus for negative indices as well.
+  return (1.0f - frac) * sintable[i & 255] + frac * sintable[(i + 1) & 255];
+}
+
+float tcos(float angle) { return tsin(angle + 1.5707964f); }

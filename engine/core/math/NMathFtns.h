@@ -37,3 +37,9 @@ NFloatBitTexts AnalyzeFloat(float value);
 // sin(2 pi k / 256) for k = 0 to 255, to six decimal places: a full turn in
 // 256 steps, for swings that interpolate between neighbouring entries.
 extern const float sintable[256];
+
+// Sine read from sintable, interpolated linearly between neighbouring
+// entries: cheap, and the same on every machine.
+float tsin(float angle);
+// tsin a quarter turn on.
+float tcos(float angle);

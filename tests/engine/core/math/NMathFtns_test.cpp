@@ -188,3 +188,28 @@ TEST(SineTable, HoldsAFullTurnInStepsOf256ToSixPlaces) {
     EXPECT_NEAR(sintable[k], std::sin(2 * 3.14159265358979 * k / 256), 5.1e-7);
   }
 }
+
+// Entries of the table at whole steps, the straight line between them in
+// between; the index wraps both ways.
+TEST(SineTable, TableSineInterpolatesBetweenEntries) {
+  const float step = 6.2831855f / 256.0f;
+  struct Case {
+    const char* what;
+    float angle;
+    float expected;
+  };
+  const Case kCases[] = {
+      {"zero", 0.0f, 0.0f},
+      {"half a step", 0.5f * step, 0.5f * 0.024541f},
+      {"a quarter turn", 64.0f * step, 1.0f},
+      {"three and a quarter steps", 3.25f * step, 0.75f * 0.073565f + 0.25f * 0.098017f},
+      {"the last step wraps to entry 0", 255.5f * step, 0.5f * -0.024541f},
+      {"one step back", -1.0f * step, -0.024541f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(tsin(c.angle), c.expected, 2e-6f);
+  }
+  EXPECT_NEAR(tcos(0.0f), 1.0f, 2e-6f);
+  EXPECT_NEAR(tcos(64.0f * step), 0.0f, 2e-6f);
+}

@@ -125,6 +125,21 @@ void ShowPictureQuad(NMesh* quad, bool visible) {
   if (quad) quad->visible = visible;
 }
 
+void ShowPictureQuadWhileOnTop(NMesh* quad, EMenuMessage message) {
+  switch (message) {
+    case MenuMsg_Opened:
+    case MenuMsg_Uncovered:
+      ShowPictureQuad(quad, true);
+      break;
+    case MenuMsg_Closing:
+    case MenuMsg_Covered:
+      ShowPictureQuad(quad, false);
+      break;
+    default:
+      break;
+  }
+}
+
 NMenuUnderlay* AddCalibrationFrame(NGameMenu& menu, NMesh* quad) {
   NBaseGame* game = Game();
   const float scale = game ? game->GetDefaultCalibrationScale() : 0.45f;

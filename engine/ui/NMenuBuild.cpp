@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/present2d/NDefaultCalibrationMaterial.h"
@@ -21,6 +22,11 @@ NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 NString MenuText(const char* section, const char* key) {
   static const NHashedString menus("Menus");
   return NLocMgr::GetInstance()->GetString(menus, NHashedString(section), NHashedString(key));
+}
+
+bool DemoMode() {
+  static const NHashedString demoMode("DemoMode");
+  return NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode);
 }
 
 NFont* MenuFont() {

@@ -23,6 +23,8 @@ NString MenuText(const char* section, const char* key);
 NFont* MenuFont();
 // The game object, when there is one.
 NBaseGame* Game();
+// Whether the "DemoMode" setting is on.
+bool DemoMode();
 
 // Font, scale, text, then the place, so the box is measured once it is known.
 template <typename Widget>

@@ -39,8 +39,6 @@ using trov_test::GLContext;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
-
 using AnimGame = present_test::SpriteQuadGame<NBaseGame>;
 
 const NColor8 kGround(0, 0, 255, 255);

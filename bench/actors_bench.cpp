@@ -71,24 +71,12 @@
 
 namespace {
 
+using entity_test::Collision;
 using entity_test::Node;
+using entity_test::Spatial;
+using entity_test::Vec;
 
 constexpr float kStep = 1.0f / 60;
-
-NDefFileNode Vec(const char* tag, float x, float y) {
-  NDefFileNode vector = Node("Vector");
-  vector.SetKeyValue(NHashedString("X"), x);
-  vector.SetKeyValue(NHashedString("Y"), y);
-  return Node(tag, {}, {vector});
-}
-
-NDefFileNode Box(float ex, float ey, entity_test::KeyList keys = {}) {
-  return Node("Collision", keys,
-              {Node("Primitive", {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}},
-                    {Vec("Extents", ex, ey)})});
-}
-
-NDefFileNode At(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
 
 // The engine's game with a player.
 class BenchGame : public NBaseGame {
@@ -161,17 +149,17 @@ void BM_MoversGameStep(benchmark::State& state) {
   world.current = actor_test::Rooms(0, 0, 3, 1);
   world.Ladder(10, 11, 2, 24);
 
-  auto climber = game.Build({At(88, 120), Node("Camera"),
-                             Node("Cam2D", {}, {Node("Extent", {}, {Vec("Vector", 16, 24)})}), Box(8, 12),
+  auto climber = game.Build({Spatial(88, 120), Node("Camera"),
+                             Node("Cam2D", {}, {Node("Extent", {}, {Vec("Vector", 16, 24)})}), Collision(8, 12),
                              Node("Anim", {},
                                   {Node("Sequence", {{"Name", "Stand"}, {"StartPlaying", "True"}}),
                                    Node("Sequence", {{"Name", "Climb"}, {"Priority", "1"}})}),
                              Node("Climb"), Node("Crouch")});
-  auto lift = game.Build({At(400, 150), Box(20, 4, {{"Blocker", "true"}}),
+  auto lift = game.Build({Spatial(400, 150), Collision(20, 4, {{"Blocker", "true"}}),
                           Node("Basing", {{"Role", "parent"}}), Node("Elevator")});
   std::unique_ptr<NEntity> riders[2] = {
-      game.Build({At(390, 134), Box(8, 12), Node("Basing", {{"Role", "child"}}), Node("Crouch")}),
-      game.Build({At(410, 134), Box(8, 12), Node("Basing", {{"Role", "child"}}), Node("Crouch")})};
+      game.Build({Spatial(390, 134), Collision(8, 12), Node("Basing", {{"Role", "child"}}), Node("Crouch")}),
+      game.Build({Spatial(410, 134), Collision(8, 12), Node("Basing", {{"Role", "child"}}), Node("Crouch")})};
   for (auto& rider : riders) rider->GetComponent<NBasingComponent>()->TryBaseOn(lift->GetHandle());
 
   NSpatialComponent* climberSpatial = climber->GetComponent<NSpatialComponent>();
@@ -265,7 +253,7 @@ void BM_WeaponsGameStep(benchmark::State& state) {
   for (int i = 0; i < 500; ++i) {
     const float x = float(i % 20) * 12.8f + 6.0f, y = float(i / 20) * 8.3f + 4.0f;
     enemies.push_back(game.Build(
-        {At(x, y),
+        {Spatial(x, y),
          Node("Collision", {},
               {Node("Primitive",
                     {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}, {"Filter", "2000001"}},
@@ -278,11 +266,11 @@ void BM_WeaponsGameStep(benchmark::State& state) {
   std::vector<std::unique_ptr<NEntity>> wielders, swords;
   for (int i = 0; i < 50; ++i) {
     const float x = float(i % 10) * 25.0f + 10.0f, y = float(i / 10) * 40.0f + 20.0f;
-    wielders.push_back(game.Build({At(x, y), Box(8, 12), Node("Basing", {{"Role", "parent"}}),
+    wielders.push_back(game.Build({Spatial(x, y), Collision(8, 12), Node("Basing", {{"Role", "parent"}}),
                                    Node("Facing", {{"Facing", "right"}}), Node("Combat")}));
     wielders.back()->AddComponent<Armour>();
     wielders.back()->GetComponent<NSpatialComponent>()->Game_Curr.Velocity = NVec3(60, 0, 0);
-    swords.push_back(game.Build({At(x + 14, y), Box(6, 3), Node("Basing", {{"Role", "child"}}),
+    swords.push_back(game.Build({Spatial(x + 14, y), Collision(6, 3), Node("Basing", {{"Role", "child"}}),
                                  Node("Attachment"), Node("Handler"), Node("Facing", {{"Facing", "right"}}),
                                  Node("Combat", {{"Role", "weapon"}, {"Damage", "3"}})}));
     NBasingComponent* basing = swords.back()->GetComponent<NBasingComponent>();
@@ -350,7 +338,7 @@ void CrawlerRoom(Game& game, actor_test::FixtureRoom& room, int crawlers, std::v
   for (int i = 0; i < crawlers; ++i) {
     const int b = i % 20;
     const float x = 18.0f + float(b % 5) * 48 + float(i / 20) * 2.8f, y = 16.0f + float(b / 5) * 46 - 6;
-    out.push_back(game.Actor({At(x, y), Box(4, 4, {{"Sweep", "2"}}), Node("Crawl")}));
+    out.push_back(game.Actor({Spatial(x, y), Collision(4, 4, {{"Sweep", "2"}}), Node("Crawl")}));
   }
 }
 
@@ -380,11 +368,11 @@ void BM_MixedMoversGameStep(benchmark::State& state) {
   actor_test::FixtureRoom room;
   std::vector<VorlikEntity*> crawlers;
   CrawlerRoom(game, room, 100, crawlers);
-  auto player = game.Build({At(128, 100)});
+  auto player = game.Build({Spatial(128, 100)});
   game.game.Player = player->GetHandle();
   for (int i = 0; i < 100; ++i) {
-    game.Actor({At(float(i) * 2.5f, 60), Node("Facing", {{"Facing", "right"}}), Node("Flying")});
-    game.Actor({At(float(i) * 2.5f, 140), Node("Facing", {{"Facing", "right"}}),
+    game.Actor({Spatial(float(i) * 2.5f, 60), Node("Facing", {{"Facing", "right"}}), Node("Flying")});
+    game.Actor({Spatial(float(i) * 2.5f, 140), Node("Facing", {{"Facing", "right"}}),
                 Node("SineWave", {{"XSpeed", i % 2 ? "64" : "-64"}})});
   }
   auto gameStep = [&game] {
@@ -401,8 +389,8 @@ BENCHMARK(BM_MixedMoversGameStep)->Unit(benchmark::kMillisecond);
 
 void BM_RestingTouch(benchmark::State& state) {
   Game game;
-  auto owner = game.Build({At(100, 100), Box(8, 8, {{"Blocker", "true"}}), Node("Touch")});
-  auto toucher = game.Build({At(90, 100), Box(4, 4)});
+  auto owner = game.Build({Spatial(100, 100), Collision(8, 8, {{"Blocker", "true"}}), Node("Touch")});
+  auto toucher = game.Build({Spatial(90, 100), Collision(4, 4)});
   TouchComponent* touch = owner->GetComponent<TouchComponent>();
   NCollisionInterface* own = owner->GetComponent<NCollisionComponent>()->GetActivePrimitive();
   NCollisionInterface* other = toucher->GetComponent<NCollisionComponent>()->GetActivePrimitive();
@@ -427,7 +415,7 @@ void BM_BulletSpawn(benchmark::State& state) {
   NDefaultCreationCallbacks::RegisterComponentClass<NDataComponent>();
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR);
   auto emitter = game.Build(
-      {At(40, 100),
+      {Spatial(40, 100),
        Node("Bullet", {},
             {Node("Stream", {{"Rate", "1"}, {"Speed", "90"}, {"Angle", "45"}, {"Bounces", "2"}})})});
   BulletComponent* bullets = emitter->GetComponent<BulletComponent>();

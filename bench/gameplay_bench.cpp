@@ -99,6 +99,33 @@ NEntity* Make(std::initializer_list<NDefFileNode> components) {
   return entity;
 }
 
+// One second of play: 60 game steps, each followed by its render step.
+constexpr int kPassSteps = 60;
+void PlayOneSecond(BenchGame& game) {
+  constexpr float kStep = 1.0f / 60.0f;
+  NTickableManager* ticks = NTickableManager::GetInstance();
+  for (int step = 0; step < kPassSteps; ++step) {
+    game.gameTime += kStep;
+    ticks->Tick(kStep, 2);
+    game.renderTime = game.gameTime;
+    ticks->Tick(kStep, 4);
+  }
+}
+
+// Times pass, after a first one that settles every list's storage, and
+// counts the allocations of one more; "per_tick_pass" is the time of one
+// game or one render tick over every entity.
+template <typename Pass>
+void TimeTickPasses(benchmark::State& state, Pass&& pass) {
+  pass();
+  for (auto _ : state) pass();
+  const std::size_t before = trov_test::AllocationCount();
+  pass();
+  state.counters["allocs_per_pass"] = double(trov_test::AllocationCount() - before);
+  state.counters["per_tick_pass"] = benchmark::Counter(double(state.iterations()) * 2 * kPassSteps,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // 2,000 enemies with health, sprites and renderables. Each pass is one second
 // of game time at 60 steps: every enemy is hit at its start, so it flashes
 // for half a second, blinks while invulnerable and recovers.
@@ -106,8 +133,6 @@ void BM_HealthTickPasses(benchmark::State& state) {
   StartFolders();
   BenchGame game;
   constexpr int kEnemies = 2000;
-  constexpr int kSteps = 60;
-  constexpr float kStep = 1.0f / 60.0f;
   std::vector<NEntity*> enemies;
   NDefFileNode root;
   root.AddChild(Node("Renderable", {}));
@@ -124,7 +149,6 @@ void BM_HealthTickPasses(benchmark::State& state) {
   NDefFileNode side;
   side.AddChild(Node("Allegiance", {{"Name", "Player"}}));
   NDefinitionApplicator::ApplyDefinitionRoot(player, side);
-  NTickableManager* ticks = NTickableManager::GetInstance();
 
   auto pass = [&] {
     for (NEntity* enemy : enemies) {
@@ -136,23 +160,9 @@ void BM_HealthTickPasses(benchmark::State& state) {
       hit.Direction = NVec3(1.0f, 0.0f, 0.0f);
       enemy->GetComponent<NHealthComponent>()->Damage(hit);
     }
-    for (int step = 0; step < kSteps; ++step) {
-      game.gameTime += kStep;
-      ticks->Tick(kStep, 2);
-      game.renderTime = game.gameTime;
-      ticks->Tick(kStep, 4);
-    }
+    PlayOneSecond(game);
   };
-  pass();  // the first pass settles every list's storage
-
-  for (auto _ : state) pass();
-
-  const std::size_t before = trov_test::AllocationCount();
-  pass();
-  state.counters["allocs_per_pass"] = double(trov_test::AllocationCount() - before);
-  // Seconds per tick pass (one game or one render tick over all 2,000).
-  state.counters["per_tick_pass"] = benchmark::Counter(
-      double(state.iterations()) * 2 * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  TimeTickPasses(state, pass);
   for (NEntity* enemy : enemies) delete enemy;
   delete player;
 }
@@ -314,33 +324,17 @@ void BM_LifetimeAndSpawnTicks(benchmark::State& state) {
   StartFolders();
   BenchGame game;
   constexpr int kEntities = 2000;
-  constexpr int kSteps = 60;
-  constexpr float kStep = 1.0f / 60.0f;
   std::vector<NEntity*> entities;
   for (int i = 0; i < kEntities; ++i)
     entities.push_back(
         Make({Node("Renderable", {}), Node("Lifetime", {}),
               Node("Spawn", {{"MaxSpawn", "1"}, {"FirstSpawn", "1000"}, {"Template", "Nothing"}})}));
-  NTickableManager* ticks = NTickableManager::GetInstance();
 
   auto pass = [&] {
     for (NEntity* entity : entities) entity->GetComponent<NLifetimeComponent>()->LifetimeRemaining = 2.9f;
-    for (int step = 0; step < kSteps; ++step) {
-      game.gameTime += kStep;
-      ticks->Tick(kStep, 2);
-      game.renderTime = game.gameTime;
-      ticks->Tick(kStep, 4);
-    }
+    PlayOneSecond(game);
   };
-  pass();
-
-  for (auto _ : state) pass();
-
-  const std::size_t before = trov_test::AllocationCount();
-  pass();
-  state.counters["allocs_per_pass"] = double(trov_test::AllocationCount() - before);
-  state.counters["per_tick_pass"] = benchmark::Counter(
-      double(state.iterations()) * 2 * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  TimeTickPasses(state, pass);
   for (NEntity* entity : entities) delete entity;
 }
 BENCHMARK(BM_LifetimeAndSpawnTicks)->Unit(benchmark::kMillisecond);

@@ -38,24 +38,12 @@
 
 namespace {
 
+using entity_test::Collision;
 using entity_test::Node;
+using entity_test::Spatial;
+using entity_test::Vec;
 
 constexpr float kStep = 1.0f / 60;
-
-NDefFileNode Vec(const char* tag, float x, float y) {
-  NDefFileNode vector = Node("Vector");
-  vector.SetKeyValue(NHashedString("X"), x);
-  vector.SetKeyValue(NHashedString("Y"), y);
-  return Node(tag, {}, {vector});
-}
-
-NDefFileNode Box(float ex, float ey, entity_test::KeyList keys = {}) {
-  return Node("Collision", keys,
-              {Node("Primitive", {{"Name", "Body"}, {"Type", "Box"}, {"Default", "true"}},
-                    {Vec("Extents", ex, ey)})});
-}
-
-NDefFileNode At(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
 
 // A pad that runs right for two seconds, then left; it answers from
 // interned names, as the real one does.
@@ -127,7 +115,7 @@ void BM_PlayerGameStep(benchmark::State& state) {
   {
     NDefFileNode root;
     for (const NDefFileNode& node :
-         {At(200, 180), Node("Basing", {{"Role", "child"}}), Node("Camera"), Node("Cam2D"), Box(8, 12), anim,
+         {Spatial(200, 180), Node("Basing", {{"Role", "child"}}), Node("Camera"), Node("Cam2D"), Collision(8, 12), anim,
           Node("Physics", {}, {constants}), Node("Climb"), Node("Crouch"), Node("Combat"), Node("Throw"),
           Node("Facing", {{"Facing", "right"}}), Node("Swim"), Node("PlayTime"), Node("Lives")})
       root.AddChild(node);
@@ -137,8 +125,8 @@ void BM_PlayerGameStep(benchmark::State& state) {
   auto floor = std::make_unique<NEntity>();
   {
     NDefFileNode root;
-    root.AddChild(At(384, 200));
-    root.AddChild(Box(384, 8, {{"Blocker", "true"}}));
+    root.AddChild(Spatial(384, 200));
+    root.AddChild(Collision(384, 8, {{"Blocker", "true"}}));
     NDefinitionApplicator::ApplyDefinitionRoot(floor.get(), root);
   }
   player->PostDefinition();

@@ -55,6 +55,7 @@ NString NDefaultAccessibilityMenu::ModeText() const {
 
 void NDefaultAccessibilityMenu::Handle(const EMenuMessage& message, void* parameter) {
   NGameMenu::Handle(message, parameter);
+  menu_build::ShowPictureQuadWhileOnTop(CalibrationQuad, message);
   NMenuButton* chosen = Selected();
   const bool onSpinner = chosen && chosen->Name == SpinnerName();
   switch (message) {
@@ -69,14 +70,6 @@ void NDefaultAccessibilityMenu::Handle(const EMenuMessage& message, void* parame
         TrySpin_Mode(+1);
       else if (SelectedIndex == 0)
         TryConfirmChanges();
-      break;
-    case MenuMsg_Opened:
-    case MenuMsg_Uncovered:
-      menu_build::ShowPictureQuad(CalibrationQuad, true);
-      break;
-    case MenuMsg_Closing:
-    case MenuMsg_Covered:
-      menu_build::ShowPictureQuad(CalibrationQuad, false);
       break;
     default:
       break;

@@ -20,21 +20,8 @@ NDefaultBrightnessMenu::~NDefaultBrightnessMenu() { menu_build::DeletePictureQua
 
 void NDefaultBrightnessMenu::Handle(const EMenuMessage& message, void* parameter) {
   NGameMenu::Handle(message, parameter);
-  switch (message) {
-    case MenuMsg_Accept:
-      if (SelectedIndex == 0) TryConfirmChanges();
-      break;
-    case MenuMsg_Opened:
-    case MenuMsg_Uncovered:
-      menu_build::ShowPictureQuad(CalibrationQuad, true);
-      break;
-    case MenuMsg_Closing:
-    case MenuMsg_Covered:
-      menu_build::ShowPictureQuad(CalibrationQuad, false);
-      break;
-    default:
-      break;
-  }
+  menu_build::ShowPictureQuadWhileOnTop(CalibrationQuad, message);
+  if (message == MenuMsg_Accept && SelectedIndex == 0) TryConfirmChanges();
 }
 
 void NDefaultBrightnessMenu::TryConfirmChanges() { NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back); }

@@ -1,20 +1,15 @@
 #include "engine/ui/NDefaultPauseMenu.h"
 
 #include "engine/app/NBaseGame.h"
-#include "engine/app/NConfigFile.h"
 #include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuButton.h"
 #include "engine/ui/NMenuMgr.h"
 
+using menu_build::DemoMode;
 using menu_build::MenuText;
 using menu_build::Place;
 
 namespace {
-bool DemoMode() {
-  static const NHashedString demoMode("DemoMode");
-  return NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode);
-}
-
 NMenuButton* Named(const char* name, float y) {
   NMenuButton* b = Place(new NMenuButton(), MenuText("PauseMenu", name), Pin_Center, 512, y, 1);
   b->Name = NHashedString(name);

@@ -1,22 +1,15 @@
 #include "engine/ui/NDefaultTitleScreenMenu.h"
 
 #include "engine/app/NBaseGame.h"
-#include "engine/app/NConfigFile.h"
 #include "engine/present2d/NFont.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuButton.h"
 #include "engine/ui/NMenuMgr.h"
 
+using menu_build::DemoMode;
 using menu_build::MenuText;
 using menu_build::Place;
-
-namespace {
-bool DemoMode() {
-  static const NHashedString demoMode("DemoMode");
-  return NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode);
-}
-}  // namespace
 
 NDefaultTitleScreenMenu::NDefaultTitleScreenMenu(bool) {
   TitleMesh = nullptr;

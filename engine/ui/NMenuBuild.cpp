@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/present2d/NDefaultCalibrationMaterial.h"
@@ -21,6 +22,11 @@ NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 NString MenuText(const char* section, const char* key) {
   static const NHashedString menus("Menus");
   return NLocMgr::GetInstance()->GetString(menus, NHashedString(section), NHashedString(key));
+}
+
+bool DemoMode() {
+  static const NHashedString demoMode("DemoMode");
+  return NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode);
 }
 
 NFont* MenuFont() {
@@ -123,6 +129,21 @@ void DeletePictureQuad(NMesh*& quad) {
 
 void ShowPictureQuad(NMesh* quad, bool visible) {
   if (quad) quad->visible = visible;
+}
+
+void ShowPictureQuadWhileOnTop(NMesh* quad, EMenuMessage message) {
+  switch (message) {
+    case MenuMsg_Opened:
+    case MenuMsg_Uncovered:
+      ShowPictureQuad(quad, true);
+      break;
+    case MenuMsg_Closing:
+    case MenuMsg_Covered:
+      ShowPictureQuad(quad, false);
+      break;
+    default:
+      break;
+  }
 }
 
 NMenuUnderlay* AddCalibrationFrame(NGameMenu& menu, NMesh* quad) {

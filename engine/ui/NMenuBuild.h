@@ -23,6 +23,8 @@ NString MenuText(const char* section, const char* key);
 NFont* MenuFont();
 // The game object, when there is one.
 NBaseGame* Game();
+// Whether the "DemoMode" setting is on.
+bool DemoMode();
 
 // Font, scale, text, then the place, so the box is measured once it is known.
 template <typename Widget>
@@ -70,6 +72,9 @@ NMesh* NewCalibrationQuad();
 void DeletePictureQuad(NMesh*& quad);
 // Shows or hides it (null: nothing).
 void ShowPictureQuad(NMesh* quad, bool visible);
+// Shows it while its menu is on top (opened or uncovered), hides it while the
+// menu is covered or closing; any other message leaves it as it is.
+void ShowPictureQuadWhileOnTop(NMesh* quad, EMenuMessage message);
 // The panel framing the picture, added to the menu: centred at
 // (512, 384 - 384 offset), 768 scale ratio + 160 wide and 768 scale + 128 high.
 NMenuUnderlay* AddCalibrationFrame(NGameMenu& menu, NMesh* quad);

@@ -17,13 +17,6 @@ NShader* LoadPostProcess() { return NRenderer::GetInstance()->loadShader("post_L
 void UnloadPostProcess() {
   if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
 }
-
-// (b x H / W, b, 0, 0) for the screen resolution W x H.
-NVec4 BloomScale(float b) {
-  int w = 1, h = 1;
-  crt::ScreenResolution(w, h);
-  return NVec4(b * float(h) / float(w), b, 0.0f, 0.0f);
-}
 }  // namespace
 
 // ---- Downsample ----
@@ -43,7 +36,7 @@ bool DownsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pa
     // While the camera effects are drawn, the bloom is taken from their picture.
     mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : n.preHUDTexture);
   } else if (param == n.bloomScale) {
-    mapping->SetVectorValue(BloomScale(crt::Float(n.crt, n.bloomDown)));
+    mapping->SetVectorValue(crt::BloomScale(crt::Float(n.crt, n.bloomDown)));
   } else if (param == n.pauseOpacity) {
     mapping->SetFloatValue(crt::BackdropOpacity());
   } else if (param == n.downsampleBuffer || param == n.downsampleBufferSampleRegion ||
@@ -80,13 +73,11 @@ bool UpsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pass
     crt::ScreenResolution(w, h);
     mapping->SetVectorValue(SampleRegion(w, h, crt::Float(n.crt, n.bloomBufferScale)));
   } else if (param == n.rcpScreenSize) {
-    int w = 1, h = 1;
-    crt::ScreenResolution(w, h);
-    mapping->SetVectorValue(NVec4(1.0f / float(w), 1.0f / float(h), 0.0f, 0.0f));
+    mapping->SetVectorValue(crt::RcpScreenResolution());
   } else if (param == n.downsampleOffset) {
     mapping->SetVectorValue(NVec4(0.0f, 0.0f, 0.0f, 0.0f));
   } else if (param == n.bloomScale) {
-    mapping->SetVectorValue(BloomScale(crt::Float(n.crt, n.bloomUp)));
+    mapping->SetVectorValue(crt::BloomScale(crt::Float(n.crt, n.bloomUp)));
   } else if (param == n.pauseOpacity) {
     mapping->SetFloatValue(crt::BackdropOpacity());
   } else if (param == n.preHUDBuffer) {

@@ -52,6 +52,18 @@ void ScreenResolution(int& width, int& height) {
   width = height = 1;
 }
 
+NVec4 RcpScreenResolution() {
+  int w = 1, h = 1;
+  ScreenResolution(w, h);
+  return NVec4(1.0f / float(w), 1.0f / float(h), 0.0f, 0.0f);
+}
+
+NVec4 BloomScale(float b) {
+  int w = 1, h = 1;
+  ScreenResolution(w, h);
+  return NVec4(b * float(h) / float(w), b, 0.0f, 0.0f);
+}
+
 float BackdropOpacity() { return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f; }
 
 float FilmicScalar() {

@@ -97,6 +97,12 @@ int PictureWidth();
 // game picture): the game object's, else the renderer's back buffer, else
 // 1 x 1, so a texel size never divides by zero.
 void ScreenResolution(int& width, int& height);
+// (1 / W, 1 / H, 0, 0) for that resolution W x H: one screen pixel in
+// texture units.
+NVec4 RcpScreenResolution();
+// (b x H / W, b, 0, 0) for that resolution W x H: a bloom of b screen
+// heights, as wide across as it is high.
+NVec4 BloomScale(float b);
 
 // The menu manager's backdrop opacity; 0 without a menu manager.
 float BackdropOpacity();

@@ -101,10 +101,7 @@ bool CameraEffectsMaterial::SetParam(NShaderParamMapping* mapping, NHashedString
   } else if (param == n.rcpVeskColorSum) {
     mapping->SetVectorValue(RcpColorSum(crt::FilmicScalar(), crt::Float(n.crt, n.chrAbbColor)));
   } else if (param == n.bloomScale) {
-    int w = 1, h = 1;
-    crt::ScreenResolution(w, h);
-    const float b = crt::Float(n.crt, n.bloomDown);
-    mapping->SetVectorValue(NVec4(b * float(h) / float(w), b, 0.0f, 0.0f));
+    mapping->SetVectorValue(crt::BloomScale(crt::Float(n.crt, n.bloomDown)));
   } else if (param == n.pauseOpacity) {
     mapping->SetFloatValue(crt::BackdropOpacity());
   } else if (param == n.downsampleBuffer || param == n.downsampleBufferSampleRegion ||

@@ -49,9 +49,7 @@ bool VorlikPreHUDPassMaterial::SetParam(NShaderParamMapping* mapping, NHashedStr
   } else if (param == n.bloomPowerParam) {
     mapping->SetFloatValue(crt::Float(n.crt, n.bloomPower));
   } else if (param == n.rcpFrame) {
-    int w = 1, h = 1;
-    crt::ScreenResolution(w, h);
-    mapping->SetVectorValue(NVec4(1.0f / float(w), 1.0f / float(h), 0.0f, 0.0f));
+    mapping->SetVectorValue(crt::RcpScreenResolution());
   } else if (param == n.useFXAA) {
     mapping->SetBoolValue(true);
   } else if (param == n.fadeOut) {

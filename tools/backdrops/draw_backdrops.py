@@ -13,8 +13,11 @@ dialog_backdrop.dds.tga: the popup panel, 64 x 64 with alpha, which the data
 build turns into a DDS texture: dark blue going darker towards the bottom,
 mostly opaque, under a light line along the top edge.
 """
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import write_bmp, write_tga  # noqa: E402
 
 MASK = (255, 0, 255)
 WHITE = (252, 252, 252)
@@ -42,22 +45,6 @@ def textbox():
     return px
 
 
-def write_bmp(path, px):
-    height, width = len(px), len(px[0])
-    stride = (width * 3 + 3) & ~3
-    image = bytearray()
-    for row in reversed(px):  # bottom row first
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((b, g, r))
-        line += bytes(stride - len(line))
-        image += line
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(image), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + bytes(image))
-
-
 def popup_panel():
     size = 64
     px = []
@@ -71,17 +58,6 @@ def popup_panel():
             colour = (int(24 - 16 * shade), int(24 - 16 * shade), int(88 - 48 * shade), 216)
         px.append([colour] * size)
     return px
-
-
-def write_tga(path, px):
-    height, width = len(px), len(px[0])
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    body = bytearray()
-    for row in px:
-        for r, g, b, a in row:
-            body += bytes((b, g, r, a))
-    with open(path, "wb") as f:
-        f.write(header + bytes(body))
 
 
 if __name__ == "__main__":

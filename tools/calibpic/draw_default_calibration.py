@@ -20,8 +20,11 @@ A 4:3 card, opaque, in flat colours:
 Rows are written top row first (the descriptor says so), which is also the
 order the engine's TGA reader keeps.
 """
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import write_tga  # noqa: E402
 
 WIDTH, HEIGHT = 256, 192
 
@@ -74,16 +77,6 @@ def draw():
         x1 = inner_x + inner_w * (i + 1) // len(pairs)
         fill(x0, 160, x1 - x0, 24, (r, g, b, 255))
     return px
-
-
-def write_tga(path, px):
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, WIDTH, HEIGHT, 32, 0x28)
-    body = bytearray()
-    for row in px:
-        for r, g, b, a in row:
-            body += bytes((b, g, r, a))
-    with open(path, "wb") as f:
-        f.write(header + bytes(body))
 
 
 if __name__ == "__main__":

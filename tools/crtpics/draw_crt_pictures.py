@@ -39,8 +39,10 @@ writes into that folder
   16 x 16 pixels, 24-bit BMP.
 """
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import write_bmp, write_tga  # noqa: E402
 
 TILE = 3
 MASK_W, MASK_H = 6, 8
@@ -57,22 +59,6 @@ def ntsc_hack():
     for y in range(TILE):
         rows.append([(85 * phase(x, y, 0), 85 * phase(x, y, 1), 0) for x in range(TILE)])
     return rows
-
-
-def write_bmp(path, rows):
-    width, height = len(rows[0]), len(rows)
-    stride = (width * 3 + 3) & ~3
-    data = bytearray()
-    for row in reversed(rows):  # BMP rows go bottom-up
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((b, g, r))
-        data += line + bytes(stride - len(line))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    offset = 14 + len(info)
-    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    with open(path, "wb") as f:
-        f.write(head + info + bytes(data))
 
 
 def scanline_mask():
@@ -142,17 +128,6 @@ def tuner_ball():
             row.append(BALL_FACE if d < 5.5 else BALL_RIM if d < 7.5 else SEE_THROUGH)
         rows.append(row)
     return rows
-
-
-def write_tga(path, rows):
-    width, height = len(rows[0]), len(rows)
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    body = bytearray()
-    for row in rows:
-        for r, g, b, a in row:
-            body += bytes((b, g, r, a))
-    with open(path, "wb") as f:
-        f.write(header + bytes(body))
 
 
 if __name__ == "__main__":

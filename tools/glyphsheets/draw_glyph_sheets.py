@@ -39,8 +39,10 @@ Everything is flat colours on a transparent ground, drawn in whole pixels
 the way an old console's sprites are. Rows are written top row first.
 """
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import write_tga  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 BLACK = (0, 0, 0, 255)
@@ -127,13 +129,7 @@ class Sheet:
         self.text(font, word, cx - w // 2, cy - h // 2, colour)
 
     def write(self, path):
-        header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, self.w, self.h, 32, 0x28)
-        body = bytearray()
-        for row in self.px:
-            for r, g, b, a in row:
-                body += bytes((b, g, r, a))
-        with open(path, "wb") as f:
-            f.write(header + bytes(body))
+        write_tga(path, self.px)
 
 
 CELL = 16

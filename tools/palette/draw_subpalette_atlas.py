@@ -17,10 +17,11 @@ the hurt flash: "Blue", "Red" and "Orange" cycle while an entity is stunned,
 "Dying Boss 1" to "3" while a boss dies.
 """
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import write_bmp  # noqa: E402
 from make_master_palette import colours  # noqa: E402
 
 # Name, then (column, row) of the light, middle and dark colour. Row 0 is the
@@ -38,18 +39,6 @@ SUBPALETTES = [
     ("Dying Boss 2", [(4, 3), (11, 2), (11, 0)]),
     ("Dying Boss 3", [(0, 3), (0, 1), (13, 0)]),
 ]
-
-
-def write_bmp(path, pixels):
-    """A 24-bit bottom-up BMP of one row; rows padded to four bytes."""
-    width, height = len(pixels), 1
-    row = b"".join(struct.pack("3B", b, g, r) for r, g, b in pixels)
-    row += b"\0" * (-len(row) % 4)
-    header_size = 14 + 40
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(row), 2835, 2835, 0, 0)
-    head = b"BM" + struct.pack("<IHHI", header_size + len(row), 0, 0, header_size)
-    with open(path, "wb") as f:
-        f.write(head + info + row)
 
 
 def write_definition(path, atlas_name):
@@ -75,7 +64,7 @@ def main():
     for _, slots in SUBPALETTES:
         for column, row in slots:
             pixels.append(rows[row][column][:3])
-    write_bmp(sys.argv[1], pixels)
+    write_bmp(sys.argv[1], [pixels])
     write_definition(sys.argv[2], os.path.basename(sys.argv[1]))
 
 

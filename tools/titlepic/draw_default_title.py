@@ -11,8 +11,11 @@ colours an old console would have, on a transparent ground. Rows are written
 top row first (the descriptor says so), which is also the order the engine's
 TGA reader keeps.
 """
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import write_tga  # noqa: E402
 
 WIDTH, HEIGHT = 256, 128
 
@@ -66,16 +69,6 @@ def draw():
                     else:
                         fill(x, y, cell, cell, FACE_TOP if r < 3 else FACE_BOTTOM)
     return px
-
-
-def write_tga(path, px):
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, WIDTH, HEIGHT, 32, 0x28)
-    body = bytearray()
-    for row in px:
-        for r, g, b, a in row:
-            body += bytes((b, g, r, a))
-    with open(path, "wb") as f:
-        f.write(header + bytes(body))
 
 
 if __name__ == "__main__":

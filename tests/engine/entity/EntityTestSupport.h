@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the entity tests: definition nodes written inline and a
-// logic stand-in that records what the component protocol hands it.
+// Helpers shared by the entity tests and benchmarks: definition nodes written
+// inline (the common spatial and collision ones among them) and a logic
+// stand-in that records what the component protocol hands it.
 
 #include <initializer_list>
 #include <map>
@@ -27,6 +28,24 @@ inline NDefFileNode Node(const char* name, KeyList keys = {},
 }
 
 inline NDefFileNode Action(const char* text) { return Node("Action", {{"Text", text}}); }
+
+// A "tag" node holding a "Vector" child.
+inline NDefFileNode Vec(const char* tag, float x, float y, float z = 0) {
+  return Node(tag, {}, {Node("Vector", {{"X", std::to_string(x).c_str()}, {"Y", std::to_string(y).c_str()},
+                                        {"Z", std::to_string(z).c_str()}})});
+}
+
+// A spatial component placing the entity at (x, y).
+inline NDefFileNode Spatial(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
+
+// A collision component with one default box of half extents (ex, ey).
+inline NDefFileNode Collision(float ex, float ey, KeyList componentKeys = {}, KeyList boxKeys = {}) {
+  NDefFileNode box = Node("Primitive", boxKeys, {Vec("Extents", ex, ey)});
+  box.SetKeyValue(NHashedString("Name"), "Body");
+  box.SetKeyValue(NHashedString("Type"), "Box");
+  box.SetKeyValue(NHashedString("Default"), "true");
+  return Node("Collision", componentKeys, {box});
+}
 
 // Records "action:<text>", "defer:<text>" and "query:<Text key>"; a query
 // answers what `answers` says for its text (false when unlisted).

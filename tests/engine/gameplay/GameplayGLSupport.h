@@ -18,6 +18,7 @@
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
+#include "tests/engine/present2d/SpriteGLSupport.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
@@ -28,14 +29,9 @@ using trov_test::GLContext;
 
 // The game's part: the sprite quad and the shipped sprite effect, and the
 // end-of-step sweep of deleted entities.
-class SpriteGame : public TestGame {
+class SpriteGame : public present_test::SpriteQuadGame<TestGame> {
  public:
-  NRenderable* GetSpriteRenderableTemplate() override { return quad; }
-  NMaterial* GetSpriteRenderableMaterial() override { return material; }
-  NHashedString GetSpriteRenderableGroupName() override { return H("World Sprites Group"); }
   void Sweep() { SweepDeletedEntities(); }
-  NMesh* quad = nullptr;
-  NMaterial* material = nullptr;
 };
 
 const NColor8 kGround(0, 0, 255, 255);
@@ -50,16 +46,12 @@ class GameplayGL : public logic_test::LogicTest {
     NTexMgr::GetInstance();
     quad = new NMesh;
     ASSERT_TRUE(NSprite::CreateQuadTemplate(*quad));
-    material = new NMaterial;
-    material->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Sprite")), H("SpriteTech"));
+    material = present_test::StartSpritePass(r);
     game.quad = quad;
     game.material = material;
     game.camera = &camera;
     game.Camera = &camera;
     game.interpolationFraction = 1.0f;
-    r->CreateRenderGroup(H("World Sprites Group"));
-    r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(H("Sprites")));
-    r->AddGroupToRenderPass(H("World Sprites Group"), H("Sprites"));
     ASSERT_TRUE(sheet.loadBMP("test_sprite_sheet.bmp"));
     ASSERT_TRUE(NSpriteComponent::LoadSubPalAtlas("Subpalettes.ndd"));
 

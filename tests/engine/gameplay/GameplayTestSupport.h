@@ -48,34 +48,16 @@ inline NDefFileNode Event(const char* name, std::initializer_list<NDefFileNode> 
   return event;
 }
 
-namespace detail {
-// What a game object's construction replaces, taken before it runs.
-struct SavedInstances {
-  NCore* core = NCore::Instance;
-  NEntityGameHooks* hooks = NEntityGameHooks::Instance;
-};
-}  // namespace detail
-
-// The running game object while it lives. It leaves the entity hooks to
-// whoever had them.
-class TestGame : private detail::SavedInstances, public NBaseGame {
+// The running game object while it lives (see logic_test::PlayerGame), with
+// the gameplay's seed, default camera and content rule.
+class TestGame : public logic_test::PlayerGame {
  public:
-  TestGame() {
-    NCore::Instance = this;
-    NEntityGameHooks::SetInstance(hooks);
-  }
-  ~TestGame() override { NCore::Instance = core; }
-  TestGame(const TestGame&) = delete;
-  TestGame& operator=(const TestGame&) = delete;
-
-  NHandle GetPlayerHandle() override { return Player; }
   unsigned int GetFixedTimeSeed() override { return FixedTimeSeed; }
   NCamera* GetDefaultCameraForComponents() override { return Camera; }
   // The game's content rule: SourcePrefix before every content name.
   NString ResolveSource(const NString& source) override { return SourcePrefix + source; }
   void PlayDialogAudio(const DialogAudioCue& cue) override { DialogCues.push_back(cue.Value); }
 
-  NHandle Player;
   NString SourcePrefix;
   unsigned int FixedTimeSeed = 0;
   NCamera* Camera = nullptr;

@@ -173,23 +173,9 @@ inline NDefFileNode Event(const char* name, const char* action) {
   return Node(name, {}, {entity_test::Action(action)});
 }
 
-// A "tag" node holding a "Vector" child.
-inline NDefFileNode Vec(const char* tag, float x, float y, float z = 0) {
-  return Node(tag, {}, {Node("Vector", {{"X", std::to_string(x).c_str()}, {"Y", std::to_string(y).c_str()},
-                                        {"Z", std::to_string(z).c_str()}})});
-}
-
-inline NDefFileNode Spatial(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
-
-// A collision component with one default box of half extents (ex, ey).
-inline NDefFileNode Collision(float ex, float ey, entity_test::KeyList componentKeys = {},
-                              entity_test::KeyList boxKeys = {}) {
-  NDefFileNode box = Node("Primitive", boxKeys, {Vec("Extents", ex, ey)});
-  box.SetKeyValue(H("Name"), "Body");
-  box.SetKeyValue(H("Type"), "Box");
-  box.SetKeyValue(H("Default"), "true");
-  return Node("Collision", componentKeys, {box});
-}
+using entity_test::Collision;
+using entity_test::Spatial;
+using entity_test::Vec;
 
 // Renderable and sprite on the shipped sheet, in the order the animation
 // needs them.

@@ -28,6 +28,7 @@
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
+#include "tests/engine/present2d/SpriteGLSupport.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLContext.h"
@@ -38,16 +39,7 @@ using trov_test::GLContext;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
-
-class AnimGame : public NBaseGame {
- public:
-  NRenderable* GetSpriteRenderableTemplate() override { return quad; }
-  NMaterial* GetSpriteRenderableMaterial() override { return material; }
-  NHashedString GetSpriteRenderableGroupName() override { return H("World Sprites Group"); }
-  NMesh* quad = nullptr;
-  NMaterial* material = nullptr;
-};
+using AnimGame = present_test::SpriteQuadGame<NBaseGame>;
 
 const NColor8 kGround(0, 0, 255, 255);
 
@@ -60,15 +52,11 @@ class AnimGL : public ::testing::Test {
     NTexMgr::GetInstance();
     quad = new NMesh;
     ASSERT_TRUE(NSprite::CreateQuadTemplate(*quad));
-    material = new NMaterial;
-    material->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Sprite")), H("SpriteTech"));
+    material = present_test::StartSpritePass(r);
     scoped.game.quad = quad;
     scoped.game.material = material;
     scoped.game.camera = &camera;
     scoped.game.interpolationFraction = 1.0f;
-    r->CreateRenderGroup(H("World Sprites Group"));
-    r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(H("Sprites")));
-    r->AddGroupToRenderPass(H("World Sprites Group"), H("Sprites"));
     ASSERT_TRUE(sheet.loadBMP("test_sprite_sheet.bmp"));
     static const bool chain = [] {
       NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);

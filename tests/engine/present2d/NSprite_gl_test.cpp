@@ -19,6 +19,7 @@
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
+#include "tests/engine/present2d/SpriteGLSupport.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
@@ -31,14 +32,7 @@ NHashedString H(const char* text) { return NHashedString(text); }
 
 // The game's part: the shared sprite quad (the sheet upright on the screen)
 // and the material of the shipped sprite effect.
-class SpriteGame : public NBaseGame {
- public:
-  NRenderable* GetSpriteRenderableTemplate() override { return quad; }
-  NMaterial* GetSpriteRenderableMaterial() override { return material; }
-  NHashedString GetSpriteRenderableGroupName() override { return H("World Sprites Group"); }
-  NMesh* quad = nullptr;
-  NMaterial* material = nullptr;
-};
+using SpriteGame = present_test::SpriteQuadGame<NBaseGame>;
 
 // What a texel of the shipped sheet is drawn as.
 enum class Texel { Light, Middle, Dark, Ground, Own };
@@ -52,13 +46,9 @@ class SpritesGL : public ::testing::Test {
     NTexMgr::GetInstance();
     quad = new NMesh;
     NPrimGen::CreateFullscreenQuad(*quad, 0, 0, true);
-    material = new NMaterial;
-    material->SetDefaultTechnique(r->loadShader("Effects/Sprite.fxo", H("Sprite")), H("SpriteTech"));
+    material = present_test::StartSpritePass(r);
     scoped.game.quad = quad;
     scoped.game.material = material;
-    r->CreateRenderGroup(H("World Sprites Group"));
-    r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(H("Sprites")));
-    r->AddGroupToRenderPass(H("World Sprites Group"), H("Sprites"));
     ASSERT_TRUE(sheet.loadBMP("test_sprite_sheet.bmp"));
   }
   void TearDown() override {

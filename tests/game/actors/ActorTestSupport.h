@@ -9,46 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntityFactory.h"
-#include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NSpatialComponent.h"
-#include "engine/present2d/NCamera.h"
-#include "game/actors/ActorComponents.h"
-#include "game/frame/VorlikCreationCallbacks.h"
-#include "game/frame/VorlikEntityCreationCallbacks.h"
-#include "game/player/PlayerComponents.h"
-#include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/actors/FixtureWorld.h"
+#include "tests/game/actors/GameChainTestSupport.h"
 
 namespace actor_test {
 
 // Entities from the cooked definitions of this folder, built as the game
 // builds them: the engine's chain, then the game's with its actor classes.
-class ActorTest : public anim_test::AnimTest {
+class ActorTest : public GameChainTest {
  protected:
-  void SetUp() override {
-    AnimTest::SetUp();
-    static const bool chain = [] {
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-      return true;
-    }();
-    (void)chain;
-    ActorComponents::Register();
-    PlayerComponents::Register();
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_ACTORS_FIXTURE_DIR);
-    NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
-    scoped.game.camera = &camera;
-  }
-  void TearDown() override {
-    scoped.game.camera = nullptr;
-    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_ACTORS_FIXTURE_DIR);
-    AnimTest::TearDown();
-    PlayerComponents::Withdraw();
-    ActorComponents::Withdraw();
-  }
+  ActorTest() : GameChainTest(GAME_ACTORS_FIXTURE_DIR) {}
 
   // A listed entity built from a cooked fixture ("Lift.ndd").
   NEntity* Spawn(const char* file) {
@@ -69,10 +42,7 @@ class ActorTest : public anim_test::AnimTest {
     spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
     spatial->Interpolate(1.0f);
   }
-  static NSpatialComponent* SpatialOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>(); }
 
-  // The default game camera, as the camera components take it.
-  NCamera camera{1.0f, 1.0f, 0.1f, 100.0f};
   FixtureWorld world;
 };
 

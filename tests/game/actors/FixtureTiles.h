@@ -10,6 +10,7 @@
 #include "engine/core/NHashedString.h"
 #include "engine/physics/NCollisionInterface.h"
 #include "engine/physics/NCollisionShapes.h"
+#include "tests/game/actors/OriginController.h"
 
 namespace actor_test {
 
@@ -56,17 +57,7 @@ class FixtureTiles : public NCollisionInstance {
   std::vector<Block> blocks;
 
  private:
-  // Holds the primitive at the room's origin.
-  class Origin : public NCollisionInterfaceController {
-   public:
-    NVec3 GetPosition() override { return NVec3(); }
-    NQuat GetRotation() override { return NQuat(); }
-    NVec3 GetScale() override { return NVec3(1, 1, 1); }
-    NRTTIBase* GetCollisionOwner() override { return nullptr; }
-    void OverrideCollisionResult(NCollisionResult&) override {}
-    void OverrideSlideAlphas(float&, float&, bool) override {}
-  };
-  Origin controller_;
+  OriginController controller_;
 };
 
 }  // namespace actor_test

@@ -22,6 +22,7 @@
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
+#include "tests/game/crt/RecordedGameTest.h"
 #include "tests/support/TestCore.h"
 
 namespace {
@@ -58,13 +59,8 @@ void Hold(NWander& wander, NVec2 vector) {
   for (NVec2& p : wander.Points) p = vector;
 }
 
-class Filmic : public RecordedRenderer {
+class Filmic : public crt_test::RecordedGameTest {
  protected:
-  void SetUp() override {
-    RecordedRenderer::SetUp();
-    scoped = std::make_unique<present_test::ScopedGame<crt_test::QuietGame>>();
-    game().OnSetScreenRes();
-  }
   void TearDown() override {
     game().DeleteCameraAssets();
     NMenuMgr::DestroyInstance();
@@ -72,9 +68,8 @@ class Filmic : public RecordedRenderer {
     scoped.reset();
     NTickableManager::DestroyInstance();
     NTexMgr::DestroyInstance();
-    RecordedRenderer::TearDown();
+    RecordedGameTest::TearDown();
   }
-  VorlikGame& game() { return scoped->game; }
   NMenuMgr* Menus() { return NMenuMgr::GetInstance(); }
   StageMenu* Push(float opacity = -1.0f, float backdrop = -1.0f) {
     StageMenu* menu = new StageMenu;
@@ -93,7 +88,6 @@ class Filmic : public RecordedRenderer {
 
   trov_test::ScopedCore core{"FilmicTest", false};
   crt_test::PictureSettings settings;
-  std::unique_ptr<present_test::ScopedGame<crt_test::QuietGame>> scoped;
   std::unique_ptr<NCamera> engineCamera;
 };
 

@@ -22,6 +22,7 @@
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/game/crt/MaterialAnswers.h"
+#include "tests/game/crt/RecordedGameTest.h"
 #include "tests/support/TestCore.h"
 
 using crt_test::Behind;
@@ -34,12 +35,10 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-class FilmicMaterials : public RecordedRenderer {
+class FilmicMaterials : public crt_test::RecordedGameTest {
  protected:
   void SetUp() override {
-    RecordedRenderer::SetUp();
-    scoped = std::make_unique<present_test::ScopedGame<crt_test::QuietGame>>();
-    game().OnSetScreenRes();
+    RecordedGameTest::SetUp();
     game().screenWidth = 1920;
     game().screenHeight = 1080;
   }
@@ -48,9 +47,8 @@ class FilmicMaterials : public RecordedRenderer {
     scoped.reset();
     NTexMgr::DestroyInstance();
     CameraEffectsMaterial::Random = previousRandom;
-    RecordedRenderer::TearDown();
+    RecordedGameTest::TearDown();
   }
-  VorlikGame& game() { return scoped->game; }
   // The camera effects at full strength whatever is shown.
   void Force(float strength) {
     settings.Set("CRT", "ForceCameraEffects", true);
@@ -61,7 +59,6 @@ class FilmicMaterials : public RecordedRenderer {
 
   trov_test::ScopedCore core{"FilmicMaterialsTest", false};
   crt_test::PictureSettings settings;
-  std::unique_ptr<present_test::ScopedGame<crt_test::QuietGame>> scoped;
   int (*previousRandom)() = CameraEffectsMaterial::Random;
 };
 

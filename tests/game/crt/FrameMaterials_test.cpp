@@ -20,6 +20,7 @@
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/game/crt/MaterialAnswers.h"
+#include "tests/game/crt/RecordedGameTest.h"
 #include "tests/support/TestCore.h"
 
 using crt_test::ExpectAnswer;
@@ -30,26 +31,19 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-class FrameMaterials : public RecordedRenderer {
+class FrameMaterials : public crt_test::RecordedGameTest {
  protected:
-  void SetUp() override {
-    RecordedRenderer::SetUp();
-    scoped = std::make_unique<present_test::ScopedGame<crt_test::QuietGame>>();
-    game().OnSetScreenRes();
-  }
   void TearDown() override {
     scoped.reset();
     NSubPalMgr::DestroyInstance();
     NTexMgr::DestroyInstance();
     NTickableManager::DestroyInstance();
-    RecordedRenderer::TearDown();
+    RecordedGameTest::TearDown();
   }
-  VorlikGame& game() { return scoped->game; }
   bool Loaded(const char* shader) { return NShaderMgr::GetInstance()->isLoaded(H(shader)); }
 
   trov_test::ScopedCore core{"FrameMaterialsTest", false};
   crt_test::PictureSettings settings;
-  std::unique_ptr<present_test::ScopedGame<crt_test::QuietGame>> scoped;
 };
 
 // A point of the unit quad through a matrix built for row vectors.

@@ -20,6 +20,7 @@
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/game/crt/MaterialAnswers.h"
+#include "tests/game/crt/RecordedGameTest.h"
 #include "tests/support/TestCore.h"
 
 using crt_test::ExpectAnswer;
@@ -40,12 +41,10 @@ NGlyphSet* FakeControllerGlyphs(NHashedString) {
   return set;
 }
 
-class GameFonts : public RecordedRenderer {
+class GameFonts : public crt_test::RecordedGameTest {
  protected:
   void SetUp() override {
-    RecordedRenderer::SetUp();
-    scoped = std::make_unique<present_test::ScopedGame<crt_test::QuietGame>>();
-    game().OnSetScreenRes();
+    RecordedGameTest::SetUp();
     previousMaker = NInterfaceAssets::NewControllerGlyphs;
     NInterfaceAssets::NewControllerGlyphs = &FakeControllerGlyphs;
   }
@@ -56,9 +55,8 @@ class GameFonts : public RecordedRenderer {
     NMenuMgr::DestroyInstance();
     NTexMgr::DestroyInstance();
     NTickableManager::DestroyInstance();
-    RecordedRenderer::TearDown();
+    RecordedGameTest::TearDown();
   }
-  VorlikGame& game() { return scoped->game; }
 
   // The set a font draws an inline image of the group from.
   static NGlyphSet* SetFor(NFont& font, const char* group, const char* glyph) {
@@ -70,7 +68,6 @@ class GameFonts : public RecordedRenderer {
 
   trov_test::ScopedCore core{"GameFontsTest", false};
   crt_test::PictureSettings settings;
-  std::unique_ptr<present_test::ScopedGame<crt_test::QuietGame>> scoped;
   NGlyphSet* (*previousMaker)(NHashedString) = nullptr;
 };
 

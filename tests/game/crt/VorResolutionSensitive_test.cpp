@@ -23,28 +23,22 @@
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
+#include "tests/game/crt/RecordedGameTest.h"
 
 namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-class GameFrameObjects : public RecordedRenderer {
+class GameFrameObjects : public crt_test::RecordedGameTest {
  protected:
-  void SetUp() override {
-    RecordedRenderer::SetUp();
-    scoped = std::make_unique<present_test::ScopedGame<crt_test::QuietGame>>();
-    game().OnSetScreenRes();
-  }
   void TearDown() override {
     scoped.reset();
     NTexMgr::DestroyInstance();
     NRenderPathApplicator::Handlers.clear();
-    RecordedRenderer::TearDown();
+    RecordedGameTest::TearDown();
   }
-  VorlikGame& game() { return scoped->game; }
 
   crt_test::PictureSettings settings;
-  std::unique_ptr<present_test::ScopedGame<crt_test::QuietGame>> scoped;
 };
 
 NDefFile PathTree(const std::string& xml) {

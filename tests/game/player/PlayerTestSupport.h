@@ -36,6 +36,7 @@
 #include "game/world/VorlikWorld.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/actors/CombatTestSupport.h"
+#include "tests/game/actors/GameChainTestSupport.h"
 
 namespace player_test {
 
@@ -349,29 +350,12 @@ class FakeInteraction : public NInteractionInterface {
   NInteractionInterface* previous_;
 };
 
-class PlayerTest : public anim_test::AnimTest {
+class PlayerTest : public actor_test::GameChainTest {
  protected:
-  void SetUp() override {
-    AnimTest::SetUp();
-    static const bool chain = [] {
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-      return true;
-    }();
-    (void)chain;
-    ActorComponents::Register();
-    PlayerComponents::Register();
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_PLAYER_BUILT_DIR);
-    NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
-    scoped.game.camera = &camera;
-  }
+  PlayerTest() : GameChainTest(GAME_PLAYER_BUILT_DIR) {}
   void TearDown() override {
     NSubroutineMgr::DestroyInstance();
-    scoped.game.camera = nullptr;
-    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_PLAYER_BUILT_DIR);
-    AnimTest::TearDown();
-    PlayerComponents::Withdraw();
-    ActorComponents::Withdraw();
+    GameChainTest::TearDown();
   }
 
   // The nodes every player carries, then the extra ones.
@@ -405,7 +389,6 @@ class PlayerTest : public anim_test::AnimTest {
     spatial->Game_Prev.Position = NVec3(x0, y0, 0.0f);
     spatial->Game_Curr.Position = NVec3(x, y, 0.0f);
   }
-  static NSpatialComponent* SpatialOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>(); }
   static bool Running(const char* name) {
     return NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString(name));
   }
@@ -415,8 +398,6 @@ class PlayerTest : public anim_test::AnimTest {
         new RecordingSubroutine(name, 0, POINT(), NVec3(), NHashedString(), NHashedString()), NHashedString(name),
         0);
   }
-
-  NCamera camera{1.0f, 1.0f, 0.1f, 100.0f};
 };
 
 }  // namespace player_test

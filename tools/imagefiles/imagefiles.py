@@ -1,0 +1,41 @@
+"""Picture files written by the drawing tools.
+
+Rows of pixels, top row first, all rows the same length: RGBA tuples for a
+32-bit targa (stored top-down), RGB tuples for a 24-bit BMP (stored
+bottom-up, each row padded to four bytes).
+
+A tool in a sibling folder imports it with:
+
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+    from imagefiles import write_bmp, write_tga
+"""
+
+import struct
+
+
+def write_tga(path, rows):
+    width, height = len(rows[0]), len(rows)
+    # Uncompressed true colour, 8 alpha bits, origin at the top left.
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    body = bytearray()
+    for row in rows:
+        for r, g, b, a in row:
+            body += bytes((b, g, r, a))
+    with open(path, "wb") as f:
+        f.write(header + bytes(body))
+
+
+def write_bmp(path, rows):
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        data += line + bytes(stride - len(line))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(head + info + bytes(data))

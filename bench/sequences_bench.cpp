@@ -33,7 +33,8 @@ class BenchGame : public SequenceGameInterface {
 // Fills the live set with about bytes of entity data, the player among it.
 void FillLiveSet(NSerialResource& store, size_t bytes) {
   char value[32];
-  const size_t perEntity = 8 * 40;
+  // What one entity of eight sections takes in the file.
+  const size_t perEntity = 544;
   const int entities = int(bytes / perEntity);
   for (int e = 0; e < entities; ++e) {
     NSerialDataPackage package;
@@ -87,7 +88,8 @@ void BM_TitleCardRestore(benchmark::State& state) {
     size = std::ftell(file);
     std::fclose(file);
   }
-  state.counters["file_KB"] = double(size) / 1024.0;
+  // The file holds three equal sets: live, death and game over.
+  state.counters["set_KB"] = double(size) / 3.0 / 1024.0;
 
   for (auto _ : state) {
     Staging_LevelTitleCard card(false, -1.0f);

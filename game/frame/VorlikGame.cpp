@@ -1,5 +1,6 @@
 #include "game/frame/VorlikGame.h"
 
+#include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -29,6 +30,7 @@
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
+#include "game/sequences/SequenceComponents.h"
 
 VorlikGame* VorlikGame::GetInstance() {
   // Made whatever the quit flag says: the program entry asks exactly once.
@@ -58,8 +60,18 @@ void VorlikGame::preinit() {
   ItemComponents::Register();
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
+  SequenceComponents::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
+}
+
+void VorlikGame::AddLocStringFiles() {
+  NBaseGame::AddLocStringFiles();
+  // The staged sequences' texts and the maps' title texts.
+  if (NLocServices::AddStringFile) {
+    NLocServices::AddStringFile("VorlikGame.txt");
+    NLocServices::AddStringFile("VorlikMaps.txt");
+  }
 }
 
 NString VorlikGame::ResolveLocSource(const char* file, NHashedString section, NHashedString key) {

@@ -38,6 +38,8 @@ class VorlikGame : public NBaseGame {
   void deinit() override;
   // The engine's frame work, then the engine camera's wander.
   void update_engine() override;
+  // The engine's string files, then the game's.
+  void AddLocStringFiles() override;
 
   // What the game draws and owns from init to shut-down; DeleteAssets
   // releases it (and may run when nothing was made).

@@ -1,0 +1,319 @@
+#include "game/sequences/StagingSequences.h"
+
+#include <algorithm>
+
+#include "engine/core/NLogger.h"
+#include "engine/core/NRTTIBase.h"
+#include "engine/core/NText.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/present2d/NFont.h"
+#include "engine/present2d/NSubPalMgr.h"
+#include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/ui/NLocMgr.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/crt/HUDComponent.h"
+#include "game/frame/VorlikGame.h"
+#include "game/player/LivesComponent.h"
+#include "game/player/PlayTimeComponent.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerBase.h"
+#include "game/sequences/SequenceGameInterface.h"
+
+namespace {
+
+constexpr float kFadeTime = 0.65f;
+// The cards fade in until kFadeTime, hold, and fade out from here.
+constexpr float kCardFadeOut = 2.15f;
+constexpr unsigned kPlayerGUID = 0x80000001u;
+
+const NHashedString& DefaultSave() {
+  static const NHashedString name("defaultsave");
+  return name;
+}
+const NHashedString& DeathSet() {
+  static const NHashedString name("checkpoint_death");
+  return name;
+}
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+void SetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(Clamp01(fraction)); }
+
+// In, hold, out: 1 at 0 s, 0 from kFadeTime to kCardFadeOut, 1 again at the end.
+float CardFade(float elapsed) {
+  if (elapsed <= kFadeTime) return Clamp01(1.0f - elapsed / kFadeTime);
+  if (elapsed >= kCardFadeOut) return Clamp01((elapsed - kCardFadeOut) / kFadeTime);
+  return 0.0f;
+}
+
+NEntity* PlayerEntity() {
+  return Cast<NEntity>(static_cast<NRTTIBase*>(SequenceGameInterface::Get().GetPlayerHandle()));
+}
+
+// Only the card is drawn while the scene pass and the HUD are hidden.
+void ShowScene(NEntity* player, bool shown) {
+  static const NHashedString scenePass("Scene View (Inner)");
+  if (NRenderer* renderer = NRenderer::Instance)
+    if (NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(scenePass)) pass->visible = shown;
+  if (HUDComponent* hud = player ? player->GetComponent<HUDComponent>() : nullptr) hud->bHUDShown = shown;
+}
+
+// One line centred on the 256-pixel game screen.
+void DrawCentred(NFont* font, const NString& text, float y) {
+  if (!font || !text.text || text.length <= 0) return;
+  float width = 0.0f, height = 0.0f;
+  font->MeasureText_Legacy(text.text, -1, width, height, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, false);
+  const float x = float(int((256.0f - width) * 0.5f));
+  const NColor8 ink(252, 252, 252, 255);
+  font->DrawText_Legacy(text.text, text.length, x, y, 1.0f, 1.0f, ink, ink, false, 0.0f, 0.0f, 1.0f, false);
+}
+
+NString GameString(const char* section, const char* key) {
+  return NLocMgr::GetInstance()->GetString(NHashedString("VorlikGame"), NHashedString(section), NHashedString(key));
+}
+
+// The live set becomes the death checkpoint and "defaultsave" goes to disk.
+void WriteDeathCheckpoint() {
+  NEntityFactory::ForceSaveAllEntities();
+  NSerialResource* saves = NSerialResource::GetInstance();
+  saves->CopyLiveDataSet(NHashedString(), DeathSet());
+  const NPlayerProfile profile = SequenceGameInterface::Get().GetCurrentProfile();
+  if (!saves->Save(profile, saves->GetSavedGame(profile, DefaultSave())))
+    NLog("Staging: \"defaultsave\" could not be written; the previous save stands");
+}
+
+// A start from a Deinit: the manager holds it until its current update ends.
+void RunNext(NSubroutine* next) { NSubroutineMgr::GetInstance()->RunSubroutine(next, NHashedString(), -1); }
+
+// The "EZNode" value key of the package's component child, or null.
+const NString* SavedValue(const NSerialDataPackage& package, const char* component, const char* key) {
+  const NDefFileNode& child = package.node.GetChildByName(NHashedString(component));
+  if (child.Null) return nullptr;
+  const NDefFileNode& values = child.GetChildByName(NHashedString("EZNode"));
+  if (values.Null) return nullptr;
+  return &values.GetKeyValue(NHashedString(key));
+}
+
+}  // namespace
+
+// ---- Death and Dying ----
+
+Staging_Death::Staging_Death(NHandle player) : DyingPlayer(player) {
+  Name = NHashedString("Death and Dying");
+  Duration = 1.15f;
+  TickFlags = 2;
+  Priority = 0;
+}
+
+void Staging_Death::Init() {
+  NTimedSubroutine::Init();
+  SetFade(0.0f);
+}
+
+bool Staging_Death::Update(float time, float delta) {
+  const bool running = NTimedSubroutine::Update(time, delta);
+  const float e = Elapsed;
+  if (e > 0.5f) SetFade((e - 0.5f) / kFadeTime);
+  return running;
+}
+
+void Staging_Death::Deinit(bool forced) {
+  NTimedSubroutine::Deinit(forced);
+  SetFade(1.0f);
+  if (forced) return;
+  NEntity* player = Cast<NEntity>(static_cast<NRTTIBase*>(DyingPlayer));
+  LivesComponent* lives = player ? player->GetComponent<LivesComponent>() : nullptr;
+  PlayTimeComponent* played = player ? player->GetComponent<PlayTimeComponent>() : nullptr;
+  const float playTime = played ? played->PlayTime : -1.0f;
+  if (lives && lives->Lives <= 0)
+    RunNext(new Staging_GameOver());
+  else
+    RunNext(new Staging_LevelTitleCard(true, playTime));
+}
+
+// ---- Game Over Card ----
+
+Staging_GameOver::Staging_GameOver() {
+  Name = NHashedString("Game Over Card");
+  Duration = 2.8f;
+  TickFlags = 4;
+  Priority = 0;
+}
+
+void Staging_GameOver::Init() {
+  SetFade(1.0f);
+  ShowScene(PlayerEntity(), false);
+}
+
+bool Staging_GameOver::Update(float time, float delta) {
+  const bool running = NTimedSubroutine::Update(time, delta);
+  VorlikGame::ConfigCallback_CameraEffects();
+  SetFade(CardFade(Elapsed));
+  DrawCentred(SequenceGameInterface::Get().GetInGameFont(), GameString("GameOver", "GameOver"), 120.0f);
+  return running;
+}
+
+void Staging_GameOver::OverrideFilmicScalar(float& scalar) {
+  if (Elapsed >= kCardFadeOut) scalar = Clamp01((Elapsed - kCardFadeOut) / kFadeTime);
+}
+
+void Staging_GameOver::Deinit(bool forced) {
+  NTimedSubroutine::Deinit(forced);
+  SequenceGameInterface& game = SequenceGameInterface::Get();
+  NEntity* entity = PlayerEntity();
+  ShowScene(entity, true);
+  SetFade(1.0f);
+  // The game-over state is kept even on an early finish, so a quit during
+  // the card does not lose the game over.
+  if (::Player* player = Cast<::Player>(entity)) player->OnInitialLevelLoad(true, -1.0f);
+  WriteDeathCheckpoint();
+  // Finished early (quitting, or everything being finished): the reset and
+  // the title screen would work against whatever ended the card.
+  if (forced) return;
+  game.ResetGame(true);
+  NMenuMgr* menus = NMenuMgr::GetInstance();
+  menus->CloseAll(MenuNav_Back);
+  if (NGameMenu* title = game.NewTitleScreenMenu()) menus->OpenMenu(title, MenuNav_Forward);
+}
+
+// ---- Level Title Card ----
+
+Staging_LevelTitleCard::Staging_LevelTitleCard(bool freshStart, float playTime)
+    : FreshStart(freshStart), PlayTime(playTime) {
+  Name = NHashedString("Level Title Card");
+  Duration = 2.8f;
+  TickFlags = 4;
+  Priority = 0;
+}
+
+CheckpointChoice Staging_LevelTitleCard::ChooseCheckpoint(bool bothSaves, bool found,
+                                                          const NSerialDataPackage& player, bool freshStart,
+                                                          float playTime) {
+  CheckpointChoice choice;
+  choice.FreshStart = freshStart;
+  choice.PlayTime = playTime;
+  if (!bothSaves) return choice;
+  choice.Restore = true;
+  choice.Set = DeathSet();
+  choice.StepSeed = true;
+  const NString* lives = found ? SavedValue(player, "Lives", "Lives") : nullptr;
+  // A death set saved at a game over (lives below 0), or one without the
+  // player, restarts from the game-over set.
+  if (found && !(lives && lives->GetInt() < 0)) return choice;
+  if (found) {
+    const NString* played = SavedValue(player, "PlayTime", "PlayTime");
+    if (played && played->GetFloat() > 0.0f) choice.PlayTime = played->GetFloat();
+  }
+  choice.Set = NHashedString("checkpoint_gameover");
+  choice.FreshStart = true;
+  choice.StepSeed = false;
+  return choice;
+}
+
+NString Staging_LevelTitleCard::LivesLine(int lives) {
+  const NString count(Text("%d", lives));
+  const NString line = GameString("LevelIntro", "LivesRem").Replace(NString("%d"), count);
+  return line.Replace(NString("%s"), GameString("LevelIntro", lives == 1 ? "LivesSing" : "LivesPlur"));
+}
+
+void Staging_LevelTitleCard::Init() {
+  SequenceGameInterface& game = SequenceGameInterface::Get();
+  const NPlayerProfile profile = game.GetCurrentProfile();
+  NHashedString gameOverSet, deathSet;
+  const bool both = SequenceGameInterface::GetBothSaves(profile, gameOverSet, deathSet);
+  NSerialDataPackage package;
+  bool found = false;
+  if (both) {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    found = saves->SnoopAtDisk(package, kPlayerGUID, profile, saves->GetSavedGame(profile, DefaultSave()),
+                               DeathSet());
+  }
+  const CheckpointChoice choice = ChooseCheckpoint(both, found, package, FreshStart, PlayTime);
+  FreshStart = choice.FreshStart;
+  PlayTime = choice.PlayTime;
+
+  if (choice.Restore) {
+    game.ClearDynamicEntities();
+    game.ClearDynEntRecords();
+    game.ClearMapData();
+    if (NEntity* player = PlayerEntity()) NEntityFactory::DestroyEntity(player);
+    game.ForgetPlayer();
+    game.DestroySessionEntity();
+    game.DestroyWorldLootEntity();
+    game.ClearWorld();
+    NSerialResource::GetInstance()->CopyLiveDataSet(choice.Set, NHashedString());
+    if (FreshStart) game.RerollFixedTimeSeed(choice.StepSeed);
+    // The world takes its saved components again and reloads the saved
+    // location, which rebuilds the player.
+    if (NEntity* world = game.GetWorldEntity()) NEntityFactory::PostBuildEntity(world, NHashedString(), NHandle());
+  }
+
+  SetFade(1.0f);
+  NEntity* player = PlayerEntity();
+  if (player) {
+    if (PlayerBase* base = Cast<PlayerBase>(player)) {
+      base->OnInitialLevelLoad(FreshStart, PlayTime);
+      base->TryEnterRoomFromTeleport();
+    }
+    // The room's music waits for the card's fade-out.
+    game.SetRoomMusicAutoPlay(player, false);
+  }
+  ShowScene(player, false);
+}
+
+bool Staging_LevelTitleCard::Update(float time, float delta) {
+  const bool running = NTimedSubroutine::Update(time, delta);
+  SequenceGameInterface& game = SequenceGameInterface::Get();
+  NEntity* player = PlayerEntity();
+  SetFade(CardFade(Elapsed));
+  if (Elapsed >= kCardFadeOut && player) game.SetRoomMusicAutoPlay(player, true);
+
+  NFont* font = game.GetInGameFont();
+  if (!font) return running;
+  DrawCentred(font, game.GetMapText(NHashedString("NameHeader")), 72.0f);
+  DrawCentred(font, game.GetMapText(NHashedString("Name")), 80.0f);
+  DrawCentred(font, game.GetMapText(NHashedString("DescHeader")), 96.0f);
+  DrawCentred(font, game.GetMapText(NHashedString("Desc")), 104.0f);
+  // Lives counts the spare lives; the card counts the one being played too.
+  LivesComponent* lives = player ? player->GetComponent<LivesComponent>() : nullptr;
+  DrawCentred(font, LivesLine(lives ? lives->Lives + 1 : 0), 136.0f);
+  return running;
+}
+
+void Staging_LevelTitleCard::Deinit(bool forced) {
+  NTimedSubroutine::Deinit(forced);
+  ShowScene(PlayerEntity(), true);
+  SetFade(1.0f);
+  if (!forced) RunNext(new Staging_LevelIntro());
+}
+
+// ---- Level Intro ----
+
+Staging_LevelIntro::Staging_LevelIntro() {
+  Name = NHashedString("Level Intro");
+  Duration = 0.65f;
+  TickFlags = 2;
+  Priority = 0;
+}
+
+void Staging_LevelIntro::Init() { SetFade(1.0f); }
+
+bool Staging_LevelIntro::Update(float time, float delta) {
+  const bool running = NTimedSubroutine::Update(time, delta);
+  SetFade(1.0f - Elapsed / Duration);
+  return running;
+}
+
+void Staging_LevelIntro::Deinit(bool forced) {
+  NTimedSubroutine::Deinit(forced);
+  SetFade(0.0f);
+  // Finished early the world is being torn down (quit, title screen): the
+  // pending entities and a checkpoint of that half-state would be broken.
+  if (forced) return;
+  SequenceGameInterface::Get().CreatePendingEntities(false);
+  WriteDeathCheckpoint();
+}

@@ -72,6 +72,10 @@ class DialogAudio : public dialog_test::DialogTest {
     for (NSoundInst* copy : sound->Copies) playing += copy->Finished() ? 0 : 1;
     return playing;
   }
+  static size_t Copies(NSound* sound) {
+    VELMMixerLock lock;
+    return sound->Copies.size();
+  }
   static size_t CaptureSize(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     return file ? size_t(file.tellg()) : 0;
@@ -98,10 +102,15 @@ TEST_F(DialogAudio, TalkyIsHeardWhileTypingAndSilenceFollows) {
     listener->Tick();
   }
   EXPECT_EQ(frames, 17) << "one character a frame at 64 a second";
-  EXPECT_GT(PlayingCopies(talky), 0u) << "the blip was asked for while typing";
+  // Copies stay listed until the manager's update, which nothing runs here;
+  // whether one still plays depends on how fast the driver drains it.
+  const size_t started = Copies(talky);
+  EXPECT_GT(started, 0u) << "the blip was asked for while typing";
 
   // A whole page asks for nothing more.
+  gTimer->update();
   listener->Tick();
+  EXPECT_EQ(Copies(talky), started);
   const Uint64 deadline = SDL_GetTicks64() + 30000;
   while (PlayingCopies(talky) > 0) {
     ASSERT_LT(SDL_GetTicks64(), deadline) << "the blip never ended";

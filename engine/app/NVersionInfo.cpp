@@ -5,9 +5,11 @@
 
 #include "engine/app/NBaseGame.h"
 
-int NVersionInfo::GetChangelistNumber() {
+int NVersionInfo::GetChangelistNumber() { return ReadVersionNumber("EngineVersion"); }
+
+int NVersionInfo::ReadVersionNumber(const char* keyName) {
   static const NHashedString section("Version");
-  static const NHashedString key("EngineVersion");
+  const NHashedString key(keyName);
   NBaseGame* game = NBaseGame::GetInstance();
   if (!game) return 0;
   NString text;

@@ -7,6 +7,9 @@ class NVersionInfo {
   // "EngineVersion" of section "Version" of the game object's version file as
   // a decimal number; 0 when missing or not a number.
   static int GetChangelistNumber();
+  // Any entry of section "Version" of that file read the same way; a game
+  // keeps its own build number there beside the engine's.
+  static int ReadVersionNumber(const char* key);
 };
 
 class TROV_Renderer_Info {

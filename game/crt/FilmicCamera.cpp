@@ -173,7 +173,7 @@ void VorlikGame::PostMenuMessages() {
 }
 
 NCamera* VorlikGame::GetDefaultCameraForComponents() {
-  return DefaultGameCamera ? DefaultGameCamera.get() : NBaseGame::GetDefaultCameraForComponents();
+  return DefaultGameCamera.get();
 }
 
 NMaterial* VorlikGame::GetNewPreHUDPassMaterial() {

@@ -9,6 +9,7 @@
 #include "engine/entity/NWander.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NLocMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
@@ -28,6 +29,7 @@
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/frame/VorlikQueryCallbacks.h"
+#include "game/frame/VorlikVersion.h"
 #include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
@@ -38,7 +40,41 @@ VorlikGame* VorlikGame::GetInstance() {
   return dynamic_cast<VorlikGame*>(NCore::Instance);
 }
 
+NGameMenu* (*VorlikGameFactories::NewTitleScreenMenu)(bool) = nullptr;
+NDefaultOptionsMenu* (*VorlikGameFactories::NewOptionsMenu)() = nullptr;
+NGameMenu* (*VorlikGameFactories::NewAudioMenu)() = nullptr;
+NGameMenu* (*VorlikGameFactories::NewGameOptionsMenu)() = nullptr;
+NSubroutine* (*VorlikGameFactories::NewSplashCinematic)() = nullptr;
+NSubroutine* (*VorlikGameFactories::NewPreTitleSubroutine)() = nullptr;
+
 VorlikGame::VorlikGame() = default;
+
+const char* VorlikGame::GetProjectVersion() { return Text("%d.%02d.%04d", 0, 2, GetProjectChangelist()); }
+
+int VorlikGame::GetProjectChangelist() { return VorlikVersion::GetChangelistNumber(); }
+
+namespace {
+template <typename T>
+T* Made(T* (*factory)()) {
+  return factory ? factory() : nullptr;
+}
+}  // namespace
+
+NGameMenu* VorlikGame::GetTitleScreenMenu(bool flag) {
+  return VorlikGameFactories::NewTitleScreenMenu ? VorlikGameFactories::NewTitleScreenMenu(flag) : nullptr;
+}
+
+NGameMenu* VorlikGame::GetOptionsMenu() {
+  NDefaultOptionsMenu* menu = Made(VorlikGameFactories::NewOptionsMenu);
+  // Only now does the derived class's list of sub-menus answer.
+  if (menu) menu->SetUpButtons();
+  return menu;
+}
+
+NGameMenu* VorlikGame::GetAudioMenu() { return Made(VorlikGameFactories::NewAudioMenu); }
+NGameMenu* VorlikGame::GetGameOptionsMenu() { return Made(VorlikGameFactories::NewGameOptionsMenu); }
+NSubroutine* VorlikGame::GetSplashCinematic() { return Made(VorlikGameFactories::NewSplashCinematic); }
+NSubroutine* VorlikGame::GetPreTitleSubroutine() { return Made(VorlikGameFactories::NewPreTitleSubroutine); }
 
 VorlikGame::~VorlikGame() {
   DeleteAssets();
@@ -206,11 +242,11 @@ void VorlikGame::DeleteFontAssets() {
 }
 
 NFont* VorlikGame::GetDefaultMenuFont() {
-  return MenuFontObject ? MenuFontObject.get() : NBaseGame::GetDefaultMenuFont();
+  return MenuFontObject.get();
 }
 
 NFont* VorlikGame::GetDefaultInGameFont() {
-  return GameFontObject ? GameFontObject.get() : NBaseGame::GetDefaultInGameFont();
+  return GameFontObject.get();
 }
 
 NMaterial* VorlikGame::GetMeshUnderlayMaterial() {

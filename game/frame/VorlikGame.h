@@ -11,6 +11,7 @@
 #include "engine/core/NString.h"
 #include "game/world/VorlikWorld.h"
 
+class NDefaultOptionsMenu;
 class NFont;
 class NGlyphSet;
 class NTexture;
@@ -18,6 +19,19 @@ class NWander;
 class SpriteMaterial;
 class VorResSensCamera;
 class VorlikSprite;
+
+// Where the game's menus and opening sequences come from: the folders that
+// build them fill these at their start-up. An empty slot makes the factory
+// answer null, and the engine's callers skip what they were not given.
+struct VorlikGameFactories {
+  static NGameMenu* (*NewTitleScreenMenu)(bool flag);
+  // Constructs only: the game object sets the buttons up once it is whole.
+  static NDefaultOptionsMenu* (*NewOptionsMenu)();
+  static NGameMenu* (*NewAudioMenu)();
+  static NGameMenu* (*NewGameOptionsMenu)();
+  static NSubroutine* (*NewSplashCinematic)();
+  static NSubroutine* (*NewPreTitleSubroutine)();
+};
 
 class VorlikGame : public NBaseGame {
  public:
@@ -41,6 +55,34 @@ class VorlikGame : public NBaseGame {
   // The engine's string files, then the game's.
   void AddLocStringFiles() override;
 
+  // ---- Fixed answers ----
+  const char* GetLocalAppDataPathName() override { return "Cindervale"; }
+  const char* GetSplashScreenFileName() override { return "splash.bmp"; }
+  const char* GetLanguageListFileName() override { return "Vorlik Language List.ini"; }
+  const char* GetProjectName() override { return "Cindervale"; }
+  // "0.02.<build>", the build at least four digits; a frame-lived text.
+  const char* GetProjectVersion() override;
+  int GetProjectChangelist() override;
+  int GetPloventaID() override { return 4; }
+  void* GetAppIcon() override { return nullptr; }
+  bool AllowConsoleInDemoMode() override { return true; }
+  bool DrawTextualTitle() override { return false; }
+  bool DrawTexturalTitle() override { return false; }
+  const char* GetDefaultTitleScreenTextureFilename() override { return "title_text.dds"; }
+  const char* GetDefaultCalibrationTextureFilename() override { return "calibration.dds"; }
+  float GetDefaultMasterVolume() override { return 0.7f; }
+  float GetDefaultBGMVolume() override { return 0.4f; }
+  float GetDefaultSFXVolume() override { return 0.7f; }
+
+  // ---- Menus and opening sequences, from VorlikGameFactories ----
+  NGameMenu* GetTitleScreenMenu(bool flag) override;
+  // Built whole first, so the game's list of sub-menus makes the buttons.
+  NGameMenu* GetOptionsMenu() override;
+  NGameMenu* GetAudioMenu() override;
+  NGameMenu* GetGameOptionsMenu() override;
+  NSubroutine* GetSplashCinematic() override;
+  NSubroutine* GetPreTitleSubroutine() override;
+
   // What the game draws and owns from init to shut-down; DeleteAssets
   // releases it (and may run when nothing was made).
   void CreateAssets();
@@ -60,7 +102,7 @@ class VorlikGame : public NBaseGame {
   // engine camera placed before the screen model.
   void CreateCameraAssets();
   void DeleteCameraAssets();
-  // The default game camera once made, else the engine's choice.
+  // The default game camera; null until the assets are made.
   NCamera* GetDefaultCameraForComponents() override;
   float GetDefaultCameraFOV() override { return 15.0f; }
   NMaterial* GetNewPreHUDPassMaterial() override;
@@ -116,7 +158,7 @@ class VorlikGame : public NBaseGame {
   // the game font ("Font Group"); only on a running renderer.
   void PreLoadEngineAssets() override;
   void DeleteFontAssets();
-  // The game's own once made, else the engine's.
+  // The game's own; null until made (every caller draws nothing then).
   NFont* GetDefaultMenuFont() override;
   NFont* GetDefaultInGameFont() override;
   // One material for the menu underlay, made on the first call and kept by

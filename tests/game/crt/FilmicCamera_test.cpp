@@ -308,7 +308,7 @@ TEST_F(Filmic, CreatingTheCameraAssetsSetsUpAllThreeCameras) {
 
   game().DeleteCameraAssets();
   EXPECT_EQ(game().DefaultGameCamera, nullptr);
-  EXPECT_EQ(game().GetDefaultCameraForComponents(), engine);
+  EXPECT_EQ(game().GetDefaultCameraForComponents(), nullptr);
   game().ResetGameCameras();  // none left: nothing to move
 }
 

@@ -173,7 +173,9 @@ TEST_F(GameFonts, StartUpFilesTheSetsAndEachFontDrawsAGroupFromItsOwnVariant) {
   // Gone with the game's assets, and off the manager's books.
   game().DeleteFontAssets();
   EXPECT_EQ(sets->GetGlyphSet(H("hud"), H("hud_glyphs")), nullptr);
-  EXPECT_EQ(game().GetDefaultInGameFont(), game().GetDefaultFont());
+  // Gone means none: every caller draws nothing rather than a stranger's font.
+  EXPECT_EQ(game().GetDefaultInGameFont(), nullptr);
+  EXPECT_EQ(game().GetDefaultMenuFont(), nullptr);
   sets->RemoveGlyphSet(engineMenuSet.get());
 }
 

@@ -17,23 +17,11 @@
 
 namespace {
 
-template <typename C>
-void Withdraw() {
-  if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
-      &NDefaultCreationCallbacks::HandleComponent<C>)
-    VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
-}
-
-template <typename... C>
-struct Classes {
-  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
-  static void Withdraw() { (::Withdraw<C>(), ...); }
-};
-
 using ActorClasses =
-    Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent, BoundingComponent,
-            CombatComponent, DamageComponent, AttachmentInformantComponent, CrawlComponent, FlyingComponent,
-            SineWaveComponent, BulletComponent, SwimComponent>;
+    VorlikCreationCallbacks::Classes<Cam2DComponent, ClimbComponent, CrouchComponent, ElevatorComponent,
+                                     BoundingComponent, CombatComponent, DamageComponent,
+                                     AttachmentInformantComponent, CrawlComponent, FlyingComponent,
+                                     SineWaveComponent, BulletComponent, SwimComponent>;
 
 }  // namespace
 

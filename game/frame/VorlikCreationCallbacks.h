@@ -32,6 +32,19 @@ class VorlikCreationCallbacks {
   static bool RegisterGameComponentClass() {
     return RegisterHandler(C::StaticGetClassName(), &NDefaultCreationCallbacks::HandleComponent<C>);
   }
+  // Empties the slot of C when it still holds C's own handler (another
+  // folder may have filled it since).
+  template <typename C>
+  static void WithdrawGameComponentClass() {
+    if (GetHandler(C::StaticGetClassName()) == &NDefaultCreationCallbacks::HandleComponent<C>)
+      RegisterHandler(C::StaticGetClassName(), nullptr);
+  }
+  // A folder's component classes, filled and emptied together.
+  template <typename... C>
+  struct Classes {
+    static void Register() { (RegisterGameComponentClass<C>(), ...); }
+    static void Withdraw() { (WithdrawGameComponentClass<C>(), ...); }
+  };
   // Fills (or, with null, empties) the slot of a class of the table. A class
   // the table does not name is logged and refused.
   static bool RegisterHandler(NHashedString className, Handler handler);

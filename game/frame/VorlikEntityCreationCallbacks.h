@@ -24,6 +24,17 @@ class VorlikEntityCreationCallbacks {
   static bool RegisterEntityClass() {
     return RegisterMaker(E::StaticGetClassName(), &MakeEntity<E>);
   }
+  // Empties the slot of E when it still holds E's own maker.
+  template <typename E>
+  static void WithdrawEntityClass() {
+    if (GetMaker(E::StaticGetClassName()) == &MakeEntity<E>) RegisterMaker(E::StaticGetClassName(), nullptr);
+  }
+  // A folder's entity classes, filled and emptied together.
+  template <typename... E>
+  struct Classes {
+    static void Register() { (RegisterEntityClass<E>(), ...); }
+    static void Withdraw() { (WithdrawEntityClass<E>(), ...); }
+  };
   // Fills (or, with null, empties) the slot of one of the game's classes;
   // any other name is logged and refused.
   static bool RegisterMaker(NHashedString className, Maker maker);

@@ -50,21 +50,8 @@ class HUDItems : public HUDEquipmentInterface {
 PlayerItems gPlayerItems;
 HUDItems gHUDItems;
 
-template <typename C>
-void WithdrawClass() {
-  if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
-      &NDefaultCreationCallbacks::HandleComponent<C>)
-    VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
-}
-
-template <typename... C>
-struct Classes {
-  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
-  static void Withdraw() { (WithdrawClass<C>(), ...); }
-};
-
-using ItemClasses = Classes<EquipmentComponent, LootComponent, AutoCollectComponent, HiddenComponent,
-                            PopComponent, SecretComponent>;
+using ItemClasses = VorlikCreationCallbacks::Classes<EquipmentComponent, LootComponent, AutoCollectComponent,
+                                                     HiddenComponent, PopComponent, SecretComponent>;
 
 }  // namespace
 

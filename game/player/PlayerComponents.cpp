@@ -14,35 +14,9 @@
 
 namespace {
 
-template <typename C>
-void WithdrawClass() {
-  if (VorlikCreationCallbacks::GetHandler(C::StaticGetClassName()) ==
-      &NDefaultCreationCallbacks::HandleComponent<C>)
-    VorlikCreationCallbacks::RegisterHandler(C::StaticGetClassName(), nullptr);
-}
-
-template <typename E>
-void WithdrawEntityClass() {
-  if (VorlikEntityCreationCallbacks::GetMaker(E::StaticGetClassName()) ==
-      &VorlikEntityCreationCallbacks::MakeEntity<E>)
-    VorlikEntityCreationCallbacks::RegisterMaker(E::StaticGetClassName(), nullptr);
-}
-
-template <typename... C>
-struct Classes {
-  static void Register() { (VorlikCreationCallbacks::RegisterGameComponentClass<C>(), ...); }
-  static void Withdraw() { (WithdrawClass<C>(), ...); }
-};
-
-template <typename... E>
-struct EntityClasses {
-  static void Register() { (VorlikEntityCreationCallbacks::RegisterEntityClass<E>(), ...); }
-  static void Withdraw() { (WithdrawEntityClass<E>(), ...); }
-};
-
-using PlayerClasses =
-    Classes<TitleComponent, TouchComponent, LivesComponent, PlayTimeComponent, OverworldComponent>;
-using PlayerEntityClasses = EntityClasses<VorlikEntity, Player, MapPlayer>;
+using PlayerClasses = VorlikCreationCallbacks::Classes<TitleComponent, TouchComponent, LivesComponent,
+                                                       PlayTimeComponent, OverworldComponent>;
+using PlayerEntityClasses = VorlikEntityCreationCallbacks::Classes<VorlikEntity, Player, MapPlayer>;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NLocMgr.h"
+#include "engine/ui/NMenuMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "engine/present2d/NDepthBackdrop.h"
@@ -77,7 +78,11 @@ NSubroutine* VorlikGame::GetSplashCinematic() { return Made(VorlikGameFactories:
 NSubroutine* VorlikGame::GetPreTitleSubroutine() { return Made(VorlikGameFactories::NewPreTitleSubroutine); }
 
 VorlikGame::~VorlikGame() {
-  DeleteAssets();
+  // Only what the game owns outright: the entities are the factory's, and
+  // deinit has given them back already.
+  DeleteFontAssets();
+  DeleteSpriteAssets();
+  DeleteCameraAssets();
   // Kept to the end: the menus' shared underlay quad may hold it until then.
   UnderlayMaterial.reset();
 }
@@ -134,11 +139,13 @@ void VorlikGame::init() {
 }
 
 void VorlikGame::deinit() {
-  ClearDynamicEntities(false);
-  ClearPersistentEntities(false);
+  // No menu may outlive the assets it draws with.
+  if (NMenuMgr* menus = NMenuMgr::Instance) menus->PrepareForShutdown();
   DeleteAssets();
   NBaseGame::deinit();
 }
+
+NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }
 
 void VorlikGame::update_engine() {
   NBaseGame::update_engine();
@@ -151,9 +158,25 @@ void VorlikGame::CreateAssets() {
 }
 
 void VorlikGame::DeleteAssets() {
-  DeleteCameraAssets();
-  DeleteSpriteAssets();
+  // Fixed order: what draws goes before what it draws with, the player
+  // before the other entities, the cameras before the world. Everything is
+  // skipped when not there, so this runs twice or on nothing made.
   DeleteFontAssets();
+  if (PlayerEntity) {
+    NEntityFactory::DestroyEntity(PlayerEntity);
+    PlayerEntity = nullptr;
+  }
+  ClearDynamicEntities(false);
+  // The persistent entities' sprites share the sprite quad below, so they
+  // go with the other entities rather than after it.
+  ClearPersistentEntities(false);
+  DeleteSpriteAssets();
+  DeleteCameraAssets();
+  if (NRenderer* renderer = NRenderer::Instance) {
+    static const NHashedString kLUT("NTSC_LUT_Texture");
+    if (NTSCLUTTexture) renderer->unloadTexture(kLUT);
+  }
+  NTSCLUTTexture = nullptr;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "engine/present2d/NDepthBackdrop.h"
+#include "engine/present2d/NDialogBackdrop.h"
 #include "engine/present2d/NGlyphSetMgr.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NRenderableComponent.h"
@@ -154,7 +155,16 @@ void VorlikGame::update_engine() {
 
 void VorlikGame::CreateAssets() {
   CreateCameraAssets();
-  if (NRenderer::Instance && NRenderer::Instance->initialised) CreateSpriteAssets();
+  if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
+  CreateSpriteAssets();
+  // The dialog box's frame, drawn with the HUD backdrops; the entity list
+  // owns it from here and the entities' clearing gives it back.
+  if (!GetPersistentEntity(NDialogBackdrop::PersistentName())) {
+    static const NHashedString kGroup("HUD Backdrop Group");
+    NDialogBackdrop* backdrop = new NDialogBackdrop;
+    backdrop->InitializeForRenderGroup(kGroup);
+    SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
+  }
 }
 
 void VorlikGame::DeleteAssets() {

@@ -8,10 +8,13 @@
 
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NWander.h"
+#include "engine/present2d/NDialogBackdrop.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/engine/renderer/RendererTestSupport.h"
 
 namespace {
 
@@ -98,6 +101,56 @@ TEST_F(VorlikGameAssets, ReleasingWhenNothingWasMadeDoesNothingAndStartsNoSubsys
   EXPECT_EQ(NRenderer::Instance, renderer);
   EXPECT_EQ(NMenuMgr::Instance, menus);
   ExpectNothingHeld();
+}
+
+// On the recording renderer, started or not.
+class VorlikGameDialogBackdrop : public RecordedRenderer {
+ protected:
+  void SetUp() override {
+    RecordedRenderer::SetUp();
+    previous = NCore::Instance;
+    NCore::Instance = &game;
+    r->CreateRenderGroup(kGroup);
+  }
+  void TearDown() override {
+    game.DeleteAssets();
+    NCore::Instance = previous;
+    RecordedRenderer::TearDown();
+  }
+  NDialogBackdrop* Backdrop() {
+    return Cast<NDialogBackdrop>(game.GetPersistentEntity(NHashedString("Dialog Backdrop")));
+  }
+
+  const NHashedString kGroup{"HUD Backdrop Group"};
+  WatchedGame game;
+  NCore* previous = nullptr;
+};
+
+TEST_F(VorlikGameDialogBackdrop, TheRunningGameKeepsOneDialogBackdropDrawnWithTheHUDBackdropsUntilRelease) {
+  // Nothing to draw it with before the renderer runs.
+  game.CreateAssets();
+  EXPECT_EQ(Backdrop(), nullptr);
+  game.DeleteAssets();
+  r->initialised = true;
+
+  game.CreateAssets();
+  NDialogBackdrop* backdrop = Backdrop();
+  ASSERT_NE(backdrop, nullptr);
+  const NHandle handle = backdrop->GetHandle();
+  NRenderableComponent* component = backdrop->GetComponent<NRenderableComponent>();
+  ASSERT_NE(component, nullptr);
+  NRenderableInterface* quad = component->GetRenderableByName(gEmptyStr);
+  ASSERT_NE(dynamic_cast<DialogBackdropQuad*>(quad), nullptr);
+  EXPECT_GE(r->GetRenderGroup(kGroup)->renderables.find(quad), 0);
+
+  // Made once: a second start-up keeps the same one.
+  game.CreateAssets();
+  EXPECT_EQ(Backdrop(), backdrop);
+
+  game.DeleteAssets();
+  EXPECT_EQ(Backdrop(), nullptr);
+  EXPECT_FALSE(Alive(handle));
+  EXPECT_LT(r->GetRenderGroup(kGroup)->renderables.find(quad), 0);
 }
 
 }  // namespace

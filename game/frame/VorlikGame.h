@@ -83,11 +83,10 @@ class VorlikGame : public NBaseGame {
   NSubroutine* GetSplashCinematic() override;
   NSubroutine* GetPreTitleSubroutine() override;
 
-  // What the game draws and owns from init to shut-down (the cameras; on a
-  // running renderer also the sprite quad and the "Dialog Backdrop"
-  // entity, made once); DeleteAssets
-  // releases it with the player and the dynamic and persistent entities
-  // (and may run twice, or when nothing was made).
+  // What the game draws and owns from init to shut-down: the cameras, and
+  // on a running renderer the sprite quad and the "Dialog Backdrop" entity
+  // (made once). DeleteAssets releases it with the player and the dynamic
+  // and persistent entities, and may run twice or when nothing was made.
   void CreateAssets();
   void DeleteAssets();
 

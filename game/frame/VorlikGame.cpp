@@ -11,9 +11,11 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NLocMgr.h"
+#include "engine/ui/NMenuMgr.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "engine/present2d/NDepthBackdrop.h"
+#include "engine/present2d/NDialogBackdrop.h"
 #include "engine/present2d/NGlyphSetMgr.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NRenderableComponent.h"
@@ -77,7 +79,11 @@ NSubroutine* VorlikGame::GetSplashCinematic() { return Made(VorlikGameFactories:
 NSubroutine* VorlikGame::GetPreTitleSubroutine() { return Made(VorlikGameFactories::NewPreTitleSubroutine); }
 
 VorlikGame::~VorlikGame() {
-  DeleteAssets();
+  // Only what the game owns outright: the entities are the factory's, and
+  // deinit has given them back already.
+  DeleteFontAssets();
+  DeleteSpriteAssets();
+  DeleteCameraAssets();
   // Kept to the end: the menus' shared underlay quad may hold it until then.
   UnderlayMaterial.reset();
 }
@@ -134,11 +140,13 @@ void VorlikGame::init() {
 }
 
 void VorlikGame::deinit() {
-  ClearDynamicEntities(false);
-  ClearPersistentEntities(false);
+  // No menu may outlive the assets it draws with.
+  if (NMenuMgr* menus = NMenuMgr::Instance) menus->PrepareForShutdown();
   DeleteAssets();
   NBaseGame::deinit();
 }
+
+NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }
 
 void VorlikGame::update_engine() {
   NBaseGame::update_engine();
@@ -147,13 +155,38 @@ void VorlikGame::update_engine() {
 
 void VorlikGame::CreateAssets() {
   CreateCameraAssets();
-  if (NRenderer::Instance && NRenderer::Instance->initialised) CreateSpriteAssets();
+  if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
+  CreateSpriteAssets();
+  // The dialog box's frame, drawn with the HUD backdrops; the entity list
+  // owns it from here and the entities' clearing gives it back.
+  if (!GetPersistentEntity(NDialogBackdrop::PersistentName())) {
+    static const NHashedString kGroup("HUD Backdrop Group");
+    NDialogBackdrop* backdrop = new NDialogBackdrop;
+    backdrop->InitializeForRenderGroup(kGroup);
+    SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
+  }
 }
 
 void VorlikGame::DeleteAssets() {
-  DeleteCameraAssets();
-  DeleteSpriteAssets();
+  // Fixed order: what draws goes before what it draws with, the player
+  // before the other entities, the cameras before the world. Everything is
+  // skipped when not there, so this runs twice or on nothing made.
   DeleteFontAssets();
+  if (PlayerEntity) {
+    NEntityFactory::DestroyEntity(PlayerEntity);
+    PlayerEntity = nullptr;
+  }
+  ClearDynamicEntities(false);
+  // The persistent entities' sprites share the sprite quad below, so they
+  // go with the other entities rather than after it.
+  ClearPersistentEntities(false);
+  DeleteSpriteAssets();
+  DeleteCameraAssets();
+  if (NRenderer* renderer = NRenderer::Instance) {
+    static const NHashedString kLUT("NTSC_LUT_Texture");
+    if (NTSCLUTTexture) renderer->unloadTexture(kLUT);
+  }
+  NTSCLUTTexture = nullptr;
 }
 
 namespace {

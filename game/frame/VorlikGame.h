@@ -47,8 +47,8 @@ class VorlikGame : public NBaseGame {
   void preinit() override;
   // The engine's, then the game's assets.
   void init() override;
-  // The entities go first (their sprites share the game's sprite quad), then
-  // the game's assets, then the engine's shut-down.
+  // Every open and queued menu deleted, then the game's assets, then the
+  // engine's shut-down.
   void deinit() override;
   // The engine's frame work, then the engine camera's wander.
   void update_engine() override;
@@ -83,10 +83,17 @@ class VorlikGame : public NBaseGame {
   NSubroutine* GetSplashCinematic() override;
   NSubroutine* GetPreTitleSubroutine() override;
 
-  // What the game draws and owns from init to shut-down; DeleteAssets
-  // releases it (and may run when nothing was made).
+  // What the game draws and owns from init to shut-down: the cameras, and
+  // on a running renderer the sprite quad and the "Dialog Backdrop" entity
+  // (made once). DeleteAssets releases it with the player and the dynamic
+  // and persistent entities, and may run twice or when nothing was made.
   void CreateAssets();
   void DeleteAssets();
+
+  // The current player's handle; the null handle without one.
+  NHandle GetPlayerHandle() override;
+  // The current player (a Player or a MapPlayer); the entity factory owns it.
+  NEntity* PlayerEntity = nullptr;
 
   // The engine's viewports, then the game picture's fixed width: whatever
   // the window, the game is drawn W x 240 game pixels (W = 256).

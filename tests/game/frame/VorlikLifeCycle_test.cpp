@@ -15,8 +15,13 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntity.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
 #include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuMgr.h"
+#include "engine/renderer/NRenderer.h"
+#include "tests/support/GLRecorder.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
@@ -36,6 +41,20 @@ int gEnginePlace = -1;
 int gGamePlace = -1;
 int gEnginePathPlace = -1;
 int gGamePathPlace = -1;
+
+bool gMenuDeleted = false;
+bool gMenuSawAssets = false;
+bool gPlayerNullAfter = false;
+bool gCameraNoneAfter = false;
+
+// Deleted with the assets it draws with still there, or not.
+class LateMenu : public NGameMenu {
+ public:
+  ~LateMenu() override {
+    gMenuDeleted = true;
+    gMenuSawAssets = NBaseGame::GetInstance() && NBaseGame::GetInstance()->GetDefaultCameraForComponents();
+  }
+};
 
 // The game, closing its window after a few frames as a user would.
 class ScriptedGame : public VorlikGame {
@@ -65,7 +84,16 @@ class ScriptedGame : public VorlikGame {
   }
   void deinit() override {
     gSteps.push_back("deinit");
+    // A menu still waiting to open and a player, as a window close finds them.
+    // The menu manager draws a backdrop; without the window's renderer here
+    // it gets one over the recording GL seam.
+    static trov_test::GLRecorder recorder;
+    if (!NRenderer::Instance) NRenderer::GetInstance()->SetGLApi(&recorder);
+    NMenuMgr::GetInstance()->OpenMenu(new LateMenu, MenuNav_Forward);
+    PlayerEntity = new NEntity;
     VorlikGame::deinit();
+    gPlayerNullAfter = GetPlayerHandle().IsNull() && !PlayerEntity;
+    gCameraNoneAfter = !GetDefaultCameraForComponents();
   }
   void runCommandLine(NUtilVector<char*>& args, bool secondPass) override {
     ++gCommandLinePasses;
@@ -100,6 +128,7 @@ void Reset() {
   gCommandLinePasses = 0;
   gDestroyed = false;
   gEnginePlace = gGamePlace = gEnginePathPlace = gGamePathPlace = -1;
+  gMenuDeleted = gMenuSawAssets = gPlayerNullAfter = gCameraNoneAfter = false;
 }
 
 TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoGameObject) {
@@ -124,6 +153,12 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   // renderer's services put that one there (here they are not installed).
   ASSERT_GE(gGamePathPlace, 0);
   EXPECT_GT(gGamePathPlace, gEnginePathPlace);
+  // Shut-down deleted the waiting menu before any asset went, and left no
+  // player and no camera.
+  EXPECT_TRUE(gMenuDeleted);
+  EXPECT_TRUE(gMenuSawAssets);
+  EXPECT_TRUE(gPlayerNullAfter);
+  EXPECT_TRUE(gCameraNoneAfter);
 }
 
 TEST(VorlikLifeCycle, AStartThatFailsEndsWithAFailureStatus) {

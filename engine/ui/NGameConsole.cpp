@@ -1,4 +1,5 @@
 #include "engine/ui/NGameConsole.h"
+#include "engine/ui/NGameConsoleSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,21 +23,9 @@ NGameConsole* NGameConsole::Instance = nullptr;
 
 namespace {
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
-
-float Now() { return gTimer ? gTimer->getAbsoluteTime() : 0.0f; }
-
-// Copies at most limit bytes of text and ends it; returns the bytes copied.
-int CopyCut(char* out, const char* text, int limit) {
-  int n = 0;
-  if (text)
-    while (n < limit && text[n]) {
-      out[n] = text[n];
-      ++n;
-    }
-  out[n] = 0;
-  return n;
-}
+using console_support::CopyCut;
+using console_support::Game;
+using console_support::Now;
 
 const char* TextOf(NHashedString name) {
   if (name == gNullStr) return "";

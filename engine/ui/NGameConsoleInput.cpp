@@ -10,6 +10,7 @@
 #include "engine/core/NTimer.h"
 #include "engine/input/NInputHandler.h"
 #include "engine/ui/NGameConsole.h"
+#include "engine/ui/NGameConsoleSupport.h"
 
 namespace {
 
@@ -18,21 +19,9 @@ constexpr int kBackspace = 42, kDelete = 76, kReturn = 40, kKeypadEnter = 88, kU
               kLeft = 80, kRight = 79, kHome = 74, kEnd = 77, kLeftCtrl = 224, kRightCtrl = 228, kLetterC = 6,
               kLetterV = 25, kTab = 43;
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
-
-float Now() { return gTimer ? gTimer->getAbsoluteTime() : 0.0f; }
-
-// Copies at most limit bytes of text into out (limit + 1 bytes) and ends it.
-int CopyCut(char* out, const char* text, int limit) {
-  int n = 0;
-  if (text)
-    while (n < limit && text[n]) {
-      out[n] = text[n];
-      ++n;
-    }
-  out[n] = 0;
-  return n;
-}
+using console_support::CopyCut;
+using console_support::Game;
+using console_support::Now;
 
 const char* NameOf(const ConsoleCommandMatch* match) {
   const char* text = match->command.getString();

@@ -2,6 +2,7 @@
 
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntityFactory.h"
@@ -116,6 +117,18 @@ void VorlikGame::AddLocStringFiles() {
   }
 }
 
+NString VorlikGame::ResolveSource(NString const& name) {
+  NStreamMgr* streams = NStreamMgr::GetInstance();
+  const NString empty;
+  const NString* const prefixes[] = {&empty, &KernelPrefix, &CampaignPrefix};
+  for (const NString* prefix : prefixes) {
+    const NString candidate = *prefix + name;
+    if (streams->FileExistsS(candidate.text))
+      return candidate;
+  }
+  return NString();
+}
+
 NString VorlikGame::ResolveLocSource(const char* file, NHashedString section, NHashedString key) {
   return ResolveLocSource(KernelPrefix, CampaignPrefix, file, section, key);
 }
@@ -149,13 +162,16 @@ void VorlikGame::deinit() {
 NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }
 
 void VorlikGame::update_engine() {
+  SwapCompositeFrames();
   NBaseGame::update_engine();
   UpdateWandering(false);
 }
 
 void VorlikGame::CreateAssets() {
+  CreateAudioAssets();
   CreateCameraAssets();
   if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
+  CreateRenderChainAssets();
   CreateSpriteAssets();
   // The dialog box's frame, drawn with the HUD backdrops; the entity list
   // owns it from here and the entities' clearing gives it back.
@@ -171,6 +187,7 @@ void VorlikGame::DeleteAssets() {
   // Fixed order: what draws goes before what it draws with, the player
   // before the other entities, the cameras before the world. Everything is
   // skipped when not there, so this runs twice or on nothing made.
+  DeleteRenderChainAssets();
   DeleteFontAssets();
   if (PlayerEntity) {
     NEntityFactory::DestroyEntity(PlayerEntity);
@@ -182,6 +199,7 @@ void VorlikGame::DeleteAssets() {
   ClearPersistentEntities(false);
   DeleteSpriteAssets();
   DeleteCameraAssets();
+  DeleteAudioAssets();
   if (NRenderer* renderer = NRenderer::Instance) {
     static const NHashedString kLUT("NTSC_LUT_Texture");
     if (NTSCLUTTexture) renderer->unloadTexture(kLUT);

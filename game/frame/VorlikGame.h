@@ -11,8 +11,11 @@
 #include "engine/core/NString.h"
 #include "game/world/VorlikWorld.h"
 
+class NAudioInterface;
 class NDefaultOptionsMenu;
+class NEntity;
 class NFont;
+class NMesh;
 class NGlyphSet;
 class NTexture;
 class NWander;
@@ -189,6 +192,31 @@ class VorlikGame : public NBaseGame {
   // The same for given prefixes, for callers without a game object.
   static NString ResolveLocSource(NString const& kernelPrefix, NString const& campaignPrefix,
                                   const char* file, NHashedString section, NHashedString key);
+
+  // ---- The picture chain (game/crt/GameRenderPipeline.cpp) ----
+  // The post-process chain's quads, meshes and the entities that draw them;
+  // made only on a running renderer. DeleteRenderChainAssets releases them
+  // in the fixed order of DeleteAssets' first steps.
+  void CreateRenderChainAssets();
+  void DeleteRenderChainAssets();
+  // Before the engine's frame work: the composite pass writes one feedback
+  // frame while the screen materials read the other, alternating per frame.
+  void SwapCompositeFrames();
+  bool CompFrameToggle = false;
+  // The monitor housing around the picture; null until the assets exist.
+  NMesh* MonitorMesh = nullptr;
+  NEntity* MonitorEntity = nullptr;
+
+  // ---- Sounds (game/frame/VorlikGameAudio.cpp) ----
+  // "Boop" and the looping "MultiSynth" stream that plays the tunes; the
+  // audio manager owns both and they are released by name.
+  void CreateAudioAssets();
+  void DeleteAudioAssets();
+  NAudioInterface* SynthSound = nullptr;
+
+  // The file to open for a plain content name: the name itself, else the
+  // kernel's prefixed name, else the campaign's; empty when none exists.
+  virtual NString ResolveSource(NString const& name);
 
   // The tile world of the loaded map.
   VorlikWorld World;

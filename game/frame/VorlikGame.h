@@ -213,6 +213,9 @@ class VorlikGame : public NBaseGame {
   void CreateAudioAssets();
   void DeleteAudioAssets();
   NAudioInterface* SynthSound = nullptr;
+  // Sends the "Reverb" settings to the synthesizer (game/frame/VorlikGameConfig.cpp);
+  // does nothing until the synthesizer exists.
+  static void ConfigCallback_Reverb();
 
   // The file to open for a plain content name: the name itself, else the
   // kernel's prefixed name, else the campaign's; empty when none exists.

@@ -93,6 +93,9 @@ class VorlikGame : public NBaseGame {
   void CreateAssets();
   void DeleteAssets();
 
+  // Achievements are checked by the platform layer, which has none here.
+  void CheckAchievements(NString const& /*name*/) {}
+
   // The current player's handle; the null handle without one.
   NHandle GetPlayerHandle() override;
   // The current player (a Player or a MapPlayer); the entity factory owns it.

@@ -161,7 +161,7 @@ class VorlikActions : public logic_test::LogicWorldTest {
     VorlikActionSlots::SetEventLock = &FakeLock;
     VorlikActionSlots::SetBGMusicOverride = &FakeOverride;
     game.SynthSound = &sound;
-    game.files = {{"jump.nm2", "Tunes/jump.nm2"}, {"Spark.ndd", "Spark.ndd"}, {"EchoSpark.ndd", "EchoSpark.ndd"}};
+    game.files = {{"jump.nm2", "jump.nm2"}, {"Spark.ndd", "Spark.ndd"}, {"EchoSpark.ndd", "EchoSpark.ndd"}};
     self = Mover();
   }
   void TearDown() override {

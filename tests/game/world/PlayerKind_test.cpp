@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/entity/NEntityFactory.h"
+#include "engine/logic/GenericData.h"
+#include "engine/logic/NLogicCore.h"
+#include "engine/logic/NLogicServices.h"
 #include "game/frame/VorlikGame.h"
 #include "game/player/MapPlayer.h"
 #include "game/player/Player.h"
@@ -25,6 +29,7 @@ class PlayerKindTest : public actor_test::GameChainTest {
   PlayerKindTest() : GameChainTest(TROV_TEST_RUNTIME_DIR) {}
   void SetUp() override {
     GameChainTest::SetUp();
+    NLogicServices::Install();
     game.PreSelectZeroContent();
     game.CampaignMaps.push(Node("Map", {{"Name", "Caves"}}));
     game.CampaignMaps.push(
@@ -38,6 +43,7 @@ class PlayerKindTest : public actor_test::GameChainTest {
     // The factory owns the player; the fixture's teardown deletes it.
     game.PlayerEntity = nullptr;
     GameChainTest::TearDown();
+    NLogicServices::Release();
   }
   campaign_test::RecordingWorld world;
   VorlikGame game;
@@ -86,6 +92,28 @@ TEST_F(PlayerKindTest, WithoutABuildablePlayerTheDefaultsStayAsTheyWere) {
   EXPECT_EQ(game.PlayerEntity, nullptr);
   EXPECT_EQ(std::string(game.World.DefaultBGMusic.text), "kept");
   EXPECT_FALSE(game.World.DefaultUnderwater);
+}
+
+TEST_F(PlayerKindTest, SelectingTheDefaultCampaignInitialisesThePlayerAndKeepsItsKind) {
+  ASSERT_TRUE(game.LoadMap(NString("Caves")));
+  NEntity* player = game.PlayerEntity;
+  ASSERT_NE(player, nullptr);
+  GenericData ammo;
+  ASSERT_TRUE(NLogicCore::GetDataFromHandle(player->GetHandle(), NHashedString("Ammo"), ammo));
+  EXPECT_EQ(ammo.GetInt(), 0);
+  game.SelectCampaign(game.CampaignFile);
+  // The campaign's "InitPlayer" ran on the same player.
+  EXPECT_EQ(game.PlayerEntity, player);
+  ASSERT_TRUE(NLogicCore::GetDataFromHandle(player->GetHandle(), NHashedString("Ammo"), ammo));
+  EXPECT_EQ(ammo.GetInt(), 5);
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"flush", "session", "flush"}));
+}
+
+TEST_F(PlayerKindTest, ARoomLoadCommitsMapAndRoomOfTheCurrentCampaign) {
+  ASSERT_TRUE(game.LoadMap(NString("Caves")));
+  world.calls.clear();
+  game.PrimaryRoomLoad(NString("Shore"), POINT(2, 1), NHashedString("West Door"), 257);
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"pending Shore 2,1", "commit PrimaryRoomLoad 257"}));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
+#include "engine/core/NUtilMap.h"
+#include "engine/core/NUtilVector.h"
+#include "engine/core/math/NPointRect.h"
+#include "engine/deffile/NDefFile.h"
 #include "game/world/VorlikWorld.h"
 
 class NAudioInterface;
@@ -230,4 +234,44 @@ class VorlikGame : public NBaseGame {
   // until a campaign is selected.
   NString KernelPrefix;
   NString CampaignPrefix;
+
+  // ---- Campaigns and map loading (game/world/VorlikCampaign.cpp, VorlikMapLoad.cpp) ----
+  // Makes the campaign current: the session entities rebuilt, its and its
+  // kernel's map, swatch and palette nodes gathered, its pre-loads loaded,
+  // the player initialised, the prefixes set and its sub-palette atlas
+  // uploaded. Called before LoadMap when the location changes campaign.
+  void SelectCampaign(NString const& campaign);
+  // The map and room play of a campaign starts in: EntryMapOverride with
+  // room (0, 0) when set, else the campaign's "Metadata"/"Entry". Both
+  // outputs are left alone while there is no world component.
+  void GetEntryMap(NString const& campaign, NString& mapName, POINT& room);
+  // Commits map and room of the current campaign ("PrimaryRoomLoad";
+  // flags: low byte defer spawns, high byte force reload) and lets the
+  // player place itself by the entrance. Skipped, logged, without a world
+  // component or a player.
+  void PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags);
+  // The default hero's two definitions and the default campaign.
+  void PreSelectZeroContent();
+  // Loads a map of the current campaign: its texts, palettes, tile atlas
+  // "Texture_WorldTiles", side files and map file, the player of the kind
+  // the map needs, and its default colour, music and water. Answers true.
+  bool LoadMap(NString const& map);
+
+  // The selected campaign's definition file, and the map that replaces its
+  // entry map when not empty.
+  NString CampaignFile;
+  NString EntryMapOverride;
+  // The side-view and overworld player definitions.
+  NString CharacterFile;
+  NString OverworldCharacterFile;
+  // Copies of the campaign's, then its kernel's, nodes.
+  NUtilVector<NDefFileNode> CampaignMaps;
+  NUtilVector<NDefFileNode> CampaignSwatches;
+  NUtilVector<NDefFileNode> CampaignPalettes;
+  // The room of each entity GUID of the compiled rooms; a new campaign
+  // empties it.
+  NUtilMap<POINT, unsigned int> GUIDRooms;
+  // The debug start markers of the compiled rooms, handed to the player
+  // when it places itself.
+  NUtilVector<NHandle> DebugStartHandles;
 };

@@ -108,45 +108,6 @@ void VorlikGame::preinit() {
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }
 
-void VorlikGame::AddLocStringFiles() {
-  NBaseGame::AddLocStringFiles();
-  // The staged sequences' texts and the maps' title texts.
-  if (NLocServices::AddStringFile) {
-    NLocServices::AddStringFile("VorlikGame.txt");
-    NLocServices::AddStringFile("VorlikMaps.txt");
-  }
-}
-
-NString VorlikGame::ResolveSource(NString const& name) {
-  NStreamMgr* streams = NStreamMgr::GetInstance();
-  const NString empty;
-  const NString* const prefixes[] = {&empty, &KernelPrefix, &CampaignPrefix};
-  for (const NString* prefix : prefixes) {
-    const NString candidate = *prefix + name;
-    if (streams->FileExistsS(candidate.text))
-      return candidate;
-  }
-  return NString();
-}
-
-NString VorlikGame::ResolveLocSource(const char* file, NHashedString section, NHashedString key) {
-  return ResolveLocSource(KernelPrefix, CampaignPrefix, file, section, key);
-}
-
-NString VorlikGame::ResolveLocSource(NString const& kernelPrefix, NString const& campaignPrefix,
-                                     const char* file, NHashedString section, NHashedString key) {
-  NLocMgr* loc = NLocMgr::GetInstance();
-  for (const NString* prefix : {&kernelPrefix, &campaignPrefix}) {
-    const NHashedString prefixed = (*prefix + file).GetHashed();
-    bool localised = false;
-    if (loc->HasString(prefixed, section, key, localised)) return loc->GetString(prefixed, section, key);
-  }
-  const char* sectionText = section.getString();
-  const char* keyText = key.getString();
-  return NString(Text("[Unable to resolve string %s.%s.%s.]", file ? file : "",
-                      sectionText ? sectionText : "", keyText ? keyText : ""));
-}
-
 void VorlikGame::init() {
   NBaseGame::init();
   CreateAssets();

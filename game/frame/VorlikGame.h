@@ -228,6 +228,34 @@ class VorlikGame : public NBaseGame {
   // kernel's prefixed name, else the campaign's; empty when none exists.
   virtual NString ResolveSource(NString const& name);
 
+  // ---- Settings, controls and content lookup (VorlikGameConfig.cpp,
+  // VorlikGameControls.cpp, VorlikGameContent.cpp) ----
+  // The engine's settings, then the game's, each in "Config.ini" order.
+  void registerConfigVars() override;
+  // The synthesizer's reverb word from the "Reverb" settings; 0 while
+  // "Reverb" of "Audio" is off.
+  static uint32_t GetReverbWord();
+  // Shows or hides the monitor housing by "ShowBorder"; nothing until the
+  // monitor exists.
+  static void ConfigCallback_ShowBorder();
+  // The game's control groups ahead of the engine's, and their defaults
+  // after the engine's.
+  void CreateControls() override;
+  void SetUpDefaultControlBindings() override;
+  // The engine's pack, the game's two packs, then every "*.xpk" found.
+  void addStreamSources() override;
+  void SetUpAchievements() override;
+  // The campaign's string file: CampaignPrefix + "Strings".
+  NHashedString GetDialogLocFilename() override;
+  // Closing a conversation or finishing its page stops the typing sound.
+  void PlayDialogAudio(const DialogAudioCue& cue) override;
+  // Whether an ID read from data may become a file-name prefix: no path
+  // separator, no "..", no control character.
+  static bool IsSafeContentId(const NString& id);
+  // The prefixes for a kernel and a campaign ID (ID + "_"); an unsafe ID is
+  // logged and leaves its prefix empty. False when either was refused.
+  bool SetContentPrefixes(const NString& kernelId, const NString& campaignId);
+
   // The tile world of the loaded map.
   VorlikWorld World;
   // The kernel's and the selected campaign's ID, each followed by "_"; empty

@@ -67,19 +67,9 @@ void ReadEntry(NDefFileNode const& campaignRoot, NString& mapName, POINT& room) 
   room.y = HasKey(entry, "MapY") ? entry.GetKeyValue(H("MapY")).GetInt() : 0;
 }
 
-bool IsSafeContentId(NString const& id) {
-  for (int i = 0; i < id.length; ++i) {
-    const char c = id.text[i];
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                    c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 NString PrefixOf(NDefFileNode const& node, const char* what) {
   const NString& id = node.GetKeyValue(H("ID"));
-  if (IsSafeContentId(id)) return id + "_";
+  if (VorlikGame::IsSafeContentId(id)) return id + "_";
   NLog("Campaign: the %s ID \"%s\" holds characters a file name may not; its prefix is \"_\"", what, id.text);
   return NString("_");
 }

@@ -61,13 +61,9 @@ void GatherNodes(NDefFileNode const& campaignRoot, NDefFileNode const& kernelRoo
 // for a missing key).
 void ReadEntry(NDefFileNode const& campaignRoot, NString& mapName, POINT& room);
 
-// Whether an ID may become a file prefix: letters, digits, spaces, '_' and
-// '-' only, so no path separator, drive or parent step can ride along. The
-// empty ID is safe (its prefix is "_" alone).
-bool IsSafeContentId(NString const& id);
-
-// "ID" + "_" of a "Campaign" or "Kernel" node; an ID that is not safe is
-// logged and counts as empty.
+// "ID" + "_" of a "Campaign" or "Kernel" node; an ID that could reach out of
+// the data folder (VorlikGame::IsSafeContentId) is logged and counts as
+// empty, so its prefix is "_" alone.
 NString PrefixOf(NDefFileNode const& node, const char* what);
 
 }  // namespace VorlikCampaign

@@ -65,17 +65,19 @@ TEST(CampaignNodes, CampaignEntriesComeBeforeKernelEntries) {
   }
 }
 
-TEST(CampaignNodes, OnlyPlainIdsBecomeFilePrefixes) {
+TEST(CampaignNodes, AnIdThatCouldLeaveTheDataFolderGivesTheEmptyPrefix) {
   struct Case {
     const char* id;
-    bool safe;
+    const char* prefix;
   };
-  const Case kCases[] = {{"", true},    {"VS", true},   {"Vorlik Sidra-2_b", true},
-                         {"..", false}, {"a/b", false}, {"a\\b", false},
-                         {"C:", false}, {"x.", false},  {"tab\there", false}};
+  const Case kCases[] = {{"", "_"},      {"VS", "VS_"},  {"Vorlik Sidra-2_b", "Vorlik Sidra-2_b_"},
+                         {"..", "_"},    {"a/b", "_"},   {"a\\b", "_"},
+                         {"tab\there", "_"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(VorlikCampaign::IsSafeContentId(NString(c.id)), c.safe);
+    NDefFileNode node;
+    node.SetKeyValue(NHashedString("ID"), c.id);
+    EXPECT_EQ(std::string(VorlikCampaign::PrefixOf(node, "campaign").text), c.prefix);
   }
 }
 

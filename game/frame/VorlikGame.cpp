@@ -22,6 +22,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NTexMgr.h"
 #include "game/crt/FrameMaterials.h"
 #include "game/crt/GameFonts.h"
 #include "game/crt/HUDComponent.h"
@@ -161,9 +162,14 @@ void VorlikGame::DeleteAssets() {
   DeleteSpriteAssets();
   DeleteCameraAssets();
   DeleteAudioAssets();
-  if (NRenderer* renderer = NRenderer::Instance) {
-    static const NHashedString kLUT("NTSC_LUT_Texture");
+  // The tile atlas, the NTSC colour cube and the sub-palette atlas, each
+  // released once by name; a name never loaded is skipped.
+  if (NRenderer* renderer = NRenderer::Instance; renderer && NTexMgr::Instance) {
+    static const NHashedString kTiles("Texture_WorldTiles"), kLUT("NTSC_LUT_Texture"),
+        kSubPal("Texture_Subpalette_Atlas");
+    renderer->unloadTexture(kTiles);
     if (NTSCLUTTexture) renderer->unloadTexture(kLUT);
+    renderer->unloadTexture(kSubPal);
   }
   NTSCLUTTexture = nullptr;
 }

@@ -81,6 +81,13 @@ TEST_F(MapLoadGL, TheEntryMapsAtlasHoldsEachSheetWhereThePackingPutIt) {
     EXPECT_EQ(t[3], 255);
   }
   tiles->unlock(0);
+
+  // Releasing the game's assets gives both atlases back; a second release
+  // finds nothing left to give.
+  game.DeleteAssets();
+  EXPECT_EQ(textures->get(NHashedString("Texture_WorldTiles")), nullptr);
+  EXPECT_EQ(textures->get(NHashedString("Texture_Subpalette_Atlas")), nullptr);
+  game.DeleteAssets();
 }
 
 }  // namespace

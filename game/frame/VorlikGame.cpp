@@ -22,6 +22,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
+#include "game/crt/CRTRef.h"
 #include "game/crt/FrameMaterials.h"
 #include "game/crt/GameFonts.h"
 #include "game/crt/HUDComponent.h"
@@ -104,6 +105,7 @@ void VorlikGame::preinit() {
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();
+  VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }
@@ -201,8 +203,11 @@ void VorlikGame::DeleteAssets() {
   DeleteCameraAssets();
   DeleteAudioAssets();
   if (NRenderer* renderer = NRenderer::Instance) {
-    static const NHashedString kLUT("NTSC_LUT_Texture");
+    static const NHashedString kTiles("Texture_WorldTiles"), kLUT("NTSC_LUT_Texture"),
+        kAtlas("Texture_Subpalette_Atlas");
+    renderer->unloadTexture(kTiles);
     if (NTSCLUTTexture) renderer->unloadTexture(kLUT);
+    renderer->unloadTexture(kAtlas);
   }
   NTSCLUTTexture = nullptr;
 }

@@ -5,9 +5,9 @@
 // Shut-down takes the process's engine singletons down, so this runs in an
 // executable of its own.
 //
-// The room is the CRT reference card (its colour bars and grey ramp give
-// flat areas to look at) with test sprites over it; world tiles come with
-// the maps.
+// The room is the CRT reference card (here the palette swatches that stand
+// in for it, flat areas to look at) with test sprites over it; world tiles
+// come with the maps.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -81,6 +81,7 @@ class ChainGame : public VorlikGame {
   void addStreamSources() override {
     VorlikGame::addStreamSources();
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(GAME_CRT_FIXTURE_DIR);
   }
   void preinit() override {
     VorlikGame::preinit();
@@ -141,10 +142,11 @@ class ChainGame : public VorlikGame {
   void MakeRoom() {
     // Where the opening sequences leave it: faded in.
     screenFade = 1.0f;
-    // Sprites across the room, as a map's entities would stand.
-    const float kAt[][2] = {{40, 60}, {90, 150}, {200, 150}, {64, 180}, {180, 40}};
+    // Still sprites across the lower half of the room, as a map's entities
+    // would stand, clear of the parts of the card the checks look at.
+    const float kAt[][2] = {{70, 170}, {110, 150}, {150, 180}, {190, 160}, {220, 185}};
     for (const auto& at : kAt) {
-      NEntity* sprite = NEntityFactory::BuildEntity<NEntity>(NHashedString("Landing.ndd"));
+      NEntity* sprite = NEntityFactory::BuildEntity<NEntity>(NHashedString("RoomSprite.ndd"));
       if (!sprite) continue;
       AddDynamicEntity(sprite);
       if (NSpatialComponent* spatial = sprite->GetComponent<NSpatialComponent>()) {
@@ -237,7 +239,7 @@ TEST(GameChainRun, TheRoomIsACRTPictureAndTheConsoleSwitchesToTheFlatPictureAndB
   const int w = crt.width, h = crt.height;
   ASSERT_GT(w, 64);
   ASSERT_GT(h, 64);
-  // A column through the card's second row of colour bars, left of the
+  // A column through the swatches' second row, left of the
   // sprites: flat colours over several game lines.
   const int bx = w * 12 / 100, y0 = h * 30 / 100, y1 = h * 40 / 100, cy = h / 2;
   // Scanlines: the CRT picture ripples line by line, the flat one does not.

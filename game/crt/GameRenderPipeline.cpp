@@ -1,7 +1,338 @@
+// The game object's picture chain (declared in game/frame/VorlikGame.h): the
+// passes, groups and targets come from the render-path data; here are made
+// the quads and meshes drawn in them, the entities that draw some of them
+// and the NTSC colour cube, and here the passes and groups are switched.
+#include <cstdint>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NLogger.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NPlainEntity.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/present2d/NResolutionSensitive.h"
+#include "engine/renderer/NImage.h"
+#include "engine/renderer/NM3D.h"
+#include "engine/renderer/NMaterial.h"
+#include "engine/renderer/NPrimGen.h"
+#include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/renderer/NTexture.h"
+#include "engine/renderer/NVertBuf.h"
+#include "game/crt/BloomMaterials.h"
+#include "game/crt/CRTParams.h"
+#include "game/crt/CRTRef.h"
+#include "game/crt/CRTSceneMaterials.h"
+#include "game/crt/CameraEffectsMaterial.h"
+#include "game/crt/CompositeMaterial.h"
+#include "game/crt/FrameMaterials.h"
+#include "game/crt/HUDComponent.h"
+#include "game/crt/NTSCMaterial.h"
+#include "game/crt/NoCRTMaterial.h"
+#include "game/crt/PaletteGen.h"
+#include "game/crt/QuadMesh.h"
+#include "game/crt/VorResolutionSensitive.h"
 #include "game/frame/VorlikGame.h"
 
-// Stand-ins until the picture chain is built: nothing to make or release,
-// and no feedback frames to alternate.
-void VorlikGame::CreateRenderChainAssets() {}
-void VorlikGame::DeleteRenderChainAssets() {}
-void VorlikGame::SwapCompositeFrames() {}
+namespace {
+
+struct Names {
+  NHashedString ntscPass{"NTSC Pass"}, compositePass{"Composite Pass"}, downsampleView{"Downsample View"};
+  NHashedString highPerfOptOut{"HighPerfOptOut"}, screenGroup{"Screen Group"}, noCRTGroup{"No CRT Group"};
+  NHashedString cameraEffectsGroup{"Camera Effects Group"}, downsampleGroup{"Downsample Group"};
+  NHashedString upsampleGroup{"Upsample Group"}, hudClearGroup{"HUD Clear Group"}, fadeGroup{"Fade Group"};
+  NHashedString ntscGroup{"NTSC Group"}, compositeGroup{"Composite Group"}, wipeGroup{"Wipe Group"};
+  NHashedString tunerBackGroup{"Tuner Back Group"}, tunerBallGroup{"Tuner Ball Group"};
+  NHashedString worldTiles{"Texture_WorldTiles"}, subpaletteAtlas{"Texture_Subpalette_Atlas"};
+  NHashedString tunerBackTexture{"Tuner Texture (Back)"}, tunerBallTexture{"Tuner Texture (Ball)"};
+  NHashedString tint{"Tint"}, iScalar{"IScalar"}, qScalar{"QScalar"}, showBorder{"ShowBorder"};
+  NHashedString crtRefClass{"CRTRef"};
+};
+const Names& P() {
+  static const Names names;
+  return names;
+}
+
+VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
+
+// The pass of that class under the name; a name the data left out is logged
+// and skipped by the caller.
+template <typename T>
+T* FindPass(NRenderer* renderer, NHashedString name) {
+  T* pass = renderer ? renderer->GetRenderPass<T>(name) : nullptr;
+  if (!pass && renderer)
+    NLog("VorlikGame: render pass \"%s\" is not in the render path; its switch is skipped", name.getString());
+  return pass;
+}
+
+void SetPassVisible(NRenderer* renderer, NHashedString name, bool visible) {
+  if (NRenderPassInterface* pass = FindPass<NRenderPassInterface>(renderer, name)) pass->visible = visible;
+}
+
+void SetGroupVisible(NRenderer* renderer, NHashedString name, bool visible) {
+  NRenderGroup* group = renderer ? renderer->GetRenderGroup(name) : nullptr;
+  if (group)
+    group->visible = visible;
+  else if (renderer)
+    NLog("VorlikGame: render group \"%s\" is not in the render path; its switch is skipped", name.getString());
+}
+
+// The meshes are modelled for pictures stored bottom line first; the game
+// frames are read top line first.
+void FlipTexCoordV(NMesh& mesh) {
+  NVertBuf* vb = mesh.vertexBuffer;
+  const int stream = vb ? vb->getStreamNumByUsage(StreamUsage_TexCoord0) : -1;
+  if (stream < 0) return;
+  float* uv = static_cast<float*>(vb->lockStream(stream, false));
+  if (!uv) return;
+  for (int i = 0; i < vb->vertexCount; ++i) uv[i * 2 + 1] = 1.0f - uv[i * 2 + 1];
+  vb->unlockStream(stream);
+}
+
+// Out of the drawing entity's hands and every group, then gone with its
+// material (its buffers go with it).
+template <typename R>
+void Release(R*& renderable, NEntity* owner = nullptr) {
+  if (!renderable) return;
+  if (NRenderableComponent* component = owner ? owner->GetComponent<NRenderableComponent>() : nullptr)
+    component->RemoveRenderables();
+  NMaterialInterface* material = renderable->GetMaterial();
+  delete renderable;
+  renderable = nullptr;
+  delete material;
+}
+
+void Destroy(NEntity*& entity) {
+  if (!entity) return;
+  NEntityFactory::DestroyEntity(entity);
+  entity = nullptr;
+}
+
+// A plain entity drawing the renderable with the material in the group;
+// null (renderable still the caller's) when the factory made none.
+NEntity* DrawnBy(NRenderableInterface* renderable, NMaterialInterface* material, NHashedString group) {
+  NPlainEntity* entity = NEntityFactory::BuildEntity<NPlainEntity>(gNullStr);
+  if (!entity) {
+    renderable->material = material;
+    NRenderer::GetInstance()->AddRenderableToRenderGroup(renderable, group);
+    return nullptr;
+  }
+  entity->AddRenderable(renderable, material, group);
+  return entity;
+}
+
+void Grouped(NRenderer* renderer, NRenderableInterface* renderable, NMaterialInterface* material,
+             NHashedString group) {
+  renderable->material = material;
+  renderer->AddRenderableToRenderGroup(renderable, group);
+}
+
+}  // namespace
+
+void VorlikGame::CreateRenderPasses() {
+  NBaseGame::CreateRenderPasses();
+  if (!NRenderer::Instance || !NRenderer::Instance->rootPass) return;
+  NRenderPathApplicator().LoadAndApplyRenderPathData("RenderPath_Vorlik.ndd");
+}
+
+void VorlikGame::OnRenderPipelineChanged() {
+  NBaseGame::OnRenderPipelineChanged();
+  NRenderer* renderer = NRenderer::Instance;
+  if (!renderer) return;
+  if (NoCRTQuad) {
+    const bool crt = UseCRTSim();
+    SetPassVisible(renderer, P().ntscPass, crt);
+    SetPassVisible(renderer, P().compositePass, crt);
+    SetGroupVisible(renderer, P().screenGroup, crt);
+    SetGroupVisible(renderer, P().noCRTGroup, !crt);
+    ConfigCallback_CameraEffects();
+    if (auto* material = dynamic_cast<NoCRTMaterial*>(NoCRTQuad->GetMaterial())) material->UpdateTechnique();
+  }
+  // Optional: quietly absent from a path that has no such stage.
+  if (NRenderPassInterface* optOut = renderer->GetRenderPass<NRenderPassInterface>(P().highPerfOptOut))
+    optOut->visible = !crt::Bool(gNullStr, crt::N().highPerfMode);
+}
+
+void VorlikGame::ConfigCallback_BloomBufferScale() {
+  VorlikGame* game = Game();
+  if (!game || !game->DownsampleQuad) return;
+  const crt::Names& n = crt::N();
+  const float s = crt::Float(n.crt, n.bloomBufferScale);
+  game->DownsampleQuad->SetScale(s, s);
+  if (auto* view = FindPass<NRenderPass_SetViewport>(NRenderer::Instance, P().downsampleView)) {
+    view->viewport.W = s;
+    view->viewport.H = s;
+    view->viewport.Y = 1.0f - s;
+  }
+}
+
+void VorlikGame::ConfigCallback_RebuildNTSCLUT() {
+  VorlikGame* game = Game();
+  if (!game || !game->NTSCLUTTexture) return;
+  const crt::Names& n = crt::N();
+  NColor8 colours[PaletteGen::kPaletteSize];
+  for (NColor8& c : colours) c = NColor8(0, 0, 0, 255);
+  PaletteGen::MakePalette(colours, crt::Float(n.ntsc, P().tint), crt::Float(n.ntsc, P().iScalar),
+                          crt::Float(n.ntsc, P().qScalar));
+  NImage image;
+  // A missing master palette still gives the identity cube, logged there.
+  PaletteGen::MakePaletteLUT(image, colours);
+  NTexture* texture = game->NTSCLUTTexture;
+  // Never more than both the image and the texture hold.
+  const int width = image.width < texture->width ? image.width : texture->width;
+  const int height = image.height < texture->height ? image.height : texture->height;
+  uint8_t* texels = texture->lock(0);
+  if (!texels) return;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const NColor8 c = image.getPixel(x, y);
+      uint8_t* t = texels + (size_t(y) * size_t(texture->width) + size_t(x)) * 4;
+      t[0] = c.r;
+      t[1] = c.g;
+      t[2] = c.b;
+      t[3] = c.a;
+    }
+  texture->unlock(0);
+}
+
+void VorlikGame::CreateRenderChainAssets() {
+  DeleteRenderChainAssets();
+  NRenderer* r = NRenderer::GetInstance();
+  const Names& p = P();
+
+  // The world materials bind these names from the start; a map and a
+  // campaign replace them later.
+  r->loadTexture("blank.bmp", p.worldTiles, nullptr);
+  r->loadTexture("blank.bmp", p.subpaletteAtlas, nullptr);
+
+  CompFrameToggle = false;
+
+  CameraEffectsQuad = new NResSensQuad(1.0f, 1.0f, false);
+  Grouped(r, CameraEffectsQuad, new CameraEffectsMaterial(), p.cameraEffectsGroup);
+
+  DownsampleQuad = new NResSensQuad(1.0f, 1.0f, false);
+  Grouped(r, DownsampleQuad, new DownsampleMaterial(), p.downsampleGroup);
+  ConfigCallback_BloomBufferScale();
+
+  UpsampleMesh = new NMesh();
+  NPrimGen::CreateFullscreenQuad(*UpsampleMesh, 0, 0, false);
+  Grouped(r, UpsampleMesh, new UpsampleMaterial(), p.upsampleGroup);
+
+  const bool crtOn = UseCRTSim();
+  SetPassVisible(r, p.ntscPass, crtOn);
+  SetPassVisible(r, p.compositePass, crtOn);
+
+  if (!NTSCLUTTexture)
+    NTSCLUTTexture = r->makeTexture(PaletteGen::kLUTWidth, PaletteGen::kLUTHeight, NTextureFormat_RGBA,
+                                    crt::N().lutTextureName, false, false, false);
+  ConfigCallback_RebuildNTSCLUT();
+
+  HUDClearMesh = new NMesh();
+  NPrimGen::CreateFullscreenQuad(*HUDClearMesh, 256, 32, false);
+  Grouped(r, HUDClearMesh, new HUDClearMaterial(), p.hudClearGroup);
+
+  FadeQuad = new VorResSensQuad(false);
+  FadeEntity = DrawnBy(FadeQuad, new FadeMaterial(), p.fadeGroup);
+  NTSCQuad = new VorResSensQuad(false);
+  NTSCEntity = DrawnBy(NTSCQuad, new NTSCMaterial(), p.ntscGroup);
+  CompositeQuad = new VorResSensQuad(false);
+  CompositeEntity = DrawnBy(CompositeQuad, new CompositeMaterial(), p.compositeGroup);
+  WipeQuad = new VorResSensQuad(true);
+  WipeEntity = DrawnBy(WipeQuad, new WipeMaterial(), p.wipeGroup);
+  WipeQuad->visible = false;
+
+  TunerBackMesh = new NMesh();
+  auto* back = new TunerBackMaterial();
+  back->textureName = p.tunerBackTexture;
+  back->position = NVec3(160.0f, 64.0f, 0.0f);
+  back->size = NVec3(64.0f, 128.0f, 1.0f);
+  TunerBackEntity = DrawnBy(TunerBackMesh, back, p.tunerBackGroup);
+  crt::FillUnitQuad(*TunerBackMesh);
+
+  TunerBallMesh = new NMesh();
+  auto* ball = new TunerBallMaterial();
+  ball->textureName = p.tunerBallTexture;
+  ball->position = NVec3(0.0f, 0.0f, 0.0f);
+  ball->size = NVec3(16.0f, 16.0f, 1.0f);
+  TunerBallEntity = DrawnBy(TunerBallMesh, ball, p.tunerBallGroup);
+  crt::FillUnitQuad(*TunerBallMesh);
+  TunerBackMesh->visible = false;
+  TunerBallMesh->visible = false;
+
+  ScreenMesh = new NMesh();
+  ScreenEntity = DrawnBy(ScreenMesh, new ScreenMaterial(), p.screenGroup);
+  if (LoadM3D("Screen.m3d", *ScreenMesh)) FlipTexCoordV(*ScreenMesh);
+
+  MonitorMesh = new NMesh();
+  MonitorEntity = DrawnBy(MonitorMesh, new MonitorMaterial(), p.screenGroup);
+  const crt::Names& n = crt::N();
+  // Registered with the game's settings; shown when nobody registered it.
+  if (NConfigFile* config = NConfigFile::Instance; config && config->HasVariable(n.lighting, p.showBorder))
+    MonitorMesh->visible = bool(config->Access(n.lighting, p.showBorder).value.b);
+  if (LoadM3D("Monitor3.m3d", *MonitorMesh)) FlipTexCoordV(*MonitorMesh);
+
+  NoCRTQuad = new NResSensQuad(1.0f, 1.0f, false);
+  Grouped(r, NoCRTQuad, new NoCRTMaterial(), p.noCRTGroup);
+
+  // Made once; the persistent entities' clearing gives it back.
+  if (!GetPersistentEntity(CRTRef::PersistentName())) {
+    NEntity* reference = NEntityFactory::BuildEntity(gNullStr, p.crtRefClass);
+    if (reference && !reference->IsA(CRTRef::StaticGetClassName())) {
+      NEntityFactory::DestroyEntity(reference);
+      reference = nullptr;
+    }
+    if (reference) {
+      if (NRenderableInterface* quad = static_cast<CRTRef*>(reference)->GetQuad()) quad->visible = false;
+      SetPersistentEntity(CRTRef::PersistentName(), reference);
+    }
+  }
+}
+
+void VorlikGame::DeleteRenderChainAssets() {
+  Release(CameraEffectsQuad);
+  Release(DownsampleQuad);
+  Release(UpsampleMesh);
+  Release(FadeQuad, FadeEntity);
+  Destroy(FadeEntity);
+  Release(NTSCQuad, NTSCEntity);
+  Destroy(NTSCEntity);
+  Release(CompositeQuad, CompositeEntity);
+  Destroy(CompositeEntity);
+  Release(WipeQuad, WipeEntity);
+  Destroy(WipeEntity);
+  Release(TunerBackMesh, TunerBackEntity);
+  Destroy(TunerBackEntity);
+  Release(TunerBallMesh, TunerBallEntity);
+  Destroy(TunerBallEntity);
+  Release(HUDClearMesh);
+  Release(ScreenMesh, ScreenEntity);
+  Destroy(ScreenEntity);
+  Release(NoCRTQuad);
+  Release(MonitorMesh, MonitorEntity);
+  Destroy(MonitorEntity);
+}
+
+void VorlikGame::SwapCompositeFrames() {
+  NRenderer* renderer = NRenderer::Instance;
+  if (!renderer) return;
+  const crt::Names& n = crt::N();
+  NTexMgr* textures = NTexMgr::GetInstance();
+  NTexture* frame1 = textures->get(n.compositeFrame1);
+  NTexture* frame2 = textures->get(n.compositeFrame2);
+  if (auto* pass = renderer->GetRenderPass<NRenderPass_SetTarget>(P().compositePass)) {
+    NTexture* written = CompFrameToggle ? frame2 : frame1;
+    pass->target = written ? written->renderTarget : nullptr;
+  } else {
+    // Every frame asks; the missing pass is worth one line, not one a frame.
+    static bool logged = false;
+    if (!logged) FindPass<NRenderPass_SetTarget>(renderer, P().compositePass);
+    logged = true;
+  }
+  if (auto* m = CompositeQuad ? dynamic_cast<CompositeMaterial*>(CompositeQuad->GetMaterial()) : nullptr)
+    m->FrameParity = CompFrameToggle;
+  for (NMesh* mesh : {ScreenMesh, MonitorMesh})
+    if (auto* m = mesh ? dynamic_cast<CRTBaseMaterial*>(mesh->GetMaterial()) : nullptr) m->FrameParity = CompFrameToggle;
+  CompFrameToggle = !CompFrameToggle;
+}

@@ -23,6 +23,7 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NTexMgr.h"
+#include "game/crt/CRTRef.h"
 #include "game/crt/FrameMaterials.h"
 #include "game/crt/GameFonts.h"
 #include "game/crt/HUDComponent.h"
@@ -105,6 +106,7 @@ void VorlikGame::preinit() {
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();
+  VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }

@@ -20,6 +20,8 @@ class NDefaultOptionsMenu;
 class NEntity;
 class NFont;
 class NMesh;
+class NResSensQuad;
+class VorResSensQuad;
 class NGlyphSet;
 class NTexture;
 class NWander;
@@ -213,6 +215,40 @@ class VorlikGame : public NBaseGame {
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;
   NEntity* MonitorEntity = nullptr;
+  // The engine's render path, then the game's "RenderPath_Vorlik.ndd".
+  void CreateRenderPasses() override;
+  // The engine's switches; once the chain exists, the CRT or the flat
+  // branch by UseCRTSim; then "HighPerfOptOut" off in high-performance mode.
+  void OnRenderPipelineChanged() override;
+  // CRT / BloomBufferScale: the downsample quad and "Downsample View".
+  static void ConfigCallback_BloomBufferScale();
+  // NTSC / Tint, IScalar, QScalar: the palette and its colour cube again.
+  static void ConfigCallback_RebuildNTSCLUT();
+  // The engine's console commands, then "crtref" (game/crt/CRTRefCommand.cpp).
+  void RegisterConsoleCommands() override;
+  // The rest of the chain, each renderable owned with its material and
+  // released in DeleteRenderChainAssets' fixed order; the entities belong to
+  // the entity factory. Raw like MonitorMesh: the entities and the renderer
+  // point at them until that order lets them go.
+  NResSensQuad* CameraEffectsQuad = nullptr;
+  NResSensQuad* DownsampleQuad = nullptr;
+  NMesh* UpsampleMesh = nullptr;
+  VorResSensQuad* FadeQuad = nullptr;
+  NEntity* FadeEntity = nullptr;
+  VorResSensQuad* NTSCQuad = nullptr;
+  NEntity* NTSCEntity = nullptr;
+  VorResSensQuad* CompositeQuad = nullptr;
+  NEntity* CompositeEntity = nullptr;
+  VorResSensQuad* WipeQuad = nullptr;
+  NEntity* WipeEntity = nullptr;
+  NMesh* TunerBackMesh = nullptr;
+  NEntity* TunerBackEntity = nullptr;
+  NMesh* TunerBallMesh = nullptr;
+  NEntity* TunerBallEntity = nullptr;
+  NMesh* HUDClearMesh = nullptr;
+  NMesh* ScreenMesh = nullptr;
+  NEntity* ScreenEntity = nullptr;
+  NResSensQuad* NoCRTQuad = nullptr;
 
   // ---- Sounds (game/frame/VorlikGameAudio.cpp) ----
   // "Boop" and the looping "MultiSynth" stream that plays the tunes; the

@@ -37,12 +37,30 @@ writes into that folder
 - crttuner_ball.bmp: the ball, a light disc with a darker rim on magenta,
   the palette's see-through colour, which the tuner effect does not draw.
   16 x 16 pixels, 24-bit BMP.
+
+- blank.bmp: what the world's tile atlas and sub-palette atlas show until a
+  map and a campaign are loaded: one opaque black pixel, 24-bit BMP.
+
+- crtref.bmp: the test card the CRT reference shows over the whole frame
+  while the simulation is tuned: the 256 x 240 game frame with a one-pixel
+  white border, a grid every 16 pixels, a circle touching the top and
+  bottom (round only at the right pixel aspect), a row of eight colour
+  bars and a grey ramp of sixteen steps, so geometry, overscan, bleed and
+  levels can be judged at once. 24-bit BMP.
+
+- ntsc.pal: the master palette as the reference compares it: its 4 rows of
+  14 colours as swatches of 18 x 60 pixels on the 256 x 240 frame, row 0 at
+  the top, black around them. A 24-bit BMP despite its name; the reference
+  shows it instead of the test card whenever it is there.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
 from imagefiles import write_bmp, write_tga  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "palette"))
+import make_master_palette  # noqa: E402
 
 TILE = 3
 MASK_W, MASK_H = 6, 8
@@ -130,6 +148,55 @@ def tuner_ball():
     return rows
 
 
+FRAME_W, FRAME_H = 256, 240
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+BARS = [(255, 255, 255), (255, 255, 0), (0, 255, 255), (0, 255, 0), (255, 0, 255), (255, 0, 0), (0, 0, 255),
+        (0, 0, 0)]
+
+
+def test_card():
+    rows = []
+    cx, cy, radius = FRAME_W / 2.0 - 0.5, FRAME_H / 2.0 - 0.5, FRAME_H / 2.0 - 1
+    for y in range(FRAME_H):
+        row = []
+        for x in range(FRAME_W):
+            border = x == 0 or y == 0 or x == FRAME_W - 1 or y == FRAME_H - 1
+            grid = x % 16 == 0 or y % 16 == 0
+            ring = abs(((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - radius) < 0.75
+            colour = (40, 40, 48)
+            if 96 <= y < 128:
+                colour = BARS[x * len(BARS) // FRAME_W]
+            elif 128 <= y < 144:
+                level = (x * 16 // FRAME_W) * 17
+                colour = (level, level, level)
+            elif grid:
+                colour = (120, 120, 128)
+            if ring:
+                colour = WHITE
+            if border:
+                colour = WHITE
+            row.append(colour)
+        rows.append(row)
+    return rows
+
+
+SWATCH_W, SWATCH_H = 18, 60
+
+
+def palette_card():
+    palette = make_master_palette.colours()
+    left = (FRAME_W - SWATCH_W * len(palette[0])) // 2
+    rows = []
+    for y in range(FRAME_H):
+        row = []
+        for x in range(FRAME_W):
+            column, line = (x - left) // SWATCH_W, y // SWATCH_H
+            inside = x >= left and 0 <= column < len(palette[0]) and line < len(palette)
+            row.append(palette[line][column][:3] if inside else BLACK)
+        rows.append(row)
+    return rows
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit("usage: draw_crt_pictures.py <data folder>")
@@ -139,3 +206,6 @@ if __name__ == "__main__":
     write_tga(os.path.join(folder, "filmgrain.dds.tga"), film_grain())
     write_bmp(os.path.join(folder, "crttuner_back.bmp"), tuner_back())
     write_bmp(os.path.join(folder, "crttuner_ball.bmp"), tuner_ball())
+    write_bmp(os.path.join(folder, "blank.bmp"), [[BLACK]])
+    write_bmp(os.path.join(folder, "crtref.bmp"), test_card())
+    write_bmp(os.path.join(folder, "ntsc.pal"), palette_card())

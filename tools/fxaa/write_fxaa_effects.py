@@ -245,7 +245,8 @@ def pixel_shader(game, name, on, relative, absolute, steps, subpix):
 
 
 def uniforms(game, on):
-    text = "rcpFrame = vector,1,material\nbUseFXAA = bool,1,material\n" if on else ""
+    # The game's material sends both at every level; the plain copy ignores them.
+    text = "rcpFrame = vector,1,material\nbUseFXAA = bool,1,material\n" if on or game else ""
     if game:
         text += "UpsampledBuffer = texture,1,material\nBloomScalar = float,1,material\n"
         text += "BloomPower = float,1,material\nPauseOpacity = float,1,material\n"

@@ -17,7 +17,9 @@
 #include "engine/renderer/NTechnique.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
+#include "engine/renderer/NImage.h"
 #include "game/crt/BloomMaterials.h"
+#include "game/crt/CRTRef.h"
 #include "game/crt/CRTSceneMaterials.h"
 #include "game/crt/CameraEffectsMaterial.h"
 #include "game/crt/CompositeMaterial.h"
@@ -29,7 +31,9 @@
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/game/crt/MaterialAnswers.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/SourceDir.h"
+#include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
 namespace {
@@ -439,12 +443,15 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
        {"PreHUDBuffer", "FilmGrainTexture", "FilmGrainScalar", "FilmGrainOffset", "FilmGrainIntensity",
         "VeskCoordScalar1", "VeskCoordScalar2", "VeskCoordScalar3", "VeskCoordScalar4", "VeskCoordScalar5",
         "VeskCoordScalar6", "VeskCoordScalar7", "VeskColorScalar1", "VeskColorScalar2", "VeskColorScalar3",
-        "VeskColorScalar4", "VeskColorScalar5", "VeskColorScalar6", "VeskColorScalar7", "RcpVeskColorSum"}},
-      {"post_Low_PostProcessDownsample_P0_State.ini", &downsample, {"PreHUDBuffer", "BloomScale"}},
+        "VeskColorScalar4", "VeskColorScalar5", "VeskColorScalar6", "VeskColorScalar7", "RcpVeskColorSum",
+        "BloomScale", "PauseOpacity"}},
+      {"post_Low_PostProcessDownsample_P0_State.ini", &downsample, {"PreHUDBuffer", "BloomScale", "PauseOpacity"}},
       {"post_Low_PostProcessUpsample_P0_State.ini",
        &upsample,
-       {"DownsampleBuffer", "DownsampleBufferSampleRegion", "DownsampleOffset", "RcpScreenSize", "BloomScale"}},
-      {"Vorlik_FXAA_None_PreHUDPassTechnique_P0_State.ini", &preHUD[0], join({kPreHUD})},
+       {"DownsampleBuffer", "DownsampleBufferSampleRegion", "DownsampleOffset", "RcpScreenSize", "BloomScale",
+        "PauseOpacity"}},
+      // Every level is sent rcpFrame and bUseFXAA; the plain copy ignores them.
+      {"Vorlik_FXAA_None_PreHUDPassTechnique_P0_State.ini", &preHUD[0], join({kPreHUD, kFXAA})},
       {"Vorlik_FXAA_Low_PreHUDPassTechnique_P0_State.ini", &preHUD[1], join({kPreHUD, kFXAA})},
       {"Vorlik_FXAA_Medium_PreHUDPassTechnique_P0_State.ini", &preHUD[2], join({kPreHUD, kFXAA})},
       {"Vorlik_FXAA_High_PreHUDPassTechnique_P0_State.ini", &preHUD[3], join({kPreHUD, kFXAA})},
@@ -468,5 +475,46 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
       RecordingMapping m(name.c_str());
       EXPECT_TRUE(c.material->SetParam(&m, gNullStr, nullptr)) << name;
     }
+  }
+}
+
+// The reference card's image callback: the swatch picture "ntsc.pal" takes
+// the card's place only when it reads as a whole BMP.
+TEST_F(CRTMaterials, TheNTSCPalettePictureReplacesTheReferenceCardOnlyWhenItReads) {
+  const auto card = [] {
+    NImage image;
+    image.init(2, 2, 3, -1);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) image.setPixel(x, y, NColor8(255, 255, 255, 255));
+    return image;
+  };
+  UseDataFolder();
+  NImage image = card();
+  CRTRefMaterial::LoadNTSCPalette(image);
+  ASSERT_EQ(image.width, 256);
+  ASSERT_EQ(image.height, 240);
+  // Swatches of 18 x 60 pixels from x = 2, row 0 of the master palette on
+  // top: its greys are 84, then 140 in row 1.
+  const NColor8 first = image.getPixel(10, 10), below = image.getPixel(10, 70), edge = image.getPixel(0, 10);
+  EXPECT_EQ(first.r, 84);
+  EXPECT_EQ(first.b, 84);
+  EXPECT_EQ(below.g, 140);
+  EXPECT_EQ(edge.r, 0);
+
+  // Cut short, or not there at all: the card stays as it was.
+  const trov_test::Bytes whole = trov_test::ReadFileBytes(trov_test::SourceDir() + "/data/ntsc.pal");
+  ASSERT_GT(whole.size(), 200u);
+  trov_test::TempUserFolder folder;
+  ASSERT_TRUE(
+      trov_test::WriteFileBytes(folder.root() + "/ntsc.pal", trov_test::Bytes(whole.begin(), whole.begin() + 200)));
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present ? "cut" : "missing");
+    NStreamMgr::DestroyInstance();
+    if (present) NStreamMgr::GetInstance()->AddSourceFolder((folder.root() + "/").c_str());
+    NImage kept = card();
+    CRTRefMaterial::LoadNTSCPalette(kept);
+    ASSERT_EQ(kept.width, 2);
+    ASSERT_EQ(kept.height, 2);
+    EXPECT_EQ(kept.getPixel(1, 1).g, 255);
   }
 }

@@ -21,7 +21,11 @@ class QuietGame : public VorlikGame {
 // The store is dropped at the end of the test.
 class PictureSettings {
  public:
-  PictureSettings() {
+  PictureSettings() { Register(false); }
+
+  // Registers the settings (with no change callbacks); with onlyMissing,
+  // only those nobody registered yet, so a game's own registration stands.
+  static void Register(bool onlyMissing) {
     NConfigFile* c = NConfigFile::GetInstance();
     struct Float {
       const char* section;
@@ -53,16 +57,30 @@ class PictureSettings {
         {"CRT", "BloomBufferScale", 0.0625f}, {"CRT", "ChrAbbColor", 1.0f},
         {"CRT", "ChrAbbSpread", 0.01f},    {"CRT", "GrainIntensity", 0.15f},
     };
-    for (const Float& f : kFloats) c->RegisterConfigVariable(Section(f.section), NHashedString(f.key), f.value, nullptr);
-    c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("ForceCameraEffects"), false, nullptr);
-    c->RegisterConfigVariable(gNullStr, NHashedString("DevMode"), false, nullptr);
-    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("FXAA"), int32_t(0), nullptr);
-    c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("Sim"), true, nullptr);
-    c->RegisterConfigVariable(NHashedString("Lighting"), NHashedString("ShowBorder"), true, nullptr);
-    c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("PersColor"), NVec4(1.0f, 0.95f, 0.9f, 0.0f), nullptr);
-    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, nullptr);
-    c->RegisterConfigVariable(gNullStr, NHashedString("HighPerfMode"), false, nullptr);
-    c->RegisterConfigVariable(NHashedString("Video"), NHashedString("BackgroundColor"),
+    auto missing = [&](const char* section, const char* key) {
+      return !onlyMissing || !c->HasVariable(Section(section), NHashedString(key));
+    };
+    for (const Float& f : kFloats)
+      if (missing(f.section, f.key))
+        c->RegisterConfigVariable(Section(f.section), NHashedString(f.key), f.value, nullptr);
+    if (missing("CRT", "ForceCameraEffects"))
+      c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("ForceCameraEffects"), false, nullptr);
+    if (missing("", "DevMode"))
+      c->RegisterConfigVariable(gNullStr, NHashedString("DevMode"), false, nullptr);
+    if (missing("Video", "FXAA"))
+      c->RegisterConfigVariable(NHashedString("Video"), NHashedString("FXAA"), int32_t(0), nullptr);
+    if (missing("CRT", "Sim"))
+      c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("Sim"), true, nullptr);
+    if (missing("Lighting", "ShowBorder"))
+      c->RegisterConfigVariable(NHashedString("Lighting"), NHashedString("ShowBorder"), true, nullptr);
+    if (missing("CRT", "PersColor"))
+      c->RegisterConfigVariable(NHashedString("CRT"), NHashedString("PersColor"), NVec4(1.0f, 0.95f, 0.9f, 0.0f), nullptr);
+    if (missing("Video", "VSync"))
+      c->RegisterConfigVariable(NHashedString("Video"), NHashedString("VSync"), true, nullptr);
+    if (missing("", "HighPerfMode"))
+      c->RegisterConfigVariable(gNullStr, NHashedString("HighPerfMode"), false, nullptr);
+    if (missing("Video", "BackgroundColor"))
+      c->RegisterConfigVariable(NHashedString("Video"), NHashedString("BackgroundColor"),
                               NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f), nullptr);
   }
   ~PictureSettings() { NConfigFile::DestroyInstance(); }

@@ -1,0 +1,282 @@
+// The running game's picture, from its program entry in a real window: a
+// room of sprites with the HUD drawn over it, shown through the whole chain
+// as a CRT picture, then switched at the console to the flat picture (CRT
+// Sim off, then HighPerfMode on) and back, and with another NTSC tint.
+// Shut-down takes the process's engine singletons down, so this runs in an
+// executable of its own.
+//
+// The room is the CRT reference card (here the palette swatches that stand
+// in for it, flat areas to look at) with test sprites over it; world tiles
+// come with the maps.
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/audio/NAudioServices.h"
+#include "engine/gameplay/NGameplayServices.h"
+#include "engine/input/NInputServices.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "engine/present2d/NPresentationServices.h"
+#include "engine/renderer/NRendererServices.h"
+#include "engine/ui/NUIServices.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NFont.h"
+#include "engine/renderer/NImage.h"
+#include "engine/renderer/NRenderer.h"
+#include "game/frame/VorlikGame.h"
+#include "game/frame/VorlikMain.h"
+#include "tests/game/crt/CRTTestSupport.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  int R(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+  int G(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 1]; }
+  int B(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 2]; }
+  int Luma(int x, int y) const { return (R(x, y) * 3 + G(x, y) * 6 + B(x, y)) / 10; }
+};
+
+std::map<std::string, Shot> gShots;
+
+void Save(const std::string& name, const Shot& shot) {
+  const char* dir = std::getenv("TROV_CRT_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  NImage image;
+  image.init(shot.width, shot.height, 3, -1);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) image.setPixel(x, y, NColor8(uint8_t(shot.R(x, y)), uint8_t(shot.G(x, y)), uint8_t(shot.B(x, y)), 255));
+  image.saveBMP((std::string(dir) + "/run_" + name + ".bmp").c_str());
+}
+
+// What the settings menus and the console change, rebuilt as the game's
+// own registration does, for where that is not in this build.
+void PipelineChanged() {
+  if (auto* game = dynamic_cast<VorlikGame*>(NCore::Instance)) game->OnRenderPipelineChanged();
+}
+void Hook(const char* section, const char* key, ConfigCallback callback) {
+  ConfigVariable& v = NConfigFile::GetInstance()->Access(section[0] ? NHashedString(section) : gNullStr,
+                                                          NHashedString(key));
+  if (!v.callback) v.callback = callback;
+}
+
+// The game, scripted frame by frame: the room and the HUD, then console
+// lines, a picture read back at the end of chosen frames, and a close.
+class ChainGame : public VorlikGame {
+ public:
+  // The data build's folder, which the program finds beside itself.
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(GAME_CRT_FIXTURE_DIR);
+  }
+  void preinit() override {
+    VorlikGame::preinit();
+    crt_test::PictureSettings::Register(true);
+    Hook("CRT", "Sim", &PipelineChanged);
+    Hook("CRT", "PixelSharpness", &PipelineChanged);
+    Hook("CRT", "BloomBufferScale", &VorlikGame::ConfigCallback_BloomBufferScale);
+    for (const char* key : {"Tint", "IScalar", "QScalar"}) Hook("NTSC", key, &VorlikGame::ConfigCallback_RebuildNTSCLUT);
+    // The frame is shown when the next one starts, so the back buffer still
+    // holds it after this one's drawing.
+    NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
+  }
+
+  void update_engine() override {
+    VorlikGame::update_engine();
+    ++frame;
+    if (frame == 2) MakeRoom();
+    if (NFont* font = GetDefaultInGameFont())
+      font->DrawText_Legacy("1UP 004200", 10, 16.0f, 16.0f, 1.0f, 1.0f, NColor8(255, 255, 255, 255),
+                            NColor8(255, 255, 255, 255), false, 0.0f, 0.0f, 1.0f, false);
+    for (const Step& s : kScript)
+      if (s.frame == frame && s.line) consoleCommand(s.line);
+    if (frame == kLast) {
+      SDL_Event close;
+      SDL_zero(close);
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
+      SDL_PushEvent(&close);
+    }
+  }
+
+  void postrender() override {
+    for (const Step& s : kScript)
+      if (s.frame == frame && s.shot) Capture(s.shot);
+    VorlikGame::postrender();
+  }
+
+  struct Step {
+    int frame;
+    const char* line;  // typed at the console at the start of the frame
+    const char* shot;  // read back at its end
+  };
+  static constexpr Step kScript[] = {
+      {2, "crtref", nullptr},
+      {8, nullptr, "crt"},
+      {9, "set crt sim 0", "flat"},
+      {10, "set crt sim 1", "crt again"},
+      {11, "set highperfmode 1", "high performance"},
+      {12, "set highperfmode 0", "crt after high performance"},
+      {20, nullptr, "tint before"},
+      {21, "set ntsc tint 4.7", nullptr},
+      {28, nullptr, "tint after"},
+  };
+  static constexpr int kLast = 29;
+
+ private:
+  void MakeRoom() {
+    // Where the opening sequences leave it: faded in.
+    screenFade = 1.0f;
+    // Still sprites across the lower half of the room, as a map's entities
+    // would stand, clear of the parts of the card the checks look at.
+    const float kAt[][2] = {{70, 170}, {110, 150}, {150, 180}, {190, 160}, {220, 185}};
+    for (const auto& at : kAt) {
+      NEntity* sprite = NEntityFactory::BuildEntity<NEntity>(NHashedString("RoomSprite.ndd"));
+      if (!sprite) continue;
+      AddDynamicEntity(sprite);
+      if (NSpatialComponent* spatial = sprite->GetComponent<NSpatialComponent>()) {
+        spatial->Game_Curr.Position.x = at[0];
+        spatial->Game_Curr.Position.y = at[1];
+        spatial->Init();
+      }
+    }
+  }
+
+  void Capture(const char* name) {
+    Shot shot;
+    shot.width = windowWidth;
+    shot.height = windowHeight;
+    std::vector<uint8_t> rgba(size_t(shot.width) * size_t(shot.height) * 4);
+    // The frame ends drawing into the window, so the back buffer is bound.
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3 + size_t(c)] =
+              rgba[(size_t(shot.height - 1 - y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)];
+    Save(name, shot);
+    gShots[name] = std::move(shot);
+  }
+
+  int frame = 0;
+};
+
+std::vector<char*> Arguments() {
+  static std::string words[] = {"vorlik"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Brightness down a column through the middle of the picture: a CRT's
+// scanlines make it rise and fall once per game line; a flat picture of a
+// flat area keeps it.
+int Ripple(const Shot& s, int x, int y0, int y1) {
+  int low = 255, high = 0;
+  for (int y = y0; y < y1; ++y) {
+    low = std::min(low, s.Luma(x, y));
+    high = std::max(high, s.Luma(x, y));
+  }
+  return high - low;
+}
+
+// How many points of a 16-pixel grid over the card's top row (right of the
+// HUD text) differ clearly in colour.
+int Changed(const Shot& a, const Shot& b, int& samples) {
+  int changed = 0;
+  samples = 0;
+  for (int y = a.height * 8 / 100 + 4; y < a.height * 20 / 100; y += 16)
+    for (int x = a.width * 30 / 100 + 4; x < a.width * 90 / 100; x += 16) {
+      ++samples;
+      if (std::abs(a.R(x, y) - b.R(x, y)) + std::abs(a.G(x, y) - b.G(x, y)) + std::abs(a.B(x, y) - b.B(x, y)) > 24)
+        ++changed;
+    }
+  return changed;
+}
+
+bool Dark(const Shot& s, int x, int y) { return s.R(x, y) < 16 && s.G(x, y) < 16 && s.B(x, y) < 16; }
+
+TEST(GameChainRun, TheRoomIsACRTPictureAndTheConsoleSwitchesToTheFlatPictureAndBack) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  // Every folder in place, as the program's entry installs them.
+  NRendererServices::Install();
+  NInputServices::Install();
+  NPhysicsServices::Install();
+  NLogicServices::Install();
+  NPresentationServices::Install();
+  NUIServices::Install();
+  NAudioServices::Install();
+  NGameplayServices::Install();
+  NCore::Instance = new ChainGame;
+  std::vector<char*> argv = Arguments();
+  ASSERT_EQ(VorlikMain(int(argv.size()) - 1, argv.data()), 0);
+  for (const ChainGame::Step& s : ChainGame::kScript) {
+    if (!s.shot) continue;
+    ASSERT_EQ(gShots.count(s.shot), 1u) << s.shot;
+  }
+
+  const Shot& crt = gShots["crt"];
+  const Shot& flat = gShots["flat"];
+  const int w = crt.width, h = crt.height;
+  ASSERT_GT(w, 64);
+  ASSERT_GT(h, 64);
+  // A column through the swatches' second row, left of the
+  // sprites: flat colours over several game lines.
+  const int bx = w * 12 / 100, y0 = h * 30 / 100, y1 = h * 40 / 100, cy = h / 2;
+  // Scanlines: the CRT picture ripples line by line, the flat one does not.
+  EXPECT_GT(Ripple(crt, bx, y0, y1), 30);
+  EXPECT_LT(Ripple(flat, bx, y0, y1), 8);
+  // The tube's corners are curved and black inside the lit housing, which
+  // reaches the window's edges where the flat picture has black bars.
+  for (auto [x, y] : {std::pair{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}}) EXPECT_LT(crt.Luma(x, y), 60);
+  EXPECT_GT(crt.Luma(w * 3 / 100, h * 35 / 100), 100);
+  EXPECT_FALSE(Dark(crt, 2, cy));
+  EXPECT_TRUE(Dark(flat, 2, cy));
+  EXPECT_FALSE(Dark(flat, bx, (y0 + y1) / 2));
+
+  // HighPerfMode gives the same flat picture, and both switches come back.
+  const Shot& fast = gShots["high performance"];
+  EXPECT_LT(Ripple(fast, bx, y0, y1), 8);
+  EXPECT_TRUE(Dark(fast, 2, cy));
+  for (int y = y0; y < y1; y += 8) {
+    EXPECT_NEAR(fast.R(bx, y), flat.R(bx, y), 8);
+    EXPECT_NEAR(fast.G(bx, y), flat.G(bx, y), 8);
+    EXPECT_NEAR(fast.B(bx, y), flat.B(bx, y), 8);
+  }
+  for (const char* back : {"crt again", "crt after high performance"}) {
+    SCOPED_TRACE(back);
+    EXPECT_GT(Ripple(gShots[back], bx, y0, y1), 30);
+    EXPECT_FALSE(Dark(gShots[back], 2, cy));
+  }
+
+  // Another tint snaps the colours of the card's top row to other palette
+  // colours; the same settings some frames apart give the same picture.
+  const Shot& before = gShots["tint before"];
+  const Shot& after = gShots["tint after"];
+  int samples = 0;
+  const int same = Changed(crt, before, samples);
+  EXPECT_LT(same, samples / 20);
+  const int tinted = Changed(before, after, samples);
+  EXPECT_GT(tinted, samples / 2);
+}
+
+}  // namespace

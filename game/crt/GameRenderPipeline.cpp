@@ -155,6 +155,12 @@ void VorlikGame::OnRenderPipelineChanged() {
     optOut->visible = !crt::Bool(gNullStr, crt::N().highPerfMode);
 }
 
+void VorlikGame::ConfigCallback_CRTSim() {
+  if (auto* game = dynamic_cast<VorlikGame*>(NCore::Instance)) game->OnRenderPipelineChanged();
+}
+
+void VorlikGame::ConfigCallback_PixelSharpness() { ConfigCallback_CRTSim(); }
+
 void VorlikGame::ConfigCallback_BloomBufferScale() {
   VorlikGame* game = Game();
   if (!game || !game->DownsampleQuad) return;

@@ -221,6 +221,9 @@ class VorlikGame : public NBaseGame {
   // branch by UseCRTSim; then "HighPerfOptOut" off in high-performance mode.
   void OnRenderPipelineChanged() override;
   // CRT / BloomBufferScale: the downsample quad and "Downsample View".
+  // "CRT"/"Sim" and "CRT"/"PixelSharpness": the pipeline follows the setting.
+  static void ConfigCallback_CRTSim();
+  static void ConfigCallback_PixelSharpness();
   static void ConfigCallback_BloomBufferScale();
   // NTSC / Tint, IScalar, QScalar: the palette and its colour cube again.
   static void ConfigCallback_RebuildNTSCLUT();

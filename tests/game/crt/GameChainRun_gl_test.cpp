@@ -62,17 +62,6 @@ void Save(const std::string& name, const Shot& shot) {
   image.saveBMP((std::string(dir) + "/run_" + name + ".bmp").c_str());
 }
 
-// What the settings menus and the console change, rebuilt as the game's
-// own registration does, for where that is not in this build.
-void PipelineChanged() {
-  if (auto* game = dynamic_cast<VorlikGame*>(NCore::Instance)) game->OnRenderPipelineChanged();
-}
-void Hook(const char* section, const char* key, ConfigCallback callback) {
-  ConfigVariable& v = NConfigFile::GetInstance()->Access(section[0] ? NHashedString(section) : gNullStr,
-                                                          NHashedString(key));
-  if (!v.callback) v.callback = callback;
-}
-
 // The game, scripted frame by frame: the room and the HUD, then console
 // lines, a picture read back at the end of chosen frames, and a close.
 class ChainGame : public VorlikGame {
@@ -85,11 +74,6 @@ class ChainGame : public VorlikGame {
   }
   void preinit() override {
     VorlikGame::preinit();
-    crt_test::PictureSettings::Register(true);
-    Hook("CRT", "Sim", &PipelineChanged);
-    Hook("CRT", "PixelSharpness", &PipelineChanged);
-    Hook("CRT", "BloomBufferScale", &VorlikGame::ConfigCallback_BloomBufferScale);
-    for (const char* key : {"Tint", "IScalar", "QScalar"}) Hook("NTSC", key, &VorlikGame::ConfigCallback_RebuildNTSCLUT);
     // The frame is shown when the next one starts, so the back buffer still
     // holds it after this one's drawing.
     NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;

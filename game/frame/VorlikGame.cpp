@@ -33,6 +33,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NTexMgr.h"
 #include "game/crt/FrameMaterials.h"
 #include "game/crt/GameFonts.h"
 #include "game/crt/HUDComponent.h"
@@ -118,45 +119,6 @@ void VorlikGame::preinit() {
   SequenceComponents::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
-}
-
-void VorlikGame::AddLocStringFiles() {
-  NBaseGame::AddLocStringFiles();
-  // The staged sequences' texts and the maps' title texts.
-  if (NLocServices::AddStringFile) {
-    NLocServices::AddStringFile("VorlikGame.txt");
-    NLocServices::AddStringFile("VorlikMaps.txt");
-  }
-}
-
-NString VorlikGame::ResolveSource(NString const& name) {
-  NStreamMgr* streams = NStreamMgr::GetInstance();
-  const NString empty;
-  const NString* const prefixes[] = {&empty, &KernelPrefix, &CampaignPrefix};
-  for (const NString* prefix : prefixes) {
-    const NString candidate = *prefix + name;
-    if (streams->FileExistsS(candidate.text))
-      return candidate;
-  }
-  return NString();
-}
-
-NString VorlikGame::ResolveLocSource(const char* file, NHashedString section, NHashedString key) {
-  return ResolveLocSource(KernelPrefix, CampaignPrefix, file, section, key);
-}
-
-NString VorlikGame::ResolveLocSource(NString const& kernelPrefix, NString const& campaignPrefix,
-                                     const char* file, NHashedString section, NHashedString key) {
-  NLocMgr* loc = NLocMgr::GetInstance();
-  for (const NString* prefix : {&kernelPrefix, &campaignPrefix}) {
-    const NHashedString prefixed = (*prefix + file).GetHashed();
-    bool localised = false;
-    if (loc->HasString(prefixed, section, key, localised)) return loc->GetString(prefixed, section, key);
-  }
-  const char* sectionText = section.getString();
-  const char* keyText = key.getString();
-  return NString(Text("[Unable to resolve string %s.%s.%s.]", file ? file : "",
-                      sectionText ? sectionText : "", keyText ? keyText : ""));
 }
 
 void VorlikGame::init() {
@@ -299,9 +261,14 @@ void VorlikGame::DeleteAssets() {
   DeleteSpriteAssets();
   DeleteCameraAssets();
   DeleteAudioAssets();
-  if (NRenderer* renderer = NRenderer::Instance) {
-    static const NHashedString kLUT("NTSC_LUT_Texture");
+  // The tile atlas, the NTSC colour cube and the sub-palette atlas, each
+  // released once by name; a name never loaded is skipped.
+  if (NRenderer* renderer = NRenderer::Instance; renderer && NTexMgr::Instance) {
+    static const NHashedString kTiles("Texture_WorldTiles"), kLUT("NTSC_LUT_Texture"),
+        kSubPal("Texture_Subpalette_Atlas");
+    renderer->unloadTexture(kTiles);
     if (NTSCLUTTexture) renderer->unloadTexture(kLUT);
+    renderer->unloadTexture(kSubPal);
   }
   NTSCLUTTexture = nullptr;
 }

@@ -9,6 +9,10 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
+#include "engine/core/NUtilMap.h"
+#include "engine/core/NUtilVector.h"
+#include "engine/core/math/NPointRect.h"
+#include "engine/deffile/NDefFile.h"
 #include "game/frame/VorlikFrameRules.h"
 #include "game/world/VorlikWorld.h"
 
@@ -98,6 +102,9 @@ class VorlikGame : public NBaseGame {
   // and persistent entities, and may run twice or when nothing was made.
   void CreateAssets();
   void DeleteAssets();
+
+  // Achievements are checked by the platform layer, which has none here.
+  void CheckAchievements(NString const& /*name*/) {}
 
   // The current player's handle; the null handle without one.
   NHandle GetPlayerHandle() override;
@@ -227,6 +234,34 @@ class VorlikGame : public NBaseGame {
   // kernel's prefixed name, else the campaign's; empty when none exists.
   virtual NString ResolveSource(NString const& name);
 
+  // ---- Settings, controls and content lookup (VorlikGameConfig.cpp,
+  // VorlikGameControls.cpp, VorlikGameContent.cpp) ----
+  // The engine's settings, then the game's, each in "Config.ini" order.
+  void registerConfigVars() override;
+  // The synthesizer's reverb word from the "Reverb" settings; 0 while
+  // "Reverb" of "Audio" is off.
+  static uint32_t GetReverbWord();
+  // Shows or hides the monitor housing by "ShowBorder"; nothing until the
+  // monitor exists.
+  static void ConfigCallback_ShowBorder();
+  // The game's control groups ahead of the engine's, and their defaults
+  // after the engine's.
+  void CreateControls() override;
+  void SetUpDefaultControlBindings() override;
+  // The engine's pack, the game's two packs, then every "*.xpk" found.
+  void addStreamSources() override;
+  void SetUpAchievements() override;
+  // The campaign's string file: CampaignPrefix + "Strings".
+  NHashedString GetDialogLocFilename() override;
+  // Closing a conversation or finishing its page stops the typing sound.
+  void PlayDialogAudio(const DialogAudioCue& cue) override;
+  // Whether an ID read from data may become a file-name prefix: no path
+  // separator, no "..", no control character.
+  static bool IsSafeContentId(const NString& id);
+  // The prefixes for a kernel and a campaign ID (ID + "_"); an unsafe ID is
+  // logged and leaves its prefix empty. False when either was refused.
+  bool SetContentPrefixes(const NString& kernelId, const NString& campaignId);
+
   // ---- Per-frame work and game flow (game/frame/VorlikGame.cpp) ----
   // One game step: the engine's, the deferred logic actions, the tile world,
   // then, unless paused, quick save and quick load on their down edges, the
@@ -260,4 +295,44 @@ class VorlikGame : public NBaseGame {
   // until a campaign is selected.
   NString KernelPrefix;
   NString CampaignPrefix;
+
+  // ---- Campaigns and map loading (game/world/VorlikCampaign.cpp, VorlikMapLoad.cpp) ----
+  // Makes the campaign current: the session entities rebuilt, its and its
+  // kernel's map, swatch and palette nodes gathered, its pre-loads loaded,
+  // the player initialised, the prefixes set and its sub-palette atlas
+  // uploaded. Called before LoadMap when the location changes campaign.
+  void SelectCampaign(NString const& campaign);
+  // The map and room play of a campaign starts in: EntryMapOverride with
+  // room (0, 0) when set, else the campaign's "Metadata"/"Entry". Both
+  // outputs are left alone while there is no world component.
+  void GetEntryMap(NString const& campaign, NString& mapName, POINT& room);
+  // Commits map and room of the current campaign ("PrimaryRoomLoad";
+  // flags: low byte defer spawns, high byte force reload) and lets the
+  // player place itself by the entrance. Skipped, logged, without a world
+  // component or a player.
+  void PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags);
+  // The default hero's two definitions and the default campaign.
+  void PreSelectZeroContent();
+  // Loads a map of the current campaign: its texts, palettes, tile atlas
+  // "Texture_WorldTiles", side files and map file, the player of the kind
+  // the map needs, and its default colour, music and water. Answers true.
+  bool LoadMap(NString const& map);
+
+  // The selected campaign's definition file, and the map that replaces its
+  // entry map when not empty.
+  NString CampaignFile;
+  NString EntryMapOverride;
+  // The side-view and overworld player definitions.
+  NString CharacterFile;
+  NString OverworldCharacterFile;
+  // Copies of the campaign's, then its kernel's, nodes.
+  NUtilVector<NDefFileNode> CampaignMaps;
+  NUtilVector<NDefFileNode> CampaignSwatches;
+  NUtilVector<NDefFileNode> CampaignPalettes;
+  // The room of each entity GUID of the compiled rooms; a new campaign
+  // empties it.
+  NUtilMap<POINT, unsigned int> GUIDRooms;
+  // The debug start markers of the compiled rooms, handed to the player
+  // when it places itself.
+  NUtilVector<NHandle> DebugStartHandles;
 };

@@ -11,11 +11,10 @@ void VorlikQueryCallbacks::TryInitMap() {
   TagMap[NHashedString("secret")] = &Que_Secret;
 }
 
-bool VorlikQueryCallbacks::ExtendedQuery(bool& answer, const NHashedString& /*name*/,
+bool VorlikQueryCallbacks::ExtendedQuery(bool& answer, const NHashedString& name,
                                          const NUtilVector<NString>& words, NHandle self, NHandle other) {
   TryInitMap();
-  if (words.size() == 0) return false;
-  const Handler* handler = TagMap(words[0].GetHashed());
+  const Handler* handler = TagMap(name);
   if (!handler || !*handler) return false;
   answer = (*handler)(words, self, other);
   return true;

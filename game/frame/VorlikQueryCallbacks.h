@@ -15,8 +15,8 @@ class VorlikQueryCallbacks {
 
   static NUtilMap<Handler, NHashedString> TagMap;
 
-  // The callback on the logic's query chain: answers the game's query named
-  // by the first word, if it has one.
+  // The callback on the logic's query chain: answers the game's query of
+  // that name, if it has one; otherwise false with answer untouched.
   static bool ExtendedQuery(bool& answer, const NHashedString& name, const NUtilVector<NString>& words,
                             NHandle self, NHandle other);
   // Fills TagMap when it is empty.

@@ -8,7 +8,7 @@ again after changing the drawing:
 
 Eight 16 x 16 frames of a small hooded figure side by side, facing right:
 standing, walking, in the air, crouching, looking up, climbing (seen from
-behind), striking and throwing. Its definition (data/Entities/Player.ndd.xml)
+behind), striking and throwing. Its definition (data/VK_Arlo.ndd.xml)
 builds every sequence the player plays from them. Palette slots and codes
 are those of the test sheet (draw_test_sprite_sheet.py), so it recolours
 through sub-palettes the same way.

@@ -54,7 +54,8 @@ TEST_F(VorlikGameAnswers, TheVersionTextCarriesTheBuildInAtLeastFourDigits) {
   const Case kCases[] = {
       {nullptr, 0, "0.02.0000"}, {"0", 0, "0.02.0000"},        {"57", 57, "0.02.0057"},
       {"917", 917, "0.02.0917"}, {"1234", 1234, "0.02.1234"}, {"12345", 12345, "0.02.12345"},
-      {" +42x", 42, "0.02.0042"}, {"build", 0, "0.02.0000"},
+      {" +42x", 42, "0.02.0042"}, {" 12x", 12, "0.02.0012"},  {"build", 0, "0.02.0000"},
+      {"abc", 0, "0.02.0000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.entry ? c.entry : "(missing)");

@@ -15,7 +15,7 @@ using namespace player_test;
 class PlayerDefinitionTest : public PlayerTest {};
 
 TEST_F(PlayerDefinitionTest, TheShippedPlayerHasEverySequenceItsCodePlays) {
-  Player* player = Cast<Player>(NEntityFactory::BuildEntity(H("Entities/Player.ndd"), H("Player")));
+  Player* player = Cast<Player>(NEntityFactory::BuildEntity(H("VK_Arlo.ndd"), H("Player")));
   ASSERT_NE(player, nullptr);
   NAnimComponent* anim = player->GetComponent<NAnimComponent>();
   ASSERT_NE(anim, nullptr);

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Draws the default campaign's tile sheets as 8-bit palettised BMPs.
+
+The data build copies data/Maps/SampleTiles.bmp and data/Maps/SampleSky.bmp
+into the runtime folder. Run this again after changing the drawing:
+
+    tools/tilesheets/draw_tile_sheets.py data/Maps/
+
+Pixel values index the master palette (tools/palette/make_master_palette.py):
+entries 0, 16 and 32 are the light, middle and dark sub-palette slots that
+the world shader recolours per tile (their own colours only guide the
+artist), 13 is black, 48 the fixed pale grey and 61 the see-through colour.
+
+SampleTiles is 16 x 16 tiles of 8 x 8 pixels; the tiles the sample map and
+its side files use sit where SampleTiles.col.txt, .anim.txt and .cust.txt
+say (solid, ledge, ladder, water, soft, hard, crumbling, background,
+spikes). SampleSky is 8 x 8 tiles of a night sky, the map's second palette.
+"""
+import os
+import struct
+import sys
+
+LIGHT, MIDDLE, DARK, BLACK, PALE, CLEAR = 0, 16, 32, 13, 48, 61
+CODES = {".": CLEAR, "L": LIGHT, "M": MIDDLE, "D": DARK, "K": BLACK, "W": PALE}
+# Guide colours for image viewers; the engine reads the master palette.
+GUIDE = {LIGHT: (252, 188, 112), MIDDLE: (200, 76, 12), DARK: (88, 24, 0), BLACK: (0, 0, 0),
+         PALE: (252, 252, 252), CLEAR: (0, 64, 64)}
+
+# Tile drawings by (column, row), top row first.
+TILES = {
+    (1, 0): ["LLLLLLLM", "LMMMMMMD", "LMMMMMMD", "MDDDDDDD", "LLLMLLLL", "MMMDLMMM", "MMMDLMMM", "DDDDMDDD"],
+    (2, 0): ["LLLLLLLL", "MMMMMMMM", "D.D..D.D", "........", "........", "........", "........", "........"],
+    (3, 0): [".M....M.", ".MLLLLM.", ".M....M.", ".M....M.", ".MLLLLM.", ".M....M.", ".M....M.", ".MLLLLM."],
+    (4, 0): ["L.LL..LL", "MLMMLLMM", "MMMMMMMM", "MMDMMMDM", "MMMMMMMM", "MDMMMDMM", "MMMMMMMM", "DMMMDMMM"],
+    (4, 1): ["LL..LL.L", "MMLLMMLM", "MMMMMMMM", "MDMMMDMM", "MMMMMMMM", "MMMDMMMD", "MMMMMMMM", "MMDMMMDM"],
+    (5, 0): ["MLMLMLML", "LMDMLMDM", "MDMLMDML", "LMLMDMLM", "MLMDMLMD", "LMDMLMLM", "MDMLMDML", "DMDMDMDM"],
+    (6, 0): ["LLLLLLLW", "LMMMMMMD", "LMWMMWMD", "LMMMMMMD", "LMMMMMMD", "LMWMMWMD", "LMMMMMMD", "WDDDDDDD"],
+    (7, 0): ["LLLLLLLL", "MMMDMMMM", "MMDMMMDM", "DDDDDDDD", "........", "........", "........", "........"],
+    (8, 0): ["LLL.LLLL", "MMDDMM.M", "M.DMMMDM", "DDD.DD.D", "........", "........", "........", "........"],
+    (9, 0): ["L.L..L.L", "M.D.M..M", "..D.M.D.", "D...D..D", "........", "........", "........", "........"],
+    (10, 0): ["........", "..D...M.", "........", "...D....", "........", "........", "........", "........"],
+    (0, 1): ["KDKKKDKK", "KKKKKKKK", "KKDKKKKD", "KKKKKKKK", "DKKKDKKK", "KKKKKKKK", "KKKKKDKK", "KDKKKKKK"],
+    (0, 2): ["........", "...W....", "...L....", "..LM..W.", "..LM..L.", ".LMMDLMD", ".LMMDLMD", "DDDDDDDD"],
+    (1, 2): ["LLLLLLLM", "LMDMDMDD", "LDMDMDMD", "MDDDDDDD", "LLLMLLLL", "MDMDLMDM", "MDMDLDMD", "DDDDMDDD"],
+}
+
+
+def tile_grid(width_tiles, height_tiles, tiles, fill):
+    rows = [[fill] * (width_tiles * 8) for _ in range(height_tiles * 8)]
+    for (column, row), lines in tiles.items():
+        if len(lines) != 8 or any(len(line) != 8 for line in lines):
+            raise SystemExit("tile (%d, %d) is not 8 x 8" % (column, row))
+        for y, line in enumerate(lines):
+            for x, ch in enumerate(line):
+                rows[row * 8 + y][column * 8 + x] = CODES[ch]
+    return rows
+
+
+def sky():
+    """A night sky: black with a scatter of pale and light stars."""
+    rows = [[BLACK] * 64 for _ in range(64)]
+    for i in range(40):
+        x, y = (i * 37 + 11) % 64, (i * 23 + 5) % 64
+        rows[y][x] = PALE if i % 3 else LIGHT
+    return rows
+
+
+def write_bmp(path, rows):
+    width, height = len(rows[0]), len(rows)
+    palette = b"".join(struct.pack("4B", *(GUIDE.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
+    row_bytes = (width + 3) // 4 * 4
+    # BMP rows run bottom-up.
+    data = b"".join(bytes(r) + b"\0" * (row_bytes - width) for r in reversed(rows))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(head + info + palette + data)
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit("usage: draw_tile_sheets.py <output folder>")
+    folder = sys.argv[1]
+    write_bmp(os.path.join(folder, "SampleTiles.bmp"), tile_grid(16, 16, TILES, CLEAR))
+    write_bmp(os.path.join(folder, "SampleSky.bmp"), sky())
+
+
+if __name__ == "__main__":
+    main()

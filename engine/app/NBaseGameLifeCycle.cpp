@@ -31,6 +31,26 @@
 // the start of input, renderer and audio, the wait for worker threads at exit
 // and quitting.
 
+namespace {
+
+// Unattended runs (tests, captures) set TROV_QUIT_AFTER_FRAMES to a count of
+// frames after which the program quits as a user's quit would; 0 (unset or
+// not a positive number) runs until asked to stop.
+long FramesBeforeQuit() {
+  const char* text = std::getenv("TROV_QUIT_AFTER_FRAMES");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long frames = std::strtol(text, &end, 10);
+  if (*end != '\0' || frames <= 0) {
+    NLog("NBaseGame::run: TROV_QUIT_AFTER_FRAMES=\"%s\" is not a positive frame count; ignored", text);
+    return 0;
+  }
+  NAppLog("Quitting after %ld frames (TROV_QUIT_AFTER_FRAMES)", frames);
+  return frames;
+}
+
+}  // namespace
+
 int NBaseGame::run(void* instance, void* other, const char* line, int show) {
   instanceHandle = instance;
   otherHandle = other;
@@ -48,8 +68,14 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
   }
   init();
   postinit();
+  const long framesBeforeQuit = FramesBeforeQuit();
+  long frames = 0;
   while (isRunning()) {
     runFrame();
+    if (++frames == framesBeforeQuit) {
+      NAppLog("Quitting after %ld frames, %f seconds after start-up", frames, double(absoluteTime));
+      QuitGame();
+    }
     SDL_Delay(0);  // yield; pacing is left to presentation
   }
   deinit();

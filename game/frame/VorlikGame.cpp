@@ -1,5 +1,10 @@
 #include "game/frame/VorlikGame.h"
 
+#include <SDL2/SDL_scancode.h>
+
+#include <cstring>
+
+#include "engine/app/NConfigFile.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/core/NStreamMgr.h"
@@ -8,6 +13,12 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NWander.h"
+#include "engine/audio/NAudioInterface.h"
+#include "engine/audio/NAudioMgr.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputHandler.h"
+#include "engine/logic/NLogicCore.h"
+#include "engine/present2d/NFont.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
@@ -51,6 +62,7 @@ NGameMenu* (*VorlikGameFactories::NewAudioMenu)() = nullptr;
 NGameMenu* (*VorlikGameFactories::NewGameOptionsMenu)() = nullptr;
 NSubroutine* (*VorlikGameFactories::NewSplashCinematic)() = nullptr;
 NSubroutine* (*VorlikGameFactories::NewPreTitleSubroutine)() = nullptr;
+NGameMenu* (*VorlikGameFactories::NewDemoIdleMenu)(bool, float) = nullptr;
 
 VorlikGame::VorlikGame() = default;
 
@@ -125,10 +137,97 @@ void VorlikGame::deinit() {
 
 NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }
 
+void VorlikGame::update_game() {
+  static const NHashedString GameUtil("GameUtil"), QuickSave("QuickSave"), QuickLoad("QuickLoad");
+  NBaseGame::update_game();
+  NLogicCore::RunDeferredActions();
+  UpdateWorld(gameStepSize);
+  if (GamePaused()) return;
+  const NControlConfig* controls = NControlConfig::Instance;
+  if (!controls) return;
+  // Both on one step: the save is written before it is loaded.
+  if (controls->IsDownEdge(GameUtil, QuickSave, 0.5f)) DoQuickSave();
+  if (controls->IsDownEdge(GameUtil, QuickLoad, 0.5f)) DoQuickLoad();
+}
+
+void VorlikGame::UpdateWorld(float stepSeconds) { World.Update(stepSeconds); }
+
+const char* const VorlikGame::DemoHashtag = "@Cindervale";
+
+namespace {
+
+bool DemoModeOn() {
+  static const NHashedString demoMode("DemoMode");
+  NConfigFile* config = NConfigFile::Instance;
+  return config && config->GetVariableValue_Bool(gNullStr, demoMode);
+}
+
+// Left Control held and R gone down since the previous poll; R first and
+// Control after is no press.
+bool DemoIdleKeysPressed() {
+  const NInputHandler* input = NInputHandler::Instance;
+  if (!input) return false;
+  const CompleteInputState& now = input->currentState;
+  const CompleteInputState& before = input->previousState;
+  return now.keys[SDL_SCANCODE_LCTRL] && now.keys[SDL_SCANCODE_R] && !before.keys[SDL_SCANCODE_R];
+}
+
+}  // namespace
+
 void VorlikGame::update_engine() {
   SwapCompositeFrames();
   NBaseGame::update_engine();
+  if (DemoModeOn()) {
+    if (NFont* font = DemoFont.get()) {
+      // Top right, 6 pixels in, the same size on every screen height.
+      const float scale = VorlikWatermarkScale(screenHeight);
+      const int32_t length = int32_t(std::strlen(DemoHashtag));
+      float width = 0, height = 0;
+      font->MeasureText_Legacy(DemoHashtag, length, width, height, scale, scale, 0, 0, 1, false);
+      font->DrawText_Legacy(DemoHashtag, length, float(screenWidth) - width - 6.0f, 0.0f, scale, scale,
+                            NColor8(255, 255, 255, 96), NColor8(255, 255, 255, 255), false, 0, 0, 1, false);
+    }
+    if (DemoIdleKeysPressed()) {
+      NMenuMgr* menus = NMenuMgr::GetInstance();
+      menus->CloseAll(MenuNav_Back);
+      // Without a maker there is no prompt to open.
+      if (VorlikGameFactories::NewDemoIdleMenu)
+        menus->OpenMenu(VorlikGameFactories::NewDemoIdleMenu(true, 5.99f), MenuNav_Forward);
+    }
+  }
   UpdateWandering(false);
+  const float opacity = NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f;
+  float volume = 0.0f;
+  if (MusicDucking.Update(engineDelta, opacity, SynthSound != nullptr, volume)) SynthSound->SetVolume(volume);
+}
+
+void VorlikGame::QuitGame() {
+  // The music stops before any entity goes. Without an audio manager there
+  // is nothing loaded to unload.
+  static const NHashedString multiSynth("MultiSynth");
+  if (NAudioMgr* audio = NAudioMgr::Instance) audio->UnloadSound(multiSynth);
+  SynthSound = nullptr;
+  NBaseGame::QuitGame();
+}
+
+void VorlikGame::EndGame(bool destroyPlayer) {
+  if (destroyPlayer && PlayerEntity) {
+    NEntityFactory::DestroyEntity(PlayerEntity);
+    PlayerEntity = nullptr;
+  }
+  NBaseGame::EndGame(destroyPlayer);
+}
+
+void VorlikGame::ActivateWindow() { NBaseGame::ActivateWindow(false); }
+
+void VorlikGame::ToggleGameAssetVisibility(bool visible) {
+  // The world entities join here once the world's entities are built.
+  if (PlayerEntity) {
+    NRenderableComponent* component = PlayerEntity->GetComponent<NRenderableComponent>();
+    if (NRenderableInterface* sprite = component ? component->GetRenderableByName(gEmptyStr) : nullptr)
+      sprite->visible = visible;
+  }
+  ToggleDynamicEntityVisibility(visible);
 }
 
 void VorlikGame::CreateAssets() {

@@ -13,6 +13,7 @@
 #include "engine/core/NUtilVector.h"
 #include "engine/core/math/NPointRect.h"
 #include "engine/deffile/NDefFile.h"
+#include "game/frame/VorlikFrameRules.h"
 #include "game/world/VorlikWorld.h"
 
 class NAudioInterface;
@@ -40,6 +41,9 @@ struct VorlikGameFactories {
   static NGameMenu* (*NewGameOptionsMenu)();
   static NSubroutine* (*NewSplashCinematic)();
   static NSubroutine* (*NewPreTitleSubroutine)();
+  // The demo's idle prompt: without its Resume button when noResume, back to
+  // the title screen when its countdown (seconds) runs out.
+  static NGameMenu* (*NewDemoIdleMenu)(bool noResume, float countdown);
 };
 
 class VorlikGame : public NBaseGame {
@@ -59,7 +63,9 @@ class VorlikGame : public NBaseGame {
   // Every open and queued menu deleted, then the game's assets, then the
   // engine's shut-down.
   void deinit() override;
-  // The engine's frame work, then the engine camera's wander.
+  // Before the engine's frame work the composite frames swap; after it the
+  // demo watermark and idle prompt (DemoMode), the camera wander and the
+  // music's level under a menu backdrop.
   void update_engine() override;
   // The engine's string files, then the game's.
   void AddLocStringFiles() override;
@@ -294,6 +300,33 @@ class VorlikGame : public NBaseGame {
   // The prefixes for a kernel and a campaign ID (ID + "_"); an unsafe ID is
   // logged and leaves its prefix empty. False when either was refused.
   bool SetContentPrefixes(const NString& kernelId, const NString& campaignId);
+
+  // ---- Per-frame work and game flow (game/frame/VorlikGame.cpp) ----
+  // One game step: the engine's, the deferred logic actions, the tile world,
+  // then, unless paused, quick save and quick load on their down edges, the
+  // save first.
+  void update_game() override;
+  // The tile world's step of this many seconds (0 while paused).
+  virtual void UpdateWorld(float stepSeconds);
+  // Saving lands with the save store's work; the step calls these.
+  virtual void DoQuickSave() {}
+  virtual void DoQuickLoad() {}
+  // The synthesizer goes first, then the engine's quit (which ends the game
+  // with the player destroyed).
+  void QuitGame() override;
+  // The player destroyed when asked, then the dynamic entities cleared.
+  void EndGame(bool destroyPlayer) override;
+  // The engine's, as a window that was not minimised.
+  using NBaseGame::ActivateWindow;
+  virtual void ActivateWindow();
+  void DebuggerHook() override {}
+  // Shows or hides the world entities, the player's sprite and the dynamic
+  // entities at once; whatever does not exist is skipped.
+  void ToggleGameAssetVisibility(bool visible);
+  // The watermark's text: "@" and one word.
+  static const char* const DemoHashtag;
+  // The music's level, worked out at most ten times a second.
+  VorlikMusicDucking MusicDucking;
 
   // The tile world of the loaded map.
   VorlikWorld World;

@@ -1,5 +1,44 @@
+#include "engine/audio/NAudioInterface.h"
+#include "engine/audio/NAudioMgr.h"
+#include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 
-// Stand-ins until the game's sounds are loaded.
-void VorlikGame::CreateAudioAssets() {}
-void VorlikGame::DeleteAudioAssets() { SynthSound = nullptr; }
+namespace {
+
+const NHashedString& BoopName() {
+  static const NHashedString name("Boop");
+  return name;
+}
+
+const NHashedString& SynthName() {
+  static const NHashedString name("MultiSynth");
+  return name;
+}
+
+}  // namespace
+
+void VorlikGame::CreateAudioAssets() {
+  // Each load takes a reference: a second start-up gives the first ones back.
+  DeleteAudioAssets();
+  // The engine's start-up makes the manager; without one nothing can play.
+  NAudioMgr* audio = NAudioMgr::Instance;
+  if (!audio) return;
+  // The menus' sound: accept, selection moves and the end of editing.
+  if (audio->LoadSound("menu.wav", BoopName(), GetAudioGroupSFX(), false))
+    if (NMenuMgr* menus = NMenuMgr::Instance) menus->AcceptSound = BoopName();
+  // One synthesizer plays every tune; it runs, silent between tunes, until
+  // the game quits.
+  SynthSound = audio->LoadSound(nullptr, SynthName(), gNullStr, true);
+  if (SynthSound) SynthSound->Play(true);
+  ConfigCallback_Reverb();
+}
+
+void VorlikGame::DeleteAudioAssets() {
+  if (NAudioMgr* audio = NAudioMgr::Instance) {
+    audio->UnloadSound(BoopName());
+    // Quitting may have given the synthesizer back already; a name that is
+    // not loaded is passed over.
+    if (SynthSound) audio->UnloadSound(SynthName());
+  }
+  SynthSound = nullptr;
+}

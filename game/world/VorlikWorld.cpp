@@ -266,3 +266,5 @@ NHashedString VorlikWorld::GetPhysMatForTileType(VorlikTileType type) {
   }
   return NHashedString();
 }
+
+void VorlikWorld::Update(float /*stepSeconds*/) {}

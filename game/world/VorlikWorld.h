@@ -212,6 +212,9 @@ class VorlikWorld {
   // Frees the palettes and empties the destroyed and crumbling lists. Rooms,
   // scroll regions and the remap stay until the next map file replaces them.
   void ClearMapData();
+  // The per-step update, where destroyed and crumbling cells are applied;
+  // nothing queues such cells yet, so a step leaves the world as it is.
+  void Update(float stepSeconds);
 
   // --- Map file -----------------------------------------------------------
   // Reads a map file through the stream manager. The file is read and checked

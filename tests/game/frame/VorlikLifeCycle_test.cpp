@@ -8,11 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/app/NWindowFactory.h"
+#include "engine/deffile/NINIFile.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
@@ -20,6 +24,8 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/ui/NGameMenu.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/renderer/NDDSFile.h"
+#include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
 #include "tests/support/GLRecorder.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
@@ -184,8 +190,8 @@ TEST(VorlikLifeCycle, AStartThatFailsEndsWithAFailureStatus) {
 }
 
 // The built program, started with arguments and extra environment; its
-// standard output is read until `until` appears (or the output ends), then
-// it is sent SIGTERM. Returns the wait status and the output.
+// standard output and error are read until `until` appears (or the output
+// ends), then it is sent SIGTERM. Returns the wait status and the output.
 struct ProgramRun {
   int status = -1;
   std::string output;
@@ -211,6 +217,7 @@ ProgramRun RunProgram(const std::vector<std::string>& overrides, const char* unt
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     execve(VORLIK_PROGRAM, argv.data(), envp.data());
@@ -281,6 +288,129 @@ TEST(VorlikLifeCycle, TheBuiltProgramReportsAFailedStart) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_NE(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_NE(WEXITSTATUS(run.status), 127) << "the program did not start";
+}
+
+// A per-user folder whose settings turn logging on, and the program's log.
+struct LoggedFolder {
+  LoggedFolder() {
+    VorlikGame probe;
+    appFolder = folder.prefPath("Hollowbrine", probe.GetLocalAppDataPathName());
+    EXPECT_EQ(std::system(("mkdir -p '" + appFolder + "Config/'").c_str()), 0);
+    EXPECT_TRUE(trov_test::WriteFileText(appFolder + "Config/Config.ini", "DoLogging: true\r\n"));
+  }
+  std::string Log() const {
+    const trov_test::Bytes bytes = trov_test::ReadFileBytes(appFolder + "Logs/Log.txt");
+    return std::string(bytes.begin(), bytes.end());
+  }
+  trov_test::TempUserFolder folder;
+  std::string appFolder;
+};
+
+// The seconds the program's loop ran before it quit by itself, from its log.
+double LoopSeconds(const std::string& log) {
+  const size_t at = log.find("Quitting after 300 frames, ");
+  if (at == std::string::npos) return -1;
+  return std::atof(log.c_str() + at + std::strlen("Quitting after 300 frames, "));
+}
+
+const char* const kNoMarker = "no marker: the program ends by itself";
+
+TEST(VorlikLifeCycle, TheBuiltProgramRuns300FramesAndShutsDownCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  LoggedFolder user;
+  // Every address and undefined-behaviour error ends the program with a
+  // failure. The exit-time leak check stays off as for every windowed
+  // program: the GL driver's libraries are unloaded by then, so their leaks
+  // can be neither named nor suppressed (the code is leak-checked in the
+  // unit tests).
+  const std::vector<std::string> environment = {"XDG_DATA_HOME=" + user.folder.root(), "SDL_AUDIODRIVER=dummy",
+                                                "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=300",
+                                                "ASAN_OPTIONS=detect_leaks=0"};
+  const ProgramRun run = RunProgram(environment, kNoMarker);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+  // It quit by itself on the 300th frame and went through the ordered shut-down.
+  const std::string log = user.Log();
+  EXPECT_GE(LoopSeconds(log), 0.0) << log;
+  size_t at = 0;
+  for (const char* line : {"Quitting after 300 frames", "Exiting\r\n", "deinit\r\n", "Stopping streaming sounds...\r\n",
+                           "#### Closing the log"}) {
+    SCOPED_TRACE(line);
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << log;
+  }
+}
+
+TEST(VorlikLifeCycle, TheBuiltProgramIsSilentOnTheDiskDriverForItsWholeRun) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  LoggedFolder user;
+  const std::string capture = user.folder.root() + "/capture.raw";
+  const std::vector<std::string> environment = {
+      "XDG_DATA_HOME=" + user.folder.root(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture,
+      "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=300", "ASAN_OPTIONS=detect_leaks=0"};
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = RunProgram(environment, kNoMarker);
+  const double processSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+
+  // 16-bit stereo at 44,100 frames a second, as the mixer opens the device.
+  const trov_test::Bytes raw = trov_test::ReadFileBytes(capture);
+  ASSERT_GT(raw.size(), 0u);
+  int worst = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2)
+    worst = std::max(worst, std::abs(int(int16_t(uint16_t(raw[i] | raw[i + 1] << 8)))));
+  EXPECT_LE(worst, 1) << "the capture is not silent";
+
+  // The device is open from start-up to shut-down and the driver writes at
+  // the pace of playback: the capture covers the frame loop (with room for a
+  // driver thread that falls behind on a busy machine) and never the time
+  // before the process started or after it ended.
+  const double captureSeconds = double(raw.size()) / 4.0 / 44100.0;
+  const double loopSeconds = LoopSeconds(user.Log());
+  ASSERT_GE(loopSeconds, 0.0) << user.Log();
+  EXPECT_GE(captureSeconds, 0.5 * loopSeconds) << "the loop ran " << loopSeconds << " s";
+  EXPECT_LE(captureSeconds, processSeconds + 0.25) << "the process ran " << processSeconds << " s";
+}
+
+TEST(VorlikLifeCycle, TheRuntimeDataHoldsThePicturesSoundAndLanguagesTheGameNames) {
+  VorlikGame game;
+  const std::string folder = TROV_TEST_RUNTIME_DIR "/";
+  struct Picture {
+    const char* name;
+    int width, height;
+  };
+  const Picture kTextures[] = {{game.GetDefaultTitleScreenTextureFilename(), 256, 48},
+                               {game.GetDefaultCalibrationTextureFilename(), 256, 192}};
+  for (const Picture& p : kTextures) {
+    SCOPED_TRACE(p.name);
+    const trov_test::Bytes bytes = trov_test::ReadFileBytes(folder + p.name);
+    NDDSInfo info;
+    ASSERT_TRUE(NParseDDS(bytes.data(), bytes.size(), info, p.name));
+    EXPECT_EQ(info.width, p.width);
+    EXPECT_EQ(info.height, p.height);
+  }
+  const trov_test::Bytes splash = trov_test::ReadFileBytes(folder + game.GetSplashScreenFileName());
+  NImage image;
+  ASSERT_TRUE(image.decodeBMP(splash.data(), splash.size(), "splash"));
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 240);
+
+  // The menu sound: a 44.1 kHz wave.
+  const trov_test::Bytes wave = trov_test::ReadFileBytes(folder + "menu.wav");
+  ASSERT_GT(wave.size(), 44u);
+  EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 12), "WAVE");
+  EXPECT_EQ(uint32_t(wave[24] | wave[25] << 8 | wave[26] << 16 | uint32_t(wave[27]) << 24), 44100u);
+
+  // English is listed, read from the game's own strings (no prefix).
+  const trov_test::Bytes list = trov_test::ReadFileBytes(folder + game.GetLanguageListFileName());
+  NINIFile languages;
+  languages.BuildINIFile(reinterpret_cast<const char*>(list.data()), int(list.size()), false, false);
+  NString prefix("unset");
+  EXPECT_TRUE(languages.GetEntry(NHashedString("Prefixes"), NHashedString("English"), prefix));
+  EXPECT_EQ(prefix.length, 0);
 }
 
 }  // namespace

@@ -18,7 +18,14 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/deffile/NINIFile.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NHealthInterface.h"
+#include "engine/logic/NDefaultActionCallbacks.h"
+#include "engine/logic/NDefaultQueryCallbacks.h"
+#include "engine/logic/NLogicApplicator.h"
+#include "engine/logic/NLogicServices.h"
 #include "engine/entity/NEntity.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
 #include "engine/renderer/NRenderPathApplicator.h"
@@ -28,7 +35,11 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
 #include "tests/support/GLRecorder.h"
+#include "game/actors/DamageComponent.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
+#include "game/frame/VorlikActionCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
+#include "game/frame/VorlikQueryCallbacks.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
@@ -47,6 +58,22 @@ int gEnginePlace = -1;
 int gGamePlace = -1;
 int gEnginePathPlace = -1;
 int gGamePathPlace = -1;
+// The same for the entity-class, action and query chains and the damage
+// modifiers: {engine's (or the earlier modifier's), game's}.
+std::vector<std::pair<int, int>> gChainPlaces;
+
+// A damage rule someone put on the delegate before the game started.
+void EarlierModifier(DamageInstance&) {}
+
+template <typename List, typename A, typename B>
+std::pair<int, int> Places(const List& list, A engine, B game) {
+  std::pair<int, int> at{-1, -1};
+  for (unsigned i = 0; i < list.size(); ++i) {
+    if (list[i] == engine) at.first = int(i);
+    if (list[i] == game) at.second = int(i);
+  }
+  return at;
+}
 
 bool gMenuDeleted = false;
 bool gMenuSawAssets = false;
@@ -68,7 +95,18 @@ class ScriptedGame : public VorlikGame {
   ~ScriptedGame() override { gDestroyed = true; }
   void preinit() override {
     gSteps.push_back("preinit");
+    NHealthInterface::dModifyDamage.functions.pushUniqueElement(&EarlierModifier);
     VorlikGame::preinit();
+    gChainPlaces = {
+        Places(NEntityFactory::EntityCreationCallbacks, &NDefaultEntityCreationCallbacks::DefaultEntityCreation,
+               &VorlikEntityCreationCallbacks::ExtendedEntityCreation),
+        Places(NLogicApplicator::ActionCallbacks, &NDefaultActionCallbacks::DefaultAction,
+               &VorlikActionCallbacks::ExtendedAction),
+        Places(NLogicApplicator::QueryCallbacks, &NDefaultQueryCallbacks::DefaultQuery,
+               &VorlikQueryCallbacks::ExtendedQuery),
+        Places(NHealthInterface::dModifyDamage.functions, &EarlierModifier, &VorlikDamageModifiers::ModifyDamage),
+    };
+    NHealthInterface::dModifyDamage.functions.eraseElement(&EarlierModifier);
     const auto& chain = NDefinitionApplicator::CreationCallbacks;
     for (unsigned i = 0; i < chain.size(); ++i) {
       if (chain[i] == &NDefaultCreationCallbacks::DefaultCreation) gEnginePlace = int(i);
@@ -134,6 +172,7 @@ void Reset() {
   gCommandLinePasses = 0;
   gDestroyed = false;
   gEnginePlace = gGamePlace = gEnginePathPlace = gGamePathPlace = -1;
+  gChainPlaces.clear();
   gMenuDeleted = gMenuSawAssets = gPlayerNullAfter = gCameraNoneAfter = false;
 }
 
@@ -143,6 +182,9 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   Reset();
   // The entry takes the object it finds there.
   NCore::Instance = new ScriptedGame;
+  // As the program does before the game object starts: the logic's own
+  // actions and queries stand on their chains first.
+  NLogicServices::Install();
   std::vector<char*> argv = Arguments();
   const int result = VorlikMain(int(argv.size()) - 1, argv.data());
 
@@ -159,6 +201,14 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   // renderer's services put that one there (here they are not installed).
   ASSERT_GE(gGamePathPlace, 0);
   EXPECT_GT(gGamePathPlace, gEnginePathPlace);
+  // On the entity-class, action and query chains the engine answers first;
+  // a damage rule that was there before runs before the game's.
+  ASSERT_EQ(gChainPlaces.size(), 4u);
+  for (size_t i = 0; i < gChainPlaces.size(); ++i) {
+    const auto& [engine, game] = gChainPlaces[i];
+    ASSERT_GE(engine, 0) << "chain " << i;
+    EXPECT_GT(game, engine) << "chain " << i;
+  }
   // Shut-down deleted the waiting menu before any asset went, and left no
   // player and no camera.
   EXPECT_TRUE(gMenuDeleted);

@@ -115,6 +115,7 @@ CollisionDynamic* CollisionDynamic::Create(NCollisionComponent* collision, NColl
 }
 
 void CollisionDynamic::Renew(POINT room) {
+  Window.reset();
   GeomCache.clear();
   Room = room;
 }
@@ -174,8 +175,15 @@ void CollisionDynamic::CreateGeometryForPattern(GeomCacheDatum& datum, int cellX
   }
 }
 
-void CollisionDynamic::GetCachedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* other,
-                                         int roomX, int roomY, int cellX, int cellY) {
+GeomCacheDatum& CollisionDynamic::CachedDatum(int roomX, int roomY, int cellX, int cellY) {
+  const unsigned wx = unsigned(cellX - kWindowLeft), wy = unsigned(cellY - kWindowTop);
+  const bool windowed = wx < unsigned(kWindowWidth) && wy < unsigned(kWindowHeight);
+  GeomCacheDatum** slot = nullptr;
+  if (windowed) {
+    if (!Window) Window = std::make_unique<GeomCacheDatum*[]>(size_t(kWindowWidth) * kWindowHeight);
+    slot = &Window[size_t(wy) * kWindowWidth + wx];
+    if (*slot) return **slot;
+  }
   const int key = VorlikWorld::CellKey(cellX, cellY);
   GeomCacheDatum* datum = GeomCache(key);
   if (!datum) {
@@ -203,29 +211,37 @@ void CollisionDynamic::GetCachedGeometry(NUtilVector<NExpandedCollision>& out, N
     GeomCache.insert(built, key);
     datum = GeomCache(key);
   }
+  if (slot) *slot = datum;
+  return *datum;
+}
 
-  NCollisionBox* box = other ? Cast<NCollisionBox>(other) : nullptr;
-  for (int i = 0; i < datum->Count; ++i) {
-    NExpandedCollision piece = datum->Pieces[i];
-    if (box) {
-      NVec3& a = piece.Data.Line.A;
-      NVec3& b = piece.Data.Line.B;
-      const float dx = b.x - a.x, dy = b.y - a.y;
-      const float length = std::sqrt(dx * dx + dy * dy);
-      // A line of no length has no direction and is not lengthened.
-      const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
-      const NVec2 d = inverse <= FLT_MAX ? NVec2(dx * inverse, dy * inverse) : NVec2(0.0f, 0.0f);
-      const NVec2 n(d.y, -d.x);
-      // Out along the facing by the half extent on that axis (a water exit
-      // line moves in), and longer by it at both ends: the box's centre
-      // sweeps against the grown line.
-      const float s = piece.Surface == PM_VTT_Water_Exit ? -1.0f : 1.0f;
-      const float ex = box->Extents.x, ey = box->Extents.y;
-      a += NVec3((s * n.x - d.x) * ex, (s * n.y - d.y) * ey, 0.0f);
-      b += NVec3((s * n.x + d.x) * ex, (s * n.y + d.y) * ey, 0.0f);
-    }
-    out.push(piece);
+void CollisionDynamic::AppendPieces(NUtilVector<NExpandedCollision>& out, GeomCacheDatum const& datum,
+                                    NCollisionBox* box) {
+  for (int i = 0; i < datum.Count; ++i) {
+    out.push(datum.Pieces[i]);
+    if (!box) continue;
+    NExpandedCollision& piece = out[out.count - 1];
+    NVec3& a = piece.Data.Line.A;
+    NVec3& b = piece.Data.Line.B;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    // A line of no length has no direction and is not lengthened.
+    const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+    const NVec2 d = inverse <= FLT_MAX ? NVec2(dx * inverse, dy * inverse) : NVec2(0.0f, 0.0f);
+    const NVec2 n(d.y, -d.x);
+    // Out along the facing by the half extent on that axis (a water exit
+    // line moves in), and longer by it at both ends: the box's centre
+    // sweeps against the grown line.
+    const float s = piece.Surface == PM_VTT_Water_Exit ? -1.0f : 1.0f;
+    const float ex = box->Extents.x, ey = box->Extents.y;
+    a += NVec3((s * n.x - d.x) * ex, (s * n.y - d.y) * ey, 0.0f);
+    b += NVec3((s * n.x + d.x) * ex, (s * n.y + d.y) * ey, 0.0f);
   }
+}
+
+void CollisionDynamic::GetCachedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* other,
+                                         int roomX, int roomY, int cellX, int cellY) {
+  AppendPieces(out, CachedDatum(roomX, roomY, cellX, cellY), other ? Cast<NCollisionBox>(other) : nullptr);
 }
 
 bool CollisionDynamic::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* against,
@@ -236,8 +252,9 @@ bool CollisionDynamic::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& o
     return true;
   const int x0 = CellOf(region.Min.x) - 1, x1 = CellOf(region.Max.x) + 1;
   const int y0 = CellOf(region.Min.y) - 1, y1 = CellOf(region.Max.y) + 1;
+  NCollisionBox* box = against ? Cast<NCollisionBox>(against) : nullptr;
   for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y) GetCachedGeometry(out, against, Room.x, Room.y, x, y);
+    for (int y = y0; y <= y1; ++y) AppendPieces(out, CachedDatum(Room.x, Room.y, x, y), box);
   return true;
 }
 

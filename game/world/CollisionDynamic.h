@@ -12,6 +12,7 @@
 // (or renews this one).
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NUtilMap.h"
@@ -19,6 +20,7 @@
 #include "engine/physics/NCollisionInterface.h"
 #include "game/world/VorlikTileType.h"
 
+class NCollisionBox;
 class NCollisionComponent;
 class VorlikWorld;
 
@@ -105,4 +107,16 @@ class CollisionDynamic : public NCollisionInstance {
   // Not owned.
   VorlikWorld* World;
   POINT Room;
+
+ private:
+  // The cell's datum, built and cached on first use.
+  GeomCacheDatum& CachedDatum(int roomX, int roomY, int cellX, int cellY);
+  // Appends copies of the datum's pieces, grown for box when not null.
+  static void AppendPieces(NUtilVector<NExpandedCollision>& out, GeomCacheDatum const& datum, NCollisionBox* box);
+
+  // Cells of the room and of one room around it, looked up by place rather
+  // than through the cache's tree: every sweep of every body asks for some
+  // twenty cells. Entries point into GeomCache, whose nodes never move.
+  static constexpr int kWindowLeft = -32, kWindowTop = -26, kWindowWidth = 96, kWindowHeight = 78;
+  std::unique_ptr<GeomCacheDatum*[]> Window;
 };

@@ -154,8 +154,8 @@ void BodiesSweeping(benchmark::State& state) {
   NUtilVector<NCollisionResult> results;
   bodies.Step(results, 4);
   for (auto _ : state) bodies.Step(results, 4);
-  state.counters["core_share_at_60"] =
-      benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_share_at_60"] = benchmark::Counter(
+      double(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BodiesSweeping)->ArgName("bodies_listed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -179,7 +179,8 @@ void BlastEveryStep(benchmark::State& state) {
       rooms.Draw(bx, by, {"...", "...", "..."});
       tiles = rooms.Collision(kMiddle);
       bodies.Step(results, 4);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (ms > worst) worst = ms;
       total += ms;
       ++steps;

@@ -104,8 +104,9 @@ CollisionDynamic::CollisionDynamic(VorlikWorld& world, POINT room) : World(&worl
 
 CollisionDynamic::~CollisionDynamic() = default;
 
-CollisionDynamic* CollisionDynamic::Create(NCollisionComponent* collision, NCollisionInterfaceController* controller,
-                                           VorlikWorld& world, POINT room) {
+CollisionDynamic* CollisionDynamic::Create(NCollisionComponent* collision,
+                                           NCollisionInterfaceController* controller, VorlikWorld& world,
+                                           POINT room) {
   CollisionDynamic* tiles = new CollisionDynamic(world, room);
   tiles->HitByOtherDelegate().add(&CollisionDynamic::OnHitByOther);
   tiles->SetCollisionFilterType(2);
@@ -129,9 +130,10 @@ bool CollisionDynamic::OnHitByOther(NCollisionInterface* /*self*/, NCollisionInt
   return false;
 }
 
-void CollisionDynamic::CreateGeometryForTiles(GeomCacheDatum& datum, int cellX, int cellY, VorlikTileType centre,
-                                              VorlikTileType neighbour, bool topEdge, NVec3 const& normal,
-                                              NVec3 const& along, int startDX, int endDX, int startDY, int endDY) {
+void CollisionDynamic::CreateGeometryForTiles(GeomCacheDatum& datum, int cellX, int cellY,
+                                              VorlikTileType centre, VorlikTileType neighbour, bool topEdge,
+                                              NVec3 const& normal, NVec3 const& along, int startDX, int endDX,
+                                              int startDY, int endDY) {
   const TileOrientation orientation = startDX == endDX   ? TO_Vertical
                                       : startDY == endDY ? TO_Horizontal
                                                          : TO_None;
@@ -169,8 +171,8 @@ void CollisionDynamic::CreateGeometryForPattern(GeomCacheDatum& datum, int cellX
     const int placeX = blockX + (pattern.Place & 1);
     const int placeY = blockY + (pattern.Place >> 1);
     if (cellX == placeX && cellY == placeY)
-      AddPatternedLine(datum, cellX + pattern.AX, cellY + pattern.AY, cellX + pattern.BX, cellY + pattern.BY, 0.0f,
-                       pattern.Type);
+      AddPatternedLine(datum, cellX + pattern.AX, cellY + pattern.AY, cellX + pattern.BX, cellY + pattern.BY,
+                       0.0f, pattern.Type);
     return;
   }
 }
@@ -194,12 +196,14 @@ GeomCacheDatum& CollisionDynamic::CachedDatum(int roomX, int roomY, int cellX, i
         t[dx + 1][dy + 1] = VorlikTileType(World->GetCellType(roomX, roomY, cellX + dx, cellY + dy));
     GeomCacheDatum built;
     const VorlikTileType centre = t[1][1];
-    CreateGeometryForTiles(built, cellX, cellY, centre, t[1][0], true, NVec3(0, -1, 0), NVec3(1, 0, 0), 0, 1, 0, 0);
-    CreateGeometryForTiles(built, cellX, cellY, centre, t[1][2], false, NVec3(0, 1, 0), NVec3(-1, 0, 0), 1, 0, 1,
-                           1);
-    CreateGeometryForTiles(built, cellX, cellY, centre, t[0][1], false, NVec3(-1, 0, 0), NVec3(0, -1, 0), 0, 0, 1,
-                           0);
-    CreateGeometryForTiles(built, cellX, cellY, centre, t[2][1], false, NVec3(1, 0, 0), NVec3(0, 1, 0), 1, 1, 0, 1);
+    CreateGeometryForTiles(built, cellX, cellY, centre, t[1][0], true, NVec3(0, -1, 0), NVec3(1, 0, 0), 0, 1,
+                           0, 0);
+    CreateGeometryForTiles(built, cellX, cellY, centre, t[1][2], false, NVec3(0, 1, 0), NVec3(-1, 0, 0), 1, 0,
+                           1, 1);
+    CreateGeometryForTiles(built, cellX, cellY, centre, t[0][1], false, NVec3(-1, 0, 0), NVec3(0, -1, 0), 0,
+                           0, 1, 0);
+    CreateGeometryForTiles(built, cellX, cellY, centre, t[2][1], false, NVec3(1, 0, 0), NVec3(0, 1, 0), 1, 1,
+                           0, 1);
     // The four blocks holding the cell: top-left corners (x-1, y-1), (x, y-1),
     // (x-1, y), (x, y).
     const int corners[4][2] = {{-1, -1}, {0, -1}, {-1, 0}, {0, 0}};
@@ -244,8 +248,9 @@ void CollisionDynamic::GetCachedGeometry(NUtilVector<NExpandedCollision>& out, N
   AppendPieces(out, CachedDatum(roomX, roomY, cellX, cellY), other ? Cast<NCollisionBox>(other) : nullptr);
 }
 
-bool CollisionDynamic::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* against,
-                                              NCollisionInterface* /*sweeper*/, NAABB const& region) {
+bool CollisionDynamic::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out,
+                                              NCollisionInterface* against, NCollisionInterface* /*sweeper*/,
+                                              NAABB const& region) {
   // A region at no real place meets no tile (and would make no cell range).
   if (!std::isfinite(region.Min.x) || !std::isfinite(region.Min.y) || !std::isfinite(region.Max.x) ||
       !std::isfinite(region.Max.y))
@@ -258,8 +263,8 @@ bool CollisionDynamic::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& o
   return true;
 }
 
-bool CollisionDynamic::Intersects(NCollisionInterface* other, NVec3 const& pos, NCollisionInterface* /*sweeper*/,
-                                  NUtilVector<NCollisionResult>& out) {
+bool CollisionDynamic::Intersects(NCollisionInterface* other, NVec3 const& pos,
+                                  NCollisionInterface* /*sweeper*/, NUtilVector<NCollisionResult>& out) {
   if (!other || !Cast<NCollisionBox>(other)) return false;
   NNestedScratch<NExpandedCollision>::Lease geometry(OverlapGeometry());
   const NAABB gatherBox = other->GetStandardTraversalAABB(pos, pos, AABBFlagGrowBySkin);
@@ -320,8 +325,8 @@ bool CollisionDynamic::BlocksOtherResult(NCollisionInterface* other, NCollisionR
   return InternalPingBlockFunction(other, false, true, hit.Piece.Surface);
 }
 
-bool CollisionDynamic::InternalPingBlockFunction(NCollisionInterface* other, bool consultOwner, bool blockQuestion,
-                                                 NHashedString surface) {
+bool CollisionDynamic::InternalPingBlockFunction(NCollisionInterface* other, bool consultOwner,
+                                                 bool blockQuestion, NHashedString surface) {
   if (IsAny(surface, {PM_VTT_Solid, PM_VTT_Ice, PM_VTT_NoClimb, PM_VTT_NoEffects, PM_VTT_Soft, PM_VTT_Hard,
                       PM_VTT_VoidSolid, PM_VTT_Crumbling}))
     return true;

@@ -77,8 +77,8 @@ class CollisionDynamic : public NCollisionInstance {
   // Appends the cell's pieces to out, building and caching them on first
   // use, grown for other when it is a box. Cell coordinates count from the
   // origin of the room (roomX, roomY) and may leave it.
-  void GetCachedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* other, int roomX, int roomY,
-                         int cellX, int cellY);
+  void GetCachedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface* other, int roomX,
+                         int roomY, int cellX, int cellY);
   // Whether a line of the surface pings (blockQuestion false) or blocks
   // (true) other. consultOwner lets a Deadly line spare the player.
   bool InternalPingBlockFunction(NCollisionInterface* other, bool consultOwner, bool blockQuestion,
@@ -100,7 +100,8 @@ class CollisionDynamic : public NCollisionInstance {
   static void AddPatternedLine(GeomCacheDatum& datum, int ax, int ay, int bx, int by, float shift,
                                VorlikTileType type);
   // The touch listener the world entity installs: nothing, false.
-  static bool OnHitByOther(NCollisionInterface* self, NCollisionInterface* other, NCollisionResult const& hit);
+  static bool OnHitByOther(NCollisionInterface* self, NCollisionInterface* other,
+                           NCollisionResult const& hit);
 
   // The lines of every cell asked for so far, by VorlikWorld::CellKey.
   NUtilMap<GeomCacheDatum, int> GeomCache;
@@ -112,7 +113,8 @@ class CollisionDynamic : public NCollisionInstance {
   // The cell's datum, built and cached on first use.
   GeomCacheDatum& CachedDatum(int roomX, int roomY, int cellX, int cellY);
   // Appends copies of the datum's pieces, grown for box when not null.
-  static void AppendPieces(NUtilVector<NExpandedCollision>& out, GeomCacheDatum const& datum, NCollisionBox* box);
+  static void AppendPieces(NUtilVector<NExpandedCollision>& out, GeomCacheDatum const& datum,
+                           NCollisionBox* box);
 
   // Cells of the room and of one room around it, looked up by place rather
   // than through the cache's tree: every sweep of every body asks for some

@@ -47,7 +47,8 @@ struct Line {
   bool friction = false;
 
   bool operator==(const Line& o) const {
-    return ax == o.ax && ay == o.ay && bx == o.bx && by == o.by && surface == o.surface && friction == o.friction;
+    return ax == o.ax && ay == o.ay && bx == o.bx && by == o.by && surface == o.surface &&
+           friction == o.friction;
   }
 };
 
@@ -62,8 +63,10 @@ std::vector<Line> AsLines(NUtilVector<NExpandedCollision> const& pieces) {
     EXPECT_EQ(p.Kind, NExpandedCollision::KindLine);
     EXPECT_EQ(p.Data.Line.A.z, 0.0f);
     EXPECT_EQ(p.Data.Line.B.z, 0.0f);
-    if (p.bHasGroundFriction) EXPECT_EQ(p.GroundFriction, 1.5f);
-    else EXPECT_EQ(p.GroundFriction, 0.0f);
+    if (p.bHasGroundFriction)
+      EXPECT_EQ(p.GroundFriction, 1.5f);
+    else
+      EXPECT_EQ(p.GroundFriction, 0.0f);
     const char* name = p.Surface.getString();
     lines.push_back({p.Data.Line.A.x, p.Data.Line.A.y, p.Data.Line.B.x, p.Data.Line.B.y, name ? name : "",
                      p.bHasGroundFriction});
@@ -112,7 +115,11 @@ TEST_F(TileCollision, TileConfigurationsMakeTheirGoldenLines) {
        9,
        {{88, 80, 88, 72, "PM_VTT_HintEdge"}}},
       {"straight above a lone solid: nothing", {"...", ".#.", "..."}, 10, 9, {}},
-      {"a ledge under empty: its top edge only", {"...", ".=.", "..."}, 10, 10, {{80, 80, 88, 80, "PM_VTT_Ledge"}}},
+      {"a ledge under empty: its top edge only",
+       {"...", ".=.", "..."},
+       10,
+       10,
+       {{80, 80, 88, 80, "PM_VTT_Ledge"}}},
       {"a ledge under a ledge: nothing", {".=.", ".=.", "..."}, 10, 10, {}},
       {"a ledge beside water: a water exit 2 inside it",
        {"...", ".=~", "..."},
@@ -202,7 +209,8 @@ TEST_F(TileCollision, EdgeRulesFollowTheCentreType) {
       {VTT_Crumbling, VTT_None, TO_None, true, VTT_Crumbling},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << int(c.centre) << " by " << int(c.neighbour) << " on " << int(c.orientation));
+    SCOPED_TRACE(testing::Message() << int(c.centre) << " by " << int(c.neighbour) << " on "
+                                    << int(c.orientation));
     EXPECT_EQ(VorlikGame::NeedsLineDef(c.centre, c.neighbour, c.orientation), c.needs);
     EXPECT_EQ(VorlikGame::GetLineDefTypeForEdge(c.centre, c.neighbour), c.type);
   }
@@ -215,7 +223,8 @@ TEST_F(TileCollision, CellKeysKeepNegativeCellsApart) {
     int x, y;
     int32_t key;
   };
-  const Case kCases[] = {{-1, 0, 65535}, {0, -1, -65536}, {1, 1, 65537}, {-1, -1, -1}, {-32768, 32767, 0x7FFF8000}};
+  const Case kCases[] = {
+      {-1, 0, 65535}, {0, -1, -65536}, {1, 1, 65537}, {-1, -1, -1}, {-32768, 32767, 0x7FFF8000}};
   rooms.Draw(0, 0, {"."});
   auto tiles = rooms.Collision();
   for (const Case& c : kCases) {
@@ -237,9 +246,9 @@ TEST_F(TileCollision, BoxMoversGetLinesGrownByTheirHalfExtents) {
   EXPECT_EQ(CellLines(*tiles, 10, 10, &box.shape), (std::vector<Line>{{76, 79, 92, 79, "PM_VTT_Water"}}));
   EXPECT_EQ(CellLines(*tiles, 10, 9, &box.shape), (std::vector<Line>{{92, 75, 76, 75, "PM_VTT_Water_Exit"}}));
   EXPECT_EQ(CellLines(*tiles, 9, 12, &box.shape),
-            (std::vector<Line>{{68, 93, 84, 93, "PM_VTT_Solid"},     // top: up by 3
-                               {84, 107, 68, 107, "PM_VTT_Solid"},   // bottom: down by 3
-                               {68, 107, 68, 93, "PM_VTT_Solid"},    // left: left by 4
+            (std::vector<Line>{{68, 93, 84, 93, "PM_VTT_Solid"},      // top: up by 3
+                               {84, 107, 68, 107, "PM_VTT_Solid"},    // bottom: down by 3
+                               {68, 107, 68, 93, "PM_VTT_Solid"},     // left: left by 4
                                {84, 93, 84, 107, "PM_VTT_Solid"}}));  // right: right by 4
   // Points and the cache keep the lines as they are.
   EXPECT_EQ(CellLines(*tiles, 10, 10, &point.shape), (std::vector<Line>{{80, 82, 88, 82, "PM_VTT_Water"}}));
@@ -261,7 +270,8 @@ TEST_F(TileCollision, GatherCoversTheRegionAndOneCellAround) {
     fresh.Draw(c.solidX, 10, {"#"});
     auto tiles = fresh.Collision();
     NUtilVector<NExpandedCollision> out;
-    EXPECT_TRUE(tiles->GatherExpandedGeometry(out, nullptr, nullptr, NAABB(NVec3(80, 80, 0), NVec3(95.9f, 87, 0))));
+    EXPECT_TRUE(
+        tiles->GatherExpandedGeometry(out, nullptr, nullptr, NAABB(NVec3(80, 80, 0), NVec3(95.9f, 87, 0))));
     bool solid = false;
     for (const Line& l : AsLines(out)) solid |= l.surface == "PM_VTT_Solid";
     EXPECT_EQ(solid, c.seen);
@@ -271,8 +281,8 @@ TEST_F(TileCollision, GatherCoversTheRegionAndOneCellAround) {
   // A region at no real place meets nothing and builds nothing.
   auto tiles = rooms.Collision();
   NUtilVector<NExpandedCollision> out;
-  EXPECT_TRUE(tiles->GatherExpandedGeometry(out, nullptr, nullptr,
-                                            NAABB(NVec3(NAN, 0, 0), NVec3(std::numeric_limits<float>::infinity(), 8, 0))));
+  EXPECT_TRUE(tiles->GatherExpandedGeometry(
+      out, nullptr, nullptr, NAABB(NVec3(NAN, 0, 0), NVec3(std::numeric_limits<float>::infinity(), 8, 0))));
   EXPECT_EQ(out.count, 0u);
   EXPECT_EQ(tiles->GeomCache.size(), 0u);
 }
@@ -395,7 +405,8 @@ class MoverKinds {
     auto entity = std::make_unique<EntityClass>();
     NDefFileNode root;
     root.AddChild(physics_test::Spatial(-500, -500));
-    root.AddChild(entity_test::Node("Collision", {}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})}));
+    root.AddChild(entity_test::Node("Collision", {},
+                                    {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})}));
     root.AddChild(physics_test::Physics({physics_test::StandardSet()}));
     NDefinitionApplicator::ApplyDefinitionRoot(entity.get(), root);
     physics_test::PhysicsOf(*entity)->bGrounded = true;
@@ -421,54 +432,45 @@ TEST_F(TileCollision, SurfacesPingAndBlockMoversByTheirRules) {
                           {"player", MoverKinds::BoxOf(*m.player)}};
   // Answers per mover in the order above: ping, block, block of a hit.
   struct Row {
-    const char* surface;
+    std::vector<const char*> surfaces;
     const char* answers[8];
   };
   const char* const kAll = "PBR";
   const char* const kPingOnly = "P..";
   const char* const kNothing = "...";
   const Row kRows[] = {
-      {"PM_VTT_Solid", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_Ice", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_NoClimb", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_NoEffects", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_Soft", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_Hard", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_VoidSolid", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_Crumbling", {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_Water", {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
-      {"PM_VTT_Water_Exit", {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
-      {"PM_VTT_Toxic", {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
-      {"PM_VTT_VKill", {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
-      {"PM_VTT_HKill", {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
+      {{"PM_VTT_Solid", "PM_VTT_Ice", "PM_VTT_NoClimb", "PM_VTT_NoEffects", "PM_VTT_Soft", "PM_VTT_Hard",
+        "PM_VTT_VoidSolid", "PM_VTT_Crumbling"},
+       {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
+      {{"PM_VTT_Water", "PM_VTT_Water_Exit", "PM_VTT_Toxic", "PM_VTT_VKill", "PM_VTT_HKill"},
+       {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
       // Ledges and ladders let a body through only while it drops through them.
-      {"PM_VTT_Ledge", {kAll, kAll, kNothing, kAll, kAll, kAll, kAll, kAll}},
-      {"PM_VTT_Ladder", {kAll, kAll, kNothing, kAll, kAll, kAll, kAll, kAll}},
+      {{"PM_VTT_Ledge", "PM_VTT_Ladder"}, {kAll, kAll, kNothing, kAll, kAll, kAll, kAll, kAll}},
       // Hints stop walking AI bodies; in the air only the walls do.
-      {"PM_VTT_HintEdge", {kNothing, kNothing, kNothing, kAll, kNothing, kAll, kNothing, kNothing}},
-      {"PM_VTT_HintWall", {kNothing, kNothing, kNothing, kAll, kAll, kAll, kNothing, kNothing}},
+      {{"PM_VTT_HintEdge"}, {kNothing, kNothing, kNothing, kAll, kNothing, kAll, kNothing, kNothing}},
+      {{"PM_VTT_HintWall"}, {kNothing, kNothing, kNothing, kAll, kAll, kAll, kNothing, kNothing}},
       // Deadly spares the player, and a box that has no owner, until a hit
       // is resolved: then it blocks every body.
-      {"PM_VTT_Deadly", {"..R", kAll, kAll, kAll, kAll, kAll, kAll, "..R"}},
-      {"PM_VTT_None", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
-      {"PM_VTT_Reserved", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
-      {"PM_VTT_Custom", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
-      {"", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
+      {{"PM_VTT_Deadly"}, {"..R", kAll, kAll, kAll, kAll, kAll, kAll, "..R"}},
+      {{"PM_VTT_None", "PM_VTT_Reserved", "PM_VTT_Custom", ""},
+       {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
   };
   for (const Row& row : kRows) {
-    for (int i = 0; i < 8; ++i) {
-      SCOPED_TRACE(testing::Message() << row.surface << " against " << movers[i].name);
-      NCollisionResult hit;
-      hit.Hit = tiles->GetHandle();
-      hit.Piece = NExpandedCollision::MakeLine(NVec3(0, 0, 0), NVec3(8, 0, 0));
-      hit.Piece.Surface = row.surface[0] ? NHashedString(row.surface) : gEmptyStr;
-      const std::string expected = row.answers[i];
-      EXPECT_EQ(tiles->PingsOther(movers[i].box, &hit), expected[0] == 'P');
-      EXPECT_EQ(tiles->BlocksOther(movers[i].box, &hit), expected[1] == 'B');
-      EXPECT_EQ(tiles->BlocksOtherResult(movers[i].box, hit), expected[2] == 'R');
-      // Asked without a hit, the answer is yes.
-      EXPECT_TRUE(tiles->PingsOther(movers[i].box, nullptr));
-      EXPECT_TRUE(tiles->BlocksOther(movers[i].box, nullptr));
+    for (const char* surface : row.surfaces) {
+      for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(testing::Message() << surface << " against " << movers[i].name);
+        NCollisionResult hit;
+        hit.Hit = tiles->GetHandle();
+        hit.Piece = NExpandedCollision::MakeLine(NVec3(0, 0, 0), NVec3(8, 0, 0));
+        hit.Piece.Surface = surface[0] ? NHashedString(surface) : gEmptyStr;
+        const std::string expected = row.answers[i];
+        EXPECT_EQ(tiles->PingsOther(movers[i].box, &hit), expected[0] == 'P');
+        EXPECT_EQ(tiles->BlocksOther(movers[i].box, &hit), expected[1] == 'B');
+        EXPECT_EQ(tiles->BlocksOtherResult(movers[i].box, hit), expected[2] == 'R');
+        // Asked without a hit, the answer is yes.
+        EXPECT_TRUE(tiles->PingsOther(movers[i].box, nullptr));
+        EXPECT_TRUE(tiles->BlocksOther(movers[i].box, nullptr));
+      }
     }
   }
 }
@@ -489,8 +491,10 @@ struct NestedProbe {
     if (running || !probe) return;
     running = true;
     NUtilVector<NCollisionResult> results;
-    NCollisionSpace::GetInstance()->Sweep(results, probe, NVec3(84, 40, 0), NVec3(84, 100, 0), 0, 0xFFFFFFFFu);
-    for (unsigned i = 0; i + 1 < results.count; ++i) sweepSurfaces.push_back(results[i].Piece.Surface.getString());
+    NCollisionSpace::GetInstance()->Sweep(results, probe, NVec3(84, 40, 0), NVec3(84, 100, 0), 0,
+                                          0xFFFFFFFFu);
+    for (unsigned i = 0; i + 1 < results.count; ++i)
+      sweepSurfaces.push_back(results[i].Piece.Surface.getString());
     results.clear();
     NCollisionSpace::GetInstance()->Intersects(results, probe, NVec3(84, 84, 0), 0, 0xFFFFFFFFu);
     overlaps = results.count;
@@ -502,8 +506,10 @@ struct NestedProbe {
 TEST_F(TileCollision, AQueryStartedFromInsideAnotherLeavesTheOuterOneWhole) {
   rooms.Draw(9, 9, {"...", ".#.", "..."});
   auto tiles = rooms.Collision();
-  auto mover = physics_test::Build({physics_test::Spatial(0, 0),
-                                    entity_test::Node("Collision", {}, {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})})});
+  auto mover = physics_test::Build(
+      {physics_test::Spatial(0, 0),
+       entity_test::Node("Collision", {},
+                         {physics_test::BoxPrimitive("Body", 4, 4, {{"Default", "true"}})})});
   mover->AddComponent<NSurfaceOverrideComponent>()->OverrideSurfaceDelegate.add(&NestedProbe::Rename);
   NCollisionInterface* moverBox = mover->GetComponent<NCollisionComponent>()->GetActivePrimitive();
   PlacedBox probe(NVec3(), NVec3(4, 4, 1));
@@ -520,19 +526,21 @@ TEST_F(TileCollision, AQueryStartedFromInsideAnotherLeavesTheOuterOneWhole) {
     NUtilVector<NCollisionResult> results;
     if (c.sweep) {
       // Down onto the lone solid from above: stopped on its top, as ice.
-      NCollisionSpace::GetInstance()->Sweep(results, moverBox, NVec3(84, 40, 0), NVec3(84, 100, 0), 0, 0xFFFFFFFFu);
+      NCollisionSpace::GetInstance()->Sweep(results, moverBox, NVec3(84, 40, 0), NVec3(84, 100, 0), 0,
+                                            0xFFFFFFFFu);
       ASSERT_EQ(results.count, 2u);
       EXPECT_EQ(results[0].Piece.Surface, PM_VTT_Ice);
       EXPECT_NEAR(results[1].Position.y, 76 - NCollisionSpace::GetSkin(), 1e-4f);
     } else {
       // Filling the lone solid: its four lines, each as ice, and the two
       // hints standing on its top corners.
-      EXPECT_TRUE(NCollisionSpace::GetInstance()->Intersects(results, moverBox, NVec3(84, 84, 0), 0, 0xFFFFFFFFu));
+      EXPECT_TRUE(
+          NCollisionSpace::GetInstance()->Intersects(results, moverBox, NVec3(84, 84, 0), 0, 0xFFFFFFFFu));
       std::vector<std::string> surfaces;
       for (const NCollisionResult& r : results) surfaces.push_back(r.Piece.Surface.getString());
       std::sort(surfaces.begin(), surfaces.end());
-      EXPECT_EQ(surfaces, (std::vector<std::string>{"PM_VTT_HintEdge", "PM_VTT_HintEdge", "PM_VTT_Ice", "PM_VTT_Ice",
-                                                    "PM_VTT_Ice", "PM_VTT_Ice"}));
+      EXPECT_EQ(surfaces, (std::vector<std::string>{"PM_VTT_HintEdge", "PM_VTT_HintEdge", "PM_VTT_Ice",
+                                                    "PM_VTT_Ice", "PM_VTT_Ice", "PM_VTT_Ice"}));
     }
     // The inner queries saw the solid as it is, without the override.
     EXPECT_EQ(NestedProbe::sweepSurfaces, std::vector<std::string>{"PM_VTT_Solid"});
@@ -548,7 +556,8 @@ const float kSkin = NCollisionSpace::DefaultSkin;
 // Records the surface of every tile line a body's moves touch.
 struct TouchLog {
   static inline std::vector<std::string> surfaces;
-  static void Record(NEntity*, NCollisionInterface*, NCollisionInterface* other, NCollisionResult const& hit) {
+  static void Record(NEntity*, NCollisionInterface*, NCollisionInterface* other,
+                     NCollisionResult const& hit) {
     // A body standing still touches its floor every step: runs of one
     // surface are kept once.
     if (!Cast<CollisionDynamic>(other)) return;
@@ -574,7 +583,8 @@ class TileScenario : public TileCollision {
   }
 
   // Steps with the controls until done or the limit; the y of every step.
-  std::vector<float> Run(NEntity& body, int steps, Controls c = Controls(), std::vector<float>* velocities = nullptr) {
+  std::vector<float> Run(NEntity& body, int steps, Controls c = Controls(),
+                         std::vector<float>* velocities = nullptr) {
     std::vector<float> ys;
     NPhysicsComponent* p = physics_test::PhysicsOf(body);
     NSpatialComponent* s = physics_test::SpatialOf(body);

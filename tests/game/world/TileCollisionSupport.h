@@ -19,8 +19,9 @@ namespace tile_test {
 // 'H' Ladder, 'V' VKill, 'K' HKill, 'C' Crumbling; the character's place in
 // this text is its sheet column.
 inline const char* const kTileChars = ".#D=~ITHVKC";
-inline const VorlikTileType kTileTypes[] = {VTT_None,  VTT_Solid, VTT_Deadly, VTT_Ledge, VTT_Water,    VTT_Ice,
-                                            VTT_Toxic, VTT_Ladder, VTT_VKill, VTT_HKill, VTT_Crumbling};
+inline const VorlikTileType kTileTypes[] = {VTT_None,  VTT_Solid, VTT_Deadly,   VTT_Ledge,
+                                            VTT_Water, VTT_Ice,   VTT_Toxic,    VTT_Ladder,
+                                            VTT_VKill, VTT_HKill, VTT_Crumbling};
 
 class TileRooms {
  public:

@@ -228,10 +228,17 @@ void CollisionDynamic::AppendPieces(NUtilVector<NExpandedCollision>& out, GeomCa
     NVec3& a = piece.Data.Line.A;
     NVec3& b = piece.Data.Line.B;
     const float dx = b.x - a.x, dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    // A line of no length has no direction and is not lengthened.
-    const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
-    const NVec2 d = inverse <= FLT_MAX ? NVec2(dx * inverse, dy * inverse) : NVec2(0.0f, 0.0f);
+    NVec2 d;
+    // Tile lines lie along an axis: their direction needs no root. A line
+    // of no length has no direction and is not lengthened.
+    if (dy == 0.0f) {
+      d = NVec2(dx > 0.0f ? 1.0f : dx < 0.0f ? -1.0f : 0.0f, 0.0f);
+    } else if (dx == 0.0f) {
+      d = NVec2(0.0f, dy > 0.0f ? 1.0f : -1.0f);
+    } else {
+      const float inverse = 1.0f / std::sqrt(dx * dx + dy * dy);
+      d = inverse <= FLT_MAX ? NVec2(dx * inverse, dy * inverse) : NVec2(0.0f, 0.0f);
+    }
     const NVec2 n(d.y, -d.x);
     // Out along the facing by the half extent on that axis (a water exit
     // line moves in), and longer by it at both ends: the box's centre

@@ -330,6 +330,11 @@ class VorlikGame : public NBaseGame {
 
   // The tile world of the loaded map.
   VorlikWorld World;
+  // ---- Tile collision rules (game/world/CollisionDynamic.cpp) ----
+  // Whether the edge between a cell and one neighbour gets a collision
+  // line, and of which type. Neither reads the game object.
+  static bool NeedsLineDef(VorlikTileType centre, VorlikTileType neighbour, TileOrientation orientation);
+  static VorlikTileType GetLineDefTypeForEdge(VorlikTileType centre, VorlikTileType neighbour);
   // The kernel's and the selected campaign's ID, each followed by "_"; empty
   // until a campaign is selected.
   NString KernelPrefix;

@@ -38,6 +38,13 @@ enum VorlikTileType : uint8_t {
   VTT_Custom = 255,
 };
 
+// Which way an edge between two cells runs.
+enum TileOrientation : int32_t {
+  TO_None = 0,
+  TO_Horizontal = 1,  // a top or bottom edge
+  TO_Vertical = 2,    // a left or right edge
+};
+
 // The type's own name ("Solid", "Water_Exit"), as readable sources spell it;
 // null for a value that is no tile type.
 constexpr const char* GetTileTypeName(int value) {

@@ -31,6 +31,7 @@
 #include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
+#include "game/world/WorldEntity.h"
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/frame/VorlikVersion.h"
 #include "game/items/ItemComponents.h"
@@ -82,6 +83,7 @@ NSubroutine* VorlikGame::GetPreTitleSubroutine() { return Made(VorlikGameFactori
 VorlikGame::~VorlikGame() {
   // Only what the game owns outright: the entities are the factory's, and
   // deinit has given them back already.
+  World.BeforePalettesCleared = nullptr;
   DeleteFontAssets();
   DeleteSpriteAssets();
   DeleteCameraAssets();
@@ -101,6 +103,7 @@ void VorlikGame::preinit() {
   PlayerComponents::Register();
   HUDComponent::Register();
   ItemComponents::Register();
+  WorldEntity::RegisterClasses();
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();
@@ -134,6 +137,7 @@ void VorlikGame::CreateAssets() {
   if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
   CreateRenderChainAssets();
   CreateSpriteAssets();
+  CreateWorldAssets();
   // The dialog box's frame, drawn with the HUD backdrops; the entity list
   // owns it from here and the entities' clearing gives it back.
   if (!GetPersistentEntity(NDialogBackdrop::PersistentName())) {
@@ -160,6 +164,7 @@ void VorlikGame::DeleteAssets() {
   ClearPersistentEntities(false);
   DeleteSpriteAssets();
   DeleteCameraAssets();
+  DeleteWorldAssets();
   DeleteAudioAssets();
   if (NRenderer* renderer = NRenderer::Instance) {
     static const NHashedString kLUT("NTSC_LUT_Texture");

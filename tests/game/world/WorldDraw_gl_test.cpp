@@ -3,7 +3,7 @@
 // picture through the game camera shows each tile slot in its cell's
 // sub-palette colour, the mask colour left out, and an animated tile in a
 // different frame at two game times. Without a component "World.ndd" needs,
-// no static world entity is kept.
+// no static world entity is kept. An area past 16-bit indices draws whole.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -257,5 +257,76 @@ TEST(WorldDrawGL, WithoutAComponentItNeedsNoStaticWorldEntityIsKept) {
   game.EndCycleMeshes();
   game.DeleteWorldAssets();
   EXPECT_EQ(game.AnimatedWorldEntity, nullptr);
+  game.DeleteCameraAssets();
+}
+
+TEST(WorldDrawGL, AnAreaPastSixteenBitIndicesIsDrawnFromSeveralBuffers) {
+  Stage s(256, 208);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  VorlikGame& game = s.game.game;
+  NRenderer::Instance->CreateRenderGroup(H("Wide Group"));
+  s.ApplyPath(R"(
+<pass Name="World">
+  <clear Name="Ground" Color="#0000FFFF" Depth="1"/>
+  <draw Name="World Draw"><group Name="Wide Group"/></draw>
+</pass>)");
+  game.CreateCameraAssets();
+  game.ResetGameCameras();
+  MakeTextures();
+
+  // 20 rooms in a row, every cell of layer 1 slot 0 in sub-palette 0:
+  // 16,640 quads, 256 more than one 16-bit buffer reaches. Room 19 is the
+  // current room; its cells from column 22, row 4 on lie in the second buffer.
+  VorlikWorld world;
+  PerPaletteDatum palette;
+  palette.AtlasScaleU = 1.0f / 32.0f;
+  palette.AtlasScaleV = 1.0f / 8.0f;
+  world.Palettes.push(palette);
+  for (int x = 0; x < 20; ++x) {
+    VorlikRoom& room = EmptyRoom(world, x, 0);
+    for (int c = 0; c < VorlikRoom::Width; ++c)
+      for (int r = 0; r < VorlikRoom::Height; ++r) room.Tiles[1][c][r] = Tile(0, 0, TK_Static, 0, 0);
+  }
+  POINT (*previous)() = WorldMesh::CurrentRoomSource;
+  WorldMesh::CurrentRoomSource = [] { return POINT(19, 0); };
+  WorldMesh mesh;
+  WorldMaterial material;
+  mesh.material = &material;
+  struct Placer : NShaderParamInformant {
+    NCamera* camera = nullptr;
+    bool SetParam(NShaderParamMapping* m, NHashedString, NShaderParamInformant*) override {
+      if (m->name != H("wvpMat")) return false;
+      m->SetMatrixValue(camera->getViewProjMatrix());
+      return true;
+    }
+  } placer;
+  placer.camera = game.DefaultGameCamera.get();
+  mesh.SetDeferredSPI(&placer);
+  mesh.ConstructWorldMesh(world, RECT{0, 0, 20, 1}, 1);
+  WorldMesh::CurrentRoomSource = previous;
+  NRenderer::Instance->AddRenderableToRenderGroup(&mesh, H("Wide Group"));
+
+  EXPECT_EQ(mesh.GetQuadCount(), 16640);
+  ASSERT_NE(mesh.vertexBuffer, nullptr);
+  EXPECT_EQ(mesh.vertexBuffer->vertexCount, 65536);
+  ASSERT_EQ(mesh.GetExtraBuffers().size(), 1u);
+  EXPECT_EQ(mesh.GetExtraBuffers()[0]->vertexCount, 256 * 4);
+  ASSERT_NE(mesh.indexBuffer, nullptr);
+  EXPECT_EQ(mesh.indexBuffer->indexCount, WorldMesh::kQuadsPerBuffer * 6);
+
+  s.Draw();
+  auto at = [&](float x, float y) {
+    const NVec3 p = game.DefaultGameCamera->project(NVec3(x, y, 14.0f));
+    return At(s.ctx, int((p.x + 1.0f) * 0.5f * 256.0f), int((p.y + 1.0f) * 0.5f * 208.0f));
+  };
+  const float kProbes[][2] = {{4, 4}, {180, 100}, {244, 4}, {252, 204}};
+  for (const auto& p : kProbes) {
+    SCOPED_TRACE(testing::Message() << "x " << p[0] << ", y " << p[1]);
+    ExpectRGB(at(p[0], p[1]), kSub[0][0].r, kSub[0][0].g, kSub[0][0].b, 2);
+  }
+  NRenderer::Instance->RemoveRenderableFromRenderGroup(&mesh, H("Wide Group"));
+  mesh.material = nullptr;
+  WorldMesh::SubPalAtlasCoords_Indexed.clear();
+  WorldMesh::RcpSubPalAtlasWidth = WorldMesh::RcpSubPalAtlasHeight = 0.0f;
   game.DeleteCameraAssets();
 }

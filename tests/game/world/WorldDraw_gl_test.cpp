@@ -228,6 +228,32 @@ TEST(WorldDrawGL, AFixtureRoomDrawsInItsSubPaletteColoursAndAnimatedTilesFollowT
     ExpectRGB(at(4, 20, 13.5f), time.animated.r, time.animated.g, time.animated.b, 2);
   }
 
+  // A device reset drops the animated mesh's buffers and phases and makes
+  // them again; it stays one entry among the renderer's dynamic resources.
+  auto entries = [&] {
+    int n = 0;
+    for (NResource* resource : NRenderer::Instance->dynamicResources) n += resource == animated ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(entries(), 1);
+  NRenderer::Instance->ReleaseDynamicResources();
+  EXPECT_EQ(animated->vertexBuffer, nullptr);
+  EXPECT_EQ(animated->PhaseOffsets, nullptr);
+  NRenderer::Instance->RenewDynamicResources();
+  ASSERT_NE(animated->vertexBuffer, nullptr);
+  EXPECT_NE(animated->PhaseOffsets, nullptr);
+  EXPECT_EQ(entries(), 1);
+  game.gameTime = 0.75f;
+  s.Draw();
+  ExpectRGB(at(4, 20, 13.5f), kSub[0][1].r, kSub[0][1].g, kSub[0][1].b, 2);
+
+  // The map's palettes dropped: the animated meshes forget the animations
+  // first and draw the atlas's top-left tile (slot 0).
+  game.World.ClearMapData();
+  EXPECT_EQ(animated->TileInstances[0].Anim, nullptr);
+  s.Draw();
+  ExpectRGB(at(4, 20, 13.5f), kSub[0][0].r, kSub[0][0].g, kSub[0][0].b, 2);
+
   // Hidden by the game, the world draws nothing.
   game.StaticWorldEntity->ToggleVisFromGame(false);
   game.AnimatedWorldEntity->ToggleVisFromGame(false);

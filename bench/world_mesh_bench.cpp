@@ -12,11 +12,11 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include "tests/support/AllocationCounter.h"
 #include "engine/renderer/NRenderer.h"
 #include "game/world/DynWorldMesh.h"
 #include "game/world/VorlikWorld.h"
 #include "game/world/WorldMesh.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ void FillRegion(VorlikWorld& world, bool animated) {
       for (int l = 0; l < 3; ++l)
         for (int c = 0; c < VorlikRoom::Width; ++c)
           for (int r = 0; r < VorlikRoom::Height; ++r)
-            room.Tiles[l][c][r] =
-                VorlikTile{animated ? 0 : c % 16, animated ? 0 : r % 16, animated ? TK_Animated : TK_Static, 0,
-                           (c + r) % 8};
+            room.Tiles[l][c][r] = VorlikTile{animated ? 0 : c % 16, animated ? 0 : r % 16,
+                                             animated ? TK_Animated : TK_Static, 0, (c + r) % 8};
     }
   world.ActiveRegion = RECT{0, 0, 3, 2};
 }
@@ -68,7 +67,8 @@ void BM_StaticMeshesWithUpload_3x2Rooms_3Layers(benchmark::State& state) {
     state.SkipWithError("no video: run under Xvfb");
     return;
   }
-  SDL_Window* window = SDL_CreateWindow("world_mesh_bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* window =
+      SDL_CreateWindow("world_mesh_bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     state.SkipWithError("no GL context");
@@ -86,7 +86,8 @@ void BM_StaticMeshesWithUpload_3x2Rooms_3Layers(benchmark::State& state) {
     FillRegion(world, false);
     WorldMesh meshes[3];
     for (auto _ : state) {
-      for (int layer = 0; layer < 3; ++layer) meshes[layer].ConstructWorldMesh(world, world.ActiveRegion, layer);
+      for (int layer = 0; layer < 3; ++layer)
+        meshes[layer].ConstructWorldMesh(world, world.ActiveRegion, layer);
       glFinish();
     }
     state.counters["quads"] = double(meshes[0].GetQuadCount() * 3);

@@ -7,9 +7,9 @@
 namespace {
 
 struct Names {
-  NHashedString shader{"World Shader"}, technique{"WorldTech"}, maskColor{"MaskColor"}, diffuseMap{"DiffuseMap"},
-      subpaletteAtlasMap{"SubpaletteAtlasMap"}, rcpDims{"RcpSubPalAtlasDims"}, tiles{"Texture_WorldTiles"},
-      subpalettes{"Texture_Subpalette_Atlas"};
+  NHashedString shader{"World Shader"}, technique{"WorldTech"}, maskColor{"MaskColor"},
+      diffuseMap{"DiffuseMap"}, subpaletteAtlasMap{"SubpaletteAtlasMap"}, rcpDims{"RcpSubPalAtlasDims"},
+      tiles{"Texture_WorldTiles"}, subpalettes{"Texture_Subpalette_Atlas"};
 };
 const Names& N() {
   static const Names names;
@@ -26,7 +26,8 @@ WorldMaterial::~WorldMaterial() {
   if (NRenderer::Instance) NRenderer::Instance->unloadShader(N().shader);
 }
 
-bool WorldMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool WorldMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                             NShaderParamInformant* asker) {
   if (mapping) {
     const Names& n = N();
     if (mapping->name == n.maskColor) {

@@ -31,12 +31,12 @@
 #include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
-#include "game/world/WorldEntity.h"
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/frame/VorlikVersion.h"
 #include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
+#include "game/world/WorldEntity.h"
 
 VorlikGame* VorlikGame::GetInstance() {
   // Made whatever the quit flag says: the program entry asks exactly once.

@@ -25,9 +25,9 @@ class NTexture;
 class NWander;
 class SpriteMaterial;
 class VorResSensCamera;
+class VorlikSprite;
 class WorldEntity;
 class DynWorldEntity;
-class VorlikSprite;
 
 // Where the game's menus and opening sequences come from: the folders that
 // build them fill these at their start-up. An empty slot makes the factory

@@ -40,8 +40,9 @@ void DynWorldMesh::ConstructWorldMesh(VorlikWorld const& world, RECT area, int l
   const int64_t height = int64_t(area.bottom) - area.top;
   const int64_t cap = WorldMesh::kMaxAreaRooms;
   if (width > 0 && height > 0 && (width > cap || height > cap || width * height > cap)) {
-    NLog("DynWorldMesh: area (%d, %d)-(%d, %d) is over the %lld rooms a mesh takes; layer %d left empty", area.left,
-         area.top, area.right, area.bottom, static_cast<long long>(WorldMesh::kMaxAreaRooms), layer);
+    NLog("DynWorldMesh: area (%d, %d)-(%d, %d) is over the %lld rooms a mesh takes; layer %d left empty",
+         area.left, area.top, area.right, area.bottom, static_cast<long long>(WorldMesh::kMaxAreaRooms),
+         layer);
     return;
   }
   const POINT current = WorldMesh::CurrentRoom();
@@ -54,7 +55,8 @@ void DynWorldMesh::ConstructWorldMesh(VorlikWorld const& world, RECT area, int l
       const float oy = float((y - current.y) * VorlikRoom::PixelHeight);
       for (int c = 0; c < VorlikRoom::Width; ++c) {
         for (int r = 0; r < VorlikRoom::Height; ++r) {
-          const VorlikTile& tile = world.GetTileAt(POINT(int32_t(x), int32_t(y)), POINT(c, r), layer, existence);
+          const VorlikTile& tile =
+              world.GetTileAt(POINT(int32_t(x), int32_t(y)), POINT(c, r), layer, existence);
           if (tile.Kind != TK_Animated) continue;
           if (tile.Palette < 0 || unsigned(tile.Palette) >= paletteCount) continue;
           const PerPaletteDatum& palette = world.Palettes[unsigned(tile.Palette)];
@@ -88,7 +90,8 @@ int32_t DynWorldMesh::FrameIndex(AnimatedTile const& anim, float time, float pha
   return int32_t(index);
 }
 
-int32_t DynWorldMesh::FillLoad(int32_t first, float time, NVec3* positions, NVec2* atlas, NVec2* subpal) const {
+int32_t DynWorldMesh::FillLoad(int32_t first, float time, NVec3* positions, NVec2* atlas,
+                               NVec2* subpal) const {
   static const NUtilMap<int, int> kNoRemap;
   const NUtilMap<int, int>& remap = SourceWorld ? SourceWorld->SubpaletteRemap : kNoRemap;
   const int32_t count = int32_t(TileInstances.size());
@@ -166,7 +169,8 @@ void DynWorldMesh::ReleaseDynamic() {
 
 void DynWorldMesh::RenewDynamic() {
   PhaseOffsets = std::make_unique<float[]>(kPhaseCount);
-  for (int i = 0; i < kPhaseCount; ++i) PhaseOffsets[size_t(i)] = float(double(std::rand()) / (double(RAND_MAX) + 1.0));
+  for (int i = 0; i < kPhaseCount; ++i)
+    PhaseOffsets[size_t(i)] = float(double(std::rand()) / (double(RAND_MAX) + 1.0));
   NRenderer* renderer = NRenderer::Instance;
   if (!renderer || !renderer->initialised) return;
   std::unique_ptr<NVec3[]> zeros3 = std::make_unique<NVec3[]>(kVerticesPerLoad);
@@ -183,7 +187,8 @@ void DynWorldMesh::RenewDynamic() {
   renderer->RegisterDynamicResource(this);
 }
 
-bool DynWorldMesh::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool DynWorldMesh::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                            NShaderParamInformant* asker) {
   return NShaderParamInformant::SetParam(mapping, passName, asker);
 }
 

@@ -1,5 +1,4 @@
 #include "game/world/VorlikCampaign.h"
-#include "game/world/WorldMesh.h"
 
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
@@ -14,6 +13,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/CampaignWorldInterface.h"
+#include "game/world/WorldMesh.h"
 
 namespace {
 

@@ -130,7 +130,8 @@ void WorldEntityBase::ToggleVisFromGame(bool visible) {
   }
 }
 
-bool WorldEntityBase::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
+bool WorldEntityBase::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                               NShaderParamInformant* asker) {
   static const NHashedString kWvp("wvpMat");
   if (mapping && mapping->name == kWvp) {
     bool outgoing = false;
@@ -166,11 +167,11 @@ void WorldEntity::PostBuildEntity() {
   for (NComponent* component : components)
     if (component && component->IsA(kRecords)) DynEntRecComp = component;
 
-  const char* missing = !RenderableComp ? "renderable"
-                        : !CameraComp   ? "camera"
+  const char* missing = !RenderableComp  ? "renderable"
+                        : !CameraComp    ? "camera"
                         : !CollisionComp ? "collision"
-                        : !SpatialComp  ? "spatial"
-                                        : nullptr;
+                        : !SpatialComp   ? "spatial"
+                                         : nullptr;
   if (missing) {
     const char* definition = DefinitionName.getString();
     NLog("WorldEntity: definition \"%s\" gives no %s component; the world entity is not set up",
@@ -194,7 +195,8 @@ void WorldEntity::ConstructMeshAndCollision(VorlikWorld const& world, RECT area,
 NRenderableInterface* WorldEntity::MakeMesh() { return new WorldMesh; }
 
 void WorldEntity::BuildMesh(NRenderableInterface* mesh, VorlikWorld const& world, RECT area, int layer) {
-  if (mesh->IsA(WorldMesh::StaticGetClassName())) static_cast<WorldMesh*>(mesh)->ConstructWorldMesh(world, area, layer);
+  if (mesh->IsA(WorldMesh::StaticGetClassName()))
+    static_cast<WorldMesh*>(mesh)->ConstructWorldMesh(world, area, layer);
 }
 
 namespace {
@@ -255,14 +257,16 @@ void VorlikGame::CreateWorldAssets() {
   DeleteWorldAssets();
   static const NHashedString kDefinition("World.ndd");
   NEntity* built = NEntityFactory::BuildEntity(kDefinition, WorldEntity::StaticGetClassName(), NHandle());
-  if (built && built->IsA(WorldEntity::StaticGetClassName()) && static_cast<WorldEntity*>(built)->IsComplete()) {
+  if (built && built->IsA(WorldEntity::StaticGetClassName()) &&
+      static_cast<WorldEntity*>(built)->IsComplete()) {
     StaticWorldEntity = static_cast<WorldEntity*>(built);
   } else if (built) {
     // Its components are what every rebuild works on: without them there is no world entity at all.
     NLog("VorlikGame: \"World.ndd\" did not make a complete world entity; none is kept");
     NEntityFactory::DestroyEntity(built);
   }
-  NEntity* animated = NEntityFactory::BuildEntity(NHashedString(), DynWorldEntity::StaticGetClassName(), NHandle());
+  NEntity* animated =
+      NEntityFactory::BuildEntity(NHashedString(), DynWorldEntity::StaticGetClassName(), NHandle());
   if (animated && animated->IsA(DynWorldEntity::StaticGetClassName()))
     AnimatedWorldEntity = static_cast<DynWorldEntity*>(animated);
   else if (animated)

@@ -42,7 +42,8 @@ class WorldEntityBase : public NEntity, public NShaderParamInformant {
 
   // Rebuilds the meshes of the current buffer for the listed layers (all when
   // the list is empty) over the area, in rooms, right and bottom exclusive.
-  virtual void ConstructMeshAndCollision(VorlikWorld const& world, RECT area, NUtilVector<TileLayer> const& layers);
+  virtual void ConstructMeshAndCollision(VorlikWorld const& world, RECT area,
+                                         NUtilVector<TileLayer> const& layers);
   // Swaps the buffers of every layer; visibility stays as it is.
   void CycleMeshes();
   // Hides the other buffer of every layer.
@@ -93,7 +94,8 @@ class WorldEntity : public WorldEntityBase {
 
   // The collision first (renewed on every call), then the meshes. Nothing on
   // an incomplete entity.
-  void ConstructMeshAndCollision(VorlikWorld const& world, RECT area, NUtilVector<TileLayer> const& layers) override;
+  void ConstructMeshAndCollision(VorlikWorld const& world, RECT area,
+                                 NUtilVector<TileLayer> const& layers) override;
 
   // Makes the tile collision of the area after the old primitives of
   // CollisionComp were deleted: adds the new primitive to CollisionComp with

@@ -80,8 +80,8 @@ bool WorldMesh::BuildVertices(VorlikWorld const& world, RECT area, int layer, PO
   const int64_t width = std::max<int64_t>(0, int64_t(area.right) - area.left);
   const int64_t height = std::max<int64_t>(0, int64_t(area.bottom) - area.top);
   if (width > kMaxAreaRooms || height > kMaxAreaRooms || width * height > kMaxAreaRooms) {
-    NLog("WorldMesh: area (%d, %d)-(%d, %d) is over the %lld rooms a mesh takes; layer %d left empty", area.left,
-         area.top, area.right, area.bottom, static_cast<long long>(kMaxAreaRooms), layer);
+    NLog("WorldMesh: area (%d, %d)-(%d, %d) is over the %lld rooms a mesh takes; layer %d left empty",
+         area.left, area.top, area.right, area.bottom, static_cast<long long>(kMaxAreaRooms), layer);
     return false;
   }
   // One allocation per stream for the worst case, so building never grows an array cell by cell.
@@ -99,7 +99,8 @@ bool WorldMesh::BuildVertices(VorlikWorld const& world, RECT area, int layer, PO
       const float oy = float((y - currentRoom.y) * VorlikRoom::PixelHeight);
       for (int c = 0; c < VorlikRoom::Width; ++c) {
         for (int r = 0; r < VorlikRoom::Height; ++r) {
-          const VorlikTile& tile = world.GetTileAt(POINT(int32_t(x), int32_t(y)), POINT(c, r), layer, existence);
+          const VorlikTile& tile =
+              world.GetTileAt(POINT(int32_t(x), int32_t(y)), POINT(c, r), layer, existence);
           if (tile.Kind != TK_Static && tile.Kind != TK_Custom) continue;
           if (tile.Column == -1 || tile.Row == -1) continue;
           if (tile.Palette < 0 || unsigned(tile.Palette) >= paletteCount) continue;
@@ -208,6 +209,7 @@ void WorldMesh::UploadSubPalAtlas(NDefFileNode const& definition) {
     const NString* x = entry.Keys(kX);
     const NString* y = entry.Keys(kY);
     if (!entry.Keys.exists(kName) || !x || !y) continue;
-    SubPalAtlasCoords_Indexed.push(NVec2(x->GetFloat() * RcpSubPalAtlasWidth, y->GetFloat() * RcpSubPalAtlasHeight));
+    SubPalAtlasCoords_Indexed.push(
+        NVec2(x->GetFloat() * RcpSubPalAtlasWidth, y->GetFloat() * RcpSubPalAtlasHeight));
   }
 }

@@ -149,7 +149,8 @@ TEST(WorldDrawGL, AFixtureRoomDrawsInItsSubPaletteColoursAndAnimatedTilesFollowT
   WorldChains chains(true);
   VorlikGame& game = s.game.game;
   for (int layer = 0; layer < 3; ++layer)
-    NRenderer::Instance->CreateRenderGroup(NHashedString(("World Layer " + std::to_string(layer) + " Group").c_str()));
+    NRenderer::Instance->CreateRenderGroup(
+        NHashedString(("World Layer " + std::to_string(layer) + " Group").c_str()));
   s.ApplyPath(R"(
 <pass Name="World">
   <clear Name="Ground" Color="#0000FFFF" Depth="1"/>
@@ -181,15 +182,18 @@ TEST(WorldDrawGL, AFixtureRoomDrawsInItsSubPaletteColoursAndAnimatedTilesFollowT
 
   MakeTextures();
   FillRoom(game.World);
-  game.StaticWorldEntity->ConstructMeshAndCollision(game.World, game.World.ActiveRegion, NUtilVector<TileLayer>());
-  game.AnimatedWorldEntity->ConstructMeshAndCollision(game.World, game.World.ActiveRegion, NUtilVector<TileLayer>());
+  game.StaticWorldEntity->ConstructMeshAndCollision(game.World, game.World.ActiveRegion,
+                                                    NUtilVector<TileLayer>());
+  game.AnimatedWorldEntity->ConstructMeshAndCollision(game.World, game.World.ActiveRegion,
+                                                      NUtilVector<TileLayer>());
 
   // A layer without drawable cells holds no buffers; the animated mesh its
   // one fixed load of 512 dynamic vertices and 128 quads of indices.
   auto* layer2 = static_cast<WorldMesh*>(game.StaticWorldEntity->GetMesh(WorldEntityBase::MeshName(2, 1)));
   EXPECT_EQ(layer2->vertexBuffer, nullptr);
   EXPECT_EQ(layer2->GetQuadCount(), 0);
-  auto* animated = static_cast<DynWorldMesh*>(game.AnimatedWorldEntity->GetMesh(WorldEntityBase::MeshName(1, 1)));
+  auto* animated =
+      static_cast<DynWorldMesh*>(game.AnimatedWorldEntity->GetMesh(WorldEntityBase::MeshName(1, 1)));
   ASSERT_NE(animated->vertexBuffer, nullptr);
   EXPECT_EQ(animated->vertexBuffer->vertexCount, 512);
   EXPECT_EQ(animated->vertexBuffer->streamCount, 3);

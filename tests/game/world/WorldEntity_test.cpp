@@ -73,7 +73,8 @@ class WorldEntities : public ::testing::Test {
       palette.AnimatedTiles.push(AnimatedTile());
       world.Palettes.push(palette);
     }
-    VorlikRoom& room = world.Rooms.exists(0) && world.Rooms[0].exists(0) ? world.Rooms[0][0] : EmptyRoom(world, 0, 0);
+    VorlikRoom& room =
+        world.Rooms.exists(0) && world.Rooms[0].exists(0) ? world.Rooms[0][0] : EmptyRoom(world, 0, 0);
     for (int layer = 0; layer < 3; ++layer) {
       room.Tiles[layer][column][0] = Tile(1, 1, TK_Static, 0, 255);
       room.Tiles[layer][column][1] = Tile(0, 0, TK_Animated, 0, 255);
@@ -111,16 +112,20 @@ TEST_F(WorldEntities, EachLayerPairMovesThroughCreatedCompiledCyclingAndHidden) 
   };
   const Step kSteps[] = {
       {"created", [](WorldEntityBase&) {}, true, false, true},
-      {"compiled", [&](WorldEntityBase& e) { e.ConstructMeshAndCollision(world, area, all); }, true, false, true},
-      {"swapped: nothing shown or hidden yet", [](WorldEntityBase& e) { e.CycleMeshes(); }, true, false, false},
+      {"compiled", [&](WorldEntityBase& e) { e.ConstructMeshAndCollision(world, area, all); }, true, false,
+       true},
+      {"swapped: nothing shown or hidden yet", [](WorldEntityBase& e) { e.CycleMeshes(); }, true, false,
+       false},
       {"cycling: the new area built and both shown",
        [&](WorldEntityBase& e) { e.ConstructMeshAndCollision(world, area, all); }, true, true, false},
       {"transition ended", [](WorldEntityBase& e) { e.EndCycleMeshes(); }, false, true, false},
       {"hidden by the game", [](WorldEntityBase& e) { e.ToggleVisFromGame(false); }, false, false, false},
       {"shown by the game", [](WorldEntityBase& e) { e.ToggleVisFromGame(true); }, false, true, false},
-      {"an end without a swap changes nothing", [](WorldEntityBase& e) { e.EndCycleMeshes(); }, false, true, false},
+      {"an end without a swap changes nothing", [](WorldEntityBase& e) { e.EndCycleMeshes(); }, false, true,
+       false},
   };
-  for (WorldEntityBase* e : {static_cast<WorldEntityBase*>(statics.get()), static_cast<WorldEntityBase*>(&animated)}) {
+  for (WorldEntityBase* e :
+       {static_cast<WorldEntityBase*>(statics.get()), static_cast<WorldEntityBase*>(&animated)}) {
     SCOPED_TRACE(e == statics.get() ? "static" : "animated");
     for (const Step& step : kSteps) {
       SCOPED_TRACE(step.state);
@@ -135,7 +140,8 @@ TEST_F(WorldEntities, EachLayerPairMovesThroughCreatedCompiledCyclingAndHidden) 
         EXPECT_EQ(mesh2->visible, step.mesh2Visible);
         EXPECT_EQ(e->LayerMeshNames[layer], WorldEntityBase::MeshName(layer, step.mesh1Current ? 1 : 2));
         EXPECT_EQ(e->AltLayerMeshNames[layer], WorldEntityBase::MeshName(layer, step.mesh1Current ? 2 : 1));
-        EXPECT_EQ(e->AltLayerInformants[layer], static_cast<NShaderParamInformant*>(step.mesh1Current ? mesh2 : mesh1));
+        EXPECT_EQ(e->AltLayerInformants[layer],
+                  static_cast<NShaderParamInformant*>(step.mesh1Current ? mesh2 : mesh1));
         // Each mesh holds the world's cell of its layer once it was built.
         EXPECT_EQ(mesh1->GetDeferredSPI(), static_cast<NShaderParamInformant*>(e));
       }
@@ -150,7 +156,8 @@ TEST_F(WorldEntities, EachLayerPairMovesThroughCreatedCompiledCyclingAndHidden) 
 TEST_F(WorldEntities, TwoSwapsInARowBringTheNamesBack) {
   DynWorldEntity animated;
   std::unique_ptr<WorldEntity> statics = StaticEntity();
-  for (WorldEntityBase* e : {static_cast<WorldEntityBase*>(statics.get()), static_cast<WorldEntityBase*>(&animated)}) {
+  for (WorldEntityBase* e :
+       {static_cast<WorldEntityBase*>(statics.get()), static_cast<WorldEntityBase*>(&animated)}) {
     NHashedString names[3], alts[3];
     NShaderParamInformant* informants[3];
     for (int l = 0; l < 3; ++l) {
@@ -201,7 +208,8 @@ TEST_F(WorldEntities, WvpMatFollowsTheBufferOfTheAskingMesh) {
   std::unique_ptr<WorldEntity> statics = StaticEntity();
   DynWorldEntity animated;
   const NMat4 worldCamera = game.SecondGameCamera->getViewProjMatrix();
-  for (WorldEntityBase* e : {static_cast<WorldEntityBase*>(statics.get()), static_cast<WorldEntityBase*>(&animated)}) {
+  for (WorldEntityBase* e :
+       {static_cast<WorldEntityBase*>(statics.get()), static_cast<WorldEntityBase*>(&animated)}) {
     SCOPED_TRACE(e == statics.get() ? "static" : "animated");
     const NMat4 component = e->CameraComp->GetModifiedViewProj();
     ASSERT_NE(std::memcmp(&component, &worldCamera, sizeof(NMat4)), 0);

@@ -123,7 +123,8 @@ TEST_F(TinyRoom, AreasWithNothingToDrawOrTooLargeGiveNoQuads) {
       {"a turned-over area", RECT{2, 1, 0, 0}, 1, true},
       {"a layer that does not exist", RECT{0, 0, 2, 1}, 3, true},
       {"65 rooms", RECT{0, 0, 65, 1}, 1, false},
-      {"an area whose product overflows 32 bits", RECT{-2000000000, -2000000000, 2000000000, 2000000000}, 1, false},
+      {"an area whose product overflows 32 bits", RECT{-2000000000, -2000000000, 2000000000, 2000000000}, 1,
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -163,7 +164,7 @@ TEST(WorldMeshSubPalettes, NumbersAreRemappedAndUnknownOnesDrawAsNone) {
     int subpalette;
     NVec2 expected;
   };
-  const Case kCases[] = {{0, NVec2(0.25f, 0.75f)}, {1, NVec2(0, 0)}, {2, NVec2(0, 0)},
+  const Case kCases[] = {{0, NVec2(0.25f, 0.75f)}, {1, NVec2(0, 0)},  {2, NVec2(0, 0)},
                          {255, NVec2(0, 0)},       {-4, NVec2(0, 0)}, {3, NVec2(0, 0)}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.subpalette);
@@ -206,7 +207,8 @@ class SubPalUpload : public ::testing::Test {
 
 TEST_F(SubPalUpload, PositionsAreTexelsOverTheAtlasSizeAndEntriesWithoutANameTakeNoNumber) {
   WorldMesh::UploadSubPalAtlas(Definition(
-      "64", "32", {Entry("a", "8", "4"), Entry(nullptr, "1", "1"), Entry("b", nullptr, "1"), Entry("c", "16", "0")}));
+      "64", "32",
+      {Entry("a", "8", "4"), Entry(nullptr, "1", "1"), Entry("b", nullptr, "1"), Entry("c", "16", "0")}));
   EXPECT_EQ(WorldMesh::RcpSubPalAtlasWidth, 1.0f / 64.0f);
   EXPECT_EQ(WorldMesh::RcpSubPalAtlasHeight, 1.0f / 32.0f);
   ASSERT_EQ(WorldMesh::SubPalAtlasCoords_Indexed.size(), 2u);
@@ -239,15 +241,17 @@ TEST(ChooseCustomTileState, TheDefinitionPicksTheStateOfEachAspect) {
     POINT drawn, collides;
   };
   const Case kCases[] = {
-      {"Replace Visual 2, Collision 3 (past the states: state 0)", Custom({{"Visual", "2"}, {"Collision", "3"}}),
-       POINT(3, 2), POINT(0, 0)},
-      {"Replace Visual 1, Collision 2", Custom({{"Visual", "1"}, {"Collision", "2"}}), POINT(1, 1), POINT(3, 2)},
+      {"Replace Visual 2, Collision 3 (past the states: state 0)",
+       Custom({{"Visual", "2"}, {"Collision", "3"}}), POINT(3, 2), POINT(0, 0)},
+      {"Replace Visual 1, Collision 2", Custom({{"Visual", "1"}, {"Collision", "2"}}), POINT(1, 1),
+       POINT(3, 2)},
       {"a VKill child forces state 1", Custom({{"Visual", "2"}, {"Collision", "0"}}, {"VKill"}), POINT(1, 1),
        POINT(1, 1)},
       {"an HKill child without Replace", Custom({}, {"HKill"}, false), POINT(1, 1), POINT(1, 1)},
       {"Replace without keys", Custom({}), POINT(1, 1), POINT(1, 1)},
       {"neither Replace nor a forcing child", Custom({}, {}, false), POINT(0, 0), POINT(0, 0)},
-      {"a negative index", Custom({{"Visual", "-5"}, {"Collision", "99999999999"}}), POINT(0, 0), POINT(0, 0)},
+      {"a negative index", Custom({{"Visual", "-5"}, {"Collision", "99999999999"}}), POINT(0, 0),
+       POINT(0, 0)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -49,6 +49,7 @@
 #include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
+#include "game/world/WorldEntity.h"
 
 VorlikGame* VorlikGame::GetInstance() {
   // Made whatever the quit flag says: the program entry asks exactly once.
@@ -96,6 +97,7 @@ NSubroutine* VorlikGame::GetPreTitleSubroutine() { return Made(VorlikGameFactori
 VorlikGame::~VorlikGame() {
   // Only what the game owns outright: the entities are the factory's, and
   // deinit has given them back already.
+  World.BeforePalettesCleared = nullptr;
   DeleteFontAssets();
   DeleteSpriteAssets();
   DeleteCameraAssets();
@@ -115,6 +117,7 @@ void VorlikGame::preinit() {
   PlayerComponents::Register();
   HUDComponent::Register();
   ItemComponents::Register();
+  WorldEntity::RegisterClasses();
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();
@@ -236,6 +239,7 @@ void VorlikGame::CreateAssets() {
   if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
   CreateRenderChainAssets();
   CreateSpriteAssets();
+  CreateWorldAssets();
   // The dialog box's frame, drawn with the HUD backdrops; the entity list
   // owns it from here and the entities' clearing gives it back.
   if (!GetPersistentEntity(NDialogBackdrop::PersistentName())) {
@@ -262,6 +266,7 @@ void VorlikGame::DeleteAssets() {
   ClearPersistentEntities(false);
   DeleteSpriteAssets();
   DeleteCameraAssets();
+  DeleteWorldAssets();
   DeleteAudioAssets();
   // The tile atlas, the NTSC colour cube and the sub-palette atlas, each
   // released once by name; a name never loaded is skipped.

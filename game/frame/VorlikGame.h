@@ -29,6 +29,8 @@ class NWander;
 class SpriteMaterial;
 class VorResSensCamera;
 class VorlikSprite;
+class WorldEntity;
+class DynWorldEntity;
 
 // Where the game's menus and opening sequences come from: the folders that
 // build them fill these at their start-up. An empty slot makes the factory
@@ -379,4 +381,22 @@ class VorlikGame : public NBaseGame {
   // The debug start markers of the compiled rooms, handed to the player
   // when it places itself.
   NUtilVector<NHandle> DebugStartHandles;
+
+  // ---- Drawing the world (game/world/WorldEntity.cpp) ----
+  // The (Column, Row) of the state a custom tile is drawn (Aspect 0) or
+  // collides (Aspect 1) in; state 0 for an index past its states, (-1, -1)
+  // for a tile without states.
+  static POINT ChooseCustomTileState(CustomTile const& tile, CustomTileSwitch const& which);
+  // Builds the static world entity from "World.ndd" (none is kept when the
+  // definition lacks a component it needs) and the animated one.
+  void CreateWorldAssets();
+  void DeleteWorldAssets();
+  // Swap, then hide the outgoing, buffers of both world entities.
+  void BeginCycleMeshes();
+  void EndCycleMeshes();
+  // Layer 1 of both world entities, and the tile collision, over the active region.
+  void RebuildBackgroundLayer();
+  // Owned by the entity factory.
+  WorldEntity* StaticWorldEntity = nullptr;
+  DynWorldEntity* AnimatedWorldEntity = nullptr;
 };

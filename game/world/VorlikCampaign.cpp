@@ -13,6 +13,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/CampaignWorldInterface.h"
+#include "game/world/WorldMesh.h"
 
 namespace {
 
@@ -172,14 +173,13 @@ void VorlikGame::SelectCampaign(NString const& campaign) {
   NImage atlas;
   atlas.loadBMP(subpaletteImage.text);
   NSpriteComponent::UploadSubPalAtlas(Definition(subpaletteDefinition), atlas);
+  WorldMesh::UploadSubPalAtlas(Definition(subpaletteDefinition));
   world.FlushWorldShaderParams();
   if (NRenderer::Instance && NRenderer::Instance->initialised) {
     const NHashedString texture = H("Texture_Subpalette_Atlas");
     NRenderer::Instance->unloadTexture(texture);
     NRenderer::Instance->loadTexture(subpaletteImage.text, texture, nullptr);
   }
-  // World drawing seam: WorldMesh::UploadSubPalAtlas(Definition(subpaletteDefinition))
-  // goes here once the world meshes read the sub-palette atlas.
 
   for (const NHandle& handle : dynamicEntities)
     if (NSpriteComponent* sprite = SpriteOf(EntityOf(handle))) sprite->TrySubpaletteLookup();

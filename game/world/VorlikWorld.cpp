@@ -85,9 +85,10 @@ VorlikWorld::VorlikWorld() {
 VorlikWorld::~VorlikWorld() { ClearMapData(); }
 
 void VorlikWorld::ClearMapData() {
+  // No mesh may keep a reference into the animations about to be freed.
+  if (BeforePalettesCleared) BeforePalettesCleared();
   for (PerPaletteDatum& palette : Palettes) palette.CollisionTypes.reset();
   Palettes.clear();
-  // The animated world entity learns of this once the game builds one.
   DestroyedTiles.clear();
   CrumblingTiles.clear();
 }

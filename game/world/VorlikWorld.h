@@ -269,6 +269,9 @@ class VorlikWorld {
   // none. A shut lock makes every room outside the active region's columns
   // solid void.
   bool (*EventLockQuery)() = nullptr;
+  // Run by ClearMapData before the palettes are freed, so the animated world
+  // meshes drop their references into them; null while there are none.
+  void (*BeforePalettesCleared)() = nullptr;
 
   // Outer key room x, inner key room y.
   NUtilMap<RoomColumn, int> Rooms;

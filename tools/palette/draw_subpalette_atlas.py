@@ -47,7 +47,8 @@ def write_definition(path, atlas_name):
         "<!-- The engine's sub-palettes: each names three adjacent pixels of the",
         "     atlas picture, from X and Y. Written by",
         "     tools/palette/draw_subpalette_atlas.py; edit the table there. -->",
-        '<Subpalettes Atlas="%s">' % atlas_name,
+        # The world meshes place each sub-palette in texture coordinates by the atlas size.
+        '<Subpalettes Atlas="%s" Width="%d" Height="1">' % (atlas_name, 3 * len(SUBPALETTES)),
     ]
     for i, (name, _) in enumerate(SUBPALETTES):
         lines.append('  <Subpalette Name="%s" X="%d" Y="0"/>' % (name, 3 * i))

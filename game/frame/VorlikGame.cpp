@@ -224,7 +224,8 @@ void VorlikGame::EndGame(bool destroyPlayer) {
 void VorlikGame::ActivateWindow() { NBaseGame::ActivateWindow(false); }
 
 void VorlikGame::ToggleGameAssetVisibility(bool visible) {
-  // The world entities join here once the world's entities are built.
+  if (StaticWorldEntity) StaticWorldEntity->ToggleVisFromGame(visible);
+  if (AnimatedWorldEntity) AnimatedWorldEntity->ToggleVisFromGame(visible);
   if (PlayerEntity) {
     NRenderableComponent* component = PlayerEntity->GetComponent<NRenderableComponent>();
     if (NRenderableInterface* sprite = component ? component->GetRenderableByName(gEmptyStr) : nullptr)

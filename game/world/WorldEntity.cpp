@@ -20,13 +20,20 @@
 #include "game/frame/VorlikGame.h"
 #include "game/world/DynWorldMesh.h"
 #include "game/world/VorlikWorld.h"
+#include "game/world/CollisionDynamic.h"
 #include "game/world/WorldMesh.h"
-
-void (*WorldEntity::RenewTileCollision)(WorldEntity* entity) = nullptr;
 
 namespace {
 
 VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
+
+// The game's tile world of the current room as the entity's one collision
+// primitive, made anew with every build.
+void CollideWithGameWorld(WorldEntity* entity) {
+  VorlikGame* game = Game();
+  if (!game || !entity->CollisionComp || !entity->SpatialComp) return;
+  CollisionDynamic::Create(entity->CollisionComp, entity->SpatialComp, game->World, WorldMesh::CurrentRoom());
+}
 
 bool ListHolds(NUtilVector<TileLayer> const& layers, int layer) {
   if (layers.empty()) return true;
@@ -42,6 +49,8 @@ NMaterial* NewWorldMaterial() {
 }
 
 }  // namespace
+
+void (*WorldEntity::RenewTileCollision)(WorldEntity* entity) = &CollideWithGameWorld;
 
 // ---------------------------------------------------------------------------
 // Both entities

@@ -99,7 +99,8 @@ class WorldEntity : public WorldEntityBase {
 
   // Makes the tile collision of the area after the old primitives of
   // CollisionComp were deleted: adds the new primitive to CollisionComp with
-  // SpatialComp as its controller. Null: the entity collides with nothing.
+  // SpatialComp as its controller: by default the game's tile world of the
+  // current room (CollisionDynamic). Null: the entity collides with nothing.
   static void (*RenewTileCollision)(WorldEntity* entity);
 
   // Fills (and at shut-down empties) the game's entity-class slots of both

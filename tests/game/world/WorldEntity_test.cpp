@@ -17,6 +17,7 @@
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/frame/VorlikGame.h"
 #include "game/world/DynWorldMesh.h"
+#include "game/world/CollisionDynamic.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
@@ -56,10 +57,11 @@ class WorldEntities : public ::testing::Test {
     game.DefaultGameCamera->setPos(NVec3(128, 104, -17));
     game.SecondGameCamera->setPos(NVec3(384, 104, -17));
     gCollisionRenewals = 0;
+    previousRenewal = WorldEntity::RenewTileCollision;
     WorldEntity::RenewTileCollision = &CountRenewal;
   }
   void TearDown() override {
-    WorldEntity::RenewTileCollision = nullptr;
+    WorldEntity::RenewTileCollision = previousRenewal;
     game.StaticWorldEntity = nullptr;
     game.AnimatedWorldEntity = nullptr;
     game.DeleteCameraAssets();
@@ -92,6 +94,7 @@ class WorldEntities : public ::testing::Test {
 
   VorlikGame game;
   NCore* previous = nullptr;
+  void (*previousRenewal)(WorldEntity*) = nullptr;
 };
 
 }  // namespace
@@ -151,6 +154,21 @@ TEST_F(WorldEntities, EachLayerPairMovesThroughCreatedCompiledCyclingAndHidden) 
   EXPECT_EQ(Quads(*statics, 1, 2), 1);
   EXPECT_EQ(Instances(animated, 2, 1), 1);
   EXPECT_EQ(Instances(animated, 2, 2), 1);
+}
+
+TEST_F(WorldEntities, EveryBuildGivesTheStaticEntityTheRoomsTileCollision) {
+  WorldEntity::RenewTileCollision = previousRenewal;  // the game's own
+  FillWorld(game.World, 0);
+  game.World.ActiveRegion = RECT{0, 0, 1, 1};
+  std::unique_ptr<WorldEntity> statics = StaticEntity();
+  statics->ConstructMeshAndCollision(game.World, game.World.ActiveRegion, NUtilVector<TileLayer>());
+  NCollisionInterface* first = statics->CollisionComp->GetPrimitiveByName(NHashedString("THE_DYNAMIC_COLLISION"));
+  ASSERT_NE(dynamic_cast<CollisionDynamic*>(first), nullptr);
+  EXPECT_EQ(first->GetCollisionFilterType(), 2u);
+  statics->ConstructMeshAndCollision(game.World, game.World.ActiveRegion, NUtilVector<TileLayer>());
+  EXPECT_NE(dynamic_cast<CollisionDynamic*>(
+                statics->CollisionComp->GetPrimitiveByName(NHashedString("THE_DYNAMIC_COLLISION"))),
+            nullptr);
 }
 
 TEST_F(WorldEntities, TwoSwapsInARowBringTheNamesBack) {

@@ -10,13 +10,11 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NHashedString.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/game/QuietGame.h"
 
 namespace crt_test {
 
-class QuietGame : public VorlikGame {
- public:
-  bool DoLogging() override { return false; }
-};
+using game_test::QuietGame;
 
 // The store is dropped at the end of the test.
 class PictureSettings {

@@ -23,6 +23,7 @@
 #include "engine/logic/NLogicCore.h"
 #include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/game/QuietGame.h"
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/engine/logic/LogicTestSupport.h"
 #include "tests/support/PackImage.h"
@@ -30,10 +31,7 @@
 
 namespace {
 
-class QuietGame : public VorlikGame {
- public:
-  bool DoLogging() override { return false; }
-};
+using game_test::QuietGame;
 
 class ActionHeard : public logic_test::LogicTest {
  protected:

@@ -10,6 +10,7 @@
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NMenuButton.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/game/QuietGame.h"
 #include "game/frame/VorlikVersion.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-class QuietGame : public VorlikGame {
- public:
-  bool DoLogging() override { return false; }
-};
+using game_test::QuietGame;
 
 // The game in the core slot for one test; the factory slots emptied after.
 class VorlikGameAnswers : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "engine/deffile/NDefFile.h"
 #include "engine/ui/NLocMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/game/QuietGame.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -23,10 +24,7 @@ namespace {
 NHashedString H(const char* text) { return NHashedString(text); }
 std::string Str(const NString& s) { return s.text ? std::string(s.text) : std::string(); }
 
-class QuietGame : public VorlikGame {
- public:
-  bool DoLogging() override { return false; }
-};
+using game_test::QuietGame;
 
 // A data folder of the test's own as the only stream source, the game in the
 // core slot, and the working folder there for the packs found by name.

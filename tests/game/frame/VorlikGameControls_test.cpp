@@ -15,6 +15,7 @@
 #include "engine/input/NEngineControls.h"
 #include "engine/input/NInputHandler.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/game/QuietGame.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -22,10 +23,7 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-class QuietGame : public VorlikGame {
- public:
-  bool DoLogging() override { return false; }
-};
+using game_test::QuietGame;
 
 // One input as the bindings file stores it.
 struct Input {

@@ -12,6 +12,7 @@
 #include "engine/entity/NEntity.h"
 #include "engine/renderer/NMesh.h"
 #include "game/frame/VorlikGame.h"
+#include "tests/game/QuietGame.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/support/PackImage.h"
@@ -21,10 +22,7 @@ namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-class QuietGame : public VorlikGame {
- public:
-  bool DoLogging() override { return false; }
-};
+using game_test::QuietGame;
 
 // The game in the core slot and a fresh settings store around each test.
 class GameSettings : public ::testing::Test {

@@ -1,0 +1,14 @@
+#pragma once
+// The game object for tests that need one in the core slot: it keeps its log
+// to itself.
+
+#include "game/frame/VorlikGame.h"
+
+namespace game_test {
+
+class QuietGame : public VorlikGame {
+ public:
+  bool DoLogging() override { return false; }
+};
+
+}  // namespace game_test

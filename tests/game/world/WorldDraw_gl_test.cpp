@@ -7,6 +7,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -15,11 +17,14 @@
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NPhysicsServices.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/logic/NLogicApplicator.h"
+#include "engine/logic/NLogicCore.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NIndBuf.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/crt/WorldMaterial.h"
+#include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/world/DynWorldMesh.h"
 #include "game/world/WorldEntity.h"
@@ -135,6 +140,27 @@ void FillRoom(VorlikWorld& world) {
   world.ActiveRegion = RECT{0, 0, 1, 1};
 }
 
+// The three world layers drawn over a blue ground through the game camera,
+// with the world entities made from "World.ndd".
+void StartWorld(Stage& s) {
+  for (int layer = 0; layer < 3; ++layer)
+    NRenderer::Instance->CreateRenderGroup(
+        NHashedString(("World Layer " + std::to_string(layer) + " Group").c_str()));
+  s.ApplyPath(R"(
+<pass Name="World">
+  <clear Name="Ground" Color="#0000FFFF" Depth="1"/>
+  <draw Name="World Draw">
+    <group Name="World Layer 0 Group"/>
+    <group Name="World Layer 1 Group"/>
+    <group Name="World Layer 2 Group"/>
+  </draw>
+</pass>)");
+  VorlikGame& game = s.game.game;
+  game.CreateCameraAssets();
+  game.ResetGameCameras();
+  game.CreateWorldAssets();
+}
+
 struct Probe {
   const char* what;
   float x, y;
@@ -148,21 +174,7 @@ TEST(WorldDrawGL, AFixtureRoomDrawsInItsSubPaletteColoursAndAnimatedTilesFollowT
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
   WorldChains chains(true);
   VorlikGame& game = s.game.game;
-  for (int layer = 0; layer < 3; ++layer)
-    NRenderer::Instance->CreateRenderGroup(
-        NHashedString(("World Layer " + std::to_string(layer) + " Group").c_str()));
-  s.ApplyPath(R"(
-<pass Name="World">
-  <clear Name="Ground" Color="#0000FFFF" Depth="1"/>
-  <draw Name="World Draw">
-    <group Name="World Layer 0 Group"/>
-    <group Name="World Layer 1 Group"/>
-    <group Name="World Layer 2 Group"/>
-  </draw>
-</pass>)");
-  game.CreateCameraAssets();
-  game.ResetGameCameras();
-  game.CreateWorldAssets();
+  StartWorld(s);
   ASSERT_NE(game.StaticWorldEntity, nullptr);
   ASSERT_NE(game.AnimatedWorldEntity, nullptr);
   // Saved state finds the world entity by a GUID that is the same every run.
@@ -268,6 +280,68 @@ TEST(WorldDrawGL, AFixtureRoomDrawsInItsSubPaletteColoursAndAnimatedTilesFollowT
   game.DeleteWorldAssets();
   EXPECT_EQ(game.StaticWorldEntity, nullptr);
   EXPECT_EQ(game.AnimatedWorldEntity, nullptr);
+  WorldMesh::SubPalAtlasCoords_Indexed.clear();
+  WorldMesh::RcpSubPalAtlasWidth = WorldMesh::RcpSubPalAtlasHeight = 0.0f;
+  game.DeleteCameraAssets();
+}
+
+// What an event's actions do on screen: "shake 8 3" run by the world entity
+// (which carries a camera component) moves the whole picture until the shake
+// has died away, and "setvel Self 0 -120" sends a body up the screen.
+TEST(WorldDrawGL, AnEventsShakeMovesThePictureUntilItDiesAwayAndItsVelocityMovesTheBody) {
+  Stage s(256, 208);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  WorldChains chains(true);
+  VorlikGame& game = s.game.game;
+  StartWorld(s);
+  ASSERT_NE(game.StaticWorldEntity, nullptr);
+  MakeTextures();
+  FillRoom(game.World);
+  game.StaticWorldEntity->ConstructMeshAndCollision(game.World, game.World.ActiveRegion,
+                                                    NUtilVector<TileLayer>());
+  NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
+  const NCameraComponent::ShakeState savedShake = NCameraComponent::Shake;
+
+  auto frame = [&] {
+    s.Draw();
+    std::vector<uint8_t> rgba(256 * 208 * 4);
+    glReadPixels(0, 0, 256, 208, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+  };
+  auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+  };
+
+  // The shake's clock catches up with the game's before the event.
+  game.gameTime = 1.0f;
+  NCameraComponent::Shake = NCameraComponent::ShakeState();
+  NCameraComponent::StepShake(game.gameTime);
+  const std::vector<uint8_t> still = frame();
+  const NHandle world = game.StaticWorldEntity->GetHandle();
+  NLogicCore::Action(NString("shake 8 3"), world, world);
+  EXPECT_EQ(NCameraComponent::Shake.intensity, 8.0f);
+
+  // One step of the shake later the picture stands somewhere else ...
+  game.gameTime += 0.05f;
+  NCameraComponent::StepShake(game.gameTime);
+  ASSERT_GE(NCameraComponent::Shake.intensity, NCameraComponent::kMinShake);
+  EXPECT_GT(differing(still, frame()), 50);
+  // ... and once the shake has died away it is back where it was.
+  for (int i = 0; i < 120; ++i) NCameraComponent::StepShake(game.gameTime += 1.0f / 24.0f);
+  EXPECT_EQ(NCameraComponent::Shake.intensity, 0.0f);
+  EXPECT_EQ(differing(still, frame()), 0);
+
+  NEntity body;
+  NSpatialComponent* spatial = body.AddComponent<NSpatialComponent>();
+  NLogicCore::Action(NString("setvel Self 0 -120"), body.GetHandle(), body.GetHandle());
+  spatial->Integrate(0.5f);
+  EXPECT_FLOAT_EQ(spatial->Game_Curr.Position.y, -60.0f);
+
+  NLogicApplicator::ActionCallbacks.eraseElement(&VorlikActionCallbacks::ExtendedAction);
+  NCameraComponent::Shake = savedShake;
+  game.DeleteWorldAssets();
   WorldMesh::SubPalAtlasCoords_Indexed.clear();
   WorldMesh::RcpSubPalAtlasWidth = WorldMesh::RcpSubPalAtlasHeight = 0.0f;
   game.DeleteCameraAssets();

@@ -50,6 +50,7 @@
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
 #include "game/world/WorldEntity.h"
+#include "game/world/WorldSmallComponents.h"
 
 VorlikGame* VorlikGame::GetInstance() {
   // Made whatever the quit flag says: the program entry asks exactly once.
@@ -121,6 +122,7 @@ void VorlikGame::preinit() {
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();
+  WorldSmallComponents::Register();
   VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
@@ -237,6 +239,13 @@ void VorlikGame::ToggleGameAssetVisibility(bool visible) {
 void VorlikGame::CreateAssets() {
   CreateAudioAssets();
   CreateCameraAssets();
+  // Built once; its saved group values come back with it.
+  if (!GroupManagerEntity) {
+    static const NHashedString kGroupManager("GroupManager");
+    NEntity* built = NEntityFactory::BuildEntity(gNullStr, kGroupManager);
+    GroupManagerEntity = dynamic_cast<GroupManager*>(built);
+    if (built && !GroupManagerEntity) NEntityFactory::DestroyEntity(built);
+  }
   if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
   CreateRenderChainAssets();
   CreateSpriteAssets();
@@ -279,6 +288,10 @@ void VorlikGame::DeleteAssets() {
     renderer->unloadTexture(kSubPal);
   }
   NTSCLUTTexture = nullptr;
+  if (GroupManagerEntity) {
+    NEntityFactory::DestroyEntity(GroupManagerEntity);
+    GroupManagerEntity = nullptr;
+  }
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "game/frame/VorlikFrameRules.h"
 #include "game/world/VorlikWorld.h"
 
+class GroupManager;
 class NAudioInterface;
 class NDefaultOptionsMenu;
 class NEntity;
@@ -398,5 +399,7 @@ class VorlikGame : public NBaseGame {
   void RebuildBackgroundLayer();
   // Owned by the entity factory.
   WorldEntity* StaticWorldEntity = nullptr;
+  // The group values' keeper, built with the assets and destroyed last.
+  GroupManager* GroupManagerEntity = nullptr;
   DynWorldEntity* AnimatedWorldEntity = nullptr;
 };

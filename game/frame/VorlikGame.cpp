@@ -140,6 +140,15 @@ void VorlikGame::deinit() {
   NBaseGame::deinit();
 }
 
+void VorlikGame::CreateGroupManager() {
+  // Built once; its saved group values come back with it.
+  if (GroupManagerEntity) return;
+  static const NHashedString kGroupManager("GroupManager");
+  NEntity* built = NEntityFactory::BuildEntity(gNullStr, kGroupManager);
+  GroupManagerEntity = dynamic_cast<GroupManager*>(built);
+  if (built && !GroupManagerEntity) NEntityFactory::DestroyEntity(built);
+}
+
 NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }
 
 void VorlikGame::update_game() {
@@ -239,13 +248,7 @@ void VorlikGame::ToggleGameAssetVisibility(bool visible) {
 void VorlikGame::CreateAssets() {
   CreateAudioAssets();
   CreateCameraAssets();
-  // Built once; its saved group values come back with it.
-  if (!GroupManagerEntity) {
-    static const NHashedString kGroupManager("GroupManager");
-    NEntity* built = NEntityFactory::BuildEntity(gNullStr, kGroupManager);
-    GroupManagerEntity = dynamic_cast<GroupManager*>(built);
-    if (built && !GroupManagerEntity) NEntityFactory::DestroyEntity(built);
-  }
+  CreateGroupManager();
   if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
   CreateRenderChainAssets();
   CreateSpriteAssets();

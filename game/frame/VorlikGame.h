@@ -399,7 +399,9 @@ class VorlikGame : public NBaseGame {
   void RebuildBackgroundLayer();
   // Owned by the entity factory.
   WorldEntity* StaticWorldEntity = nullptr;
-  // The group values' keeper, built with the assets and destroyed last.
+  // The group values' keeper, built with the assets (CreateGroupManager) and
+  // destroyed last.
+  void CreateGroupManager();
   GroupManager* GroupManagerEntity = nullptr;
   DynWorldEntity* AnimatedWorldEntity = nullptr;
 };

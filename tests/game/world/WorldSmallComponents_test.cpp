@@ -13,10 +13,13 @@
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NGUIDComponent.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
 #include "game/frame/VorlikActionCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
 #include "game/world/WorldEntity.h"
 #include "tests/engine/logic/LogicTestSupport.h"
@@ -253,6 +256,23 @@ TEST_F(WorldSmall, GroupsShareValuesThroughTheGroupManager) {
   game.GroupManagerEntity->Clear();
   GenericData out;
   EXPECT_FALSE(game.GroupManagerEntity->GetData(NHashedString("Bats"), NHashedString("score"), out));
+}
+
+TEST_F(WorldSmall, TheGameBuildsOneGroupManagerUnderItsFixedGUIDAndReleasesItLast) {
+  static const bool hooked = [] {
+    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
+    return true;
+  }();
+  (void)hooked;
+  game.CreateGroupManager();
+  ASSERT_NE(game.GroupManagerEntity, nullptr);
+  EXPECT_EQ(NGUIDComponent::GetGUIDOf(game.GroupManagerEntity), GroupManager::kGUID);
+  GroupManager* first = game.GroupManagerEntity;
+  game.CreateGroupManager();
+  EXPECT_EQ(game.GroupManagerEntity, first) << "made once";
+  game.DeleteAssets();
+  EXPECT_EQ(game.GroupManagerEntity, nullptr);
+  game.DeleteAssets();
 }
 
 TEST_F(WorldSmall, AGroupValueNameOver255BytesIsNeverStored) {

@@ -14,6 +14,7 @@
 #include "engine/core/math/NPointRect.h"
 #include "engine/deffile/NDefFile.h"
 #include "game/frame/VorlikFrameRules.h"
+#include "game/world/DynEntRecord.h"
 #include "game/world/VorlikWorld.h"
 
 class NAudioInterface;
@@ -31,6 +32,8 @@ class VorResSensCamera;
 class VorlikSprite;
 class WorldEntity;
 class DynWorldEntity;
+class DynEntRecComponent;
+class WorldComponent;
 
 // Where the game's menus and opening sequences come from: the folders that
 // build them fill these at their start-up. An empty slot makes the factory
@@ -399,4 +402,26 @@ class VorlikGame : public NBaseGame {
   // Owned by the entity factory.
   WorldEntity* StaticWorldEntity = nullptr;
   DynWorldEntity* AnimatedWorldEntity = nullptr;
+
+  // ---- Room compile and the location (game/world/VorlikRoomCompile.cpp) ----
+  // Compiles the area of the current room: its settings and camera bounds,
+  // its meshes and tile collision, and its entities (named or tagged ones
+  // only while deferSpawns, the rest left pending). Answers true.
+  virtual bool CompileRoom(POINT room, bool deferSpawns);
+  // Builds the pending instances and records; while deferSpawns only those
+  // whose definition has a "Name" or "Tag" node, the others stay pending.
+  void CreatePendingEntities(bool deferSpawns);
+  // A built entity moves from its home room's frame into the current room's.
+  void GamePostBuildEntity(NEntity* entity) override;
+  // A dynamic entity is recorded in the current room; any entity moves back
+  // into its home room's frame before it is saved.
+  void GamePreDestroyEntity(NEntity* entity, bool saveOnly) override;
+  void ConstructWorldMeshes(VorlikWorld const& world, RECT area, NUtilVector<int32_t> const& layers);
+  // The world entity's components; null while either is missing.
+  WorldComponent* GetWorldComponent();
+  DynEntRecComponent* GetDynEntRecComponent();
+  // Builds one pending entity; the entity factory unless replaced.
+  static NEntity* (*BuildPendingEntity)(NHashedString definition, NHandle parent, unsigned int guid);
+  NUtilVector<EntityInstance> PendingEntityInstances;
+  NUtilVector<DynEntRecord> PendingDynEntRecords;
 };

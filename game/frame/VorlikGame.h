@@ -416,6 +416,9 @@ class VorlikGame : public NBaseGame {
   // A dynamic entity is recorded in the current room; any entity moves back
   // into its home room's frame before it is saved.
   void GamePreDestroyEntity(NEntity* entity, bool saveOnly) override;
+  // The world entity is saved after every other entity, so the dynamic ones
+  // a save records are in its data.
+  int GameCompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b) override;
   void ConstructWorldMeshes(VorlikWorld const& world, RECT area, NUtilVector<int32_t> const& layers);
   // The world entity's components; null while either is missing.
   WorldComponent* GetWorldComponent();

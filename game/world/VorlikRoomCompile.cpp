@@ -93,6 +93,12 @@ DynEntRecComponent* VorlikGame::GetDynEntRecComponent() {
   return StaticWorldEntity ? StaticWorldEntity->GetComponent<DynEntRecComponent>() : nullptr;
 }
 
+int VorlikGame::GameCompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b) {
+  const bool aLast = *a && (*a)->GetComponent<WorldComponent>();
+  const bool bLast = *b && (*b)->GetComponent<WorldComponent>();
+  return int(aLast) - int(bLast);
+}
+
 void VorlikGame::ConstructWorldMeshes(VorlikWorld const& world, RECT area, NUtilVector<int32_t> const& layers) {
   if (StaticWorldEntity) StaticWorldEntity->ConstructMeshAndCollision(world, area, layers);
   if (AnimatedWorldEntity) AnimatedWorldEntity->ConstructMeshAndCollision(world, area, layers);

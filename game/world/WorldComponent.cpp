@@ -47,14 +47,24 @@ void WorldCommitSteps::CompileRoom(POINT room, bool deferSpawns) {
   if (VorlikGame* game = VorlikGame::GetInstance()) game->CompileRoom(room, deferSpawns);
 }
 
-void WorldCommitSteps::PlacePlayerAt(NHandle checkpoint) {
+namespace {
+
+PlayerBase* GamePlayerBase() {
   VorlikGame* game = VorlikGame::GetInstance();
-  if (!game) return;
-  NRTTIBase* object = game->GetPlayerHandle();
-  if (!object || !object->IsA(PlayerBase::StaticGetClassName())) return;
+  NRTTIBase* object = game ? static_cast<NRTTIBase*>(game->GetPlayerHandle()) : nullptr;
+  return object && object->IsA(PlayerBase::StaticGetClassName()) ? static_cast<PlayerBase*>(object) : nullptr;
+}
+
+}  // namespace
+
+bool WorldCommitSteps::HasPlayerBase() { return GamePlayerBase() != nullptr; }
+
+void WorldCommitSteps::PlacePlayerAt(NHandle checkpoint) {
+  PlayerBase* player = GamePlayerBase();
+  if (!player) return;
   NUtilVector<NHandle> starts;
   starts.push(checkpoint);
-  static_cast<PlayerBase*>(object)->OnRoomLoad(starts, NHashedString());
+  player->OnRoomLoad(starts, NHashedString());
 }
 
 // ---------------------------------------------------------------------------
@@ -93,10 +103,9 @@ bool WorldComponent::CommitPending(NString const& /*reason*/, LoadFlags flags) {
 void WorldComponent::PostLoad(NHandle parent, bool loaded) {
   NSerialComponent::PostLoad(parent, loaded);
   CommitPending(NString("PostLoad"), LoadFlags(0));
-  VorlikGame* game = VorlikGame::GetInstance();
-  NRTTIBase* player = game ? static_cast<NRTTIBase*>(game->GetPlayerHandle()) : nullptr;
-  if (!player || !player->IsA(PlayerBase::StaticGetClassName())) return;
-  if (static_cast<NRTTIBase*>(CurrentLoc.Checkpoint)) WorldCommitSteps::Get().PlacePlayerAt(CurrentLoc.Checkpoint);
+  WorldCommitSteps& steps = WorldCommitSteps::Get();
+  if (!steps.HasPlayerBase()) return;
+  if (static_cast<NRTTIBase*>(CurrentLoc.Checkpoint)) steps.PlacePlayerAt(CurrentLoc.Checkpoint);
   NextLoc.Checkpoint = NHandle();
 }
 

@@ -47,7 +47,9 @@ class WorldCommitSteps {
   virtual void LoadMap(NString const& map);
   virtual void ApplyDestructionRecord(int roomX, int roomY, int cellX, int cellY);
   virtual void CompileRoom(POINT room, bool deferSpawns);
-  // Stands the player at the checkpoint entity; skipped without a player base.
+  // Whether the game's player is a player base, the only kind that is placed.
+  virtual bool HasPlayerBase();
+  // Stands the player at the checkpoint entity.
   virtual void PlacePlayerAt(NHandle checkpoint);
 
   // The registered steps, else the game's.

@@ -423,6 +423,9 @@ class VorlikGame : public NBaseGame {
   // The world entity's components; null while either is missing.
   WorldComponent* GetWorldComponent();
   DynEntRecComponent* GetDynEntRecComponent();
+  // The longest campaign ID whose "<ID>_EntInst_xxxxxxxx.ndd" names fit in
+  // 255 characters; a longer one is refused at selection.
+  static constexpr int kMaxCampaignIdLength = 255 - 21;
   // Builds one pending entity; the entity factory unless replaced.
   static NEntity* (*BuildPendingEntity)(NHashedString definition, NHandle parent, unsigned int guid);
   NUtilVector<EntityInstance> PendingEntityInstances;

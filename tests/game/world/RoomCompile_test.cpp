@@ -295,6 +295,21 @@ TEST_F(RoomCompileGame, DeferredSpawnsBuildOnlyNamedOrTaggedDefinitionsFirst) {
   EXPECT_TRUE(game.PendingDynEntRecords.empty());
 }
 
+TEST_F(RoomCompileGame, CampaignIdsTooLongForAnInstanceNameAreRefused) {
+  struct Case {
+    size_t length;
+    bool accepted;
+  };
+  // "<ID>_EntInst_xxxxxxxx.ndd" is the ID and 21 characters.
+  const Case kCases[] = {{1, true}, {234, true}, {235, false}, {300, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.length);
+    const std::string id(c.length, 'c');
+    EXPECT_EQ(game.SetContentPrefixes(NString("Kernel"), NString(id.c_str())), c.accepted);
+    EXPECT_EQ(std::string(game.CampaignPrefix.text), c.accepted ? id + "_" : "");
+  }
+}
+
 NVec3 PositionOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->Game_Curr.Position; }
 
 TEST_F(RoomCompileGame, EntitiesStandInTheCurrentRoomsFrameAndAreSavedInTheirHomeRooms) {

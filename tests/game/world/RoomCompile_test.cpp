@@ -4,6 +4,8 @@
 // scripted run from room to room and through a real saved-game file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "game/world/WorldEntity.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldMeshTestSupport.h"
+#include "tests/game/world/WorldTestSupport.h"
 
 using campaign_test::DefinitionFolder;
 using campaign_test::H;
@@ -311,6 +314,51 @@ TEST_F(RoomCompileGame, CampaignIdsTooLongForAnInstanceNameAreRefused) {
 }
 
 NVec3 PositionOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->Game_Curr.Position; }
+
+void FillThreeRooms(VorlikWorld& world) {
+  std::ifstream file(std::string(TROV_LOCATION_FIXTURES) + "ThreeRooms.map.txt");
+  std::stringstream source;
+  source << file.rdbuf();
+  const world_test::Bytes bytes = world_test::Compiled(source.str());
+  ASSERT_TRUE(world.OpenMapFromMemory(bytes.data(), bytes.size(), "ThreeRooms.map"));
+}
+
+TEST_F(RoomCompileGame, TheFixtureMapsRegionBuildsItsRoomsEntitiesInTheCurrentRoomsFrame) {
+  FixtureSteps steps(game, &FillThreeRooms);
+  for (const char* guid : {"00000010", "00000020", "00000021", "00000030"})
+    defs.Write(("VS_EntInst_" + std::string(guid) + ".ndd").c_str(), Positioned(guid, 16, 16));
+  location->NextLoc.Campaign = H("VS");
+  location->NextLoc.Map = H("ThreeRooms");
+  location->NextLoc.Room = POINT(1, 0);
+  ASSERT_TRUE(location->CommitPending(NString("Test"), LoadFlags(0)));
+
+  const float kBounds[4] = {0, 416, -256, 512};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(game.World.CameraBounds[i], kBounds[i]) << i;
+  EXPECT_EQ(game.World.ActiveRegion.left, 0);
+  EXPECT_EQ(game.World.ActiveRegion.bottom, 2);
+  struct Case {
+    uint32_t guid;
+    float x, y;
+  };
+  const Case kCases[] = {{0x10, 16 - 256, 16}, {0x20, 16, 16}, {0x21, 16, 16}, {0x30, 16 + 256, 16 + 208}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.guid);
+    NEntity* entity = NEntityFactory::FindEntityByGUID(c.guid);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(PositionOf(entity).x, c.x);
+    EXPECT_EQ(PositionOf(entity).y, c.y);
+  }
+  EXPECT_EQ(game.dynamicEntities.size(), 4u);
+
+  // Into the region's bottom-right room: every entity is rebuilt from its
+  // home room, now one room further away.
+  location->NextLoc.Room = POINT(2, 1);
+  ASSERT_TRUE(location->CommitPending(NString("Test"), LoadFlags(0)));
+  EXPECT_EQ(PositionOf(NEntityFactory::FindEntityByGUID(0x10)).x, 16.0f - 512.0f);
+  EXPECT_EQ(PositionOf(NEntityFactory::FindEntityByGUID(0x10)).y, 16.0f - 208.0f);
+  EXPECT_EQ(PositionOf(NEntityFactory::FindEntityByGUID(0x30)).x, 16.0f);
+  EXPECT_EQ(game.World.CameraBounds[2], -512.0f);
+}
 
 TEST_F(RoomCompileGame, EntitiesStandInTheCurrentRoomsFrameAndAreSavedInTheirHomeRooms) {
   defs.Write("Alpha_EntInst_00000002.ndd", Positioned("00000002", 10, 20));

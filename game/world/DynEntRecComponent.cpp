@@ -23,12 +23,9 @@ void DynEntRecComponent::ClearRecords() {
 
 DynEntRecord& DynEntRecComponent::AddDynEntRecordForRoom(NHashedString const& campaign, NHashedString const& map,
                                                          POINT const& room, DynEntRecord const& record) {
-  RoomRecords& list = ListFor(campaign, map, room);
-  for (DynEntRecord& held : list)
-    if (held.GUID == record.GUID) return held;
   if (IsRecorded(record.GUID)) {
-    // Held by another room: that record stands, or the entity would be
-    // rebuilt twice.
+    // That record stands, wherever it is, or the entity would be rebuilt
+    // twice.
     for (auto& c : Records)
       for (auto& m : c.value)
         for (auto& x : m.value)
@@ -36,6 +33,7 @@ DynEntRecord& DynEntRecComponent::AddDynEntRecordForRoom(NHashedString const& ca
             for (DynEntRecord& held : y.value)
               if (held.GUID == record.GUID) return held;
   }
+  RoomRecords& list = ListFor(campaign, map, room);
   list.push(record);
   RecordedGUIDs.insert(true, record.GUID);
   return list[list.size() - 1];

@@ -26,6 +26,9 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
+#include "game/world/WorldMesh.h"
+#include "game/actors/ActorWorldInterface.h"
+#include "game/player/PlayerWorldInterface.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldMeshTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
@@ -256,10 +259,19 @@ TEST_F(RoomCompileGame, TheRegionsRoomsAreGatheredInColumnOrderWithTheirHomes) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(game.World.CameraBounds[i], kBounds[i]);
   EXPECT_EQ(game.World.ActiveRegion.right, 3);
 
-  // The lone room next: the previous bounds are kept.
+  EXPECT_EQ(ActorWorldInterface::CameraBounds(false).Left, -256.0f);
+  EXPECT_EQ(ActorWorldInterface::CameraBounds(false).Bottom, 416.0f);
+  EXPECT_EQ(PlayerWorldInterface::Instance->GetWorldEntity(), game.StaticWorldEntity);
+
+  // The player crosses into the lone room: committed with spawns deferred,
+  // the unnamed instance waits for the crossing's end; the previous bounds
+  // are kept.
   gBuilt.clear();
-  location->NextLoc.Room = POINT(5, 0);
-  ASSERT_TRUE(location->CommitPending(NString("Test"), LoadFlags(0)));
+  PlayerWorldInterface::Instance->CommitRoom(POINT(5, 0));
+  EXPECT_TRUE(location->CurrentLoc.Room == POINT(5, 0));
+  EXPECT_TRUE(WorldMesh::CurrentRoom() == POINT(5, 0));
+  EXPECT_TRUE(gBuilt.empty());
+  game.CreatePendingEntities(false);
   ASSERT_EQ(gBuilt.size(), 1u);
   EXPECT_EQ(gBuilt[0].definition, "Alpha_EntInst_00000051.ndd");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(game.World.PrevCameraBounds[i], kBounds[i]);
@@ -431,6 +443,7 @@ TEST_F(RoomCompileGame, ARunFromRoomToRoomAndThroughASavedGameRestoresTheWorld) 
   coin->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(100, 50, 0);
   game.AddDynamicEntity(coin);
   location->RecordDestructionForCurrentMap(0, 0, 3, 4);
+  location->RecordDestructionForCurrentMap(7, 7, 1, 1);  // no such room: never replayed
 
   location->NextLoc.Room = POINT(1, 0);
   ASSERT_TRUE(location->CommitPending(NString("Transition"), LoadFlags(1)));

@@ -385,8 +385,14 @@ TEST_F(RoomCompileGame, EntitiesStandInTheCurrentRoomsFrameAndAreSavedInTheirHom
   ASSERT_NE(authored, nullptr);
   EXPECT_EQ(PositionOf(authored).x, 10.0f - 256.0f);
   EXPECT_EQ(PositionOf(authored).y, 20.0f - 208.0f);
-  // The world entity carries the world component and is never moved.
-  EXPECT_EQ(game.StaticWorldEntity->GetComponent<NSpatialComponent>(), nullptr);
+  // The world entity carries the world component and is never moved, even
+  // with a home room on record.
+  NSpatialComponent* worldSpatial = game.StaticWorldEntity->AddComponent<NSpatialComponent>();
+  worldSpatial->Game_Curr.Position = NVec3(5, 5, 0);
+  game.GUIDRooms[0xBFFFFFFFu] = POINT(0, 0);
+  game.GamePostBuildEntity(game.StaticWorldEntity);
+  EXPECT_EQ(worldSpatial->Game_Curr.Position.x, 5.0f);
+  EXPECT_EQ(worldSpatial->Game_Curr.Position.y, 5.0f);
 
   // A whole-world save writes the home frame and leaves the live position.
   NEntityFactory::ForceSaveAllEntities();

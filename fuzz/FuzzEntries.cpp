@@ -481,6 +481,7 @@ int FuzzNsd(const uint8_t* data, size_t size) {
   // The check and the load walk the same bytes the same way.
   FUZZ_CHECK(target, checked == loaded);
   if (!loaded) return 0;
+  CheckWorldSaveSections(store, target);
 
   // What was loaded saves, loads back and saves to the same bytes.
   uint32_t (*clock)() = NSaveFile::Clock;

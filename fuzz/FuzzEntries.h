@@ -35,6 +35,10 @@ int FuzzMap(const uint8_t* data, size_t size);
 int FuzzTileCollision(const uint8_t* data, size_t size);
 int FuzzTileAnimations(const uint8_t* data, size_t size);
 int FuzzTileCustoms(const uint8_t* data, size_t size);
+// The world entity's "World" and "DynEntRec" sections of every package of a
+// loaded save store, read back as the world components read them.
+class NSerialResource;
+void CheckWorldSaveSections(NSerialResource& store, const char* target);
 // The 2D presentation's master palette and glyph mapping (PresentFuzzEntries.cpp).
 int FuzzMasterPalette(const uint8_t* data, size_t size);
 int FuzzGlyphMapping(const uint8_t* data, size_t size);

@@ -7,7 +7,10 @@
 
 #include "engine/core/NMessageBox.h"
 #include "fuzz/FuzzEntries.h"
+#include "engine/entity/NSerialResource.h"
+#include "game/world/DynEntRecComponent.h"
 #include "game/world/VorlikWorld.h"
+#include "game/world/WorldComponent.h"
 
 namespace {
 
@@ -193,4 +196,62 @@ int FuzzTileCustoms(const uint8_t* data, size_t size) {
     WORLD_CHECK(target, world.UnpackTile(VorlikTile{i, 0, TK_Custom, 0, 0}, RE_Present) == expected);
   }
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The world entity's save sections
+
+void CheckWorldSaveSections(NSerialResource& store, const char* target) {
+  NSerialResource* live = NSerialResource::GetInstance();
+  live->ClearMemory();
+  // The records reader keeps only GUIDs whose entities have saved data.
+  for (auto& set : store.dataSets)
+    if (set.key == NHashedString())
+      for (auto& package : set.value.packages) live->SetSerialData(package.key, package.value);
+  static const NHashedString kWorld("World"), kDynEntRec("DynEntRec");
+  for (auto& set : store.dataSets) {
+    for (auto& package : set.value.packages) {
+      const NDefFileNode& world = package.value.node.GetChildByName(kWorld);
+      if (!world.Null) {
+        WorldComponent location;
+        location.ApplyDefinitionData(world, package.value.strings, true);
+        for (auto& map : location.DestructionRecords)
+          for (auto& wx : map.value)
+            for (auto& wy : wx.value)
+              for (auto& rx : wy.value)
+                for (auto& ry : rx.value) {
+                  WORLD_CHECK(target, rx.key >= 0 && rx.key < WorldComponent::kCellsX);
+                  WORLD_CHECK(target, ry.key >= 0 && ry.key < WorldComponent::kCellsY);
+                }
+        // What was read writes and reads back to the same records.
+        NDefFileNode written;
+        NUtilVector<NString> strings;
+        location.CollateSerialData(written, strings);
+        WorldComponent again;
+        again.ApplyDefinitionData(written, strings, true);
+        WORLD_CHECK(target, again.NextLoc == location.NextLoc);
+        NDefFileNode rewritten;
+        again.CollateSerialData(rewritten, strings);
+        WORLD_CHECK(target, rewritten.GetChildByName(NHashedString("DestRec")).Children.size() ==
+                                written.GetChildByName(NHashedString("DestRec")).Children.size());
+      }
+      const NDefFileNode& records = package.value.node.GetChildByName(kDynEntRec);
+      if (!records.Null) {
+        DynEntRecComponent read;
+        read.ApplyDefinitionData(records, package.value.strings, true);
+        // No GUID stands in two rooms: it would be rebuilt twice.
+        NUtilMap<bool, unsigned int> seen;
+        for (auto& c : read.Records)
+          for (auto& m : c.value)
+            for (auto& x : m.value)
+              for (auto& y : x.value)
+                for (const DynEntRecord& record : y.value) {
+                  WORLD_CHECK(target, !seen.exists(record.GUID));
+                  WORLD_CHECK(target, live->HasSerialData(record.GUID));
+                  seen.insert(true, record.GUID);
+                }
+      }
+    }
+  }
+  live->ClearMemory();
 }

@@ -622,6 +622,61 @@ Bytes OlderSave(int16_t minor) {
   return b;
 }
 
+// The world entity's sections: a good destroyed cell, one past its room and a
+// level name too short to read; a dynamic entity recorded in two rooms and
+// one whose entity has no saved data.
+void WorldSave() {
+  NSerialResource store;
+  NSerialDataPackage world;
+  world.node.Name = NHashedString("KVPs");
+  NDefFileNode& section = world.node.GetChildForOutput(NHashedString("World"));
+  NDefFileNode& ez = section.GetChildForOutput(NHashedString("EZNode"));
+  ez.SetKeyValue(NHashedString("NextLoc.Campaign"), "Alpha");
+  ez.SetKeyValue(NHashedString("NextLoc.Map"), "Caves");
+  ez.SetKeyValue(NHashedString("NextLoc.Room.x"), "-1");
+  ez.SetKeyValue(NHashedString("NextLoc.Room.y"), "0");
+  ez.SetKeyValue(NHashedString("NextLoc.Checkpoint"), "ffffffff");
+  NDefFileNode& map = section.GetChildForOutput(NHashedString("DestRec")).GetChildForOutput(NHashedString("Caves"));
+  NDefFileNode& room = map.GetChildForOutput(NHashedString("wx_-1")).GetChildForOutput(NHashedString("wy_0"));
+  room.GetChildForOutput(NHashedString("rx_3")).GetChildForOutput(NHashedString("ry_4")).SetKeyValue(
+      NHashedString("Dest"), "true");
+  room.GetChildForOutput(NHashedString("rx_40")).GetChildForOutput(NHashedString("ry_4")).SetKeyValue(
+      NHashedString("Dest"), "true");
+  room.GetChildForOutput(NHashedString("r")).GetChildForOutput(NHashedString("ry_1")).SetKeyValue(
+      NHashedString("Dest"), "true");
+  NDefFileNode& records = world.node.GetChildForOutput(NHashedString("DynEntRec"));
+  NDefFileNode& campaign = records.GetChildForOutput(NHashedString("Campaign"));
+  campaign.SetKeyValue(NHashedString("Name"), "Alpha");
+  NDefFileNode& caves = campaign.GetChildForOutput(NHashedString("Map"));
+  caves.SetKeyValue(NHashedString("Name"), "Caves");
+  for (int x : {-1, 0}) {
+    NDefFileNode roomNode;
+    roomNode.Name = NHashedString("Room");
+    roomNode.SetKeyValue(NHashedString("X"), x);
+    roomNode.SetKeyValue(NHashedString("Y"), 0);
+    for (const char* guid : {"c0000001", "c0000002"}) {
+      NDefFileNode entry;
+      entry.Name = NHashedString("DynEnt");
+      entry.SetKeyValue(NHashedString("DefFile"), "Coin.ndd");
+      entry.SetKeyValue(NHashedString("GUID"), guid);
+      roomNode.AddChild(entry);
+    }
+    caves.AddChild(roomNode);
+  }
+  store.SetSerialData(0xBFFFFFFFu, world);
+  NSerialDataPackage coin;
+  coin.node.Name = NHashedString("KVPs");
+  coin.node.GetChildForOutput(NHashedString("Spatial")).SetKeyValue(NHashedString("X"), 1);
+  store.SetSerialData(0xC0000001u, coin);
+  uint32_t (*clock)() = NSaveFile::Clock;
+  NSaveFile::Clock = PinnedClock;
+  const std::string scratch = gRoot + "/.world-scratch.nsd";
+  if (!store.SaveToDisk(scratch.c_str())) gOk = false;
+  NSaveFile::Clock = clock;
+  Put("nsd", "world-sections.nsd", ReadAll(scratch));
+  ::unlink(scratch.c_str());
+}
+
 void Saves() {
   NSerialResource store;
   NSerialDataPackage package;
@@ -644,6 +699,7 @@ void Saves() {
   Bytes forged = OlderSave(6);
   for (int i = 0; i < 4; ++i) forged[20 + i] = 0x7F;  // data set count
   Put("nsd", "set-count-forged.nsd", forged);
+  WorldSave();
 }
 
 // Waves from the sound-effect generator, chunks it does not write, and cut files.

@@ -49,6 +49,7 @@
 #include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
+#include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
 
@@ -119,6 +120,7 @@ void VorlikGame::preinit() {
   HUDComponent::Register();
   ItemComponents::Register();
   WorldEntity::RegisterClasses();
+  WorldComponents::Register();
   NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();

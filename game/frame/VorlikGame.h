@@ -14,6 +14,7 @@
 #include "engine/core/math/NPointRect.h"
 #include "engine/deffile/NDefFile.h"
 #include "game/frame/VorlikFrameRules.h"
+#include "game/world/DynEntRecord.h"
 #include "game/world/VorlikWorld.h"
 
 class GroupManager;
@@ -32,6 +33,8 @@ class VorResSensCamera;
 class VorlikSprite;
 class WorldEntity;
 class DynWorldEntity;
+class DynEntRecComponent;
+class WorldComponent;
 
 // Where the game's menus and opening sequences come from: the folders that
 // build them fill these at their start-up. An empty slot makes the factory
@@ -404,4 +407,32 @@ class VorlikGame : public NBaseGame {
   void CreateGroupManager();
   GroupManager* GroupManagerEntity = nullptr;
   DynWorldEntity* AnimatedWorldEntity = nullptr;
+
+  // ---- Room compile and the location (game/world/VorlikRoomCompile.cpp) ----
+  // Compiles the area of the current room: its settings and camera bounds,
+  // its meshes and tile collision, and its entities (named or tagged ones
+  // only while deferSpawns, the rest left pending). Answers true.
+  virtual bool CompileRoom(POINT room, bool deferSpawns);
+  // Builds the pending instances and records; while deferSpawns only those
+  // whose definition has a "Name" or "Tag" node, the others stay pending.
+  void CreatePendingEntities(bool deferSpawns);
+  // A built entity moves from its home room's frame into the current room's.
+  void GamePostBuildEntity(NEntity* entity) override;
+  // A dynamic entity is recorded in the current room; any entity moves back
+  // into its home room's frame before it is saved.
+  void GamePreDestroyEntity(NEntity* entity, bool saveOnly) override;
+  // The world entity is saved after every other entity, so the dynamic ones
+  // a save records are in its data.
+  int GameCompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b) override;
+  void ConstructWorldMeshes(VorlikWorld const& world, RECT area, NUtilVector<int32_t> const& layers);
+  // The world entity's components; null while either is missing.
+  WorldComponent* GetWorldComponent();
+  DynEntRecComponent* GetDynEntRecComponent();
+  // The longest campaign ID whose "<ID>_EntInst_xxxxxxxx.ndd" names fit in
+  // 255 characters; a longer one is refused at selection.
+  static constexpr int kMaxCampaignIdLength = 255 - 21;
+  // Builds one pending entity; the entity factory unless replaced.
+  static NEntity* (*BuildPendingEntity)(NHashedString definition, NHandle parent, unsigned int guid);
+  NUtilVector<EntityInstance> PendingEntityInstances;
+  NUtilVector<DynEntRecord> PendingDynEntRecords;
 };

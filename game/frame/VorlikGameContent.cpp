@@ -58,6 +58,13 @@ bool VorlikGame::SetContentPrefixes(const NString& kernelId, const NString& camp
   };
   KernelPrefix = prefix(kernelId, "kernel");
   CampaignPrefix = prefix(campaignId, "campaign");
+  // Every entity-instance name of the campaign must fit in 255 characters.
+  if (CampaignPrefix.text && CampaignPrefix.length > 1 + kMaxCampaignIdLength) {
+    NLog("VorlikGame: campaign ID of %d characters refused as a file-name prefix (at most %d)",
+         CampaignPrefix.length - 1, kMaxCampaignIdLength);
+    CampaignPrefix = NString();
+    accepted = false;
+  }
   return accepted;
 }
 

@@ -7,7 +7,9 @@ namespace {
 using Maker = VorlikEntityCreationCallbacks::Maker;
 
 constexpr const char* kClassNames[] = {"Player", "MapPlayer",   "VorlikEntity",
-                                       "CRTRef", "WorldEntity", "DynWorldEntity"};
+                                       "CRTRef", "WorldEntity", "DynWorldEntity",
+                                       // The start-up chain
+                                       "IntroCard"};
 constexpr int kClassCount = int(sizeof(kClassNames) / sizeof(kClassNames[0]));
 
 // Constant-initialised, so a folder may fill its slot from any start-up code.

@@ -17,6 +17,7 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/crt/QuadMesh.h"
 #include "game/frame/VorlikGame.h"
+#include "game/sequences/SequenceGameInterface.h"
 
 namespace {
 
@@ -111,8 +112,7 @@ void VorlikIntroSequence::LoadScenes() {
   if (root.Null) return;
   const NDefFileNode& intro = root.GetChildByName(N().intro);
   if (intro.Null) return;
-  NFont* font = nullptr;
-  if (NBaseGame* game = NBaseGame::GetInstance()) font = game->GetDefaultInGameFont();
+  NFont* font = SequenceGameInterface::Get().GetInGameFont();
   for (NDefFileNodeIterator it = intro.IterBegin(N().scene); it(); it.Advance()) {
     const NDefFileNode& node = it.Get();
     IntroScene scene;
@@ -165,8 +165,7 @@ bool VorlikIntroSequence::Update(float time, float delta) {
   palettes->SetFadePct(SceneFadeAt(Elapsed, showing.local, showing.duration));
 
   if (palettes->GetFadeShift() != 4 && unsigned(showing.index) < scenes.size()) {
-    NBaseGame* game = NBaseGame::GetInstance();
-    NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
+    NFont* font = SequenceGameInterface::Get().GetInGameFont();
     const NString& caption = scenes[unsigned(showing.index)].caption;
     const int typed = TypedChars(showing.local, caption.perceivedLength);
     const int bytes = caption.PercToRealLen(typed);
@@ -184,7 +183,7 @@ void VorlikIntroSequence::Deinit(bool forced) {
   NBaseGame* game = NBaseGame::GetInstance();
   if (game && QuickStartValue() == 2) {
     game->OnNewGameStart();
-  } else if (NGameMenu* menu = game ? game->GetTitleScreenMenu(false) : nullptr) {
+  } else if (NGameMenu* menu = SequenceGameInterface::Get().NewTitleScreenMenu()) {
     menu->FadeSkips += 1;
     NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward);
   }

@@ -12,9 +12,11 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/ui/NDefaultSplashCinematic.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "game/sequences/VorlikIntroSequence.h"
 #include "tests/game/sequences/StagingTestSupport.h"
@@ -347,8 +349,12 @@ class IntroTest : public StagingTest {
     NConfigFile::GetInstance()->RegisterConfigVariable(gNullStr, H("QuickStart"), false, nullptr);
     NStreamMgr::GetInstance()->AddSourceFolder(dir.c_str());
     game.font = font.get();
+    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
+    VorlikEntityCreationCallbacks::RegisterEntityClass<IntroCard>();
   }
   void TearDown() override {
+    VorlikEntityCreationCallbacks::WithdrawEntityClass<IntroCard>();
+    NEntityFactory::EntityCreationCallbacks.clear();
     NDefMgr::DestroyInstance();
     NStreamMgr::GetInstance()->RemoveSourceFolder(dir.c_str());
     NConfigFile::DestroyInstance();
@@ -406,5 +412,80 @@ TEST_F(IntroTest, CaptionsAreWrappedCopiesAndBadPicturesShowBlack) {
   EXPECT_EQ(S(text), "one two three four five six seven eight nine ten eleven twelve");
   EXPECT_NE(S(wrapped).find('\n'), std::string::npos);
   EXPECT_EQ(wrapped.perceivedLength, text.perceivedLength);
+}
+
+TEST_F(IntroTest, ShowsEachSceneTypesItsCaptionAndCleansUp) {
+  WritePicture("intro_a.bmp");
+  WriteIntro({{"intro_a.bmp", "VorlikGame.Intro.Scene1"}, {"nothing_here.bmp", "VorlikGame.Intro.Scene2"}});
+  auto* intro = new VorlikIntroSequence();
+  ASSERT_EQ(intro->scenes.size(), 2u);
+  const NString caption = intro->scenes[0].caption;
+  ASSERT_GT(caption.perceivedLength, 20);
+  NSubroutineMgr* mgr = NSubroutineMgr::GetInstance();
+  ASSERT_TRUE(mgr->RunSubroutine(intro, gNullStr, -1));
+  EXPECT_TRUE(mgr->IsBlockingInput());
+  // Init's first update: the card exists and scene 0's picture is in the
+  // texture during the lead-in, the palette black and no caption drawn.
+  ASSERT_NE(intro->card, nullptr);
+  EXPECT_TRUE(NTexMgr::GetInstance()->textures.exists(H("Texture_Intro")));
+  EXPECT_FLOAT_EQ(Fade(), 1.0f);
+  EXPECT_TRUE(Drawn().empty());
+  NRenderableInterface* quad = static_cast<IntroCard*>(intro->card)->GetQuad();
+  ASSERT_NE(quad, nullptr);
+  EXPECT_TRUE(quad->visible);
+
+  // Half a second into scene 0 (1.5 s of lead-in, 0.25 s steps): the fade
+  // is 1 - 0.5/0.625 and the first 16 characters are typed at 16,152.
+  for (int i = 0; i < 8; ++i) mgr->Update(0.0f, 0.25f, 4);
+  font->Tick_CommitUpdate(0.0f, 1);
+  mgr->Update(0.0f, 0.0f, 4);
+  EXPECT_NEAR(Fade(), 1.0f - 0.5f / 0.625f, 1e-5f);
+  const std::string typed = S(caption).substr(0, size_t(caption.PercToRealLen(16)));
+  EXPECT_EQ(Drawn(), std::vector<std::string>{"16,152:" + typed});
+
+  // Into scene 1, whose picture could not be read: no texture, the card
+  // hidden, the scene drawn on black.
+  while (intro->Elapsed <= 1.5f + intro->scenes[0].duration + 0.1f) mgr->Update(0.0f, 0.25f, 4);
+  mgr->Update(0.0f, 0.0f, 4);
+  EXPECT_EQ(intro->currentScene, 1);
+  EXPECT_FALSE(NTexMgr::GetInstance()->textures.exists(H("Texture_Intro")));
+  EXPECT_FALSE(quad->visible);
+
+  // The end: the title opened with its fade skipped, card and texture gone,
+  // the palette back in colour.
+  game.calls.clear();
+  for (int i = 0; i < 100 && mgr->IsSubroutineRunning(H("Vorlik Intro Sequence")); ++i)
+    mgr->Update(0.0f, 0.25f, 4);
+  EXPECT_FALSE(mgr->IsSubroutineRunning(H("Vorlik Intro Sequence")));
+  EXPECT_EQ(game.calls, std::vector<std::string>{"title menu"});
+  NMenuMgr::GetInstance()->Update(0.0f);
+  ASSERT_NE(NMenuMgr::GetInstance()->TopMenu(), nullptr);
+  EXPECT_EQ(NMenuMgr::GetInstance()->State, MenuState_Ready);
+  EXPECT_FALSE(NTexMgr::GetInstance()->textures.exists(H("Texture_Intro")));
+  EXPECT_FLOAT_EQ(Fade(), 0.0f);
+}
+
+TEST_F(IntroTest, ASkipCountsOnlyAfterTheLeadIn) {
+  struct Controls : NControlInterface {
+    bool press = false;
+    bool IsDownEdge(NHashedString group, NHashedString control, float) override {
+      return press && group == H("Menus") && control == H("Accept");
+    }
+    bool IsKeyDown(int) override { return false; }
+    NString GetControlString(NHashedString, NHashedString) override { return NString("A"); }
+  } controls;
+  NControlInterface* previous = NControlInterface::Instance;
+  NControlInterface::Instance = &controls;
+  NSubroutineMgr* mgr = NSubroutineMgr::GetInstance();
+  ASSERT_TRUE(mgr->RunSubroutine(new VorlikIntroSequence(), gNullStr, -1));
+  auto* intro = static_cast<VorlikIntroSequence*>(mgr->GetSubroutine(H("Vorlik Intro Sequence")));
+  intro->Duration = 100.0f;
+  controls.press = true;
+  for (int i = 0; i < 5; ++i) mgr->Update(0.0f, 0.25f, 4);  // to 1.25 s
+  EXPECT_TRUE(mgr->IsSubroutineRunning(H("Vorlik Intro Sequence")));
+  mgr->Update(0.0f, 0.25f, 4);  // 1.25 s: still too early
+  mgr->Update(0.0f, 0.25f, 4);  // 1.5 s: one press ends it
+  EXPECT_FALSE(mgr->IsSubroutineRunning(H("Vorlik Intro Sequence")));
+  NControlInterface::Instance = previous;
 }
 }  // namespace

@@ -71,16 +71,16 @@ PublicTestIntroSplash::PublicTestIntroSplash() {
 void PublicTestIntroSplash::Init() {
   NDefaultSplashCinematic::Init();
   SetScreenFade(0.0f);
+  // A font holds GPU buffers: without a running renderer the notice keeps
+  // its timing and shows nothing.
+  NRenderer* r = NRenderer::Instance;
+  if (!r || !r->initialised) return;
   font = new NoticeFont();
   font->LoadMapping(NoticeFont::kMapping);
-  // Without a renderer there is nothing to load the material's effect on.
-  if (NRenderer::Instance && NRenderer::Instance->initialised) {
-    auto* material = new NoticeFontMaterial();
-    material->Init();
-    font->material = material;
-  }
-  NBaseGame* game = NBaseGame::GetInstance();
-  if (game && NRenderer::Instance) NRenderer::Instance->AddRenderableToRenderGroup(font, game->GetHUDGroupName());
+  auto* material = new NoticeFontMaterial();
+  material->Init();
+  font->material = material;
+  if (NBaseGame* game = NBaseGame::GetInstance()) r->AddRenderableToRenderGroup(font, game->GetHUDGroupName());
 }
 
 bool PublicTestIntroSplash::Fits(NFont& font, float scale, float width, float height) {

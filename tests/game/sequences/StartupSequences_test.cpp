@@ -14,6 +14,7 @@
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/renderer/NImage.h"
+#include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/ui/NDefaultSplashCinematic.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
@@ -421,9 +422,14 @@ TEST_F(IntroTest, ShowsEachSceneTypesItsCaptionAndCleansUp) {
   ASSERT_EQ(intro->scenes.size(), 2u);
   const NString caption = intro->scenes[0].caption;
   ASSERT_GT(caption.perceivedLength, 20);
+  // The menu manager's own assets are made before the counts are taken.
+  NMenuMgr::GetInstance();
+  const unsigned texturesBefore = NTexMgr::GetInstance()->textures.size();
+  const unsigned shadersBefore = NShaderMgr::GetInstance()->shaders.size();
   NSubroutineMgr* mgr = NSubroutineMgr::GetInstance();
   ASSERT_TRUE(mgr->RunSubroutine(intro, gNullStr, -1));
   EXPECT_TRUE(mgr->IsBlockingInput());
+  EXPECT_EQ(NShaderMgr::GetInstance()->shaders.size(), shadersBefore + 1);
   // Init's first update: the card exists and scene 0's picture is in the
   // texture during the lead-in, the palette black and no caption drawn.
   ASSERT_NE(intro->card, nullptr);
@@ -463,6 +469,9 @@ TEST_F(IntroTest, ShowsEachSceneTypesItsCaptionAndCleansUp) {
   EXPECT_EQ(NMenuMgr::GetInstance()->State, MenuState_Ready);
   EXPECT_FALSE(NTexMgr::GetInstance()->textures.exists(H("Texture_Intro")));
   EXPECT_FLOAT_EQ(Fade(), 0.0f);
+  // Every texture and shader the intro took is given back.
+  EXPECT_EQ(NTexMgr::GetInstance()->textures.size(), texturesBefore);
+  EXPECT_EQ(NShaderMgr::GetInstance()->shaders.size(), shadersBefore);
 }
 
 TEST_F(IntroTest, ASkipCountsOnlyAfterTheLeadIn) {

@@ -123,6 +123,9 @@ class NGameMenu : public NMenuInputHandler {
   float FadeInTime = 0.25f;
   float FadeOutTime = 0.25f;
   int32_t AcceptSoundSkips = 0;
+  // While above 0 the menu manager opens the menu without its fade-in and
+  // counts it down.
+  int32_t FadeSkips = 0;
   bool KeepOpenOnCancel = false;
   // Continuity flags for menus that replace another; read by such menus.
   bool KeepBackdrop = false;

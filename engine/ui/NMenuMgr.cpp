@@ -151,7 +151,9 @@ void NMenuMgr::RunMessages() {
         PreviousTop = TopMenu();
         Stack.push(menu);
         MessageTopMenu(MenuMsg_Opened, nullptr);
-        if (menu->FadeInTime > 0) {
+        const bool skipFade = menu->FadeSkips > 0;
+        if (skipFade) --menu->FadeSkips;
+        if (menu->FadeInTime > 0 && !skipFade) {
           State = MenuState_FadingIn;
           FadeStart = Clock;
           UpdateColor();

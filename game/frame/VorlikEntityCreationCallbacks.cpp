@@ -6,8 +6,8 @@ namespace {
 
 using Maker = VorlikEntityCreationCallbacks::Maker;
 
-constexpr const char* kClassNames[] = {"Player", "MapPlayer",   "VorlikEntity",   "CRTRef",
-                                       "WorldEntity", "DynWorldEntity", "GroupManager"};
+constexpr const char* kClassNames[] = {"VorlikEntity", "MapPlayer",      "Player",       "GroupManager",
+                                       "CRTRef",       "WorldEntity",    "DynWorldEntity", "IntroCard"};
 constexpr int kClassCount = int(sizeof(kClassNames) / sizeof(kClassNames[0]));
 
 // Constant-initialised, so a folder may fill its slot from any start-up code.

@@ -1,7 +1,7 @@
 #pragma once
 // The game's entity creation callback, appended to the engine's chain after
 // the engine's own: the game's entity classes ("Player", "MapPlayer",
-// "VorlikEntity", "CRTRef", "WorldEntity", "DynWorldEntity") by exact class
+// "VorlikEntity", "CRTRef", "WorldEntity", "DynWorldEntity", "IntroCard") by exact class
 // name. Each class's own folder fills its slot when it starts
 // (RegisterEntityClass<E>); until then its name makes nothing and the chain
 // goes on.

@@ -49,6 +49,7 @@
 #include "game/items/ItemComponents.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
+#include "game/sequences/StartupSequences.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
@@ -126,6 +127,7 @@ void VorlikGame::preinit() {
   SequenceComponents::Register();
   WorldSmallComponents::Register();
   VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
+  StartupSequences::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }

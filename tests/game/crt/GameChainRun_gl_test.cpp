@@ -79,6 +79,9 @@ class ChainGame : public VorlikGame {
     NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
   }
 
+  // Straight into the room: the start-up notice and intro would fade it.
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+
   void update_engine() override {
     VorlikGame::update_engine();
     ++frame;

@@ -1,0 +1,64 @@
+#pragma once
+// The splash the game shows at start-up: one screen of plain text saying
+// what kind of build this is, scaled so the whole text fits the window with
+// a 32-pixel margin. Up to 120 s; from 3 s a press shows the confirm prompt
+// and a second press within 4 s ends it. Its end hands over to the intro.
+
+#include <functional>
+
+#include "engine/present2d/NFont.h"
+#include "engine/present2d/NHUDMaterial.h"
+#include "engine/present2d/NResolutionSensitive.h"
+#include "engine/ui/NDefaultSplashCinematic.h"
+
+// The notice's font: our own sheet, nothing but its class.
+class NoticeFont : public NFont {
+ public:
+  static constexpr const char* kMapping = "vor_notice_font.uv";
+};
+
+class NoticeFontMaterial : public NDefaultHUDMaterial {
+ public:
+  NoticeFontMaterial();
+};
+
+// The search for the largest text scale that fits: halves the interval
+// between the largest scale known to fit and the smallest known not to.
+struct NoticeFit {
+  static constexpr int kStepsPerFrame = 5;
+  static constexpr float kClose = 0.00001f;
+
+  float scale = 1.0f;
+  float lower = 0.0f;
+  float upper = 1.0f;
+  bool settled = false;
+
+  void Restart() { *this = NoticeFit(); }
+  // One step with the verdict for the current scale.
+  void Step(bool fits);
+  // Up to five steps while not settled; fits answers for a scale. Returns
+  // the number of steps taken.
+  int Run(const std::function<bool(float)>& fits);
+};
+
+class PublicTestIntroSplash : public NDefaultSplashCinematic, public NResolutionSensitive {
+ public:
+  static constexpr float kDuration = 120.0f;
+  static constexpr float kMargin = 32.0f;
+  static const char kNoticeText[];
+
+  PublicTestIntroSplash();
+
+  void Init() override;
+  bool Update(float time, float delta) override;
+  void Deinit(bool forced) override;
+  void ResolutionChanged(int width, int height) override;
+
+  // The pre-HUD fade value at elapsed time e of a splash lasting d.
+  static float FadeAt(float elapsed, float duration);
+  // Whether the text laid out at this scale fits a box of width x height.
+  static bool Fits(NFont& font, float scale, float width, float height);
+
+  NoticeFont* font = nullptr;
+  NoticeFit fit;
+};

@@ -1,0 +1,293 @@
+// The start-up chain of the running program in a real window: the notice,
+// two presses, the intro's first picture with its caption half typed, a
+// press, then the title screen. Three pictures are read back. The frame
+// clock is the test's: every frame lasts 0.25 s. Presses of Accept are
+// injected at the controls the skip rule reads. Shut-down takes the
+// process's engine singletons down, so this runs in an executable of its own.
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/audio/NAudioServices.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/core/NTimer.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/gameplay/NGameplayServices.h"
+#include "engine/input/NInputServices.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "engine/present2d/NPresentationServices.h"
+#include "engine/renderer/NImage.h"
+#include "engine/renderer/NRendererServices.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NUIServices.h"
+#include "game/frame/VorlikGame.h"
+#include "game/frame/VorlikMain.h"
+#include "game/sequences/PublicTestIntroSplash.h"
+#include "game/sequences/VorlikIntroSequence.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+constexpr uint64_t kTicksPerFrame = 250;  // 0.25 s at 1000 ticks a second
+uint64_t gTicks = 0;
+uint64_t Counter() { return gTicks; }
+uint64_t Frequency() { return 1000; }
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  int R(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+  int G(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 1]; }
+  int B(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 2]; }
+  bool White(int x, int y) const { return R(x, y) > 200 && G(x, y) > 200 && B(x, y) > 200; }
+  // Share of near-white pixels in a box given in fractions of the picture.
+  double WhiteShare(double x0, double y0, double x1, double y1) const {
+    int white = 0, all = 0;
+    for (int y = int(y0 * height); y < int(y1 * height); ++y)
+      for (int x = int(x0 * width); x < int(x1 * width); ++x, ++all) white += White(x, y);
+    return all ? double(white) / all : 0.0;
+  }
+  // Mean of each channel over a box.
+  void Mean(double x0, double y0, double x1, double y1, double& r, double& g, double& b) const {
+    r = g = b = 0;
+    int all = 0;
+    for (int y = int(y0 * height); y < int(y1 * height); ++y)
+      for (int x = int(x0 * width); x < int(x1 * width); ++x, ++all) {
+        r += R(x, y);
+        g += G(x, y);
+        b += B(x, y);
+      }
+    if (all) r /= all, g /= all, b /= all;
+  }
+};
+
+std::map<std::string, Shot> gShots;
+
+void Save(const std::string& name, const Shot& shot) {
+  const char* dir = std::getenv("TROV_STARTUP_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  NImage image;
+  image.init(shot.width, shot.height, 3, -1);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      image.setPixel(x, y, NColor8(uint8_t(shot.R(x, y)), uint8_t(shot.G(x, y)), uint8_t(shot.B(x, y)), 255));
+  image.saveBMP((std::string(dir) + "/startup_" + name + ".bmp").c_str());
+}
+
+// Facts gathered while the program runs, checked once it has ended.
+struct Seen {
+  int typed = -1, captionLength = -1;
+  bool introTextureWhileRunning = false, introTextureAfter = true;
+  bool titleIsTitle = false;
+  std::string failure;
+} gSeen;
+
+// The program's controls, with Accept in "Menus" pressed on chosen frames.
+class PressingControls : public NControlInterface {
+ public:
+  NControlInterface* real = nullptr;
+  bool press = false;
+  bool IsDownEdge(NHashedString group, NHashedString control, float threshold) override {
+    if (press && group == NHashedString("Menus") && control == NHashedString("Accept")) return true;
+    return real && real->IsDownEdge(group, control, threshold);
+  }
+  bool IsKeyDown(int scancode) override { return real && real->IsKeyDown(scancode); }
+  NString GetControlString(NHashedString group, NHashedString control) override {
+    return real ? real->GetControlString(group, control) : NString();
+  }
+} gControls;
+
+class StartupGame : public VorlikGame {
+ public:
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  }
+  void preinit() override {
+    VorlikGame::preinit();
+    NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
+  }
+
+  void update_engine() override {
+    throttlingReleased = true;
+    gTicks += kTicksPerFrame;
+    if (NControlInterface::Instance != &gControls) {
+      gControls.real = NControlInterface::Instance;
+      NControlInterface::Instance = &gControls;
+    }
+    VorlikGame::update_engine();
+    ++frame;
+    Script();
+  }
+
+  void deinit() override {
+    if (NControlInterface::Instance == &gControls) NControlInterface::Instance = gControls.real;
+    VorlikGame::deinit();
+  }
+
+  void postrender() override {
+    if (pendingShot) {
+      Capture(pendingShot);
+      pendingShot = nullptr;
+    }
+    VorlikGame::postrender();
+  }
+
+ private:
+  static NSubroutine* Running(const char* name) {
+    return NSubroutineMgr::GetInstance()->GetSubroutine(NHashedString(name));
+  }
+
+  // Down for one frame, then up for one, so presses stay apart.
+  void Press() { queued.insert(queued.end(), {true, false}); }
+
+  void Script() {
+    gControls.press = false;
+    if (!queued.empty()) {
+      gControls.press = queued.front();
+      queued.erase(queued.begin());
+    }
+    auto* notice = static_cast<PublicTestIntroSplash*>(Running("Intro Splash Cinematic (PUBLIC_TEST_BUILD)"));
+    auto* intro = static_cast<VorlikIntroSequence*>(Running("Vorlik Intro Sequence"));
+    switch (phase) {
+      case 0:  // the notice, settled on its scale, then two presses
+        if (notice && notice->fit.settled && notice->Elapsed > 1.0f && !noticeShot) {
+          pendingShot = "notice";
+          noticeShot = true;
+        }
+        if (notice && notice->Elapsed > 3.3f && queued.empty() && presses < 2) {
+          Press();
+          ++presses;
+        }
+        if (!notice && presses == 2) phase = 1;
+        break;
+      case 1:  // the first scene's caption half typed
+        if (!intro) break;
+        gSeen.introTextureWhileRunning = NTexMgr::GetInstance()->textures.exists(NHashedString("Texture_Intro"));
+        if (intro->scenes.size() > 0) {
+          const NString& caption = intro->scenes[0].caption;
+          const float half = VorlikIntroSequence::kLeadIn + 0.5f * float(caption.perceivedLength) / 32.0f;
+          if (intro->Elapsed >= half) {
+            const VorlikIntroSequence::Showing s = VorlikIntroSequence::FindScene(intro->scenes, intro->Elapsed);
+            gSeen.typed = VorlikIntroSequence::TypedChars(s.local, caption.perceivedLength);
+            gSeen.captionLength = caption.perceivedLength;
+            pendingShot = "intro";
+            Press();
+            phase = 2;
+          }
+        }
+        break;
+      case 2:  // the intro ends on the press; the title opens
+        if (intro) break;
+        if (waitFrames++ == 0)
+          gSeen.introTextureAfter = NTexMgr::GetInstance()->textures.exists(NHashedString("Texture_Intro"));
+        if (waitFrames == 6) {
+          NGameMenu* top = NMenuMgr::Instance ? NMenuMgr::Instance->TopMenu() : nullptr;
+          gSeen.titleIsTitle = top && top->IsTitleScreenMenu();
+          pendingShot = "title";
+          phase = 3;
+        }
+        break;
+      default:
+        if (++waitFrames > 8) Close();
+        break;
+    }
+    if (frame > 150 && phase < 3) {
+      gSeen.failure = "the chain stopped in phase " + std::to_string(phase);
+      phase = 3;
+      Close();
+    }
+  }
+
+  void Close() {
+    SDL_Event close;
+    SDL_zero(close);
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
+    SDL_PushEvent(&close);
+  }
+
+  void Capture(const char* name) {
+    Shot shot;
+    shot.width = windowWidth;
+    shot.height = windowHeight;
+    std::vector<uint8_t> rgba(size_t(shot.width) * size_t(shot.height) * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3 + size_t(c)] =
+              rgba[(size_t(shot.height - 1 - y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)];
+    Save(name, shot);
+    gShots[name] = std::move(shot);
+  }
+
+  int frame = 0, phase = 0, presses = 0, waitFrames = 0;
+  bool noticeShot = false;
+  const char* pendingShot = nullptr;
+  std::vector<bool> queued;
+};
+
+TEST(StartupRun, NoticeThenIntroWithATypedCaptionThenTitle) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  NRendererServices::Install();
+  NInputServices::Install();
+  NPhysicsServices::Install();
+  NLogicServices::Install();
+  NPresentationServices::Install();
+  NUIServices::Install();
+  NAudioServices::Install();
+  NGameplayServices::Install();
+  // The title screen is the engine's until the game has its own.
+  VorlikGameFactories::NewTitleScreenMenu = NAppServices::NewTitleScreenMenu;
+  NTimer::SetClock(&Counter, &Frequency);
+  NCore::Instance = new StartupGame;
+  static std::string word = "vorlik";
+  char* argv[] = {word.data(), nullptr};
+  ASSERT_EQ(VorlikMain(1, argv), 0);
+  NTimer::SetClock(nullptr, nullptr);
+  ASSERT_EQ(gSeen.failure, "");
+  for (const char* name : {"notice", "intro", "title"}) ASSERT_EQ(gShots.count(name), 1u) << name;
+
+  // The notice: white text from the top-left margin; nothing in the margin.
+  const Shot& notice = gShots["notice"];
+  EXPECT_GT(notice.WhiteShare(0.05, 0.05, 0.6, 0.4), 0.02);
+  EXPECT_LT(notice.WhiteShare(0.0, 0.0, 1.0, 0.02), 0.001);
+
+  // The intro: the village picture lit above (its hues are the CRT
+  // chain's), the caption part-typed in near-white below it.
+  const Shot& intro = gShots["intro"];
+  double r, g, b;
+  intro.Mean(0.3, 0.25, 0.7, 0.35, r, g, b);
+  const double introLight = r + g + b;
+  EXPECT_GT(introLight, 60) << r << " " << g << " " << b;
+  EXPECT_GT(intro.WhiteShare(0.0, 0.6, 1.0, 0.98), 0.002);
+  EXPECT_GT(gSeen.typed, 0);
+  EXPECT_LT(gSeen.typed, gSeen.captionLength);
+  EXPECT_TRUE(gSeen.introTextureWhileRunning);
+
+  // The title: the intro's picture gone, the engine's title menu on top.
+  const Shot& title = gShots["title"];
+  title.Mean(0.3, 0.25, 0.7, 0.35, r, g, b);
+  EXPECT_LT(r + g + b, introLight / 2) << r << " " << g << " " << b;
+  EXPECT_TRUE(gSeen.titleIsTitle);
+  // The intro's picture lives in its texture only while the intro runs.
+  EXPECT_FALSE(gSeen.introTextureAfter);
+}
+
+}  // namespace

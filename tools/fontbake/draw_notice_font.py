@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Draws the font of the start-up notice from the engine's own pixel font.
+
+    tools/fontbake/draw_notice_font.py data/
+
+reads data/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes
+vor_notice_font.uv.txt for the data build's fontbake: the glyphs twice the
+size and not thickened, so long paragraphs stay light; proportional, line
+height 16. The notice scales it to fit the window.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from draw_game_fonts import header, read, scale  # noqa: E402
+
+K = 2
+
+
+def write_notice_font(glyphs, height, path):
+    lines = []
+    header(lines, height * K, (256, 256), ["The start-up notice's font, made by tools/fontbake/draw_notice_font.py",
+                                          "from Font_Tahoma_8_256.uv.txt: its glyphs twice the size."])
+    for name, before, after, rows in glyphs:
+        if rows is None:
+            lines += ["space %s %d" % (name, after * K), ""]
+            continue
+        lines.append("glyph %s %d %d" % (name, before * K, after * K))
+        lines += scale(rows, K) + [""]
+    open(path, "w", encoding="utf-8").write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: draw_notice_font.py <data folder>")
+    folder = sys.argv[1]
+    height, glyphs = read(os.path.join(folder, "Font_Tahoma_8_256.uv.txt"))
+    write_notice_font(glyphs, height, os.path.join(folder, "vor_notice_font.uv.txt"))

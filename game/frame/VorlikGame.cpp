@@ -47,6 +47,7 @@
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/frame/VorlikVersion.h"
 #include "game/items/ItemComponents.h"
+#include "game/menus/VorlikMenus.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
 #include "game/world/WorldEntity.h"
@@ -122,6 +123,7 @@ void VorlikGame::preinit() {
   NLogicApplicator::AddQueryCallback(&VorlikQueryCallbacks::ExtendedQuery);
   SequenceComponents::Register();
   VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
+  vorlik_menus::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }
@@ -136,6 +138,7 @@ void VorlikGame::deinit() {
   if (NMenuMgr* menus = NMenuMgr::Instance) menus->PrepareForShutdown();
   DeleteAssets();
   NBaseGame::deinit();
+  vorlik_menus::Unregister();
 }
 
 NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }

@@ -2,7 +2,7 @@
 // What the engine's menus share while they build themselves: texts from the
 // string file "Menus", widgets placed in the game's menu font, the spinner
 // text, the settings menus' wide centred panel, and the calibration picture's
-// quad with its frame. Used only inside this folder.
+// quad with its frame. The game's own menus build with the same steps.
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"

@@ -47,6 +47,7 @@
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/frame/VorlikVersion.h"
 #include "game/items/ItemComponents.h"
+#include "game/menus/VorlikMenus.h"
 #include "game/player/PlayerComponents.h"
 #include "game/sequences/SequenceComponents.h"
 #include "game/sequences/StartupSequences.h"
@@ -128,6 +129,7 @@ void VorlikGame::preinit() {
   WorldSmallComponents::Register();
   VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
   StartupSequences::Register();
+  vorlik_menus::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }
@@ -142,6 +144,7 @@ void VorlikGame::deinit() {
   if (NMenuMgr* menus = NMenuMgr::Instance) menus->PrepareForShutdown();
   DeleteAssets();
   NBaseGame::deinit();
+  vorlik_menus::Unregister();
 }
 
 void VorlikGame::CreateGroupManager() {

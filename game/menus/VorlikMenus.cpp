@@ -1,0 +1,61 @@
+#include "game/menus/VorlikMenus.h"
+
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NLogger.h"
+#include "engine/ui/NLocMgr.h"
+#include "engine/ui/NMenuBuild.h"
+#include "engine/ui/NMenuButton.h"
+#include "game/frame/VorlikGame.h"
+#include "game/menus/VorlikAudioMenu.h"
+#include "game/menus/VorlikGameOptionsMenu.h"
+#include "game/menus/VorlikOptionsMenu.h"
+
+namespace vorlik_menus {
+
+VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
+
+NString Text(const char* file, const char* section, const char* key) {
+  return NLocMgr::GetInstance()->GetString(NHashedString(file), NHashedString(section), NHashedString(key));
+}
+
+bool ReadSwitch(NHashedString section, NHashedString key) {
+  return NConfigFile::GetInstance()->GetVariableValue_Bool(section, key);
+}
+
+void WriteSwitch(NHashedString section, NHashedString key, bool value) {
+  NConfigFile* config = NConfigFile::GetInstance();
+  if (!config->HasVariable(section, key)) {
+    const char* s = section.getString();
+    NLog("Menu: the switch [%s] %s is not registered; left alone", s ? s : "", key.getString());
+    return;
+  }
+  // The variable's own assignment stores and calls back only on a change.
+  config->Access(section, key) = value;
+}
+
+NMenuButton* NewSpinner(const char* name, const NString& text, float x, float y) {
+  NMenuButton* b = menu_build::Place(new NMenuButton(), text, Pin_Center, x, y, 1);
+  b->ClickMode = ClickMode_HorizontalSpinner;
+  b->Name = NHashedString(name);
+  return b;
+}
+
+namespace {
+NDefaultOptionsMenu* NewOptions() { return new VorlikOptionsMenu(); }
+NGameMenu* NewAudio() { return new VorlikAudioMenu(); }
+NGameMenu* NewGameOptions() { return new VorlikGameOptionsMenu(); }
+}  // namespace
+
+void Register() {
+  VorlikGameFactories::NewOptionsMenu = &NewOptions;
+  VorlikGameFactories::NewAudioMenu = &NewAudio;
+  VorlikGameFactories::NewGameOptionsMenu = &NewGameOptions;
+}
+
+void Unregister() {
+  VorlikGameFactories::NewOptionsMenu = nullptr;
+  VorlikGameFactories::NewAudioMenu = nullptr;
+  VorlikGameFactories::NewGameOptionsMenu = nullptr;
+}
+
+}  // namespace vorlik_menus

@@ -36,31 +36,16 @@
 #include "engine/renderer/NRenderer.h"
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
+#include "tests/game/WindowShot.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-  int R(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-  int G(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 1]; }
-  int B(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 2]; }
-  int Luma(int x, int y) const { return (R(x, y) * 3 + G(x, y) * 6 + B(x, y)) / 10; }
-};
+using Shot = game_test::WindowShot;
 
 std::map<std::string, Shot> gShots;
 
-void Save(const std::string& name, const Shot& shot) {
-  const char* dir = std::getenv("TROV_CRT_SCREENSHOT_DIR");
-  if (!dir || !*dir) return;
-  NImage image;
-  image.init(shot.width, shot.height, 3, -1);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) image.setPixel(x, y, NColor8(uint8_t(shot.R(x, y)), uint8_t(shot.G(x, y)), uint8_t(shot.B(x, y)), 255));
-  image.saveBMP((std::string(dir) + "/run_" + name + ".bmp").c_str());
-}
 
 // The game, scripted frame by frame: the room and the HUD, then console
 // lines, a picture read back at the end of chosen frames, and a close.
@@ -145,20 +130,8 @@ class ChainGame : public VorlikGame {
   }
 
   void Capture(const char* name) {
-    Shot shot;
-    shot.width = windowWidth;
-    shot.height = windowHeight;
-    std::vector<uint8_t> rgba(size_t(shot.width) * size_t(shot.height) * 4);
-    // The frame ends drawing into the window, so the back buffer is bound.
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        for (int c = 0; c < 3; ++c)
-          shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3 + size_t(c)] =
-              rgba[(size_t(shot.height - 1 - y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)];
-    Save(name, shot);
+    Shot shot = Shot::Read(windowWidth, windowHeight);
+    shot.Save("TROV_CRT_SCREENSHOT_DIR", "run_", name);
     gShots[name] = std::move(shot);
   }
 

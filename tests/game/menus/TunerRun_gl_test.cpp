@@ -29,18 +29,12 @@
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
 #include "game/menus/CRTTunerMenu.h"
+#include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-  int Luma(int x, int y) const {
-    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return (rgb[at] * 3 + rgb[at + 1] * 6 + rgb[at + 2]) / 10;
-  }
-};
+using Shot = game_test::WindowShot;
 
 std::map<std::string, Shot> gShots;
 float gScanOpacityAfter = -1;
@@ -62,7 +56,12 @@ class TunerGame : public VorlikGame {
     // The frame is shown when the next one starts, so the back buffer still
     // holds it after this one's drawing.
     NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
+    // No film grain or signal noise: the scanlines alone make the contrast.
+    NConfigFile::GetInstance()->Access(NHashedString("CRT"), NHashedString("GrainIntensity")) = 0.0f;
+    NConfigFile::GetInstance()->Access(NHashedString("CRT"), NHashedString("NTSC")) = 0.0f;
   }
+  // Straight to the picture: the start-up notice and intro would fade it.
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
 
   void update_engine() override {
     VorlikGame::update_engine();
@@ -115,18 +114,8 @@ class TunerGame : public VorlikGame {
   }
 
   void Capture(const char* name) {
-    Shot shot;
-    shot.width = windowWidth;
-    shot.height = windowHeight;
-    std::vector<uint8_t> rgba(size_t(shot.width) * size_t(shot.height) * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        for (int c = 0; c < 3; ++c)
-          shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3 + size_t(c)] =
-              rgba[(size_t(shot.height - 1 - y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)];
+    Shot shot = Shot::Read(windowWidth, windowHeight);
+    shot.Save("TROV_CRT_SCREENSHOT_DIR", "tuner_", name);
     gShots[name] = std::move(shot);
   }
 

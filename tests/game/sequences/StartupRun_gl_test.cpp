@@ -35,6 +35,7 @@
 #include "game/frame/VorlikMain.h"
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "game/sequences/VorlikIntroSequence.h"
+#include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -44,46 +45,33 @@ uint64_t gTicks = 0;
 uint64_t Counter() { return gTicks; }
 uint64_t Frequency() { return 1000; }
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-  int R(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-  int G(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 1]; }
-  int B(int x, int y) const { return rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + 2]; }
-  bool White(int x, int y) const { return R(x, y) > 200 && G(x, y) > 200 && B(x, y) > 200; }
-  // Share of near-white pixels in a box given in fractions of the picture.
-  double WhiteShare(double x0, double y0, double x1, double y1) const {
-    int white = 0, all = 0;
-    for (int y = int(y0 * height); y < int(y1 * height); ++y)
-      for (int x = int(x0 * width); x < int(x1 * width); ++x, ++all) white += White(x, y);
-    return all ? double(white) / all : 0.0;
-  }
-  // Mean of each channel over a box.
-  void Mean(double x0, double y0, double x1, double y1, double& r, double& g, double& b) const {
-    r = g = b = 0;
-    int all = 0;
-    for (int y = int(y0 * height); y < int(y1 * height); ++y)
-      for (int x = int(x0 * width); x < int(x1 * width); ++x, ++all) {
-        r += R(x, y);
-        g += G(x, y);
-        b += B(x, y);
-      }
-    if (all) r /= all, g /= all, b /= all;
-  }
-};
+using Shot = game_test::WindowShot;
+
+bool White(const Shot& s, int x, int y) { return s.R(x, y) > 200 && s.G(x, y) > 200 && s.B(x, y) > 200; }
+
+// Share of near-white pixels in a box given in fractions of the picture.
+double WhiteShare(const Shot& s, double x0, double y0, double x1, double y1) {
+  int white = 0, all = 0;
+  for (int y = int(y0 * s.height); y < int(y1 * s.height); ++y)
+    for (int x = int(x0 * s.width); x < int(x1 * s.width); ++x, ++all) white += White(s, x, y);
+  return all ? double(white) / all : 0.0;
+}
+
+// Mean of each channel over a box.
+void Mean(const Shot& s, double x0, double y0, double x1, double y1, double& r, double& g, double& b) {
+  r = g = b = 0;
+  int all = 0;
+  for (int y = int(y0 * s.height); y < int(y1 * s.height); ++y)
+    for (int x = int(x0 * s.width); x < int(x1 * s.width); ++x, ++all) {
+      r += s.R(x, y);
+      g += s.G(x, y);
+      b += s.B(x, y);
+    }
+  if (all) r /= all, g /= all, b /= all;
+}
 
 std::map<std::string, Shot> gShots;
 
-void Save(const std::string& name, const Shot& shot) {
-  const char* dir = std::getenv("TROV_STARTUP_SCREENSHOT_DIR");
-  if (!dir || !*dir) return;
-  NImage image;
-  image.init(shot.width, shot.height, 3, -1);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      image.setPixel(x, y, NColor8(uint8_t(shot.R(x, y)), uint8_t(shot.G(x, y)), uint8_t(shot.B(x, y)), 255));
-  image.saveBMP((std::string(dir) + "/startup_" + name + ".bmp").c_str());
-}
 
 // Facts gathered while the program runs, checked once it has ended.
 struct Seen {
@@ -220,19 +208,8 @@ class StartupGame : public VorlikGame {
   }
 
   void Capture(const char* name) {
-    Shot shot;
-    shot.width = windowWidth;
-    shot.height = windowHeight;
-    std::vector<uint8_t> rgba(size_t(shot.width) * size_t(shot.height) * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    shot.rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        for (int c = 0; c < 3; ++c)
-          shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3 + size_t(c)] =
-              rgba[(size_t(shot.height - 1 - y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)];
-    Save(name, shot);
+    Shot shot = Shot::Read(windowWidth, windowHeight);
+    shot.Save("TROV_STARTUP_SCREENSHOT_DIR", "startup_", name);
     gShots[name] = std::move(shot);
   }
 
@@ -266,24 +243,24 @@ TEST(StartupRun, NoticeThenIntroWithATypedCaptionThenTitle) {
 
   // The notice: white text from the top-left margin; nothing in the margin.
   const Shot& notice = gShots["notice"];
-  EXPECT_GT(notice.WhiteShare(0.05, 0.05, 0.6, 0.4), 0.02);
-  EXPECT_LT(notice.WhiteShare(0.0, 0.0, 1.0, 0.02), 0.001);
+  EXPECT_GT(WhiteShare(notice, 0.05, 0.05, 0.6, 0.4), 0.02);
+  EXPECT_LT(WhiteShare(notice, 0.0, 0.0, 1.0, 0.02), 0.001);
 
   // The intro: the village picture lit above (its hues are the CRT
   // chain's), the caption part-typed in near-white below it.
   const Shot& intro = gShots["intro"];
   double r, g, b;
-  intro.Mean(0.3, 0.25, 0.7, 0.35, r, g, b);
+  Mean(intro, 0.3, 0.25, 0.7, 0.35, r, g, b);
   const double introLight = r + g + b;
   EXPECT_GT(introLight, 60) << r << " " << g << " " << b;
-  EXPECT_GT(intro.WhiteShare(0.0, 0.6, 1.0, 0.98), 0.002);
+  EXPECT_GT(WhiteShare(intro, 0.0, 0.6, 1.0, 0.98), 0.002);
   EXPECT_GT(gSeen.typed, 0);
   EXPECT_LT(gSeen.typed, gSeen.captionLength);
   EXPECT_TRUE(gSeen.introTextureWhileRunning);
 
   // The title: the intro's picture gone, the engine's title menu on top.
   const Shot& title = gShots["title"];
-  title.Mean(0.3, 0.25, 0.7, 0.35, r, g, b);
+  Mean(title, 0.3, 0.25, 0.7, 0.35, r, g, b);
   EXPECT_LT(r + g + b, introLight / 2) << r << " " << g << " " << b;
   EXPECT_TRUE(gSeen.titleIsTitle);
   // The intro's picture lives in its texture only while the intro runs.

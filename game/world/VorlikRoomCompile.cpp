@@ -19,6 +19,7 @@
 #include "game/world/DynEntRecComponent.h"
 #include "game/world/RoomCompile.h"
 #include "game/world/WorldComponent.h"
+#include "game/world/WorldSmallComponents.h"
 #include "game/world/WorldEntity.h"
 
 RoomAreaSettings ComputeRoomArea(VorlikWorld const& world, POINT room) {
@@ -115,7 +116,8 @@ bool VorlikGame::CompileRoom(POINT room, bool deferSpawns) {
     if (NRenderPass_Clear* clear = renderer->GetRenderPass<NRenderPass_Clear>(NHashedString("Clear Pass (Game Scene)")))
       clear->color = settings.Color;
   }
-  // The room tune reaches the player once the music component exists.
+  if (BGMusicComponent* music = player ? player->GetComponent<BGMusicComponent>() : nullptr)
+    music->SetBGMusic(settings.Music);
   if (player && player->IsA(Player::StaticGetClassName()))
     if (SwimComponent* swim = Resolve<SwimComponent>(player))
       swim->SetSwimmingRegion(settings.Underwater, settings.Toxic);

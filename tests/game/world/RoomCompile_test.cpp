@@ -24,6 +24,7 @@
 #include "game/world/DynEntRecComponent.h"
 #include "game/world/RoomCompile.h"
 #include "game/world/WorldComponent.h"
+#include "game/world/WorldSmallComponents.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
@@ -276,6 +277,30 @@ TEST_F(RoomCompileGame, TheRegionsRoomsAreGatheredInColumnOrderWithTheirHomes) {
   EXPECT_EQ(gBuilt[0].definition, "Alpha_EntInst_00000051.ndd");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(game.World.PrevCameraBounds[i], kBounds[i]);
   EXPECT_EQ(game.World.CameraBounds[2], 0.0f);
+}
+
+// The region map with a tune of the region's own and the map's default.
+void FillMusicMap(VorlikWorld& world) {
+  FillRegionMap(world);
+  world.ScrollRegions[0].Metadata = Node("Metadata", {}, {Node("BGMusic", {{"Name", "Deep"}})});
+  world.DefaultBGMusic = NString("Theme");
+}
+
+TEST_F(RoomCompileGame, EachCompileHandsThePlayerTheTuneOfItsArea) {
+  VorlikGame::BuildPendingEntity = &RecordBuild;
+  FixtureSteps steps(game, &FillMusicMap);
+  NEntity player;
+  BGMusicComponent* music = player.AddComponent<BGMusicComponent>();
+  game.PlayerEntity = &player;
+  location->NextLoc.Campaign = H("Alpha");
+  location->NextLoc.Map = H("Caves");
+  location->NextLoc.Room = POINT(1, 0);
+  ASSERT_TRUE(location->CommitPending(NString("Test"), LoadFlags(0)));
+  EXPECT_EQ(std::string(music->BGMusic.text), "Deep");
+  location->NextLoc.Room = POINT(5, 0);
+  ASSERT_TRUE(location->CommitPending(NString("Test"), LoadFlags(0)));
+  EXPECT_EQ(std::string(music->BGMusic.text), "Theme");
+  game.PlayerEntity = nullptr;
 }
 
 TEST_F(RoomCompileGame, DeferredSpawnsBuildOnlyNamedOrTaggedDefinitionsFirst) {

@@ -4,13 +4,13 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
-#include "game/crt/QuadMesh.h"
+#include "game/crt/PictureCard.h"
 
 namespace {
 
 struct Names {
   NHashedString shader{"CRT Reference Shader"}, texture{"CRT Reference Texture"}, technique{"CRTRefTech"};
-  NHashedString tex{"CRTRefTex"}, scroll{"Scroll"}, group{"Debug Background Group"};
+  NHashedString tex{"CRTRefTex"}, group{"Debug Background Group"};
 };
 const Names& N() {
   static const Names names;
@@ -41,23 +41,14 @@ void CRTRefMaterial::LoadNTSCPalette(NImage& image) {
 }
 
 bool CRTRefMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
-  if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
-  if (mapping->name == N().tex) {
-    mapping->SetStringValue(N().texture);
-  } else if (mapping->name == N().scroll) {
-    mapping->SetFloatValue(0.0f);
-  } else {
-    return NMaterial::SetParam(mapping, passName, asker);
-  }
-  return true;
+  if (mapping && crt::SetCardParam(mapping, N().tex, N().texture)) return true;
+  return NMaterial::SetParam(mapping, passName, asker);
 }
 
 // ---- Quad ----
 
 CRTRefQuad::CRTRefQuad() {
-  const NVec3 corners[4] = {NVec3(-1.0f, -1.0f, 0.0f), NVec3(1.0f, -1.0f, 0.0f), NVec3(1.0f, 1.0f, 0.0f),
-                            NVec3(-1.0f, 1.0f, 0.0f)};
-  crt::FillQuadMesh(*this, corners);
+  crt::FillCardQuad(*this);
   material = new CRTRefMaterial();
 }
 
@@ -68,21 +59,11 @@ CRTRefQuad::~CRTRefQuad() {
 
 // ---- Entity ----
 
-CRTRef::CRTRef() {
-  NRenderableComponent* component = AddComponent<NRenderableComponent>();
-  CRTRefQuad* quad = new CRTRefQuad();
-  NRenderer::GetInstance()->AddRenderableToRenderGroup(quad, N().group);
-  component->AddRenderable(quad, gEmptyStr);
-}
+CRTRef::CRTRef() { crt::AttachCardQuad(*this, new CRTRefQuad(), N().group); }
 
-CRTRef::~CRTRef() {
-  if (NRenderableComponent* component = GetComponent<NRenderableComponent>()) component->DeleteRenderables();
-}
+CRTRef::~CRTRef() { crt::DeleteCardQuad(*this); }
 
-NRenderableInterface* CRTRef::GetQuad() {
-  NRenderableComponent* component = GetComponent<NRenderableComponent>();
-  return component ? component->GetRenderableByName(gEmptyStr) : nullptr;
-}
+NRenderableInterface* CRTRef::GetQuad() { return crt::CardQuad(*this); }
 
 NHashedString CRTRef::PersistentName() {
   static const NHashedString name("Debug Background Entity");

@@ -15,7 +15,7 @@
 #include "engine/ui/NGameMenu.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
-#include "game/crt/QuadMesh.h"
+#include "game/crt/PictureCard.h"
 #include "game/frame/VorlikGame.h"
 #include "game/sequences/SequenceGameInterface.h"
 
@@ -24,7 +24,7 @@ namespace {
 struct Names {
   NHashedString file{"Intro.ndd"}, intro{"Intro"}, scene{"Scene"}, image{"Image"}, text{"Text"};
   NHashedString texture{"Texture_Intro"}, shader{"Intro Card Shader"}, technique{"IntroCardTech"};
-  NHashedString tex{"IntroCardTex"}, scroll{"Scroll"}, group{"Intro Card Group"}, cardClass{"IntroCard"};
+  NHashedString tex{"IntroCardTex"}, group{"Intro Card Group"}, cardClass{"IntroCard"};
   NHashedString name{"Vorlik Intro Sequence"};
 };
 const Names& N() {
@@ -207,21 +207,12 @@ IntroCardMaterial::~IntroCardMaterial() {
 
 bool IntroCardMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
                                  NShaderParamInformant* asker) {
-  if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
-  if (mapping->name == N().tex) {
-    mapping->SetStringValue(N().texture);
-  } else if (mapping->name == N().scroll) {
-    mapping->SetFloatValue(0.0f);
-  } else {
-    return NMaterial::SetParam(mapping, passName, asker);
-  }
-  return true;
+  if (mapping && crt::SetCardParam(mapping, N().tex, N().texture)) return true;
+  return NMaterial::SetParam(mapping, passName, asker);
 }
 
 IntroCardQuad::IntroCardQuad() {
-  const NVec3 corners[4] = {NVec3(-1.0f, -1.0f, 0.0f), NVec3(1.0f, -1.0f, 0.0f), NVec3(1.0f, 1.0f, 0.0f),
-                            NVec3(-1.0f, 1.0f, 0.0f)};
-  crt::FillQuadMesh(*this, corners);
+  crt::FillCardQuad(*this);
   material = new IntroCardMaterial();
 }
 
@@ -230,18 +221,8 @@ IntroCardQuad::~IntroCardQuad() {
   material = nullptr;
 }
 
-IntroCard::IntroCard() {
-  NRenderableComponent* component = AddComponent<NRenderableComponent>();
-  IntroCardQuad* quad = new IntroCardQuad();
-  NRenderer::GetInstance()->AddRenderableToRenderGroup(quad, N().group);
-  component->AddRenderable(quad, gEmptyStr);
-}
+IntroCard::IntroCard() { crt::AttachCardQuad(*this, new IntroCardQuad(), N().group); }
 
-IntroCard::~IntroCard() {
-  if (NRenderableComponent* component = GetComponent<NRenderableComponent>()) component->DeleteRenderables();
-}
+IntroCard::~IntroCard() { crt::DeleteCardQuad(*this); }
 
-NRenderableInterface* IntroCard::GetQuad() {
-  NRenderableComponent* component = GetComponent<NRenderableComponent>();
-  return component ? component->GetRenderableByName(gEmptyStr) : nullptr;
-}
+NRenderableInterface* IntroCard::GetQuad() { return crt::CardQuad(*this); }

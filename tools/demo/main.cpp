@@ -25,26 +25,19 @@
 #include "tools/demo/DemoGame.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/audio/NAudioMgr.h"
-#include "engine/audio/NAudioServices.h"
 #include "engine/entity/NEntityFactory.h"
-#include "engine/gameplay/NGameplayServices.h"
+#include "engine/gameplay/NEngineServices.h"
 #include "engine/input/NCachedControlString.h"
-#include "engine/input/NInputServices.h"
 #include "engine/logic/NLogicCore.h"
-#include "engine/logic/NLogicServices.h"
-#include "engine/physics/NPhysicsServices.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NFont.h"
-#include "engine/present2d/NPresentationServices.h"
 #include "engine/present2d/NSprite.h"
 #include "engine/present2d/NSpriteComponent.h"
 #include "engine/renderer/NMaterial.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
-#include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NMenuMgr.h"
-#include "engine/ui/NUIServices.h"
 
 namespace {
 
@@ -171,16 +164,7 @@ class DemoGame : public NBaseGame {
 
 }  // namespace
 
-void InstallDemoServices() {
-  NRendererServices::Install();
-  NInputServices::Install();
-  NPhysicsServices::Install();
-  NLogicServices::Install();
-  NPresentationServices::Install();
-  NUIServices::Install();
-  NAudioServices::Install();
-  NGameplayServices::Install();
-}
+void InstallDemoServices() { NEngineServices::InstallAll(); }
 
 NBaseGame* NewDemoGame() { return new DemoGame; }
 

@@ -20,14 +20,6 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NStreamMgr.h"
-#include "engine/audio/NAudioServices.h"
-#include "engine/gameplay/NGameplayServices.h"
-#include "engine/input/NInputServices.h"
-#include "engine/logic/NLogicServices.h"
-#include "engine/physics/NPhysicsServices.h"
-#include "engine/present2d/NPresentationServices.h"
-#include "engine/renderer/NRendererServices.h"
-#include "engine/ui/NUIServices.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -35,7 +27,7 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
 #include "game/frame/VorlikGame.h"
-#include "game/frame/VorlikMain.h"
+#include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/support/TempUserFolder.h"
@@ -77,12 +69,7 @@ class ChainGame : public VorlikGame {
     for (const Step& s : kScript)
       if (s.frame == frame && s.line) consoleCommand(s.line);
     if (frame == kLast) {
-      SDL_Event close;
-      SDL_zero(close);
-      close.type = SDL_WINDOWEVENT;
-      close.window.event = SDL_WINDOWEVENT_CLOSE;
-      close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
-      SDL_PushEvent(&close);
+      game_test::CloseGameWindow(*this);
     }
   }
 
@@ -138,14 +125,6 @@ class ChainGame : public VorlikGame {
   int frame = 0;
 };
 
-std::vector<char*> Arguments() {
-  static std::string words[] = {"vorlik"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 // Brightness down a column through the middle of the picture: a CRT's
 // scanlines make it rise and fall once per game line; a flat picture of a
 // flat area keeps it.
@@ -178,17 +157,7 @@ TEST(GameChainRun, TheRoomIsACRTPictureAndTheConsoleSwitchesToTheFlatPictureAndB
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   // Every folder in place, as the program's entry installs them.
-  NRendererServices::Install();
-  NInputServices::Install();
-  NPhysicsServices::Install();
-  NLogicServices::Install();
-  NPresentationServices::Install();
-  NUIServices::Install();
-  NAudioServices::Install();
-  NGameplayServices::Install();
-  NCore::Instance = new ChainGame;
-  std::vector<char*> argv = Arguments();
-  ASSERT_EQ(VorlikMain(int(argv.size()) - 1, argv.data()), 0);
+  ASSERT_EQ(game_test::RunGameProgram(new ChainGame), 0);
   for (const ChainGame::Step& s : ChainGame::kScript) {
     if (!s.shot) continue;
     ASSERT_EQ(gShots.count(s.shot), 1u) << s.shot;

@@ -16,19 +16,11 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/audio/NAudioServices.h"
 #include "engine/core/NStreamMgr.h"
-#include "engine/gameplay/NGameplayServices.h"
-#include "engine/input/NInputServices.h"
-#include "engine/logic/NLogicServices.h"
-#include "engine/physics/NPhysicsServices.h"
-#include "engine/present2d/NPresentationServices.h"
-#include "engine/renderer/NRendererServices.h"
 #include "engine/ui/NMenuMgr.h"
-#include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikGame.h"
-#include "game/frame/VorlikMain.h"
 #include "game/menus/CRTTunerMenu.h"
+#include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -90,12 +82,7 @@ class TunerGame : public VorlikGame {
     if (frame == kAfter) {
       gScanOpacityAfter =
           NConfigFile::GetInstance()->GetVariableValue_Float(NHashedString("CRT"), NHashedString("ScanOpacity"));
-      SDL_Event close;
-      SDL_zero(close);
-      close.type = SDL_WINDOWEVENT;
-      close.window.event = SDL_WINDOWEVENT_CLOSE;
-      close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
-      SDL_PushEvent(&close);
+      game_test::CloseGameWindow(*this);
     }
   }
 
@@ -122,14 +109,6 @@ class TunerGame : public VorlikGame {
   int frame = 0;
 };
 
-std::vector<char*> Arguments() {
-  static std::string words[] = {"vorlik"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 // The scanlines' contrast: over columns in the picture's right half, clear
 // of the page's rows of text, the mean rise and fall of brightness down a
 // short stretch of a few game lines.
@@ -153,17 +132,7 @@ double ScanlineContrast(const Shot& s) {
 TEST(TunerRun, LoweringTheScanlineStrengthWithTheKeysFlattensTheScanlines) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
-  NRendererServices::Install();
-  NInputServices::Install();
-  NPhysicsServices::Install();
-  NLogicServices::Install();
-  NPresentationServices::Install();
-  NUIServices::Install();
-  NAudioServices::Install();
-  NGameplayServices::Install();
-  NCore::Instance = new TunerGame;
-  std::vector<char*> argv = Arguments();
-  ASSERT_EQ(VorlikMain(int(argv.size()) - 1, argv.data()), 0);
+  ASSERT_EQ(game_test::RunGameProgram(new TunerGame), 0);
   ASSERT_EQ(gShots.count("before"), 1u);
   ASSERT_EQ(gShots.count("after"), 1u);
   EXPECT_EQ(gPresses, kPresses);

@@ -16,25 +16,17 @@
 #include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/audio/NAudioServices.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/NSubroutineMgr.h"
-#include "engine/gameplay/NGameplayServices.h"
-#include "engine/input/NInputServices.h"
-#include "engine/logic/NLogicServices.h"
-#include "engine/physics/NPhysicsServices.h"
-#include "engine/present2d/NPresentationServices.h"
 #include "engine/renderer/NImage.h"
-#include "engine/renderer/NRendererServices.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/ui/NGameMenu.h"
 #include "engine/ui/NMenuMgr.h"
-#include "engine/ui/NUIServices.h"
 #include "game/frame/VorlikGame.h"
-#include "game/frame/VorlikMain.h"
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "game/sequences/VorlikIntroSequence.h"
+#include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -198,14 +190,7 @@ class StartupGame : public VorlikGame {
     }
   }
 
-  void Close() {
-    SDL_Event close;
-    SDL_zero(close);
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
-    SDL_PushEvent(&close);
-  }
+  void Close() { game_test::CloseGameWindow(*this); }
 
   void Capture(const char* name) {
     Shot shot = Shot::Read(windowWidth, windowHeight);
@@ -222,21 +207,12 @@ class StartupGame : public VorlikGame {
 TEST(StartupRun, NoticeThenIntroWithATypedCaptionThenTitle) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
-  NRendererServices::Install();
-  NInputServices::Install();
-  NPhysicsServices::Install();
-  NLogicServices::Install();
-  NPresentationServices::Install();
-  NUIServices::Install();
-  NAudioServices::Install();
-  NGameplayServices::Install();
-  // The title screen is the engine's until the game has its own.
+  // The title screen is the engine's until the game has its own; the menus'
+  // services name it.
+  NEngineServices::InstallAll();
   VorlikGameFactories::NewTitleScreenMenu = NAppServices::NewTitleScreenMenu;
   NTimer::SetClock(&Counter, &Frequency);
-  NCore::Instance = new StartupGame;
-  static std::string word = "vorlik";
-  char* argv[] = {word.data(), nullptr};
-  ASSERT_EQ(VorlikMain(1, argv), 0);
+  ASSERT_EQ(game_test::RunGameProgram(new StartupGame), 0);
   NTimer::SetClock(nullptr, nullptr);
   ASSERT_EQ(gSeen.failure, "");
   for (const char* name : {"notice", "intro", "title"}) ASSERT_EQ(gShots.count(name), 1u) << name;

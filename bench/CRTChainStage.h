@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRenderer.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NEntityFactory.h"
@@ -44,17 +45,8 @@ inline NHashedString H(const char* text) { return NHashedString(text); }
 class Chain {
  public:
   bool Start(std::string& why) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(why, "no video: run under Xvfb");
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow("crt_chain", 0, 0, kScreenW, kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) return Fail(why, "no GL context");
+    if (!bench::StartRenderer("crt_chain", kScreenW, kScreenH, window, context, why)) return false;
     NRenderer* r = NRenderer::GetInstance();
-    int w = kScreenW, h = kScreenH;
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    r->init(window, w, h, vsync, fullscreen, warnings, context);
     static bool printed = false;
     if (!printed) std::printf("GL_RENDERER: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     printed = true;

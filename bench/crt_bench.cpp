@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRenderer.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
@@ -190,17 +191,8 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 class ScreenPasses {
  public:
   bool Start(std::string& why) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(why, "no video: run under Xvfb");
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow("crt_bench", 0, 0, kScreenW, kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) return Fail(why, "no GL context");
+    if (!bench::StartRenderer("crt_bench", kScreenW, kScreenH, window, context, why)) return false;
     NRenderer* r = NRenderer::GetInstance();
-    int w = kScreenW, h = kScreenH;
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    r->init(window, w, h, vsync, fullscreen, warnings, context);
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR);
     settings = std::make_unique<crt_test::PictureSettings>();
     settings->Set("CRT", "ForceCameraEffects", true);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRenderer.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
@@ -31,26 +32,13 @@ std::vector<std::string> EffectNames(const std::filesystem::path& root) {
 }
 
 void BM_LoadAllEngineEffects(benchmark::State& state) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError("no video: run under Xvfb");
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::string why;
+  if (!bench::StartRenderer("renderpath_bench", 64, 64, window, context, why)) {
+    state.SkipWithError(why.c_str());
     return;
   }
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_Window* window =
-      SDL_CreateWindow("renderpath_bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    state.SkipWithError("no GL context");
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return;
-  }
-  NRenderer* r = NRenderer::GetInstance();
-  int w = 64, h = 64;
-  bool vsync = false, fullscreen = false;
-  NUtilVector<NHashedString> warnings;
-  r->init(window, w, h, vsync, fullscreen, warnings, context);
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR);
 
   const std::vector<std::string> names = EffectNames(TROV_BENCH_RUNTIME_DIR);

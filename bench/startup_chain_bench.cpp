@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchRenderer.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/present2d/NFont.h"
 #include "engine/renderer/NImage.h"
@@ -26,14 +27,7 @@ constexpr int kScreenW = 1280, kScreenH = 1024;
 class Context {
  public:
   bool Start(std::string& why) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(why, "no video: run under Xvfb");
-    window = SDL_CreateWindow("startup_chain_bench", 0, 0, 256, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) return Fail(why, "no GL context");
-    int w = 256, h = 240;
-    bool vsync = false, fullscreen = false;
-    NUtilVector<NHashedString> warnings;
-    NRenderer::GetInstance()->init(window, w, h, vsync, fullscreen, warnings, context);
+    if (!bench::StartRenderer("startup_chain_bench", 256, 240, window, context, why)) return false;
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR);
     return true;
   }
@@ -49,10 +43,6 @@ class Context {
   }
 
  private:
-  bool Fail(std::string& why, const char* reason) {
-    why = reason;
-    return false;
-  }
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRenderer.h"
 #include "engine/renderer/NRenderer.h"
 #include "game/world/DynWorldMesh.h"
 #include "game/world/VorlikWorld.h"
@@ -63,24 +64,13 @@ void BM_StaticMeshes_3x2Rooms_3Layers(benchmark::State& state) {
 BENCHMARK(BM_StaticMeshes_3x2Rooms_3Layers)->Unit(benchmark::kMillisecond);
 
 void BM_StaticMeshesWithUpload_3x2Rooms_3Layers(benchmark::State& state) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError("no video: run under Xvfb");
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::string why;
+  if (!bench::StartRenderer("world_mesh_bench", 64, 64, window, context, why)) {
+    state.SkipWithError(why.c_str());
     return;
   }
-  SDL_Window* window =
-      SDL_CreateWindow("world_mesh_bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    state.SkipWithError("no GL context");
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return;
-  }
-  NRenderer* r = NRenderer::GetInstance();
-  int w = 64, h = 64;
-  bool vsync = false, fullscreen = false;
-  NUtilVector<NHashedString> warnings;
-  r->init(window, w, h, vsync, fullscreen, warnings, context);
   {
     VorlikWorld world;
     FillRegion(world, false);

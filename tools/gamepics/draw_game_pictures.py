@@ -43,12 +43,12 @@ def pal(row, column):
     return PALETTE[row][column]
 
 
-# Palette columns: 0 grey, 1..12 hues (red, orange, ..., purple), 13 specials.
+# Palette columns: 0 grey, 1..12 hues (blue, purple, red, ..., cyan), 13 specials.
 BLACK = pal(0, 13)
 NEAR_BLACK = pal(1, 13)
 SKIN = pal(2, 13)
-RED, ORANGE, AMBER, YELLOW = 1, 2, 3, 4
-GREEN, BLUE, PURPLE, MAGENTA = 6, 10, 11, 12
+RED, ORANGE, AMBER, YELLOW = 5, 6, 7, 8
+GREEN, BLUE, PURPLE, MAGENTA = 10, 2, 3, 4
 
 NAME = "CINDERVALE"
 LETTERS = {
@@ -153,10 +153,10 @@ def draw_calibration():
     c.fill(132, 56, 116, 56, (255, 255, 255, 255))
     for i, v in enumerate((249, 243, 231, 207)):
         c.fill(140 + i * 26, 68, 20, 32, grey(v))
-    # The twelve hues of the brightest full row.
+    # The twelve hues of the brightest full row, red first.
     bar_w = (width - 16) // 12
     for i in range(12):
-        c.fill(8 + i * bar_w, 120, bar_w, 32, pal(2, 1 + i))
+        c.fill(8 + i * bar_w, 120, bar_w, 32, pal(2, 1 + (i + RED - 1) % 12))
     # Confusable pairs.
     c.fill(8, 160, 58, 24, pal(2, RED))
     c.fill(66, 160, 58, 24, pal(2, GREEN))

@@ -25,18 +25,19 @@ from imagefiles import write_bmp  # noqa: E402
 from make_master_palette import colours  # noqa: E402
 
 # Name, then (column, row) of the light, middle and dark colour. Row 0 is the
-# darkest; column 0 the greys, 1 to 12 the hues from red round to magenta,
-# 13 black and its neighbours.
+# darkest; column 0 the greys, 1 to 12 the hues from blue round through
+# purple (4), red (5), orange (6 to 7), yellow (8), green (9 to 10) and cyan
+# (11 to 12), 13 black and its neighbours.
 SUBPALETTES = [
-    ("Ember", [(3, 3), (2, 2), (1, 0)]),
-    ("Frost", [(8, 3), (9, 2), (10, 0)]),
-    ("Moss", [(5, 3), (6, 1), (6, 0)]),
-    ("Dusk", [(12, 3), (11, 2), (11, 0)]),
-    ("Blue", [(9, 3), (10, 2), (10, 0)]),
-    ("Red", [(1, 3), (1, 2), (1, 0)]),
-    ("Orange", [(4, 3), (3, 2), (2, 0)]),
-    ("Dying Boss 1", [(0, 3), (12, 2), (12, 0)]),
-    ("Dying Boss 2", [(4, 3), (11, 2), (11, 0)]),
+    ("Ember", [(7, 3), (6, 2), (5, 0)]),
+    ("Frost", [(12, 3), (1, 2), (2, 0)]),
+    ("Moss", [(9, 3), (10, 1), (10, 0)]),
+    ("Dusk", [(4, 3), (3, 2), (3, 0)]),
+    ("Blue", [(1, 3), (2, 2), (2, 0)]),
+    ("Red", [(5, 3), (5, 2), (5, 0)]),
+    ("Orange", [(8, 3), (7, 2), (6, 0)]),
+    ("Dying Boss 1", [(0, 3), (4, 2), (4, 0)]),
+    ("Dying Boss 2", [(8, 3), (3, 2), (3, 0)]),
     ("Dying Boss 3", [(0, 3), (0, 1), (13, 0)]),
 ]
 

@@ -22,15 +22,42 @@ so fading a colour moves it towards row 0. Column 0 holds the greys, columns
 a near black, a skin tone and the one see-through colour (alpha 0). Channel
 values are multiples of 4, as a small console's colour generator would give,
 and no two colours share their red, green and blue.
+
+The twelve hues are those the CRT picture chain's palette generator gives
+the same columns at its default tint (blue first, round through purple, red,
+orange, yellow and green), so a colour snapped to this palette shows with
+the hue it was drawn in. HUES below is computed from the generator's
+formulas; change them together.
 """
 import colorsys
+import math
 import struct
 import sys
 
 COLUMNS, ROWS, STRIDE, ENTRIES = 14, 4, 16, 256
 
-# Twelve hues in degrees: reds through yellows, greens, blues and purples.
-HUES = [0, 20, 38, 55, 80, 120, 155, 185, 205, 230, 265, 305]
+# The generator's default tint, I and Q scalars and its YIQ to RGB matrix.
+GENERATOR_TINT = 2 * math.pi - 1.1
+GENERATOR_I, GENERATOR_Q = 1.75, 1.0
+YIQ_TO_RGB = [(0.9563, 0.621), (-0.2721, -0.6474), (-1.107, 1.7046)]
+
+
+def generator_hue(column):
+    """HSV hue in degrees of the generator's column 1..12: the hue of its
+    chroma direction (adding grey or scaling keeps the hue)."""
+    theta = GENERATOR_TINT + (column - 1) * math.pi / 6
+    i, q = GENERATOR_I * math.sin(theta), GENERATOR_Q * math.cos(theta)
+    m = math.hypot(i, q)
+    chroma = [a * i / m + b * q / m for a, b in YIQ_TO_RGB]
+    low = min(chroma)
+    span = max(chroma) - low
+    rgb = [(c - low) / span for c in chroma]
+    return colorsys.rgb_to_hsv(*rgb)[0] * 360.0
+
+
+# Twelve hues in whole degrees, column 1 first: blues, purples, reds,
+# oranges, yellows, greens and back to cyan.
+HUES = [round(generator_hue(k)) % 360 for k in range(1, 13)]
 # (saturation, value) per row, darkest first.
 ROW_TONES = [(1.0, 0.42), (0.92, 0.68), (0.72, 0.94), (0.34, 1.0)]
 GREYS = [84, 140, 196, 252]

@@ -86,8 +86,8 @@ TEST(CRTEffectsGL, TheNTSCPassSnapsColoursToTheirNearestPaletteColour) {
   s.MakeCube();
   // Master-palette colours and what the default NTSC palette makes of them:
   // the greys of rows 0 and 1 and the palest grey (which the lattice rounds
-  // up to white), black, and the red of row 2, column 1, whose generated
-  // colour is the sky blue of entry 33.
+  // up to white), black, and the red of row 2, column 5, whose generated
+  // colour is the light red of entry 37: the two palettes agree on hue.
   struct Case {
     NColor8 in;
     RGB out;
@@ -95,7 +95,7 @@ TEST(CRTEffectsGL, TheNTSCPassSnapsColoursToTheirNearestPaletteColour) {
   };
   const Case kCases[] = {{{84, 84, 84, 255}, {101, 101, 101}, 1},    {{140, 140, 140, 255}, {174, 174, 174}, 1},
                          {{250, 250, 250, 255}, {255, 255, 255}, 1}, {{0, 0, 0, 255}, {0, 0, 0}, 0},
-                         {{240, 68, 68, 255}, {124, 172, 255}, 2}};
+                         {{240, 68, 68, 255}, {255, 129, 132}, 2}};
   const int kBand = kFrameW / 5;
   s.Picture("Fade Frame", [&](int x, int) { return kCases[std::min(x / kBand, 4)].in; });
   s.settings.Set("CRT", "NTSCLUTBlend", 1.0f);

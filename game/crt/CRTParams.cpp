@@ -32,7 +32,7 @@ float Clamp(float value, float lo, float hi) {
 }
 
 int PictureWidth() {
-  const VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  const VorlikGame* game = VorlikGame::Running();
   return game && game->ScreenWidth > 0 ? game->ScreenWidth : kDefaultPictureWidth;
 }
 
@@ -67,12 +67,12 @@ NVec4 BloomScale(float b) {
 float BackdropOpacity() { return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f; }
 
 float FilmicScalar() {
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   return game ? game->GetModifiedFilmicScalar() : 0.0f;
 }
 
 bool CRTSimOn() {
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   return game && game->UseCRTSim();
 }
 

@@ -8,7 +8,7 @@ namespace {
 // Inverts the reference picture's visibility; without the picture (assets
 // not made, or gone) it does nothing.
 void CC_CRTRef(NUtilVector<char*>& /*args*/, void* /*context*/) {
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   NEntity* entity = game ? game->GetPersistentEntity(CRTRef::PersistentName()) : nullptr;
   CRTRef* reference = entity && entity->IsA(CRTRef::StaticGetClassName()) ? static_cast<CRTRef*>(entity) : nullptr;
   if (NRenderableInterface* quad = reference ? reference->GetQuad() : nullptr) quad->visible = !quad->visible;

@@ -155,7 +155,7 @@ void VorlikGame::ResetGameCameras() {
 }
 
 void VorlikGame::ConfigCallback_CameraEffects() {
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   NRenderer* renderer = NRenderer::Instance;
   if (!game || !renderer) return;
   NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(crt::N().cameraEffectsPass);
@@ -164,12 +164,12 @@ void VorlikGame::ConfigCallback_CameraEffects() {
 
 void VorlikGame::PreOpenMenu() {
   ConfigCallback_CameraEffects();
-  if (VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance)) game->UpdateWandering(true);
+  if (VorlikGame* game = VorlikGame::Running()) game->UpdateWandering(true);
 }
 
 void VorlikGame::PostMenuMessages() {
   ConfigCallback_CameraEffects();
-  if (VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance)) game->UpdateWandering(true);
+  if (VorlikGame* game = VorlikGame::Running()) game->UpdateWandering(true);
 }
 
 NCamera* VorlikGame::GetDefaultCameraForComponents() {

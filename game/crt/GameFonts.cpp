@@ -55,7 +55,7 @@ bool VorlikScreenHUDMaterial::SetParam(NShaderParamMapping* mapping, NHashedStri
   const NHashedString name = mapping->name;
   if (name == kInvHalfWidth) {
     // Before the screen resolution is first applied, the default HUD width.
-    const VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+    const VorlikGame* game = VorlikGame::Running();
     const float inverse = game && game->InvHalfScreenWidth > 0.0f ? game->InvHalfScreenWidth
                                                                   : 2.0f / float(crt::kDefaultPictureWidth);
     mapping->SetFloatValue(inverse);

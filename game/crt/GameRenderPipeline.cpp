@@ -55,7 +55,6 @@ const Names& P() {
   return names;
 }
 
-VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
 
 // The pass of that class under the name; a name the data left out is logged
 // and skipped by the caller.
@@ -156,13 +155,13 @@ void VorlikGame::OnRenderPipelineChanged() {
 }
 
 void VorlikGame::ConfigCallback_CRTSim() {
-  if (auto* game = dynamic_cast<VorlikGame*>(NCore::Instance)) game->OnRenderPipelineChanged();
+  if (auto* game = VorlikGame::Running()) game->OnRenderPipelineChanged();
 }
 
 void VorlikGame::ConfigCallback_PixelSharpness() { ConfigCallback_CRTSim(); }
 
 void VorlikGame::ConfigCallback_BloomBufferScale() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game || !game->DownsampleQuad) return;
   const crt::Names& n = crt::N();
   const float s = crt::Float(n.crt, n.bloomBufferScale);
@@ -175,7 +174,7 @@ void VorlikGame::ConfigCallback_BloomBufferScale() {
 }
 
 void VorlikGame::ConfigCallback_RebuildNTSCLUT() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game || !game->NTSCLUTTexture) return;
   const crt::Names& n = crt::N();
   NColor8 colours[PaletteGen::kPaletteSize];

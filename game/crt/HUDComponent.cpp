@@ -89,7 +89,7 @@ bool HUDComponent::IsSafeItemName(const NString& name) {
 
 void HUDComponent::Tick_CommitUpdate(float /*delta*/, unsigned char mask) {
   if (!(mask & 4) || !bHUDShown || !Owner) return;
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
   int health = 0, maximum = 0;
   NHealthInterface* healthSeam = NHealthInterface::Instance;

@@ -16,7 +16,7 @@ NHashedString ShaderName() {
 
 NTSCMaterial::NTSCMaterial() {
   NShader* shader = NRenderer::GetInstance()->loadShader("ntsc.fxo", ShaderName());
-  if (const VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance)) lutTexture = game->NTSCLUTTexture;
+  if (const VorlikGame* game = VorlikGame::Running()) lutTexture = game->NTSCLUTTexture;
   SetDefaultTechnique(shader, NHashedString("NTSC"));
 }
 

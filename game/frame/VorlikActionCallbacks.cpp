@@ -60,7 +60,6 @@ float ValueOf(Words const& words, int index, NHandle self, NHandle other) {
   return NLogicCore::GetData(self, other, words[index]).GetFloat();
 }
 
-VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
 
 // The new motion is where the entity is drawn from, not blended into.
 void SetVelocity(NSpatialComponent* spatial, NVec3 const& velocity) {
@@ -146,10 +145,10 @@ void VorlikActionCallbacks::Act_Teleport(Words const& words, NHandle self, NHand
   NHashedString map, entity;
   POINT room{0, 0};
   if (!VorlikActionSlots::TeleportTarget(self, destination, map, room, entity)) return;
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (game) {
     game->ClearDynamicEntities(false);
-    if (NEntity* player = static_cast<NEntity*>(static_cast<NRTTIBase*>(game->GetPlayerHandle())))
+    if (NEntity* player = NLogicCore::GetEntityFromHandle(game->GetPlayerHandle()))
       if (NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>())
         renderable->SetVisibility(false);
   }
@@ -183,7 +182,7 @@ void VorlikActionCallbacks::Act_PlaySound(Words const& words, NHandle self, NHan
       if (TooSlowForImpact(self)) return;
     }
   }
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game) return;
   const NString tuneName = words[1];
   const NString path = game->ResolveSource(tuneName + ".nm2");
@@ -206,7 +205,7 @@ void VorlikActionCallbacks::Act_PlayFX(Words const& words, NHandle self, NHandle
   // the shared word list.
   const NString effectName = words[1];
   const bool random = n >= 2 && (words[2] ^ "random");
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game) return;
   const NString definition = game->ResolveSource(effectName + ".ndd");
   if (definition.length == 0) {
@@ -296,12 +295,12 @@ void VorlikActionCallbacks::Act_FakeDelete(Words const& words, NHandle self, NHa
 }
 
 void VorlikActionCallbacks::Act_HackRepropForPowerup(Words const& /*words*/, NHandle /*self*/, NHandle /*other*/) {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (auto* player = game ? dynamic_cast<PlayerBase*>(game->PlayerEntity) : nullptr) player->SetUpPhysComp();
 }
 
 void VorlikActionCallbacks::Act_CheckAchievements(Words const& words, NHandle /*self*/, NHandle /*other*/) {
-  if (VorlikGame* game = Game()) game->CheckAchievements(Count(words) >= 1 ? words[1] : NString());
+  if (VorlikGame* game = VorlikGame::Running()) game->CheckAchievements(Count(words) >= 1 ? words[1] : NString());
 }
 
 void VorlikActionCallbacks::Act_BlowUp(Words const& words, NHandle self, NHandle other) {
@@ -354,8 +353,8 @@ void VorlikActionCallbacks::Act_Crawl(Words const& words, NHandle self, NHandle 
 void VorlikActionCallbacks::Act_Zip(Words const& words, NHandle self, NHandle other) {
   if (Count(words) != 3) return;
   NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other);
-  VorlikGame* game = Game();
-  NEntity* player = game ? static_cast<NEntity*>(static_cast<NRTTIBase*>(game->GetPlayerHandle())) : nullptr;
+  VorlikGame* game = VorlikGame::Running();
+  NEntity* player = game ? NLogicCore::GetEntityFromHandle(game->GetPlayerHandle()) : nullptr;
   NSpatialComponent* target = player ? player->GetComponent<NSpatialComponent>() : nullptr;
   if (!spatial || !target) return;
   const float speed = ValueOf(words, 2, self, other);
@@ -390,7 +389,7 @@ void VorlikActionCallbacks::Act_SetDefTarget(Words const& words, NHandle self, N
 }
 
 void VorlikActionCallbacks::Act_SetBGMusicOverride(Words const& words, NHandle /*self*/, NHandle /*other*/) {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game || !VorlikActionSlots::SetBGMusicOverride) return;
   const NHandle player = game->GetPlayerHandle();
   if (player.IsNull()) return;

@@ -58,7 +58,7 @@
 VorlikGame* VorlikGame::GetInstance() {
   // Made whatever the quit flag says: the program entry asks exactly once.
   if (!NCore::Instance) NCore::Instance = new VorlikGame;
-  return dynamic_cast<VorlikGame*>(NCore::Instance);
+  return VorlikGame::Running();
 }
 
 NGameMenu* (*VorlikGameFactories::NewTitleScreenMenu)(bool) = nullptr;

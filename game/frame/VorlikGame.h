@@ -57,6 +57,9 @@ class VorlikGame : public NBaseGame {
   // The game object in NCore::Instance; one is made and stored there first
   // when it is empty. Null when that slot holds an object of another class.
   static VorlikGame* GetInstance();
+  // The game object in NCore::Instance, or null; never makes one (for code
+  // that may run under another game object, or none).
+  static VorlikGame* Running() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
 
   VorlikGame();
   ~VorlikGame() override;

@@ -133,13 +133,13 @@ uint32_t VorlikGame::GetReverbWord() {
 void VorlikGame::ConfigCallback_Reverb() {
   // Registration and an early "Config.ini" arrive before the synthesizer; the
   // asset creation calls this again once it exists.
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   if (!game || !game->SynthSound) return;
   game->SynthSound->PassMsg(GetReverbWord());
 }
 
 void VorlikGame::ConfigCallback_ShowBorder() {
-  VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance);
+  VorlikGame* game = VorlikGame::Running();
   if (!game || !game->MonitorEntity || !game->MonitorMesh) return;
   static const NHashedString lighting("Lighting"), showBorder("ShowBorder");
   game->MonitorMesh->visible = NConfigFile::GetInstance()->GetVariableValue_Bool(lighting, showBorder);

@@ -35,7 +35,7 @@ const Names& N() {
 
 NString ResolveTitle(NHashedString section, NHashedString text) {
   // Asked without making a game object where there is none.
-  if (VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance))
+  if (VorlikGame* game = VorlikGame::Running())
     return game->ResolveLocSource("Strings", section, text);
   return VorlikGame::ResolveLocSource(NString(), NString(), "Strings", section, text);
 }

@@ -12,7 +12,7 @@
 
 namespace vorlik_menus {
 
-VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
+VorlikGame* Game() { return VorlikGame::Running(); }
 
 NString Text(const char* file, const char* section, const char* key) {
   return NLocMgr::GetInstance()->GetString(NHashedString(file), NHashedString(section), NHashedString(key));

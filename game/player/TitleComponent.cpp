@@ -23,7 +23,7 @@ void TitleComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NS
 
 NString TitleComponent::GetTitle() {
   // Asked without making a game object where there is none.
-  if (VorlikGame* game = dynamic_cast<VorlikGame*>(NCore::Instance))
+  if (VorlikGame* game = VorlikGame::Running())
     return game->ResolveLocSource("Strings", Section, Text);
   return VorlikGame::ResolveLocSource(NString(), NString(), "Strings", Section, Text);
 }

@@ -25,12 +25,11 @@
 
 namespace {
 
-VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
 
 // The game's tile world of the current room as the entity's one collision
 // primitive, made anew with every build.
 void CollideWithGameWorld(WorldEntity* entity) {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game || !entity->CollisionComp || !entity->SpatialComp) return;
   CollisionDynamic::Create(entity->CollisionComp, entity->SpatialComp, game->World, WorldMesh::CurrentRoom());
 }
@@ -79,7 +78,7 @@ void WorldEntityBase::DeleteMeshes() {
 }
 
 void WorldEntityBase::TakeGameCamera() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (CameraComp && game) CameraComp->camera = game->DefaultGameCamera.get();
 }
 
@@ -146,7 +145,7 @@ bool WorldEntityBase::SetParam(NShaderParamMapping* mapping, NHashedString passN
     bool outgoing = false;
     for (NShaderParamInformant* informant : AltLayerInformants)
       if (asker && informant == asker) outgoing = true;
-    VorlikGame* game = Game();
+    VorlikGame* game = VorlikGame::Running();
     if (outgoing && game && game->SecondGameCamera)
       mapping->SetMatrixValue(game->SecondGameCamera->getViewProjMatrix());
     else
@@ -257,7 +256,7 @@ POINT VorlikGame::ChooseCustomTileState(CustomTile const& tile, CustomTileSwitch
 
 namespace {
 void ClearAnimationsBeforePalettesGo() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (game && game->AnimatedWorldEntity) game->AnimatedWorldEntity->OnPaletteDataCleared();
 }
 }  // namespace

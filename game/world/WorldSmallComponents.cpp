@@ -1,6 +1,5 @@
 #include "game/world/WorldSmallComponents.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/app/NStartup.h"
@@ -19,10 +18,9 @@
 
 namespace {
 
-VorlikGame* Game() { return dynamic_cast<VorlikGame*>(NCore::Instance); }
 
 NStreamingAudio_NMS* Synth() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   NStreamingAudio* stream = game && game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
   return dynamic_cast<NStreamingAudio_NMS*>(stream);
 }
@@ -32,20 +30,14 @@ const NHashedString& TuneName() {
   return name;
 }
 
-bool Same(NString const& a, NString const& b) {
-  const int la = a.text ? a.length : 0;
-  const int lb = b.text ? b.length : 0;
-  return la == lb && (la == 0 || std::memcmp(a.text, b.text, size_t(la)) == 0);
-}
-
 bool IsEmpty(NString const& s) { return !s.text || s.length <= 0; }
 
 void RequestWorldRebuild() {
-  if (VorlikGame* game = Game()) game->World.RebuildRequested = true;
+  if (VorlikGame* game = VorlikGame::Running()) game->World.RebuildRequested = true;
 }
 
 GroupManager* Manager() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   return game ? game->GroupManagerEntity : nullptr;
 }
 
@@ -74,7 +66,7 @@ void BGMusicComponent::StopTune() {
 }
 
 void BGMusicComponent::SetBGMusic(NString const& tune) {
-  if (Same(tune, GetPlayingTune())) return;
+  if (tune == GetPlayingTune()) return;
   BGMusic = tune;
   // A running override keeps playing; the room's tune waits for its end.
   if (!IsEmpty(BGMusicOverride)) return;
@@ -83,7 +75,7 @@ void BGMusicComponent::SetBGMusic(NString const& tune) {
 }
 
 void BGMusicComponent::SetBGMusicOverride(NString const& tune) {
-  if (Same(tune, GetPlayingTune())) return;
+  if (tune == GetPlayingTune()) return;
   BGMusicOverride = tune;
   ChangeDelay = kChangeDelay;
   StopTune();
@@ -108,7 +100,7 @@ void BGMusicComponent::TickCommitBGMusicChange(float dt) {
   NString tune = GetPlayingTune();
   if (IsEmpty(tune)) return;
   if (!(tune.length >= 4 && (NString(tune.text + tune.length - 4) ^ ".nm2"))) tune += ".nm2";
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   NStreamingAudio_NMS* synth = Synth();
   if (!game || !synth) return;
   const NString file = game->ResolveSource(tune);
@@ -122,11 +114,11 @@ void BGMusicComponent::TickCommitBGMusicChange(float dt) {
 // ---- Start points ----------------------------------------------------------------
 
 DebugStartComponent::DebugStartComponent() {
-  if (VorlikGame* game = Game()) game->DebugStartHandles.push(GetHandle());
+  if (VorlikGame* game = VorlikGame::Running()) game->DebugStartHandles.push(GetHandle());
 }
 
 DebugStartComponent::~DebugStartComponent() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (!game) return;
   NUtilVector<NHandle>& list = game->DebugStartHandles;
   for (unsigned i = 0; i < list.size(); ++i) {
@@ -185,7 +177,7 @@ void EventLockComponent::SetLocked(bool locked, bool force) {
 }
 
 bool EventLockComponent::IsWorldLocked() {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   NEntity* world = game ? game->StaticWorldEntity : nullptr;
   EventLockComponent* lock = world ? world->GetComponent<EventLockComponent>() : nullptr;
   return lock && lock->bLocked;
@@ -287,7 +279,7 @@ void GroupGet(NHandle self, NHashedString key) {
 }
 
 void SetEventLock(bool locked) {
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   NEntity* world = game ? game->StaticWorldEntity : nullptr;
   if (EventLockComponent* lock = world ? world->GetComponent<EventLockComponent>() : nullptr)
     lock->SetLocked(locked, false);
@@ -306,7 +298,7 @@ void WorldSmallComponents::Register() {
   VorlikActionSlots::GroupGet = &GroupGet;
   VorlikActionSlots::SetEventLock = &SetEventLock;
   VorlikActionSlots::SetBGMusicOverride = &SetMusicOverride;
-  if (VorlikGame* game = Game()) game->World.EventLockQuery = &EventLockComponent::IsWorldLocked;
+  if (VorlikGame* game = VorlikGame::Running()) game->World.EventLockQuery = &EventLockComponent::IsWorldLocked;
   NShutdown::AddRelease(&WorldSmallComponents::Withdraw);
 }
 
@@ -317,6 +309,6 @@ void WorldSmallComponents::Withdraw() {
   if (VorlikActionSlots::GroupGet == &GroupGet) VorlikActionSlots::GroupGet = nullptr;
   if (VorlikActionSlots::SetEventLock == &SetEventLock) VorlikActionSlots::SetEventLock = nullptr;
   if (VorlikActionSlots::SetBGMusicOverride == &SetMusicOverride) VorlikActionSlots::SetBGMusicOverride = nullptr;
-  VorlikGame* game = Game();
+  VorlikGame* game = VorlikGame::Running();
   if (game && game->World.EventLockQuery == &EventLockComponent::IsWorldLocked) game->World.EventLockQuery = nullptr;
 }

@@ -23,6 +23,7 @@ class NDefaultOptionsMenu;
 class NEntity;
 class NFont;
 class NMesh;
+class NPlayerProfile;
 class NResSensQuad;
 class VorResSensQuad;
 class NGlyphSet;
@@ -320,6 +321,11 @@ class VorlikGame : public NBaseGame {
   // Saving lands with the save store's work; the step calls these.
   virtual void DoQuickSave() {}
   virtual void DoQuickLoad() {}
+  // Whether the profile's "defaultsave" on disk holds the sets
+  // "checkpoint_gameover" and "checkpoint_death"; each present name is
+  // written to its out-parameter, a missing one left as passed. True only
+  // when both are there.
+  static bool GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver, NHashedString& death);
   // The synthesizer goes first, then the engine's quit (which ends the game
   // with the player destroyed).
   void QuitGame() override;

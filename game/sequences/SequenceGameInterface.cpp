@@ -1,7 +1,7 @@
 #include "game/sequences/SequenceGameInterface.h"
 
 #include "engine/app/NBaseGame.h"
-#include "engine/entity/NSerialResource.h"
+#include "game/frame/VorlikGame.h"
 
 SequenceGameInterface* SequenceGameInterface::Instance = nullptr;
 
@@ -36,14 +36,7 @@ void SequenceGameInterface::ResetGame(bool destroyPlayer) {
 
 bool SequenceGameInterface::GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver,
                                          NHashedString& death) {
-  static const NHashedString kGameOver("checkpoint_gameover"), kDeath("checkpoint_death");
-  NSerialResource* saves = NSerialResource::GetInstance();
-  const NSavedGame save = saves->GetSavedGame(profile, NHashedString("defaultsave"));
-  const bool hasGameOver = saves->HasDataSet(profile, save, kGameOver);
-  const bool hasDeath = saves->HasDataSet(profile, save, kDeath);
-  if (hasGameOver) gameOver = kGameOver;
-  if (hasDeath) death = kDeath;
-  return hasGameOver && hasDeath;
+  return VorlikGame::GetBothSaves(profile, gameOver, death);
 }
 
 SequenceGameInterface& SequenceGameInterface::Get() {

@@ -66,9 +66,9 @@ class FakeGame : public TransitionGameInterface {
   TransitionGameInterface* previous_;
 };
 
-class TransitionTest : public actor_test::GameChainTest {
+class RoomTransitionTest : public actor_test::GameChainTest {
  protected:
-  TransitionTest() : GameChainTest(".") {}
+  RoomTransitionTest() : GameChainTest(".") {}
   void TearDown() override {
     NSubroutineMgr::DestroyInstance();
     owners_.clear();
@@ -99,7 +99,7 @@ void ExpectVec(NVec3 const& v, float x, float y) {
   EXPECT_NEAR(v.y, y, 1e-3f);
 }
 
-TEST_F(TransitionTest, ScrollsTakeTheirTimeAndMoveOneRoomInPhaseTwo) {
+TEST_F(RoomTransitionTest, ScrollsTakeTheirTimeAndMoveOneRoomInPhaseTwo) {
   struct Case {
     const char* name;
     POINT direction;
@@ -133,7 +133,7 @@ TEST_F(TransitionTest, ScrollsTakeTheirTimeAndMoveOneRoomInPhaseTwo) {
   }
 }
 
-TEST_F(TransitionTest, AMisalignedViewAlignsFirstThenScrolls) {
+TEST_F(RoomTransitionTest, AMisalignedViewAlignsFirstThenScrolls) {
   // Going right with the outgoing view 30 px above the centre line and the
   // followed view on it: phase 1 moves both views down 30 px at 0.002 s per
   // pixel.
@@ -157,7 +157,7 @@ TEST_F(TransitionTest, AMisalignedViewAlignsFirstThenScrolls) {
   ExpectVec(PlayerAt(player), 250, 60);
 }
 
-TEST_F(TransitionTest, SpeedsOfZeroOrLessAndCutsAreInstant) {
+TEST_F(RoomTransitionTest, SpeedsOfZeroOrLessAndCutsAreInstant) {
   struct Case {
     const char* name;
     int32_t type;
@@ -186,7 +186,7 @@ TEST_F(TransitionTest, SpeedsOfZeroOrLessAndCutsAreInstant) {
   }
 }
 
-TEST_F(TransitionTest, TheBoxCarriesThePlayerOverTheEdgeAndOtherMoversStay) {
+TEST_F(RoomTransitionTest, TheBoxCarriesThePlayerOverTheEdgeAndOtherMoversStay) {
   for (bool box : {true, false}) {
     SCOPED_TRACE(box ? "box" : "point");
     game.alt = game.cam = NVec3(128, 104, -17);
@@ -202,7 +202,7 @@ TEST_F(TransitionTest, TheBoxCarriesThePlayerOverTheEdgeAndOtherMoversStay) {
   }
 }
 
-TEST_F(TransitionTest, TheScrollRunsInTheRenderUpdateAndEndsWithTheMeshesAndEntities) {
+TEST_F(RoomTransitionTest, TheScrollRunsInTheRenderUpdateAndEndsWithTheMeshesAndEntities) {
   game.alt = game.cam = NVec3(128, 104, -17);
   NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
   const NHashedString name("Room Transition");
@@ -234,7 +234,7 @@ TEST(DoorFade, FollowsTheTimeline) {
   }
 }
 
-class DoorTransitionTest : public TransitionTest {
+class DoorTransitionTest : public RoomTransitionTest {
  protected:
   DoorTransition* Start(const char* map = "Upper", POINT room = POINT(3, 4), const char* entrance = "Hatch") {
     NSubroutineMgr::GetInstance()->RunSubroutine(new DoorTransition(NHashedString(map), room, NHashedString(entrance)),

@@ -4,6 +4,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NUtilVector.h"
+#include "engine/deffile/NDefFile.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NPresentationInterface.h"
 #include "engine/physics/NCollisionComponent.h"
@@ -45,9 +46,15 @@ void DoorComponent::FrobbedBy(NHandle user) {
   // and its list with it.
   const TellDelegate listeners = FrobbedByDelegate;
   listeners(Owner, user);
-  if (!static_cast<NRTTIBase*>(self)) return;
+  // "OnFrobbed", step by step from a copy, stopping once the door is gone:
+  // an action such as "teleport" clears the room, this door included.
   static const NHashedString kEvent("OnFrobbed");
-  RunEvent(kEvent, GetHandle(), user);
+  if (!static_cast<NRTTIBase*>(self)) return;
+  const NDefFileNode* entry = Events(kEvent);
+  if (!entry) return;
+  const NDefFileNode steps = *entry;
+  for (unsigned i = 0; i < steps.Children.size() && static_cast<NRTTIBase*>(self); ++i)
+    HandleFunctionTag(steps.Children[i], self, user);
 }
 
 NHandle DoorComponent::FindBestFrobbable() {

@@ -42,9 +42,8 @@ class DoorComponent : public NSerialComponent {
   // May user use this door (asked on the door's side).
   bool CanBeFrobbedBy(NHandle user);
   // The door is used: the list is told, then "OnFrobbed" runs with this
-  // component and the user (unless a listener destroyed the door). An event
-  // that clears the room (as "teleport" does) must defer that action: the
-  // event's own steps live in the door.
+  // component and the user. Whatever destroys the door on the way ends the
+  // rest quietly.
   void FrobbedBy(NHandle user);
 
   // The door entity the owner's sweep primitive overlaps first, when both

@@ -193,6 +193,30 @@ TEST_F(DoorTest, FrobTellsTheDoorRunsItsEventAndSaysWhetherTheDoorSurvived) {
   EXPECT_FALSE(search->Frob()) << "nothing is left to use";
 }
 
+// Destroys the door on its first action, as "teleport" does when it clears
+// the room at once.
+class DestroyingLogic : public entity_test::RecordingLogic {
+ public:
+  void Action(NString const& text, NHandle self, NHandle other) override {
+    RecordingLogic::Action(text, self, other);
+    if (destroy) destroy();
+  }
+  std::function<void()> destroy;
+};
+
+TEST_F(DoorTest, AnEventThatDestroysTheDoorEndsThereAndFrobSaysSo) {
+  DestroyingLogic logic;
+  std::vector<NDefFileNode> nodes = DoorNodes(100, 100, "80000");
+  nodes.push_back(Node("Door", {}, {Node("Event", {{"Name", "OnFrobbed"}},
+                                         {entity_test::Action("teleport Self"), entity_test::Action("after")})}));
+  NEntity* door = Build(nodes);
+  DoorComponent* search = MakeSearcher(100, 100);
+  search->Update();
+  logic.destroy = [&] { Destroy(door); };
+  EXPECT_FALSE(search->Frob());
+  EXPECT_EQ(logic.calls, std::vector<std::string>{"action:teleport Self"}) << "the dead door runs nothing more";
+}
+
 // Records where the prompt is drawn.
 class PromptRecorder : public NPresentationInterface {
  public:

@@ -2,7 +2,8 @@
 // context, with the game's own cameras, world entities and subroutines.
 //
 // A door: the player stands in the sample doorway, finds it, uses it, and
-// the door's deferred "teleport" starts the door transition. The picture
+// the door's "teleport" clears the room (the door with it) and starts the
+// door transition. The picture
 // drawn through the fade pass is read back at 0.325 s and 1.225 s (both half
 // faded: two rows of the palette darker), the annex is compiled once in the
 // dark, and the player stands at the annex's doorway, shown again, when it
@@ -22,7 +23,6 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/logic/NLogicApplicator.h"
-#include "engine/logic/NLogicCore.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -143,8 +143,7 @@ TEST_F(TransitionRun, AFrobbedDoorFadesAndLoadsTheTargetRoomOnce) {
   PlayerWorldInterface* world = PlayerWorldInterface::Instance;
   ASSERT_NE(world, nullptr);
   world->UpdateDoor(player);
-  ASSERT_TRUE(world->FrobDoor(player));
-  NLogicCore::RunDeferredActions();
+  EXPECT_FALSE(world->FrobDoor(player)) << "the door went with the room it was in";
   NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
   const NHashedString kDoor("Door Transition");
   ASSERT_TRUE(subroutines->IsSubroutineRunning(kDoor));

@@ -29,12 +29,23 @@ TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
   EXPECT_TRUE(world.HasRoom(POINT{1, 0}));
   EXPECT_TRUE(world.HasRoom(POINT{0, 1}));
   EXPECT_FALSE(world.HasRoom(POINT{1, 1}));
-  ASSERT_EQ(world.ScrollRegions.size(), 2u);
+  EXPECT_TRUE(world.HasRoom(POINT{3, 0}));
+  EXPECT_TRUE(world.HasRoom(POINT{4, 0}));
+  ASSERT_EQ(world.ScrollRegions.size(), 3u);
   EXPECT_EQ(world.ScrollRegions[0].Rect, (RECT{0, 0, 2, 1}));
   EXPECT_EQ(world.ScrollRegions[0].Color, NColor8(0x10, 0x20, 0x40, 0xFF));
   EXPECT_EQ(world.ScrollRegions[0].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
-            "sample.nm2");
+            "caves.nm2");
   EXPECT_FALSE(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("Underwater")).Null);
+  // Walking down into room (0, 1) changes the tune.
+  EXPECT_EQ(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
+            "cellar.nm2");
+  // The door room: its entry, lock and release, and the way on.
+  const VorlikRoom* door = world.FindRoom(3, 0);
+  ASSERT_EQ(door->EntityInstances.size(), 3u);
+  EXPECT_EQ(door->EntityInstances[1].GUID, 4u);
+  EXPECT_EQ(door->Edges[RoomEdge_Right].TargetRoom, (POINT{4, 0}));
+  EXPECT_EQ(world.FindRoom(4, 0)->Edges[RoomEdge_Left].TargetRoom, (POINT{3, 0}));
   ASSERT_NE(world.SubpaletteRemap(5), nullptr);
   EXPECT_EQ(*world.SubpaletteRemap(5), 6);
   EXPECT_EQ(world.FindRoom(0, 0)->EntityInstances[0].GUID, 1u);
@@ -57,6 +68,9 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
       {"background only", 0, 0, 20, 5, VTT_None},
       {"water, an animated tile", 1, 0, 12, 18, VTT_Water},
       {"crumbling bridge", 1, 0, 22, 14, VTT_Crumbling},
+      {"the door room's soft wall", 3, 0, 25, 21, VTT_Soft},
+      {"the door room's crumbling shelf", 3, 0, 17, 16, VTT_Crumbling},
+      {"the door room's hard blocks", 3, 0, 14, 20, VTT_Hard},
       {"the ladder in the room below", 0, 1, 4, 5, VTT_Ladder},
       {"an empty cell of the room below", 0, 1, 10, 10, VTT_None},
       {"no room at (1, 1): a pit", 1, 1, 3, 3, VTT_VKill},

@@ -1,10 +1,28 @@
 // The sample map of the data folder, as the data build compiles it, read
-// through the stream manager with its palette's side files.
+// through the stream manager with its palette's side files; and its door
+// room's lock and release, built from the data build's definitions.
 
 #include <gtest/gtest.h>
 
+#include "engine/core/NCore.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/logic/NLogicApplicator.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NCollisionResult.h"
+#include "engine/physics/NCollisionShapes.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "game/frame/VorlikActionCallbacks.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/world/VorlikWorld.h"
+#include "game/world/WorldEntity.h"
+#include "game/world/WorldSmallComponents.h"
+#include "tests/game/QuietGame.h"
 
 namespace {
 
@@ -81,6 +99,56 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(world.GetCellType(c.roomX, c.roomY, c.cellX, c.cellY), c.type);
   }
+}
+
+// The door room as play meets it: its lock (instance 4) shuts the world's
+// event lock as it is built, which walls off the way on into room (4, 0);
+// the release behind the soft wall (instance 5) lifts it when walked into.
+TEST_F(VorlikSampleMap, TheDoorRoomsLockShutsAsItIsBuiltAndItsReleaseLiftsIt) {
+  static const bool chains = [] {
+    NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+    NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
+    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
+    NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+    NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
+    return true;
+  }();
+  (void)chains;
+  game_test::QuietGame game;
+  NCore* previous = NCore::Instance;
+  NCore::Instance = &game;
+  NPhysicsServices::Install();
+  NLogicServices::Install();
+  WorldSmallComponents::Register();
+  WorldEntity worldEntity;
+  EventLockComponent* lock = worldEntity.AddComponent<EventLockComponent>();
+  game.StaticWorldEntity = &worldEntity;
+  world.EventLockQuery = &EventLockComponent::IsWorldLocked;
+  world.ActiveRegion = RECT{3, 0, 4, 1};
+
+  // The way on: an open cell of room (4, 0), beside the door room.
+  EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_HintWall);
+  NEntity* shut = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000004.ndd"));
+  ASSERT_NE(shut, nullptr);
+  EXPECT_TRUE(lock->bLocked);
+  EXPECT_TRUE(game.World.RebuildRequested);
+  EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_VoidSolid);
+
+  NEntity* release = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000005.ndd"));
+  ASSERT_NE(release, nullptr);
+  NCollisionComponent* trip = release->GetComponent<NCollisionComponent>();
+  ASSERT_NE(trip, nullptr);
+  NCollisionBox walker(NVec3(4.0f, 8.0f, 1.0f));
+  NCollisionComponent::OnHitByOther(trip->GetActivePrimitive(), &walker, NCollisionResult());
+  EXPECT_FALSE(lock->bLocked);
+  EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_HintWall);
+
+  NEntityFactory::DestroyEntity(release);
+  NEntityFactory::DestroyEntity(shut);
+  game.StaticWorldEntity = nullptr;
+  WorldSmallComponents::Withdraw();
+  NLogicServices::Release();
+  NCore::Instance = previous;
 }
 
 }  // namespace

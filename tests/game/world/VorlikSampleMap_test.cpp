@@ -61,7 +61,7 @@ TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
   // The door room: its entry, lock and release, and the way on.
   const VorlikRoom* door = world.FindRoom(3, 0);
   ASSERT_EQ(door->EntityInstances.size(), 3u);
-  EXPECT_EQ(door->EntityInstances[1].GUID, 4u);
+  EXPECT_EQ(door->EntityInstances[1].GUID, 7u);
   EXPECT_EQ(door->Edges[RoomEdge_Right].TargetRoom, (POINT{4, 0}));
   EXPECT_EQ(world.FindRoom(4, 0)->Edges[RoomEdge_Left].TargetRoom, (POINT{3, 0}));
   ASSERT_NE(world.SubpaletteRemap(5), nullptr);
@@ -101,9 +101,9 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
   }
 }
 
-// The door room as play meets it: its lock (instance 4) shuts the world's
+// The door room as play meets it: its lock (instance 7) shuts the world's
 // event lock as it is built, which walls off the way on into room (4, 0);
-// the release behind the soft wall (instance 5) lifts it when walked into.
+// the release behind the soft wall (instance 8) lifts it when walked into.
 TEST_F(VorlikSampleMap, TheDoorRoomsLockShutsAsItIsBuiltAndItsReleaseLiftsIt) {
   static const bool chains = [] {
     NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
@@ -128,13 +128,13 @@ TEST_F(VorlikSampleMap, TheDoorRoomsLockShutsAsItIsBuiltAndItsReleaseLiftsIt) {
 
   // The way on: an open cell of room (4, 0), beside the door room.
   EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_HintWall);
-  NEntity* shut = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000004.ndd"));
+  NEntity* shut = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000007.ndd"));
   ASSERT_NE(shut, nullptr);
   EXPECT_TRUE(lock->bLocked);
   EXPECT_TRUE(game.World.RebuildRequested);
   EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_VoidSolid);
 
-  NEntity* release = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000005.ndd"));
+  NEntity* release = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000008.ndd"));
   ASSERT_NE(release, nullptr);
   NCollisionComponent* trip = release->GetComponent<NCollisionComponent>();
   ASSERT_NE(trip, nullptr);

@@ -3,6 +3,7 @@
 #include "engine/app/NStartup.h"
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerWorldInterface.h"
+#include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
 #include "engine/core/NLogger.h"
@@ -46,9 +47,8 @@ class CampaignWorld : public CampaignWorldInterface {
 CampaignWorld gCampaignWorld;
 
 // What the actors read of the world: the current room, its cells and the
-// camera bounds of the latest compile, and the second game camera that shows
-// the room being left. Breaking blocks stays neutral until tile destruction
-// exists.
+// camera bounds of the latest compile, the weapons' blasts, and the second
+// game camera that shows the room being left.
 class ActorWorld : public ActorWorldInterface {
  public:
   POINT GetCurrentRoom() override {
@@ -70,7 +70,9 @@ class ActorWorld : public ActorWorldInterface {
     bounds.Right = from[3];
     return bounds;
   }
-  void Destroy(NVec2 const&, NVec2 const&, bool) override {}
+  void Destroy(NVec2 const& centre, NVec2 const& halfExtents, bool strong) override {
+    if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Destroy(centre, halfExtents, strong);
+  }
   NCamera* GetTransitionCamera() override {
     VorlikGame* game = VorlikGame::GetInstance();
     return game ? game->SecondGameCamera.get() : nullptr;
@@ -139,7 +141,9 @@ class PlayerWorld : public PlayerWorldInterface {
   void SetUpDoorProbe(NEntity* player, NHashedString primitive, uint32_t filter) override {
     WorldTransitions::SetUpDoorProbe(player, primitive, filter);
   }
-  void Crumble(NVec2 const&, NVec2 const&) override {}
+  void Crumble(NVec2 const& centre, NVec2 const& halfSize) override {
+    if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Crumble(centre, halfSize);
+  }
   NEntity* GetWorldEntity() override {
     VorlikGame* game = VorlikGame::GetInstance();
     return game ? game->StaticWorldEntity : nullptr;
@@ -148,6 +152,11 @@ class PlayerWorld : public PlayerWorldInterface {
 };
 
 PlayerWorld gPlayerWorld;
+
+// The "blowup" action's blast: strong, by centre and radius.
+void DestroyTerrain(NVec2 const& centre, float radius, bool strong) {
+  if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Destroy(centre, radius, strong);
+}
 
 POINT CurrentRoom() {
   WorldComponent* location = Location();
@@ -161,6 +170,7 @@ void WorldComponents::Register() {
   WorldTransitions::Register();
   CampaignWorldInterface::SetInstance(&gCampaignWorld);
   WorldMesh::CurrentRoomSource = &CurrentRoom;
+  VorlikActionSlots::DestroyTerrain = &DestroyTerrain;
   // Another registration (a test's) stands.
   if (!ActorWorldInterface::Instance) ActorWorldInterface::SetInstance(&gActorWorld);
   if (!PlayerWorldInterface::Instance) PlayerWorldInterface::SetInstance(&gPlayerWorld);
@@ -171,6 +181,7 @@ void WorldComponents::Withdraw() {
   WorldClasses::Withdraw();
   if (CampaignWorldInterface::Instance == &gCampaignWorld) CampaignWorldInterface::SetInstance(nullptr);
   if (WorldMesh::CurrentRoomSource == &CurrentRoom) WorldMesh::CurrentRoomSource = nullptr;
+  if (VorlikActionSlots::DestroyTerrain == &DestroyTerrain) VorlikActionSlots::DestroyTerrain = nullptr;
   if (ActorWorldInterface::Instance == &gActorWorld) ActorWorldInterface::SetInstance(nullptr);
   if (PlayerWorldInterface::Instance == &gPlayerWorld) PlayerWorldInterface::SetInstance(nullptr);
 }

@@ -43,10 +43,9 @@ HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() {
 
 void HBRIntroSplash_LaserGrid::Init() {
   NDefaultSplashCinematic::Init();
-  NBaseGame* game = NBaseGame::GetInstance();
   camera = logo_splash::NewCamera(1.0471976f, NVec3(0.0f, 0.0f, 4.08364f));
   camera->adjustPitch(-0.14451326f);
-  if (NAppServices::LoadSound) NAppServices::LoadSound("hbr4.wav", Stinger(), game->GetAudioGroupSFX());
+  if (NAppServices::LoadSound) NAppServices::LoadSound("hbr4.wav", Stinger(), logo_splash::SoundEffectsGroup());
   logo_splash::SetScreenFade(0.0f);
 
   NMaterial* materials[kLayerCount] = {new LGIMaterial_Backdrop(this), new LGIMaterial_Grid(this),

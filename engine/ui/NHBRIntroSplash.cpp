@@ -21,8 +21,7 @@ NHBRIntroSplash::NHBRIntroSplash() {
 void NHBRIntroSplash::Init() {
   NDefaultSplashCinematic::Init();
   logoQuad = logo_splash::NewLogoQuad();
-  logo_splash::Show(logoQuad, new NHBRMaterial(), this,
-                    NBaseGame::GetInstance()->GetDefaultTitleScreenGroupName());
+  logo_splash::Show(logoQuad, new NHBRMaterial(), this, logo_splash::TitleScreenGroup());
 }
 
 bool NHBRIntroSplash::Update(float time, float delta) { return NDefaultSplashCinematic::Update(time, delta); }

@@ -37,19 +37,17 @@ NHBRIntroSplashShiny::NHBRIntroSplashShiny() {
 
 void NHBRIntroSplashShiny::Init() {
   NDefaultSplashCinematic::Init();
-  NBaseGame* game = NBaseGame::GetInstance();
-
   logoQuad = logo_splash::NewLogoQuad();
-  logo_splash::Show(logoQuad, new NHBRMaterial(), this, game->GetDefaultTitleScreenGroupName());
+  logo_splash::Show(logoQuad, new NHBRMaterial(), this, logo_splash::TitleScreenGroup());
 
   logoMesh = new NMesh();
   LoadM3D("hbr.m3d", *logoMesh);
   meshMaterial = new HBR_Mesh_Material();
-  logo_splash::Show(logoMesh, meshMaterial, this, game->GetDefaultGroupName());
+  logo_splash::Show(logoMesh, meshMaterial, this, logo_splash::DefaultGroup());
 
   camera = logo_splash::NewCamera(1.5707964f, NVec3(-0.425f, -0.0875f, kFrameDistance));
 
-  if (NAppServices::LoadSound) NAppServices::LoadSound("hbr3.wav", Stinger(), game->GetAudioGroupSFX());
+  if (NAppServices::LoadSound) NAppServices::LoadSound("hbr3.wav", Stinger(), logo_splash::SoundEffectsGroup());
   logo_splash::SetScreenFade(0.0f);
 }
 

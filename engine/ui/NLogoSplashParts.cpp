@@ -35,6 +35,21 @@ float GameTime() {
   return game ? game->gameTime : 0.0f;
 }
 
+NHashedString TitleScreenGroup() {
+  NBaseGame* game = Game();
+  return game ? game->GetDefaultTitleScreenGroupName() : NBaseGame::BaseDefaultTitleScreenGroupName;
+}
+
+NHashedString DefaultGroup() {
+  NBaseGame* game = Game();
+  return game ? game->GetDefaultGroupName() : NBaseGame::BaseDefaultGroupName;
+}
+
+NHashedString SoundEffectsGroup() {
+  NBaseGame* game = Game();
+  return game ? game->GetAudioGroupSFX() : NBaseGame::AudioGroup_SFX;
+}
+
 NMesh* NewLogoQuad() {
   static const float kPositions[4 * 3] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
   static const float kTexCoords[4 * 2] = {0, 0, 1, 0, 0, 1, 1, 1};

@@ -23,6 +23,11 @@ float ScreenAspect();
 void SetScreenFade(float value);
 // The game object's game time in seconds (0 without a game object).
 float GameTime();
+// The game object's render groups and sound-effects group; the engine's
+// own names while there is no game object (at quitting).
+NHashedString TitleScreenGroup();
+NHashedString DefaultGroup();
+NHashedString SoundEffectsGroup();
 
 // The flat logo quad: four corners at +-1 with the texture's top left at
 // (-1, 1), two triangles over six 16-bit indices.

@@ -57,6 +57,9 @@ NGameMenu* (*NAppServices::NewControlBindingsMenu)(NHashedString, NHashedString)
 NGameMenu* (*NAppServices::NewTitleScreenMenu)(bool) = nullptr;
 NGameMenu* (*NAppServices::NewLanguageMenu)() = nullptr;
 void (*NAppServices::PlaySound)(NHashedString) = nullptr;
+bool (*NAppServices::LoadSound)(const char*, NHashedString, NHashedString) = nullptr;
+void (*NAppServices::UnloadSound)(NHashedString) = nullptr;
+NSubroutine* (*NAppServices::NewSplashCinematic)() = nullptr;
 bool (*NAppServices::ConsoleIsOpen)() = nullptr;
 void (*NAppServices::ConsoleLog)(const char*) = nullptr;
 void (*NAppServices::SaveConsoleMemory)(const char*) = nullptr;
@@ -130,6 +133,9 @@ void NAppServices::Reset() {
   NewTitleScreenMenu = nullptr;
   NewLanguageMenu = nullptr;
   PlaySound = nullptr;
+  LoadSound = nullptr;
+  UnloadSound = nullptr;
+  NewSplashCinematic = nullptr;
   ConsoleIsOpen = nullptr;
   ConsoleLog = nullptr;
   SaveConsoleMemory = nullptr;

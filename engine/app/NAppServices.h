@@ -15,6 +15,7 @@ struct SDL_Window;
 
 class NEntity;
 class NGameMenu;
+class NSubroutine;
 
 struct NAppServices {
   // Input: poll the devices, tick the named controls, the input recorder's
@@ -111,6 +112,12 @@ struct NAppServices {
   static NGameMenu* (*NewLanguageMenu)();
   // Plays a loaded sound once by name (menus' accept sound).
   static void (*PlaySound)(NHashedString name);
+  // Loads a sound file under a name in an audio group, or adds a reference to
+  // the one of that name (false: nothing loaded); drops one reference.
+  static bool (*LoadSound)(const char* path, NHashedString name, NHashedString group);
+  static void (*UnloadSound)(NHashedString name);
+  // The engine's start-up splash, made for GetSplashCinematic (null: none).
+  static NSubroutine* (*NewSplashCinematic)();
 
   // The in-game console: whether it is open, and a line for its scrollback
   // (null: the line goes to the log).

@@ -270,7 +270,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NMaterial* GetNewFinalPassMaterial();
   // The menu underlay's material; the game keeps it (null: the engine's own).
   virtual NMaterial* GetMeshUnderlayMaterial() { return nullptr; }
-  virtual NSubroutine* GetSplashCinematic() { return nullptr; }
+  // The engine's logo splash once the menus folder supplies it, else null.
+  virtual NSubroutine* GetSplashCinematic();
   virtual NSubroutine* GetPreTitleSubroutine() { return nullptr; }
   virtual void ClearDynamicEntities(bool deferred);
   virtual void ClearDynamicEntitiesOfType(NUtilVector<NHashedString> classNames, bool deferred);

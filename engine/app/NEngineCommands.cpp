@@ -651,6 +651,10 @@ NGameMenu* NBaseGame::GetControlGroupsMenu() { return Made(NAppServices::NewCont
 NGameMenu* NBaseGame::GetJoysticksMenu() { return Made(NAppServices::NewJoysticksMenu); }
 NGameMenu* NBaseGame::GetLanguageMenu() { return Made(NAppServices::NewLanguageMenu); }
 
+NSubroutine* NBaseGame::GetSplashCinematic() {
+  return NAppServices::NewSplashCinematic ? NAppServices::NewSplashCinematic() : nullptr;
+}
+
 NGameMenu* NBaseGame::GetTitleScreenMenu(bool flag) {
   return NAppServices::NewTitleScreenMenu ? NAppServices::NewTitleScreenMenu(flag) : nullptr;
 }

@@ -65,6 +65,14 @@ void PlaySound(NHashedString name) {
   if (NAudioMgr::Instance) NAudioMgr::Instance->PlaySound(name, false);
 }
 
+bool LoadSound(const char* path, NHashedString name, NHashedString group) {
+  return NAudioMgr::GetInstance()->LoadSound(path, name, group, false) != nullptr;
+}
+
+void UnloadSound(NHashedString name) {
+  if (NAudioMgr::Instance) NAudioMgr::Instance->UnloadSound(name);
+}
+
 void SetMasterVolume(float volume) { NAudioMgr::GetInstance()->SetMasterVolume(volume); }
 
 void CreateSoundGroup(NHashedString name) { NAudioMgr::GetInstance()->CreateSoundGroup(name); }
@@ -116,6 +124,8 @@ void NAudioServices::Install() {
   NAppServices::StopAndUnloadAllSounds = &StopAndUnloadAllSounds;
   NAppServices::ShutDownStreamingSounds = &ShutDownStreamingSounds;
   NAppServices::PlaySound = &PlaySound;
+  NAppServices::LoadSound = &LoadSound;
+  NAppServices::UnloadSound = &UnloadSound;
   NSettingsServices::SetMasterVolume = &SetMasterVolume;
   NSettingsServices::CreateSoundGroup = &CreateSoundGroup;
   NSettingsServices::SetSoundGroupVolume = &SetSoundGroupVolume;
@@ -132,6 +142,8 @@ void NAudioServices::Uninstall() {
   NAppServices::StopAndUnloadAllSounds = nullptr;
   NAppServices::ShutDownStreamingSounds = nullptr;
   NAppServices::PlaySound = nullptr;
+  NAppServices::LoadSound = nullptr;
+  NAppServices::UnloadSound = nullptr;
   NSettingsServices::SetMasterVolume = nullptr;
   NSettingsServices::CreateSoundGroup = nullptr;
   NSettingsServices::SetSoundGroupVolume = nullptr;

@@ -28,6 +28,7 @@
 #include "engine/ui/NDefaultPauseMenu.h"
 #include "engine/ui/NDefaultTextEntryMenu.h"
 #include "engine/ui/NDefaultTitleScreenMenu.h"
+#include "engine/ui/NHBRIntroSplashShiny.h"
 #include "engine/ui/NDefaultVideoMenu.h"
 #include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
@@ -120,6 +121,9 @@ NGameMenu* NewControlBindingsMenu(NHashedString group, NHashedString control) {
 }
 NGameMenu* NewTitleScreenMenu(bool flag) { return new NDefaultTitleScreenMenu(flag); }
 
+// The engine's default start-up splash for the game object's factory.
+NSubroutine* NewSplashCinematic() { return new NHBRIntroSplashShiny(); }
+
 struct MenuFactory {
   NGameMenu* (**entry)();
   NGameMenu* (*make)();
@@ -188,6 +192,7 @@ void DestroyMenus() {
   ClearIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
   ClearIfOurs(NAppServices::NewControlBindingsMenu, &NewControlBindingsMenu);
   ClearIfOurs(NAppServices::NewTitleScreenMenu, &NewTitleScreenMenu);
+  ClearIfOurs(NAppServices::NewSplashCinematic, &NewSplashCinematic);
   ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
   ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
@@ -222,6 +227,7 @@ void NUIServices::Install() {
   NAppServices::NewConfirmationMenu = &NewConfirmationMenu;
   NAppServices::NewControlBindingsMenu = &NewControlBindingsMenu;
   NAppServices::NewTitleScreenMenu = &NewTitleScreenMenu;
+  NAppServices::NewSplashCinematic = &NewSplashCinematic;
   NCommandServices::OpenTextEntryMenu = &OpenTextEntryMenu;
   NDefaultTitleScreenMaterial::GetMenuSlideOffset = &TitleSlideOffset;
   NDefaultTitleScreenMaterial::GetMenuColor = &TitleMenuColor;

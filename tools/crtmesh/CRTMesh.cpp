@@ -1,5 +1,6 @@
 #include "tools/crtmesh/CRTMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +145,78 @@ bool BuildHousing(const HousingShape& s, NMeshData& out, std::string& error) {
   return true;
 }
 
+bool BuildLogo(const LogoShape& s, NMeshData& out, std::string& error) {
+  out = NMeshData();
+  if (!Positive(s.scale) || !Positive(s.depth) || !std::isfinite(s.centreX) || !std::isfinite(s.centreY)) {
+    error = "Logo: Scale and Depth must be positive, CentreX and CentreY finite";
+    return false;
+  }
+  if (s.pieces.empty()) {
+    error = "Logo: no pieces";
+    return false;
+  }
+  // 4 front, 4 back and 4 x 4 side vertices a piece.
+  if (s.pieces.size() * 24 > size_t(kMaxVertices)) {
+    error = "Logo: too many pieces for 16-bit indices";
+    return false;
+  }
+  NVec2 lo(1e30f, 1e30f), hi(-1e30f, -1e30f);
+  for (const auto& piece : s.pieces) {
+    if (piece.size() != 4) {
+      error = "Logo: every piece needs four corners";
+      return false;
+    }
+    for (const NVec2& p : piece) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        error = "Logo: a corner is not a number";
+        return false;
+      }
+      lo = NVec2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+      hi = NVec2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    }
+  }
+  const NVec2 mid((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
+  const float w = std::max(hi.x - lo.x, 1e-6f), h = std::max(hi.y - lo.y, 1e-6f);
+  const float half = 0.5f * s.depth;
+  auto world = [&](const NVec2& p, float z) {
+    return NVec3(s.centreX + (p.y - mid.y) * s.scale, s.centreY - (p.x - mid.x) * s.scale, z);
+  };
+  auto uv = [&](const NVec2& p) { return NVec2((p.x - lo.x) / w, (hi.y - p.y) / h); };
+  Arrays a;
+  auto face = [&](const NVec3 (&q)[4], const NVec2 (&t)[4], const NVec3& normal) {
+    const uint16_t first = uint16_t(a.positions.size());
+    for (int k = 0; k < 4; ++k) {
+      a.positions.push_back(q[k]);
+      a.normals.push_back(normal);
+      a.texcoords.push_back(t[k]);
+    }
+    a.indices.insert(a.indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), first, uint16_t(first + 2),
+                                       uint16_t(first + 3)});
+  };
+  for (const auto& piece : s.pieces) {
+    const NVec2 t[4] = {uv(piece[0]), uv(piece[1]), uv(piece[2]), uv(piece[3])};
+    const NVec3 front[4] = {world(piece[0], half), world(piece[1], half), world(piece[2], half),
+                            world(piece[3], half)};
+    const NVec3 back[4] = {world(piece[3], -half), world(piece[2], -half), world(piece[1], -half),
+                           world(piece[0], -half)};
+    const NVec2 tb[4] = {t[3], t[2], t[1], t[0]};
+    face(front, t, NVec3(0.0f, 0.0f, 1.0f));
+    face(back, tb, NVec3(0.0f, 0.0f, -1.0f));
+    for (int k = 0; k < 4; ++k) {
+      const NVec2& p = piece[k];
+      const NVec2& q = piece[(k + 1) % 4];
+      if (std::fabs(p.x - q.x) + std::fabs(p.y - q.y) < 1e-6f) continue;  // a triangle's repeated corner
+      // Outwards from a counterclockwise outline, carried into the world.
+      const NVec3 outward = world(NVec2(mid.x + (q.y - p.y), mid.y - (q.x - p.x)), 0.0f) - world(mid, 0.0f);
+      const NVec3 side[4] = {world(p, half), world(p, -half), world(q, -half), world(q, half)};
+      const NVec2 ts[4] = {uv(p), uv(p), uv(q), uv(q)};
+      face(side, ts, Normalize(outward));
+    }
+  }
+  Finish(a, out);
+  return true;
+}
+
 bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error) {
   out = NMeshData();
   NINIFile ini;
@@ -155,9 +228,31 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
   };
   const bool screen = ini.Sections.exists(NHashedString("Screen"));
   const bool housing = ini.Sections.exists(NHashedString("Housing"));
-  if (screen == housing) {
-    error = "the description needs exactly one [Screen] or [Housing] section";
+  const bool logo = ini.Sections.exists(NHashedString("Logo"));
+  if (int(screen) + int(housing) + int(logo) != 1) {
+    error = "the description needs exactly one [Screen], [Housing] or [Logo] section";
     return false;
+  }
+  if (logo) {
+    LogoShape s;
+    s.scale = read("Logo", "Scale").GetFloat();
+    s.depth = read("Logo", "Depth").GetFloat();
+    s.centreX = read("Logo", "CentreX").GetFloat();
+    s.centreY = read("Logo", "CentreY").GetFloat();
+    for (int i = 1;; ++i) {
+      const std::string key = "Piece" + std::to_string(i);
+      const NString text = read("Logo", key.c_str());
+      if (text.length == 0) break;
+      float v[8];
+      char extra = 0;
+      if (std::sscanf(text.text, "%f %f %f %f %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                      &extra) != 8) {
+        error = "Logo: " + key + " needs eight numbers";
+        return false;
+      }
+      s.pieces.push_back({NVec2(v[0], v[1]), NVec2(v[2], v[3]), NVec2(v[4], v[5]), NVec2(v[6], v[7])});
+    }
+    return BuildLogo(s, out, error);
   }
   if (screen) {
     ScreenShape s;

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the two meshes of the modelled television, the tube's face and the
-// monitor housing around it, from short INI descriptions, and writes them
-// as ".m3d" files with the engine's writer.
+// monitor housing around it, and the engine's three-dimensional logo, from
+// short INI descriptions, and writes them as ".m3d" files with the engine's
+// writer.
 //
 // The engine camera looks along +x with +z up, so +y is the viewer's left.
 // The tube's face spans Width x Height in y and z, its corners on the plane
@@ -43,15 +44,32 @@ struct HousingShape {
   float depth = 0.0f;
 };
 
+// [Logo]: lettering drawn as convex quadrilaterals (triangles repeat a
+// corner) in logo units, x to the right and y up, each extruded Depth deep
+// around z = 0. The logo is scaled by Scale and centred on (CentreX,
+// CentreY) for a camera that looks down -z with +x up on screen, so logo x
+// runs along world -y and logo y along world +x. Texture coordinates span
+// the logo's bounding box, (0, 0) at its top left.
+struct LogoShape {
+  float scale = 0.0f;
+  float depth = 0.0f;
+  float centreX = 0.0f;
+  float centreY = 0.0f;
+  std::vector<std::vector<NVec2>> pieces;
+};
+
 // False, with the reason in error, for a shape that cannot be built (sizes
 // not positive, a radius that does not reach the corners, a bevel wider than
 // the bezel, more vertices than 16-bit indices reach).
 bool BuildScreen(const ScreenShape& shape, NMeshData& out, std::string& error);
 bool BuildHousing(const HousingShape& shape, NMeshData& out, std::string& error);
+bool BuildLogo(const LogoShape& shape, NMeshData& out, std::string& error);
 
-// Reads a description: one [Screen] or [Housing] section with the keys of
-// the shape (Width, Height, Radius, Columns, Rows; Width, Height,
-// BevelWidth, BevelDepth, Bezel, Depth), and builds it.
+// Reads a description: one [Screen], [Housing] or [Logo] section with the
+// keys of the shape (Width, Height, Radius, Columns, Rows; Width, Height,
+// BevelWidth, BevelDepth, Bezel, Depth; Scale, Depth, CentreX, CentreY and
+// Piece1, Piece2 ... each eight numbers, four corners counterclockwise), and
+// builds it.
 bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error);
 
 // The file bytes of a mesh: positions, normals and texture coordinates.

@@ -2,9 +2,9 @@
 // the window is closed (or the program is asked to quit), and every service
 // is shut down in order. Used while the game itself does not exist yet. The
 // renderer draws the engine's render path, through the pre-HUD and final
-// passes. The program starts on the engine's title screen, the default
-// title picture fading in with New Game, Options and Exit (with
-// "QuickStart: true" in Config.ini it starts in play). In play the test
+// passes. The program starts with the engine's logo splash, then the
+// engine's title screen, the default title picture fading in with New Game,
+// Options and Exit (with "QuickStart: true" in Config.ini it starts in play). In play the test
 // creature blinks and hops in turns of three seconds of game time and is
 // recoloured through a new sub-palette every second, and a chime plays
 // through the audio device at start. In play a line of HUD text names the
@@ -26,6 +26,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/input/NCachedControlString.h"
 #include "engine/logic/NLogicCore.h"
@@ -75,10 +76,9 @@ class DemoGame : public NBaseGame {
     static const NHashedString chime("Chime");
     NAudioMgr* audio = NAudioMgr::GetInstance();
     if (audio->LoadSound("Sounds\\Chime.wav", chime, GetAudioGroupSFX(), false)) audio->PlaySound(chime, false);
-    // The title screen first, unless asked to start in play.
-    if (QuickStart() == 0) {
-      if (NGameMenu* title = GetTitleScreenMenu(false)) NMenuMgr::GetInstance()->OpenMenu(title, MenuNav_Forward);
-    }
+    // The engine's logo splash, started by the base postinit, opens the
+    // title screen when it ends; with a quick start it ends at once and the
+    // title never shows.
   }
 
   // Actions deferred during a game step run once it is done, as the game's
@@ -132,8 +132,10 @@ class DemoGame : public NBaseGame {
       hudPads = NString::ResolveMarkup(NString("Pads: <img>xbox:dp_up<img><img>xbox:dp_down<img> move, "
                                                "<img>xbox:a<img> accept, <img>xbox:b<img> back"));
     const float foot = float(screenHeight);
-    // The title screen and the menus take the pause key for themselves.
-    const bool inPlay = !NMenuMgr::Instance || NMenuMgr::Instance->Empty();
+    // The title screen and the menus take the pause key for themselves, and
+    // the logo splash shows nothing but itself.
+    const bool inPlay = (!NMenuMgr::Instance || NMenuMgr::Instance->Empty()) &&
+                        !(NSubroutineMgr::Instance && NSubroutineMgr::Instance->IsBlockingInput());
     const NColor8 gold(248, 216, 120, 255), orange(228, 92, 16, 255);
     if (inPlay)
       font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, foot - 44, 2, 2, gold, orange, true, 0,

@@ -1,16 +1,17 @@
 """Picture files written by the drawing tools.
 
 Rows of pixels, top row first, all rows the same length: RGBA tuples for a
-32-bit targa (stored top-down), RGB tuples for a 24-bit BMP (stored
+32-bit targa (stored top-down) or a PNG, RGB tuples for a 24-bit BMP (stored
 bottom-up, each row padded to four bytes).
 
 A tool in a sibling folder imports it with:
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-    from imagefiles import write_bmp, write_tga
+    from imagefiles import write_bmp, write_png, write_tga
 """
 
 import struct
+import zlib
 
 
 def write_tga(path, rows):
@@ -39,3 +40,22 @@ def write_bmp(path, rows):
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
     with open(path, "wb") as f:
         f.write(head + info + bytes(data))
+
+
+def write_png(path, rows):
+    """8-bit RGBA, every row unfiltered, one deflated IDAT chunk."""
+    width, height = len(rows[0]), len(rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                chunk(b"IEND", b""))

@@ -43,3 +43,7 @@ extern const float sintable[256];
 float tsin(float angle);
 // tsin a quarter turn on.
 float tcos(float angle);
+
+// x^3 (x (6x - 15) + 10): 0 at 0, 1 at 1, flat at both ends; the splashes and
+// fades ease their ramps with it. Not clamped.
+inline float SmoothRamp(float x) { return x * x * x * (x * (6.0f * x - 15.0f) + 10.0f); }

@@ -137,9 +137,44 @@ TEST(CRTMeshHousing, TheFrameMeetsTheTubeAndFacesOutwards) {
   }
 }
 
+TEST(CRTMeshLogo, PiecesAreExtrudedAroundTheCentreForACameraWithXUp) {
+  // One unit square and one triangle, 2 x 1 logo units in all, scale 2,
+  // depth 0.5, centred on (10, 20).
+  crtmesh::LogoShape shape;
+  shape.scale = 2.0f;
+  shape.depth = 0.5f;
+  shape.centreX = 10.0f;
+  shape.centreY = 20.0f;
+  shape.pieces = {{NVec2(0, 0), NVec2(1, 0), NVec2(1, 1), NVec2(0, 1)},
+                  {NVec2(1, 0), NVec2(2, 0), NVec2(1, 1), NVec2(1, 1)}};
+  NMeshData data;
+  std::string error;
+  ASSERT_TRUE(crtmesh::BuildLogo(shape, data, error)) << error;
+  const Mesh m = Read(data);
+  // Square: front, back, four sides; triangle: front, back, three sides.
+  EXPECT_EQ(m.positions.size(), size_t(4 * (6 + 5)));
+  EXPECT_EQ(m.indices.size(), size_t(6 * (6 + 5)));
+  // The logo's middle (1, 0.5) sits on the centre; logo x runs along -y
+  // and logo y along +x, scaled; the faces stand 0.25 either side of z = 0.
+  const NVec3 corner00 = m.positions[0];
+  EXPECT_NEAR(corner00.x, 10.0f + (0.0f - 0.5f) * 2.0f, 1e-5f);
+  EXPECT_NEAR(corner00.y, 20.0f - (0.0f - 1.0f) * 2.0f, 1e-5f);
+  EXPECT_NEAR(corner00.z, 0.25f, 1e-6f);
+  EXPECT_EQ(m.normals[0], NVec3(0, 0, 1));
+  EXPECT_EQ(m.normals[4], NVec3(0, 0, -1));
+  EXPECT_NEAR(m.positions[4].z, -0.25f, 1e-6f);
+  // Texture coordinates span the logo's box from its top left.
+  EXPECT_NEAR(m.uvs[0].x, 0.0f, 1e-6f);
+  EXPECT_NEAR(m.uvs[0].y, 1.0f, 1e-6f);
+  // The square's four sides follow its two faces, each facing away from it:
+  // its bottom edge (logo y = 0) faces logo -y, which is world -x.
+  EXPECT_NEAR(m.normals[8].x, -1.0f, 1e-5f);
+  for (size_t i = 8; i < 24; ++i) EXPECT_NEAR(m.normals[i].z, 0.0f, 1e-6f) << i;
+}
+
 TEST(CRTMeshDescriptions, TheDataDescriptionsBuildAndWriteFilesThatReadBack) {
   trov_test::ScopedCore core{"CRTMeshTest", false};
-  for (const char* name : {"Screen.m3d.txt", "Monitor3.m3d.txt"}) {
+  for (const char* name : {"Screen.m3d.txt", "Monitor3.m3d.txt", "hbr.m3d.txt"}) {
     SCOPED_TRACE(name);
     NMeshData built;
     std::string error;
@@ -174,6 +209,11 @@ TEST(CRTMeshDescriptions, ShapesThatCannotBeBuiltAreRefusedWithTheReason) {
       {"[Housing]\nWidth=2\nHeight=2\nBevelWidth=0.6\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n", "less than the Bezel"},
       {"[Housing]\nWidth=2\nHeight=2\nBevelWidth=0.1\nBevelDepth=0.1\nBezel=0.5\nDepth=0.05\n", "behind the tube"},
       {"[Housing]\nWidth=2\nHeight=x\nBevelWidth=0.1\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n", "positive"},
+      {"[Logo]\nScale=1\nDepth=1\n", "no pieces"},
+      {"[Logo]\nScale=0\nDepth=1\nPiece1=0 0 1 0 1 1 0 1\n", "positive"},
+      {"[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1\n", "eight numbers"},
+      {"[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0 1 2\n", "eight numbers"},
+      {"[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0 nan\n", "not a number"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -92,8 +92,9 @@ class DemoMenus : public ::testing::Test {
  protected:
   // Play, or the title screen, at start.
   virtual bool StartInPlay() { return true; }
-  // Frames run before the test starts: start-up throttling and the first
-  // fades are over by then.
+  // Frames run before the test starts (after the logo splash when it starts
+  // on the title screen): start-up throttling and the first fades are over
+  // by then.
   virtual int WarmUpFrames() { return 120; }
   // Root settings added to the test's "Config.ini", one "Name: value\r\n" each.
   virtual std::string ExtraConfig() { return ""; }
@@ -113,6 +114,9 @@ class DemoMenus : public ::testing::Test {
     ASSERT_TRUE(NStartup::Succeeded);
     game->init();
     game->postinit();
+    // The engine's logo splash comes first and hands over to the title.
+    if (!StartInPlay() && waitForTitle)
+      for (int i = 0; i < 3000 && !(NMenuMgr::Instance && NMenuMgr::Instance->TopMenu()); ++i) Frames(1);
     Frames(WarmUpFrames());
     keyboard = std::make_unique<demo_test::Keyboard>(game->gameWindow ? game->gameWindow->Window : nullptr);
     ASSERT_TRUE(keyboard->Usable());
@@ -171,6 +175,8 @@ class DemoMenus : public ::testing::Test {
     return NConfigFile::GetInstance()->GetVariableValue_Int(H(section), H(name));
   }
 
+  // Off: the test starts while the splash still runs.
+  bool waitForTitle = true;
   trov_test::TempUserFolder folder;
   NBaseGame* game = nullptr;
   std::unique_ptr<demo_test::Keyboard> keyboard;

@@ -1,7 +1,7 @@
-// The base program's title screen, driven through the X server: the title
-// menu fades in over the default title picture; a language of the player's
-// own, chosen in the language menu, reloads the texts and brings the title
-// menu back in it; Export writes the English texts into the per-user folder;
+// The base program's title screen, driven through the X server: after the
+// logo splash the title menu stands at once over the default title picture
+// while the screen fades in; a language of the player's own, chosen in the
+// language menu, reloads the texts and brings the title menu back in it; Export writes the English texts into the per-user folder;
 // Exit, then Yes, quits.
 #include <gtest/gtest.h>
 
@@ -18,28 +18,13 @@
 
 namespace {
 
-using demo_test::Frame;
 using demo_test::H;
-using demo_test::ReadFrame;
-using demo_test::SaveScreenshot;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The mean of every channel over the middle of the window.
-double MiddleBrightness(const Frame& frame) {
-  double sum = 0;
-  int n = 0;
-  for (int y = frame.height / 4; y < frame.height * 3 / 4; ++y)
-    for (int x = frame.width / 4; x < frame.width * 3 / 4; ++x, ++n) {
-      const uint8_t* p = frame.At(x, y);
-      sum += p[0] + p[1] + p[2];
-    }
-  return n ? sum / n : 0;
 }
 
 std::string Caption(const NMenuButton* b) { return std::string(b->Caption.text, size_t(b->Caption.length)); }
@@ -59,10 +44,13 @@ class DemoTitle : public demo_test::DemoMenus {
 }  // namespace
 
 TEST_F(DemoTitle, TheTitleFadesInAndItsLanguageAndExportAndExitWork) {
-  // The fade rises from black over a second and a half (90 frames).
+  // The logo splash hands the title over with the menu's own fade-in
+  // skipped: its texts stand from the first frame, while the screen behind
+  // fades up from black over a second and a half (90 frames).
   std::vector<float> fades;
   Frames(1);
-  const double dark = MiddleBrightness(ReadFrame(game));
+  ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
+  ExpectDrawn("title-first-frame");
   for (int i = 0; i < 150; ++i) {
     Frames(1);
     fades.push_back(game->screenFade);
@@ -72,7 +60,6 @@ TEST_F(DemoTitle, TheTitleFadesInAndItsLanguageAndExportAndExitWork) {
   EXPECT_LT(fades.front(), 0.1f);
   for (size_t i = 1; i < fades.size(); ++i) EXPECT_GE(fades[i], fades[i - 1]) << i;
   EXPECT_FLOAT_EQ(fades.back(), 1);
-  EXPECT_GT(MiddleBrightness(ReadFrame(game)), dark + 10);
   ExpectDrawn("title");
 
   // A language of the player's own, from the per-user folder.

@@ -152,7 +152,7 @@ ThreeSlot::ThreeSlot() {
 ThreeSlot::~ThreeSlot() = default;
 
 NPlayerProfile ThreeSlot::SlotProfile(int index) {
-  char name[8];
+  char name[16];
   std::snprintf(name, sizeof name, "slot%d", index + 1);
   return NPlayerProfile(H(name));
 }
@@ -307,7 +307,7 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
   if (!font || index < 0 || index >= kSlots) return;
   const SnoopedData& slot = Slots[index];
   const float x = origin.x, y = origin.y;
-  char key[8];
+  char key[16];
   std::snprintf(key, sizeof key, "Slot%d", index + 1);
   const NString slotName = GameText(key);
 
@@ -374,7 +374,9 @@ bool ThreeSlot::Update(float time, float delta) {
   const float t = Elapsed;
   if (FadeOutStart > 0.0f && FadeOutEnd > FadeOutStart) {
     SetFade(std::clamp((t - FadeOutStart) / (FadeOutEnd - FadeOutStart), 0.0f, 1.0f));
-  } else if (t < FadeInEnd) {
+  } else if (t < FadeInEnd || t - delta < FadeInEnd) {
+    // The frame that crosses the end of the fade-in lands on 0 too, so no
+    // trace of the fade stays for the rest of the screen.
     SetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
   }
 

@@ -2,8 +2,9 @@
 // of the three slots in turn: it loads the campaign's entry room, gives its
 // player some health, lives, play time and bombs, and saves both checkpoint
 // sets of "defaultsave" in that slot's profile, as a checkpoint does. Then
-// the screen opens over the cleared world, and the window is read back: three
-// slot frames, each with its name and play time drawn inside it. Shut-down
+// the screen opens over the cleared world: what it read from each save is
+// checked, and the window is read back for the three summaries, the three
+// slot frames and the marker. Shut-down
 // takes the process's engine state down, so this runs in an executable of
 // its own. With TROV_SLOT_SAVES_DIR set, the three saves are copied there.
 #include <GL/glew.h>
@@ -65,6 +66,9 @@ class SlotsGame : public VorlikGame {
     VorlikGame::update_engine();
     ++frame;
     if (frame == 2) {
+      // As the intro leaves the screen: the picture shown at full strength.
+      PostIntro();
+      screenFade = 1.0f;
       for (int slot = 0; slot < ThreeSlot::kSlots; ++slot) PlayIntoSlot(slot);
       ClearPlay();
       ThreeSlot::Open();
@@ -135,6 +139,7 @@ class SlotsGame : public VorlikGame {
     if (WorldComponent* world = GetWorldComponent()) world->Clear();
     World.ClearMapData();
     ToggleGameAssetVisibility(false);
+    ResetGameCameras();
     NSerialResource::GetInstance()->ClearMemory();
   }
 
@@ -171,26 +176,39 @@ TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
     EXPECT_EQ(gSlots[i].Bombs, 10 + i);
     EXPECT_NEAR(gSlots[i].PlayTime, 3725.9f + 600.0f * float(i), 0.01f);
     EXPECT_EQ(gSlots[i].MapName, H("Sample"));
+    EXPECT_EQ(gSlots[i].StringsFile, H("ZT_Strings"));
   }
 
   const Shot& s = gShot;
+  // The summaries, in game-screen pixels: each slot's name at the left, its
+  // play time at the right, its hearts on the row at the bottom.
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const int top = 24 + 56 * i;  // the panel's top edge, 8 below the frame's place
-    // The frame's top and bottom bars run across its width.
-    EXPECT_GT(Lit(s, 60, top + 1, 228, top + 3), (228 - 60) * s.width / 256);
-    EXPECT_GT(Lit(s, 60, top + 45, 228, top + 47), (228 - 60) * s.width / 256);
-    // Inside: the slot's name at the left, the play time at the right.
-    EXPECT_GT(Lit(s, 64, top + 8, 110, top + 16), 20);
-    EXPECT_GT(Lit(s, 160, top + 8, 232, top + 16), 20);
-    // Hearts on the row at the bottom of the summary.
-    EXPECT_GT(Lit(s, 64, top + 32, 100, top + 40), 20);
-    // Between this frame and the next: dark.
-    EXPECT_LT(Lit(s, 60, top + 50, 228, top + 54), s.width / 16);
+    const int y = 32 + 56 * i;
+    EXPECT_GT(Lit(s, 64, y, 110, y + 8), 20);
+    EXPECT_GT(Lit(s, 168, y, 232, y + 8), 20);
+    EXPECT_GT(Lit(s, 64, y + 24, 100, y + 32), 20);
   }
-  // The marker beside the first slot, nothing beside the others.
-  EXPECT_GT(Lit(s, 24, 40, 40, 56), 10);
-  EXPECT_EQ(Lit(s, 24, 96, 40, 112), 0);
+  // The frames are world sprites, drawn through the game camera: six blue
+  // bars across the slots' width (each frame's top and bottom), from the
+  // top down at one pitch.
+  std::vector<int> bars;
+  bool inBar = false;
+  for (int y = 0; y < s.height; ++y) {
+    int blue = 0;
+    for (int x = 60 * s.width / 256; x < 228 * s.width / 256; ++x) blue += s.B(x, y) > 100 && s.B(x, y) > s.R(x, y) + 40;
+    const bool bar = blue > (168 * s.width / 256) * 6 / 10;
+    if (bar && !inBar) bars.push_back(y);
+    inBar = bar;
+  }
+  ASSERT_EQ(bars.size(), 6u);
+  const int pitch = bars[2] - bars[0];
+  EXPECT_GT(pitch, 0);
+  EXPECT_NEAR(bars[4] - bars[2], pitch, 3 * s.height / 240);
+  EXPECT_NEAR(bars[3] - bars[1], pitch, 3 * s.height / 240);
+  // The marker stands left of the frames beside the first slot only.
+  EXPECT_GT(Lit(s, 16, 16, 44, 80), 10);
+  EXPECT_EQ(Lit(s, 16, 100, 44, 200), 0);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class Scene {
       const NHashedString name = *set ? NHashedString(set) : NHashedString();
       saves->SetSerialData(ThreeSlot::kPlayerGUID, player, name);
       saves->SetSerialData(ThreeSlot::kWorldGUID, world, name);
-      for (unsigned i = 0; i < 800; ++i) saves->SetSerialData(0xC0000000u + i, thing, name);
+      for (unsigned i = 0; i < 440; ++i) saves->SetSerialData(0xC0000000u + i, thing, name);
     }
     const NPlayerProfile profile = ThreeSlot::SlotProfile(slot);
     saves->Save(profile, saves->GetSavedGame(profile, NHashedString("defaultsave")));

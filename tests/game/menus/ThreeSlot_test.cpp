@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/app/NAppServices.h"
+#include "engine/app/NConfigFile.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
@@ -397,6 +398,23 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
   }
   EXPECT_TRUE(counters);
   EXPECT_TRUE(lives);
+}
+
+TEST_F(ThreeSlotTest, AGameOverSlotSaysSoOnlyInDevMode) {
+  Start();
+  screen->Slots[0].HasData = true;
+  screen->Slots[0].GameOver = true;
+  NConfigFile* config = NConfigFile::GetInstance();
+  config->RegisterConfigVariable(NHashedString(), H("DevMode"), false, nullptr);
+  for (bool dev : {false, true}) {
+    SCOPED_TRACE(dev);
+    config->Access(NHashedString(), H("DevMode")) = dev;
+    Frame(0.01f);
+    const std::vector<std::string> drawn = Drawn();
+    const std::string title = dev ? "64,32:SLOT 1 (game over)" : "64,32:SLOT 1";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), title), drawn.end());
+  }
+  NConfigFile::DestroyInstance();
 }
 
 TEST_F(ThreeSlotTest, OnlyTheSlotBeingDeletedFlashes) {

@@ -510,7 +510,6 @@ void ThreeSlot::StartPlay() {
   if (!saved) {
     game->PreSelectZeroContent();
     WorldComponent* world = game->GetWorldComponent();
-    PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
     if (!world) {
       NLog("ThreeSlot: the game has no world component; back to the title");
       ReturnToTitle(*game);
@@ -524,7 +523,7 @@ void ThreeSlot::StartPlay() {
     world->NextLoc.Room = room;
     world->CommitPending(NString("ThreeSlot"), LoadFlags(0));
     // Loading the map builds the player when there was none.
-    player = Cast<PlayerBase>(game->PlayerEntity);
+    PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
     if (!player) {
       NLog("ThreeSlot: no player after loading the entry map; back to the title");
       ReturnToTitle(*game);

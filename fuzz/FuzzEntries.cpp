@@ -731,5 +731,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"master_palette", FuzzMasterPalette}, {"uv", FuzzGlyphMapping},
     {"damage_rules", FuzzDamageRules},
     {"dialog_markup", FuzzDialogMarkup},
+    {"slot_summary", FuzzSlotSummary},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -46,6 +46,8 @@ int FuzzGlyphMapping(const uint8_t* data, size_t size);
 int FuzzDamageRules(const uint8_t* data, size_t size);
 // The dialog text markup (GameplayFuzzEntries.cpp).
 int FuzzDialogMarkup(const uint8_t* data, size_t size);
+// A save slot's summary read from its save file and drawn (MenuFuzzEntries.cpp).
+int FuzzSlotSummary(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {

@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
@@ -702,6 +704,61 @@ void Saves() {
   WorldSave();
 }
 
+// Slot summaries: a save holding both checkpoint sets of a player and a
+// world, written by the save store as the game writes it; one with values
+// out of every range the summary draws with; and one cut inside the player.
+Bytes SlotSave(std::initializer_list<std::pair<const char*, const char*>> values, const char* campaign) {
+  NSerialResource store;
+  NSerialDataPackage player;
+  player.node.Name = NHashedString("KVPs");
+  auto ez = [&player](const char* component) -> NDefFileNode& {
+    return player.node.GetChildForOutput(NHashedString(component)).GetChildForOutput(NHashedString("EZNode"));
+  };
+  for (const auto& [key, value] : values) {
+    const char* component = std::strcmp(key, "PlayTime") == 0                            ? "PlayTime"
+                            : std::strcmp(key, "Health") == 0 || std::strcmp(key, "MaxHealth") == 0 ? "Health"
+                                                                                                  : "Lives";
+    ez(component).SetKeyValue(NHashedString(key), value);
+  }
+  NDefFileNode& data = player.node.GetChildForOutput(NHashedString("Data"));
+  for (const char* name : {"Coins", "Keys", "Ammo", "Bombs", "Coins"}) {
+    NDefFileNode datum;
+    datum.Name = NHashedString("Datum");
+    datum.SetKeyValue(NHashedString("Name"), name);
+    datum.SetKeyValue(NHashedString("Value"), int(std::strlen(name)));
+    data.AddChild(datum);
+  }
+  NSerialDataPackage world;
+  world.node.Name = NHashedString("KVPs");
+  NDefFileNode& location = world.node.GetChildForOutput(NHashedString("World")).GetChildForOutput(NHashedString("EZNode"));
+  location.SetKeyValue(NHashedString("NextLoc.Map"), "Sample");
+  location.SetKeyValue(NHashedString("NextLoc.Campaign"), campaign);
+  for (const char* set : {"checkpoint_death", "checkpoint_gameover"}) {
+    store.SetSerialData(0x80000001u, player, NHashedString(set));
+    store.SetSerialData(0x80000002u, world, NHashedString(set));
+  }
+  uint32_t (*clock)() = NSaveFile::Clock;
+  NSaveFile::Clock = PinnedClock;
+  const std::string scratch = gRoot + "/.slot-scratch.nsd";
+  if (!store.SaveToDisk(scratch.c_str())) gOk = false;
+  NSaveFile::Clock = clock;
+  const Bytes bytes = ReadAll(scratch);
+  ::unlink(scratch.c_str());
+  return bytes;
+}
+
+void SlotSummaries() {
+  const Bytes plain = SlotSave(
+      {{"Health", "5"}, {"MaxHealth", "8"}, {"PlayTime", "3725.9"}, {"Lives", "2"}, {"StartingLives", "3"}},
+      "ZT_Vorlik Sidra.xdd");
+  Put("slot_summary", "valid-store-written.nsd", plain);
+  Put("slot_summary", "valid-out-of-range.nsd",
+      SlotSave({{"Health", "-9"}, {"MaxHealth", "2147483647"}, {"PlayTime", "1e39"}, {"Lives", "2147483647"},
+                {"StartingLives", "-2147483648"}},
+               "../../Config/Config.ini_x"));
+  Put("slot_summary", "cut-in-player.nsd", Bytes(plain.begin(), plain.begin() + plain.size() / 2));
+}
+
 // Waves from the sound-effect generator, chunks it does not write, and cut files.
 void Waves() {
   auto render = [](const char* text) {
@@ -949,6 +1006,7 @@ int main(int argc, char** argv) {
   PNGs();
   Meshes();
   Saves();
+  SlotSummaries();
   Waves();
   PlayStrings();
   DamageRules();

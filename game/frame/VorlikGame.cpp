@@ -68,6 +68,7 @@ NGameMenu* (*VorlikGameFactories::NewGameOptionsMenu)() = nullptr;
 NSubroutine* (*VorlikGameFactories::NewSplashCinematic)() = nullptr;
 NSubroutine* (*VorlikGameFactories::NewPreTitleSubroutine)() = nullptr;
 NGameMenu* (*VorlikGameFactories::NewDemoIdleMenu)(bool, float) = nullptr;
+NSubroutine* (*VorlikGameFactories::NewLevelTitleCard)(bool, float) = nullptr;
 
 VorlikGame::VorlikGame() = default;
 

@@ -51,6 +51,9 @@ struct VorlikGameFactories {
   // The demo's idle prompt: without its Resume button when noResume, back to
   // the title screen when its countdown (seconds) runs out.
   static NGameMenu* (*NewDemoIdleMenu)(bool noResume, float countdown);
+  // The level title card that starts play: fresh for a new game, else it
+  // continues the loaded save; a play time above 0 replaces the player's.
+  static NSubroutine* (*NewLevelTitleCard)(bool freshStart, float playTime);
 };
 
 class VorlikGame : public NBaseGame {
@@ -326,6 +329,8 @@ class VorlikGame : public NBaseGame {
   // written to its out-parameter, a missing one left as passed. True only
   // when both are there.
   static bool GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver, NHashedString& death);
+  // The save profile play runs under: "etc" until a save slot is chosen.
+  NHashedString ProfileName = NHashedString("etc");
   // The synthesizer goes first, then the engine's quit (which ends the game
   // with the player destroyed).
   void QuitGame() override;

@@ -92,6 +92,15 @@ void VorlikGame::AddLocStringFiles() {
     definition.LoadCooked(name.text);
     const NString prefix = DeclaredPrefix(definition, name);
     if (prefix.length > 0) NLocServices::AddStringFile((prefix + "Strings.txt").text);
+    // A save slot names its campaign's string file by the prefix of the
+    // campaign file's own name ("ZT_..." gives "ZT_Strings"); listed when
+    // the data has it.
+    NUtilVector<NString> pieces;
+    name.Split(NString("_"), pieces);
+    const NString own = (pieces.size() > 1 ? pieces[0] : NString()) + "_Strings.txt";
+    if (pieces.size() > 1 && !(own ^ (prefix + "Strings.txt").text) &&
+        NStreamMgr::GetInstance()->FileExistsS(own.text, SourceFlag_Packs | SourceFlag_Folders))
+      NLocServices::AddStringFile(own.text);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "game/sequences/SequenceComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "game/frame/VorlikGame.h"
 #include "game/player/PlayerGameInterface.h"
 #include "game/sequences/StagingSequences.h"
 
@@ -17,13 +18,17 @@ class SequencePlayerHooks : public PlayerGameInterface {
 
 SequencePlayerHooks gHooks;
 
+NSubroutine* NewTitleCard(bool freshStart, float playTime) { return new Staging_LevelTitleCard(freshStart, playTime); }
+
 }  // namespace
 
 void SequenceComponents::Register() {
   if (!PlayerGameInterface::Instance) PlayerGameInterface::SetInstance(&gHooks);
+  VorlikGameFactories::NewLevelTitleCard = &NewTitleCard;
   NShutdown::AddRelease(&SequenceComponents::Withdraw);
 }
 
 void SequenceComponents::Withdraw() {
   if (PlayerGameInterface::Instance == &gHooks) PlayerGameInterface::SetInstance(nullptr);
+  if (VorlikGameFactories::NewLevelTitleCard == &NewTitleCard) VorlikGameFactories::NewLevelTitleCard = nullptr;
 }

@@ -118,15 +118,19 @@ def pixels(frames=None):
 
 def write(path, frames=None, palette_colours=None):
     """Writes frames (FRAMES by default) side by side as a palettised BMP."""
+    write_rows(path, pixels(frames), palette_colours)
+
+
+def write_rows(path, rows, palette_colours=None):
+    """Writes rows of palette indices (top row first) as a palettised BMP."""
     colours = PALETTE if palette_colours is None else palette_colours
-    rows = pixels(frames)
     width = len(rows[0])
     palette = b"".join(struct.pack("4B", *(colours.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
     row_bytes = (width + 3) // 4 * 4
     # BMP rows run bottom-up.
     data = b"".join(bytes(r) + b"\0" * (row_bytes - width) for r in reversed(rows))
     offset = 14 + 40 + len(palette)
-    info = struct.pack("<IiiHHIIiiII", 40, width, HEIGHT, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, len(rows), 1, 8, 0, len(data), 2835, 2835, 256, 0)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
     with open(path, "wb") as f:
         f.write(head + info + palette + data)

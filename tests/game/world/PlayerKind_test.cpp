@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using campaign_test::Node;
-
-bool Alive(NHandle handle) { return static_cast<NRTTIBase*>(handle) != nullptr; }
 
 class PlayerKindTest : public actor_test::GameChainTest {
  protected:
@@ -43,6 +42,9 @@ class PlayerKindTest : public actor_test::GameChainTest {
     // The factory owns the player; the fixture's teardown deletes it.
     game.PlayerEntity = nullptr;
     GameChainTest::TearDown();
+    // A destroyed player leaves its data under its fixed GUID; the next test
+    // starts without it.
+    NSerialResource::DestroyInstance();
     NLogicServices::Release();
   }
   campaign_test::RecordingWorld world;
@@ -73,7 +75,12 @@ TEST_F(PlayerKindTest, AnOverworldMapSwapsThePlayerAndAMapOfTheSameKindKeepsIt) 
     EXPECT_EQ(player->IsA(Player::StaticGetClassName()), !s.overworld);
     if (before) {
       EXPECT_EQ(player == before && player->GetHandle() == beforeHandle, s.samePlayer);
-      EXPECT_EQ(Alive(beforeHandle), s.samePlayer);
+      // The player's GUID is fixed, so its handle follows whichever player
+      // stands now; a swapped one is gone from the factory's list.
+      EXPECT_EQ(static_cast<NRTTIBase*>(beforeHandle), static_cast<NRTTIBase*>(player));
+      int players = 0;
+      for (auto& entry : NEntityFactory::AllEntities) players += entry.key->IsA(PlayerBase::StaticGetClassName());
+      EXPECT_EQ(players, 1);
     }
     EXPECT_EQ(std::string(game.World.DefaultBGMusic.text), s.music);
     EXPECT_EQ(game.World.DefaultUnderwater, s.underwater);

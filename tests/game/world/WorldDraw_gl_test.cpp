@@ -188,7 +188,7 @@ TEST(WorldDrawGL, AFixtureRoomDrawsInItsSubPaletteColoursAndAnimatedTilesFollowT
   ASSERT_NE(game.StaticWorldEntity, nullptr);
   ASSERT_NE(game.AnimatedWorldEntity, nullptr);
   // Saved state finds the world entity by a GUID that is the same every run.
-  EXPECT_EQ(NGUIDComponent::GetGUIDOf(game.StaticWorldEntity), 0xBFFFFFFFu);
+  EXPECT_EQ(NGUIDComponent::GetGUIDOf(game.StaticWorldEntity), 0x80000002u);
   for (WorldEntityBase* e : {static_cast<WorldEntityBase*>(game.StaticWorldEntity),
                              static_cast<WorldEntityBase*>(game.AnimatedWorldEntity)}) {
     EXPECT_EQ(e->CameraComp->camera, game.DefaultGameCamera.get());

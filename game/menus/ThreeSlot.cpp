@@ -1,0 +1,538 @@
+#include "game/menus/ThreeSlot.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/audio/NAudioInterface.h"
+#include "engine/audio/NM2Tune.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
+#include "engine/core/NLogger.h"
+#include "engine/core/NRTTIBase.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NAnimComponent.h"
+#include "engine/present2d/NFont.h"
+#include "engine/present2d/NSubPalMgr.h"
+#include "engine/ui/NLocMgr.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "game/player/PlayerBase.h"
+#include "game/world/WorldComponent.h"
+#include "game/world/WorldSmallComponents.h"
+
+namespace {
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+const NHashedString& DefaultSave() {
+  static const NHashedString name("defaultsave");
+  return name;
+}
+const NHashedString& ScreenName() {
+  static const NHashedString name("Three Slot");
+  return name;
+}
+
+const NColor8 kWhite(252, 252, 252, 255);
+// The slot frames and summaries stand 56 pixels apart.
+constexpr float kSlotPitch = 56.0f;
+
+NVec2 FramePosition(int slot) { return NVec2(48.0f, 16.0f + kSlotPitch * float(slot)); }
+NVec2 MarkerPosition(int slot) { return NVec2(24.0f, 16.0f + kSlotPitch * float(slot)); }
+NVec2 SummaryOrigin(int slot) { return NVec2(56.0f, 32.0f + kSlotPitch * float(slot)); }
+
+NString GameText(const char* key) {
+  return NLocMgr::GetInstance()->GetString(H("VorlikGame"), H("ThreeSlot"), H(key));
+}
+
+NFont* InGameFont() {
+  VorlikGame* game = VorlikGame::Running();
+  return game ? game->GetDefaultInGameFont() : nullptr;
+}
+
+void Draw(NFont* font, const NString& text, float x, float y, NColor8 ink) {
+  if (!font || !text.text || text.length <= 0) return;
+  font->DrawText_Legacy(text.text, text.length, x, y, 1.0f, 1.0f, ink, ink, false, 0.0f, 0.0f, 1.0f, false);
+}
+
+// Right-aligned so that the text ends 24 pixels short of the screen's edge.
+void DrawRightAligned(NFont* font, const NString& text, float y, NColor8 ink) {
+  if (!font || !text.text) return;
+  float width = 0.0f, height = 0.0f;
+  font->MeasureText_Legacy(text.text, -1, width, height, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, false);
+  Draw(font, text, 256.0f - width - 24.0f, y, ink);
+}
+
+// The entity's spatial component placed at pos, its previous and drawn
+// copies with it.
+void Place(NEntity* entity, NVec2 pos) {
+  NSpatialComponent* spatial = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+  if (!spatial) return;
+  spatial->Game_Curr.Position = NVec3(pos.x, pos.y, 0.0f);
+  spatial->Init();
+}
+
+void PlayAnim(NEntity* entity, const char* name) {
+  if (NAnimComponent* anim = entity ? entity->GetComponent<NAnimComponent>() : nullptr)
+    anim->StopAllAndPlay(H(name), false);
+}
+
+NEntity* Build(const char* definition, NVec2 pos) {
+  NEntity* entity = NEntityFactory::BuildEntity<NEntity>(H(definition), NHandle());
+  Place(entity, pos);
+  return entity;
+}
+
+void Destroy(NEntity*& entity) {
+  if (entity) NEntityFactory::DestroyEntity(entity);
+  entity = nullptr;
+}
+
+void SetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(fraction); }
+
+// Play cannot start: the screen fades back in on the title.
+void ReturnToTitle(VorlikGame& game) {
+  SetFade(0.0f);
+  NMenuMgr* menus = NMenuMgr::GetInstance();
+  menus->CloseAll(MenuNav_Back);
+  if (NGameMenu* title = game.GetTitleScreenMenu(false)) menus->OpenMenu(title, MenuNav_Forward);
+}
+
+// The "EZNode" values of a package's component child; the null node when
+// either is missing.
+const NDefFileNode& Values(const NDefFileNode& component) {
+  return component.GetChildByName(H("EZNode"));
+}
+
+int32_t Clamp(int64_t value, int64_t low, int64_t high) {
+  return int32_t(value < low ? low : value > high ? high : value);
+}
+
+bool IsPlainName(const NString& text) {
+  if (!text.text || text.length <= 0) return false;
+  for (int32_t i = 0; i < text.length; ++i) {
+    const char c = text.text[i];
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Whether the slot's death set was saved at a game over: lives below 0.
+bool IsGameOverSlot(const NPlayerProfile& profile) {
+  NSerialResource* saves = NSerialResource::GetInstance();
+  NSerialDataPackage player;
+  if (!saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile, saves->GetSavedGame(profile, DefaultSave()),
+                          H("checkpoint_death")))
+    return false;
+  const NDefFileNode& values = Values(player.node.GetChildByName(H("Lives")));
+  if (values.Null || !values.Keys.exists(H("Lives"))) return false;
+  return values.GetKeyValue(H("Lives")).GetInt() < 0;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+ThreeSlot::ThreeSlot() {
+  BlockInput = false;
+  SkipDelay = -1.0f;
+  Duration = -1.0f;
+  Priority = -1;
+  TickFlags = 4;
+}
+
+ThreeSlot::~ThreeSlot() = default;
+
+NPlayerProfile ThreeSlot::SlotProfile(int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "slot%d", index + 1);
+  return NPlayerProfile(H(name));
+}
+
+void ThreeSlot::Open() {
+  NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+  subroutines->FinishSubroutine(ScreenName());
+  subroutines->RunSubroutine(new ThreeSlot(), ScreenName(), -1);
+}
+
+// ---- Start ----
+
+void ThreeSlot::Init() {
+  NTimedSubroutine::Init();
+  Selection = 0;
+  Chosen = false;
+  Confirming = false;
+  FadeInStart = 0.1f;
+  FadeInEnd = 0.75f;
+  FadeOutStart = FadeOutEnd = -1.0f;
+
+  for (int i = 0; i < kSlots; ++i) SlotFrames[i] = Build("ThreeSlot.ndd", FramePosition(i));
+  Marker = Build("ThreeSlotMarker.ndd", MarkerPosition(Selection));
+  PlayAnim(Marker, "Walk");
+
+  HeartFull = NString::ResolveMarkup(NString("<img>hud:heart_full<img>"));
+  HeartHalf = NString::ResolveMarkup(NString("<img>hud:heart_half<img>"));
+  HeartEmpty = NString::ResolveMarkup(NString("<img>hud:heart_empty<img>"));
+
+  SetFade(1.0f);
+
+  for (int i = 0; i < kSlots; ++i) {
+    Slots[i] = SnoopedData();
+    const NPlayerProfile profile = SlotProfile(i);
+    NHashedString gameOverSet, deathSet;
+    if (!VorlikGame::GetBothSaves(profile, gameOverSet, deathSet)) continue;
+    const bool gameOver = IsGameOverSlot(profile);
+    FillOutSlotFromSave(Slots[i], profile, H(gameOver ? "checkpoint_gameover" : "checkpoint_death"), gameOver);
+    Slots[i].GameOver = gameOver;
+  }
+}
+
+// ---- The summary ----
+
+void ThreeSlot::FillOutSlotFromSave(SnoopedData& slot, const NPlayerProfile& profile,
+                                    const NHashedString& dataSet, bool gameOver) {
+  NSerialResource* saves = NSerialResource::GetInstance();
+  const NSavedGame save = saves->GetSavedGame(profile, DefaultSave());
+  NSerialDataPackage player, world;
+  // The file was listed as holding both sets a moment ago; one that cannot
+  // be read now is shown as empty rather than as a save of zeros.
+  if (!saves->SnoopAtDisk(player, kPlayerGUID, profile, save, dataSet)) {
+    const char* name = profile.name.getString();
+    NLog("ThreeSlot: the save of profile \"%s\" cannot be read; its slot shows no data", name ? name : "");
+    slot = SnoopedData();
+    return;
+  }
+  saves->SnoopAtDisk(world, kWorldGUID, profile, save, dataSet);
+  FillOutSlotFromPackages(slot, player, world, gameOver);
+}
+
+void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPackage& player,
+                                        const NSerialDataPackage& world, bool gameOver) {
+  const NDefFileNode& health = player.node.GetChildByName(H("Health"));
+  const NDefFileNode& playTime = player.node.GetChildByName(H("PlayTime"));
+  const NDefFileNode& data = player.node.GetChildByName(H("Data"));
+  const NDefFileNode& lives = player.node.GetChildByName(H("Lives"));
+  const NDefFileNode& worldNode = world.node.GetChildByName(H("World"));
+
+  slot.HasData = true;
+  if (!health.Null) {
+    // The heart loop runs over these: a forged save may not make it endless.
+    slot.Health = Clamp(Values(health).GetKeyValue(H("Health")).GetInt(), 0, kMaxHealthPoints);
+    slot.MaxHealth = Clamp(Values(health).GetKeyValue(H("MaxHealth")).GetInt(), 0, kMaxHealthPoints);
+  }
+  if (!playTime.Null) {
+    const float t = Values(playTime).GetKeyValue(H("PlayTime")).GetFloat();
+    // Hours, minutes and seconds are whole numbers of it; keep it where they fit.
+    slot.PlayTime = std::isfinite(t) && t > 0.0f ? std::fmin(t, 1.0e9f) : 0.0f;
+  }
+  if (!data.Null) {
+    static const NHashedString kDatum("Datum"), kName("Name"), kValue("Value"), kKeys("Keys"), kCoins("Coins"),
+        kAmmo("Ammo"), kBombs("Bombs");
+    for (NDefFileNodeIterator it = data.IterBegin(kDatum); it(); it.Advance()) {
+      const NDefFileNode& datum = it.Get();
+      const NHashedString name = datum.GetKeyValue(kName).GetHashed(false);
+      int32_t* field = name == kKeys ? &slot.Keys
+                       : name == kCoins ? &slot.Coins
+                       : name == kAmmo  ? &slot.Ammo
+                       : name == kBombs ? &slot.Bombs
+                                        : nullptr;
+      if (field) *field = datum.GetKeyValue(kValue).GetInt();
+    }
+  }
+  if (!lives.Null) {
+    const int64_t spare = Values(lives).GetKeyValue(H("Lives")).GetInt();
+    const int64_t starting = Values(lives).GetKeyValue(H("StartingLives")).GetInt();
+    // One more than the spare lives: the one being played.
+    slot.Lives = Clamp(gameOver ? starting : spare + 1, INT32_MIN, INT32_MAX);
+  }
+  if (!worldNode.Null) {
+    const NDefFileNode& values = Values(worldNode);
+    slot.MapName = values.GetKeyValue(H("NextLoc.Map")).GetHashed(false);
+    // Through a hashed string and back, as every saved name is kept.
+    const NString campaign(values.GetKeyValue(H("NextLoc.Campaign")).GetHashed(false));
+    slot.StringsFile = StringsFileFor(campaign);
+  }
+}
+
+NHashedString ThreeSlot::StringsFileFor(const NString& campaign) {
+  NUtilVector<NString> pieces;
+  campaign.Split(NString("_"), pieces);
+  const NString name = (pieces.size() > 0 ? pieces[0] : NString()) + "_Strings";
+  // The name comes from a save file: only a plain name the game lists as a
+  // string file may pick the file the map's title is read from.
+  if (!IsPlainName(name)) return NHashedString();
+  const NHashedString hashed = name.GetHashed(false);
+  for (const NLocMgr::TOCEntry& entry : NLocMgr::GetInstance()->TableOfContents)
+    if (entry.base == hashed) return hashed;
+  return NHashedString();
+}
+
+NString ThreeSlot::ReplaceNumber(const NString& text, int value) {
+  char padded[16], plain[16];
+  std::snprintf(padded, sizeof padded, "%02d", value);
+  std::snprintf(plain, sizeof plain, "%d", value);
+  return text.Replace(NString("%02d"), NString(padded)).Replace(NString("%d"), NString(plain));
+}
+
+NString ThreeSlot::PlayTimeText(float seconds) {
+  const double t = std::isfinite(seconds) && seconds > 0.0f ? double(seconds) : 0.0;
+  const int64_t whole = int64_t(t);
+  const int h = int(whole / 3600), m = int((whole / 60) % 60), s = int(whole % 60);
+  NLocMgr* loc = NLocMgr::GetInstance();
+  const NHashedString file("General"), section("DialogHints");
+  NString text = ReplaceNumber(loc->GetString(file, section, H("Hours")), h);
+  text += ReplaceNumber(loc->GetString(file, section, H("Minutes")), m);
+  text += ReplaceNumber(loc->GetString(file, section, H("Seconds")), s);
+  return text;
+}
+
+NColor8 ThreeSlot::FlashInk(float runningTime) {
+  static const NColor8 kInks[4] = {NColor8(252, 224, 168, 255), NColor8(252, 160, 68, 255),
+                                   NColor8(228, 92, 16, 255), NColor8(252, 160, 68, 255)};
+  const double phase = std::floor(8.0 * double(runningTime));
+  const int n = std::isfinite(phase) ? int(std::fmod(std::fabs(phase), 4.0)) : 0;
+  return kInks[n & 3];
+}
+
+void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
+  NFont* font = InGameFont();
+  if (!font || index < 0 || index >= kSlots) return;
+  const SnoopedData& slot = Slots[index];
+  const float x = origin.x, y = origin.y;
+  char key[16];
+  std::snprintf(key, sizeof key, "Slot%d", index + 1);
+  const NString slotName = GameText(key);
+
+  if (!slot.HasData) {
+    Draw(font, slotName, x + 8.0f, y, kWhite);
+    DrawRightAligned(font, GameText("NoData"), y, kWhite);
+    return;
+  }
+
+  VorlikGame* game = VorlikGame::Running();
+  const NColor8 ink = Confirming && index == Selection ? FlashInk(game ? game->engineTime : 0.0f) : kWhite;
+
+  const int32_t maxHealth = Clamp(slot.MaxHealth, 0, kMaxHealthPoints);
+  const int32_t health = Clamp(slot.Health, 0, kMaxHealthPoints);
+  for (int32_t i = 0; i < maxHealth; i += 2) {
+    const NString& heart = health > i + 1 ? HeartFull : health == i + 1 ? HeartHalf : HeartEmpty;
+    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), y + 24.0f - 8.0f * float(i / 16), ink);
+  }
+
+  NLocMgr* loc = NLocMgr::GetInstance();
+  const NString mapName = loc->GetString(slot.StringsFile, slot.MapName, H("Name"));
+
+  char counters[256];
+  std::snprintf(counters, sizeof counters,
+                " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  "
+                "<img>hud:brace_right<img>\n <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
+                int(slot.Coins), int(slot.Keys), int(slot.Ammo), int(slot.Bombs));
+  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, y + 16.0f, ink);
+
+  char livesText[256];
+  std::snprintf(livesText, sizeof livesText, "<img>hud:lives<img>%02d", int(slot.Lives));
+  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, y + 8.0f, ink);
+
+  NString title = slotName;
+  NConfigFile* config = NConfigFile::Instance;
+  if (slot.GameOver && config && config->GetVariableValue_Bool(gNullStr, H("DevMode")))
+    title = title + " " + GameText("FromGameOver");
+  Draw(font, title, x + 8.0f, y, ink);
+  Draw(font, mapName, x + 8.0f, y + 8.0f, ink);
+  DrawRightAligned(font, PlayTimeText(slot.PlayTime), y, ink);
+}
+
+// ---- Each frame ----
+
+bool ThreeSlot::Update(float time, float delta) {
+  const bool keep = NTimedSubroutine::Update(time, delta);
+
+  if (!Chosen) {
+    for (int i = 0; i < kSlots; ++i) DrawHUDAt(i, SummaryOrigin(i));
+  } else {
+    DrawHUDAt(Selection, SummaryOrigin(Selection));
+  }
+
+  VorlikGame* game = VorlikGame::Running();
+  // The pause control must not open the pause menu over the question.
+  if (Confirming && game) game->suppressPauseMenu = true;
+
+  NFont* font = InGameFont();
+  if (!Chosen && font) {
+    RefreshPrompts();
+    DrawPrompts(font);
+  }
+
+  const float t = Elapsed;
+  if (FadeOutStart > 0.0f && FadeOutEnd > FadeOutStart) {
+    SetFade(std::clamp((t - FadeOutStart) / (FadeOutEnd - FadeOutStart), 0.0f, 1.0f));
+  } else if (t < FadeInEnd || t - delta < FadeInEnd) {
+    // The frame that crosses the end of the fade-in lands on 0 too, so no
+    // trace of the fade stays for the rest of the screen.
+    SetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
+  }
+
+  if (t > FadeInEnd && !Chosen && !(game && game->GamePaused())) ReadInput();
+  return keep;
+}
+
+void ThreeSlot::RefreshPrompts() {
+  struct Row {
+    NCachedControlString* control;
+    NString* prompt;
+    const char* key;
+    const char* group;
+    const char* name;
+  };
+  const Row rows[] = {{&SelectControl, &SelectPrompt, "Select", "Menus", "Accept"},
+                      {&DeleteControl, &DeletePrompt, "Delete", "Gameplay", "AltWeapon"},
+                      {&AcceptControl, &AcceptPrompt, "Accept", "Menus", "Accept"},
+                      {&CancelControl, &CancelPrompt, "Cancel", "Menus", "Cancel"}};
+  for (const Row& row : rows) {
+    row.control->group = H(row.group);
+    row.control->control = H(row.name);
+    row.control->bracketed = true;
+    bool changed = false;
+    const NString& text = row.control->GetString(&changed);
+    if (!changed) continue;
+    *row.prompt = text.length > 0 ? GameText(row.key).Replace(NString("%s"), text) : NString();
+  }
+}
+
+void ThreeSlot::DrawPrompts(NFont* font) {
+  if (Confirming) {
+    Draw(font, GameText("Confirm"), 64.0f, 200.0f, kWhite);
+    Draw(font, AcceptPrompt, 80.0f, 208.0f, kWhite);
+    Draw(font, CancelPrompt, 80.0f, 216.0f, kWhite);
+    return;
+  }
+  Draw(font, SelectPrompt, 64.0f, 200.0f, kWhite);
+  if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, 208.0f, kWhite);
+}
+
+void ThreeSlot::ReadInput() {
+  NControlConfig* controls = NControlConfig::Instance;
+  if (!controls) return;
+  static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
+      kNavUp("NavUp"), kNavDown("NavDown"), kInteract("Interact"), kAltWeapon("AltWeapon");
+  auto down = [controls](const NHashedString& group, const NHashedString& control) {
+    return controls->IsDownEdge(group, control, 0.5f);
+  };
+  if (Confirming) {
+    if (down(kMenus, kCancel)) {
+      Confirming = false;
+    } else if (down(kMenus, kAccept)) {
+      DeleteSelected();
+    }
+    return;
+  }
+  if (controls->IsRepeating(kMenus, kNavUp)) {
+    Selection = Selection == 0 ? kSlots - 1 : Selection - 1;
+    MoveMarker();
+  } else if (controls->IsRepeating(kMenus, kNavDown)) {
+    Selection = Selection == kSlots - 1 ? 0 : Selection + 1;
+    MoveMarker();
+  } else if (down(kMenus, kCancel)) {
+    // Cancel ends the frame's input: a press of it with Accept does nothing.
+  } else if (down(kGameplay, kInteract) || down(kMenus, kAccept)) {
+    ChooseSelected();
+  } else if (down(kGameplay, kAltWeapon) && Slots[Selection].HasData) {
+    Confirming = true;
+  }
+}
+
+void ThreeSlot::MoveMarker() { Place(Marker, MarkerPosition(Selection)); }
+
+void ThreeSlot::ChooseSelected() {
+  PlayAnim(Marker, "AttackHighWindup");
+  VorlikGame* game = VorlikGame::Running();
+  NStreamingAudio* stream = game && game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
+  if (auto* synth = dynamic_cast<NStreamingAudio_NMS*>(stream)) {
+    const NString path = game->ResolveSource(NString("threeslotwhish.nm2"));
+    if (path.length > 0) synth->PlayTune(NM2Tune(path.text), H("ThreeSlotAudio"), NMSTU_Sound);
+  }
+  Chosen = true;
+  FadeOutStart = Elapsed + 0.8f;
+  FadeOutEnd = FadeOutStart + 0.65f;
+  Duration = FadeOutEnd;
+  for (int i = 0; i < kSlots; ++i)
+    if (i != Selection) Destroy(SlotFrames[i]);
+}
+
+void ThreeSlot::DeleteSelected() {
+  Confirming = false;
+  Slots[Selection] = SnoopedData();
+  NSerialResource::GetInstance()->DeleteProfile(SlotProfile(Selection));
+}
+
+// ---- End ----
+
+void ThreeSlot::Deinit(bool aborted) {
+  for (NEntity*& frame : SlotFrames) Destroy(frame);
+  Destroy(Marker);
+  if (!Chosen || aborted) {
+    SetFade(0.0f);
+    NTimedSubroutine::Deinit(aborted);
+    return;
+  }
+  StartPlay();
+  NTimedSubroutine::Deinit(aborted);
+}
+
+void ThreeSlot::StartPlay() {
+  VorlikGame* game = VorlikGame::Running();
+  if (!game) {
+    NLog("ThreeSlot: no game object to start play in");
+    SetFade(0.0f);
+    return;
+  }
+  const NPlayerProfile profile = SlotProfile(Selection);
+  game->ProfileName = profile.name;
+  SetFade(1.0f);
+  game->PreSelectZeroContent();
+  NHashedString gameOverSet, deathSet;
+  bool saved = VorlikGame::GetBothSaves(profile, gameOverSet, deathSet);
+  if (saved) {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    // A save that cannot be read starts the slot afresh rather than
+    // restoring nothing.
+    saved = saves->Load(profile, saves->GetSavedGame(profile, DefaultSave()));
+    if (!saved) NLog("ThreeSlot: the save of slot %d cannot be loaded; a new game starts", int(Selection) + 1);
+  }
+  if (!saved) {
+    game->PreSelectZeroContent();
+    WorldComponent* world = game->GetWorldComponent();
+    if (!world) {
+      NLog("ThreeSlot: the game has no world component; back to the title");
+      ReturnToTitle(*game);
+      return;
+    }
+    world->NextLoc.Campaign = game->CampaignFile.GetHashed(false);
+    NString map;
+    POINT room{0, 0};
+    game->GetEntryMap(game->CampaignFile, map, room);
+    world->NextLoc.Map = map.GetHashed(false);
+    world->NextLoc.Room = room;
+    world->CommitPending(NString("ThreeSlot"), LoadFlags(0));
+    // Loading the map builds the player when there was none.
+    PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
+    if (!player) {
+      NLog("ThreeSlot: no player after loading the entry map; back to the title");
+      ReturnToTitle(*game);
+      return;
+    }
+    player->OnRoomLoad(game->DebugStartHandles, NHashedString());
+    if (BGMusicComponent* music = player->GetComponent<BGMusicComponent>()) music->SetAutoPlay(false);
+  }
+  NSubroutine* card =
+      VorlikGameFactories::NewLevelTitleCard ? VorlikGameFactories::NewLevelTitleCard(!saved, -1.0f) : nullptr;
+  if (card) NSubroutineMgr::GetInstance()->RunSubroutine(card, NHashedString(), -1);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The save-slot screen the title opens for play: three slots, each bound to
+// the save profile "slot1".."slot3", drawn as a frame entity with a summary
+// of the saved game beside it, and a marker that walks beside the selected
+// slot. The player moves the marker, deletes a slot after a confirmation or
+// chooses one; a choice fades out and the screen's end starts a new game or
+// continues the saved one behind the level title card.
+//
+// Not a menu: a timed subroutine updated in the render phase that draws
+// straight with the game's in-game font.
+
+#include <cstdint>
+
+#include "engine/core/NHashedString.h"
+#include "engine/core/NString.h"
+#include "engine/core/math/NColor.h"
+#include "engine/core/math/NVecMath.h"
+#include "engine/entity/NPlayerProfile.h"
+#include "engine/entity/NSubroutine.h"
+#include "engine/input/NCachedControlString.h"
+
+class NEntity;
+class NFont;
+class NSerialDataPackage;
+
+// What a slot's summary shows, read from a save without loading it.
+struct SnoopedData {
+  SnoopedData() = default;
+  ~SnoopedData() = default;
+
+  bool HasData = false;
+  // The slot's last checkpoint is a game over.
+  bool GameOver = false;
+  int32_t Health = 0;
+  // Two points make one heart.
+  int32_t MaxHealth = 0;
+  int32_t Keys = 0;
+  int32_t Bombs = 0;
+  int32_t Ammo = 0;
+  int32_t Coins = 0;
+  // Seconds.
+  float PlayTime = 0.0f;
+  int32_t Lives = 0;
+  // The map play continues in, and the campaign's string file that names it.
+  NHashedString MapName;
+  NHashedString StringsFile;
+};
+
+class ThreeSlot : public NTimedSubroutine {
+ public:
+  static constexpr int kSlots = 3;
+  // Health values a save may give; more would only draw hearts over the text.
+  static constexpr int32_t kMaxHealthPoints = 64;
+  static constexpr unsigned kPlayerGUID = 0x80000001u;
+  static constexpr unsigned kWorldGUID = 0x80000002u;
+
+  ThreeSlot();
+  ~ThreeSlot() override;
+
+  // Builds the frames and the marker, reads the three slots and fades the
+  // palette to black; input waits for the fade-in.
+  void Init() override;
+  // Destroys the entities; unless aborted or nothing was chosen, starts play
+  // in the chosen slot's profile. Without a choice the palette fade goes back
+  // to 0.
+  void Deinit(bool aborted) override;
+  // Draws the summaries and prompts, runs the fades and reads the input.
+  bool Update(float time, float delta) override;
+
+  // Fills slot from data set dataSet of the profile's "defaultsave" on disk.
+  static void FillOutSlotFromSave(SnoopedData& slot, const NPlayerProfile& profile, const NHashedString& dataSet,
+                                  bool gameOver);
+  // The same from the player's and the world's packages already read.
+  static void FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPackage& player,
+                                      const NSerialDataPackage& world, bool gameOver);
+  // The string file a saved campaign name points at: the text before its
+  // first "_", then "_Strings". The null name unless it is made only of
+  // letters, digits and "_" and the localisation manager lists it.
+  static NHashedString StringsFileFor(const NString& campaign);
+  // Draws slot index's summary with origin as its top left.
+  void DrawHUDAt(int index, const NVec2& origin);
+
+  // The profile of slot index (0..2): "slot1".."slot3".
+  static NPlayerProfile SlotProfile(int index);
+  // The play-time text: each part's localised text with its "%d" (or "%02d",
+  // two digits) replaced by the number; the texts are never formats.
+  static NString PlayTimeText(float seconds);
+  // A localised text with every "%02d" and "%d" replaced by value.
+  static NString ReplaceNumber(const NString& text, int value);
+  // The ink of the confirmation flash at a running time.
+  static NColor8 FlashInk(float runningTime);
+
+  // Ends any running "Three Slot" screen and starts a new one.
+  static void Open();
+
+  // Frame entities, one per slot; null once destroyed. Owned by the entity factory.
+  NEntity* SlotFrames[kSlots] = {nullptr, nullptr, nullptr};
+  NEntity* Marker = nullptr;
+  SnoopedData Slots[kSlots];
+  int32_t Selection = 0;
+  bool Chosen = false;
+  bool Confirming = false;
+  float FadeInStart = 0.1f;
+  float FadeInEnd = 0.75f;
+  float FadeOutStart = -1.0f;
+  float FadeOutEnd = -1.0f;
+  NString HeartFull;
+  NString HeartHalf;
+  NString HeartEmpty;
+  NCachedControlString SelectControl;
+  NCachedControlString DeleteControl;
+  NCachedControlString AcceptControl;
+  NCachedControlString CancelControl;
+  NString SelectPrompt;
+  NString DeletePrompt;
+  NString AcceptPrompt;
+  NString CancelPrompt;
+
+ private:
+  void ReadInput();
+  void RefreshPrompts();
+  void DrawPrompts(NFont* font);
+  void MoveMarker();
+  void ChooseSelected();
+  void DeleteSelected();
+  void StartPlay();
+};

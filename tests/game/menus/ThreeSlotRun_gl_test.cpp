@@ -1,0 +1,214 @@
+// The save-slot screen in the running game. The game first plays into each
+// of the three slots in turn: it loads the campaign's entry room, gives its
+// player some health, lives, play time and bombs, and saves both checkpoint
+// sets of "defaultsave" in that slot's profile, as a checkpoint does. Then
+// the screen opens over the cleared world: what it read from each save is
+// checked, and the window is read back for the three summaries, the three
+// slot frames and the marker. Shut-down
+// takes the process's engine state down, so this runs in an executable of
+// its own. With TROV_SLOT_SAVES_DIR set, the three saves are copied there.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/gameplay/NHealthComponent.h"
+#include "engine/logic/GenericData.h"
+#include "engine/logic/NDataComponent.h"
+#include "game/frame/VorlikGame.h"
+#include "game/menus/ThreeSlot.h"
+#include "game/player/LivesComponent.h"
+#include "game/player/PlayTimeComponent.h"
+#include "game/world/WorldComponent.h"
+#include "tests/game/RunGame.h"
+#include "tests/game/WindowShot.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+using Shot = game_test::WindowShot;
+
+Shot gShot;
+bool gShotTaken = false;
+int gSavesWritten = 0;
+std::vector<SnoopedData> gSlots;
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+class SlotsGame : public VorlikGame {
+ public:
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  }
+  void preinit() override {
+    VorlikGame::preinit();
+    NConfigFile* config = NConfigFile::GetInstance();
+    // The frame is shown when the next one starts, so the back buffer still
+    // holds it after this one's drawing.
+    config->Access(H("Video"), H("DelayPresentation")) = true;
+    // The flat picture: game pixels land on the window without the tube's curve.
+    config->Access(H("CRT"), H("Sim")) = false;
+  }
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+
+  void update_engine() override {
+    VorlikGame::update_engine();
+    ++frame;
+    if (frame == 2) {
+      // As the intro leaves the screen: the picture shown at full strength.
+      PostIntro();
+      screenFade = 1.0f;
+      for (int slot = 0; slot < ThreeSlot::kSlots; ++slot) PlayIntoSlot(slot);
+      ClearPlay();
+      ThreeSlot::Open();
+    }
+    ThreeSlot* screen = dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(H("Three Slot")));
+    if (screen && gSlots.empty() && screen->Elapsed > 0.0f)
+      gSlots.assign(screen->Slots, screen->Slots + ThreeSlot::kSlots);
+    // Past the fade-in, with a few frames to spare.
+    if (screen && screen->Elapsed > 1.0f && !capture) capture = frame + 2;
+    if (gShotTaken || frame > 3000) game_test::CloseGameWindow(*this);
+  }
+
+  void postrender() override {
+    if (capture && frame == capture && !gShotTaken) {
+      gShot = Shot::Read(windowWidth, windowHeight);
+      gShot.Save("TROV_CRT_SCREENSHOT_DIR", "three_slot_", "screen");
+      gShotTaken = true;
+    }
+    VorlikGame::postrender();
+  }
+
+ private:
+  // A new game at the campaign's entry, the player changed a little per
+  // slot, every entity saved and the live set copied into both checkpoint
+  // sets of the slot's "defaultsave".
+  void PlayIntoSlot(int slot) {
+    PreSelectZeroContent();
+    WorldComponent* world = GetWorldComponent();
+    if (!world) return;
+    world->NextLoc.Campaign = CampaignFile.GetHashed(false);
+    NString map;
+    POINT room{0, 0};
+    GetEntryMap(CampaignFile, map, room);
+    world->NextLoc.Map = map.GetHashed(false);
+    world->NextLoc.Room = room;
+    world->CommitPending(NString("ThreeSlotRun"), LoadFlags(256));
+    if (!PlayerEntity) return;
+    if (NHealthComponent* health = PlayerEntity->GetComponent<NHealthComponent>()) {
+      health->SetMaxHealth(8 + 4 * slot);
+      health->SetHealth(5 + slot);
+    }
+    if (LivesComponent* lives = PlayerEntity->GetComponent<LivesComponent>()) lives->Lives = slot;
+    if (PlayTimeComponent* played = PlayerEntity->GetComponent<PlayTimeComponent>())
+      played->PlayTime = 3725.9f + 600.0f * float(slot);
+    if (NDataComponent* data = PlayerEntity->GetComponent<NDataComponent>())
+      data->SetValue(H("Bombs"), GenericData::MakeInt(10 + slot));
+
+    NEntityFactory::ForceSaveAllEntities();
+    NSerialResource* saves = NSerialResource::GetInstance();
+    saves->CopyLiveDataSet(NHashedString(), H("checkpoint_death"));
+    saves->CopyLiveDataSet(NHashedString(), H("checkpoint_gameover"));
+    const NPlayerProfile profile = ThreeSlot::SlotProfile(slot);
+    const NSavedGame save = saves->GetSavedGame(profile, H("defaultsave"));
+    if (!saves->Save(profile, save)) return;
+    ++gSavesWritten;
+    if (const char* dir = std::getenv("TROV_SLOT_SAVES_DIR")) {
+      std::error_code error;
+      std::filesystem::copy_file(saves->GetNSDFilename(profile, save, false).text,
+                                 std::string(dir) + "/valid-game-slot" + std::to_string(slot + 1) + ".nsd",
+                                 std::filesystem::copy_options::overwrite_existing, error);
+    }
+  }
+
+  // Back to an empty world, as the title screen leaves it.
+  void ClearPlay() {
+    EndGame(true);
+    PlayerEntity = nullptr;
+    if (WorldComponent* world = GetWorldComponent()) world->Clear();
+    World.ClearMapData();
+    ToggleGameAssetVisibility(false);
+    ResetGameCameras();
+    NSerialResource::GetInstance()->ClearMemory();
+  }
+
+  int frame = 0;
+  int capture = 0;
+};
+
+// Lit pixels (any channel above 60) in a rectangle of game pixels, the
+// 256 x 240 game picture stretched over the window.
+int Lit(const Shot& s, int left, int top, int right, int bottom) {
+  int lit = 0;
+  for (int y = top * s.height / 240; y < bottom * s.height / 240; ++y)
+    for (int x = left * s.width / 256; x < right * s.width / 256; ++x)
+      lit += std::max({s.R(x, y), s.G(x, y), s.B(x, y)}) > 60;
+  return lit;
+}
+
+TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  ASSERT_EQ(game_test::RunGameProgram(new SlotsGame), 0);
+  ASSERT_EQ(gSavesWritten, 3);
+  ASSERT_TRUE(gShotTaken);
+
+  // What the screen read from the saves the game wrote.
+  ASSERT_EQ(gSlots.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(gSlots[i].HasData);
+    EXPECT_FALSE(gSlots[i].GameOver);
+    EXPECT_EQ(gSlots[i].MaxHealth, 8 + 4 * i);
+    EXPECT_EQ(gSlots[i].Health, 5 + i);
+    EXPECT_EQ(gSlots[i].Lives, i + 1);
+    EXPECT_EQ(gSlots[i].Bombs, 10 + i);
+    EXPECT_NEAR(gSlots[i].PlayTime, 3725.9f + 600.0f * float(i), 0.01f);
+    EXPECT_EQ(gSlots[i].MapName, H("Sample"));
+    EXPECT_EQ(gSlots[i].StringsFile, H("ZT_Strings"));
+  }
+
+  const Shot& s = gShot;
+  // The summaries, in game-screen pixels: each slot's name at the left, its
+  // play time at the right, its hearts on the row at the bottom.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int y = 32 + 56 * i;
+    EXPECT_GT(Lit(s, 64, y, 110, y + 8), 20);
+    EXPECT_GT(Lit(s, 168, y, 232, y + 8), 20);
+    EXPECT_GT(Lit(s, 64, y + 24, 100, y + 32), 20);
+  }
+  // The frames are world sprites, drawn through the game camera: six blue
+  // bars across the slots' width (each frame's top and bottom), from the
+  // top down at one pitch.
+  std::vector<int> bars;
+  bool inBar = false;
+  for (int y = 0; y < s.height; ++y) {
+    int blue = 0;
+    for (int x = 60 * s.width / 256; x < 228 * s.width / 256; ++x) blue += s.B(x, y) > 100 && s.B(x, y) > s.R(x, y) + 40;
+    const bool bar = blue > (168 * s.width / 256) * 6 / 10;
+    if (bar && !inBar) bars.push_back(y);
+    inBar = bar;
+  }
+  ASSERT_EQ(bars.size(), 6u);
+  const int pitch = bars[2] - bars[0];
+  EXPECT_GT(pitch, 0);
+  EXPECT_NEAR(bars[4] - bars[2], pitch, 3 * s.height / 240);
+  EXPECT_NEAR(bars[3] - bars[1], pitch, 3 * s.height / 240);
+  // The marker stands left of the frames beside the first slot only.
+  EXPECT_GT(Lit(s, 16, 16, 44, 80), 10);
+  EXPECT_EQ(Lit(s, 16, 100, 44, 200), 0);
+}
+
+}  // namespace

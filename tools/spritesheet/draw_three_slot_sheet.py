@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Draws the save-slot screen's sprite sheet as an 8-bit palettised BMP.
+
+The data build copies data/three_slot_sheet.bmp into the runtime folder. Run
+this again after changing the drawing:
+
+    tools/spritesheet/draw_three_slot_sheet.py data/three_slot_sheet.bmp
+
+The sheet is 256 x 48. On the left, one slot frame of 192 x 48: a panel
+with a double border and notched corners, open in the middle so the
+summary text reads on the black behind it (data/ThreeSlot.ndd.xml). On the
+right, the hero's standing, walking and striking frames from the player's
+sheet (draw_player_sheet.py), which walk beside the selected slot and wind
+up when it is chosen (data/ThreeSlotMarker.ndd.xml). Palette slots and codes
+are those of the test sheet, so both recolour through sub-palettes.
+"""
+import sys
+
+from draw_player_sheet import FRAMES as HERO
+from draw_test_sprite_sheet import CODES, DARK, GROUND, LIGHT, MIDDLE, write_rows
+
+WIDTH, HEIGHT = 256, 48
+FRAME_W, FRAME_H = 192, 48
+# The hero's frames used by the marker, in sheet order from x = 192.
+MARKER_FRAMES = [0, 1, 6]
+
+
+def frame_rows():
+    rows = [[GROUND] * FRAME_W for _ in range(FRAME_H)]
+
+    def put(x, y, colour):
+        rows[y][x] = colour
+
+    notch = 3
+    for y in range(FRAME_H):
+        for x in range(FRAME_W):
+            # Distance to the nearest edge, with the corners cut diagonally.
+            dx = min(x, FRAME_W - 1 - x)
+            dy = min(y, FRAME_H - 1 - y)
+            edge = min(dx, dy)
+            if dx + dy < notch:
+                continue
+            if dx + dy == notch:
+                put(x, y, DARK)
+            elif edge == 0:
+                put(x, y, DARK)
+            elif edge == 1:
+                put(x, y, LIGHT)
+            elif edge == 2:
+                put(x, y, MIDDLE)
+            elif edge == 3:
+                put(x, y, DARK)
+    # Studs along the top and bottom bars, every 16 pixels.
+    for x in range(8, FRAME_W - 8, 16):
+        put(x, 1, MIDDLE)
+        put(x, FRAME_H - 2, MIDDLE)
+    return rows
+
+
+def sheet_rows():
+    rows = [[GROUND] * WIDTH for _ in range(HEIGHT)]
+    for y, line in enumerate(frame_rows()):
+        rows[y][:FRAME_W] = line
+    for n, index in enumerate(MARKER_FRAMES):
+        for y, line in enumerate(HERO[index]):
+            for x, ch in enumerate(line):
+                rows[y][FRAME_W + 16 * n + x] = CODES[ch]
+    return rows
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        raise SystemExit("usage: draw_three_slot_sheet.py <output.bmp>")
+    write_rows(sys.argv[1], sheet_rows())

@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -41,6 +42,11 @@ Heard gHeard;
 
 class TitleThemeGame : public VorlikGame {
  public:
+  // The data build's folder, wherever the test runs from.
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  }
   void update_engine() override {
     VorlikGame::update_engine();
     if (!gHeard.opened) {
@@ -129,7 +135,10 @@ TEST(TitleTheme, TheRunningGamePlaysTheShippedThemeOnTheTitle) {
   // Where the theme begins: the first loud sample of each, then the best
   // match around it.
   const size_t heardOnset = Onset(left, 600), renderedOnset = Onset(reference, 600);
-  ASSERT_LT(heardOnset, left.size()) << "the capture is silent (" << left.size() << " frames)";
+  int loudest = 0;
+  for (int16_t v : left) loudest = std::max(loudest, std::abs(int(v)));
+  ASSERT_LT(heardOnset, left.size()) << "the capture is silent (" << left.size() << " frames, loudest " << loudest
+                                     << ")";
   ASSERT_LT(renderedOnset, reference.size());
   const long kSearch = 2048;
   long offset = long(heardOnset) - long(renderedOnset);

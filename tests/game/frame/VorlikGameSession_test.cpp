@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/sequences/SequenceGameInterface.h"
 #include "tests/game/frame/SaveTestSupport.h"
 
 using namespace save_game_test;
@@ -136,6 +137,22 @@ TEST_F(SaveGameTest, DestroyingForgetsTheNameAndMissingEntitiesAreSkipped) {
   EXPECT_TRUE(game.persistentEntities.exists(H("World Loot Entity")));
   game.DestroyWorldLootEntity();
   EXPECT_FALSE(game.persistentEntities.exists(H("World Loot Entity")));
+}
+
+TEST_F(SaveGameTest, TheSequencesReachTheSessionAndProfileThroughTheGameByDefault) {
+  ASSERT_EQ(SequenceGameInterface::Instance, nullptr);
+  SequenceGameInterface& sequences = SequenceGameInterface::Get();
+  game.ProfileName = H("slot3");
+  EXPECT_EQ(sequences.GetCurrentProfile(), NPlayerProfile(H("slot3")));
+  gNow = 41;
+  game.RebuildSessionEntities();
+  sequences.RerollFixedTimeSeed(true);
+  EXPECT_EQ(game.GetFixedTimeSeed(), 42u);
+  sequences.DestroySessionEntity();
+  sequences.DestroyWorldLootEntity();
+  EXPECT_EQ(game.GetSessionEntity(), nullptr);
+  EXPECT_EQ(game.GetWorldLootEntity(), nullptr);
+  EXPECT_TRUE(game.persistentEntities.empty());
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ TEST_F(TitleTest, ANewGameEmptiesTheRecordsAndHidesTheThreeMeshesOnly) {
   location->RecordDestructionForCurrentMap(0, 0, 1, 2);
   DynEntRecComponent* records = game.GetDynEntRecComponent();
   records->AddDynEntRecordForRoom(H("Alpha"), H("Caves"), POINT(1, 0), DynEntRecord{H("Coin.ndd"), 0xC0000009u, false});
+  // The wipe quad builds its buffers on the GPU; the two tuner meshes stand
+  // for the three here.
   NMesh back, ball;
   game.TunerBackMesh = &back;
   game.TunerBallMesh = &ball;

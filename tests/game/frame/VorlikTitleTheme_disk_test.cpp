@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/NConfigFile.h"
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/app/NWindowFactory.h"
@@ -46,6 +47,19 @@ class TitleThemeGame : public VorlikGame {
   void addStreamSources() override {
     VorlikGame::addStreamSources();
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  }
+  // A small window with the flat picture and no reverb: the test listens,
+  // and a busy software renderer or the reverb's delay lines would only take
+  // time from the music thread, which on a loaded test machine then falls
+  // behind the device and lets it play stale blocks.
+  void preinit() override {
+    VorlikGame::preinit();
+    NConfigFile* config = NConfigFile::GetInstance();
+    config->Access(NHashedString("Video"), NHashedString("Fullscreen")) = false;
+    config->Access(NHashedString("Video"), NHashedString("WidthWindowed")) = int32_t(320);
+    config->Access(NHashedString("Video"), NHashedString("HeightWindowed")) = int32_t(240);
+    config->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
+    config->Access(NHashedString("Audio"), NHashedString("Reverb")) = false;
   }
   void update_engine() override {
     VorlikGame::update_engine();
@@ -129,11 +143,10 @@ TEST(TitleTheme, TheRunningGamePlaysTheShippedThemeOnTheTitle) {
   ASSERT_GT(theme.Rows.size(), 1u);
   const size_t compared = size_t(kCompared * kRate);
   const size_t block = size_t(0.5 * kRate);
-  const std::vector<int16_t> reference =
-      synth_test::OnePass({theme}, compared + block, gHeard.reverb, gHeard.musicVolume);
+  const std::vector<int16_t> reference = synth_test::OnePass({theme}, compared, gHeard.reverb, gHeard.musicVolume);
 
   // Where the theme begins: the first loud sample of each, then the best
-  // match around it.
+  // match of the first half second around it.
   const size_t heardOnset = Onset(left, 600), renderedOnset = Onset(reference, 600);
   int loudest = 0;
   for (int16_t v : left) loudest = std::max(loudest, std::abs(int(v)));
@@ -155,25 +168,12 @@ TEST(TitleTheme, TheRunningGamePlaysTheShippedThemeOnTheTitle) {
   ASSERT_GE(offset, 0);
   ASSERT_LE(size_t(offset) + compared, left.size()) << "less than five seconds of the theme were captured";
 
-  // Half a second at a time, each block matched within a few milliseconds
-  // of where the previous one ended, so a block the busy machine dropped
-  // from the stream shifts what follows instead of spoiling it; then one
-  // correlation over the whole five seconds, means removed.
+  // One correlation over the five seconds, means removed, so neither the
+  // level nor an offset of the signal counts.
   double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  for (size_t from = 0; from < compared; from += block) {
-    const long kDrift = 256;
-    double best = -2.0;
-    long at = offset;
-    for (long o = offset - kDrift; o <= offset + kDrift; ++o) {
-      if (o < 0 || size_t(o) + from + block > left.size()) continue;
-      const double c = Dot(left, size_t(o) + from, reference, from, block);
-      if (c > best) best = c, at = o;
-    }
-    offset = at;
-    for (size_t k = 0; k < block; ++k) {
-      const double x = left[size_t(offset) + from + k], y = reference[from + k];
-      n += 1, sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y;
-    }
+  for (size_t k = 0; k < compared; ++k) {
+    const double x = left[size_t(offset) + k], y = reference[k];
+    n += 1, sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y;
   }
   const double r = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
   EXPECT_GE(r, 0.95) << "captured " << left.size() << " frames, theme from " << heardOnset;

@@ -267,5 +267,3 @@ NHashedString VorlikWorld::GetPhysMatForTileType(VorlikTileType type) {
   }
   return NHashedString();
 }
-
-void VorlikWorld::Update(float /*stepSeconds*/) {}

@@ -21,6 +21,7 @@
 #include "engine/core/NUtilVector.h"
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NPointRect.h"
+#include "engine/core/math/NVecMath.h"
 #include "engine/deffile/NDefFile.h"
 #include "game/world/VorlikTileType.h"
 
@@ -191,6 +192,8 @@ struct CrumblingTile {
   int32_t StepsLeft = 0;
 };
 
+class WorldComponent;
+
 // How an asked room stands to the active region.
 enum RoomExistence : int32_t {
   RE_Present = 0,  // a room of the map, or an open edge
@@ -212,9 +215,36 @@ class VorlikWorld {
   // Frees the palettes and empties the destroyed and crumbling lists. Rooms,
   // scroll regions and the remap stay until the next map file replaces them.
   void ClearMapData();
-  // The per-step update, where destroyed and crumbling cells are applied;
-  // nothing queues such cells yet, so a step leaves the world as it is.
+  // The per-step update: the queued destroyed cells are emptied and the
+  // crumbling ones advanced, each emptied cell recorded with the world
+  // component, then the background layer rebuilt once when anything changed
+  // or a rebuild was requested. The step's length is not used: crumbling
+  // runs on the game clock.
   void Update(float stepSeconds);
+
+  // --- Destruction --------------------------------------------------------
+  // Layer 1 breaks in blocks of 2 x 2 cells whose top-left cell is even in
+  // both coordinates. Positions are pixels of the current room's frame. A
+  // blast only queues cells; they change at the next Update, so every caller
+  // within one step still sees the old types. Without a world component
+  // (which knows the current room) each of these logs and does nothing.
+  // Breaks the blocks whose centres lie within the radius; a block just
+  // inside an edge of the active region takes the block beyond it along.
+  void Destroy(NVec2 const& centre, float radius, bool strong);
+  // Breaks the blocks that cover the box; at an edge of the active region
+  // the box reaches one block further.
+  void Destroy(NVec2 const& centre, NVec2 const& halfExtents, bool strong);
+  // Queues one cell of the current room (or beyond it) when its type breaks:
+  // Soft always, Hard only when strong. A block's top-left cell drops the
+  // world's loot and a sparkle at the block's centre.
+  void Destroy_Inner(WorldComponent* location, int cellX, int cellY, bool strong);
+  // Starts the Crumbling cells of the box (whole blocks) crumbling; a cell
+  // already crumbling goes on as it was.
+  void Crumble(NVec2 const& centre, NVec2 const& halfExtents);
+  // Empties one cell of layer 1, as a replayed record after a map load:
+  // nothing is recorded or rebuilt. A room the map lacks or a cell outside
+  // the room is logged and skipped.
+  void ApplyDestructionRecord(int roomX, int roomY, int cellX, int cellY);
 
   // --- Map file -----------------------------------------------------------
   // Reads a map file through the stream manager. The file is read and checked
@@ -298,6 +328,9 @@ class VorlikWorld {
   // play does not reallocate.
   NUtilVector<DestroyedTile> DestroyedTiles;
   NUtilVector<CrumblingTile> CrumblingTiles;
+  // The radius blast's blocks (top-left cells); kept from call to call and
+  // only emptied, so a blast does not allocate.
+  NUtilVector<POINT> BlastBlocks;
   // The next update rebuilds the background layer.
   bool RebuildRequested = false;
 };

@@ -31,23 +31,7 @@ void WorldCommitSteps::LoadMap(NString const& map) {
 }
 
 void WorldCommitSteps::ApplyDestructionRecord(int roomX, int roomY, int cellX, int cellY) {
-  VorlikGame* game = VorlikGame::GetInstance();
-  if (!game) return;
-  // Records come from save data: only a cell of a room the map has is marked.
-  if (!game->World.HasRoom(POINT(roomX, roomY)) || cellX < 0 || cellX >= WorldComponent::kCellsX || cellY < 0 ||
-      cellY >= WorldComponent::kCellsY) {
-    NLog("WorldComponent: destruction record room (%d, %d) cell (%d, %d) is outside the map; skipped", roomX, roomY,
-         cellX, cellY);
-    return;
-  }
-  for (const DestroyedTile& held : game->World.DestroyedTiles)
-    if (held.RoomX == roomX && held.RoomY == roomY && held.CellX == cellX && held.CellY == cellY) return;
-  DestroyedTile tile;
-  tile.RoomX = roomX;
-  tile.RoomY = roomY;
-  tile.CellX = cellX;
-  tile.CellY = cellY;
-  game->World.DestroyedTiles.push(tile);
+  if (VorlikGame* game = VorlikGame::GetInstance()) game->World.ApplyDestructionRecord(roomX, roomY, cellX, cellY);
 }
 
 void WorldCommitSteps::CompileRoom(POINT room, bool deferSpawns) {

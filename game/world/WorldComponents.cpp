@@ -3,6 +3,7 @@
 #include "engine/app/NStartup.h"
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerWorldInterface.h"
+#include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
 #include "engine/core/NLogger.h"
@@ -11,6 +12,8 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
+#include "game/world/WorldTransitions.h"
+#include "game/crt/VorResolutionSensitive.h"
 
 namespace {
 
@@ -47,8 +50,8 @@ class CampaignWorld : public CampaignWorldInterface {
 CampaignWorld gCampaignWorld;
 
 // What the actors read of the world: the current room, its cells and the
-// camera bounds of the latest compile. Breaking blocks and the transition
-// camera stay neutral until tile destruction and the room transition exist.
+// camera bounds of the latest compile, the weapons' blasts, and the second
+// game camera that shows the room being left.
 class ActorWorld : public ActorWorldInterface {
  public:
   POINT GetCurrentRoom() override {
@@ -70,21 +73,38 @@ class ActorWorld : public ActorWorldInterface {
     bounds.Right = from[3];
     return bounds;
   }
-  void Destroy(NVec2 const&, NVec2 const&, bool) override {}
-  NCamera* GetTransitionCamera() override { return nullptr; }
+  void Destroy(NVec2 const& centre, NVec2 const& halfExtents, bool strong) override {
+    if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Destroy(centre, halfExtents, strong);
+  }
+  NCamera* GetTransitionCamera() override {
+    VorlikGame* game = VorlikGame::GetInstance();
+    return game ? game->SecondGameCamera.get() : nullptr;
+  }
 };
 
 ActorWorld gActorWorld;
 
-// The player's side: committing the room a crossing enters, the world
-// entity and the mesh cycle. Rooms, edges, the event lock, transitions,
-// doors, teleports and the room tune answer neutrally until they exist, so
-// the player starts no crossing it cannot finish.
+// The player's side: the map's rooms and edge records, the event lock,
+// committing the room a crossing enters, the world entity, the mesh cycle,
+// and the transitions, doors and teleports. The room tune answers neutrally
+// until it exists.
 class PlayerWorld : public PlayerWorldInterface {
  public:
-  bool HasRoom(POINT) override { return false; }
-  bool GetEdge(POINT, int32_t, EdgeTransition&) override { return false; }
-  bool IsEventLocked() override { return false; }
+  bool HasRoom(POINT room) override {
+    VorlikGame* game = VorlikGame::GetInstance();
+    return game && game->World.HasRoom(room);
+  }
+  bool GetEdge(POINT room, int32_t edge, EdgeTransition& out) override {
+    VorlikGame* game = VorlikGame::GetInstance();
+    const VorlikRoom* found = game ? game->World.FindRoom(room.x, room.y) : nullptr;
+    if (!found || edge < 0 || edge >= 4) return false;
+    out = found->Edges[edge];
+    return true;
+  }
+  bool IsEventLocked() override {
+    VorlikGame* game = VorlikGame::GetInstance();
+    return game && game->World.EventLockQuery && game->World.EventLockQuery();
+  }
   void BeginCycleMeshes() override {
     if (VorlikGame* game = VorlikGame::GetInstance()) game->BeginCycleMeshes();
   }
@@ -97,20 +117,36 @@ class PlayerWorld : public PlayerWorldInterface {
     location->NextLoc.Room = room;
     location->CommitPending(NString("Transition"), LoadFlags(1));
   }
-  NSubroutine* NewRoomTransition(int32_t, POINT, NVec3 const&) override { return nullptr; }
-  NSubroutine* NewDoorTransition(NHashedString, POINT, NHashedString) override { return nullptr; }
+  NSubroutine* NewRoomTransition(int32_t type, POINT direction, NVec3 const& shift) override {
+    return WorldTransitions::NewRoomTransition(type, direction, shift);
+  }
+  NSubroutine* NewDoorTransition(NHashedString map, POINT room, NHashedString entrance) override {
+    return WorldTransitions::NewDoorTransition(map, room, entrance);
+  }
   NSubroutine* NewInstantTransition(NHashedString, POINT, NHashedString) override { return nullptr; }
-  void StoreTransitionPosition(NEntity*, NVec3 const&) override {}
-  bool GetTransitionPosition(NEntity*, NVec3&) override { return false; }
+  void StoreTransitionPosition(NEntity* player, NVec3 const& position) override {
+    WorldTransitions::StoreTransitionPosition(player, position);
+  }
+  bool GetTransitionPosition(NEntity* player, NVec3& out) override {
+    return WorldTransitions::GetTransitionPosition(player, out);
+  }
   int CompareDebugStarts(NHandle const&, NHandle const&) override { return 0; }
-  void RenderDoorPrompt(NEntity*) override {}
-  void UpdateDoor(NEntity*) override {}
-  bool FrobDoor(NEntity*) override { return false; }
-  void TeleportUpkeep(NEntity*, float, bool&, float&) override {}
-  bool TeleportRunning(NEntity*) override { return false; }
-  void StartTeleportWalkIn(NEntity*, NVec2 const&) override {}
-  void SetUpDoorProbe(NEntity*, NHashedString, uint32_t) override {}
-  void Crumble(NVec2 const&, NVec2 const&) override {}
+  void RenderDoorPrompt(NEntity* player) override { WorldTransitions::RenderDoorPrompt(player); }
+  void UpdateDoor(NEntity* player) override { WorldTransitions::UpdateDoor(player); }
+  bool FrobDoor(NEntity* player) override { return WorldTransitions::FrobDoor(player); }
+  void TeleportUpkeep(NEntity* player, float dt, bool& holding, float& moveX) override {
+    WorldTransitions::TeleportUpkeep(player, dt, holding, moveX);
+  }
+  bool TeleportRunning(NEntity* player) override { return WorldTransitions::TeleportRunning(player); }
+  void StartTeleportWalkIn(NEntity* player, NVec2 const& direction) override {
+    WorldTransitions::StartTeleportWalkIn(player, direction);
+  }
+  void SetUpDoorProbe(NEntity* player, NHashedString primitive, uint32_t filter) override {
+    WorldTransitions::SetUpDoorProbe(player, primitive, filter);
+  }
+  void Crumble(NVec2 const& centre, NVec2 const& halfSize) override {
+    if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Crumble(centre, halfSize);
+  }
   NEntity* GetWorldEntity() override {
     VorlikGame* game = VorlikGame::GetInstance();
     return game ? game->StaticWorldEntity : nullptr;
@@ -119,6 +155,11 @@ class PlayerWorld : public PlayerWorldInterface {
 };
 
 PlayerWorld gPlayerWorld;
+
+// The "blowup" action's blast: strong, by centre and radius.
+void DestroyTerrain(NVec2 const& centre, float radius, bool strong) {
+  if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Destroy(centre, radius, strong);
+}
 
 POINT CurrentRoom() {
   WorldComponent* location = Location();
@@ -129,8 +170,10 @@ POINT CurrentRoom() {
 
 void WorldComponents::Register() {
   WorldClasses::Register();
+  WorldTransitions::Register();
   CampaignWorldInterface::SetInstance(&gCampaignWorld);
   WorldMesh::CurrentRoomSource = &CurrentRoom;
+  VorlikActionSlots::DestroyTerrain = &DestroyTerrain;
   // Another registration (a test's) stands.
   if (!ActorWorldInterface::Instance) ActorWorldInterface::SetInstance(&gActorWorld);
   if (!PlayerWorldInterface::Instance) PlayerWorldInterface::SetInstance(&gPlayerWorld);
@@ -141,6 +184,7 @@ void WorldComponents::Withdraw() {
   WorldClasses::Withdraw();
   if (CampaignWorldInterface::Instance == &gCampaignWorld) CampaignWorldInterface::SetInstance(nullptr);
   if (WorldMesh::CurrentRoomSource == &CurrentRoom) WorldMesh::CurrentRoomSource = nullptr;
+  if (VorlikActionSlots::DestroyTerrain == &DestroyTerrain) VorlikActionSlots::DestroyTerrain = nullptr;
   if (ActorWorldInterface::Instance == &gActorWorld) ActorWorldInterface::SetInstance(nullptr);
   if (PlayerWorldInterface::Instance == &gPlayerWorld) PlayerWorldInterface::SetInstance(nullptr);
 }

@@ -14,7 +14,7 @@ artist), 13 is black, 48 the fixed pale grey and 61 the see-through colour.
 SampleTiles is 16 x 16 tiles of 8 x 8 pixels; the tiles the sample map and
 its side files use sit where SampleTiles.col.txt, .anim.txt and .cust.txt
 say (solid, ledge, ladder, water, soft, hard, crumbling, background,
-spikes). SampleSky is 8 x 8 tiles of a night sky, the map's second palette.
+spikes), and the doorway at columns 11 and 12 of rows 0 and 1. SampleSky is 8 x 8 tiles of a night sky, the map's second palette.
 """
 import os
 import struct
@@ -42,6 +42,11 @@ TILES = {
     (0, 1): ["KDKKKDKK", "KKKKKKKK", "KKDKKKKD", "KKKKKKKK", "DKKKDKKK", "KKKKKKKK", "KKKKKDKK", "KDKKKKKK"],
     (0, 2): ["........", "...W....", "...L....", "..LM..W.", "..LM..L.", ".LMMDLMD", ".LMMDLMD", "DDDDDDDD"],
     (1, 2): ["LLLLLLLM", "LMDMDMDD", "LDMDMDMD", "MDDDDDDD", "LLLMLLLL", "MDMDLMDM", "MDMDLDMD", "DDDDMDDD"],
+    # A doorway two tiles wide: the arch over two jambs, dark inside.
+    (11, 0): ["....LLLL", "..LLMMMM", ".LMMDDDD", "LMDDKKKK", "LMDKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK"],
+    (12, 0): ["LLLL....", "MMMMLL..", "DDDDMML.", "KKKKDDML", "KKKKKDML", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM"],
+    (11, 1): ["MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK"],
+    (12, 1): ["KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM"],
 }
 
 

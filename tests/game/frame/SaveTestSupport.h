@@ -2,7 +2,7 @@
 // A game whose world entity, session definitions and save store are real,
 // with campaign selection and map loading replaced by a fixture map: rooms
 // (0, 0), (1, 0) and (2, 0) of campaign "Alpha", the first holding the
-// authored instance 0x01. The player ("Player.ndd", GUID 0x80000001) is
+// authored instance 0x01 and solid blocks on its collision layer. The player ("Player.ndd", GUID 0x80000001) is
 // built by the map load when missing, as the game's map load does, and
 // carries a seed component as a value of its own to save and compare. The
 // calendar clock reads gNow; the console's lines are collected.
@@ -73,7 +73,11 @@ class FixtureSteps : public WorldCommitSteps {
   void LoadMap(NString const&) override {
     game_.World.ClearMapData();
     game_.World.Rooms.clear();
-    world_draw_test::EmptyRoom(game_.World, 0, 0).EntityInstances.push(EntityInstance{0x01});
+    VorlikRoom& first = world_draw_test::EmptyRoom(game_.World, 0, 0);
+    first.EntityInstances.push(EntityInstance{0x01});
+    // Solid blocks on the collision layer, to break.
+    for (auto& column : first.Tiles[1])
+      for (VorlikTile& tile : column) tile = VorlikTile{1, 1, TK_Static, 0, 0};
     world_draw_test::EmptyRoom(game_.World, 1, 0);
     world_draw_test::EmptyRoom(game_.World, 2, 0);
     if (!game_.PlayerEntity) game_.PlayerEntity = NEntityFactory::BuildEntity<NEntity>(H("Player.ndd"));

@@ -65,6 +65,12 @@ TEST_F(SaveGameTest, AQuickLoadBringsBackRoomCellsSeedPlayerAndADynamicEntity) {
   EXPECT_EQ(location->CurrentLoc.Room.x, 0);
   EXPECT_TRUE(Recorded(location, 0, 0, 3, 4));
   EXPECT_FALSE(Recorded(location, 0, 0, 5, 6));
+  // The map was loaded afresh and the saved records replayed into it.
+  const VorlikRoom* room = game.World.FindRoom(0, 0);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->Tiles[1][3][4].Kind, TK_Empty);
+  EXPECT_EQ(room->Tiles[1][5][6].Kind, TK_Static);
+  EXPECT_EQ(room->Tiles[1][3][5].Kind, TK_Static);
   EXPECT_EQ(game.GetFixedTimeSeed(), 1234u);
   ASSERT_NE(game.PlayerEntity, nullptr);
   EXPECT_EQ(SeedOf(game.PlayerEntity), 77u);

@@ -453,6 +453,8 @@ TEST_F(RoomCompileGame, EntitiesStandInTheCurrentRoomsFrameAndAreSavedInTheirHom
 // room (2, 0); A holds the checkpoint instance 0x01.
 void FillRunMap(VorlikWorld& world) {
   EmptyRoom(world, 0, 0).EntityInstances.push(EntityInstance{0x01});
+  // A tile for a destruction record to clear.
+  world.Rooms[0][0].Tiles[1][3][4] = VorlikTile{1, 0, TK_Static, 0, 7};
   EmptyRoom(world, 1, 0);
   EmptyRoom(world, 2, 0);
 }
@@ -513,9 +515,12 @@ TEST_F(RoomCompileGame, ARunFromRoomToRoomAndThroughASavedGameRestoresTheWorld) 
   EXPECT_TRUE(location->CurrentLoc == location->NextLoc);
   EXPECT_EQ(location->CurrentLoc.Room.x, 0);
   EXPECT_EQ(game.dynamicEntities.size(), 2u);
-  ASSERT_EQ(game.World.DestroyedTiles.size(), 1u);
-  EXPECT_EQ(game.World.DestroyedTiles[0].CellX, 3);
-  EXPECT_EQ(game.World.DestroyedTiles[0].CellY, 4);
+  // The record empties its cell at once, before the compile; nothing is queued.
+  EXPECT_TRUE(game.World.DestroyedTiles.empty());
+  const VorlikTile& replayed = game.World.FindRoom(0, 0)->Tiles[1][3][4];
+  EXPECT_TRUE(replayed.IsEmpty());
+  EXPECT_EQ(replayed.Kind, TK_Empty);
+  EXPECT_EQ(replayed.Subpalette, 7);
   coin = NEntityFactory::FindEntityByGUID(coinGUID);
   ASSERT_NE(coin, nullptr);
   EXPECT_EQ(PositionOf(coin).x, 100.0f);

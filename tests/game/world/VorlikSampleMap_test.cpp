@@ -1,10 +1,28 @@
 // The sample map of the data folder, as the data build compiles it, read
-// through the stream manager with its palette's side files.
+// through the stream manager with its palette's side files; and its door
+// room's lock and release, built from the data build's definitions.
 
 #include <gtest/gtest.h>
 
+#include "engine/core/NCore.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/entity/NDefaultCreationCallbacks.h"
+#include "engine/entity/NDefaultEntityCreationCallbacks.h"
+#include "engine/entity/NDefinitionApplicator.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/logic/NLogicApplicator.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NCollisionResult.h"
+#include "engine/physics/NCollisionShapes.h"
+#include "engine/physics/NPhysicsServices.h"
+#include "game/frame/VorlikActionCallbacks.h"
+#include "game/frame/VorlikCreationCallbacks.h"
+#include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/world/VorlikWorld.h"
+#include "game/world/WorldEntity.h"
+#include "game/world/WorldSmallComponents.h"
+#include "tests/game/QuietGame.h"
 
 namespace {
 
@@ -29,12 +47,23 @@ TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
   EXPECT_TRUE(world.HasRoom(POINT{1, 0}));
   EXPECT_TRUE(world.HasRoom(POINT{0, 1}));
   EXPECT_FALSE(world.HasRoom(POINT{1, 1}));
-  ASSERT_EQ(world.ScrollRegions.size(), 2u);
+  EXPECT_TRUE(world.HasRoom(POINT{3, 0}));
+  EXPECT_TRUE(world.HasRoom(POINT{4, 0}));
+  ASSERT_EQ(world.ScrollRegions.size(), 3u);
   EXPECT_EQ(world.ScrollRegions[0].Rect, (RECT{0, 0, 2, 1}));
   EXPECT_EQ(world.ScrollRegions[0].Color, NColor8(0x10, 0x20, 0x40, 0xFF));
   EXPECT_EQ(world.ScrollRegions[0].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
-            "sample.nm2");
+            "caves.nm2");
   EXPECT_FALSE(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("Underwater")).Null);
+  // Walking down into room (0, 1) changes the tune.
+  EXPECT_EQ(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
+            "cellar.nm2");
+  // The door room: its entry, lock and release, and the way on.
+  const VorlikRoom* door = world.FindRoom(3, 0);
+  ASSERT_EQ(door->EntityInstances.size(), 3u);
+  EXPECT_EQ(door->EntityInstances[1].GUID, 7u);
+  EXPECT_EQ(door->Edges[RoomEdge_Right].TargetRoom, (POINT{4, 0}));
+  EXPECT_EQ(world.FindRoom(4, 0)->Edges[RoomEdge_Left].TargetRoom, (POINT{3, 0}));
   ASSERT_NE(world.SubpaletteRemap(5), nullptr);
   EXPECT_EQ(*world.SubpaletteRemap(5), 6);
   EXPECT_EQ(world.FindRoom(0, 0)->EntityInstances[0].GUID, 1u);
@@ -57,6 +86,9 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
       {"background only", 0, 0, 20, 5, VTT_None},
       {"water, an animated tile", 1, 0, 12, 18, VTT_Water},
       {"crumbling bridge", 1, 0, 22, 14, VTT_Crumbling},
+      {"the door room's soft wall", 3, 0, 25, 21, VTT_Soft},
+      {"the door room's crumbling shelf", 3, 0, 17, 16, VTT_Crumbling},
+      {"the door room's hard blocks", 3, 0, 14, 20, VTT_Hard},
       {"the ladder in the room below", 0, 1, 4, 5, VTT_Ladder},
       {"an empty cell of the room below", 0, 1, 10, 10, VTT_None},
       {"no room at (1, 1): a pit", 1, 1, 3, 3, VTT_VKill},
@@ -67,6 +99,56 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(world.GetCellType(c.roomX, c.roomY, c.cellX, c.cellY), c.type);
   }
+}
+
+// The door room as play meets it: its lock (instance 7) shuts the world's
+// event lock as it is built, which walls off the way on into room (4, 0);
+// the release behind the soft wall (instance 8) lifts it when walked into.
+TEST_F(VorlikSampleMap, TheDoorRoomsLockShutsAsItIsBuiltAndItsReleaseLiftsIt) {
+  static const bool chains = [] {
+    NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+    NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
+    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
+    NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+    NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
+    return true;
+  }();
+  (void)chains;
+  game_test::QuietGame game;
+  NCore* previous = NCore::Instance;
+  NCore::Instance = &game;
+  NPhysicsServices::Install();
+  NLogicServices::Install();
+  WorldSmallComponents::Register();
+  WorldEntity worldEntity;
+  EventLockComponent* lock = worldEntity.AddComponent<EventLockComponent>();
+  game.StaticWorldEntity = &worldEntity;
+  world.EventLockQuery = &EventLockComponent::IsWorldLocked;
+  world.ActiveRegion = RECT{3, 0, 4, 1};
+
+  // The way on: an open cell of room (4, 0), beside the door room.
+  EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_HintWall);
+  NEntity* shut = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000007.ndd"));
+  ASSERT_NE(shut, nullptr);
+  EXPECT_TRUE(lock->bLocked);
+  EXPECT_TRUE(game.World.RebuildRequested);
+  EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_VoidSolid);
+
+  NEntity* release = NEntityFactory::BuildEntity<NEntity>(NHashedString("VS_EntInst_00000008.ndd"));
+  ASSERT_NE(release, nullptr);
+  NCollisionComponent* trip = release->GetComponent<NCollisionComponent>();
+  ASSERT_NE(trip, nullptr);
+  NCollisionBox walker(NVec3(4.0f, 8.0f, 1.0f));
+  NCollisionComponent::OnHitByOther(trip->GetActivePrimitive(), &walker, NCollisionResult());
+  EXPECT_FALSE(lock->bLocked);
+  EXPECT_EQ(world.GetCellType(3, 0, 32, 20), VTT_HintWall);
+
+  NEntityFactory::DestroyEntity(release);
+  NEntityFactory::DestroyEntity(shut);
+  game.StaticWorldEntity = nullptr;
+  WorldSmallComponents::Withdraw();
+  NLogicServices::Release();
+  NCore::Instance = previous;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // sub-palette colour, the mask colour left out, and an animated tile in a
 // different frame at two game times. Without a component "World.ndd" needs,
 // no static world entity is kept. An area past 16-bit indices draws whole.
+// An event's "blowup Self" takes Soft cells out of the picture and leaves
+// sparkles.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -26,16 +28,24 @@
 #include "game/crt/WorldMaterial.h"
 #include "game/frame/VorlikActionCallbacks.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
+#include "engine/logic/NLogicServices.h"
+#include "engine/logic/NScriptComponent.h"
+#include "game/frame/VorlikCreationCallbacks.h"
 #include "game/world/DynWorldMesh.h"
+#include "game/world/WorldComponent.h"
+#include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
 #include "tests/game/crt/CRTGLStage.h"
+#include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldMeshTestSupport.h"
 
 using namespace crt_gl;
 using world_draw_test::EmptyRoom;
 using world_draw_test::H;
 using world_draw_test::Tile;
+using campaign_test::DefinitionFolder;
+using entity_test::Node;
 
 namespace {
 
@@ -432,6 +442,102 @@ TEST(WorldDrawGL, AnAreaPastSixteenBitIndicesIsDrawnFromSeveralBuffers) {
   }
   NRenderer::Instance->RemoveRenderableFromRenderGroup(&mesh, H("Wide Group"));
   mesh.material = nullptr;
+  WorldMesh::SubPalAtlasCoords_Indexed.clear();
+  WorldMesh::RcpSubPalAtlasWidth = WorldMesh::RcpSubPalAtlasHeight = 0.0f;
+  game.DeleteCameraAssets();
+}
+
+// A bomb's scripted "blowup Self 16" over a row of Soft cells: after the
+// world's step the blocks it reached show the ground, the Solid cells beside
+// them and the Soft cells out of its reach are drawn as before, the cells
+// are recorded for the map and each broken block left the data build's
+// sparkle at its centre.
+TEST(WorldDrawGL, AnEventsBlowupTakesSoftCellsOutOfThePictureAndLeavesSparkles) {
+  Stage s(256, 208);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  WorldChains chains(true);
+  NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+  NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
+  WorldComponents::Register();
+  NLogicServices::Install();
+  VorlikGame& game = s.game.game;
+  StartWorld(s);
+  ASSERT_NE(game.StaticWorldEntity, nullptr);
+  WorldComponent* location = game.GetWorldComponent();
+  ASSERT_NE(location, nullptr);
+  location->CurrentLoc.Map = H("Blast");
+  MakeTextures();
+
+  // Atlas tile 1 (slot 1) is Soft, tile 0 (slot 0) Solid. Row 10 holds Soft
+  // cells 4..15 between Solid cells 2..3 and 16..17.
+  PerPaletteDatum palette;
+  palette.AtlasScaleU = 1.0f / 32.0f;
+  palette.AtlasScaleV = 1.0f / 8.0f;
+  palette.CollisionStride = 8;
+  palette.CollisionColumns = 4;
+  palette.CollisionTypes.reset(new uint8_t[32]());
+  palette.CollisionTypes[0] = VTT_Solid;
+  palette.CollisionTypes[8] = VTT_Soft;
+  game.World.Palettes.push(palette);
+  VorlikRoom& room = EmptyRoom(game.World, 0, 0);
+  for (int x = 2; x < 18; ++x)
+    for (int y = 10; y < 12; ++y) room.Tiles[1][x][y] = Tile(x >= 4 && x < 16 ? 1 : 0, 0, TK_Static, 0, 0);
+  game.World.ActiveRegion = RECT{0, 0, 1, 1};
+  game.RebuildBackgroundLayer();
+
+  auto at = [&](float x, float y) {
+    const NVec3 p = game.DefaultGameCamera->project(NVec3(x, y, 14.0f));
+    return At(s.ctx, int((p.x + 1.0f) * 0.5f * 256.0f), int((p.y + 1.0f) * 0.5f * 208.0f));
+  };
+  s.Draw();
+  for (int x = 2; x < 18; ++x) {
+    SCOPED_TRACE(testing::Message() << "before, cell " << x);
+    const NColor8 c = x >= 4 && x < 16 ? kSub[0][1] : kSub[0][0];
+    ExpectRGB(at(x * 8.0f + 4.0f, 84.0f), c.r, c.g, c.b, 2);
+  }
+
+  // The bomb stands at the centre of the block of cells 8..9; a radius of 16
+  // reaches the centres of the blocks at 6 and 10 beside it, not 4 or 12.
+  DefinitionFolder defs;
+  defs.Write("Bomb.ndd", Node("Root", {}, {entity_test::Spatial(72.0f, 88.0f),
+                                           Node("Script", {}, {Node("Function", {{"Name", "Detonate"}},
+                                                                    {Node("Action", {{"Text", "blowup Self 16"}})})})}));
+  NEntity* bomb = NEntityFactory::BuildEntity<NEntity>(H("Bomb.ndd"));
+  ASSERT_NE(bomb, nullptr);
+  NScriptComponent* script = bomb->GetComponent<NScriptComponent>();
+  ASSERT_NE(script, nullptr);
+  script->RunFunction(NString("Detonate"), bomb->GetHandle(), bomb->GetHandle());
+  EXPECT_EQ(game.World.DestroyedTiles.size(), 12u);
+
+  // Three sparkles from the data build's definition, at the blocks' centres.
+  std::vector<float> sparkles;
+  for (NHandle handle : game.dynamicEntities) {
+    auto* entity = static_cast<NEntity*>(static_cast<NRTTIBase*>(handle));
+    if (!entity || entity->DefinitionName != H("Subdued Sparkle.ndd")) continue;
+    NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+    ASSERT_NE(spatial, nullptr);
+    EXPECT_EQ(spatial->Game_Curr.Position.y, 88.0f);
+    sparkles.push_back(spatial->Game_Curr.Position.x);
+  }
+  EXPECT_EQ(sparkles, (std::vector<float>{56.0f, 72.0f, 88.0f}));
+
+  game.World.Update(1.0f / 60.0f);
+  s.Draw();
+  for (int x = 2; x < 18; ++x) {
+    SCOPED_TRACE(testing::Message() << "after, cell " << x);
+    const NColor8 c = x >= 6 && x < 12 ? kGround : x >= 4 && x < 16 ? kSub[0][1] : kSub[0][0];
+    ExpectRGB(at(x * 8.0f + 4.0f, 84.0f), c.r, c.g, c.b, 2);
+    ExpectRGB(at(x * 8.0f + 4.0f, 92.0f), c.r, c.g, c.b, 2);
+  }
+  EXPECT_EQ(location->DestructionRecords[H("Blast")][0][0].size(), 6u);
+
+  NEntityFactory::DestroyEntity(bomb);
+  game.ClearDynamicEntities(false);
+  NLogicServices::Release();
+  WorldComponents::Withdraw();
+  NLogicApplicator::ActionCallbacks.eraseElement(&VorlikActionCallbacks::ExtendedAction);
+  NDefinitionApplicator::CreationCallbacks.eraseElement(&VorlikCreationCallbacks::ExtendedCreation);
+  game.DeleteWorldAssets();
   WorldMesh::SubPalAtlasCoords_Indexed.clear();
   WorldMesh::RcpSubPalAtlasWidth = WorldMesh::RcpSubPalAtlasHeight = 0.0f;
   game.DeleteCameraAssets();

@@ -98,18 +98,22 @@ inline NDefFileNode Positioned(const char* guid, float x, float y, std::initiali
   return root;
 }
 
+// The chains are process-wide and run in order; added once, as at start-up.
+inline void InstallCreationChains() {
+  static const bool chains = [] {
+    NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
+    NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
+    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
+    NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
+    return true;
+  }();
+  (void)chains;
+}
+
 class SaveGameTest : public ::testing::Test {
  public:
   void SetUp() override {
-    // The chains are process-wide and run in order; added once, as at start-up.
-    static const bool chains = [] {
-      NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
-      NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-      return true;
-    }();
-    (void)chains;
+    InstallCreationChains();
     NPhysicsServices::Install();
     WorldEntity::RegisterClasses();
     WorldComponents::Register();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "game/items/ItemComponents.h"
+#include "game/items/LootComponent.h"
 #include "game/sequences/SequenceGameInterface.h"
 #include "tests/game/frame/SaveTestSupport.h"
 
@@ -137,6 +139,33 @@ TEST_F(SaveGameTest, DestroyingForgetsTheNameAndMissingEntitiesAreSkipped) {
   EXPECT_TRUE(game.persistentEntities.exists(H("World Loot Entity")));
   game.DestroyWorldLootEntity();
   EXPECT_FALSE(game.persistentEntities.exists(H("World Loot Entity")));
+}
+
+TEST(ShippedSession, TheDefinitionsBuildTheSeedAndTheLootTableUnderFixedGUIDs) {
+  InstallCreationChains();
+  VorlikCreationCallbacks::RegisterGameComponentClass<SeedComponent>();
+  ItemComponents::Register();
+  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  struct Case {
+    const char* file;
+    unsigned int guid;
+    bool seed, loot;
+  };
+  const Case kCases[] = {{"Session.ndd", kSessionGUID, true, false}, {"WorldLoot.ndd", 0x80000005u, false, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    NEntity* built = NEntityFactory::BuildEntity<NEntity>(H(c.file));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(NGUIDComponent::GetGUIDOf(built), c.guid);
+    EXPECT_EQ(built->GetComponent<SeedComponent>() != nullptr, c.seed);
+    EXPECT_EQ(built->GetComponent<LootComponent>() != nullptr, c.loot);
+    NEntityFactory::DestroyEntity(built);
+  }
+  NSerialResource::GetInstance()->ClearMemory();
+  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NDefMgr::DestroyInstance();
+  ItemComponents::Withdraw();
+  SeedComponent::Withdraw();
 }
 
 TEST_F(SaveGameTest, TheSequencesReachTheSessionAndProfileThroughTheGameByDefault) {

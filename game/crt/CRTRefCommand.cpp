@@ -19,4 +19,5 @@ void CC_CRTRef(NUtilVector<char*>& /*args*/, void* /*context*/) {
 void VorlikGame::RegisterConsoleCommands() {
   NBaseGame::RegisterConsoleCommands();
   RegisterConsoleCommand(NHashedString("crtref"), &CC_CRTRef, NString(""), false);
+  RegisterSaveConsoleCommands();
 }

@@ -46,6 +46,7 @@
 #include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/frame/VorlikVersion.h"
+#include "game/frame/SeedComponent.h"
 #include "game/items/ItemComponents.h"
 #include "game/menus/VorlikMenus.h"
 #include "game/player/PlayerComponents.h"
@@ -131,6 +132,7 @@ void VorlikGame::preinit() {
   VorlikEntityCreationCallbacks::RegisterEntityClass<CRTRef>();
   StartupSequences::Register();
   vorlik_menus::Register();
+  SeedComponent::Register();
   // The game's damage rules are the one modifier of every damage call.
   NHealthInterface::dModifyDamage.functions.pushUniqueElement(&VorlikDamageModifiers::ModifyDamage);
 }

@@ -321,9 +321,70 @@ class VorlikGame : public NBaseGame {
   void update_game() override;
   // The tile world's step of this many seconds (0 while paused).
   virtual void UpdateWorld(float stepSeconds);
-  // Saving lands with the save store's work; the step calls these.
-  virtual void DoQuickSave() {}
-  virtual void DoQuickLoad() {}
+  // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----
+  // Every entity saved, then every data set written to the profile's
+  // "quicksave".
+  virtual void DoQuickSave();
+  // The world reset, then "quicksave" loaded and the world entity post-built
+  // from it. Without a quick save holding the world's data the running game
+  // is kept and the console says "no quick save".
+  virtual void DoQuickLoad();
+  // Throws the running world away before a load: dynamic entities and their
+  // records, map data, player, session and world-loot entities, location.
+  void ResetWorld();
+  // Whether the profile's saved game exists on disk with the world entity's
+  // data in its live set, so loading it can rebuild the world.
+  bool CanRebuildFrom(NHashedString saveName);
+  // Saves everything with the checkpoint as the re-entry point, copies the
+  // live set to "checkpoint_<hint>" ("checkpoint_death" without a hint) and
+  // writes "defaultsave". The running world is left as it is.
+  void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
+  // "LastSave" of the pause menu's strings, "%1" and "%2" filled in.
+  NString GetAdditionalDataForReset() override;
+  // The developer save commands on "CC_Test_Save".
+  void RegisterSaveConsoleCommands();
+  static void CC_ForceSave(NUtilVector<char*>& args, void* context);
+  static void CC_ForceLoad(NUtilVector<char*>& args, void* context);
+  static void CC_NukeSave(NUtilVector<char*>& args, void* context);
+  static void CC_ForceRebuild(NUtilVector<char*>& args, void* context);
+  // The save profile every saved game of play goes under; "etc" until the
+  // save-slot menu chooses one, and again whenever the title opens.
+  NHashedString ProfileName{"etc"};
+
+  // ---- Session and world-loot entities (game/frame/VorlikGameSession.cpp) ----
+  // The entity under "Session Entity" / "World Loot Entity" in the
+  // persistent-entity map; null when missing. Neither adds the name.
+  NEntity* GetSessionEntity();
+  NEntity* GetWorldLootEntity();
+  // Destroy the old one, build from "Session.ndd" / "WorldLoot.ndd" (which
+  // take their saved data by the GUID in the definition) and store the
+  // result, null or not.
+  NEntity* BuildSessionEntity();
+  NEntity* BuildWorldLootEntity();
+  // Destroys (and so saves) the entity and forgets the name.
+  void DestroySessionEntity();
+  void DestroyWorldLootEntity();
+  // Every campaign selection: the session entity, a reroll that waited for
+  // it, then the world-loot entity.
+  void RebuildSessionEntities();
+  // Steps the seed by one (step) or takes the clock; waits for the next
+  // session entity while there is no seed component.
+  void RerollFixedTimeSeed(bool step) override;
+  // The session's seed; 0 without a session entity or seed component.
+  unsigned int GetFixedTimeSeed() override;
+  bool RerollSeedPending = false;
+  bool RerollSeedArg = false;
+
+  // ---- Title, intro and new game (game/frame/VorlikGameTitle.cpp) ----
+  // Throws away every trace of a game in progress, puts screen and cameras
+  // at rest and starts the title theme.
+  void OnTitleScreenOpened(NGameMenu* menu) override;
+  // Forgets the dynamic entity records of an earlier game and hides the
+  // wipe and tuner meshes; answers false.
+  bool OnNewGameStart() override;
+  // "theme.nm2" as "TitleThemeTune", unless it plays already.
+  void PlayTitleTheme();
+  void StopTitleTheme();
   // Whether the profile's "defaultsave" on disk holds the sets
   // "checkpoint_gameover" and "checkpoint_death"; each present name is
   // written to its out-parameter, a missing one left as passed. True only

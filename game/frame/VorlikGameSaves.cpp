@@ -1,5 +1,65 @@
+// The game's use of the save store: the quick save and load, checkpoints,
+// the world reset before a load, the checkpoint sets the slot menu asks
+// about and the developer test-save commands. Everything goes under the
+// active profile, ProfileName.
+#include "engine/core/NLogger.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/ui/NLocMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "game/world/DynEntRecComponent.h"
+#include "game/world/WorldComponent.h"
+#include "game/world/WorldEntity.h"
+
+namespace {
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+const NHashedString& QuickSaveName() {
+  static const NHashedString name("quicksave");
+  return name;
+}
+
+const NHashedString& TestSaveName() {
+  static const NHashedString name("CC_Test_Save");
+  return name;
+}
+
+// Writes every data set in memory to the profile's saved game of that name.
+void SaveAs(NHashedString profile, NHashedString name) {
+  NSerialResource* saves = NSerialResource::GetInstance();
+  const NSavedGame save = saves->GetSavedGame(profile, name);
+  if (!saves->Save(profile, save)) {
+    const char* text = name.getString();
+    NLog("VorlikGame: the saved game \"%s\" could not be written; the previous one stays", text ? text : "");
+  }
+}
+
+void LoadFrom(NHashedString profile, NHashedString name) {
+  NSerialResource* saves = NSerialResource::GetInstance();
+  const NSavedGame save = saves->GetSavedGame(profile, name);
+  if (!saves->Load(profile, save)) {
+    const char* text = name.getString();
+    NLog("VorlikGame: the saved game \"%s\" could not be read; memory is as it was", text ? text : "");
+  }
+}
+
+// The world entity's saved components take their data from the loaded live
+// set; its world component then commits the saved location.
+void RebuildWorldFromSave(VorlikGame& game, NHashedString name) {
+  if (!game.CanRebuildFrom(name)) {
+    // Checked before the reset, so a missing save costs nothing of the game.
+    NBaseGame::ConsoleLog("no quick save");
+    return;
+  }
+  game.ResetWorld();
+  LoadFrom(game.ProfileName, name);
+  NEntityFactory::PostBuildEntity(game.StaticWorldEntity, NHashedString(), NHandle());
+}
+
+}  // namespace
 
 bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver, NHashedString& death) {
   static const NHashedString kGameOver("checkpoint_gameover"), kDeath("checkpoint_death");
@@ -11,4 +71,88 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
   if (hasGameOver) gameOver = kGameOver;
   if (hasDeath) death = kDeath;
   return hasGameOver && hasDeath;
+}
+
+void VorlikGame::DoQuickSave() {
+  NEntityFactory::ForceSaveAllEntities();
+  SaveAs(ProfileName, QuickSaveName());
+}
+
+void VorlikGame::DoQuickLoad() { RebuildWorldFromSave(*this, QuickSaveName()); }
+
+bool VorlikGame::CanRebuildFrom(NHashedString saveName) {
+  if (!StaticWorldEntity) return false;
+  NSerialResource* saves = NSerialResource::GetInstance();
+  if (!saves->HasSavedGame(ProfileName, saveName)) return false;
+  const unsigned int guid = NGUIDComponent::GetGUIDOf(StaticWorldEntity);
+  if (guid == NSerialResource::kNoGUID) return false;
+  // Reads the whole file: a damaged one answers false as a missing one does.
+  NSerialDataPackage world;
+  return saves->SnoopAtDisk(world, guid, ProfileName, NSavedGame(saveName), NHashedString());
+}
+
+void VorlikGame::ResetWorld() {
+  ClearDynamicEntities(false);
+  if (DynEntRecComponent* records = StaticWorldEntity ? StaticWorldEntity->GetComponent<DynEntRecComponent>() : nullptr)
+    records->ClearRecords();
+  World.ClearMapData();
+  if (PlayerEntity) {
+    NEntityFactory::DestroyEntity(PlayerEntity);
+    PlayerEntity = nullptr;
+  }
+  DestroySessionEntity();
+  DestroyWorldLootEntity();
+  if (WorldComponent* location = StaticWorldEntity ? StaticWorldEntity->GetComponent<WorldComponent>() : nullptr)
+    location->Clear();
+}
+
+void VorlikGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) {
+  NBaseGame::GameDoCheckpoint(checkpoint, other, hint);
+  NEntity* entity = Resolve<NEntity>(static_cast<NRTTIBase*>(checkpoint));
+  WorldComponent* location = StaticWorldEntity ? StaticWorldEntity->GetComponent<WorldComponent>() : nullptr;
+  // Only for the save: the world's data names where the player re-enters.
+  if (location) location->NextLoc.Checkpoint = entity ? entity->GetHandle() : NHandle();
+  NEntityFactory::ForceSaveAllEntities();
+  const NString set = NString("checkpoint_") + (hint.length > 0 ? hint : NString("death")).GetLower();
+  NSerialResource::GetInstance()->CopyLiveDataSet(NHashedString(), NHashedString(set.text));
+  SaveAs(ProfileName, H("defaultsave"));
+  if (location) location->NextLoc.Checkpoint = NHandle();
+}
+
+NString VorlikGame::GetAdditionalDataForReset() {
+  NLocMgr* loc = NLocMgr::GetInstance();
+  const NHashedString file("VorlikMenus"), section("PauseMenu");
+  const NString where = loc->GetString(file, section, H("AtCheckpoint"));
+  return loc->GetString(file, section, H("LastSave")).Replace(NString("%1"), NString("some time ago"))
+      .Replace(NString("%2"), where);
+}
+
+void VorlikGame::RegisterSaveConsoleCommands() {
+  RegisterConsoleCommand(H("forcesave"), &CC_ForceSave, NString(""), false);
+  RegisterConsoleCommand(H("forceload"), &CC_ForceLoad, NString(""), false);
+  RegisterConsoleCommand(H("nukesave"), &CC_NukeSave, NString(""), false);
+  RegisterConsoleCommand(H("forcerebuild"), &CC_ForceRebuild, NString(""), false);
+}
+
+void VorlikGame::CC_ForceSave(NUtilVector<char*>&, void*) {
+  VorlikGame* game = Running();
+  if (!game) return;
+  NEntityFactory::ForceSaveAllEntities();
+  SaveAs(game->ProfileName, TestSaveName());
+}
+
+void VorlikGame::CC_ForceLoad(NUtilVector<char*>&, void*) {
+  // Memory only: the data takes effect when entities are next built.
+  if (VorlikGame* game = Running()) LoadFrom(game->ProfileName, TestSaveName());
+}
+
+void VorlikGame::CC_NukeSave(NUtilVector<char*>&, void*) {
+  VorlikGame* game = Running();
+  if (!game) return;
+  NSerialResource* saves = NSerialResource::GetInstance();
+  saves->Delete(game->ProfileName, saves->GetSavedGame(game->ProfileName, TestSaveName()));
+}
+
+void VorlikGame::CC_ForceRebuild(NUtilVector<char*>&, void*) {
+  if (VorlikGame* game = Running()) RebuildWorldFromSave(*game, TestSaveName());
 }

@@ -34,6 +34,23 @@ void SequenceGameInterface::ResetGame(bool destroyPlayer) {
   if (NBaseGame* game = Game()) game->ResetGame(destroyPlayer);
 }
 
+NPlayerProfile SequenceGameInterface::GetCurrentProfile() {
+  VorlikGame* game = VorlikGame::Running();
+  return game ? NPlayerProfile(game->ProfileName) : NPlayerProfile();
+}
+
+void SequenceGameInterface::RerollFixedTimeSeed(bool step) {
+  if (NBaseGame* game = Game()) game->RerollFixedTimeSeed(step);
+}
+
+void SequenceGameInterface::DestroySessionEntity() {
+  if (VorlikGame* game = VorlikGame::Running()) game->DestroySessionEntity();
+}
+
+void SequenceGameInterface::DestroyWorldLootEntity() {
+  if (VorlikGame* game = VorlikGame::Running()) game->DestroyWorldLootEntity();
+}
+
 bool SequenceGameInterface::GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver,
                                          NHashedString& death) {
   return VorlikGame::GetBothSaves(profile, gameOver, death);

@@ -23,9 +23,9 @@ class SequenceGameInterface {
  public:
   virtual ~SequenceGameInterface() = default;
 
-  // The save profile whose "defaultsave" holds the checkpoints; the
-  // temporary profile by default.
-  virtual NPlayerProfile GetCurrentProfile() { return NPlayerProfile(); }
+  // The save profile whose "defaultsave" holds the checkpoints: the game
+  // object's ProfileName by default, the temporary profile without one.
+  virtual NPlayerProfile GetCurrentProfile();
   // The player entity's handle: the game object's answer by default.
   virtual NHandle GetPlayerHandle();
   // The game forgets the player entity it held (it was just destroyed).
@@ -38,10 +38,11 @@ class SequenceGameInterface {
   // The game object's ClearDynamicEntities(false) and ResetGame(flag).
   virtual void ClearDynamicEntities();
   virtual void ResetGame(bool destroyPlayer);
-  // Steps (true) or re-rolls from the clock (false) the session's fixed-time seed.
-  virtual void RerollFixedTimeSeed(bool step) { (void)step; }
-  virtual void DestroySessionEntity() {}
-  virtual void DestroyWorldLootEntity() {}
+  // Steps (true) or re-rolls from the clock (false) the session's fixed-time
+  // seed; the game object's by default, as are the two destructions.
+  virtual void RerollFixedTimeSeed(bool step);
+  virtual void DestroySessionEntity();
+  virtual void DestroyWorldLootEntity();
 
   // The entity holding the world component; null before a map loads.
   virtual NEntity* GetWorldEntity() { return nullptr; }

@@ -95,8 +95,10 @@ DynEntRecComponent* VorlikGame::GetDynEntRecComponent() {
 }
 
 int VorlikGame::GameCompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b) {
-  const bool aLast = *a && (*a)->GetComponent<WorldComponent>();
-  const bool bLast = *b && (*b)->GetComponent<WorldComponent>();
+  if (!a || !b || !*a || !*b) return 0;
+  // By class: the dynamic world entity is saved with the others.
+  const bool aLast = (*a)->IsA(WorldEntity::StaticGetClassName());
+  const bool bLast = (*b)->IsA(WorldEntity::StaticGetClassName());
   return int(aLast) - int(bLast);
 }
 

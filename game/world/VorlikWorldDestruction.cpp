@@ -36,13 +36,6 @@ VorlikGame* OwningGame(const VorlikWorld& world) {
 // The game clock crumbling runs on: game time in seconds.
 float GameClock(const VorlikGame* game) { return game ? game->gameTime : 0.0f; }
 
-// The entity whose loot table drops where blocks break; none until the
-// campaign builds it.
-NEntity* WorldLootEntity(VorlikGame& game) {
-  static const NHashedString kName("World Loot Entity");
-  return game.GetPersistentEntity(kName);
-}
-
 void EmptyCell(VorlikTile& tile) {
   tile.Column = -1;
   tile.Row = -1;
@@ -179,7 +172,7 @@ void VorlikWorld::Destroy_Inner(WorldComponent* location, int cellX, int cellY, 
   VorlikGame* game = OwningGame(*this);
   if (!game) return;
   NVec2 centre(float(cellX) * 8.0f + 8.0f, float(cellY) * 8.0f + 8.0f);
-  if (NEntity* lootEntity = WorldLootEntity(*game))
+  if (NEntity* lootEntity = game->GetWorldLootEntity())
     if (LootComponent* loot = lootEntity->GetComponent<LootComponent>()) loot->DropLoot(&centre);
   SpawnSparkle(*game, centre);
 }

@@ -42,6 +42,9 @@ class CampaignWorld : public CampaignWorldInterface {
     if (WorldComponent* location = Location())
       location->CommitPending(NString(reason), LoadFlags(uint16_t(flags & 0xFFFF)));
   }
+  void RebuildSessionEntities() override {
+    if (VorlikGame* game = VorlikGame::Running()) game->RebuildSessionEntities();
+  }
 };
 
 CampaignWorld gCampaignWorld;

@@ -390,8 +390,6 @@ class VorlikGame : public NBaseGame {
   // written to its out-parameter, a missing one left as passed. True only
   // when both are there.
   static bool GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver, NHashedString& death);
-  // The save profile play runs under: "etc" until a save slot is chosen.
-  NHashedString ProfileName = NHashedString("etc");
   // The synthesizer goes first, then the engine's quit (which ends the game
   // with the player destroyed).
   void QuitGame() override;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gameplay/NGameplayServices.h"
+#include "engine/gameplay/NGodModeComponent.h"
 #include "engine/input/NInputRecorder.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/world/WorldSmallComponents.h"
@@ -186,6 +188,32 @@ TEST_F(ConsoleTest, GlitchPrintsTheCameraAndMovesYThenX) {
   EXPECT_EQ(camera->position.y, 100.0f);
   EXPECT_EQ(camera->position.x, 50.0f);
   EXPECT_EQ(camera->position.z, 3.0f);
+}
+
+TEST_F(ConsoleTest, GodModeFlipsThePlayersSwitchAndRespawnLeavesOtherPlayersAlone) {
+  NGameplayServices::Install();
+  defs.Write("Hero.ndd", Positioned("80000002", 10, 10, {Node("GodMode")}));
+  game.PlayerEntity = NEntityFactory::BuildEntity<NEntity>(H("Hero.ndd"));
+  ASSERT_NE(game.PlayerEntity, nullptr);
+  NGodModeComponent* god = game.PlayerEntity->GetComponent<NGodModeComponent>();
+  ASSERT_NE(god, nullptr);
+  EXPECT_FALSE(god->bGodMode);
+  EXPECT_TRUE(Run("GOD").empty());
+  EXPECT_TRUE(god->bGodMode);
+  Run("godmode");
+  EXPECT_FALSE(god->bGodMode);
+  // Not a side-view player: every respawn name does nothing.
+  for (const char* line : {"stuck", "unstuck", "spawn", "respawn", "die", "kill"}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(Run(line).empty());
+    EXPECT_NE(NEntityFactory::FindEntityByGUID(0x80000002u), nullptr);
+  }
+  NEntityFactory::DestroyEntity(game.PlayerEntity);
+  game.PlayerEntity = nullptr;
+  // Without a player both do nothing.
+  EXPECT_TRUE(Run("god").empty());
+  EXPECT_TRUE(Run("kill").empty());
+  NGameplayServices::Release();
 }
 
 TEST_F(ConsoleTest, DebugStartsPreferHigherPriorityThenTheRoomNearestTheOrigin) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/NConfigFile.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NGodModeComponent.h"
 #include "engine/input/NInputRecorder.h"
@@ -188,6 +189,36 @@ TEST_F(ConsoleTest, GlitchPrintsTheCameraAndMovesYThenX) {
   EXPECT_EQ(camera->position.y, 100.0f);
   EXPECT_EQ(camera->position.x, 50.0f);
   EXPECT_EQ(camera->position.z, 3.0f);
+}
+
+TEST_F(ConsoleTest, GifModeAndBackRunTheirSettingLinesInOrder) {
+  NConfigFile::DestroyInstance();
+  NConfigFile* config = NConfigFile::GetInstance();
+  config->ToggleSuppressCallbacks(true);
+  game.registerConfigVars();
+  config->ToggleSuppressCallbacks(false);
+  const std::vector<std::string> gif = Run("GifMode");
+  std::vector<std::string> echoes;
+  for (const std::string& line : gif)
+    if (line.rfind("> ", 0) == 0) echoes.push_back(line);
+  EXPECT_EQ(echoes, (std::vector<std::string>{"> resetall crt", "> set crt sim 0", "> set crt pixelaspectratio 1",
+                                              "> set crt pixelsharpness 1", "> setres 512x480",
+                                              "> set video vsync 1", "> set showfps 0"}));
+  EXPECT_FALSE(config->GetVariableValue_Bool(H("CRT"), H("Sim")));
+  EXPECT_FLOAT_EQ(config->GetVariableValue_Float(H("CRT"), H("PixelAspectRatio")), 1.0f);
+  EXPECT_FLOAT_EQ(config->GetVariableValue_Float(H("CRT"), H("PixelSharpness")), 1.0f);
+  EXPECT_TRUE(config->GetVariableValue_Bool(H("Video"), H("VSync")));
+
+  const std::vector<std::string> back = Run("ungifmode");
+  echoes.clear();
+  for (const std::string& line : back)
+    if (line.rfind("> ", 0) == 0) echoes.push_back(line);
+  EXPECT_EQ(echoes, (std::vector<std::string>{"> resetall crt", "> setres 1600x1000", "> set video vsync 0",
+                                              "> set showfps 1"}));
+  // The CRT section is back at its defaults.
+  EXPECT_TRUE(config->GetVariableValue_Bool(H("CRT"), H("Sim")));
+  EXPECT_FALSE(config->GetVariableValue_Bool(H("Video"), H("VSync")));
+  NConfigFile::DestroyInstance();
 }
 
 TEST_F(ConsoleTest, GodModeFlipsThePlayersSwitchAndRespawnLeavesOtherPlayersAlone) {

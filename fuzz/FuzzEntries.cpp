@@ -355,7 +355,9 @@ int FuzzXml(const uint8_t* data, size_t size) {
 int FuzzSimpleXml(const uint8_t* data, size_t size) {
   const std::string text = Terminated(data, size);
   NSXMLElement root;
-  return root.Parse(text.c_str()) ? 1 : 0;
+  const bool parsed = root.Parse(text.c_str());
+  FuzzDailiesDump(root);
+  return parsed ? 1 : 0;
 }
 
 int FuzzBmp(const uint8_t* data, size_t size) {
@@ -536,6 +538,8 @@ int FuzzConsole(const uint8_t* data, size_t size) {
   const int typed = FuzzRegistry().GetAutocompleteMatches(line.c_str(), matches, true);
   FUZZ_CHECK(target, typed >= 0 && size_t(typed) <= line.size());
   FuzzRegistry().GetAutocompleteMatches(line.c_str(), matches, false);
+  args.parse(line.c_str());
+  FuzzGameConsoleLine(args.args);
   return args.args.empty() ? 0 : 1;
 }
 

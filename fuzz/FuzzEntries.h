@@ -56,3 +56,9 @@ struct FuzzTarget {
 };
 extern const FuzzTarget kFuzzTargets[];
 extern const size_t kFuzzTargetCount;
+// The game's console commands and the daily reply's dump (FrameFuzzEntries.cpp).
+template <typename T>
+class NUtilVector;
+class NSXMLElement;
+void FuzzGameConsoleLine(NUtilVector<char*>& args);
+void FuzzDailiesDump(NSXMLElement& reply);

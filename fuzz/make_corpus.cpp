@@ -231,6 +231,11 @@ void Texts() {
   PutText("console", "valid-help.txt", "  help\tgive  ");
   PutText("console", "open-quote.txt", "echo \"never closed");
   PutText("console", "separators-only.txt", " \t ");
+  PutText("console", "game-pack.txt", "pack 1F");
+  PutText("console", "game-unpack.txt", "UNPACK abcdefghijklmnopq");
+  PutText("console", "game-unpack-short.txt", "unpack ABC");
+  PutText("console", "game-glitch.txt", "glitch 1e308 -nan");
+  PutText("console", "game-daily.txt", "daily check");
 }
 
 // ---------------------------------------------------------------------------

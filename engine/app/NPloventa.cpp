@@ -314,21 +314,8 @@ void NPloventaClient::DEBUG_PlovCallback(NSXMLElement& reply, void* /*game*/) {
 }
 
 void NPloventaClient::DEBUG_PlovCallback_RecConsoleLog(const NSXMLElement& element, int depth) {
-  const std::string indent(size_t(depth) * 4, ' ');
-  char line[256];
-  for (const auto& node : element.Attributes) {
-    std::snprintf(line, sizeof(line), "%s%s: %s", indent.c_str(), node.key.text, node.value.text);
-    ConsolePrint(line);
-  }
-  if (element.Content.length > 0) {
-    std::snprintf(line, sizeof(line), "%s%s", indent.c_str(), element.Content.text);
-    ConsolePrint(line);
-  }
-  for (const auto& node : element.Children) {
-    std::snprintf(line, sizeof(line), "%s[%s]", indent.c_str(), node.key.text);
-    ConsolePrint(line);
-    DEBUG_PlovCallback_RecConsoleLog(node.value, depth + 1);
-  }
+  element.DumpLines([](const char* line, void* client) { static_cast<NPloventaClient*>(client)->ConsolePrint(line); },
+                    this, depth);
 }
 
 void NPloventaClient::ConsolePrint(const char* line) {

@@ -1,5 +1,6 @@
 #include "engine/deffile/NSimpleXML.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/NLogger.h"
@@ -172,4 +173,24 @@ void NSXMLElement::AdvancePastWhitespace(const char*& cursor) {
 
 void NSXMLElement::AdvanceTo(const char*& cursor, char c) {
   while (*cursor != '\0' && *cursor != c) ++cursor;
+}
+
+void NSXMLElement::DumpLines(void (*emit)(const char* line, void* user), void* user, int depth) const {
+  if (!emit || depth < 0 || depth > MaxDepth) return;
+  const int indent = depth * 4;
+  char line[256];
+  for (const auto& node : Attributes) {
+    std::snprintf(line, sizeof(line), "%*s%s: %s", indent, "", node.key.text ? node.key.text : "",
+                  node.value.text ? node.value.text : "");
+    emit(line, user);
+  }
+  if (Content.length > 0) {
+    std::snprintf(line, sizeof(line), "%*s%s", indent, "", Content.text);
+    emit(line, user);
+  }
+  for (const auto& node : Children) {
+    std::snprintf(line, sizeof(line), "%*s[%s]", indent, "", node.key.text ? node.key.text : "");
+    emit(line, user);
+    node.value.DumpLines(emit, user, depth + 1);
+  }
 }

@@ -22,6 +22,13 @@ public:
   // element was found or the nesting went past MaxDepth.
   bool Parse(const char* text);
 
+  // Writes the element and everything under it as lines, each indented by
+  // four spaces a level from depth and cut to 255 bytes: the attributes as
+  // "name: value" in name order, the text, then for each child "[name]"
+  // followed by the child's own lines one level deeper. Levels past MaxDepth
+  // are left out.
+  void DumpLines(void (*emit)(const char* line, void* user), void* user, int depth = 0) const;
+
   // Top level: skips what may precede the root and reads that one element.
   // Element body: content and child elements up to the closing tag.
   void ParseSource(const char*& cursor, bool topLevel);

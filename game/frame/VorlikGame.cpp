@@ -70,6 +70,7 @@ NSubroutine* (*VorlikGameFactories::NewSplashCinematic)() = nullptr;
 NSubroutine* (*VorlikGameFactories::NewPreTitleSubroutine)() = nullptr;
 NGameMenu* (*VorlikGameFactories::NewDemoIdleMenu)(bool, float) = nullptr;
 NSubroutine* (*VorlikGameFactories::NewLevelTitleCard)(bool, float) = nullptr;
+bool (*VorlikGameFactories::FirstPlayableCharacter)(NString&, NString&) = nullptr;
 
 VorlikGame::VorlikGame() = default;
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NHashedString.h"
@@ -13,6 +14,7 @@
 #include "engine/core/NUtilVector.h"
 #include "engine/core/math/NPointRect.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NSimpleXML.h"
 #include "game/frame/VorlikFrameRules.h"
 #include "game/world/DynEntRecord.h"
 #include "game/world/VorlikWorld.h"
@@ -54,6 +56,9 @@ struct VorlikGameFactories {
   // The level title card that starts play: fresh for a new game, else it
   // continues the loaded save; a play time above 0 replaces the player's.
   static NSubroutine* (*NewLevelTitleCard)(bool freshStart, float playTime);
+  // The first playable character's side-view and overworld definitions, for
+  // the "QuickStart" switch; false when none is listed.
+  static bool (*FirstPlayableCharacter)(NString& definition, NString& overworldDefinition);
 };
 
 class VorlikGame : public NBaseGame {
@@ -246,8 +251,8 @@ class VorlikGame : public NBaseGame {
   static void ConfigCallback_BloomBufferScale();
   // NTSC / Tint, IScalar, QScalar: the palette and its colour cube again.
   static void ConfigCallback_RebuildNTSCLUT();
-  // The engine's console commands, then "crtref" (game/crt/CRTRefCommand.cpp).
-  void RegisterConsoleCommands() override;
+  // Shows or hides the CRT reference picture (game/crt/CRTRefCommand.cpp).
+  static void CC_CRTRef(NUtilVector<char*>& args, void* context);
   // The rest of the chain, each renderable owned with its material and
   // released in DeleteRenderChainAssets' fixed order; the entities belong to
   // the entity factory. Raw like MonitorMesh: the entities and the renderer
@@ -342,7 +347,6 @@ class VorlikGame : public NBaseGame {
   // "LastSave" of the pause menu's strings, "%1" and "%2" filled in.
   NString GetAdditionalDataForReset() override;
   // The developer save commands on "CC_Test_Save".
-  void RegisterSaveConsoleCommands();
   static void CC_ForceSave(NUtilVector<char*>& args, void* context);
   static void CC_ForceLoad(NUtilVector<char*>& args, void* context);
   static void CC_NukeSave(NUtilVector<char*>& args, void* context);
@@ -508,4 +512,52 @@ class VorlikGame : public NBaseGame {
   static NEntity* (*BuildPendingEntity)(NHashedString definition, NHandle parent, unsigned int guid);
   NUtilVector<EntityInstance> PendingEntityInstances;
   NUtilVector<DynEntRecord> PendingDynEntRecords;
+
+  // ---- Console commands and the command line (game/frame/VorlikGameConsole.cpp) ----
+  // The engine's commands, then the game's fifteen.
+  void RegisterConsoleCommands() override;
+  // The game's built-in names first ("crtref" .. "glitch", any case), then
+  // the engine's registry.
+  void runConsoleCommand(NUtilVector<char*>& args) override;
+  // First pass: "QuickStart" sets quick start. Second pass: "QuickStart C M X
+  // Y" starts play in campaign C, map M, room (X, Y).
+  void runCommandLine(NUtilVector<char*>& args, bool secondPass) override;
+  static void CC_MultiSynthDebug(NUtilVector<char*>& args, void* context);
+  static void CC_Respawn(NUtilVector<char*>& args, void* context);
+  static void CC_GodMode(NUtilVector<char*>& args, void* context);
+  // "attract record|play|stop name".
+  static void CC_Attract(NUtilVector<char*>& args, void* context);
+  // For QuickSort of start-point handles: higher priority first, then the
+  // room nearest to room (0, 0); 0 when either cannot be compared.
+  static int SortDebugStartHandles(NHandle const* a, NHandle const* b, void* context);
+  // The code text of a value: 13 characters carrying the mask and the value
+  // XOR the mask.
+  static NString PackCode(uint32_t value, uint32_t mask);
+  // False (nothing decoded) for a text too short to carry 64 bits.
+  static bool UnpackCode(const char* text, uint32_t& value);
+  // Seconds that seed the pack mask; the calendar unless a test replaces it.
+  static int64_t (*PackClock)();
+
+  // ---- Daily-challenge requests (game/frame/VorlikGameDailies.cpp) ----
+  using DailiesReplyHandler = void (*)(NSXMLElement& reply, void* game);
+  // Settings, section "VorDailies": Host (empty: requests are off), Port,
+  // IdleTimeout (seconds).
+  static void RegisterDailiesConfigVars();
+  // Sends the form with "context" and "id_client" added; reply runs on the
+  // main thread with the parsed reply. One slot: a second request replaces it.
+  virtual void OpenVorDailiesRequest(NUtilMap<NString, NString> fields, DailiesReplyHandler reply);
+  // "daily check|claim".
+  static void CC_VorDailies(NUtilVector<char*>& args, void* context);
+  // The request's worker: each hands its news to the main thread.
+  static void OnVorDailiesRequestOpened(const char* data, int length, int expectedTotal, void* game);
+  static void OnVorDailiesConnectionFailed(void* game);
+  // Main thread: the slot is copied and cleared before the handler runs.
+  void HandleDailiesReply(std::string const& body);
+  void HandleDailiesFailure();
+  // Prints the whole reply into the console.
+  static void DEBUG_DailiesCallback(NSXMLElement& reply, void* game);
+  static void DEBUG_DailiesCallback_RecConsoleLog(NSXMLElement const& element, int depth);
+  // Replies bigger than this (header included) fail the request.
+  static constexpr int kMaxDailiesReplyBytes = 64 * 1024;
+  DailiesReplyHandler DailiesCallback = nullptr;
 };

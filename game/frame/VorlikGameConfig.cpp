@@ -118,6 +118,7 @@ void VorlikGame::registerConfigVars() {
     if (s.step != 0.0f) config->InstrumentForSlider(SectionOf(s), H(s.name), s.step, s.minimum, s.maximum);
   // The engine registers its field of view without a slider.
   config->InstrumentForSlider(gNullStr, H("FOV"), 2.0f, 0.05f, 60.0f);
+  RegisterDailiesConfigVars();
 }
 
 uint32_t VorlikGame::GetReverbWord() {

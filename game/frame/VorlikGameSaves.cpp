@@ -127,13 +127,6 @@ NString VorlikGame::GetAdditionalDataForReset() {
       .Replace(NString("%2"), where);
 }
 
-void VorlikGame::RegisterSaveConsoleCommands() {
-  RegisterConsoleCommand(H("forcesave"), &CC_ForceSave, NString(""), false);
-  RegisterConsoleCommand(H("forceload"), &CC_ForceLoad, NString(""), false);
-  RegisterConsoleCommand(H("nukesave"), &CC_NukeSave, NString(""), false);
-  RegisterConsoleCommand(H("forcerebuild"), &CC_ForceRebuild, NString(""), false);
-}
-
 void VorlikGame::CC_ForceSave(NUtilVector<char*>&, void*) {
   VorlikGame* game = Running();
   if (!game) return;

@@ -130,7 +130,9 @@ class PlayerWorld : public PlayerWorldInterface {
   bool GetTransitionPosition(NEntity* player, NVec3& out) override {
     return WorldTransitions::GetTransitionPosition(player, out);
   }
-  int CompareDebugStarts(NHandle const&, NHandle const&) override { return 0; }
+  int CompareDebugStarts(NHandle const& a, NHandle const& b) override {
+    return VorlikGame::SortDebugStartHandles(&a, &b, nullptr);
+  }
   void RenderDoorPrompt(NEntity* player) override { WorldTransitions::RenderDoorPrompt(player); }
   void UpdateDoor(NEntity* player) override { WorldTransitions::UpdateDoor(player); }
   bool FrobDoor(NEntity* player) override { return WorldTransitions::FrobDoor(player); }

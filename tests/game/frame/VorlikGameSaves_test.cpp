@@ -106,7 +106,7 @@ TEST_F(SaveGameTest, ALoadWithoutAUsableSaveKeepsTheRunningGame) {
        nullptr},
       {"no test save", [](SaveGameTest&) {}, "forcerebuild"},
   };
-  game.RegisterSaveConsoleCommands();
+  game.RegisterConsoleCommands();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     trov_test::TempUserFolder fresh;
@@ -263,7 +263,7 @@ TEST_F(SaveGameTest, TheWorldEntityIsSavedAfterEveryOtherEntity) {
 
 TEST_F(SaveGameTest, TheTestSaveCommandsSaveLoadDeleteAndRebuild) {
   FixtureSteps steps(game);
-  game.RegisterSaveConsoleCommands();
+  game.RegisterConsoleCommands();
   NSerialResource* saves = NSerialResource::GetInstance();
   const NPlayerProfile etc(H("etc"));
   const NHashedString test("CC_Test_Save");

@@ -135,10 +135,14 @@ const Row kRows[] = {
     {"Reverb", "DryMix: 1.000000", 0, 0, 0},
     {"Reverb", "WetMix: 0.200000", 0, 0, 0},
     {"Reverb", "AttenSpeed: 5.000000", 0, 0, 0},
+    // The daily-challenge service: no host, so no request leaves the machine.
+    {"VorDailies", "Host: ", 0, 0, 0},
+    {"VorDailies", "Port: 80", 0, 0, 0},
+    {"VorDailies", "IdleTimeout: 10.000000", 0, 0, 0},
 };
 
 TEST_F(GameSettings, AFirstRunWritesTheGamesSettingsAfterTheEnginesInTableOrder) {
-  ASSERT_EQ(std::size(kRows), 55u);
+  ASSERT_EQ(std::size(kRows), 58u);
   trov_test::TempUserFolder folder;
   // What the engine alone writes.
   NConfigFile::GetInstance()->ToggleSuppressCallbacks(true);
@@ -154,7 +158,7 @@ TEST_F(GameSettings, AFirstRunWritesTheGamesSettingsAfterTheEnginesInTableOrder)
 
   std::vector<std::string> expectedNames;
   for (const FileSection& s : engine) expectedNames.push_back(s.name);
-  for (const char* s : {"CRT", "NTSC", "Lighting", "Reverb"}) expectedNames.push_back(s);
+  for (const char* s : {"CRT", "NTSC", "Lighting", "Reverb", "VorDailies"}) expectedNames.push_back(s);
   std::vector<std::string> writtenNames;
   for (const FileSection& s : written) writtenNames.push_back(s.name);
   ASSERT_EQ(writtenNames, expectedNames);

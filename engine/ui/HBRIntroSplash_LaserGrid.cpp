@@ -30,16 +30,7 @@ const char* const kGroups[HBRIntroSplash_LaserGrid::kLayerCount] = {
 
 // ---- The splash ----
 
-HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() {
-  Name = NHashedString("Intro Splash Cinematic");
-  NBaseGame* game = NBaseGame::GetInstance();
-  Duration = game && game->QuickStart() != 0 ? 0.0f : kDuration;
-  TickFlags = 4;
-  BlockInput = true;
-  SkipDelay = 0.0f;
-  SkipPromptTime = 0.0f;
-  Priority = 0;
-}
+HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() { logo_splash::SetUpTiming(*this, kDuration, 4); }
 
 void HBRIntroSplash_LaserGrid::Init() {
   NDefaultSplashCinematic::Init();

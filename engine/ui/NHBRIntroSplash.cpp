@@ -7,16 +7,7 @@
 #include "engine/ui/NHBRMaterial.h"
 #include "engine/ui/NLogoSplashParts.h"
 
-NHBRIntroSplash::NHBRIntroSplash() {
-  Name = NHashedString("Intro Splash Cinematic");
-  NBaseGame* game = NBaseGame::GetInstance();
-  Duration = game && game->QuickStart() != 0 ? 0.0f : kDuration;
-  TickFlags = 2;
-  BlockInput = true;
-  SkipDelay = 0.0f;
-  SkipPromptTime = 0.0f;
-  Priority = 0;
-}
+NHBRIntroSplash::NHBRIntroSplash() { logo_splash::SetUpTiming(*this, kDuration, 2); }
 
 void NHBRIntroSplash::Init() {
   NDefaultSplashCinematic::Init();

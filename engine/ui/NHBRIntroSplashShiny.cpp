@@ -24,16 +24,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 }  // namespace
 
-NHBRIntroSplashShiny::NHBRIntroSplashShiny() {
-  Name = NHashedString("Intro Splash Cinematic");
-  NBaseGame* game = NBaseGame::GetInstance();
-  Duration = game && game->QuickStart() != 0 ? 0.0f : kDuration;
-  TickFlags = 2;
-  BlockInput = true;
-  SkipDelay = 0.0f;
-  SkipPromptTime = 0.0f;
-  Priority = 0;
-}
+NHBRIntroSplashShiny::NHBRIntroSplashShiny() { logo_splash::SetUpTiming(*this, kDuration, 2); }
 
 void NHBRIntroSplashShiny::Init() {
   NDefaultSplashCinematic::Init();

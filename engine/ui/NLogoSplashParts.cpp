@@ -10,8 +10,20 @@
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NVertBuf.h"
+#include "engine/ui/NDefaultSplashCinematic.h"
 
 namespace logo_splash {
+
+void SetUpTiming(NDefaultSplashCinematic& splash, float duration, unsigned char tickFlags) {
+  splash.Name = NHashedString("Intro Splash Cinematic");
+  NBaseGame* game = NBaseGame::GetInstance();
+  splash.Duration = game && game->QuickStart() != 0 ? 0.0f : duration;
+  splash.TickFlags = tickFlags;
+  splash.BlockInput = true;
+  splash.SkipDelay = 0.0f;
+  splash.SkipPromptTime = 0.0f;
+  splash.Priority = 0;
+}
 
 namespace {
 NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }

@@ -6,6 +6,7 @@
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NVecMath.h"
 
+class NDefaultSplashCinematic;
 class NMaterial;
 class NShaderParamInformant;
 class NMesh;
@@ -16,6 +17,10 @@ namespace logo_splash {
 constexpr float kFourThirds = 4.0f / 3.0f;
 constexpr float kPi = 3.14159265f;
 
+// A logo splash's own timing: its duration (0 under a quick start, so it
+// ends at once), the tick flags it runs under, input blocked, no skip
+// prompt.
+void SetUpTiming(NDefaultSplashCinematic& splash, float duration, unsigned char tickFlags);
 // The game screen's width over height; before the screen state exists the
 // window's own shape, else 4:3.
 float ScreenAspect();

@@ -24,21 +24,21 @@
 #include "engine/gameplay/NPickupComponent.h"
 #include "engine/physics/NBasingComponent.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
+#include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
+
+using trov_test::Energy;
+using trov_test::Peak;
 
 class PickupHeard : public gameplay_test::GameplayTest {
  protected:
   void SetUp() override {
     GameplayTest::SetUp();
     capture_ = folder_.root() + "/capture.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
-    // A millisecond per block instead of the block's own time.
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, true)) << SDL_GetError();
     NAudioDevice::Reset();
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
     gTimer->init();
@@ -59,27 +59,6 @@ class PickupHeard : public gameplay_test::GameplayTest {
   std::string capture_;
   NUtilVector<NHashedString> warnings_;
 };
-
-// The wave's samples as signed 16-bit values (first channel).
-std::vector<double> WaveSamples(const trov_test::Bytes& file) {
-  // The shipped sounds are canonical: a 44-byte header, then the data.
-  std::vector<double> out;
-  for (size_t at = 44; at + 2 <= file.size(); at += 2)
-    out.push_back(double(int16_t(uint16_t(file[at] | file[at + 1] << 8))));
-  return out;
-}
-
-double Peak(const std::vector<double>& x) {
-  double peak = 0;
-  for (double v : x) peak = std::max(peak, std::fabs(v));
-  return peak;
-}
-
-double Energy(const std::vector<double>& x) {
-  double sum = 0;
-  for (double v : x) sum += v * v;
-  return sum;
-}
 
 }  // namespace
 
@@ -115,13 +94,11 @@ TEST_F(PickupHeard, TheCaptureHoldsThePickupWaveAtFourFifthsOfItsLevel) {
   NEntityFactory::DestroyEntity(carrier);
 
   const trov_test::Bytes raw = trov_test::ReadFileBytes(capture_);
-  std::vector<double> left, right;
-  for (size_t at = 0; at + 4 <= raw.size(); at += 4) {
-    left.push_back(double(int16_t(uint16_t(raw[at] | raw[at + 1] << 8))));
-    right.push_back(double(int16_t(uint16_t(raw[at + 2] | raw[at + 3] << 8))));
-  }
+  const std::vector<double> left = trov_test::Channel16<double>(raw, 0, 4);
+  const std::vector<double> right = trov_test::Channel16<double>(raw, 2, 4);
+  // The shipped sounds are canonical mono: a 44-byte header, then the data.
   const std::vector<double> wave =
-      WaveSamples(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/Sounds/Pickup.wav"));
+      trov_test::Channel16<double>(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/Sounds/Pickup.wav"), 44, 2);
   ASSERT_GT(Peak(wave), 1000.0);
   // Centred, at 0.8 of the wave's level on both sides, all of it heard.
   EXPECT_NEAR(Peak(left) / Peak(wave), 0.8, 0.8 * 0.02);

@@ -20,21 +20,21 @@
 #include "engine/core/NTimer.h"
 #include "engine/ui/NHBRIntroSplashShiny.h"
 #include "tests/engine/ui/LogoSplashTestSupport.h"
+#include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
+
+using trov_test::Energy;
+using trov_test::Peak;
 
 class StingerHeard : public logo_test::LogoSplashTest {
  protected:
   void SetUp() override {
     LogoSplashTest::SetUp();
     capture_ = folder_.root() + "/capture.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
-    // A millisecond per block instead of the block's own time.
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, true)) << SDL_GetError();
     NAudioDevice::Reset();
     gTimer->init();
     gTimer->update();
@@ -52,26 +52,6 @@ class StingerHeard : public logo_test::LogoSplashTest {
   std::string capture_;
   NUtilVector<NHashedString> warnings_;
 };
-
-// The left channel of 16-bit stereo bytes from the given offset.
-std::vector<double> Left(const trov_test::Bytes& bytes, size_t from) {
-  std::vector<double> out;
-  for (size_t at = from; at + 4 <= bytes.size(); at += 4)
-    out.push_back(double(int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8))));
-  return out;
-}
-
-double Peak(const std::vector<double>& x) {
-  double peak = 0;
-  for (double v : x) peak = std::max(peak, std::fabs(v));
-  return peak;
-}
-
-double Energy(const std::vector<double>& x) {
-  double sum = 0;
-  for (double v : x) sum += v * v;
-  return sum;
-}
 
 }  // namespace
 
@@ -106,9 +86,9 @@ TEST_F(StingerHeard, TheStingerIsCapturedOnceAndUnloadedAtTheEnd) {
   EXPECT_EQ(audio->GetSound(stinger), nullptr);
   NAudioMgr::DestroyInstance();  // closes the device and its file
 
-  const std::vector<double> heard = Left(trov_test::ReadFileBytes(capture_), 0);
+  const std::vector<double> heard = trov_test::Channel16<double>(trov_test::ReadFileBytes(capture_), 0, 4);
   // The shipped wave is canonical: a 44-byte header, then stereo samples.
-  const std::vector<double> wave = Left(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/hbr3.wav"), 44);
+  const std::vector<double> wave = trov_test::Channel16<double>(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/hbr3.wav"), 44, 4);
   ASSERT_GT(Peak(wave), 1000.0);
   ASSERT_GT(Peak(heard), 100.0);
   // Whatever the volumes, one copy holds the wave's energy at the level its

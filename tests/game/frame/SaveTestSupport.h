@@ -32,6 +32,7 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
+#include "tests/game/GameChains.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldMeshTestSupport.h"
 #include "tests/support/TempUserFolder.h"
@@ -98,22 +99,10 @@ inline NDefFileNode Positioned(const char* guid, float x, float y, std::initiali
   return root;
 }
 
-// The chains are process-wide and run in order; added once, as at start-up.
-inline void InstallCreationChains() {
-  static const bool chains = [] {
-    NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
-    NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
-    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-    NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-    return true;
-  }();
-  (void)chains;
-}
-
 class SaveGameTest : public ::testing::Test {
  public:
   void SetUp() override {
-    InstallCreationChains();
+    game_test::InstallCreationChains();
     NPhysicsServices::Install();
     WorldEntity::RegisterClasses();
     WorldComponents::Register();

@@ -26,6 +26,7 @@
 #include "tests/game/QuietGame.h"
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/engine/logic/LogicTestSupport.h"
+#include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -37,9 +38,7 @@ class ActionHeard : public logic_test::LogicTest {
  protected:
   void SetUp() override {
     capture_ = folder_.root() + "/capture.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, false)) << SDL_GetError();
     NAudioDevice::Reset();
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
     gTimer->init();
@@ -98,8 +97,7 @@ TEST_F(ActionHeard, PlaysoundJumpIsCapturedAsTheSynthesizerRendersTheTune) {
   NAudioMgr::DestroyInstance();  // closes the device and its file
 
   const trov_test::Bytes raw = trov_test::ReadFileBytes(capture_);
-  std::vector<int16_t> left;
-  for (size_t at = 0; at + 4 <= raw.size(); at += 4) left.push_back(int16_t(uint16_t(raw[at] | raw[at + 1] << 8)));
+  const std::vector<int16_t> left = trov_test::Channel16(raw, 0, 4);
   const NM2Tune jump("jump.nm2");  // as the data build wrote it
   ASSERT_GT(jump.Rows.size(), 1u);
   const size_t length = size_t(double(jump.Rows.size()) * NStreamingAudio_NMS::kRowSeconds * 44100.0);

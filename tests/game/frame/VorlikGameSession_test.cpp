@@ -142,7 +142,7 @@ TEST_F(SaveGameTest, DestroyingForgetsTheNameAndMissingEntitiesAreSkipped) {
 }
 
 TEST(ShippedSession, TheDefinitionsBuildTheSeedAndTheLootTableUnderFixedGUIDs) {
-  InstallCreationChains();
+  game_test::InstallCreationChains();
   VorlikCreationCallbacks::RegisterGameComponentClass<SeedComponent>();
   ItemComponents::Register();
   NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");

@@ -25,6 +25,7 @@
 #include "game/frame/VorlikGame.h"
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/game/RunGame.h"
+#include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -133,8 +134,7 @@ TEST(TitleTheme, TheRunningGamePlaysTheShippedThemeOnTheTitle) {
   ASSERT_EQ(gHeard.failure, "");
 
   const trov_test::Bytes raw = trov_test::ReadFileBytes(capture);
-  std::vector<int16_t> left;
-  for (size_t at = 0; at + 4 <= raw.size(); at += 4) left.push_back(int16_t(uint16_t(raw[at] | raw[at + 1] << 8)));
+  const std::vector<int16_t> left = trov_test::Channel16(raw, 0, 4);
 
   // The tune as the data build wrote it.
   const trov_test::Bytes themeBytes = trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/theme.nm2");

@@ -30,6 +30,7 @@
 #include "game/world/WorldMesh.h"
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerWorldInterface.h"
+#include "tests/game/GameChains.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldMeshTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
@@ -173,15 +174,7 @@ NDefFileNode Positioned(const char* guid, float x, float y, std::initializer_lis
 class RoomCompileGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The chains are process-wide and run in order; added once, as at start-up.
-    static const bool chains = [] {
-      NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
-      NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-      return true;
-    }();
-    (void)chains;
+    game_test::InstallCreationChains();
     NPhysicsServices::Install();
     WorldEntity::RegisterClasses();
     WorldComponents::Register();

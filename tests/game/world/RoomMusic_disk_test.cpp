@@ -25,6 +25,7 @@
 #include "game/world/WorldSmallComponents.h"
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/game/QuietGame.h"
+#include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -40,9 +41,7 @@ class RoomMusicHeard : public ::testing::Test {
  protected:
   void SetUp() override {
     capture_ = folder_.root() + "/capture.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, false)) << SDL_GetError();
     NAudioDevice::Reset();
     NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
     gTimer->init();
@@ -142,8 +141,7 @@ TEST_F(RoomMusicHeard, WalkingIntoTheSecondRoomChangesTheCapturedTuneAboutAThird
   NAudioMgr::DestroyInstance();  // closes the device and its file
 
   const trov_test::Bytes raw = trov_test::ReadFileBytes(capture_);
-  std::vector<int16_t> left;
-  for (size_t at = 0; at + 4 <= raw.size(); at += 4) left.push_back(int16_t(uint16_t(raw[at] | raw[at + 1] << 8)));
+  const std::vector<int16_t> left = trov_test::Channel16(raw, 0, 4);
   ASSERT_GT(left.size(), size_t(2.0 * kRate)) << "the device captured too little";
 
   const NM2Tune caves("caves.nm2"), cellar("cellar.nm2");

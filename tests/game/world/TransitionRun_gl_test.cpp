@@ -48,6 +48,7 @@
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
 #include "game/crt/VorResolutionSensitive.h"
+#include "tests/game/GameChains.h"
 #include "tests/game/crt/CRTGLStage.h"
 
 using namespace crt_gl;
@@ -81,16 +82,7 @@ class TransitionRun : public ::testing::Test {
   void SetUp() override {
     if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
     s.ApplyPath(kDrawToWindow);
-    // The chains are process-wide and run in order; added once, as at start-up.
-    static const bool chains = [] {
-      NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
-      NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-      NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
-      return true;
-    }();
-    (void)chains;
+    game_test::InstallCreationChains(true);
     NEngineServices::InstallAll();
     ActorComponents::Register();
     PlayerComponents::Register();

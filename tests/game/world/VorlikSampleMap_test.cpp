@@ -22,6 +22,7 @@
 #include "game/world/VorlikWorld.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
+#include "tests/game/GameChains.h"
 #include "tests/game/QuietGame.h"
 
 namespace {
@@ -105,15 +106,7 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
 // event lock as it is built, which walls off the way on into room (4, 0);
 // the release behind the soft wall (instance 8) lifts it when walked into.
 TEST_F(VorlikSampleMap, TheDoorRoomsLockShutsAsItIsBuiltAndItsReleaseLiftsIt) {
-  static const bool chains = [] {
-    NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
-    NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
-    NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-    NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-    NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
-    return true;
-  }();
-  (void)chains;
+  game_test::InstallCreationChains(true);
   game_test::QuietGame game;
   NCore* previous = NCore::Instance;
   NCore::Instance = &game;

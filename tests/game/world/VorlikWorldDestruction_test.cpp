@@ -29,6 +29,7 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
+#include "tests/game/GameChains.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -70,15 +71,7 @@ std::ostream& operator<<(std::ostream& out, const Spawned& s) {
 class WorldDestruction : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool chains = [] {
-      NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);
-      NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
-      NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
-      NDefinitionApplicator::AddCreationCallback(&VorlikCreationCallbacks::ExtendedCreation);
-      NLogicApplicator::AddActionCallback(&VorlikActionCallbacks::ExtendedAction);
-      return true;
-    }();
-    (void)chains;
+    game_test::InstallCreationChains(true);
     NPhysicsServices::Install();
     previous = NCore::Instance;
     NCore::Instance = &game;

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "engine/core/NStreamMgr.h"
+#include "engine/entity/NEntity.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
@@ -280,6 +282,23 @@ TEST_F(TitleTest, ShaderParametersFollowTheFace) {
   main.TransitionValue = -0.125f;
   main.SetParam(&scale, gNullStr, nullptr);
   EXPECT_NEAR(scale.mat.GetScale().x, 1.15f + 0.2f * (1 - S(0.25f)), 1e-5);
+}
+
+TEST_F(TitleTest, TheLogoShowsOnlyWhileTheTitleIsOnTop) {
+  VorlikTitleScreenMenu menu(true);
+  ASSERT_NE(menu.Logo, nullptr);
+  NRenderableComponent* renderable = menu.Logo->GetComponent<NRenderableComponent>();
+  ASSERT_NE(renderable, nullptr);
+  EXPECT_FALSE(renderable->visibility);
+  const struct {
+    EMenuMessage message;
+    bool visible;
+  } kSteps[] = {{MenuMsg_Opened, true}, {MenuMsg_Covered, false}, {MenuMsg_Uncovered, true}, {MenuMsg_Closing, false}};
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(int(step.message));
+    menu.Handle(step.message, nullptr);
+    EXPECT_EQ(renderable->visibility, step.visible);
+  }
 }
 
 TEST_F(TitleTest, PressStartLineNamesTheBoundInput) {

@@ -9,11 +9,15 @@
 
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
+#include "engine/present2d/NSpriteComponent.h"
+#include "engine/renderer/NRenderer.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
 #include "game/menus/CharSelMenu.h"
+#include "tests/game/GameChains.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
 
 using namespace game_menu_test;
@@ -285,6 +289,11 @@ TEST_F(TitleTest, ShaderParametersFollowTheFace) {
 }
 
 TEST_F(TitleTest, TheLogoShowsOnlyWhileTheTitleIsOnTop) {
+  game_test::InstallCreationChains();
+  NDefaultCreationCallbacks::RegisterComponentClass<NRenderableComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NSpriteComponent>();
+  NDefaultCreationCallbacks::RegisterComponentClass<NAnimComponent>();
+  NRenderer::GetInstance()->CreateRenderGroup(vgame.GetSpriteRenderableGroupName());
   VorlikTitleScreenMenu menu(true);
   ASSERT_NE(menu.Logo, nullptr);
   NRenderableComponent* renderable = menu.Logo->GetComponent<NRenderableComponent>();

@@ -9,6 +9,7 @@
 #include "game/menus/VorlikAudioMenu.h"
 #include "game/menus/VorlikGameOptionsMenu.h"
 #include "game/menus/VorlikOptionsMenu.h"
+#include "game/menus/VorlikTitleScreenMenu.h"
 
 namespace vorlik_menus {
 
@@ -44,18 +45,21 @@ namespace {
 NDefaultOptionsMenu* NewOptions() { return new VorlikOptionsMenu(); }
 NGameMenu* NewAudio() { return new VorlikAudioMenu(); }
 NGameMenu* NewGameOptions() { return new VorlikGameOptionsMenu(); }
+NGameMenu* NewTitle(bool skipPressStart) { return new VorlikTitleScreenMenu(skipPressStart); }
 }  // namespace
 
 void Register() {
   VorlikGameFactories::NewOptionsMenu = &NewOptions;
   VorlikGameFactories::NewAudioMenu = &NewAudio;
   VorlikGameFactories::NewGameOptionsMenu = &NewGameOptions;
+  VorlikGameFactories::NewTitleScreenMenu = &NewTitle;
 }
 
 void Unregister() {
   VorlikGameFactories::NewOptionsMenu = nullptr;
   VorlikGameFactories::NewAudioMenu = nullptr;
   VorlikGameFactories::NewGameOptionsMenu = nullptr;
+  VorlikGameFactories::NewTitleScreenMenu = nullptr;
 }
 
 }  // namespace vorlik_menus

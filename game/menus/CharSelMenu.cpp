@@ -1,0 +1,66 @@
+#include "game/menus/CharSelMenu.h"
+
+#include "engine/core/NLogger.h"
+#include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/ui/NLocMgr.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "game/player/PlayerBase.h"
+#include "game/world/WorldComponent.h"
+
+CharSelMenu::CharSelMenu(const NUtilVector<CharacterInfo>& characters)
+    : PagedListMenu("CharSelMenu", kPerPage, kCharacterRowPitch), Characters(characters) {
+  SetUpButtons(true);
+}
+
+void CharSelMenu::EnumerateCharacters(NUtilVector<CharacterInfo>& out) {
+  out.clear();
+  static const NHashedString kFile("_Tuning_Characters.ndd"), kCharacters("Characters"), kCharacter("Character"),
+      kName("Name"), kDefinition("Definition"), kMapDef("MapDef");
+  // A copy: the list outlives any reload of the tuning file.
+  const NDefFileNode found = NDefMgr::GetInstance()->GetDefMapRef(kFile).GetChildByName(kCharacters);
+  const NDefFileNode& characters = found.Null ? NDefFileNode::GetEmptyNode() : found;
+  for (NDefFileNodeIterator it = characters.IterBegin(kCharacter); it(); it.Advance()) {
+    const NDefFileNode& node = it.Get();
+    if (!node.Keys(kName) || !node.Keys(kDefinition)) continue;
+    out.push(CharacterInfo{node.GetKeyValue(kName), node.GetKeyValue(kDefinition), node.GetKeyValue(kMapDef)});
+  }
+}
+
+NString CharSelMenu::EntryName(int i) {
+  return NLocMgr::GetString(Characters[unsigned(i)].Name);
+}
+
+void CharSelMenu::StartPlay(const CharacterInfo& character) {
+  VorlikGame* game = VorlikGame::Running();
+  if (!game) {
+    NLog("CharSelMenu: no game object to start play in");
+    return;
+  }
+  NMenuMgr::GetInstance()->CloseAll(MenuNav_Forward);
+  game->ResetGame(false);
+  NSerialResource::GetInstance()->ClearMemory();
+  game->OnNewGameStart();
+  game->CharacterFile = character.Definition;
+  game->OverworldCharacterFile = character.MapDef;
+  WorldComponent* world = game->GetWorldComponent();
+  if (!world) {
+    NLog("CharSelMenu: the game has no world component; \"%s\" not loaded", game->CampaignFile.text);
+    return;
+  }
+  world->NextLoc.Campaign = game->CampaignFile.GetHashed(false);
+  NString map;
+  POINT room{0, 0};
+  game->GetEntryMap(game->CampaignFile, map, room);
+  world->NextLoc.Map = map.GetHashed(false);
+  world->NextLoc.Room = room;
+  world->CommitPending(NString("CharSelMenu"), LoadFlags(0));
+  // Loading the map builds the player when there was none.
+  PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
+  if (!player) {
+    NLog("CharSelMenu: no player after loading \"%s\"", map.text);
+    return;
+  }
+  player->OnRoomLoad(game->DebugStartHandles, NHashedString());
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The last step of the developer's new game: the playable characters of
+// "_Tuning_Characters.ndd", four to a page. Choosing one closes every menu
+// and starts play at once in the game's campaign, at the start map chosen
+// in the map list or else at the campaign's entry.
+
+#include "engine/core/NString.h"
+#include "engine/core/NUtilVector.h"
+#include "game/menus/PagedListMenu.h"
+
+struct CharacterInfo {
+  // Dotted localisation name ("file.section.key") of the display name.
+  NString Name;
+  // The side-view player's definition.
+  NString Definition;
+  // The overworld player's definition; empty when the character has none.
+  NString MapDef;
+};
+
+class CharSelMenu : public PagedListMenu {
+ public:
+  static constexpr int kPerPage = 4;
+
+  explicit CharSelMenu(const NUtilVector<CharacterInfo>& characters);
+  ~CharSelMenu() override = default;
+
+  // Empties out, then every "Characters"/"Character" node with both "Name"
+  // and "Definition", in file order; the others are left out.
+  static void EnumerateCharacters(NUtilVector<CharacterInfo>& out);
+  // The player's files, the campaign and its start map and room committed,
+  // and the player placed in the loaded room. Without a world component
+  // nothing is committed (logged).
+  static void StartPlay(const CharacterInfo& character);
+
+  int EntryCount() const override { return int(Characters.size()); }
+  NString EntryName(int i) override;
+  void OnEntryChosen(int i) override { StartPlay(Characters[unsigned(i)]); }
+
+  NUtilVector<CharacterInfo> Characters;
+};

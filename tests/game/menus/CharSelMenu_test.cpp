@@ -1,0 +1,217 @@
+// The character select: the playable characters of the tuning file, four to
+// a page, and the start of play that commits the chosen campaign's start
+// room with the chosen character's files.
+#include "game/menus/CharSelMenu.h"
+
+#include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "game/player/MapPlayer.h"
+#include "game/world/CampaignWorldInterface.h"
+#include "game/world/WorldComponent.h"
+#include "game/world/WorldEntity.h"
+#include "tests/game/menus/GameMenuTestSupport.h"
+
+using namespace game_menu_test;
+
+namespace {
+
+class CharSelMenuTest : public GameMenuTest {
+ protected:
+  void TearDown() override {
+    // The tuning file the test put in place of the shipped one goes again.
+    NDefMgr::DestroyInstance();
+    GameMenuTest::TearDown();
+  }
+  // Puts a tuning file of these "Character" nodes in the definition cache;
+  // each case lists its keys as name, value pairs ending in null.
+  static void Tuning(std::initializer_list<std::vector<const char*>> characters) {
+    NDefFile file;
+    NDefFileNode list;
+    list.Name = H("Characters");
+    for (const auto& keys : characters) {
+      NDefFileNode c;
+      c.Name = H("Character");
+      for (size_t i = 0; i + 1 < keys.size(); i += 2) c.SetKeyValue(H(keys[i]), keys[i + 1]);
+      list.AddChild(c);
+    }
+    file.Root.AddChild(list);
+    NDefMgr::GetInstance()->Files.insert(file, H("_Tuning_Characters.ndd"));
+  }
+  static CharacterInfo Info(const char* name, const char* definition, const char* mapDef) {
+    return CharacterInfo{NString(name), NString(definition), NString(mapDef)};
+  }
+  static std::string S(const NString& s) { return Text(s); }
+};
+
+TEST_F(CharSelMenuTest, EnumerationKeepsCompleteNodesInFileOrder) {
+  Tuning({{"Name", "A.B.First", "Definition", "first.ndd", "MapDef", "first map.ndd"},
+          {"Name", "A.B.NoDefinition"},
+          {"Definition", "nameless.ndd"},
+          {"Name", "A.B.Second", "Definition", "second.ndd"}});
+  NUtilVector<CharacterInfo> out;
+  out.push(Info("stale", "stale.ndd", ""));
+  CharSelMenu::EnumerateCharacters(out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(S(out[0].Name), "A.B.First");
+  EXPECT_EQ(S(out[0].Definition), "first.ndd");
+  EXPECT_EQ(S(out[0].MapDef), "first map.ndd");
+  EXPECT_EQ(S(out[1].Name), "A.B.Second");
+  EXPECT_EQ(out[1].MapDef.length, 0);
+}
+
+TEST_F(CharSelMenuTest, AFileWithoutCharactersGivesAnEmptyList) {
+  NDefFile file;
+  NDefMgr::GetInstance()->Files.insert(file, H("_Tuning_Characters.ndd"));
+  NUtilVector<CharacterInfo> out;
+  out.push(Info("stale", "stale.ndd", ""));
+  CharSelMenu::EnumerateCharacters(out);
+  EXPECT_EQ(out.size(), 0u);
+}
+
+TEST_F(CharSelMenuTest, TheShippedTuningOffersTwoCharacters) {
+  NUtilVector<CharacterInfo> out;
+  CharSelMenu::EnumerateCharacters(out);
+  ASSERT_EQ(out.size(), 2u);
+  CharSelMenu menu(out);
+  // Named from the string file, never the placeholder of a missing string.
+  EXPECT_EQ(Text(menu.Buttons[5]), "1. " + GameString("CharSelMenu", "Arlo"));
+  EXPECT_EQ(Text(menu.Buttons[6]), "2. " + GameString("CharSelMenu", "ArloNoMap"));
+}
+
+TEST_F(CharSelMenuTest, FiveCharactersArePagesOfFourAndOne) {
+  NUtilVector<CharacterInfo> five;
+  for (int i = 0; i < 5; ++i) five.push(Info("VorlikMenus.CharSelMenu.Arlo", "VK_Arlo.ndd", ""));
+  CharSelMenu menu(five);
+  EXPECT_EQ(menu.GetNumPages(), 2);
+  ASSERT_EQ(menu.Buttons.size(), 9u);
+  EXPECT_TRUE(menu.Buttons[1]->Selectable());
+  // Rows a whole 0.8-scaled line apart.
+  for (int row = 0; row < 4; ++row)
+    EXPECT_NEAR(menu.Buttons[unsigned(5 + row)]->Location.y, 128 + row * 56 * 0.8f, 1e-3);
+  menu.NextPage();
+  EXPECT_EQ(menu.Buttons.size(), 6u);
+  EXPECT_EQ(Text(menu.Buttons[5]).substr(0, 3), "5. ");
+
+  NUtilVector<CharacterInfo> four;
+  for (int i = 0; i < 4; ++i) four.push(five[0]);
+  CharSelMenu single(four);
+  EXPECT_EQ(single.GetNumPages(), 1);
+  EXPECT_FALSE(single.Buttons[1]->Selectable());
+  EXPECT_FLOAT_EQ(single.Buttons[1]->Location.y, 10640);
+}
+
+std::string Str(const NString& s) { return std::string(s.text ? s.text : "", size_t(s.length)); }
+
+// The world's load steps, written down instead of run.
+class RecordingCommit : public WorldCommitSteps {
+ public:
+  RecordingCommit() { SetInstance(this); }
+  ~RecordingCommit() override { SetInstance(nullptr); }
+  void ClearDynamicEntities() override {}
+  void SelectCampaign(NString const& campaign) override { calls.push_back("campaign " + Str(campaign)); }
+  void LoadMap(NString const& map) override { calls.push_back("map " + Str(map)); }
+  void ApplyDestructionRecord(int, int, int, int) override {}
+  void CompileRoom(POINT room, bool) override {
+    calls.push_back("room " + std::to_string(room.x) + "," + std::to_string(room.y));
+  }
+  bool HasPlayerBase() override { return false; }
+  void PlacePlayerAt(NHandle) override {}
+  std::vector<std::string> calls;
+};
+
+// The campaign's entry is read while the game has its world component.
+class WorldPresent : public CampaignWorldInterface {
+ public:
+  WorldPresent() : previous_(Instance) { SetInstance(this); }
+  ~WorldPresent() override { SetInstance(previous_); }
+  bool HasWorldComponent() override { return true; }
+
+ private:
+  CampaignWorldInterface* previous_;
+};
+
+class StartOfPlayTest : public CharSelMenuTest {
+ protected:
+  void SetUp() override {
+    CharSelMenuTest::SetUp();
+    component = world.AddComponent<WorldComponent>();
+    spatial = player.AddComponent<NSpatialComponent>();
+    vgame.StaticWorldEntity = &world;
+    vgame.PlayerEntity = &player;
+    vgame.CampaignFile = NString("ZT_Vorlik Sidra.xdd");
+    vgame.CharacterFile = NString("old.ndd");
+    vgame.OverworldCharacterFile = NString("old map.ndd");
+  }
+  void TearDown() override {
+    vgame.StaticWorldEntity = nullptr;
+    vgame.PlayerEntity = nullptr;
+    CharSelMenuTest::TearDown();
+  }
+  // Opens the list under another menu and chooses the first character.
+  void Choose(const CharacterInfo& c) {
+    Open(new RecordingMenu("under"));
+    NUtilVector<CharacterInfo> list;
+    list.push(c);
+    Open(new CharSelMenu(list));
+    ASSERT_EQ(Mgr()->TopMenu()->SelectedIndex, 5);
+    Send(MenuMsg_Accept);
+  }
+
+  RecordingCommit commit;
+  WorldPresent present;
+  WorldEntity world;
+  WorldComponent* component = nullptr;
+  MapPlayer player;  // any player base
+  NSpatialComponent* spatial = nullptr;
+};
+
+TEST_F(StartOfPlayTest, ACharacterStartsPlayInTheChosenMap) {
+  vgame.EntryMapOverride = NString("Sample");
+  spatial->Game_Curr.Position = NVec3(1, 2, 0);
+  Choose(Info("VorlikMenus.CharSelMenu.Arlo", "VK_Arlo.ndd", "VK_Arlo Overworld.ndd"));
+  EXPECT_EQ(Depth(), 0);
+  EXPECT_EQ(S(vgame.CharacterFile), "VK_Arlo.ndd");
+  EXPECT_EQ(S(vgame.OverworldCharacterFile), "VK_Arlo Overworld.ndd");
+  EXPECT_EQ(component->CurrentLoc.Campaign, H("ZT_Vorlik Sidra.xdd"));
+  EXPECT_EQ(component->CurrentLoc.Map, H("Sample"));
+  EXPECT_EQ(component->CurrentLoc.Room, POINT(0, 0));
+  ASSERT_FALSE(commit.calls.empty());
+  EXPECT_EQ(commit.calls.front(), "campaign ZT_Vorlik Sidra.xdd");
+  EXPECT_EQ(commit.calls.back(), "room 0,0");
+  // Without a debug start the player stands at the room's default place.
+  EXPECT_EQ(spatial->Game_Curr.Position, NVec3(128, 120, 0));
+}
+
+TEST_F(StartOfPlayTest, WithoutAStartMapPlayStartsAtTheCampaignEntry) {
+  vgame.EntryMapOverride = NString();
+  Choose(Info("VorlikMenus.CharSelMenu.ArloNoMap", "VK_Arlo.ndd", ""));
+  NString map;
+  POINT room{-1, -1};
+  vgame.GetEntryMap(vgame.CampaignFile, map, room);
+  EXPECT_EQ(component->CurrentLoc.Map, map.GetHashed(false));
+  EXPECT_EQ(component->CurrentLoc.Room, room);
+  // No overworld character: the earlier one is not kept.
+  EXPECT_EQ(vgame.OverworldCharacterFile.length, 0);
+}
+
+TEST_F(StartOfPlayTest, WithoutAWorldComponentNothingIsCommitted) {
+  vgame.StaticWorldEntity = nullptr;
+  Choose(Info("VorlikMenus.CharSelMenu.Arlo", "VK_Arlo.ndd", ""));
+  EXPECT_TRUE(commit.calls.empty());
+  EXPECT_EQ(component->CurrentLoc.Map, NHashedString());
+}
+
+TEST_F(CharSelMenuTest, AnEmptyListStartsNothing) {
+  RecordingCommit commit;
+  Open(new CharSelMenu(NUtilVector<CharacterInfo>()));
+  auto* menu = Top<CharSelMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Text(menu->Buttons[5]), GameString("CharSelMenu", "Empty"));
+  menu->Select(5);
+  Send(MenuMsg_Accept);
+  EXPECT_EQ(Depth(), 1);
+  EXPECT_TRUE(commit.calls.empty());
+}
+
+}  // namespace

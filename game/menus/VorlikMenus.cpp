@@ -6,6 +6,7 @@
 #include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuButton.h"
 #include "game/frame/VorlikGame.h"
+#include "game/menus/CharSelMenu.h"
 #include "game/menus/VorlikAudioMenu.h"
 #include "game/menus/VorlikGameOptionsMenu.h"
 #include "game/menus/VorlikOptionsMenu.h"
@@ -46,6 +47,16 @@ NDefaultOptionsMenu* NewOptions() { return new VorlikOptionsMenu(); }
 NGameMenu* NewAudio() { return new VorlikAudioMenu(); }
 NGameMenu* NewGameOptions() { return new VorlikGameOptionsMenu(); }
 NGameMenu* NewTitle(bool skipPressStart) { return new VorlikTitleScreenMenu(skipPressStart); }
+
+// The quick start plays as the first character the character list offers.
+bool FirstCharacter(NString& definition, NString& overworldDefinition) {
+  NUtilVector<CharacterInfo> characters;
+  CharSelMenu::EnumerateCharacters(characters);
+  if (characters.size() == 0) return false;
+  definition = characters[0].Definition;
+  overworldDefinition = characters[0].MapDef;
+  return true;
+}
 }  // namespace
 
 void Register() {
@@ -53,6 +64,7 @@ void Register() {
   VorlikGameFactories::NewAudioMenu = &NewAudio;
   VorlikGameFactories::NewGameOptionsMenu = &NewGameOptions;
   VorlikGameFactories::NewTitleScreenMenu = &NewTitle;
+  VorlikGameFactories::FirstPlayableCharacter = &FirstCharacter;
 }
 
 void Unregister() {
@@ -60,6 +72,7 @@ void Unregister() {
   VorlikGameFactories::NewAudioMenu = nullptr;
   VorlikGameFactories::NewGameOptionsMenu = nullptr;
   VorlikGameFactories::NewTitleScreenMenu = nullptr;
+  VorlikGameFactories::FirstPlayableCharacter = nullptr;
 }
 
 }  // namespace vorlik_menus

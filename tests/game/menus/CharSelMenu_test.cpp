@@ -79,6 +79,23 @@ TEST_F(CharSelMenuTest, TheShippedTuningOffersTwoCharacters) {
   EXPECT_EQ(Text(menu.Buttons[6]), "2. " + GameString("CharSelMenu", "ArloNoMap"));
 }
 
+// The "QuickStart" switch plays as the first listed character; with none
+// listed the hook says so and leaves the files as they were.
+TEST_F(CharSelMenuTest, TheQuickStartHookTakesTheFirstListedCharacter) {
+  ASSERT_NE(VorlikGameFactories::FirstPlayableCharacter, nullptr);
+  Tuning({{"Name", "A.B.First", "Definition", "first.ndd", "MapDef", "first map.ndd"},
+          {"Name", "A.B.Second", "Definition", "second.ndd"}});
+  NString definition("old.ndd"), overworld("old map.ndd");
+  ASSERT_TRUE(VorlikGameFactories::FirstPlayableCharacter(definition, overworld));
+  EXPECT_EQ(S(definition), "first.ndd");
+  EXPECT_EQ(S(overworld), "first map.ndd");
+
+  Tuning({});
+  definition = NString("old.ndd");
+  EXPECT_FALSE(VorlikGameFactories::FirstPlayableCharacter(definition, overworld));
+  EXPECT_EQ(S(definition), "old.ndd");
+}
+
 TEST_F(CharSelMenuTest, FiveCharactersArePagesOfFourAndOne) {
   NUtilVector<CharacterInfo> five;
   for (int i = 0; i < 5; ++i) five.push(Info("VorlikMenus.CharSelMenu.Arlo", "VK_Arlo.ndd", ""));

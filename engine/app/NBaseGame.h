@@ -372,6 +372,12 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // Console.
   void RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler, const NString& usage,
                               bool developerOnly);
+  // Registers the rows in order.
+  template <size_t N>
+  void RegisterConsoleCommandTable(const ConsoleCommandRow (&rows)[N]) {
+    for (const ConsoleCommandRow& r : rows)
+      RegisterConsoleCommand(NHashedString(r.name), r.handler, NString(r.usage), r.developerOnly);
+  }
   bool parseCommand(const char* line, NConsoleArgs& args) { return args.parse(line); }
   void consoleCommand(const char* line);
   int GetAutocompleteMatches(const char* line, NUtilVector<ConsoleCommandMatch>& matches);

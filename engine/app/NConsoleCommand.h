@@ -17,6 +17,14 @@
 // when the console dispatches.
 using ConsoleCommandHandler = void (*)(NUtilVector<char*>& args, void* context);
 
+// One row of a table of commands registered together.
+struct ConsoleCommandRow {
+  const char* name;
+  ConsoleCommandHandler handler;
+  const char* usage;
+  bool developerOnly;
+};
+
 struct ConsoleCommandData {
   ConsoleCommandData();
 

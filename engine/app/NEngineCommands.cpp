@@ -70,13 +70,7 @@ const char* EnabledText(bool on) { return on ? "enabled" : "disabled"; }
 // ---- Registration ----
 
 void NBaseGame::RegisterConsoleCommands() {
-  struct Row {
-    const char* name;
-    ConsoleCommandHandler handler;
-    const char* usage;
-    bool developerOnly;
-  };
-  static const Row kRows[] = {
+  static const ConsoleCommandRow kRows[] = {
       {"quit", &CC_Quit, "", false},
       {"exit", &CC_Quit, "", false},
       {"end", &CC_Quit, "", false},
@@ -102,7 +96,7 @@ void NBaseGame::RegisterConsoleCommands() {
       {"dumprenderinfo", &CC_DumpRender, "", false},
       {"slomo", &CC_Slomo, "rate", false},
   };
-  static const Row kRowsAfterFeedback[] = {
+  static const ConsoleCommandRow kRowsAfterFeedback[] = {
       {"debugname", &CC_DebugName, "[name]", true},
       {"showname", &CC_ShowName, "", false},
       {"clipboard", &CC_Clipboard, "copy|paste", false},
@@ -142,12 +136,10 @@ void NBaseGame::RegisterConsoleCommands() {
       {"libconfig", &CC_ShowLibConfig, "", false},
       {"locstats", &CC_LocStats, "", false},
   };
-  for (const Row& r : kRows)
-    RegisterConsoleCommand(Name(r.name), r.handler, NString(r.usage), r.developerOnly);
+  RegisterConsoleCommandTable(kRows);
   // "plov", "ploventa" and "talmer": the feedback-service requests.
   NPloventaClient::RegisterConsoleCommands(consoleCommands);
-  for (const Row& r : kRowsAfterFeedback)
-    RegisterConsoleCommand(Name(r.name), r.handler, NString(r.usage), r.developerOnly);
+  RegisterConsoleCommandTable(kRowsAfterFeedback);
 }
 
 // ---- Flow ----

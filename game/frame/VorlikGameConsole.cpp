@@ -127,13 +127,7 @@ int64_t (*VorlikGame::PackClock)() = &CalendarSeconds;
 
 void VorlikGame::RegisterConsoleCommands() {
   NBaseGame::RegisterConsoleCommands();
-  struct Row {
-    const char* name;
-    ConsoleCommandHandler handler;
-    const char* usage;
-    bool developerOnly;
-  };
-  static const Row kRows[] = {
+  static const ConsoleCommandRow kRows[] = {
       {"nukesave", &CC_NukeSave, "", false},
       {"forcesave", &CC_ForceSave, "", false},
       {"forceload", &CC_ForceLoad, "", false},
@@ -150,8 +144,7 @@ void VorlikGame::RegisterConsoleCommands() {
       {"godmode", &CC_GodMode, "", true},
       {"attract", &CC_Attract, "record|play|stop name", true},
   };
-  for (const Row& row : kRows)
-    RegisterConsoleCommand(NHashedString(row.name), row.handler, NString(row.usage), row.developerOnly);
+  RegisterConsoleCommandTable(kRows);
 }
 
 void VorlikGame::runConsoleCommand(NUtilVector<char*>& args) {

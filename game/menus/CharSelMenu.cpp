@@ -6,6 +6,7 @@
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "game/menus/VorlikMenus.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/WorldComponent.h"
 
@@ -49,13 +50,7 @@ void CharSelMenu::StartPlay(const CharacterInfo& character) {
     NLog("CharSelMenu: the game has no world component; \"%s\" not loaded", game->CampaignFile.text);
     return;
   }
-  world->NextLoc.Campaign = game->CampaignFile.GetHashed(false);
-  NString map;
-  POINT room{0, 0};
-  game->GetEntryMap(game->CampaignFile, map, room);
-  world->NextLoc.Map = map.GetHashed(false);
-  world->NextLoc.Room = room;
-  world->CommitPending(NString("CharSelMenu"), LoadFlags(0));
+  const NString map = vorlik_menus::CommitCampaignEntry(*game, *world, "CharSelMenu");
   // Loading the map builds the player when there was none.
   PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
   if (!player) {

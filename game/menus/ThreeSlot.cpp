@@ -23,6 +23,7 @@
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "game/menus/VorlikMenus.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldSmallComponents.h"
@@ -515,13 +516,7 @@ void ThreeSlot::StartPlay() {
       ReturnToTitle(*game);
       return;
     }
-    world->NextLoc.Campaign = game->CampaignFile.GetHashed(false);
-    NString map;
-    POINT room{0, 0};
-    game->GetEntryMap(game->CampaignFile, map, room);
-    world->NextLoc.Map = map.GetHashed(false);
-    world->NextLoc.Room = room;
-    world->CommitPending(NString("ThreeSlot"), LoadFlags(0));
+    vorlik_menus::CommitCampaignEntry(*game, *world, "ThreeSlot");
     // Loading the map builds the player when there was none.
     PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
     if (!player) {

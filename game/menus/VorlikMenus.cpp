@@ -11,6 +11,7 @@
 #include "game/menus/VorlikGameOptionsMenu.h"
 #include "game/menus/VorlikOptionsMenu.h"
 #include "game/menus/VorlikTitleScreenMenu.h"
+#include "game/world/WorldComponent.h"
 
 namespace vorlik_menus {
 
@@ -40,6 +41,17 @@ NMenuButton* NewSpinner(const char* name, const NString& text, float x, float y)
   b->ClickMode = ClickMode_HorizontalSpinner;
   b->Name = NHashedString(name);
   return b;
+}
+
+NString CommitCampaignEntry(VorlikGame& game, WorldComponent& world, const char* reason) {
+  world.NextLoc.Campaign = game.CampaignFile.GetHashed(false);
+  NString map;
+  POINT room{0, 0};
+  game.GetEntryMap(game.CampaignFile, map, room);
+  world.NextLoc.Map = map.GetHashed(false);
+  world.NextLoc.Room = room;
+  world.CommitPending(NString(reason), LoadFlags(0));
+  return map;
 }
 
 namespace {

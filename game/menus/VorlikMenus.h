@@ -9,6 +9,7 @@
 
 class NMenuButton;
 class VorlikGame;
+class WorldComponent;
 
 namespace vorlik_menus {
 
@@ -23,6 +24,11 @@ bool ReadSwitch(NHashedString section, NHashedString key);
 void WriteSwitch(NHashedString section, NHashedString key, bool value);
 // A spinner button of the game's menu font, pinned at its centre.
 NMenuButton* NewSpinner(const char* name, const NString& text, float x, float y);
+
+// Sets the world's next location to the game's campaign, its entry map and
+// room, and commits it (load flags 0) for the given reason; the entry map's
+// name is returned.
+NString CommitCampaignEntry(VorlikGame& game, WorldComponent& world, const char* reason);
 
 void Register();
 void Unregister();

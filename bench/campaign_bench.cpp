@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CampaignDefinitions.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/present2d/NSpriteComponent.h"
@@ -61,26 +62,9 @@ std::string WriteDefinitions() {
   std::string dir = "/tmp/campaign_bench_" + std::to_string(::getpid()) + "/";
   ::mkdir(dir.c_str(), 0700);
   for (int i = 0; i < 500; ++i) {
-    NDefFile file;
-    NDefFileNode node;
     const bool campaign = i % 10 == 0;
-    node.Name = NHashedString(campaign ? "Campaign" : "Kernel");
-    node.SetKeyValue(NHashedString("ID"), ("C" + std::to_string(i)).c_str());
-    NDefFileNode& entry =
-        node.GetChildForOutput(NHashedString("Metadata")).GetChildForOutput(NHashedString("Entry"));
-    entry.SetKeyValue(NHashedString("MapName"), "Start");
-    entry.SetKeyValue(NHashedString("MapX"), 0);
-    entry.SetKeyValue(NHashedString("MapY"), 0);
-    NDefFileNode& maps = node.GetChildForOutput(NHashedString("Maps"));
-    for (int m = 0; m < 8; ++m) {
-      NDefFileNode map;
-      map.Name = NHashedString("Map");
-      map.SetKeyValue(NHashedString("Name"), ("Map " + std::to_string(m)).c_str());
-      map.SetKeyValue(NHashedString("Src"), ("Maps\\Map" + std::to_string(m) + ".map").c_str());
-      maps.AddChild(map);
-    }
-    file.Root.AddChild(node);
-    file.SaveCooked((dir + "Def" + std::to_string(i) + ".xdd").c_str());
+    bench_campaigns::WriteDefinition(dir + "Def" + std::to_string(i) + ".xdd", campaign ? "Campaign" : "Kernel", i,
+                                      nullptr);
   }
   return dir;
 }

@@ -20,6 +20,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/CampaignMenu.h"
+#include "bench/CampaignDefinitions.h"
 #include "tests/support/GLRecorder.h"
 
 namespace {
@@ -34,28 +35,9 @@ class QuietGame : public VorlikGame {
 std::string WriteCampaigns() {
   std::string dir = "/tmp/campaign_menu_bench_" + std::to_string(::getpid()) + "/";
   ::mkdir(dir.c_str(), 0700);
-  for (int i = 0; i < kCampaigns; ++i) {
-    NDefFile file;
-    NDefFileNode node;
-    node.Name = NHashedString("Campaign");
-    node.SetKeyValue(NHashedString("ID"), ("C" + std::to_string(i)).c_str());
-    node.SetKeyValue(NHashedString("Name"), ("Campaign number " + std::to_string(i)).c_str());
-    NDefFileNode& entry =
-        node.GetChildForOutput(NHashedString("Metadata")).GetChildForOutput(NHashedString("Entry"));
-    entry.SetKeyValue(NHashedString("MapName"), "Start");
-    entry.SetKeyValue(NHashedString("MapX"), 0);
-    entry.SetKeyValue(NHashedString("MapY"), 0);
-    NDefFileNode& maps = node.GetChildForOutput(NHashedString("Maps"));
-    for (int m = 0; m < 8; ++m) {
-      NDefFileNode map;
-      map.Name = NHashedString("Map");
-      map.SetKeyValue(NHashedString("Name"), ("Map " + std::to_string(m)).c_str());
-      map.SetKeyValue(NHashedString("Src"), ("Maps\\Map" + std::to_string(m) + ".map").c_str());
-      maps.AddChild(map);
-    }
-    file.Root.AddChild(node);
-    file.SaveCooked((dir + "Campaign" + std::to_string(i) + ".xdd").c_str());
-  }
+  for (int i = 0; i < kCampaigns; ++i)
+    bench_campaigns::WriteDefinition(dir + "Campaign" + std::to_string(i) + ".xdd", "Campaign", i,
+                                      ("Campaign number " + std::to_string(i)).c_str());
   return dir;
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity/NCheckpointComponent.h"
 #include "engine/entity/NDeleteComponent.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NFrobComponent.h"
 #include "engine/logic/GenericData.h"
@@ -229,6 +231,39 @@ TEST_F(CampaignActors, PickupsGiveThePlayerWhatTheyPromiseAndOnlyThePlayer) {
   }
 }
 
+TEST_F(CampaignActors, ACheckpointSavesUnderItsHintOnlyWhenThePlayerFirstTouchesIt) {
+  NEntity* player = Made("VK_Arlo.ndd");
+  ASSERT_NE(player, nullptr);
+  NSerialResource* saves = NSerialResource::GetInstance();
+  const unsigned int kHero = 0x80000001u;
+  struct Case {
+    const char* hint;
+    const char* set;
+  };
+  // Without a hint of its own a flag saves the set a death returns to.
+  const Case kCases[] = {{"", "checkpoint_death"}, {"GameOver", "checkpoint_gameover"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.set);
+    NEntity* flag = Made("Entities/Vorlik/Checkpoint.ndd");
+    ASSERT_NE(flag, nullptr);
+    flag->GetComponent<NCheckpointComponent>()->hint = NString(c.hint);
+    NEntity* enemy = Made("Entities/Vorlik/Skulker.ndd");
+    NLogicCore::Action(NString("trycollect"), flag->GetHandle(), enemy->GetHandle());
+    EXPECT_FALSE(saves->HasSerialData(kHero, H(c.set)));
+    EXPECT_FALSE(BoolOf(flag, "Reached"));
+
+    NLogicCore::Action(NString("trycollect"), flag->GetHandle(), player->GetHandle());
+    EXPECT_TRUE(saves->HasSerialData(kHero, H(c.set)));
+    EXPECT_TRUE(BoolOf(flag, "Reached"));
+    EXPECT_TRUE(flag->GetComponent<NAnimComponent>()->IsPlayingSequence(H("Lit"), false));
+
+    // Touched again, it saves nothing more.
+    saves->ClearLiveDataSet(H(c.set));
+    NLogicCore::Action(NString("trycollect"), flag->GetHandle(), player->GetHandle());
+    EXPECT_FALSE(saves->HasSerialData(kHero, H(c.set)));
+  }
+}
+
 TEST_F(CampaignActors, TheSkulkerTurnsAtWallsAndHintLines) {
   NEntity* skulker = Made("Entities/Vorlik/Skulker.ndd");
   ASSERT_NE(skulker, nullptr);
@@ -263,12 +298,14 @@ TEST_F(CampaignActors, TheHerosAttackSwingsItsSwordAndItsThrowsSpendTheirSupply)
     const char* next;  // what the informant is primed with
     const char* cost;  // the variable a spawn uses up; empty for none
     const char* spawned;
-    bool riding;  // held in the hand rather than let go
+    bool riding;        // held in the hand rather than let go
+    const char* shows;  // the spawned entity's sequence
   };
   const Case kCases[] = {
-      {"AttackHigh", "Sword", "", "Entities/Vorlik/Sword.ndd", true},
-      {"DownThrust", "Sword", "", "Entities/Vorlik/Sword.ndd", true},
-      {"Throw", "Bomb", "Bombs", "Entities/Vorlik/Bomb.ndd", false},
+      {"AttackHigh", "Sword", "", "Entities/Vorlik/Sword.ndd", true, "Idle"},
+      {"DownThrust", "Sword", "", "Entities/Vorlik/Sword.ndd", true, "Down"},
+      {"StabUp", "Sword", "", "Entities/Vorlik/Sword.ndd", true, "Up"},
+      {"Throw", "Bomb", "Bombs", "Entities/Vorlik/Bomb.ndd", false, "Idle"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.sequence);
@@ -287,6 +324,7 @@ TEST_F(CampaignActors, TheHerosAttackSwingsItsSwordAndItsThrowsSpendTheirSupply)
     bool inList = false;
     for (NHandle handle : game.dynamicEntities) inList |= static_cast<NRTTIBase*>(handle) == made;
     EXPECT_EQ(inList, !c.riding);
+    EXPECT_TRUE(made->GetComponent<NAnimComponent>()->IsPlayingSequence(H(c.shows), true));
     EXPECT_EQ(IntOf(player, "Bombs"), *c.cost ? bombs - 1 : bombs);
   }
 }

@@ -14,6 +14,7 @@
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NAIComponent.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NFrobComponent.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
@@ -262,6 +263,18 @@ TEST_F(CampaignActors, ACheckpointSavesUnderItsHintOnlyWhenThePlayerFirstTouches
     NLogicCore::Action(NString("trycollect"), flag->GetHandle(), player->GetHandle());
     EXPECT_FALSE(saves->HasSerialData(kHero, H(c.set)));
   }
+}
+
+TEST_F(CampaignActors, TheHermitTalksToWhoeverInteractsWithHim) {
+  NEntity* player = Made("VK_Arlo.ndd");
+  NEntity* hermit = Made("Entities/Vorlik/Hermit.ndd");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(hermit, nullptr);
+  NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+  ASSERT_NE(listener, nullptr);
+  EXPECT_EQ(listener->Text.length, 0);
+  hermit->GetComponent<NFrobComponent>()->FrobbedBy(player->GetHandle());
+  EXPECT_STREQ(listener->Text.text, "Hm? A visitor, down here?");
 }
 
 TEST_F(CampaignActors, TheSkulkerTurnsAtWallsAndHintLines) {

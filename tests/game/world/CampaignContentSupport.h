@@ -22,6 +22,7 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
+#include "engine/ui/NLocMgr.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/logic/NLogicApplicator.h"
@@ -164,6 +165,9 @@ class ContentTest : public RecordedRenderer {
     r->CreateRenderGroup(game.GetSpriteRenderableGroupName());
     NStreamMgr::GetInstance()->AddSourceFolder(runtime.c_str());
     game.PreSelectZeroContent();
+    // The titles and the map texts read the campaign's and kernel's string files.
+    game.AddLocStringFiles();
+    NLocMgr::GetInstance()->SetDefaultPath("", false);
     game.StaticWorldEntity = NEntityFactory::BuildEntity<WorldEntity>(H("World.ndd"));
     ASSERT_NE(game.StaticWorldEntity, nullptr);
     location = game.StaticWorldEntity->GetComponent<WorldComponent>();

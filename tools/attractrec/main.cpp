@@ -1,0 +1,249 @@
+// Records an attract-mode loop the way a developer would, but from a script
+// so it can be made again whenever the campaign changes: the game starts a
+// new game as the first playable character at the default campaign's entry
+// room, the console command "attract record <name>" keeps the start, the
+// script's inputs are written into the game's controls one fixed step at a
+// time while the recorder takes them down, and "attract stop <name>" saves
+// the recording. The loop's two files are then copied out as
+// "<name>.nsd" and "<name>.nir".
+//
+//   attractrec <script> <output folder> [name]
+//
+// Script: one line per stretch, "<seconds> <control> ..." with the controls
+// of the "Gameplay" group held for that long ("-" for none); '#' starts a
+// comment. The program runs in the data folder beside it, needs a display
+// (Xvfb will do) and a fresh per-user folder is best, so no old profile or
+// setting changes the run. Exit status 0 when both files were written.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "engine/app/NWindowFactory.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NTickable.h"
+#include "engine/gameplay/NEngineServices.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputRecorder.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "game/frame/VorlikMain.h"
+#include "game/menus/CharSelMenu.h"
+
+namespace {
+
+struct Stretch {
+  int steps = 0;
+  std::vector<std::string> controls;
+};
+
+std::vector<Stretch> gScript;
+std::string gName = "SHIP_attr_vs1";
+std::string gOutput;
+bool gWritten = false;
+
+// Reads the script; the stretches are turned into steps once the step is known.
+bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::string>>>& out) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "attractrec: cannot read the script %s\n", path);
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    float seconds = 0;
+    if (!(words >> seconds)) continue;
+    if (!(seconds > 0) || seconds > 600) {
+      std::fprintf(stderr, "attractrec: %s:%d: a stretch lasts more than 0 and at most 600 seconds\n", path, number);
+      return false;
+    }
+    std::vector<std::string> controls;
+    for (std::string control; words >> control;)
+      if (control != "-") controls.push_back(control);
+    out.emplace_back(seconds, controls);
+  }
+  return !out.empty();
+}
+
+// Runs first in every game step, after the controls took the devices' state
+// and before the recorder and the player read them: the script's controls
+// of this step are held, every other one reads what the devices gave (none
+// are pressed in a run nobody touches).
+class ScriptedControls : public NTickableGameFixed {
+ public:
+  ScriptedControls() { Priority = -20000; }
+
+  void Tick_CalcUpdate(float, unsigned char mask) override {
+    if (!(mask & 2) || done) return;
+    const NInputRecorder* recorder = NInputRecorder::Instance;
+    if (!recorder || recorder->state != RecorderState_Recording) return;
+    NBaseGame* game = NBaseGame::GetInstance();
+    if (game && game->GamePaused()) return;
+    while (stretch < gScript.size() && step >= gScript[stretch].steps) {
+      step = 0;
+      ++stretch;
+    }
+    if (stretch >= gScript.size()) {
+      done = true;
+      return;
+    }
+    NControlConfig* controls = NControlConfig::GetInstance();
+    static const NHashedString kGameplay("Gameplay");
+    for (const std::string& name : gScript[stretch].controls)
+      if (NNamedControl* control = controls->GetNamedControl(kGameplay, NHashedString(name.c_str())))
+        control->value = 1.0f;
+    ++step;
+    ++steps;
+  }
+  void Tick_CommitUpdate(float, unsigned char) override {}
+
+  size_t stretch = 0;
+  int step = 0;
+  int steps = 0;
+  bool done = false;
+};
+
+NVec3 PlayerPosition(VorlikGame& game) {
+  NSpatialComponent* spatial = game.PlayerEntity ? game.PlayerEntity->GetComponent<NSpatialComponent>() : nullptr;
+  return spatial ? spatial->Game_Curr.Position : NVec3();
+}
+
+class RecorderGame : public VorlikGame {
+ public:
+  explicit RecorderGame(std::vector<std::pair<float, std::vector<std::string>>> script) : seconds(std::move(script)) {}
+
+  bool DoLogging() override { return true; }
+  // Straight into play: no splash, no intro, no title.
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+
+  void update_engine() override {
+    VorlikGame::update_engine();
+    ++frame;
+    switch (stage) {
+      case 0:
+        if (frame >= 2) StartPlay();
+        break;
+      case 1:
+        // The frame has settled and the room has run a while.
+        if (throttlingReleased && NMenuMgr::GetInstance()->Empty() && PlayerEntity && ++settled > 60) StartRecording();
+        break;
+      case 2:
+        if (script && script->done) StopRecording();
+        break;
+      default:
+        break;
+    }
+    if (stage == 3 || frame > 200000) Quit();
+  }
+
+ private:
+  void StartPlay() {
+    stage = 1;
+    PostIntro();
+    PreSelectZeroContent();
+    NUtilVector<CharacterInfo> characters;
+    CharSelMenu::EnumerateCharacters(characters);
+    if (characters.size() == 0) {
+      std::fprintf(stderr, "attractrec: no playable character is listed\n");
+      stage = 3;
+      return;
+    }
+    CharSelMenu::StartPlay(characters[0]);
+  }
+
+  void StartRecording() {
+    stage = 2;
+    // The script in whole steps of the recording's fixed step.
+    const float step = recordingDelta > 0 ? recordingDelta : 1.0f / 60;
+    gScript.clear();
+    for (const auto& [length, controls] : seconds) gScript.push_back({int(std::lround(length / step)), controls});
+    script = std::make_unique<ScriptedControls>();
+    const NVec3 at = PlayerPosition(*this);
+    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", gName.c_str(), double(at.x),
+                double(at.y), double(step));
+    consoleCommand(("attract record " + gName).c_str());
+  }
+
+  void StopRecording() {
+    stage = 3;
+    consoleCommand(("attract stop " + gName).c_str());
+    const NVec3 at = PlayerPosition(*this);
+    std::printf("attractrec: %d steps, %u events, ended at (%.2f, %.2f)\n", script->steps,
+                unsigned(NInputRecorder::GetInstance()->events.size()), double(at.x), double(at.y));
+    script.reset();
+    CopyOut();
+  }
+
+  void CopyOut() {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    NUtilVector<NPlayerProfile> profiles;
+    saves->GetProfiles(profiles);
+    if (profiles.empty()) return;
+    const NPlayerProfile profile = profiles[profiles.size() - 1];
+    const NString state =
+        saves->GetNSDFilename(profile, saves->GetSavedGame(profile, NHashedString(("ATTR_" + gName).c_str())), false);
+    const NString recording = NInputRecorder::AttractRecordingPath(gName.c_str());
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(gOutput, error);
+    bool ok = state.length > 0 && recording.length > 0;
+    ok = ok && fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"), fs::copy_options::overwrite_existing, error);
+    ok = ok && fs::copy_file(recording.text, fs::path(gOutput) / (gName + ".nir"), fs::copy_options::overwrite_existing,
+                             error);
+    if (!ok) {
+      std::fprintf(stderr, "attractrec: the loop could not be copied to %s: %s\n", gOutput.c_str(),
+                   error.message().c_str());
+      return;
+    }
+    gWritten = true;
+    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", gOutput.c_str(), gName.c_str());
+  }
+
+  // The window's close: the frame loop ends and everything shuts down in order.
+  void Quit() {
+    SDL_Event close;
+    SDL_zero(close);
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
+    SDL_PushEvent(&close);
+  }
+
+  std::vector<std::pair<float, std::vector<std::string>>> seconds;
+  std::unique_ptr<ScriptedControls> script;
+  int frame = 0;
+  int stage = 0;
+  int settled = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
+    return 2;
+  }
+  std::vector<std::pair<float, std::vector<std::string>>> script;
+  if (!ReadScript(argv[1], script)) return 2;
+  gOutput = std::filesystem::absolute(argv[2]).string();
+  if (argc > 3) gName = argv[3];
+  NEngineServices::InstallAll();
+  NCore::Instance = new RecorderGame(std::move(script));
+  char* args[] = {argv[0], nullptr};
+  const int status = VorlikMain(1, args);
+  if (status != 0) return status;
+  return gWritten ? 0 : 1;
+}

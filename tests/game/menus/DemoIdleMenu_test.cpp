@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NEntity.h"
 #include "engine/ui/NDefaultPauseMenu.h"
+#include "game/frame/VorlikCreationCallbacks.h"
 #include "game/menus/IdleComponent.h"
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
@@ -212,6 +215,25 @@ TEST_F(DemoIdleTest, ResumeAndCancelCloseEverythingUnlessThereIsNoResume) {
     EXPECT_EQ(Depth(), c.closesAll ? 0 : 2);
   }
   Mgr()->PrepareForShutdown();
+}
+
+// Both players carry the timer: the "Idle" tag makes it while the game's
+// menus are registered, and nothing once they are withdrawn.
+TEST_F(DemoIdleTest, ThePlayersIdleTagMakesTheTimerWhileTheMenusAreRegistered) {
+  for (const char* file : {"VK_Arlo.ndd", "VK_Arlo Overworld.ndd"}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(NDefMgr::GetInstance()->GetDefMapRef(H(file)).GetChildByName(H("Idle")).Null);
+  }
+  {
+    NEntity entity;
+    NDefinedComponent* made = VorlikCreationCallbacks::ExtendedCreation(&entity, H("Idle"));
+    ASSERT_NE(dynamic_cast<IdleComponent*>(made), nullptr);
+    EXPECT_EQ(made->Owner, &entity);
+  }
+  vorlik_menus::Unregister();
+  NEntity entity;
+  EXPECT_EQ(VorlikCreationCallbacks::ExtendedCreation(&entity, H("Idle")), nullptr);
+  vorlik_menus::Register();
 }
 
 // The countdown text is shipped data: a '%' in it other than "%d" is shown

@@ -5,7 +5,9 @@
 // script's inputs are written into the game's controls one fixed step at a
 // time while the recorder takes them down, and "attract stop <name>" saves
 // the recording. The loop's two files are then copied out as
-// "<name>.nsd" and "<name>.nir".
+// "<name>.nsd" and "<name>.nir", and played once through the attract mode
+// itself: a demo ends where the player dies or touches a deadly surface, so
+// a recording that does is reported.
 //
 //   attractrec <script> <output folder> [name]
 //
@@ -25,10 +27,14 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
+#include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/input/NControlConfig.h"
@@ -38,6 +44,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
 #include "game/menus/CharSelMenu.h"
+#include "game/sequences/AttractMode.h"
 
 namespace {
 
@@ -125,7 +132,19 @@ class RecorderGame : public VorlikGame {
  public:
   explicit RecorderGame(std::vector<std::pair<float, std::vector<std::string>>> script) : seconds(std::move(script)) {}
 
-  bool DoLogging() override { return true; }
+  bool DoLogging() override { return false; }
+  // Nothing is looked at: a small flat picture and three recorded steps a
+  // frame keep the run short. The steps themselves are the recording's.
+  void preinit() override {
+    VorlikGame::preinit();
+    NConfigFile* config = NConfigFile::GetInstance();
+    config->Access(gNullStr, NHashedString("FixedEngineFPS")) = 20.0f;
+    config->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
+    config->Access(NHashedString("Video"), NHashedString("Fullscreen")) = false;
+    config->Access(NHashedString("Video"), NHashedString("VSync")) = false;
+    config->Access(NHashedString("Video"), NHashedString("WidthWindowed")) = int32_t(320);
+    config->Access(NHashedString("Video"), NHashedString("HeightWindowed")) = int32_t(240);
+  }
   // Straight into play: no splash, no intro, no title.
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 
@@ -143,10 +162,15 @@ class RecorderGame : public VorlikGame {
       case 2:
         if (script && script->done) StopRecording();
         break;
+      case 3:
+        // The check's demo has ended and opened the title again.
+        if (checkStarted && !NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode")))
+          ReportCheck();
+        break;
       default:
         break;
     }
-    if (stage == 3 || frame > 200000) Quit();
+    if (stage == 4 || frame > 200000) Quit();
   }
 
  private:
@@ -181,10 +205,15 @@ class RecorderGame : public VorlikGame {
     stage = 3;
     consoleCommand(("attract stop " + gName).c_str());
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: %d steps, %u events, ended at (%.2f, %.2f)\n", script->steps,
-                unsigned(NInputRecorder::GetInstance()->events.size()), double(at.x), double(at.y));
+    const NUtilVector<RecEvent>& events = NInputRecorder::GetInstance()->events;
+    lastEventFrame = events.size() > 0 ? events[events.size() - 1].frame : 0;
+    std::printf("attractrec: %d steps, %u events, ended at (%.2f, %.2f)\n", script->steps, unsigned(events.size()),
+                double(at.x), double(at.y));
+    recordedSteps = script->steps;
     script.reset();
     CopyOut();
+    if (gWritten) StartCheck();
+    else stage = 4;
   }
 
   void CopyOut() {
@@ -227,6 +256,62 @@ class RecorderGame : public VorlikGame {
   int frame = 0;
   int stage = 0;
   int settled = 0;
+  int recordedSteps = 0;
+  bool checkStarted = false;
+  int checkSteps = -1;
+  NVec3 checkEnd;
+  std::string checkFolder;
+
+ public:
+  // Counts the check's played steps until the recording runs out (or the
+  // player code ends it: a death or a deadly surface).
+  void update_game() override {
+    VorlikGame::update_game();
+    const NInputRecorder* recorder = NInputRecorder::Instance;
+    if (!checkStarted || checkSteps >= 0 || !recorder || recorder->state != RecorderState_Playing) return;
+    if (recorder->leadIn > 0) return;
+    if (!recorder->playing) {
+      checkSteps = recorder->frame;
+      checkEnd = PlayerPosition(*this);
+    }
+  }
+
+ private:
+  // Plays the loop just written through the attract mode itself, under a
+  // name of its own so the data folder's older copy is not the one found.
+  void StartCheck() {
+    namespace fs = std::filesystem;
+    checkFolder = (fs::temp_directory_path() / ("attractrec_" + std::to_string(::getpid()))).string();
+    std::error_code error;
+    fs::create_directories(checkFolder, error);
+    for (const char* type : {".nsd", ".nir"})
+      fs::copy_file(fs::path(gOutput) / (gName + type), fs::path(checkFolder) / (gName + "_check" + type),
+                    fs::copy_options::overwrite_existing, error);
+    NStreamMgr::GetInstance()->AddSourceFolder(checkFolder.c_str());
+    checkStarted = true;
+    AttractMode::Start(NString((gName + "_check").c_str()));
+    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {
+      std::fprintf(stderr, "attractrec: the written loop does not play\n");
+      gWritten = false;
+      ReportCheck();
+    }
+  }
+
+  void ReportCheck() {
+    stage = 4;
+    std::error_code error;
+    if (!checkFolder.empty()) std::filesystem::remove_all(checkFolder, error);
+    if (!gWritten) return;
+    std::printf("attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n", checkSteps,
+                recordedSteps, double(checkEnd.x), double(checkEnd.y));
+    if (checkSteps >= 0 && checkSteps + 1 < lastEventFrame)
+      std::fprintf(stderr,
+                   "attractrec: warning: the demo ends early, at step %d of %d: the player died or touched a "
+                   "deadly surface there\n",
+                   checkSteps, lastEventFrame);
+  }
+
+  int lastEventFrame = 0;
 };
 
 }  // namespace

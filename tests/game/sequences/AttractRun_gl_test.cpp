@@ -2,7 +2,7 @@
 // screen left alone starts it once more than 20.75 s have passed, the
 // recording moves the player, its end fades out to a new title screen, and
 // a second playback ends where the first did, with the same random state.
-// The engine runs at a fixed 20 frames a second, so every time here is
+// The engine runs at a fixed 10 frames a second, so every time here is
 // counted in frames, not read from a clock. Shut-down takes the process's
 // engine state down, so this runs in an executable of its own.
 #include <gtest/gtest.h>
@@ -35,6 +35,9 @@ NHashedString H(const char* text) { return NHashedString(text); }
 
 // Where a playback left the game.
 struct Ending {
+  // The recorder's step when the demo counted as over, and its last event's.
+  int step = 0;
+  int lastEvent = 0;
   NVec3 player;
   unsigned seed = 0;
   // Per random stream of every entity, the number it would give next.
@@ -75,9 +78,9 @@ class AttractGame : public VorlikGame {
   void preinit() override {
     VorlikGame::preinit();
     NConfigFile* config = NConfigFile::GetInstance();
-    // Three recorded steps a frame. Nothing here is read off the screen: a
+    // Six recorded steps a frame. Nothing here is read off the screen: a
     // small flat picture keeps the frames cheap.
-    config->Access(gNullStr, H("FixedEngineFPS")) = 20.0f;
+    config->Access(gNullStr, H("FixedEngineFPS")) = 10.0f;
     config->Access(H("CRT"), H("Sim")) = false;
     config->Access(H("Video"), H("Fullscreen")) = false;
     config->Access(H("Video"), H("VSync")) = false;
@@ -99,7 +102,9 @@ class AttractGame : public VorlikGame {
     }
     if (!recorder->playing && !ended) {
       ended = true;
-      gSeen.endings.push_back(Ending{PlayerPosition(), GetFixedTimeSeed(), RandomStreams()});
+      const NUtilVector<RecEvent>& events = recorder->events;
+      gSeen.endings.push_back(Ending{recorder->frame, events.size() > 0 ? events[events.size() - 1].frame : -1,
+                                     PlayerPosition(), GetFixedTimeSeed(), RandomStreams()});
     }
   }
 
@@ -156,12 +161,17 @@ TEST(AttractRun, IdleTitlePlaysTheShippedLoopTheSameWayTwice) {
   trov_test::TempUserFolder folder;
   ASSERT_EQ(game_test::RunGameProgram(new AttractGame), 0);
 
-  // The first frame past 20.1 + 0.65 s of idle time, at 1/20 s a frame.
+  // The first frame past 20.1 + 0.65 s of idle time, at 1/10 s a frame.
   EXPECT_GT(gSeen.idleAtStart, 20.75f);
-  EXPECT_LE(gSeen.idleAtStart, 20.75f + 1.5f / 20);
+  EXPECT_LE(gSeen.idleAtStart, 20.75f + 1.5f / 10);
   ASSERT_EQ(gSeen.endings.size(), 2u) << "ran " << gSeen.frames << " frames";
   const Ending& first = gSeen.endings[0];
   const Ending& second = gSeen.endings[1];
+  // The shipped loop plays to its last recorded change: nothing in it kills
+  // the player or touches a deadly surface, which would end it early.
+  EXPECT_GE(first.step, first.lastEvent);
+  EXPECT_GT(first.lastEvent, 0);
+  EXPECT_EQ(second.step, first.step);
   // The recording walked the player somewhere.
   EXPECT_GT(std::abs(first.player.x - gSeen.start.x) + std::abs(first.player.y - gSeen.start.y), 4.0f);
   EXPECT_EQ(second.player.x, first.player.x);

@@ -182,7 +182,7 @@ class RecorderGame : public VorlikGame {
     CharSelMenu::EnumerateCharacters(characters);
     if (characters.size() == 0) {
       std::fprintf(stderr, "attractrec: no playable character is listed\n");
-      stage = 3;
+      stage = 4;
       return;
     }
     CharSelMenu::StartPlay(characters[0]);

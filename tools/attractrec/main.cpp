@@ -12,8 +12,8 @@
 //   attractrec <script> <output folder> [name]
 //
 // Script: one line per stretch, "<seconds> <control> ..." with the controls
-// of the "Gameplay" group held for that long ("-" for none); '#' starts a
-// comment. The program runs in the data folder beside it, needs a display
+// of the "Gameplay" group (the side-view player) or the "Overworld" group
+// (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder beside it, needs a display
 // (Xvfb will do) and a fresh per-user folder is best, so no old profile or
 // setting changes the run. Exit status 0 when both files were written.
 
@@ -108,10 +108,14 @@ class ScriptedControls : public NTickableGameFixed {
       return;
     }
     NControlConfig* controls = NControlConfig::GetInstance();
-    static const NHashedString kGameplay("Gameplay");
-    for (const std::string& name : gScript[stretch].controls)
-      if (NNamedControl* control = controls->GetNamedControl(kGameplay, NHashedString(name.c_str())))
-        control->value = 1.0f;
+    for (const std::string& name : gScript[stretch].controls) {
+      for (const char* group : {"Gameplay", "Overworld"}) {
+        if (NNamedControl* control = controls->GetNamedControl(NHashedString(group), NHashedString(name.c_str()))) {
+          control->value = 1.0f;
+          break;
+        }
+      }
+    }
     ++step;
     ++steps;
   }
@@ -122,6 +126,13 @@ class ScriptedControls : public NTickableGameFixed {
   int steps = 0;
   bool done = false;
 };
+
+bool IsScriptControl(const std::string& name) {
+  NControlConfig* controls = NControlConfig::GetInstance();
+  for (const char* group : {"Gameplay", "Overworld"})
+    if (controls->GetNamedControl(NHashedString(group), NHashedString(name.c_str()))) return true;
+  return false;
+}
 
 NVec3 PlayerPosition(VorlikGame& game) {
   NSpatialComponent* spatial = game.PlayerEntity ? game.PlayerEntity->GetComponent<NSpatialComponent>() : nullptr;
@@ -194,6 +205,16 @@ class RecorderGame : public VorlikGame {
     const float step = recordingDelta > 0 ? recordingDelta : 1.0f / 60;
     gScript.clear();
     for (const auto& [length, controls] : seconds) gScript.push_back({int(std::lround(length / step)), controls});
+    for (const Stretch& stretch : gScript) {
+      for (const std::string& name : stretch.controls) {
+        if (!IsScriptControl(name)) {
+          std::fprintf(stderr, "attractrec: the script holds \"%s\", which is no control of the players\n",
+                       name.c_str());
+          stage = 4;
+          return;
+        }
+      }
+    }
     script = std::make_unique<ScriptedControls>();
     const NVec3 at = PlayerPosition(*this);
     std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", gName.c_str(), double(at.x),

@@ -39,6 +39,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/items/ItemComponents.h"
+#include "game/menus/IdleComponent.h"
 #include "game/player/MapPlayer.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerComponents.h"
@@ -161,6 +162,8 @@ class ContentTest : public RecordedRenderer {
     SequenceComponents::Register();
     WorldSmallComponents::Register();
     SeedComponent::Register();
+    // The players carry the demo's idle timer.
+    IdleComponent::Register();
     NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
     r->CreateRenderGroup(game.GetSpriteRenderableGroupName());
     NStreamMgr::GetInstance()->AddSourceFolder(runtime.c_str());
@@ -181,6 +184,7 @@ class ContentTest : public RecordedRenderer {
     NSerialResource::DestroyInstance();
     NStreamMgr::GetInstance()->RemoveSourceFolder(runtime.c_str());
     NDefMgr::DestroyInstance();
+    IdleComponent::Withdraw();
     SeedComponent::Withdraw();
     WorldSmallComponents::Withdraw();
     SequenceComponents::Withdraw();

@@ -2,6 +2,10 @@
 
 #include "engine/app/NBaseGame.h"
 #include "game/frame/VorlikGame.h"
+#include "game/world/DynEntRecComponent.h"
+#include "game/world/WorldEntity.h"
+#include "game/world/WorldComponent.h"
+#include "game/world/WorldSmallComponents.h"
 
 SequenceGameInterface* SequenceGameInterface::Instance = nullptr;
 
@@ -49,6 +53,48 @@ void SequenceGameInterface::DestroySessionEntity() {
 
 void SequenceGameInterface::DestroyWorldLootEntity() {
   if (VorlikGame* game = VorlikGame::Running()) game->DestroyWorldLootEntity();
+}
+
+void SequenceGameInterface::ForgetPlayer() {
+  if (VorlikGame* game = VorlikGame::Running()) game->PlayerEntity = nullptr;
+}
+
+NEntity* SequenceGameInterface::GetWorldEntity() {
+  VorlikGame* game = VorlikGame::Running();
+  return game ? game->StaticWorldEntity : nullptr;
+}
+
+void SequenceGameInterface::ClearDynEntRecords() {
+  if (VorlikGame* game = VorlikGame::Running())
+    if (DynEntRecComponent* records = game->GetDynEntRecComponent()) records->ClearRecords();
+}
+
+void SequenceGameInterface::ClearMapData() {
+  if (VorlikGame* game = VorlikGame::Running()) game->World.ClearMapData();
+}
+
+void SequenceGameInterface::ClearWorld() {
+  if (VorlikGame* game = VorlikGame::Running())
+    if (WorldComponent* location = game->GetWorldComponent()) location->Clear();
+}
+
+NString SequenceGameInterface::GetMapText(NHashedString key) {
+  VorlikGame* game = VorlikGame::Running();
+  if (!game) return NString();
+  if (key == NHashedString("NameHeader")) return game->World.NameHeader;
+  if (key == NHashedString("Name")) return game->World.Name;
+  if (key == NHashedString("DescHeader")) return game->World.DescHeader;
+  if (key == NHashedString("Desc")) return game->World.Desc;
+  return NString();
+}
+
+void SequenceGameInterface::SetRoomMusicAutoPlay(NEntity* player, bool on) {
+  if (!player) return;
+  if (BGMusicComponent* music = player->GetComponent<BGMusicComponent>()) music->SetAutoPlay(on);
+}
+
+void SequenceGameInterface::CreatePendingEntities(bool onlySome) {
+  if (VorlikGame* game = VorlikGame::Running()) game->CreatePendingEntities(onlySome);
 }
 
 void SequenceGameInterface::PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance,

@@ -29,7 +29,7 @@ class SequenceGameInterface {
   // The player entity's handle: the game object's answer by default.
   virtual NHandle GetPlayerHandle();
   // The game forgets the player entity it held (it was just destroyed).
-  virtual void ForgetPlayer() {}
+  virtual void ForgetPlayer();
   // The font the sequences draw their cards in; the game object's in-game
   // font by default, null without a game object.
   virtual NFont* GetInGameFont();
@@ -45,29 +45,23 @@ class SequenceGameInterface {
   virtual void DestroyWorldLootEntity();
 
   // The entity holding the world component; null before a map loads.
-  virtual NEntity* GetWorldEntity() { return nullptr; }
+  virtual NEntity* GetWorldEntity();
   // Empties the world's dynamic-entity records (map freed, count 0).
-  virtual void ClearDynEntRecords() {}
+  virtual void ClearDynEntRecords();
   // Frees the loaded map's per-palette data.
-  virtual void ClearMapData() {}
+  virtual void ClearMapData();
   // Clears the world component's current and pending location.
-  virtual void ClearWorld() {}
+  virtual void ClearWorld();
   // One of the current map's title texts ("NameHeader", "Name",
   // "DescHeader", "Desc"); empty without a map.
-  virtual NString GetMapText(NHashedString key) {
-    (void)key;
-    return NString();
-  }
+  virtual NString GetMapText(NHashedString key);
   // Whether the player's room music plays by itself.
-  virtual void SetRoomMusicAutoPlay(NEntity* player, bool on) {
-    (void)player;
-    (void)on;
-  }
+  virtual void SetRoomMusicAutoPlay(NEntity* player, bool on);
   // Loads map and room (flags 256 and above: even when unchanged) and lets
   // the player place itself by the entrance; the running game's by default.
   virtual void PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags);
   // Builds the compiled rooms' pending entities (onlySome false: all of them).
-  virtual void CreatePendingEntities(bool onlySome) { (void)onlySome; }
+  virtual void CreatePendingEntities(bool onlySome);
   // Ends the double-buffer cycle of the world meshes; the running game's by
   // default.
   virtual void EndCycleMeshes();

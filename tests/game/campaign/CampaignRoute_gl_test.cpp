@@ -1,0 +1,69 @@
+// The scripted player through the whole default campaign, from its entry
+// through every room, edge, ladder, door and item the route names, in the
+// built program at the fixed step; run twice, it ends in the same place
+// with the same random state. A route that cannot go on names the step, the
+// player's position and the room.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/game/campaign/RoutePlayer.h"
+#include "tests/game/campaign/RouteScript.h"
+
+namespace {
+
+std::string ReadRoute(const char* name) {
+  std::ifstream file(std::string(ROUTE_DIR) + name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(CampaignRoute, TheRouteRunsToItsEndAndASecondRunEndsInTheSameState) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  route::Script script;
+  std::string error;
+  ASSERT_TRUE(route::Parse(ReadRoute("route.txt"), "route.txt", route::kStepSeconds, script, error)) << error;
+
+  const route::Outcome first = route::Play(script, "route.txt");
+  ASSERT_TRUE(first.finished) << first.failure;
+  EXPECT_NE(first.state.find("session seed "), std::string::npos) << first.state;
+  EXPECT_EQ(first.state.find("session seed 0\n"), std::string::npos) << "no seed was chosen\n" << first.state;
+
+  const route::Outcome second = route::Play(script, "route.txt");
+  ASSERT_TRUE(second.finished) << second.failure;
+  EXPECT_EQ(second.gameSteps, first.gameSteps);
+  EXPECT_EQ(second.state, first.state);
+}
+
+TEST(CampaignRoute, ARouteThatCannotGoOnSaysWhereItStopped) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  struct Case {
+    const char* text;
+    std::vector<std::string> said;
+  };
+  const Case kCases[] = {
+      // Twenty steps from the middle of the entry room go nowhere near its
+      // left wall, let alone past it.
+      {"wait until grounded within 120\nhold MoveLeft until x < -100 within 20\n",
+       {"stuck:2: hold MoveLeft until x < -100 within 20: not reached within 20 steps (\"x < -100\" does not hold)",
+        "; player at (", " in Sample room (0, 0), grounded, game step "}},
+      {"expect room 0 0\nexpect map Annex\n",
+       {"stuck:2: expect map Annex: \"map Annex\" does not hold", "in Sample room (0, 0)"}},
+      {"press Left\n", {"stuck:1: no game control \"Left\""}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    route::Script script;
+    std::string error;
+    ASSERT_TRUE(route::Parse(c.text, "stuck", route::kStepSeconds, script, error)) << error;
+    const route::Outcome outcome = route::Play(script, "stuck");
+    EXPECT_FALSE(outcome.finished);
+    for (const std::string& part : c.said) EXPECT_NE(outcome.failure.find(part), std::string::npos) << outcome.failure;
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/input/NControlConfig.h"
@@ -368,9 +370,12 @@ class RouteGame : public VorlikGame {
       }
       case Condition::Item:
         return player && HasItem(player, c.name);
-      case Condition::Checkpoint:
-        return std::any_of(checkpoints_.begin(), checkpoints_.end(),
-                           [&](const std::string& hint) { return strcasecmp(hint.c_str(), c.name.c_str()) == 0; });
+      case Condition::Checkpoint: {
+        // What a checkpoint leaves: its data set among the live ones.
+        std::string set = "checkpoint_" + c.name;
+        std::transform(set.begin(), set.end(), set.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        return NSerialResource::GetInstance()->dataSets(NHashedString(set.c_str())) != nullptr;
+      }
       case Condition::Var: {
         NDataComponent* data = player ? player->GetComponent<NDataComponent>() : nullptr;
         GenericData value;
@@ -446,6 +451,22 @@ class RouteGame : public VorlikGame {
     }
     std::sort(streams.begin(), streams.end());
     for (const std::string& stream : streams) out << stream << "\n";
+    // Every placed entity by GUID, class and position bits.
+    std::vector<std::string> placed;
+    for (auto& entry : NEntityFactory::AllEntities) {
+      NSpatialComponent* spatial = entry.key->GetComponent<NSpatialComponent>();
+      if (!spatial) continue;
+      const NVec3 p = spatial->Game_Curr.Position;
+      std::snprintf(line, sizeof line, "%08x %s %08x %08x", entry.value, Text(entry.key->GetClassName()), Bits(p.x),
+                    Bits(p.y));
+      placed.push_back(line);
+    }
+    std::sort(placed.begin(), placed.end());
+    uint64_t world = kHashStart;
+    for (const std::string& entity : placed)
+      for (char ch : entity) world = Hash(world, uint32_t(uint8_t(ch)));
+    std::snprintf(line, sizeof line, "entities %zu %016llx\n", placed.size(), static_cast<unsigned long long>(world));
+    out << line;
     out << "rand " << std::rand() << "\n";
     out << "checkpoints";
     for (const std::string& hint : checkpoints_) out << " " << hint;

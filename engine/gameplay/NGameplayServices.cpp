@@ -163,6 +163,25 @@ class Interactions : public NInteractionInterface {
     speaker->TryInitFromTemplate();
     listener->SetProvider(speaker);
   }
+  // The frobber's side: its probe, the search of each tick, the frob on a
+  // press and the prompt over what it found.
+  void SetUpFrob(NRTTIBase* object, float reach, NHashedString primitive, uint32_t filter) override {
+    NFrobComponent* frob = Resolve<NFrobComponent>(object);
+    if (!frob) return;
+    frob->SweepDistance = reach;
+    frob->SweepPrimitive = primitive;
+    frob->FrobMask = filter;
+  }
+  void UpdateFrob(NRTTIBase* object) override {
+    if (NFrobComponent* frob = Resolve<NFrobComponent>(object)) frob->Update();
+  }
+  bool Frob(NRTTIBase* object) override {
+    NFrobComponent* frob = Resolve<NFrobComponent>(object);
+    return frob && frob->Frob();
+  }
+  void RenderFrobPrompt(NRTTIBase* object) override {
+    if (NFrobComponent* frob = Resolve<NFrobComponent>(object)) frob->Render();
+  }
   NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
     NCollectComponent* collect = Resolve<NCollectComponent>(object);
     if (!collect) return nullptr;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/campaign/RoutePlayer.h"
 #include "tests/game/campaign/RouteScript.h"
@@ -22,22 +23,33 @@ std::string ReadRoute(const char* name) {
   return text.str();
 }
 
-TEST(CampaignRoute, TheRouteRunsToItsEndAndASecondRunEndsInTheSameState) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  route::Script script;
+std::vector<route::Script> RouteLegs() {
+  std::vector<route::Script> legs;
   std::string error;
-  ASSERT_TRUE(route::Parse(ReadRoute("route.txt"), "route.txt", route::kStepSeconds, script, error)) << error;
+  if (!route::Parse(ReadRoute("route.txt"), "route.txt", route::kStepSeconds, legs, error))
+    ADD_FAILURE() << error;
+  return legs;
+}
 
-  const route::Outcome first = route::Play(script, "route.txt");
+// Each leg of the route, run twice from the campaign's entry.
+class RouteLeg : public ::testing::TestWithParam<route::Script> {};
+
+TEST_P(RouteLeg, RunsToItsEndAndASecondRunEndsInTheSameState) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  const route::Script& leg = GetParam();
+  const route::Outcome first = route::Play(leg, "route.txt");
   ASSERT_TRUE(first.finished) << first.failure;
   EXPECT_NE(first.state.find("session seed "), std::string::npos) << first.state;
   EXPECT_EQ(first.state.find("session seed 0\n"), std::string::npos) << "no seed was chosen\n" << first.state;
 
-  const route::Outcome second = route::Play(script, "route.txt");
+  const route::Outcome second = route::Play(leg, "route.txt");
   ASSERT_TRUE(second.finished) << second.failure;
   EXPECT_EQ(second.gameSteps, first.gameSteps);
   EXPECT_EQ(second.state, first.state);
 }
+
+INSTANTIATE_TEST_SUITE_P(CampaignRoute, RouteLeg, ::testing::ValuesIn(RouteLegs()),
+                         [](const ::testing::TestParamInfo<route::Script>& info) { return info.param.name; });
 
 TEST(CampaignRoute, ARouteThatCannotGoOnSaysWhereItStopped) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
@@ -46,21 +58,22 @@ TEST(CampaignRoute, ARouteThatCannotGoOnSaysWhereItStopped) {
     std::vector<std::string> said;
   };
   const Case kCases[] = {
-      // Twenty steps from the middle of the entry room go nowhere near its
-      // left wall, let alone past it.
-      {"wait until grounded within 120\nhold MoveLeft until x < -100 within 20\n",
-       {"stuck:2: hold MoveLeft until x < -100 within 20: not reached within 20 steps (\"x < -100\" does not hold)",
-        "; player at (", " in Sample room (0, 0), grounded, game step "}},
+      // Twenty steps from the sample caves' start marker go nowhere near
+      // the room's left wall, let alone past it.
+      {"start \"ZT_Vorlik Sidra.xdd\" Sample 0 0\nwait until grounded within 120\n"
+       "hold MoveLeft until x < -100 within 20\n",
+       {"stuck:3: hold MoveLeft until x < -100 within 20: not reached within 20 steps (\"x < -100\" does not hold)",
+        "; player at (", " in Sample room (0, 0), grounded", ", game step "}},
       {"expect room 0 0\nexpect map Annex\n",
-       {"stuck:2: expect map Annex: \"map Annex\" does not hold", "in Sample room (0, 0)"}},
+       {"stuck:2: expect map Annex: \"map Annex\" does not hold", "in Overworld room (0, 0)"}},
       {"press Left\n", {"stuck:1: no game control \"Left\""}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    route::Script script;
+    std::vector<route::Script> legs;
     std::string error;
-    ASSERT_TRUE(route::Parse(c.text, "stuck", route::kStepSeconds, script, error)) << error;
-    const route::Outcome outcome = route::Play(script, "stuck");
+    ASSERT_TRUE(route::Parse(c.text, "stuck", route::kStepSeconds, legs, error)) << error;
+    const route::Outcome outcome = route::Play(legs[0], "stuck");
     EXPECT_FALSE(outcome.finished);
     for (const std::string& part : c.said) EXPECT_NE(outcome.failure.find(part), std::string::npos) << outcome.failure;
   }

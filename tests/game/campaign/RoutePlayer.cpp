@@ -18,6 +18,9 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NInteractionInterface.h"
+#include "engine/entity/NNameComponent.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NRNGComponent.h"
@@ -209,7 +212,8 @@ class RouteGame : public VorlikGame {
     // TROV_ROUTE_TRACE=n: where the player is every n steps, for writing routes.
     static const int trace = std::getenv("TROV_ROUTE_TRACE") ? std::atoi(std::getenv("TROV_ROUTE_TRACE")) : 0;
     if (trace > 0 && outcome_.gameSteps % trace == 0 && current_ < script_.steps.size())
-      std::fprintf(stderr, "route %d line %d: %s\n", outcome_.gameSteps, script_.steps[current_].line, Where().c_str());
+      std::fprintf(stderr, "route %d line %d: %s%s\n", outcome_.gameSteps, script_.steps[current_].line,
+                   Where().c_str(), Near().c_str());
     // What changed becomes an event of this step, which the recorder plays
     // in the step about to run.
     NInputRecorder* recorder = NInputRecorder::GetInstance();
@@ -251,6 +255,16 @@ class RouteGame : public VorlikGame {
           if (count_ >= step.steps)
             return Fail(step, "not reached within " + std::to_string(step.steps) + " steps (" + why + ")");
           Press(step.controls, want);
+          ++count_;
+          return;
+        case Step::Tap:
+          if (Holds(step.conditions, why)) {
+            Next();
+            continue;
+          }
+          if (count_ >= step.steps)
+            return Fail(step, "not reached within " + std::to_string(step.steps) + " steps (" + why + ")");
+          if (count_ % 2 == 0) Press(step.controls, want);
           ++count_;
           return;
         case Step::Press:
@@ -318,15 +332,41 @@ class RouteGame : public VorlikGame {
     std::string where = text;
     PlayerBase* player = Hero();
     if (!player) return where + " (no player)";
-    for (Condition::Kind kind : {Condition::Grounded, Condition::Climbing, Condition::Swimming, Condition::Lifted}) {
-      Condition flag;
-      flag.kind = kind;
-      if (Holds(flag)) where += kind == Condition::Grounded   ? ", grounded"
-                                : kind == Condition::Climbing ? ", climbing"
-                                : kind == Condition::Swimming ? ", swimming"
-                                                              : ", on a lift";
+    NHealthInterface::Status health;
+    if (NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health))
+      where += ", health " + std::to_string(health.Health);
+    const struct {
+      Condition::Kind kind;
+      const char* text;
+    } kFlags[] = {{Condition::Grounded, ", grounded"},
+                  {Condition::Climbing, ", climbing"},
+                  {Condition::Swimming, ", swimming"},
+                  {Condition::Lifted, ", on a lift"},
+                  {Condition::Talking, ", talking"}};
+    for (const auto& flag : kFlags) {
+      Condition c;
+      c.kind = flag.kind;
+      if (Holds(c)) where += flag.text;
     }
     return where;
+  }
+
+  // Named entities within 48 pixels of the player, for the trace.
+  std::string Near() {
+    const NVec3 at = Position();
+    std::string near;
+    for (auto& entry : NEntityFactory::AllEntities) {
+      NEntity* entity = entry.key;
+      NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+      NNameComponent* named = entity->GetComponent<NNameComponent>();
+      if (!spatial || !named || entity == PlayerEntity) continue;
+      const NVec3 p = spatial->Game_Curr.Position;
+      if (std::fabs(p.x - at.x) > 48 || std::fabs(p.y - at.y) > 48) continue;
+      char text[96];
+      std::snprintf(text, sizeof text, " [%s %.0f,%.0f]", Text(named->name), double(p.x), double(p.y));
+      near += text;
+    }
+    return near;
   }
 
   bool Holds(const std::vector<Condition>& conditions, std::string& why) {
@@ -367,6 +407,12 @@ class RouteGame : public VorlikGame {
       case Condition::Lifted: {
         NBasingComponent* basing = player ? player->GetComponent<NBasingComponent>() : nullptr;
         return basing && basing->Parent && basing->Parent->GetComponent<ElevatorComponent>();
+      }
+      case Condition::Talking: {
+        NInteractionInterface* gameplay = NInteractionInterface::Instance;
+        NEntity* provider = nullptr;
+        bool lineShowing = false;
+        return player && gameplay && gameplay->GetDialogState(player, provider, lineShowing) && lineShowing;
       }
       case Condition::Item:
         return player && HasItem(player, c.name);
@@ -409,6 +455,7 @@ class RouteGame : public VorlikGame {
       case Condition::Climbing: out << "climbing"; break;
       case Condition::Swimming: out << "swimming"; break;
       case Condition::Lifted: out << "lifted"; break;
+      case Condition::Talking: out << "talking"; break;
       case Condition::Item: out << "item " << c.name; break;
       case Condition::Checkpoint: out << "checkpoint " << c.name; break;
       case Condition::Var: out << "var " << c.name << " " << c.compare << " " << c.value; break;

@@ -1,5 +1,6 @@
 #include "tests/game/campaign/RouteScript.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -44,6 +45,13 @@ bool WholeNumber(const std::string& word, int& out) {
   double value = 0;
   if (!Number(word, value) || value != std::floor(value) || std::fabs(value) > 1e9) return false;
   out = int(value);
+  return true;
+}
+
+bool IsLegName(const std::string& word) {
+  if (word.empty()) return false;
+  for (char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;
 }
 
@@ -114,7 +122,8 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
     return true;
   }
   for (const Named& flag : {Named{"grounded", Condition::Grounded}, Named{"climbing", Condition::Climbing},
-                            Named{"swimming", Condition::Swimming}, Named{"lifted", Condition::Lifted}}) {
+                            Named{"swimming", Condition::Swimming}, Named{"lifted", Condition::Lifted},
+                            Named{"talking", Condition::Talking}}) {
     if (kind != flag.word) continue;
     c.kind = flag.kind;
     return true;
@@ -155,13 +164,13 @@ bool ReadStep(const std::vector<std::string>& w, double stepSeconds, Step& s, st
   const std::string& verb = w[0];
   size_t at = 1;
   const bool waitUntil = verb == "wait" && w.size() > 1 && w[1] == "until";
-  if (verb == "hold" || waitUntil) {
-    s.kind = Step::Hold;
+  if (verb == "hold" || verb == "tap" || waitUntil) {
+    s.kind = verb == "tap" ? Step::Tap : Step::Hold;
     if (waitUntil) {
       at = 2;
     } else {
       if (w.size() < 4 || w[2] != "until") {
-        why = "\"hold <controls> until <conditions>\"";
+        why = "\"" + verb + " <controls> until <conditions>\"";
         return false;
       }
       if (!ReadControls(w[1], s.controls, why)) return false;
@@ -220,8 +229,11 @@ bool ReadStep(const std::vector<std::string>& w, double stepSeconds, Step& s, st
 
 }  // namespace
 
-bool Parse(const std::string& text, const char* source, double stepSeconds, Script& out, std::string& error) {
-  out = Script();
+void PrintTo(const Script& leg, std::ostream* out) { *out << "leg " << leg.name; }
+
+bool Parse(const std::string& text, const char* source, double stepSeconds, std::vector<Script>& legs,
+           std::string& error) {
+  legs.clear();
   std::stringstream lines(text);
   std::string line;
   int number = 0;
@@ -229,6 +241,9 @@ bool Parse(const std::string& text, const char* source, double stepSeconds, Scri
     error = std::string(source) + ":" + std::to_string(number) + ": " + why;
     return false;
   };
+  int legLine = 0;
+  // A leg without steps is a mistake wherever it ends.
+  auto closeLeg = [&]() { return legs.empty() || !legs.back().steps.empty(); };
   while (std::getline(lines, line)) {
     ++number;
     const size_t hash = line.find('#');
@@ -237,8 +252,30 @@ bool Parse(const std::string& text, const char* source, double stepSeconds, Scri
     std::vector<std::string> words;
     if (!Split(line, words)) return fail("an unclosed quote");
     if (words.empty()) continue;
+    if (words[0] == "leg") {
+      if (words.size() != 2 || !IsLegName(words[1])) return fail("\"leg <name>\", the name of letters, digits and '_'");
+      for (const Script& leg : legs)
+        if (leg.name == words[1]) return fail("a second leg \"" + words[1] + "\"");
+      if (!closeLeg()) {
+        const int here = number;
+        number = legLine;
+        fail("leg \"" + legs.back().name + "\" has no steps");
+        number = here;
+        return false;
+      }
+      legs.emplace_back();
+      legs.back().name = words[1];
+      legLine = number;
+      continue;
+    }
+    if (legs.empty()) {
+      legs.emplace_back();
+      legs.back().name = "route";
+      legLine = number;
+    }
+    Script& out = legs.back();
     if (words[0] == "start") {
-      if (!out.steps.empty() || !out.campaign.empty()) return fail("\"start\" comes once, before every step");
+      if (!out.steps.empty() || !out.campaign.empty()) return fail("\"start\" comes once, before every step of its leg");
       if (words.size() != 5 || !WholeNumber(words[3], out.roomX) || !WholeNumber(words[4], out.roomY))
         return fail("\"start <campaign file> <map> <room x> <room y>\"");
       out.campaign = words[1];
@@ -253,9 +290,13 @@ bool Parse(const std::string& text, const char* source, double stepSeconds, Scri
     if (!ReadStep(words, stepSeconds, step, why)) return fail(why);
     out.steps.push_back(step);
   }
-  if (out.steps.empty()) {
+  if (legs.empty()) {
     number = 0;
     return fail("no steps");
+  }
+  if (!closeLeg()) {
+    number = legLine;
+    return fail("leg \"" + legs.back().name + "\" has no steps");
   }
   return true;
 }

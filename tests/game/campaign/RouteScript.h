@@ -2,9 +2,16 @@
 // A route through the game written as text, one step a line, for the
 // scripted player to follow. Blank lines and text after '#' are skipped.
 //
-//   start <campaign file> <map> <room x> <room y>   where play begins (first
-//                                    line only; else the campaign's entry)
+//   leg <name>                       begins a leg: a run of its own from its
+//                                    start (steps before the first leg
+//                                    line make the leg "route")
+//   start <campaign file> <map> <room x> <room y>   where the leg's play
+//                                    begins (before its steps; else the
+//                                    campaign's entry)
 //   hold <controls> until <conditions> [within <steps>]
+//   tap <controls> until <conditions> [within <steps>]   pressed and let go
+//                                    on alternate steps, a fresh press each
+//                                    time (dialogs, attacks)
 //   press <controls> [for <steps>]   held that many game steps (1), then let
 //                                    go for one step
 //   frob                             press Interact
@@ -16,19 +23,20 @@
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
 // start with "not":
 //   room <x> <y> | map <name> | x|y <|>|<=|>= <pixels> | grounded | climbing
-//   | swimming | lifted | item <name> | checkpoint <hint>
+//   | swimming | lifted | talking | item <name> | checkpoint <hint>
 //   | var <name> <|>|<=|>=|= <number>
 // Positions are the player's, in the frame of the current room (x right,
 // y down, pixels). Before a step begins the scripted player waits until the
 // player is free again (no transition, intro, staging or menu).
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace route {
 
 struct Condition {
-  enum Kind { Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Item, Checkpoint, Var };
+  enum Kind { Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var };
   Kind kind = Room;
   bool negate = false;
   // Room: the room; X, Y, Var: the comparison ("<", ">", "<=", ">=", "=").
@@ -40,18 +48,21 @@ struct Condition {
 };
 
 struct Step {
-  enum Kind { Hold, Press, Wait, Expect };
+  enum Kind { Hold, Tap, Press, Wait, Expect };
   Kind kind = Hold;
   int line = 0;
   // The line as written, without its comment, for messages.
   std::string text;
   std::vector<std::string> controls;
   std::vector<Condition> conditions;
-  // Hold: the most game steps it may take. Press: steps held. Wait: steps.
+  // Hold, Tap: the most game steps it may take. Press: steps held. Wait:
+  // steps.
   int steps = 0;
 };
 
+// One leg.
 struct Script {
+  std::string name;
   // Empty campaign: the default campaign's entry.
   std::string campaign, map;
   int roomX = 0, roomY = 0;
@@ -61,8 +72,13 @@ struct Script {
 // Game steps a hold may take unless it says otherwise (ten seconds).
 constexpr int kDefaultHoldSteps = 600;
 
-// Parses the whole text; stepSeconds turns waits into steps. False with
-// "<source>:<line>: <what is wrong>" in error, and out undefined.
-bool Parse(const std::string& text, const char* source, double stepSeconds, Script& out, std::string& error);
+// A leg by its name, in test names and messages.
+void PrintTo(const Script& leg, std::ostream* out);
+
+// Parses the whole text into its legs, in order; stepSeconds turns waits
+// into steps. False with "<source>:<line>: <what is wrong>" in error, and
+// legs undefined.
+bool Parse(const std::string& text, const char* source, double stepSeconds, std::vector<Script>& legs,
+           std::string& error);
 
 }  // namespace route

@@ -23,15 +23,19 @@ TEST(RouteScript, ReadsEveryStepWithItsControlsConditionsAndLimits) {
       "wait 0.5\r\n"
       "expect map Annex and x >= 40.5 and y < -8 and var Bombs = 3\n"
       "hold JumpDown until climbing and swimming and lifted and item Sword and checkpoint GameOver\n"
-      "wait until grounded within 30\n";
-  route::Script script;
+      "wait until grounded within 30\n"
+      "tap Jump+Interact until not talking within 40\n";
+  std::vector<route::Script> legs;
   std::string error;
-  ASSERT_TRUE(route::Parse(kText, "route.txt", kStep, script, error)) << error;
+  ASSERT_TRUE(route::Parse(kText, "route.txt", kStep, legs, error)) << error;
+  ASSERT_EQ(legs.size(), 1u);
+  const route::Script& script = legs[0];
+  EXPECT_EQ(script.name, "route");
   EXPECT_EQ(script.campaign, "ZT_Vorlik Sidra.xdd");
   EXPECT_EQ(script.map, "Annex");
   EXPECT_EQ(script.roomX, 1);
   EXPECT_EQ(script.roomY, 0);
-  ASSERT_EQ(script.steps.size(), 8u);
+  ASSERT_EQ(script.steps.size(), 9u);
 
   const Step& hold = script.steps[0];
   EXPECT_EQ(hold.kind, Step::Hold);
@@ -93,6 +97,14 @@ TEST(RouteScript, ReadsEveryStepWithItsControlsConditionsAndLimits) {
   EXPECT_EQ(waitUntil.steps, 30);
   ASSERT_EQ(waitUntil.conditions.size(), 1u);
   EXPECT_EQ(waitUntil.conditions[0].kind, Condition::Grounded);
+
+  const Step& tap = script.steps[8];
+  EXPECT_EQ(tap.kind, Step::Tap);
+  EXPECT_EQ(tap.controls, (std::vector<std::string>{"Jump", "Interact"}));
+  EXPECT_EQ(tap.steps, 40);
+  ASSERT_EQ(tap.conditions.size(), 1u);
+  EXPECT_EQ(tap.conditions[0].kind, Condition::Talking);
+  EXPECT_TRUE(tap.conditions[0].negate);
 }
 
 TEST(RouteScript, AMistakeNamesItsLine) {
@@ -106,6 +118,7 @@ TEST(RouteScript, AMistakeNamesItsLine) {
       {"jump\n", "r:1: unknown step \"jump\""},
       {"wait 1\nhold MoveRight\n", "r:2: \"hold <controls> until <conditions>\""},
       {"hold MoveRight until\n", "r:1: \"hold <controls> until <conditions>\""},
+      {"tap Jump while talking\n", "r:1: \"tap <controls> until <conditions>\""},
       {"hold MoveRight until room 1\n", "r:1: \"room\" needs 2 more words"},
       {"hold MoveRight until room 1 x\n", "r:1: a room is two whole numbers"},
       {"hold MoveRight until room 1.5 0\n", "r:1: a room is two whole numbers"},
@@ -130,16 +143,52 @@ TEST(RouteScript, AMistakeNamesItsLine) {
       {"expect var Coins is 3\n", "r:1: \"var <name>\" is followed by <, >, <=, >= or = and a number"},
       {"expect map\n", "r:1: \"map\" needs 1 more word"},
       {"expect map \"Annex\n", "r:1: an unclosed quote"},
-      {"wait 1\nstart \"C.xdd\" M 0 0\n", "r:2: \"start\" comes once, before every step"},
+      {"wait 1\nstart \"C.xdd\" M 0 0\n", "r:2: \"start\" comes once, before every step of its leg"},
+      {"leg\nwait 1\n", "r:1: \"leg <name>\", the name of letters, digits and '_'"},
+      {"leg a-b\nwait 1\n", "r:1: \"leg <name>\", the name of letters, digits and '_'"},
+      {"leg a\nwait 1\nleg a\nwait 1\n", "r:3: a second leg \"a\""},
+      {"leg a\n\nleg b\nwait 1\n", "r:1: leg \"a\" has no steps"},
+      {"leg a\nwait 1\n# the end\nleg b\n\n", "r:4: leg \"b\" has no steps"},
       {"start C.xdd M 0\n", "r:1: \"start <campaign file> <map> <room x> <room y>\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    route::Script script;
+    std::vector<route::Script> legs;
     std::string error;
-    EXPECT_FALSE(route::Parse(c.text, "r", kStep, script, error));
+    EXPECT_FALSE(route::Parse(c.text, "r", kStep, legs, error));
     EXPECT_EQ(error, c.error);
   }
 }
 
 }  // namespace
+
+TEST(RouteScript, LegsRunFromTheirOwnStarts) {
+  const char* kText =
+      "wait 1\n"
+      "leg west\n"
+      "hold MoveWest until map Sample\n"
+      "leg grotto\n"
+      "start \"ZT_Vorlik Sidra.xdd\" Grotto 0 1\n"
+      "press Jump\n"
+      "frob\n";
+  std::vector<route::Script> legs;
+  std::string error;
+  ASSERT_TRUE(route::Parse(kText, "r", kStep, legs, error)) << error;
+  struct Leg {
+    const char* name;
+    const char* map;
+    int roomY;
+    std::vector<int> lines;
+  };
+  const Leg kLegs[] = {{"route", "", 0, {1}}, {"west", "", 0, {3}}, {"grotto", "Grotto", 1, {6, 7}}};
+  ASSERT_EQ(legs.size(), 3u);
+  for (size_t i = 0; i < legs.size(); ++i) {
+    SCOPED_TRACE(kLegs[i].name);
+    EXPECT_EQ(legs[i].name, kLegs[i].name);
+    EXPECT_EQ(legs[i].map, kLegs[i].map);
+    EXPECT_EQ(legs[i].roomY, kLegs[i].roomY);
+    std::vector<int> lines;
+    for (const Step& step : legs[i].steps) lines.push_back(step.line);
+    EXPECT_EQ(lines, kLegs[i].lines);
+  }
+}

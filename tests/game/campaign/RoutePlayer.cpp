@@ -173,8 +173,9 @@ class RouteGame : public VorlikGame {
     recorder->TogglePlayback();
     recorder->leadIn = 0;
     for (const Step& step : script_.steps)
-      for (const std::string& control : step.controls)
-        if (ChannelOf(control) < 0) {
+      for (const auto* list : {&step.controls, &step.held})
+        for (const std::string& control : *list)
+          if (ChannelOf(control) < 0) {
           FailAtStart(std::string(source_) + ":" + std::to_string(step.line) + ": no game control \"" + control +
                       "\"");
           return;
@@ -265,6 +266,7 @@ class RouteGame : public VorlikGame {
           if (count_ >= step.steps)
             return Fail(step, "not reached within " + std::to_string(step.steps) + " steps (" + why + ")");
           if (count_ % 2 == 0) Press(step.controls, want);
+          Press(step.held, want);
           ++count_;
           return;
         case Step::Press:

@@ -169,12 +169,16 @@ bool ReadStep(const std::vector<std::string>& w, double stepSeconds, Step& s, st
     if (waitUntil) {
       at = 2;
     } else {
-      if (w.size() < 4 || w[2] != "until") {
-        why = "\"" + verb + " <controls> until <conditions>\"";
+      const bool holding = verb == "tap" && w.size() > 3 && w[2] == "holding";
+      const size_t until = holding ? 4 : 2;
+      if (w.size() < until + 2 || w[until] != "until") {
+        why = "\"" + verb + " <controls>" + (verb == "tap" ? " [holding <controls>]" : "") +
+              " until <conditions>\"";
         return false;
       }
       if (!ReadControls(w[1], s.controls, why)) return false;
-      at = 3;
+      if (holding && !ReadControls(w[3], s.held, why)) return false;
+      at = until + 1;
     }
     if (!ReadConditions(w, at, s.conditions, why)) return false;
     s.steps = kDefaultHoldSteps;

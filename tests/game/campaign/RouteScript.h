@@ -9,9 +9,10 @@
 //                                    begins (before its steps; else the
 //                                    campaign's entry)
 //   hold <controls> until <conditions> [within <steps>]
-//   tap <controls> until <conditions> [within <steps>]   pressed and let go
-//                                    on alternate steps, a fresh press each
-//                                    time (dialogs, attacks)
+//   tap <controls> [holding <controls>] until <conditions> [within <steps>]
+//                                    pressed and let go on alternate steps, a
+//                                    fresh press each time (dialogs, attacks,
+//                                    swimming up), the others held throughout
 //   press <controls> [for <steps>]   held that many game steps (1), then let
 //                                    go for one step
 //   frob                             press Interact
@@ -54,6 +55,8 @@ struct Step {
   // The line as written, without its comment, for messages.
   std::string text;
   std::vector<std::string> controls;
+  // Tap: the controls held all the while.
+  std::vector<std::string> held;
   std::vector<Condition> conditions;
   // Hold, Tap: the most game steps it may take. Press: steps held. Wait:
   // steps.

@@ -24,7 +24,8 @@ TEST(RouteScript, ReadsEveryStepWithItsControlsConditionsAndLimits) {
       "expect map Annex and x >= 40.5 and y < -8 and var Bombs = 3\n"
       "hold JumpDown until climbing and swimming and lifted and item Sword and checkpoint GameOver\n"
       "wait until grounded within 30\n"
-      "tap Jump+Interact until not talking within 40\n";
+      "tap Jump+Interact until not talking within 40\n"
+      "tap Jump holding MoveRight+Enter until grounded\n";
   std::vector<route::Script> legs;
   std::string error;
   ASSERT_TRUE(route::Parse(kText, "route.txt", kStep, legs, error)) << error;
@@ -35,7 +36,7 @@ TEST(RouteScript, ReadsEveryStepWithItsControlsConditionsAndLimits) {
   EXPECT_EQ(script.map, "Annex");
   EXPECT_EQ(script.roomX, 1);
   EXPECT_EQ(script.roomY, 0);
-  ASSERT_EQ(script.steps.size(), 9u);
+  ASSERT_EQ(script.steps.size(), 10u);
 
   const Step& hold = script.steps[0];
   EXPECT_EQ(hold.kind, Step::Hold);
@@ -105,6 +106,13 @@ TEST(RouteScript, ReadsEveryStepWithItsControlsConditionsAndLimits) {
   ASSERT_EQ(tap.conditions.size(), 1u);
   EXPECT_EQ(tap.conditions[0].kind, Condition::Talking);
   EXPECT_TRUE(tap.conditions[0].negate);
+  EXPECT_TRUE(tap.held.empty());
+
+  const Step& swim = script.steps[9];
+  EXPECT_EQ(swim.kind, Step::Tap);
+  EXPECT_EQ(swim.controls, std::vector<std::string>{"Jump"});
+  EXPECT_EQ(swim.held, (std::vector<std::string>{"MoveRight", "Enter"}));
+  EXPECT_EQ(swim.steps, route::kDefaultHoldSteps);
 }
 
 TEST(RouteScript, AMistakeNamesItsLine) {
@@ -118,7 +126,9 @@ TEST(RouteScript, AMistakeNamesItsLine) {
       {"jump\n", "r:1: unknown step \"jump\""},
       {"wait 1\nhold MoveRight\n", "r:2: \"hold <controls> until <conditions>\""},
       {"hold MoveRight until\n", "r:1: \"hold <controls> until <conditions>\""},
-      {"tap Jump while talking\n", "r:1: \"tap <controls> until <conditions>\""},
+      {"tap Jump while talking\n", "r:1: \"tap <controls> [holding <controls>] until <conditions>\""},
+      {"tap Jump holding MoveLeft\n", "r:1: \"tap <controls> [holding <controls>] until <conditions>\""},
+      {"hold Jump holding MoveLeft until grounded\n", "r:1: \"hold <controls> until <conditions>\""},
       {"hold MoveRight until room 1\n", "r:1: \"room\" needs 2 more words"},
       {"hold MoveRight until room 1 x\n", "r:1: a room is two whole numbers"},
       {"hold MoveRight until room 1.5 0\n", "r:1: a room is two whole numbers"},

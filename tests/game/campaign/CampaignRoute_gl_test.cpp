@@ -80,3 +80,32 @@ TEST(CampaignRoute, ARouteThatCannotGoOnSaysWhereItStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end state holds the random state: the same leg on another day's
+// calendar ends in the same place with another session seed and another
+// world-loot stream.
+TEST(CampaignRoute, TheEndStateTellsAnotherSessionSeedApart) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  std::vector<route::Script> legs;
+  std::string error;
+  ASSERT_TRUE(route::Parse("expect map Overworld\nhold MoveWest until map Sample within 300\n", "day",
+                           route::kStepSeconds, legs, error))
+      << error;
+  const route::Outcome today = route::Play(legs[0], "day");
+  const route::Outcome tomorrow = route::Play(legs[0], "day", route::kCalendarSeconds + 86400);
+  ASSERT_TRUE(today.finished) << today.failure;
+  ASSERT_TRUE(tomorrow.finished) << tomorrow.failure;
+  EXPECT_NE(today.state.find("session seed 1767225600\n"), std::string::npos) << today.state;
+  EXPECT_NE(tomorrow.state.find("session seed 1767312000\n"), std::string::npos) << tomorrow.state;
+  auto line = [](const std::string& state, const char* start) {
+    const size_t at = state.find(start);
+    return at == std::string::npos ? std::string() : state.substr(at, state.find('\n', at) - at);
+  };
+  EXPECT_EQ(line(today.state, "position "), line(tomorrow.state, "position "));
+  EXPECT_NE(line(today.state, "stream 80000005 WorldLoot"), "");
+  EXPECT_NE(line(today.state, "stream 80000005 WorldLoot"), line(tomorrow.state, "stream 80000005 WorldLoot"));
+}
+
+}  // namespace

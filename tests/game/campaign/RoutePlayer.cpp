@@ -47,13 +47,14 @@ namespace route {
 
 namespace {
 
-// The fixed clock and generator seed of every run.
-constexpr int64_t kCalendarSeconds = 1767225600;  // 2026-01-01 00:00 UTC
+// The C generator's seed of every run.
 constexpr unsigned kRandSeed = 8707;
 // A player who cannot move for this long is stuck whatever the step says.
 constexpr int kFreeWaitSteps = 900;
 
-int64_t FixedCalendar() { return kCalendarSeconds; }
+// The calendar the game reads in this process: one run per process.
+int64_t gCalendarSeconds = kCalendarSeconds;
+int64_t FixedCalendar() { return gCalendarSeconds; }
 
 const char* Text(NHashedString name) { return name.getString() ? name.getString() : ""; }
 
@@ -580,7 +581,7 @@ bool Decode(const std::string& text, Outcome& o) {
 
 }  // namespace
 
-Outcome Play(const Script& script, const char* source) {
+Outcome Play(const Script& script, const char* source, int64_t calendarSeconds) {
   Outcome outcome;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
@@ -594,6 +595,7 @@ Outcome Play(const Script& script, const char* source) {
   }
   if (child == 0) {
     close(pipeFds[0]);
+    gCalendarSeconds = calendarSeconds;
     Outcome mine;
     {
       trov_test::TempUserFolder folder;

@@ -37,8 +37,12 @@ struct Outcome {
   std::string state;
 };
 
+// The calendar time every run reads unless told otherwise: the session's
+// seed comes from it (2026-01-01 00:00 UTC).
+constexpr int64_t kCalendarSeconds = 1767225600;
+
 // Runs the script in a child process and reads its outcome back; a child
 // that dies says so in failure.
-Outcome Play(const Script& script, const char* source);
+Outcome Play(const Script& script, const char* source, int64_t calendarSeconds = kCalendarSeconds);
 
 }  // namespace route

@@ -177,10 +177,10 @@ class RouteGame : public VorlikGame {
       for (const auto* list : {&step.controls, &step.held})
         for (const std::string& control : *list)
           if (ChannelOf(control) < 0) {
-          FailAtStart(std::string(source_) + ":" + std::to_string(step.line) + ": no game control \"" + control +
-                      "\"");
-          return;
-        }
+            FailAtStart(std::string(source_) + ":" + std::to_string(step.line) + ": no game control \"" +
+                        control + "\"");
+            return;
+          }
     held_.assign(recorder->channels.size(), false);
     active_ = true;
   }

@@ -27,8 +27,12 @@
 //   | swimming | lifted | talking | item <name> | checkpoint <hint>
 //   | var <name> <|>|<=|>=|= <number>
 // Positions are the player's, in the frame of the current room (x right,
-// y down, pixels). Before a step begins the scripted player waits until the
-// player is free again (no transition, intro, staging or menu).
+// y down, pixels). "item" holds for an equipped item whose definition name
+// contains the name, or a player variable of that name above 0;
+// "checkpoint" once that hint's checkpoint data set exists. Before a step
+// begins the scripted player waits until the player is free again (no
+// transition, intro, staging or menu); a step that does not finish within
+// its steps stops the run, naming the step, the position and the room.
 
 #include <ostream>
 #include <string>

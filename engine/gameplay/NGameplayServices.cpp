@@ -193,7 +193,8 @@ class Interactions : public NInteractionInterface {
     if (!listener) return false;
     NDialogProviderComponent* speaker = Speaker(listener);
     providerOwner = speaker ? Resolve<NEntity>(speaker) : nullptr;
-    lineShowing = speaker != nullptr;
+    // What the box shows: the page text, empty once the conversation ends.
+    lineShowing = listener->Text.text && listener->Text.length > 0;
     return true;
   }
   void TickDialog(NRTTIBase* consumer, int32_t anchor) override {

@@ -7,6 +7,8 @@
 #include "engine/ui/NMenuButton.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/CharSelMenu.h"
+#include "game/menus/DemoIdleMenu.h"
+#include "game/menus/IdleComponent.h"
 #include "game/menus/VorlikAudioMenu.h"
 #include "game/menus/VorlikGameOptionsMenu.h"
 #include "game/menus/VorlikOptionsMenu.h"
@@ -59,6 +61,7 @@ NDefaultOptionsMenu* NewOptions() { return new VorlikOptionsMenu(); }
 NGameMenu* NewAudio() { return new VorlikAudioMenu(); }
 NGameMenu* NewGameOptions() { return new VorlikGameOptionsMenu(); }
 NGameMenu* NewTitle(bool skipPressStart) { return new VorlikTitleScreenMenu(skipPressStart); }
+NGameMenu* NewDemoIdle(bool noResume, float countdown) { return new DemoIdleMenu(noResume, countdown); }
 
 // The quick start plays as the first character the character list offers.
 bool FirstCharacter(NString& definition, NString& overworldDefinition) {
@@ -77,6 +80,9 @@ void Register() {
   VorlikGameFactories::NewGameOptionsMenu = &NewGameOptions;
   VorlikGameFactories::NewTitleScreenMenu = &NewTitle;
   VorlikGameFactories::FirstPlayableCharacter = &FirstCharacter;
+  // The demo's idle timer and its prompt.
+  VorlikGameFactories::NewDemoIdleMenu = &NewDemoIdle;
+  IdleComponent::Register();
 }
 
 void Unregister() {
@@ -85,6 +91,8 @@ void Unregister() {
   VorlikGameFactories::NewGameOptionsMenu = nullptr;
   VorlikGameFactories::NewTitleScreenMenu = nullptr;
   VorlikGameFactories::FirstPlayableCharacter = nullptr;
+  VorlikGameFactories::NewDemoIdleMenu = nullptr;
+  IdleComponent::Withdraw();
 }
 
 }  // namespace vorlik_menus

@@ -2,7 +2,9 @@
 
 #include "engine/app/NStartup.h"
 #include "game/frame/VorlikGame.h"
+#include "game/menus/VorlikTitleScreenMenu.h"
 #include "game/player/PlayerGameInterface.h"
+#include "game/sequences/AttractMode.h"
 #include "game/sequences/StagingSequences.h"
 
 namespace {
@@ -25,10 +27,12 @@ NSubroutine* NewTitleCard(bool freshStart, float playTime) { return new Staging_
 void SequenceComponents::Register() {
   if (!PlayerGameInterface::Instance) PlayerGameInterface::SetInstance(&gHooks);
   VorlikGameFactories::NewLevelTitleCard = &NewTitleCard;
+  VorlikTitleScreenMenu::StartAttractMode = &AttractMode::Start;
   NShutdown::AddRelease(&SequenceComponents::Withdraw);
 }
 
 void SequenceComponents::Withdraw() {
   if (PlayerGameInterface::Instance == &gHooks) PlayerGameInterface::SetInstance(nullptr);
   if (VorlikGameFactories::NewLevelTitleCard == &NewTitleCard) VorlikGameFactories::NewLevelTitleCard = nullptr;
+  if (VorlikTitleScreenMenu::StartAttractMode == &AttractMode::Start) VorlikTitleScreenMenu::StartAttractMode = nullptr;
 }

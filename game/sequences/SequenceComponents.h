@@ -1,6 +1,7 @@
 #pragma once
 // Puts the staged sequences where the player reaches them: the death
-// handler's staging is made here from start-up until shut-down.
+// handler's staging and the title screen's attract mode are made here from
+// start-up until shut-down.
 
 class SequenceComponents {
  public:

@@ -22,6 +22,7 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
+#include "engine/ui/NLocMgr.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/logic/NLogicApplicator.h"
@@ -38,6 +39,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/items/ItemComponents.h"
+#include "game/menus/IdleComponent.h"
 #include "game/player/MapPlayer.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerComponents.h"
@@ -160,10 +162,15 @@ class ContentTest : public RecordedRenderer {
     SequenceComponents::Register();
     WorldSmallComponents::Register();
     SeedComponent::Register();
+    // The players carry the demo's idle timer.
+    IdleComponent::Register();
     NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
     r->CreateRenderGroup(game.GetSpriteRenderableGroupName());
     NStreamMgr::GetInstance()->AddSourceFolder(runtime.c_str());
     game.PreSelectZeroContent();
+    // The titles and the map texts read the campaign's and kernel's string files.
+    game.AddLocStringFiles();
+    NLocMgr::GetInstance()->SetDefaultPath("", false);
     game.StaticWorldEntity = NEntityFactory::BuildEntity<WorldEntity>(H("World.ndd"));
     ASSERT_NE(game.StaticWorldEntity, nullptr);
     location = game.StaticWorldEntity->GetComponent<WorldComponent>();
@@ -177,6 +184,7 @@ class ContentTest : public RecordedRenderer {
     NSerialResource::DestroyInstance();
     NStreamMgr::GetInstance()->RemoveSourceFolder(runtime.c_str());
     NDefMgr::DestroyInstance();
+    IdleComponent::Withdraw();
     SeedComponent::Withdraw();
     WorldSmallComponents::Withdraw();
     SequenceComponents::Withdraw();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/player/TitleComponent.h"
 #include "tests/game/world/CampaignContentSupport.h"
 
 namespace {
@@ -79,11 +80,20 @@ class CampaignContent : public ContentTest {
         location->CommitPending(NString("Content"), LoadFlags(256));
         game.CreatePendingEntities(false);
         ++roomsEntered;
+        // The title card shows the map's texts; a missing string file or
+        // section would show the resolver's bracketed error instead.
+        for (const NString* text : {&game.World.NameHeader, &game.World.Name, &game.World.DescHeader, &game.World.Desc})
+          EXPECT_EQ(std::string(text->text ? text->text : "").find("[Unable"), std::string::npos) << text->text;
         std::vector<NEntity*> present;
         for (auto& entry : NEntityFactory::AllEntities) present.push_back(entry.key);
         for (NEntity* entity : present) {
           const std::string file = Str(entity->DefinitionName);
           if (!file.empty()) CheckEntity(entity, file);
+          // The enemy bar and the item lines show these names.
+          if (TitleComponent* title = entity->GetComponent<TitleComponent>()) {
+            const NString shown = title->GetTitle();
+            EXPECT_EQ(std::string(shown.text ? shown.text : "").find("[Unable"), std::string::npos) << file << ": " << shown.text;
+          }
         }
       }
     }
@@ -109,7 +119,9 @@ TEST_F(CampaignContent, TheActorsItemsAndWeaponsCoverEveryGameComponentClass) {
     CheckEntity(entity, file);
     if (entity != game.PlayerEntity) NEntityFactory::DestroyEntity(entity);
   }
-  // What the maps place adds to what the list makes.
+  // The rooms alone must place every class: what the list made is forgotten.
+  classes.clear();
+  checked.clear();
   EnterEveryRoom();
   for (const char* name : kGameComponentClasses) EXPECT_TRUE(classes.count(name)) << name << " is never created";
   EXPECT_FALSE(classes.count("WeakComponent"));

@@ -15,7 +15,10 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/renderer/NMaterial.h"
 #include "game/actors/ActorComponents.h"
+#include "game/crt/HUDComponent.h"
 #include "game/crt/VorResolutionSensitive.h"
+#include "game/items/ItemComponents.h"
+#include "game/menus/IdleComponent.h"
 #include "game/player/PlayerComponents.h"
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldComponents.h"
@@ -57,12 +60,20 @@ class CampaignRun : public ::testing::Test {
     WorldEntity::RegisterClasses();
     WorldComponents::Register();
     WorldSmallComponents::Register();
+    // What the campaign's players and items carry: the HUD, the equipment
+    // and pickups, the demo's idle timer.
+    HUDComponent::Register();
+    ItemComponents::Register();
+    IdleComponent::Register();
     started = true;
   }
   void TearDown() override {
     if (!started) return;
     NSubroutineMgr::DestroyInstance();
     game.DeleteAssets();
+    IdleComponent::Withdraw();
+    ItemComponents::Withdraw();
+    HUDComponent::Withdraw();
     WorldSmallComponents::Withdraw();
     WorldComponents::Withdraw();
     WorldEntity::WithdrawClasses();

@@ -1,0 +1,355 @@
+// Records an attract-mode loop the way a developer would, but from a script
+// so it can be made again whenever the campaign changes: the game starts a
+// new game as the first playable character at the default campaign's entry
+// room, the console command "attract record <name>" keeps the start, the
+// script's inputs are written into the game's controls one fixed step at a
+// time while the recorder takes them down, and "attract stop <name>" saves
+// the recording. The loop's two files are then copied out as
+// "<name>.nsd" and "<name>.nir", and played once through the attract mode
+// itself: a demo ends where the player dies or touches a deadly surface, so
+// a recording that does is reported.
+//
+//   attractrec <script> <output folder> [name]
+//
+// Script: one line per stretch, "<seconds> <control> ..." with the controls
+// of the "Gameplay" group (the side-view player) or the "Overworld" group
+// (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder beside it, needs a display
+// (Xvfb will do) and a fresh per-user folder is best, so no old profile or
+// setting changes the run. Exit status 0 when both files were written.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/entity/NTickable.h"
+#include "engine/gameplay/NEngineServices.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputRecorder.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "game/frame/VorlikMain.h"
+#include "game/menus/CharSelMenu.h"
+#include "game/sequences/AttractMode.h"
+
+namespace {
+
+struct Stretch {
+  int steps = 0;
+  std::vector<std::string> controls;
+};
+
+std::vector<Stretch> gScript;
+std::string gName = "SHIP_attr_vs1";
+std::string gOutput;
+bool gWritten = false;
+
+// Reads the script; the stretches are turned into steps once the step is known.
+bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::string>>>& out) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "attractrec: cannot read the script %s\n", path);
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    float seconds = 0;
+    if (!(words >> seconds)) continue;
+    if (!(seconds > 0) || seconds > 600) {
+      std::fprintf(stderr, "attractrec: %s:%d: a stretch lasts more than 0 and at most 600 seconds\n", path, number);
+      return false;
+    }
+    std::vector<std::string> controls;
+    for (std::string control; words >> control;)
+      if (control != "-") controls.push_back(control);
+    out.emplace_back(seconds, controls);
+  }
+  return !out.empty();
+}
+
+// Runs first in every game step, after the controls took the devices' state
+// and before the recorder and the player read them: the script's controls
+// of this step are held, every other one reads what the devices gave (none
+// are pressed in a run nobody touches).
+class ScriptedControls : public NTickableGameFixed {
+ public:
+  ScriptedControls() { Priority = -20000; }
+
+  void Tick_CalcUpdate(float, unsigned char mask) override {
+    if (!(mask & 2) || done) return;
+    const NInputRecorder* recorder = NInputRecorder::Instance;
+    if (!recorder || recorder->state != RecorderState_Recording) return;
+    NBaseGame* game = NBaseGame::GetInstance();
+    if (game && game->GamePaused()) return;
+    while (stretch < gScript.size() && step >= gScript[stretch].steps) {
+      step = 0;
+      ++stretch;
+    }
+    if (stretch >= gScript.size()) {
+      done = true;
+      return;
+    }
+    NControlConfig* controls = NControlConfig::GetInstance();
+    for (const std::string& name : gScript[stretch].controls) {
+      for (const char* group : {"Gameplay", "Overworld"}) {
+        if (NNamedControl* control = controls->GetNamedControl(NHashedString(group), NHashedString(name.c_str()))) {
+          control->value = 1.0f;
+          break;
+        }
+      }
+    }
+    ++step;
+    ++steps;
+  }
+  void Tick_CommitUpdate(float, unsigned char) override {}
+
+  size_t stretch = 0;
+  int step = 0;
+  int steps = 0;
+  bool done = false;
+};
+
+bool IsScriptControl(const std::string& name) {
+  NControlConfig* controls = NControlConfig::GetInstance();
+  for (const char* group : {"Gameplay", "Overworld"})
+    if (controls->GetNamedControl(NHashedString(group), NHashedString(name.c_str()))) return true;
+  return false;
+}
+
+NVec3 PlayerPosition(VorlikGame& game) {
+  NSpatialComponent* spatial = game.PlayerEntity ? game.PlayerEntity->GetComponent<NSpatialComponent>() : nullptr;
+  return spatial ? spatial->Game_Curr.Position : NVec3();
+}
+
+class RecorderGame : public VorlikGame {
+ public:
+  explicit RecorderGame(std::vector<std::pair<float, std::vector<std::string>>> script) : seconds(std::move(script)) {}
+
+  bool DoLogging() override { return false; }
+  // Nothing is looked at: a small flat picture and three recorded steps a
+  // frame keep the run short. The steps themselves are the recording's.
+  void preinit() override {
+    VorlikGame::preinit();
+    NConfigFile* config = NConfigFile::GetInstance();
+    config->Access(gNullStr, NHashedString("FixedEngineFPS")) = 20.0f;
+    config->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
+    config->Access(NHashedString("Video"), NHashedString("Fullscreen")) = false;
+    config->Access(NHashedString("Video"), NHashedString("VSync")) = false;
+    config->Access(NHashedString("Video"), NHashedString("WidthWindowed")) = int32_t(320);
+    config->Access(NHashedString("Video"), NHashedString("HeightWindowed")) = int32_t(240);
+  }
+  // Straight into play: no splash, no intro, no title.
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+
+  void update_engine() override {
+    VorlikGame::update_engine();
+    ++frame;
+    switch (stage) {
+      case 0:
+        if (frame >= 2) StartPlay();
+        break;
+      case 1:
+        // The frame has settled and the room has run a while.
+        if (throttlingReleased && NMenuMgr::GetInstance()->Empty() && PlayerEntity && ++settled > 60) StartRecording();
+        break;
+      case 2:
+        if (script && script->done) StopRecording();
+        break;
+      case 3:
+        // The check's demo has ended and opened the title again.
+        if (checkStarted && !NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode")))
+          ReportCheck();
+        break;
+      default:
+        break;
+    }
+    if (stage == 4 || frame > 200000) Quit();
+  }
+
+ private:
+  void StartPlay() {
+    stage = 1;
+    PostIntro();
+    PreSelectZeroContent();
+    NUtilVector<CharacterInfo> characters;
+    CharSelMenu::EnumerateCharacters(characters);
+    if (characters.size() == 0) {
+      std::fprintf(stderr, "attractrec: no playable character is listed\n");
+      stage = 4;
+      return;
+    }
+    CharSelMenu::StartPlay(characters[0]);
+  }
+
+  void StartRecording() {
+    stage = 2;
+    // The script in whole steps of the recording's fixed step.
+    const float step = recordingDelta > 0 ? recordingDelta : 1.0f / 60;
+    gScript.clear();
+    for (const auto& [length, controls] : seconds) gScript.push_back({int(std::lround(length / step)), controls});
+    for (const Stretch& stretch : gScript) {
+      for (const std::string& name : stretch.controls) {
+        if (!IsScriptControl(name)) {
+          std::fprintf(stderr, "attractrec: the script holds \"%s\", which is no control of the players\n",
+                       name.c_str());
+          stage = 4;
+          return;
+        }
+      }
+    }
+    script = std::make_unique<ScriptedControls>();
+    const NVec3 at = PlayerPosition(*this);
+    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", gName.c_str(), double(at.x),
+                double(at.y), double(step));
+    consoleCommand(("attract record " + gName).c_str());
+  }
+
+  void StopRecording() {
+    stage = 3;
+    consoleCommand(("attract stop " + gName).c_str());
+    const NVec3 at = PlayerPosition(*this);
+    const NUtilVector<RecEvent>& events = NInputRecorder::GetInstance()->events;
+    lastEventFrame = events.size() > 0 ? events[events.size() - 1].frame : 0;
+    std::printf("attractrec: %d steps, %u events, ended at (%.2f, %.2f)\n", script->steps, unsigned(events.size()),
+                double(at.x), double(at.y));
+    recordedSteps = script->steps;
+    script.reset();
+    CopyOut();
+    if (gWritten) StartCheck();
+    else stage = 4;
+  }
+
+  void CopyOut() {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    NUtilVector<NPlayerProfile> profiles;
+    saves->GetProfiles(profiles);
+    if (profiles.empty()) return;
+    const NPlayerProfile profile = profiles[profiles.size() - 1];
+    const NString state =
+        saves->GetNSDFilename(profile, saves->GetSavedGame(profile, NHashedString(("ATTR_" + gName).c_str())), false);
+    const NString recording = NInputRecorder::AttractRecordingPath(gName.c_str());
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(gOutput, error);
+    bool ok = state.length > 0 && recording.length > 0;
+    ok = ok && fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"), fs::copy_options::overwrite_existing, error);
+    ok = ok && fs::copy_file(recording.text, fs::path(gOutput) / (gName + ".nir"), fs::copy_options::overwrite_existing,
+                             error);
+    if (!ok) {
+      std::fprintf(stderr, "attractrec: the loop could not be copied to %s: %s\n", gOutput.c_str(),
+                   error.message().c_str());
+      return;
+    }
+    gWritten = true;
+    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", gOutput.c_str(), gName.c_str());
+  }
+
+  // The window's close: the frame loop ends and everything shuts down in order.
+  void Quit() {
+    SDL_Event close;
+    SDL_zero(close);
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = gameWindow ? SDL_GetWindowID(gameWindow->Window) : 0;
+    SDL_PushEvent(&close);
+  }
+
+  std::vector<std::pair<float, std::vector<std::string>>> seconds;
+  std::unique_ptr<ScriptedControls> script;
+  int frame = 0;
+  int stage = 0;
+  int settled = 0;
+  int recordedSteps = 0;
+  bool checkStarted = false;
+  int checkSteps = -1;
+  NVec3 checkEnd;
+  std::string checkFolder;
+
+ public:
+  // Counts the check's played steps until the recording runs out (or the
+  // player code ends it: a death or a deadly surface).
+  void update_game() override {
+    VorlikGame::update_game();
+    const NInputRecorder* recorder = NInputRecorder::Instance;
+    if (!checkStarted || checkSteps >= 0 || !recorder || recorder->state != RecorderState_Playing) return;
+    if (recorder->leadIn > 0) return;
+    if (!recorder->playing) {
+      checkSteps = recorder->frame;
+      checkEnd = PlayerPosition(*this);
+    }
+  }
+
+ private:
+  // Plays the loop just written through the attract mode itself, under a
+  // name of its own so the data folder's older copy is not the one found.
+  void StartCheck() {
+    namespace fs = std::filesystem;
+    checkFolder = (fs::temp_directory_path() / ("attractrec_" + std::to_string(::getpid()))).string();
+    std::error_code error;
+    fs::create_directories(checkFolder, error);
+    for (const char* type : {".nsd", ".nir"})
+      fs::copy_file(fs::path(gOutput) / (gName + type), fs::path(checkFolder) / (gName + "_check" + type),
+                    fs::copy_options::overwrite_existing, error);
+    NStreamMgr::GetInstance()->AddSourceFolder(checkFolder.c_str());
+    checkStarted = true;
+    AttractMode::Start(NString((gName + "_check").c_str()));
+    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {
+      std::fprintf(stderr, "attractrec: the written loop does not play\n");
+      gWritten = false;
+      ReportCheck();
+    }
+  }
+
+  void ReportCheck() {
+    stage = 4;
+    std::error_code error;
+    if (!checkFolder.empty()) std::filesystem::remove_all(checkFolder, error);
+    if (!gWritten) return;
+    std::printf("attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n", checkSteps,
+                recordedSteps, double(checkEnd.x), double(checkEnd.y));
+    if (checkSteps >= 0 && checkSteps + 1 < lastEventFrame)
+      std::fprintf(stderr,
+                   "attractrec: warning: the demo ends early, at step %d of %d: the player died or touched a "
+                   "deadly surface there\n",
+                   checkSteps, lastEventFrame);
+  }
+
+  int lastEventFrame = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
+    return 2;
+  }
+  std::vector<std::pair<float, std::vector<std::string>>> script;
+  if (!ReadScript(argv[1], script)) return 2;
+  gOutput = std::filesystem::absolute(argv[2]).string();
+  if (argc > 3) gName = argv[3];
+  NEngineServices::InstallAll();
+  NCore::Instance = new RecorderGame(std::move(script));
+  char* args[] = {argv[0], nullptr};
+  const int status = VorlikMain(1, args);
+  if (status != 0) return status;
+  return gWritten ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the shipped attract-mode loop again: builds the game's data and the
+# recorder, plays the script into a fresh game under Xvfb at the recording's
+# fixed step, and writes data/<name>.nsd and data/<name>.nir. Run it again
+# whenever the campaign's first rooms change.
+#
+#   tools/attractrec/make_attract_loop.sh [preset] [script] [name]
+#
+# preset: the CMake preset to build with (dev); script: the input script
+# (tools/attractrec/SHIP_attr_vs1.txt); name: the loop's name (SHIP_attr_vs1,
+# the one the title screen plays).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+preset="${1:-dev}"
+script="$(realpath "${2:-tools/attractrec/SHIP_attr_vs1.txt}")"
+name="${3:-SHIP_attr_vs1}"
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "${JOBS:-3}" --target attractrec trov_data
+runtime="build/$preset/bin"
+
+# A per-user folder of its own: no old profile, binding or setting takes part.
+user="$(mktemp -d)"
+trap 'rm -rf "$user"' EXIT
+# A dev build's leak check at exit trips over the GL and X threads winding
+# down, as in the windowed tests; the recorder is no place to look for leaks.
+XDG_DATA_HOME="$user" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  "$runtime/attractrec" "$script" data "$name"
+
+# The data build copies the pair into the runtime folder like any other file.
+cmake --build --preset "$preset" -j "${JOBS:-3}" --target trov_data
+echo "make_attract_loop: data/$name.nsd and data/$name.nir are ready"

@@ -145,6 +145,11 @@ class Spawners : public NSpawnInterface {
 
 // What the logic's "pickup", "trycollect" and "initdialog" ask.
 class Interactions : public NInteractionInterface {
+  // The live provider the listener talks to; null without a conversation.
+  static NDialogProviderComponent* Speaker(NDialogConsumerComponent* listener) {
+    return Resolve<NDialogProviderComponent>(static_cast<NRTTIBase*>(listener->Provider));
+  }
+
  public:
   // Without a carrier there is nothing to be carried by.
   void PickedUpBy(NRTTIBase* object, NEntity* carrier) override {
@@ -162,6 +167,93 @@ class Interactions : public NInteractionInterface {
     speaker->Partner = listener->GetHandle();
     speaker->TryInitFromTemplate();
     listener->SetProvider(speaker);
+  }
+  // The frobber's side: its probe, the search of each tick, the frob on a
+  // press and the prompt over what it found.
+  void SetUpFrob(NRTTIBase* object, float reach, NHashedString primitive, uint32_t filter) override {
+    NFrobComponent* frob = Resolve<NFrobComponent>(object);
+    if (!frob) return;
+    frob->SweepDistance = reach;
+    frob->SweepPrimitive = primitive;
+    frob->FrobMask = filter;
+  }
+  void UpdateFrob(NRTTIBase* object) override {
+    if (NFrobComponent* frob = Resolve<NFrobComponent>(object)) frob->Update();
+  }
+  bool Frob(NRTTIBase* object) override {
+    NFrobComponent* frob = Resolve<NFrobComponent>(object);
+    return frob && frob->Frob();
+  }
+  void RenderFrobPrompt(NRTTIBase* object) override {
+    if (NFrobComponent* frob = Resolve<NFrobComponent>(object)) frob->Render();
+  }
+  // The listener's side of a conversation, for whoever holds the consumer.
+  bool GetDialogState(NRTTIBase* consumer, NEntity*& providerOwner, bool& lineShowing) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    if (!listener) return false;
+    NDialogProviderComponent* speaker = Speaker(listener);
+    providerOwner = speaker ? Resolve<NEntity>(speaker) : nullptr;
+    // What the box shows: the page text, empty once the conversation ends.
+    lineShowing = listener->Text.text && listener->Text.length > 0;
+    return true;
+  }
+  void TickDialog(NRTTIBase* consumer, int32_t anchor) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    if (!listener) return;
+    listener->Tick();
+    listener->Render(anchor);
+  }
+  void SetDialogClosedHandler(NRTTIBase* consumer, void (*handler)(NEntity*)) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    if (!listener) return;
+    listener->ClosedCallbacks.functions.clear();
+    if (handler) listener->ClosedCallbacks.add(handler);
+  }
+  bool CanHoldOwnDialog(NRTTIBase* object) override {
+    return Resolve<NDialogProviderComponent>(object) && Resolve<NDialogConsumerComponent>(object);
+  }
+  void OpenOwnDialog(NRTTIBase* object, NDefFileNode const& dialog, bool statusScreen) override {
+    NDialogProviderComponent* speaker = Resolve<NDialogProviderComponent>(object);
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(object);
+    if (!speaker || !listener) return;
+    if (statusScreen) {
+      // The whole screen at once, in a narrow box.
+      speaker->TextSpeed = 100000.0f;
+      speaker->Width = 15;
+    } else {
+      speaker->ResetTextSpeed();
+      speaker->ResetMaxLines();
+      speaker->ResetMinLines();
+      speaker->ResetWidth();
+    }
+    speaker->Partner = listener->GetHandle();
+    speaker->ClearTemplate();
+    speaker->ApplyDefinitionData(dialog, NUtilVector<NString>(), false);
+    speaker->TryInitFromTemplate();
+    listener->SetProvider(speaker);
+  }
+  bool MoveDialogSelection(NRTTIBase* consumer, int32_t step) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    return listener && listener->MoveSelectedOption(step);
+  }
+  bool CanCloseDialog(NRTTIBase* consumer) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    NDialogProviderComponent* speaker = listener ? Speaker(listener) : nullptr;
+    return !speaker || speaker->CanCloseDialog();
+  }
+  void CloseDialog(NRTTIBase* consumer) override {
+    if (NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer)) listener->CloseDialog();
+  }
+  bool CanAdvanceDialog(NRTTIBase* consumer) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    return listener && listener->CanAdvanceDialog();
+  }
+  bool AdvanceDialog(NRTTIBase* consumer) override {
+    NDialogConsumerComponent* listener = Resolve<NDialogConsumerComponent>(consumer);
+    return listener && listener->AdvanceDialog();
+  }
+  void PlayDialogAudio(int32_t cue) override {
+    if (NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance)) game->PlayDialogAudio(DialogAudioCue{cue});
   }
   NDefinedComponent* GetCollectComponent(NRTTIBase* object, bool& collectable, bool& collector) override {
     NCollectComponent* collect = Resolve<NCollectComponent>(object);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity/NInteractionInterface.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
 #include "engine/logic/NDataComponent.h"
 #include "tests/engine/gameplay/DialogTestSupport.h"
@@ -304,3 +306,72 @@ TEST_F(DialogProvider, LinesAreLocalisedUnlessLiteralAndTheirEscapesResolved) {
   ASSERT_EQ(provider->Options.size(), 1u);
   EXPECT_EQ(Str(provider->Options[0].Text), "Strings/Answers/Agree");
 }
+
+namespace {
+
+std::vector<NEntity*> gClosed;
+void NoteClosed(NEntity* owner) { gClosed.push_back(owner); }
+
+TEST_F(DialogProvider, TheInteractionSeamOpensAnEntitysOwnDialogAndWalksItToItsEnd) {
+  NInteractionInterface* seam = NInteractionInterface::Instance;
+  ASSERT_NE(seam, nullptr);
+  NEntity* self = Make({Conversation({Line("old")}), Node("DialogConsumer")});
+  NEntity* listenerOnly = Make({Node("DialogConsumer")});
+  NEntity* neither = Make({});
+  NDialogProviderComponent* provider = self->GetComponent<NDialogProviderComponent>();
+  NDialogConsumerComponent* own = self->GetComponent<NDialogConsumerComponent>();
+
+  EXPECT_TRUE(seam->CanHoldOwnDialog(self));
+  EXPECT_FALSE(seam->CanHoldOwnDialog(listenerOnly));
+  NEntity* owner = self;
+  bool showing = true;
+  EXPECT_FALSE(seam->GetDialogState(neither, owner, showing)) << "no consumer";
+  EXPECT_EQ(owner, self) << "left alone";
+  ASSERT_TRUE(seam->GetDialogState(listenerOnly, owner, showing));
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_FALSE(showing);
+
+  gClosed.clear();
+  seam->SetDialogClosedHandler(self, &NoteClosed);
+  seam->SetDialogClosedHandler(self, &NoteClosed);  // replaces, never adds
+
+  // A status screen: the file's conversation replaces the old one, typed at
+  // once in a narrow box.
+  const NDefFileNode screen = Conversation({Line("first"), Line("second")}, "Screen");
+  seam->OpenOwnDialog(self, screen, true);
+  EXPECT_EQ(provider->TextSpeed, 100000.0f);
+  EXPECT_EQ(provider->Width, 15);
+  EXPECT_EQ(provider->Partner, own->GetHandle());
+  ASSERT_TRUE(seam->GetDialogState(self, owner, showing));
+  EXPECT_EQ(owner, self);
+  EXPECT_TRUE(showing);
+  EXPECT_EQ(Str(own->Text), "first");
+  EXPECT_TRUE(seam->CanCloseDialog(self));
+
+  // Each advance completes the page or moves on, until the end closes it.
+  std::vector<std::string> pages;
+  for (int guard = 0; guard < 10 && seam->AdvanceDialog(self); ++guard) pages.push_back(Str(own->Text));
+  EXPECT_EQ(pages.back(), "second");
+  ASSERT_TRUE(seam->GetDialogState(self, owner, showing));
+  EXPECT_FALSE(showing);
+  EXPECT_EQ(gClosed, std::vector<NEntity*>{self});
+
+  // Any other screen puts the provider's layout back to its defaults; a
+  // close ends it at once.
+  seam->OpenOwnDialog(self, screen, false);
+  EXPECT_EQ(provider->TextSpeed, -1.0f);
+  EXPECT_EQ(provider->Width, -1);
+  ASSERT_TRUE(seam->GetDialogState(self, owner, showing));
+  EXPECT_TRUE(showing);
+  seam->CloseDialog(self);
+  ASSERT_TRUE(seam->GetDialogState(self, owner, showing));
+  EXPECT_FALSE(showing);
+  EXPECT_EQ(gClosed.size(), 2u);
+
+  // Without both components nothing opens.
+  seam->OpenOwnDialog(listenerOnly, screen, true);
+  ASSERT_TRUE(seam->GetDialogState(listenerOnly, owner, showing));
+  EXPECT_FALSE(showing);
+}
+
+}  // namespace

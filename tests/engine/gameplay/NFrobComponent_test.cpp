@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -176,6 +177,40 @@ TEST_F(Frob, AFrobRunsTheTargetsDelegatesThenItsEvent) {
   EXPECT_TRUE(frobber->Frob());
   EXPECT_EQ(gFrobbedBy, 2);
   EXPECT_EQ(dialog_test::Ran().size(), 1u);
+}
+
+TEST_F(Frob, TheInteractionSeamSetsTheProbeUpSearchesAndFrobs) {
+  NInteractionInterface* seam = NInteractionInterface::Instance;
+  ASSERT_NE(seam, nullptr);
+  NEntity* frobber = Make({Spatial(0, 0), Node("Facing", {{"Facing", "right"}}),
+                           Node("Collision", {}, {BoxPrimitive("Body", 4, 4, {{"Default", "true"}}),
+                                                  BoxPrimitive("Probe", 1, 1)}),
+                           Node("Frob")});
+  NEntity* thing = Thing(12, true, {Node("Frob", {}, {Event("OnFrobbed", {Say("frobbed")})})});
+  // Out of the default reach of 1 and swept with no primitive until set up.
+  seam->UpdateFrob(frobber);
+  EXPECT_FALSE(seam->Frob(frobber));
+
+  seam->SetUpFrob(frobber, 20.0f, NHashedString("Probe"), NFrobComponent::kDefaultFrobMask);
+  NFrobComponent* frob = frobber->GetComponent<NFrobComponent>();
+  EXPECT_EQ(frob->SweepDistance, 20.0f);
+  EXPECT_EQ(frob->SweepPrimitive, NHashedString("Probe"));
+  seam->UpdateFrob(frobber);
+  EXPECT_EQ(frob->FrobTarget, thing->GetHandle());
+  EXPECT_TRUE(seam->Frob(frobber));
+  ASSERT_EQ(dialog_test::Ran().size(), 1u);
+  EXPECT_EQ(dialog_test::Ran()[0].word, "frobbed");
+
+  // A filter the target's primitive does not carry finds nothing.
+  seam->SetUpFrob(frobber, 20.0f, NHashedString("Probe"), 1u << 20);
+  seam->UpdateFrob(frobber);
+  EXPECT_EQ(frob->FrobTarget, NHandle());
+  EXPECT_FALSE(seam->Frob(frobber));
+  // Whatever has no interaction component is left alone.
+  NEntity* plain = Make({Spatial(40, 0)});
+  seam->SetUpFrob(plain, 20.0f, NHashedString("Probe"), 0);
+  seam->UpdateFrob(plain);
+  EXPECT_FALSE(seam->Frob(plain));
 }
 
 TEST_F(Frob, ThePromptIsCentredOverTheTargetAndLoweredByItsOffset) {

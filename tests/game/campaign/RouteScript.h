@@ -1,0 +1,91 @@
+#pragma once
+// A route through the game written as text, one step a line, for the
+// scripted player to follow. Blank lines and text after '#' are skipped.
+//
+//   leg <name>                       begins a leg: a run of its own from its
+//                                    start (steps before the first leg
+//                                    line make the leg "route")
+//   start <campaign file> <map> <room x> <room y>   where the leg's play
+//                                    begins (before its steps; else the
+//                                    campaign's entry)
+//   hold <controls> until <conditions> [within <steps>]
+//   tap <controls> [holding <controls>] until <conditions> [within <steps>]
+//                                    pressed and let go on alternate steps, a
+//                                    fresh press each time (dialogs, attacks,
+//                                    swimming up), the others held throughout
+//   press <controls> [for <steps>]   held that many game steps (1), then let
+//                                    go for one step
+//   frob                             press Interact
+//   wait <seconds>                   nothing held for that long
+//   wait until <conditions> [within <steps>]   a hold of nothing
+//   expect <conditions>              checked at once
+//
+// Controls are the game's own control names ("MoveRight", "Jump", "Enter",
+// "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
+// start with "not":
+//   room <x> <y> | map <name> | x|y <|>|<=|>= <pixels> | grounded | climbing
+//   | swimming | lifted | talking | item <name> | checkpoint <hint>
+//   | var <name> <|>|<=|>=|= <number>
+// Positions are the player's, in the frame of the current room (x right,
+// y down, pixels). "item" holds for an equipped item whose definition name
+// contains the name, or a player variable of that name above 0;
+// "checkpoint" once that hint's checkpoint data set exists. Before a step
+// begins the scripted player waits until the player is free again (no
+// transition, intro, staging or menu); a step that does not finish within
+// its steps stops the run, naming the step, the position and the room.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace route {
+
+struct Condition {
+  enum Kind { Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var };
+  Kind kind = Room;
+  bool negate = false;
+  // Room: the room; X, Y, Var: the comparison ("<", ">", "<=", ">=", "=").
+  int roomX = 0, roomY = 0;
+  std::string compare;
+  double value = 0;
+  // Map, Item, Checkpoint, Var: the name.
+  std::string name;
+};
+
+struct Step {
+  enum Kind { Hold, Tap, Press, Wait, Expect };
+  Kind kind = Hold;
+  int line = 0;
+  // The line as written, without its comment, for messages.
+  std::string text;
+  std::vector<std::string> controls;
+  // Tap: the controls held all the while.
+  std::vector<std::string> held;
+  std::vector<Condition> conditions;
+  // Hold, Tap: the most game steps it may take. Press: steps held. Wait:
+  // steps.
+  int steps = 0;
+};
+
+// One leg.
+struct Script {
+  std::string name;
+  // Empty campaign: the default campaign's entry.
+  std::string campaign, map;
+  int roomX = 0, roomY = 0;
+  std::vector<Step> steps;
+};
+
+// Game steps a hold may take unless it says otherwise (ten seconds).
+constexpr int kDefaultHoldSteps = 600;
+
+// A leg by its name, in test names and messages.
+void PrintTo(const Script& leg, std::ostream* out);
+
+// Parses the whole text into its legs, in order; stepSeconds turns waits
+// into steps. False with "<source>:<line>: <what is wrong>" in error, and
+// legs undefined.
+bool Parse(const std::string& text, const char* source, double stepSeconds, std::vector<Script>& legs,
+           std::string& error);
+
+}  // namespace route

@@ -129,6 +129,9 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
         Pause(step.seconds);
         ok = Alive() || Fail(step, "the game ended early with " + StatusText(status_));
         break;
+      case ScriptStep::Steady:
+        ok = WaitSteady(step);
+        break;
       case ScriptStep::Shot: {
         Shot shot;
         ok = TakeShot(shot, step.text) || Fail(step, error_);
@@ -340,6 +343,24 @@ bool GameSession::Screen(Shot& shot) {
   std::string error;
   return DisplayReady() && RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) == 0 &&
          ReadXwdFile(path, shot, error);
+}
+
+bool GameSession::WaitSteady(const ScriptStep& step) {
+  const auto deadline = After(step.seconds);
+  Shot before;
+  if (!Screen(before)) return Fail(step, "the screen cannot be read");
+  double change = 0;
+  for (;;) {
+    Pause(1.0);
+    if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_));
+    Shot now;
+    if (!Screen(now)) return Fail(step, "the screen cannot be read");
+    change = Difference(before, now, 0, 0, 1024, 768);
+    if (change < kStillScreen) return true;
+    if (Clock::now() > deadline)
+      return Fail(step, "the screen still changes by " + std::to_string(change) + " a second");
+    before = std::move(now);
+  }
 }
 
 bool GameSession::PressUntil(const ScriptStep& step) {

@@ -65,7 +65,8 @@ struct Command {
 const Command kCommands[] = {
     {"launch", ScriptStep::Launch}, {"log", ScriptStep::Log},   {"see", ScriptStep::See},
     {"press", ScriptStep::Press},   {"down", ScriptStep::Down}, {"up", ScriptStep::Up},
-    {"wait", ScriptStep::Wait},     {"shot", ScriptStep::Shot}, {"exit", ScriptStep::Exit},
+    {"wait", ScriptStep::Wait},     {"steady", ScriptStep::Steady}, {"shot", ScriptStep::Shot},
+    {"exit", ScriptStep::Exit},
 };
 
 // The reason the words are no step, or "" when step holds them.
@@ -118,6 +119,8 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
       if (n != 1 || !PlainName(words[1])) return std::string(words[0].text) + " needs one name";
       step.text = words[1].text;
       return "";
+    case ScriptStep::Steady:
+      return optionalSeconds(1, kDefaultTimeout);
     case ScriptStep::Wait:
       if (n != 1) return "wait needs a time in seconds";
       return Seconds(words[1], step.seconds) ? "" : "\"" + words[1].text + "\" is no time in seconds";
@@ -175,6 +178,7 @@ std::string Describe(const ScriptStep& step) {
     case ScriptStep::Down: s << "down " << step.text; break;
     case ScriptStep::Up: s << "up " << step.text; break;
     case ScriptStep::Wait: s << "wait " << step.seconds; break;
+    case ScriptStep::Steady: s << "steady " << step.seconds; break;
     case ScriptStep::Shot: s << "shot " << step.text; break;
     case ScriptStep::Exit: s << "exit " << step.code << " " << step.seconds; break;
   }

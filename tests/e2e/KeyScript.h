@@ -12,6 +12,7 @@
 //                            (a press that fell between two slow frames is lost)
 //   down KEY / up KEY        one key event
 //   wait SECONDS             a fixed pause
+//   steady [SECONDS]         wait until the screen stops changing (fades, cards)
 //   shot NAME                keep the screen as it is now under NAME
 //   exit CODE [SECONDS]      wait until the game ends with status CODE
 // Waits default to 60 s. KEY is an X key name as xdotool takes it.
@@ -22,7 +23,7 @@
 namespace e2e {
 
 struct ScriptStep {
-  enum Kind { Launch, Log, See, Press, Down, Up, Wait, Shot, Exit };
+  enum Kind { Launch, Log, See, Press, Down, Up, Wait, Steady, Shot, Exit };
   Kind kind = Launch;
   std::string text;      // log text, probe, key or shot name
   double seconds = 0;    // timeout, hold or pause

@@ -23,6 +23,8 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "down x\r\n"
       "up x\n"
       "wait 0.75\n"
+      "steady\n"
+      "steady 20\n"
       "shot at-checkpoint\n"
       "exit 0 30\n";
   std::vector<ScriptStep> steps;
@@ -50,8 +52,10 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Down, "x", 0, 13},
       {ScriptStep::Up, "x", 0, 14},
       {ScriptStep::Wait, "", 0.75, 15},
-      {ScriptStep::Shot, "at-checkpoint", 0, 16},
-      {ScriptStep::Exit, "", 30, 17},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 16},
+      {ScriptStep::Steady, "", 20, 17},
+      {ScriptStep::Shot, "at-checkpoint", 0, 18},
+      {ScriptStep::Exit, "", 30, 19},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -89,6 +93,8 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"exit 256\n", "line 1: exit needs a status 0 to 255"},
       {"exit 0x\n", "line 1: exit needs a status 0 to 255"},
       {"launch now\n", "line 1: launch takes nothing"},
+      {"steady soon\n", "line 1: \"soon\" is no time"},
+      {"steady 5 6\n", "line 1: too many words"},
       {"press Down 0.3 until\n", "line 1: until needs a probe"},
       {"press Down 0.3 until \"x\"\n", "line 1: until needs a probe"},
       {"press Down 0.3 until slots 0\n", "line 1: \"0\" is no time"},

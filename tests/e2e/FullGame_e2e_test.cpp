@@ -82,7 +82,9 @@ TEST(FullGame, NewGameSavesAtTheCheckpointAndTheSecondLaunchContinuesThere) {
 
   e2e::SessionSetup setup;
   setup.repository = TROV_TEST_BUILT_SOURCE_DIR;
-  setup.preset = E2E_RUN_PRESET;
+  // TROV_E2E_PRESET=release plays the optimised build instead, for its frame times.
+  const char* preset = std::getenv("TROV_E2E_PRESET");
+  setup.preset = preset && *preset ? preset : E2E_RUN_PRESET;
   setup.userRoot = user.root();
   setup.logPath = appFolder + "Logs/Log.txt";
   setup.outputDir = output;

@@ -160,6 +160,7 @@ bool GameSession::Launch() {
   xauthority_.clear();
   logMark_ = 0;
   exited_ = false;
+  lastSeen_ = nullptr;
 
   // The wrapper tells the test which display xvfb-run chose, then becomes run.sh.
   std::vector<std::string> argv = {
@@ -317,7 +318,10 @@ GameSession::Look GameSession::Watch(const Probe& probe, double seconds, bool sa
         std::snprintf(prefix, sizeof prefix, "%s-%02d-", scriptName_.c_str(), ++shotCount_);
         shot.Save(kShotFolderVariable, prefix, holds ? probe.name : std::string(probe.name) + "-missed");
       }
-      if (holds) return Look::Seen;
+      if (holds) {
+        lastSeen_ = &probe;
+        return Look::Seen;
+      }
     } else if (!error.empty()) {
       detail = error;
     }
@@ -366,24 +370,30 @@ bool GameSession::WaitSteady(const ScriptStep& step) {
 bool GameSession::PressUntil(const ScriptStep& step) {
   const Probe* probe = FindProbe(step.until);
   if (!probe) return Fail(step, "no probe of that name");
+  // What the screen showed before: while it still shows that, the press was lost.
+  const Probe* before = lastSeen_;
   const auto deadline = After(step.untilSeconds);
   std::string detail;
   for (int attempt = 1;; ++attempt) {
-    Shot before;
-    const bool seenBefore = Screen(before);
+    Shot still;
+    const bool seenStill = Screen(still);
     const bool sent = SendKey("keydown", step.text);
     Pause(step.seconds);
     if (!(SendKey("keyup", step.text) && sent)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     Look look = Watch(*probe, std::min(kRepeatSettle, std::max(left, 0.0)), left <= kRepeatSettle, detail);
     if (look == Look::Missed && left > kRepeatSettle) {
-      // Pressed again only while the screen stands as it was before the
-      // press, which then fell between two frames; a screen that moved on
-      // is left to come to the probe by itself, as a second press could
-      // act on the next screen.
+      // Pressed again only while the screen is as it was before the press,
+      // which then fell between two frames; a screen that moved on is left
+      // to come to the probe by itself, as a second press could act on the
+      // next screen.
       Shot now;
-      const bool still = seenBefore && Screen(now) && Difference(before, now, 0, 0, 1024, 768) < kStillScreen;
-      if (still) continue;
+      std::string unused;
+      const bool read = Screen(now);
+      const bool unchanged = read && ((before && before->holds(now, unused)) ||
+                                      (seenStill && Difference(still, now, 0, 0, 1024, 768) < kStillScreen));
+      if (unchanged) continue;
+      std::printf("[e2e] the screen moved on after the press; waiting for %s\n", probe->name);
       look = Watch(*probe, std::chrono::duration<double>(deadline - Clock::now()).count(), true, detail);
     }
     switch (look) {

@@ -85,6 +85,7 @@ class GameSession {
   size_t logMark_ = 0;
   int shotCount_ = 0;
   int looks_ = 0;
+  const Probe* lastSeen_ = nullptr;  // the probe that held last
   std::map<std::string, Shot> kept_;
 };
 

@@ -119,10 +119,22 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   return slots && time >= 3 && (saved ? hearts >= 3 && name >= 3 : hearts < 0.5);
 }
 
+// The level title card: its centred lines (the map's titles, the lives)
+// over a screen whose upper part is dark.
+bool Card(const Shot& s, Measure& m) {
+  const bool text = m("card text", Share(s, 380, 425, 640, 480, 150, true)) >= 1.5;
+  const bool dark = m("upper screen", Share(s, 100, 40, 900, 380, 60, false, 4)) < 3;
+  return text && dark;
+}
+
 // A room in play: the lower screen lit with tiles, drawn through scanlines,
-// and no box over it.
+// with no box and no title card over it.
 bool Play(const Shot& s, std::string& detail) {
   Measure m;
+  if (Card(s, m)) {
+    detail = m.text;
+    return false;
+  }
   const bool tiles = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) >= 30;
   const bool scan = m("scanlines", ScanlineDips(s, 0, 620, 1024, 740)) >= 0.7;
   const std::vector<int> bars = Bars(s, 200, 960);
@@ -259,6 +271,13 @@ std::vector<Probe> ScreenProbes() {
       {"slot1_empty", [](const Shot& s, std::string& d) { return SlotOne(s, false, d); }},
       {"slot1_saved", [](const Shot& s, std::string& d) { return SlotOne(s, true, d); }},
       {"play", Play},
+      {"card",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool card = Card(s, m);
+         detail = m.text;
+         return card;
+       }},
       // Play with the HUD's hearts at the upper left.
       {"hearts",
        [](const Shot& s, std::string& detail) {

@@ -4,10 +4,12 @@
 //
 //   fuzz_make_corpus <corpus folder>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -968,6 +970,40 @@ void Maps() {
   Put("map", "unknown-major.map", major);
 }
 
+// The shipped maps and palette side files, compiled from data/Maps as the
+// data build compiles them: real content as seeds next to the small ones.
+void CampaignMaps() {
+  const std::string folder = std::string(TROV_SOURCE_DIR) + "/data/Maps";
+  struct Kind {
+    const char* suffix;
+    const char* target;
+  };
+  const Kind kKinds[] = {{".map.txt", "map"},
+                         {".col.txt", "tile_collision"},
+                         {".anim.txt", "tile_animations"},
+                         {".cust.txt", "tile_customs"}};
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) names.push_back(entry->d_name);
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    for (const Kind& kind : kKinds) {
+      const size_t n = std::strlen(kind.suffix);
+      if (name.size() <= n || name.compare(name.size() - n, n, kind.suffix) != 0) continue;
+      FILE* f = std::fopen((folder + "/" + name).c_str(), "rb");
+      std::string text;
+      char chunk[4096];
+      size_t got;
+      while (f && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+      if (f) std::fclose(f);
+      // "Sample.map.txt" becomes "valid-data-Sample.map".
+      Put(kind.target, "valid-data-" + name.substr(0, name.size() - 4), Compiled(text));
+    }
+  }
+}
+
 void SideFiles() {
   Put("tile_collision", "valid-sheet.col",
       Compiled("collision 1.0\nsize 4 3\ntype # Solid\ntype H Ladder\ntype w HintWall\ngrid\n#H.\n.w#\n#..\nH.#\n"));
@@ -1020,5 +1056,6 @@ int main(int argc, char** argv) {
   Recordings();
   Maps();
   SideFiles();
+  CampaignMaps();
   return gOk ? 0 : 1;
 }

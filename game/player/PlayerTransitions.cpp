@@ -309,8 +309,10 @@ void PlayerBase::OnRoomLoad(NUtilVector<NHandle>& debugStarts, NHashedString ent
 
   NVec3 place(128.0f, 120.0f, 0.0f);
   if (entrance == NHashedString()) {
-    NEntity* start = debugStarts.size() ? Cast<NEntity>(static_cast<NRTTIBase*>(debugStarts[0])) : nullptr;
-    NSpatialComponent* startSpatial = start ? start->GetComponent<NSpatialComponent>() : nullptr;
+    // The list holds the start components' own handles; the place is their
+    // entity's.
+    NSpatialComponent* startSpatial =
+        debugStarts.size() ? Resolve<NSpatialComponent>(static_cast<NRTTIBase*>(debugStarts[0])) : nullptr;
     if (startSpatial) place = startSpatial->Game_Curr.Position;
   } else {
     FindNamedEntity(entrance, place);

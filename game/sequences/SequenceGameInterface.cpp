@@ -51,6 +51,15 @@ void SequenceGameInterface::DestroyWorldLootEntity() {
   if (VorlikGame* game = VorlikGame::Running()) game->DestroyWorldLootEntity();
 }
 
+void SequenceGameInterface::PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance,
+                                            uint32_t flags) {
+  if (VorlikGame* game = VorlikGame::Running()) game->PrimaryRoomLoad(map, room, entrance, flags);
+}
+
+void SequenceGameInterface::EndCycleMeshes() {
+  if (VorlikGame* game = VorlikGame::Running()) game->EndCycleMeshes();
+}
+
 bool SequenceGameInterface::GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver,
                                          NHashedString& death) {
   return VorlikGame::GetBothSaves(profile, gameOver, death);

@@ -64,17 +64,13 @@ class SequenceGameInterface {
     (void)on;
   }
   // Loads map and room (flags 256 and above: even when unchanged) and lets
-  // the player place itself by the entrance.
-  virtual void PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags) {
-    (void)map;
-    (void)room;
-    (void)entrance;
-    (void)flags;
-  }
+  // the player place itself by the entrance; the running game's by default.
+  virtual void PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags);
   // Builds the compiled rooms' pending entities (onlySome false: all of them).
   virtual void CreatePendingEntities(bool onlySome) { (void)onlySome; }
-  // Ends the double-buffer cycle of the world meshes.
-  virtual void EndCycleMeshes() {}
+  // Ends the double-buffer cycle of the world meshes; the running game's by
+  // default.
+  virtual void EndCycleMeshes();
 
   // Whether the profile's "defaultsave" on disk holds the sets
   // "checkpoint_gameover" and "checkpoint_death"; each present name is

@@ -208,6 +208,12 @@ void VorlikGame::PrimaryRoomLoad(NString const& map, POINT room, NHashedString e
   }
   world.SetPendingMapRoom(NHashedString(map.text), room);
   world.CommitPending("PrimaryRoomLoad", flags);
+  // A map of the other kind (overworld or side view) replaces the player.
+  player = Cast<PlayerBase>(PlayerEntity);
+  if (!player) {
+    NLog("PrimaryRoomLoad: map \"%s\" left no player to place", map.text);
+    return;
+  }
   player->OnRoomLoad(DebugStartHandles, entrance);
 }
 

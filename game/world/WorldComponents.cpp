@@ -13,6 +13,7 @@
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
 #include "game/world/WorldTransitions.h"
+#include "game/sequences/InstantTransition.h"
 #include "game/crt/VorResolutionSensitive.h"
 
 namespace {
@@ -123,7 +124,9 @@ class PlayerWorld : public PlayerWorldInterface {
   NSubroutine* NewDoorTransition(NHashedString map, POINT room, NHashedString entrance) override {
     return WorldTransitions::NewDoorTransition(map, room, entrance);
   }
-  NSubroutine* NewInstantTransition(NHashedString, POINT, NHashedString) override { return nullptr; }
+  NSubroutine* NewInstantTransition(NHashedString map, POINT room, NHashedString entrance) override {
+    return new InstantTransition(map, room, entrance);
+  }
   void StoreTransitionPosition(NEntity* player, NVec3 const& position) override {
     WorldTransitions::StoreTransitionPosition(player, position);
   }

@@ -1,15 +1,24 @@
 // Cooks readable definition sources into ".ndd" files and dumps them back.
 //
-//   nddcook cook <source.xml|source.ini> <out.ndd>
+//   nddcook cook [--root DIR] [--depfile FILE] <source.xml|source.ini> <out.ndd>
 //   nddcook dump <in.ndd> [out.xml]
 //
 // XML sources hold the definition's top-level nodes as a sequence of
-// elements; INI sources become one node per section. The tree goes through the
+// elements; INI sources become one node per section.
+//
+// A top-level <Include File="Entities/X.ndd.xml"/> in an XML source is
+// replaced by the top-level elements of that file (relative to the data
+// folder: --root, else the source's own folder). The including file's own
+// elements replace every included element of the same name and are appended
+// otherwise, so an instance file can pull in a definition and override its
+// GUID, Name or Spatial. --depfile writes the sources read, for the build. The tree goes through the
 // engine's own builders and cooked writer, so the data build and the runtime
 // reader cannot drift apart.
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +30,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: nddcook cook <source.xml|source.ini> <out.ndd>\n"
+               "usage: nddcook cook [--root DIR] [--depfile FILE] <source.xml|source.ini> <out.ndd>\n"
                "       nddcook dump <in.ndd> [out.xml]\n");
   return 2;
 }
@@ -43,31 +52,163 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
   return t >= s && strcasecmp(text + t - s, suffix) == 0;
 }
 
-int Cook(const char* source, const char* out) {
+// Includes may nest this deep; deeper is taken for a runaway chain.
+constexpr int kMaxIncludeDepth = 8;
+
+// Parsed sources stay alive here until the cook is written, since the
+// merged element list points into them.
+struct IncludeState {
+  std::string root;
+  std::vector<std::unique_ptr<NXMLFile>> files;
+  std::vector<std::string> chain;  // files being expanded, outermost first
+  std::vector<std::string> read;   // every source read, for the depfile
+};
+
+bool ParseSource(const std::string& path, IncludeState& state, NXMLFile*& parsed) {
   std::vector<char> bytes;
-  if (!ReadWhole(source, bytes)) {
-    std::fprintf(stderr, "nddcook: cannot read \"%s\"\n", source);
-    return 1;
+  if (!ReadWhole(path.c_str(), bytes)) {
+    std::fprintf(stderr, "nddcook: cannot read \"%s\"\n", path.c_str());
+    return false;
   }
+  if (bytes.size() > 0x7FFFFFFF) {
+    std::fprintf(stderr, "nddcook: \"%s\" is too large\n", path.c_str());
+    return false;
+  }
+  state.read.push_back(path);
+  state.files.push_back(std::make_unique<NXMLFile>());
+  parsed = state.files.back().get();
+  // Parsed here rather than through BuildFromXMLFile so that a malformed
+  // source fails the build instead of cooking half a tree.
+  if (!NXMLFile::ParseTreesFromText(parsed->trees, bytes.data(), int(bytes.size()), nullptr)) {
+    std::fprintf(stderr, "nddcook: \"%s\" is not well formed\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A data-folder path: relative, '/' or '\\' separated, no ".." step.
+bool CheckIncludePath(const std::string& file, std::string& normal) {
+  if (file.empty() || file[0] == '/' || file[0] == '\\' || (file.size() > 1 && file[1] == ':')) return false;
+  normal.clear();
+  size_t start = 0;
+  while (start <= file.size()) {
+    size_t end = file.find_first_of("/\\", start);
+    if (end == std::string::npos) end = file.size();
+    const std::string part = file.substr(start, end - start);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") {
+      if (!normal.empty()) normal += '/';
+      normal += part;
+    }
+    start = end + 1;
+  }
+  return !normal.empty();
+}
+
+// The top-level elements of `path` with its includes expanded, into `out`.
+bool Expand(const std::string& path, IncludeState& state, std::vector<NXMLTree*>& out) {
+  for (const std::string& open : state.chain) {
+    if (open == path) {
+      std::fprintf(stderr, "nddcook: \"%s\" includes itself\n", path.c_str());
+      return false;
+    }
+  }
+  if (int(state.chain.size()) > kMaxIncludeDepth) {
+    std::fprintf(stderr, "nddcook: includes nest deeper than %d at \"%s\"\n", kMaxIncludeDepth, path.c_str());
+    return false;
+  }
+  NXMLFile* parsed = nullptr;
+  if (!ParseSource(path, state, parsed)) return false;
+  state.chain.push_back(path);
+
+  std::vector<NXMLTree*> included;
+  std::vector<NXMLTree*> own;
+  for (unsigned i = 0; i < parsed->trees.count; ++i) {
+    NXMLTree* tree = parsed->trees[i];
+    if (std::strcmp(tree->name.text ? tree->name.text : "", "Include") != 0) {
+      own.push_back(tree);
+      continue;
+    }
+    NString file;
+    std::string normal;
+    if (!tree->GetAttribute("File", file) || !CheckIncludePath(file.text ? file.text : "", normal)) {
+      std::fprintf(stderr, "nddcook: \"%s\": <Include> needs a File inside the data folder (no \"..\", not absolute)\n",
+                   path.c_str());
+      return false;
+    }
+    if (!Expand(state.root + "/" + normal, state, included)) {
+      std::fprintf(stderr, "nddcook: included from \"%s\"\n", path.c_str());
+      return false;
+    }
+  }
+  state.chain.pop_back();
+
+  // Own elements take the place of every included one of their name.
+  std::set<std::string> overridden;
+  for (NXMLTree* tree : own) overridden.insert(tree->name.text ? tree->name.text : "");
+  std::set<std::string> placed;
+  for (NXMLTree* tree : included) {
+    const std::string name = tree->name.text ? tree->name.text : "";
+    if (!overridden.count(name)) {
+      out.push_back(tree);
+    } else if (placed.insert(name).second) {
+      for (NXMLTree* mine : own)
+        if (name == (mine->name.text ? mine->name.text : "")) out.push_back(mine);
+    }
+  }
+  for (NXMLTree* mine : own)
+    if (!placed.count(mine->name.text ? mine->name.text : "")) out.push_back(mine);
+  return true;
+}
+
+std::string EscapeForDepfile(const std::string& path) {
+  std::string escaped;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') escaped += '\\';
+    if (c == '$') escaped += '$';
+    escaped += c;
+  }
+  return escaped;
+}
+
+bool WriteDepfile(const char* depfile, const char* out, const std::vector<std::string>& read) {
+  std::string text = EscapeForDepfile(out) + ":";
+  for (const std::string& path : read) text += " \\\n  " + EscapeForDepfile(path);
+  text += "\n";
+  return WriteFileReplacing(depfile, text.data(), text.size(), "nddcook depfile");
+}
+
+std::string FolderOf(const char* path) {
+  const std::string text(path);
+  const size_t slash = text.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
+
+int Cook(const char* source, const char* out, const char* root, const char* depfile) {
   NDefFile def;
+  IncludeState state;
+  state.root = root ? root : FolderOf(source);
   if (EndsWithIgnoringCase(source, ".ini")) {
+    std::vector<char> bytes;
+    if (!ReadWhole(source, bytes)) {
+      std::fprintf(stderr, "nddcook: cannot read \"%s\"\n", source);
+      return 1;
+    }
+    state.read.push_back(source);
     def.BuildFromINIFile(source, true);
   } else {
-    if (bytes.size() > 0x7FFFFFFF) {
-      std::fprintf(stderr, "nddcook: \"%s\" is too large\n", source);
-      return 1;
-    }
-    // Parsed here rather than through BuildFromXMLFile so that a malformed
-    // source fails the build instead of cooking half a tree.
-    NXMLFile xml;
-    if (!NXMLFile::ParseTreesFromText(xml.trees, bytes.data(), int(bytes.size()), nullptr)) {
-      std::fprintf(stderr, "nddcook: \"%s\" is not well formed\n", source);
-      return 1;
-    }
-    NDefFile::BuildFromXMLFile_TreeArray(def.Root, xml.trees);
+    std::vector<NXMLTree*> merged;
+    if (!Expand(source, state, merged)) return 1;
+    NUtilVector<NXMLTree*> trees;
+    for (NXMLTree* tree : merged) trees.push(tree);
+    NDefFile::BuildFromXMLFile_TreeArray(def.Root, trees);
   }
   if (!def.SaveCooked(out)) {
     std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", out);
+    return 1;
+  }
+  if (depfile && !WriteDepfile(depfile, out, state.read)) {
+    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", depfile);
     return 1;
   }
   return 0;
@@ -100,7 +241,18 @@ int Dump(const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "cook") == 0) return Cook(argv[2], argv[3]);
+  if (argc >= 2 && std::strcmp(argv[1], "cook") == 0) {
+    const char* root = nullptr;
+    const char* depfile = nullptr;
+    int i = 2;
+    for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
+      if (std::strcmp(argv[i], "--root") == 0) root = argv[i + 1];
+      else if (std::strcmp(argv[i], "--depfile") == 0) depfile = argv[i + 1];
+      else return Usage();
+    }
+    if (argc - i != 2) return Usage();
+    return Cook(argv[i], argv[i + 1], root, depfile);
+  }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
   return Usage();
 }

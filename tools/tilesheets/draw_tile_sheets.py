@@ -14,7 +14,13 @@ artist), 13 is black, 48 the fixed pale grey and 61 the see-through colour.
 SampleTiles is 16 x 16 tiles of 8 x 8 pixels; the tiles the sample map and
 its side files use sit where SampleTiles.col.txt, .anim.txt and .cust.txt
 say (solid, ledge, ladder, water, soft, hard, crumbling, background,
-spikes), and the doorway at columns 11 and 12 of rows 0 and 1. SampleSky is 8 x 8 tiles of a night sky, the map's second palette.
+spikes), and the doorway at columns 11 and 12 of rows 0 and 1; ice, toxic
+water and the two see-through hint tiles fill columns 13 to 15. SampleSky
+is 8 x 8 tiles of a night sky, the map's second palette.
+
+OverworldTiles is 8 x 8 tiles for the overworld map, whose avatar steps a
+cell of 2 x 2 tiles: grass, path, trees, water, rock and a cave mouth, set
+out in OverworldTiles.col.txt.
 """
 import os
 import struct
@@ -47,6 +53,33 @@ TILES = {
     (12, 0): ["LLLL....", "MMMMLL..", "DDDDMML.", "KKKKDDML", "KKKKKDML", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM"],
     (11, 1): ["MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK"],
     (12, 1): ["KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM"],
+    # Ice: a glassy slab with a pale glint.
+    (13, 0): ["WWLLLLLL", "WLLLLWLM", "LLLLWLLM", "LLLWLLLM", "LLWLLLLM", "LWLLLLLM", "LLLLLLMM", "MMMMMMMD"],
+    # Toxic water: a murky surface with bubbles.
+    (14, 0): ["L.LL..LL", "MLMMLLMM", "MMDMMMMM", "MLMMMDMM", "MMMMLMMM", "DMMMMMDM", "MMLMMMMM", "DMMMDMMM"],
+    # Hint edge and hint wall: felt by the actors, never seen.
+    (15, 0): ["........"] * 8,
+    (15, 1): ["........"] * 8,
+}
+
+# The overworld: each 2 x 2 block of tiles is one cell the avatar steps.
+OVERWORLD = {
+    # Grass, two shades so a field does not read as a flat sheet.
+    (0, 0): ["MMMMMMMM", "MMLMMMMM", "MMMMMMMM", "MMMMMLMM", "MMMMMMMM", "MLMMMMMM", "MMMMMMLM", "MMMMMMMM"],
+    (1, 0): ["MMMMMMMM", "MMMMMLMM", "MLMMMMMM", "MMMMMMMM", "MMMMLMMM", "MMMMMMMM", "MMLMMMMM", "MMMMMMMM"],
+    # A trodden path.
+    (2, 0): ["LLLLLLLL", "LLLMLLLL", "LLLLLLML", "LLLLLLLL", "LMLLLLLL", "LLLLLMLL", "LLLLLLLL", "LLMLLLLL"],
+    # A tree: round crown, dark trunk; solid.
+    (3, 0): ["..MMMM..", ".MLLLMM.", "MLLMLMMD", "MLMMMMDD", ".MMMMDD.", "..DKKD..", "...KK...", "..KKKK.."],
+    # Water; solid to the avatar.
+    (4, 0): ["MMMMMMMM", "MLLMMMMM", "MMMMMMMM", "MMMMMLLM", "MMMMMMMM", "MMLLMMMM", "MMMMMMMM", "MMMMMMLL"],
+    # Rock; solid.
+    (5, 0): ["..LLLL..", ".LLMMMM.", "LLMMMMMD", "LMMMDMMD", "LMMMMMDD", "MMMDMMDD", "MMMMMDDD", "DDDDDDDD"],
+    # A cave mouth: the way into a side-view map.
+    (6, 0): ["....LLLL", "..LLMMMM", ".LMMDDDD", "LMDDKKKK", "LMDKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK"],
+    (7, 0): ["LLLL....", "MMMMLL..", "DDDDMML.", "KKKKDDML", "KKKKKDML", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM"],
+    (6, 1): ["MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK"],
+    (7, 1): ["KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM", "KKKKKKDM"],
 }
 
 
@@ -89,6 +122,7 @@ def main():
     folder = sys.argv[1]
     write_bmp(os.path.join(folder, "SampleTiles.bmp"), tile_grid(16, 16, TILES, CLEAR))
     write_bmp(os.path.join(folder, "SampleSky.bmp"), sky())
+    write_bmp(os.path.join(folder, "OverworldTiles.bmp"), tile_grid(8, 8, OVERWORLD, CLEAR))
 
 
 if __name__ == "__main__":

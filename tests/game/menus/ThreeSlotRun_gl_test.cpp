@@ -1,12 +1,12 @@
 // The save-slot screen in the running game. The game first plays into each
-// of the three slots in turn: it loads the campaign's entry room, gives its
-// player some health, lives, play time and bombs, and saves both checkpoint
-// sets of "defaultsave" in that slot's profile, as a checkpoint does. Then
-// the screen opens over the cleared world: what it read from each save is
-// checked, and the window is read back for the three summaries, the three
-// slot frames and the marker. Shut-down
-// takes the process's engine state down, so this runs in an executable of
-// its own. With TROV_SLOT_SAVES_DIR set, the three saves are copied there.
+// of the three slots in turn: it loads the sample caves' first room, gives
+// its player some health, lives, play time and bombs, and saves both
+// checkpoint sets of "defaultsave" in that slot's profile, as a checkpoint
+// does. Then the screen opens over the cleared world: what it read from each
+// save is checked, and the window is read back for the three summaries, the
+// three slot frames and the marker. Shut-down takes the process's engine
+// state down, so this runs in an executable of its own. With
+// TROV_SLOT_SAVES_DIR set, the three saves are copied there.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -99,11 +99,10 @@ class SlotsGame : public VorlikGame {
     WorldComponent* world = GetWorldComponent();
     if (!world) return;
     world->NextLoc.Campaign = CampaignFile.GetHashed(false);
-    NString map;
-    POINT room{0, 0};
-    GetEntryMap(CampaignFile, map, room);
-    world->NextLoc.Map = map.GetHashed(false);
-    world->NextLoc.Room = room;
+    // The sample caves, where the campaign's side-view play and its
+    // checkpoints begin (its entry, the overworld, has no checkpoints).
+    world->NextLoc.Map = H("Sample");
+    world->NextLoc.Room = POINT(0, 0);
     world->CommitPending(NString("ThreeSlotRun"), LoadFlags(256));
     if (!PlayerEntity) return;
     if (NHealthComponent* health = PlayerEntity->GetComponent<NHealthComponent>()) {

@@ -180,7 +180,8 @@ TEST(TitleRun, TitleMainMenuAndTheDevelopersWayIntoPlay) {
   EXPECT_GT(Lit(menu, 96, 195, 160, 206), 20);
 
   EXPECT_TRUE(gCharactersShown);
-  EXPECT_EQ(gMap, H("Sample"));
+  // The campaign starts on its overworld.
+  EXPECT_EQ(gMap, H("Overworld"));
   EXPECT_EQ(gRoom, POINT(0, 0));
   EXPECT_EQ(gCharacter, "VK_Arlo.ndd");
   EXPECT_TRUE(gPlayer);

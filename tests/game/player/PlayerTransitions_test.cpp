@@ -293,9 +293,12 @@ TEST_F(TransitionTest, RoomLoadPlacesThePlayer) {
     const char* entrance;
     bool starts;
     NVec3 place;
+    bool byComponent = false;
   } kCases[] = {
       {"nothing given", nullptr, false, NVec3(128, 120, 0)},
       {"the preferred start point", nullptr, true, NVec3(70, 80, 0)},
+      // Rooms list their start points by the start components' handles.
+      {"a start point listed by a component of its entity", nullptr, true, NVec3(70, 80, 0), true},
       {"an entrance wins over start points", "Gate", true, NVec3(40, 60, 0)},
       {"an unknown entrance", "Nowhere", true, NVec3(128, 120, 0)},
   };
@@ -303,7 +306,9 @@ TEST_F(TransitionTest, RoomLoadPlacesThePlayer) {
     SCOPED_TRACE(c.name);
     TestPlayer* player = MakePlayer(5, 5);
     NUtilVector<NHandle> starts;
-    if (c.starts) {
+    if (c.starts && c.byComponent) {
+      starts.push(first->GetComponent<NSpatialComponent>()->GetHandle());
+    } else if (c.starts) {
       starts.push(second->GetHandle());
       starts.push(first->GetHandle());
     }

@@ -50,80 +50,15 @@
 #include "game/crt/VorResolutionSensitive.h"
 #include "tests/game/GameChains.h"
 #include "tests/game/crt/CRTGLStage.h"
+#include "tests/game/world/CampaignRunStage.h"
 
 using namespace crt_gl;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using namespace campaign_run;
 
-// The game's own steps, with every room compile written down.
-class CountingSteps : public WorldCommitSteps {
- public:
-  CountingSteps() { SetInstance(this); }
-  ~CountingSteps() override { SetInstance(nullptr); }
-  void CompileRoom(POINT room, bool deferSpawns) override {
-    WorldComponent* location = VorlikGame::Running() ? VorlikGame::Running()->GetWorldComponent() : nullptr;
-    compiles.push_back(std::string(location ? location->CurrentLoc.Map.getString() : "?") + " " +
-                       std::to_string(room.x) + "," + std::to_string(room.y) + (deferSpawns ? " deferred" : ""));
-    WorldCommitSteps::CompileRoom(room, deferSpawns);
-  }
-  std::vector<std::string> compiles;
-};
-
-NVec3 PositionOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->Game_Curr.Position; }
-
-// The game's chains, services and component classes, the world and camera
-// assets, and the player placed at an entrance of a map of the default
-// campaign.
-class TransitionRun : public ::testing::Test {
- protected:
-  TransitionRun() : s(kFrameW, kFrameH) {}
-  void SetUp() override {
-    if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
-    s.ApplyPath(kDrawToWindow);
-    game_test::InstallCreationChains(true);
-    NEngineServices::InstallAll();
-    ActorComponents::Register();
-    PlayerComponents::Register();
-    WorldEntity::RegisterClasses();
-    WorldComponents::Register();
-    WorldSmallComponents::Register();
-    started = true;
-  }
-  void TearDown() override {
-    if (!started) return;
-    NSubroutineMgr::DestroyInstance();
-    game.DeleteAssets();
-    WorldSmallComponents::Withdraw();
-    WorldComponents::Withdraw();
-    WorldEntity::WithdrawClasses();
-    PlayerComponents::Withdraw();
-    ActorComponents::Withdraw();
-    NLogicServices::Release();
-  }
-
-  // The player of the default campaign standing at entrance of map's room.
-  NEntity* Enter(const char* map, POINT room, const char* entrance) {
-    game.PreSelectZeroContent();
-    game.CreateCameraAssets();
-    game.CreateWorldAssets();
-    location = game.GetWorldComponent();
-    if (!location) return nullptr;
-    game.SelectCampaign(game.CampaignFile);
-    if (!game.LoadMap(NString(map))) return nullptr;
-    location->CurrentLoc.Campaign = location->NextLoc.Campaign = H(game.CampaignFile.text);
-    location->CurrentLoc.Map = location->NextLoc.Map = H(map);
-    game.PrimaryRoomLoad(NString(map), room, H(entrance), 256);
-    return game.PlayerEntity;
-  }
-
-  Stage s;
-  VorlikGame& game = s.game.game;
-  CountingSteps steps;
-  WorldComponent* location = nullptr;
-  bool started = false;
-};
+class TransitionRun : public CampaignRun {};
 
 TEST_F(TransitionRun, AFrobbedDoorFadesAndLoadsTheTargetRoomOnce) {
   NEntity* player = Enter("Sample", POINT(1, 0), "SampleDoor");

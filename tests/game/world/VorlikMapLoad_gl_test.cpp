@@ -1,4 +1,4 @@
-// The default campaign's entry map loaded on a real GL context: the
+// The default campaign's sample map loaded on a real GL context: the
 // campaign's sub-palette atlas and the tile atlas exist as textures, and
 // texels read back from the tile atlas are the sheets' pixels where the
 // packing put them, the sub-palette slots red, green and blue.
@@ -36,14 +36,11 @@ class MapLoadGL : public ::testing::Test {
   VorlikGame game;
 };
 
-TEST_F(MapLoadGL, TheEntryMapsAtlasHoldsEachSheetWhereThePackingPutIt) {
+TEST_F(MapLoadGL, TheSampleMapsAtlasHoldsEachSheetWhereThePackingPutIt) {
   TROV_REQUIRE_GL(ctx);
   game.PreSelectZeroContent();
   game.SelectCampaign(game.CampaignFile);
-  NString map;
-  POINT room;
-  game.GetEntryMap(game.CampaignFile, map, room);
-  ASSERT_TRUE(game.LoadMap(map));
+  ASSERT_TRUE(game.LoadMap(NString("Sample")));
 
   NTexMgr* textures = NTexMgr::GetInstance();
   NTexture* subpalettes = textures->get(NHashedString("Texture_Subpalette_Atlas"));

@@ -1,6 +1,6 @@
 // Map loading: which palettes a map selects and in what order, where its
 // file, colour and metadata come from, the defaults its metadata gives, and
-// the default campaign's entry map loaded without a renderer or a player.
+// the default campaign's sample map loaded without a renderer or a player.
 
 #include <gtest/gtest.h>
 
@@ -130,8 +130,9 @@ TEST(MapContent, MetadataGivesOverworldMusicAndWater) {
 }
 
 // The default campaign from the data build, with no renderer and no player
-// classes: the atlas is still packed and the palettes placed, the map read,
-// and with no player to be had the map defaults stay as they were.
+// classes: its sample map's atlas is still packed and the palettes placed,
+// the map read, and with no player to be had the map defaults stay as they
+// were.
 class DefaultCampaignLoad : public ::testing::Test {
  protected:
   void SetUp() override { NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR); }
@@ -143,19 +144,20 @@ class DefaultCampaignLoad : public ::testing::Test {
   VorlikGame game;
 };
 
-TEST_F(DefaultCampaignLoad, TheEntryMapLoadsItsTwoPalettesSideBySide) {
+TEST_F(DefaultCampaignLoad, TheSampleMapLoadsItsTwoPalettesSideBySide) {
   game.PreSelectZeroContent();
   game.SelectCampaign(game.CampaignFile);
   EXPECT_EQ(std::string(game.CampaignPrefix.text), "VS_");
   EXPECT_EQ(std::string(game.KernelPrefix.text), "VC_");
+  // The campaign starts on its overworld.
   NString map;
   POINT room(9, 9);
   game.GetEntryMap(game.CampaignFile, map, room);
-  EXPECT_EQ(std::string(map.text), "Sample");
+  EXPECT_EQ(std::string(map.text), "Overworld");
   EXPECT_EQ(room, POINT(0, 0));
 
   game.World.DefaultBGMusic = "before";
-  EXPECT_TRUE(game.LoadMap(map));
+  EXPECT_TRUE(game.LoadMap(NString("Sample")));
   // 128 x 128 tiles and a 64 x 64 sky: 20480 pixels need a side of 256,
   // the sky beside the tiles on the first shelf.
   ASSERT_EQ(game.World.Palettes.size(), 2u);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 #include "engine/deffile/NDefFile.h"
@@ -96,6 +98,100 @@ TEST(nddcook, RefusesBadInputWithoutWritingOutput) {
   }
   EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
   EXPECT_FALSE(fs::exists(dir / "Out.xml"));
+}
+
+// Sources laid out under a data folder; each case cooks "Main.ndd.xml" with
+// --root at that folder and reads the result back as XML.
+TEST(nddcook, IncludesDefinitionsAndLetTheIncluderOverride) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    int status;
+    std::string cooked;  // the dump of the result when the cook succeeds
+  };
+  const std::string base =
+      "<Class Name=\"Skulker\"/><GUID GUID=\"1\"/><Spatial At=\"0\"/><Spatial At=\"1\"/><Health Max=\"3\"/>";
+  std::vector<std::pair<std::string, std::string>> deep;
+  for (int i = 0; i < 9; ++i)
+    deep.push_back({"Entities/D" + std::to_string(i) + ".ndd.xml",
+                    "<Include File=\"Entities/D" + std::to_string(i + 1) + ".ndd.xml\"/><L" + std::to_string(i) + "/>"});
+  deep.push_back({"Entities/D9.ndd.xml", "<Bottom/>"});
+  auto withMain = [](std::vector<std::pair<std::string, std::string>> files, const std::string& main) {
+    files.push_back({"Main.ndd.xml", main});
+    return files;
+  };
+  const std::vector<Case> kCases = {
+      {"plain include, own elements appended",
+       {{"Entities/Base.ndd.xml", base},
+        {"Main.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/><Name Name=\"A\"/>"}},
+       0,
+       "<Class Name=\"Skulker\" />\r\n<GUID GUID=\"1\" />\r\n<Spatial At=\"0\" />\r\n<Spatial At=\"1\" />\r\n"
+       "<Health Max=\"3\" />\r\n<Name Name=\"A\" />\r\n"},
+      {"an own element replaces every included one of its name, in place",
+       {{"Entities/Base.ndd.xml", base},
+        {"Main.ndd.xml", "<GUID GUID=\"100\"/><Include File=\"Entities\\Base.ndd.xml\"/><Spatial At=\"9\"/>"}},
+       0,
+       "<Class Name=\"Skulker\" />\r\n<GUID GUID=\"100\" />\r\n<Spatial At=\"9\" />\r\n<Health Max=\"3\" />\r\n"},
+      {"nested includes override level by level",
+       {{"Entities/Base.ndd.xml", base},
+        {"Entities/Mid.ndd.xml", "<Include File=\"./Entities/Base.ndd.xml\"/><Health Max=\"5\"/>"},
+        {"Main.ndd.xml", "<Include File=\"Entities/Mid.ndd.xml\"/><GUID GUID=\"101\"/>"}},
+       0,
+       "<Class Name=\"Skulker\" />\r\n<GUID GUID=\"101\" />\r\n<Spatial At=\"0\" />\r\n<Spatial At=\"1\" />\r\n"
+       "<Health Max=\"5\" />\r\n"},
+      {"eight levels deep is allowed",
+       withMain(std::vector<std::pair<std::string, std::string>>(deep.begin() + 2, deep.end()),
+                "<Include File=\"Entities/D2.ndd.xml\"/>"),
+       0,
+       "<Bottom />\r\n<L8 />\r\n<L7 />\r\n<L6 />\r\n<L5 />\r\n<L4 />\r\n<L3 />\r\n<L2 />\r\n"},
+      {"nine levels deep is refused", withMain(deep, "<Include File=\"Entities/D1.ndd.xml\"/>"), 1, ""},
+      {"a cycle is refused",
+       {{"Entities/A.ndd.xml", "<Include File=\"Entities/B.ndd.xml\"/>"},
+        {"Entities/B.ndd.xml", "<Include File=\"Entities/A.ndd.xml\"/>"},
+        {"Main.ndd.xml", "<Include File=\"Entities/A.ndd.xml\"/>"}},
+       1, ""},
+      {"a file including itself is refused", {{"Main.ndd.xml", "<Include File=\"Main.ndd.xml\"/>"}}, 1, ""},
+      {"a parent step is refused",
+       {{"Main.ndd.xml", "<Include File=\"../Outside.ndd.xml\"/>"}, {"../Outside.ndd.xml", "<A/>"}}, 1, ""},
+      {"a parent step inside the path is refused",
+       {{"Entities/Base.ndd.xml", base}, {"Main.ndd.xml", "<Include File=\"Entities/../Entities/Base.ndd.xml\"/>"}},
+       1, ""},
+      {"an absolute path is refused", {{"Main.ndd.xml", "<Include File=\"/etc/hostname\"/>"}}, 1, ""},
+      {"a missing File is refused", {{"Main.ndd.xml", "<Include/>"}}, 1, ""},
+      {"a missing file fails the cook", {{"Main.ndd.xml", "<Include File=\"Entities/Gone.ndd.xml\"/>"}}, 1, ""},
+      {"a malformed included file fails the cook",
+       {{"Entities/Bad.ndd.xml", "<A><B>"}, {"Main.ndd.xml", "<Include File=\"Entities/Bad.ndd.xml\"/>"}}, 1, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Folder top;
+    fs::create_directories(top.path / "data" / "Entities");
+    for (const auto& [name, text] : c.files) WriteFile((top.path / "data" / name).string(), text);
+    const std::string data = top / "data";
+    const std::string out = top / "Out.ndd";
+    ASSERT_EQ(RunTool("cook --root " + data + " " + data + "/Main.ndd.xml " + out), c.status);
+    if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    ASSERT_EQ(RunTool("dump " + out + " " + (top / "Back.xml")), 0);
+    EXPECT_EQ(ReadFile(top / "Back.xml"), c.cooked);
+  }
+}
+
+TEST(nddcook, DepfileNamesEveryIncludedSource) {
+  Folder dir;
+  fs::create_directories(dir.path / "Entities");
+  WriteFile(dir / "Entities/Base.ndd.xml", "<Class Name=\"Skulker\"/>");
+  WriteFile(dir / "Entities/Mid.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/>");
+  WriteFile(dir / "My Inst.ndd.xml", "<Include File=\"Entities/Mid.ndd.xml\"/>");
+  ASSERT_EQ(RunTool("cook --depfile " + (dir / "Inst.d") + " \"" + (dir / "My Inst.ndd.xml") + "\" " +
+                    (dir / "Inst.ndd")),
+            0);
+  const std::string dirText = dir.path.string();
+  EXPECT_EQ(ReadFile(dir / "Inst.d"), dirText + "/Inst.ndd: \\\n  " + dirText + "/My\\ Inst.ndd.xml \\\n  " +
+                                          dirText + "/Entities/Mid.ndd.xml \\\n  " + dirText +
+                                          "/Entities/Base.ndd.xml\n");
 }
 
 }  // namespace

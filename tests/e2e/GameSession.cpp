@@ -148,7 +148,7 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
 }
 
 bool GameSession::Launch() {
-  if (child_ > 0) {
+  if (Alive()) {
     error_ = "the game is already running";
     return false;
   }

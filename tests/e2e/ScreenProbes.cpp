@@ -155,6 +155,14 @@ double RedShare(const Shot& s, int x0, int y0, int x1, int y1) {
   return ShareOf(s, x0, y0, x1, y1, 2, [&](int x, int y) { return s.R(x, y) > 150 && s.R(x, y) > s.G(x, y) + 60; });
 }
 
+double HueShare(const Shot& s, int x0, int y0, int x1, int y1, int channel) {
+  return ShareOf(s, x0, y0, x1, y1, 4, [&](int x, int y) {
+    const int c[3] = {s.R(x, y), s.G(x, y), s.B(x, y)};
+    const int other = std::max(c[(channel + 1) % 3], c[(channel + 2) % 3]);
+    return c[channel] > 100 && c[channel] > other + 40;
+  });
+}
+
 double ColourShare(const Shot& s, int x0, int y0, int x1, int y1) {
   return ShareOf(s, x0, y0, x1, y1, 8, [&](int x, int y) {
     const int hi = std::max({s.R(x, y), s.G(x, y), s.B(x, y)}), lo = std::min({s.R(x, y), s.G(x, y), s.B(x, y)});
@@ -271,6 +279,39 @@ std::vector<Probe> ScreenProbes() {
       {"slot1_empty", [](const Shot& s, std::string& d) { return SlotOne(s, false, d); }},
       {"slot1_saved", [](const Shot& s, std::string& d) { return SlotOne(s, true, d); }},
       {"play", Play},
+      // The overworld: fields of green around the avatar's path.
+      {"overworld",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool green = m("green", HueShare(s, 0, 100, 1024, 700, 1)) >= 25;
+         detail = room + ", " + m.text;
+         return play && green;
+       }},
+      // The caves' first room: blue brick floor under a dark cave, no green.
+      {"caves",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool floor = m("blue floor", HueShare(s, 0, 690, 1024, 760, 2)) >= 25;
+         const bool noGreen = m("green", HueShare(s, 0, 100, 1024, 700, 1)) < 5;
+         const bool openTop = m("blue ceiling", HueShare(s, 100, 10, 1024, 60, 2)) < 10;
+         detail = room + ", " + m.text;
+         return play && floor && noGreen && openTop;
+       }},
+      // The room under it, reached down the ladder: the ladder from the top
+      // of the screen, a pit at the lower right.
+      {"cellar",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool ladder = m("ladder", HueShare(s, 120, 10, 190, 200, 1)) >= 25;
+         const bool pit = m("pit", Share(s, 800, 700, 980, 760, 60, false)) < 10;
+         const bool floor = m("blue floor", HueShare(s, 0, 700, 700, 760, 2)) >= 25;
+         detail = m.text;
+         return ladder && pit && floor;
+       }},
       {"card",
        [](const Shot& s, std::string& detail) {
          Measure m;

@@ -17,6 +17,8 @@ double Share(const Shot& s, int x0, int y0, int x1, int y1, int threshold, bool 
 // Share of pixels that are clearly red (the hearts), or strongly coloured.
 double RedShare(const Shot& s, int x0, int y0, int x1, int y1);
 double ColourShare(const Shot& s, int x0, int y0, int x1, int y1);
+// Share of pixels where one channel (0 red, 1 green, 2 blue) leads the others.
+double HueShare(const Shot& s, int x0, int y0, int x1, int y1, int channel);
 // Rows across [x0, x1) where over half the pixels are lit, rows closer than
 // 16 pixels joined: the top and bottom edges of frames and boxes.
 std::vector<int> Bars(const Shot& s, int x0, int x1);

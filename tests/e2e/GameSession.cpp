@@ -156,6 +156,9 @@ bool GameSession::Launch() {
   const std::string displayFile = setup_.outputDir + "/" + scriptName_ + "-display.txt";
   const std::string outputFile = setup_.outputDir + "/" + scriptName_ + "-run.out";
   std::filesystem::remove(displayFile);
+  // A log left by an earlier launch would answer this one's waits.
+  std::error_code ignored;
+  std::filesystem::remove(setup_.logPath, ignored);
   display_.clear();
   xauthority_.clear();
   logMark_ = 0;

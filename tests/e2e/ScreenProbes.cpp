@@ -106,17 +106,20 @@ bool Slots(const Shot& s, std::string& detail) {
   return bars.size() >= 6 && bars.back() - bars.front() > Y(s, 500);
 }
 
-// The first slot's summary: "no data" on the right and no hearts, or
-// hearts on its lower row with its map name and play time above them.
+// The first slot's summary: its name and "no data" on the first row, or,
+// for a saved game, the map's name on the second row and the counters
+// (coins, keys, ammunition, bombs) below it; the hearts are measured too,
+// though a game saved on the overworld has none to show.
 bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   std::string frames;
   const bool slots = Slots(s, frames);
   Measure m;
-  const double name = m("name", Share(s, 240, 68, 460, 104, 150, true));
-  const double time = m("time", Share(s, 680, 68, 940, 104, 150, true));
-  const double hearts = m("hearts", RedShare(s, 220, 160, 520, 220));
+  const double time = m("name and time", Share(s, 240, 68, 940, 104, 150, true));
+  const double map = m("map name", Share(s, 240, 100, 600, 125, 150, true));
+  const double counters = m("counters", Share(s, 540, 125, 940, 185, 150, true));
+  m("hearts", RedShare(s, 220, 125, 520, 190));
   detail = frames + ", " + m.text;
-  return slots && time >= 3 && (saved ? hearts >= 3 && name >= 3 : hearts < 0.5);
+  return slots && time >= 3 && (saved ? map >= 3 && counters >= 3 : map < 1 && counters < 1);
 }
 
 // The level title card: its centred lines (the map's titles, the lives)

@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset with its data folder and
-# starts the program. Without a DISPLAY it runs under Xvfb for a bounded time.
+# Installs what is missing, builds the release preset (or RUN_PRESET) with its
+# data folder and starts the program. Without a DISPLAY it runs under Xvfb for
+# a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The build to run: the release preset, unless RUN_PRESET names another (the
+# end-to-end test runs the dev build that ./test.sh has just made).
+preset="${RUN_PRESET:-release}"
+case "$preset" in
+  release | dev) ;;
+  *)
+    echo "run.sh: RUN_PRESET=$preset is no preset (release or dev)" >&2
+    exit 2
+    ;;
+esac
+
 scripts/install-deps.sh
 
-cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+# A configured build folder re-runs its configuration by itself when a
+# CMakeLists.txt changes, so only a new folder needs the preset's.
+if [ ! -f "build/$preset/build.ninja" ]; then
+  cmake --preset "$preset"
+fi
+cmake --build --preset "$preset" -j "$(nproc)"
 
 # The newest program that exists: the game once it is built, else the engine demo.
 program=""
-for candidate in build/release/bin/vorlik build/release/bin/trov_demo; do
+for candidate in "build/$preset/bin/vorlik" "build/$preset/bin/trov_demo"; do
   if [ -x "$candidate" ]; then
     program="$candidate"
     break

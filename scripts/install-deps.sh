@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   libsdl2-dev libx11-dev libglew-dev libgl-dev libgl1-mesa-dri zlib1g-dev
   xvfb xauth
+  xdotool x11-apps
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"
 )

@@ -78,6 +78,10 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
     }
     SDL_Delay(0);  // yield; pacing is left to presentation
   }
+  // The run's mean frame time, for comparing builds and machines from the log.
+  if (frames > 0)
+    NAppLog("Frame times: %ld frames in %f seconds, %f ms a frame on average", frames, double(absoluteTime),
+            1000.0 * double(absoluteTime) / double(frames));
   deinit();
   return 0;
 }

@@ -1,0 +1,443 @@
+#include "tests/e2e/GameSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/ScreenProbes.h"
+#include "tests/e2e/XwdImage.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the shots are saved under, for WindowShot::Save.
+constexpr const char* kShotFolderVariable = "TROV_E2E_SHOT_DIR";
+constexpr double kPollSeconds = 0.25;
+// A screen whose mean channel difference from another stays below this has
+// not changed.
+constexpr double kStillScreen = 1.5;
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+Clock::time_point After(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::string StatusText(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// The environment as "NAME=value" lines, without the names in drop.
+std::vector<std::string> Environment(const std::vector<std::string>& drop) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool dropped = false;
+    for (const std::string& d : drop) dropped = dropped || d == name;
+    if (!dropped) out.push_back(entry);
+  }
+  return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+GameSession::GameSession(SessionSetup setup) : setup_(std::move(setup)) {
+  setenv(kShotFolderVariable, setup_.outputDir.c_str(), 1);
+}
+
+GameSession::~GameSession() { Stop(); }
+
+const Shot* GameSession::Kept(const std::string& name) const {
+  const auto found = kept_.find(name);
+  return found == kept_.end() ? nullptr : &found->second;
+}
+
+std::string GameSession::Log() const { return ReadText(setup_.logPath); }
+
+bool GameSession::Fail(const ScriptStep& step, const std::string& reason) {
+  error_ = scriptName_ + " " + Describe(step) + ": " + reason;
+  return false;
+}
+
+bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& scriptName) {
+  scriptName_ = scriptName;
+  const auto start = Clock::now();
+  for (const ScriptStep& step : steps) {
+    const double at = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("[e2e %7.2f s] %s %s\n", at, scriptName.c_str(), Describe(step).c_str());
+    std::fflush(stdout);
+    bool ok = true;
+    switch (step.kind) {
+      case ScriptStep::Launch:
+        ok = Launch() || Fail(step, error_);
+        break;
+      case ScriptStep::Log:
+        ok = WaitLog(step);
+        break;
+      case ScriptStep::See:
+        ok = WaitSee(step);
+        break;
+      case ScriptStep::Press:
+        if (!step.until.empty()) {
+          ok = PressUntil(step);
+          break;
+        }
+        ok = SendKey("keydown", step.text);
+        Pause(step.seconds);
+        ok = (SendKey("keyup", step.text) && ok) || Fail(step, "xdotool could not send the key");
+        break;
+      case ScriptStep::Down:
+      case ScriptStep::Up:
+        ok = SendKey(step.kind == ScriptStep::Down ? "keydown" : "keyup", step.text) ||
+             Fail(step, "xdotool could not send the key");
+        break;
+      case ScriptStep::Wait:
+        Pause(step.seconds);
+        ok = Alive() || Fail(step, "the game ended early with " + StatusText(status_));
+        break;
+      case ScriptStep::Steady:
+        ok = WaitSteady(step);
+        break;
+      case ScriptStep::Shot: {
+        Shot shot;
+        ok = TakeShot(shot, step.text) || Fail(step, error_);
+        if (ok) kept_[step.text] = std::move(shot);
+        break;
+      }
+      case ScriptStep::Exit:
+        ok = WaitExit(step);
+        break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool GameSession::Launch() {
+  if (Alive()) {
+    error_ = "the game is already running";
+    return false;
+  }
+  std::filesystem::create_directories(setup_.outputDir);
+  const std::string displayFile = setup_.outputDir + "/" + scriptName_ + "-display.txt";
+  const std::string outputFile = setup_.outputDir + "/" + scriptName_ + "-run.out";
+  std::filesystem::remove(displayFile);
+  // A log left by an earlier launch would answer this one's waits.
+  std::error_code ignored;
+  std::filesystem::remove(setup_.logPath, ignored);
+  display_.clear();
+  xauthority_.clear();
+  logMark_ = 0;
+  exited_ = false;
+  lastSeen_ = nullptr;
+
+  // The wrapper tells the test which display xvfb-run chose, then becomes run.sh.
+  std::vector<std::string> argv = {
+      "xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", "bash", "-c",
+      "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec ./run.sh",
+      displayFile};
+  std::vector<std::string> env =
+      Environment({"DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "SDL_AUDIODRIVER", "RUN_PRESET", "ASAN_OPTIONS",
+                   "TROV_HEADLESS", "TROV_QUIT_AFTER_FRAMES"});
+  env.push_back("XDG_DATA_HOME=" + setup_.userRoot);
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  env.push_back("RUN_PRESET=" + setup_.preset);
+  // Message boxes go to the log instead of waiting for a click.
+  env.push_back("TROV_HEADLESS=1");
+  // The program's own leak check would trip over the GL driver's at exit.
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> argvp = Pointers(argv), envp = Pointers(env);
+
+  const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    error_ = outputFile + ": cannot be written";
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Its own process group, so the X server, the script and the game end together.
+    setpgid(0, 0);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    if (chdir(setup_.repository.c_str()) != 0) _exit(126);
+    execvpe(argvp[0], argvp.data(), envp.data());
+    _exit(127);
+  }
+  close(out);
+  if (pid < 0) {
+    error_ = "fork failed";
+    return false;
+  }
+  setpgid(pid, pid);
+  child_ = pid;
+  status_ = -1;
+  return true;
+}
+
+bool GameSession::Alive() {
+  if (child_ <= 0) return false;
+  if (exited_) return false;
+  int status = 0;
+  const pid_t done = waitpid(child_, &status, WNOHANG);
+  if (done == child_) {
+    status_ = status;
+    exited_ = true;
+    // Whatever the script left behind in the group goes with it.
+    kill(-child_, SIGKILL);
+    return false;
+  }
+  return done == 0;
+}
+
+bool GameSession::DisplayReady() {
+  if (!display_.empty()) return true;
+  std::istringstream lines(ReadText(setup_.outputDir + "/" + scriptName_ + "-display.txt"));
+  std::string display, authority;
+  if (!std::getline(lines, display) || !std::getline(lines, authority) || display.empty()) return false;
+  display_ = display;
+  xauthority_ = authority;
+  return true;
+}
+
+int GameSession::RunOnDisplay(const std::vector<std::string>& args, std::string* output) {
+  if (!DisplayReady()) return -1;
+  std::vector<std::string> argv = args;
+  std::vector<std::string> env = Environment({"DISPLAY", "XAUTHORITY"});
+  env.push_back("DISPLAY=" + display_);
+  env.push_back("XAUTHORITY=" + xauthority_);
+  std::vector<char*> argvp = Pointers(argv), envp = Pointers(env);
+  int pipeFds[2] = {-1, -1};
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool GameSession::WaitLog(const ScriptStep& step) {
+  const auto deadline = After(step.seconds);
+  for (;;) {
+    const std::string log = Log();
+    const size_t at = log.find(step.text, logMark_);
+    if (at != std::string::npos) {
+      logMark_ = at + step.text.size();
+      return true;
+    }
+    if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_) + " before the line came");
+    if (Clock::now() > deadline) return Fail(step, "not in the log within the time");
+    Pause(kPollSeconds);
+  }
+}
+
+bool GameSession::TakeShot(Shot& shot, const std::string& name) {
+  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  if (RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) != 0) {
+    error_ = "xwd could not read the screen";
+    return false;
+  }
+  if (!ReadXwdFile(path, shot, error_)) return false;
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "%s-%02d-", scriptName_.c_str(), ++shotCount_);
+  shot.Save(kShotFolderVariable, prefix, name);
+  return true;
+}
+
+const Probe* GameSession::FindProbe(const std::string& name) const {
+  for (const Probe& p : setup_.probes)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+GameSession::Look GameSession::Watch(const Probe& probe, double seconds, bool saveMiss, std::string& detail) {
+  const auto deadline = After(seconds);
+  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  detail = "no screen read";
+  for (;;) {
+    if (!Alive()) return Look::Ended;
+    Shot shot;
+    std::string error;
+    if (DisplayReady() && RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) == 0 &&
+        ReadXwdFile(path, shot, error)) {
+      detail.clear();
+      const bool holds = probe.holds(shot, detail);
+      const bool late = Clock::now() > deadline;
+      // Every look kept, for working out why a probe misses.
+      if (std::getenv("TROV_E2E_KEEP_ALL_SCREENS")) {
+        char prefix[96];
+        std::snprintf(prefix, sizeof prefix, "%s-%02d-look%03d-", scriptName_.c_str(), shotCount_, ++looks_);
+        shot.Save(kShotFolderVariable, prefix, probe.name);
+        std::printf("[e2e] look %d at %s: %s\n", looks_, probe.name, detail.c_str());
+      }
+      if (holds || (late && saveMiss)) {
+        char prefix[64];
+        std::snprintf(prefix, sizeof prefix, "%s-%02d-", scriptName_.c_str(), ++shotCount_);
+        shot.Save(kShotFolderVariable, prefix, holds ? probe.name : std::string(probe.name) + "-missed");
+      }
+      if (holds) {
+        lastSeen_ = &probe;
+        return Look::Seen;
+      }
+    } else if (!error.empty()) {
+      detail = error;
+    }
+    if (Clock::now() > deadline) return Look::Missed;
+    Pause(kPollSeconds);
+  }
+}
+
+bool GameSession::WaitSee(const ScriptStep& step) {
+  const Probe* probe = FindProbe(step.text);
+  if (!probe) return Fail(step, "no probe of that name");
+  std::string detail;
+  switch (Watch(*probe, step.seconds, true, detail)) {
+    case Look::Seen: return true;
+    case Look::Ended: return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+    case Look::Missed: break;
+  }
+  return Fail(step, "not seen within the time; last seen: " + detail);
+}
+
+bool GameSession::Screen(Shot& shot) {
+  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  std::string error;
+  return DisplayReady() && RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) == 0 &&
+         ReadXwdFile(path, shot, error);
+}
+
+bool GameSession::WaitSteady(const ScriptStep& step) {
+  const auto deadline = After(step.seconds);
+  Shot before;
+  if (!Screen(before)) return Fail(step, "the screen cannot be read");
+  double change = 0;
+  for (;;) {
+    Pause(1.0);
+    if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_));
+    Shot now;
+    if (!Screen(now)) return Fail(step, "the screen cannot be read");
+    change = Difference(before, now, 0, 0, 1024, 768);
+    if (change < kStillScreen) return true;
+    if (Clock::now() > deadline)
+      return Fail(step, "the screen still changes by " + std::to_string(change) + " a second");
+    before = std::move(now);
+  }
+}
+
+bool GameSession::PressUntil(const ScriptStep& step) {
+  const Probe* probe = FindProbe(step.until);
+  if (!probe) return Fail(step, "no probe of that name");
+  // What the screen showed before: while it still shows that, the press was lost.
+  const Probe* before = lastSeen_;
+  const auto deadline = After(step.untilSeconds);
+  std::string detail;
+  for (int attempt = 1;; ++attempt) {
+    Shot still;
+    const bool seenStill = Screen(still);
+    const bool sent = SendKey("keydown", step.text);
+    Pause(step.seconds);
+    if (!(SendKey("keyup", step.text) && sent)) return Fail(step, "xdotool could not send the key");
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    Look look = Watch(*probe, std::min(kRepeatSettle, std::max(left, 0.0)), left <= kRepeatSettle, detail);
+    if (look == Look::Missed && left > kRepeatSettle) {
+      // Pressed again only while the screen is as it was before the press,
+      // which then fell between two frames; a screen that moved on is left
+      // to come to the probe by itself, as a second press could act on the
+      // next screen.
+      Shot now;
+      std::string unused;
+      const bool read = Screen(now);
+      const bool unchanged = read && ((before && before->holds(now, unused)) ||
+                                      (seenStill && Difference(still, now, 0, 0, 1024, 768) < kStillScreen));
+      if (unchanged) continue;
+      std::printf("[e2e] the screen moved on after the press; waiting for %s\n", probe->name);
+      look = Watch(*probe, std::chrono::duration<double>(deadline - Clock::now()).count(), true, detail);
+    }
+    switch (look) {
+      case Look::Seen:
+        if (attempt > 1) std::printf("[e2e] %s took %d presses\n", step.text.c_str(), attempt);
+        return true;
+      case Look::Ended:
+        return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+      case Look::Missed:
+        return Fail(step, "not seen after " + std::to_string(attempt) + " presses; last seen: " + detail);
+    }
+  }
+}
+
+bool GameSession::SendKey(const char* action, const std::string& key) {
+  return RunOnDisplay({"xdotool", action, "--delay", "0", key}) == 0;
+}
+
+bool GameSession::WaitExit(const ScriptStep& step) {
+  const auto deadline = After(step.seconds);
+  while (Alive()) {
+    if (Clock::now() > deadline) return Fail(step, "the game is still running");
+    Pause(kPollSeconds);
+  }
+  if (!WIFEXITED(status_) || WEXITSTATUS(status_) != step.code)
+    return Fail(step, "the game ended with " + StatusText(status_));
+  return true;
+}
+
+void GameSession::Stop() {
+  if (child_ <= 0) return;
+  if (Alive()) {
+    kill(-child_, SIGTERM);
+    const auto deadline = After(15);
+    while (Alive() && Clock::now() < deadline) Pause(0.1);
+    if (Alive()) {
+      kill(-child_, SIGKILL);
+      waitpid(child_, &status_, 0);
+    }
+  }
+  child_ = -1;
+}
+
+}  // namespace e2e

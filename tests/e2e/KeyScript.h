@@ -1,0 +1,47 @@
+#pragma once
+// The readable scripts the end-to-end test plays against the running game:
+// one step a line, words split by blanks, text in double quotes, '#' starts
+// a comment. Steps:
+//   launch                   start the game (./run.sh under xvfb-run)
+//   log "TEXT" [SECONDS]     wait until the game's log holds TEXT past the last match
+//   see PROBE [SECONDS]      wait until the screen shows what PROBE looks for
+//   press KEY [SECONDS]      key down, held (0.2 s unless given), key up
+//   press KEY [SECONDS] until PROBE [SECONDS]
+//                            the same, then wait until PROBE holds; pressed again
+//                            after a few seconds while the screen has not changed
+//                            (a press that fell between two slow frames is lost)
+//   down KEY / up KEY        one key event
+//   wait SECONDS             a fixed pause
+//   steady [SECONDS]         wait until the screen stops changing (fades, cards)
+//   shot NAME                keep the screen as it is now under NAME
+//   exit CODE [SECONDS]      wait until the game ends with status CODE
+// Waits default to 60 s. KEY is an X key name as xdotool takes it.
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ScriptStep {
+  enum Kind { Launch, Log, See, Press, Down, Up, Wait, Steady, Shot, Exit };
+  Kind kind = Launch;
+  std::string text;      // log text, probe, key or shot name
+  double seconds = 0;    // timeout, hold or pause
+  std::string until;     // press: the probe that ends the repeats, or ""
+  double untilSeconds = 0;
+  int code = 0;          // expected exit status
+  int line = 0;          // 1-based line in the script
+};
+
+constexpr double kDefaultTimeout = 60.0;
+constexpr double kDefaultHold = 0.2;
+// A repeated press waits this long for its probe before pressing again.
+constexpr double kRepeatSettle = 4.0;
+
+// False, with "line N: reason" in error, at the first line that is no step.
+bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& out, std::string& error);
+
+// The step as the script would say it, for progress lines and failures.
+std::string Describe(const ScriptStep& step);
+
+}  // namespace e2e

@@ -1,0 +1,114 @@
+#include "tests/e2e/KeyScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using e2e::ScriptStep;
+
+TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
+  const char* kScript =
+      "# a comment line\n"
+      "\n"
+      "launch\n"
+      "log \"#### Initialization took\" 240   # a comment after a step\n"
+      "log \"text with # and  blanks\"\n"
+      "see title_logo\n"
+      "see slots 12.5\n"
+      "press Return\n"
+      "press Right 1.5\n"
+      "press Down 0.3 until pause_title\n"
+      "press Return 0.5 until slots 30\n"
+      "press Left until confirm_yes\n"
+      "down x\r\n"
+      "up x\n"
+      "wait 0.75\n"
+      "steady\n"
+      "steady 20\n"
+      "shot at-checkpoint\n"
+      "exit 0 30\n";
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(e2e::ParseKeyScript(kScript, steps, error)) << error;
+  struct Expected {
+    ScriptStep::Kind kind;
+    const char* text;
+    double seconds;
+    int line;
+    const char* until = "";
+    double untilSeconds = 0;
+  };
+  const Expected kSteps[] = {
+      {ScriptStep::Launch, "", 0, 3},
+      {ScriptStep::Log, "#### Initialization took", 240, 4},
+      {ScriptStep::Log, "text with # and  blanks", e2e::kDefaultTimeout, 5},
+      {ScriptStep::See, "title_logo", e2e::kDefaultTimeout, 6},
+      {ScriptStep::See, "slots", 12.5, 7},
+      {ScriptStep::Press, "Return", e2e::kDefaultHold, 8},
+      {ScriptStep::Press, "Right", 1.5, 9},
+      {ScriptStep::Press, "Down", 0.3, 10, "pause_title", e2e::kDefaultTimeout},
+      {ScriptStep::Press, "Return", 0.5, 11, "slots", 30},
+      {ScriptStep::Press, "Left", e2e::kDefaultHold, 12, "confirm_yes", e2e::kDefaultTimeout},
+      {ScriptStep::Down, "x", 0, 13},
+      {ScriptStep::Up, "x", 0, 14},
+      {ScriptStep::Wait, "", 0.75, 15},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 16},
+      {ScriptStep::Steady, "", 20, 17},
+      {ScriptStep::Shot, "at-checkpoint", 0, 18},
+      {ScriptStep::Exit, "", 30, 19},
+  };
+  ASSERT_EQ(steps.size(), std::size(kSteps));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(steps[i].kind, kSteps[i].kind);
+    EXPECT_EQ(steps[i].text, kSteps[i].text);
+    EXPECT_DOUBLE_EQ(steps[i].seconds, kSteps[i].seconds);
+    EXPECT_EQ(steps[i].line, kSteps[i].line);
+    EXPECT_EQ(steps[i].until, kSteps[i].until);
+    EXPECT_DOUBLE_EQ(steps[i].untilSeconds, kSteps[i].untilSeconds);
+  }
+  EXPECT_EQ(steps.back().code, 0);
+}
+
+TEST(KeyScript, RefusesBadLinesNamingTheLine) {
+  struct Case { const char* script; const char* reason; };
+  const Case kCases[] = {
+      {"jump\n", "line 1: unknown step"},
+      {"launch\nlog Initialization\n", "line 2: log needs a quoted text"},
+      {"log \"unclosed\n", "line 1: unclosed quote"},
+      {"log \"\"\n", "line 1: log needs a quoted text"},
+      {"see\n", "line 1: see needs a name"},
+      {"see \"title\"\n", "line 1: see needs a name"},
+      {"press Return;rm\n", "line 1: press needs a name"},
+      {"press Return -1\n", "line 1: \"-1\" is no time"},
+      {"press Return 1 2\n", "line 1: too many words"},
+      {"wait\n", "line 1: wait needs a time"},
+      {"wait 0\n", "line 1: \"0\" is no time"},
+      {"wait nan\n", "line 1: \"nan\" is no time"},
+      {"wait 1e9\n", "line 1: \"1e9\" is no time"},
+      {"down\n", "line 1: down needs one name"},
+      {"shot a b\n", "line 1: shot needs one name"},
+      {"shot ../up\n", "line 1: shot needs one name"},
+      {"exit\n", "line 1: exit needs a status"},
+      {"exit 256\n", "line 1: exit needs a status 0 to 255"},
+      {"exit 0x\n", "line 1: exit needs a status 0 to 255"},
+      {"launch now\n", "line 1: launch takes nothing"},
+      {"steady soon\n", "line 1: \"soon\" is no time"},
+      {"steady 5 6\n", "line 1: too many words"},
+      {"press Down 0.3 until\n", "line 1: until needs a probe"},
+      {"press Down 0.3 until \"x\"\n", "line 1: until needs a probe"},
+      {"press Down 0.3 until slots 0\n", "line 1: \"0\" is no time"},
+      {"press Down 0.3 until slots 5 6\n", "line 1: too many words"},
+      {"press Down 0.3 when slots\n", "line 1: too many words"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    std::vector<ScriptStep> steps(1);
+    std::string error;
+    EXPECT_FALSE(e2e::ParseKeyScript(c.script, steps, error));
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    EXPECT_EQ(steps.size(), 1u);  // the output is left alone
+  }
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+#include "tests/e2e/ScreenProbes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace e2e {
+
+namespace {
+
+// The probes' regions are laid out on a 1024 x 768 screen.
+int X(const Shot& s, int x) { return x * s.width / 1024; }
+int Y(const Shot& s, int y) { return y * s.height / 768; }
+
+template <typename Test>
+double ShareOf(const Shot& s, int x0, int y0, int x1, int y1, int step, Test test) {
+  x0 = std::clamp(X(s, x0), 0, s.width);
+  x1 = std::clamp(X(s, x1), 0, s.width);
+  y0 = std::clamp(Y(s, y0), 0, s.height);
+  y1 = std::clamp(Y(s, y1), 0, s.height);
+  long hits = 0, total = 0;
+  for (int y = y0; y < y1; y += step)
+    for (int x = x0; x < x1; x += step) {
+      ++total;
+      hits += test(x, y);
+    }
+  return total ? 100.0 * double(hits) / double(total) : 0.0;
+}
+
+// The measurements of one look, printed with a probe's verdict.
+struct Measure {
+  std::string text;
+  double operator()(const char* name, double value) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s%s %.1f", text.empty() ? "" : ", ", name, value);
+    text += line;
+    return value;
+  }
+};
+
+// The press-start line and the logo above it; the logo through scanlines.
+bool TitlePress(const Shot& s, std::string& detail) {
+  Measure m;
+  const bool logo = m("logo", Share(s, 280, 260, 730, 370, 150, true, 4)) >= 15;
+  const bool line = m("press line", Share(s, 300, 555, 720, 595, 150, true)) >= 4;
+  const bool noMenu = m("menu", Share(s, 440, 500, 580, 550, 200, true)) < 5;
+  const bool scan = m("scanlines", ScanlineDips(s, 280, 270, 730, 360)) >= 0.7;
+  detail = m.text;
+  return logo && line && noMenu && scan;
+}
+
+// The title's main menu with the given row highlighted: 0 Play, 1 Options,
+// 2 Exit; the lower screen dark around it.
+bool TitleMenu(const Shot& s, int row, std::string& detail) {
+  Measure m;
+  const double rows[3] = {m("play", Share(s, 440, 500, 580, 550, 200, true)),
+                          m("options", Share(s, 400, 550, 620, 592, 200, true)),
+                          m("exit", Share(s, 440, 594, 580, 640, 200, true))};
+  const bool low = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) < 10;
+  detail = m.text;
+  bool ok = low && rows[row] >= 12;
+  for (int i = 0; i < 3; ++i) ok = ok && (i == row || rows[i] < 3);
+  return ok;
+}
+
+// A box across the middle of the screen: its top and bottom edges.
+bool MiddleBox(const Shot& s, Measure& m) {
+  const std::vector<int> bars = Bars(s, 200, 960);
+  m("edges", double(bars.size()));
+  if (bars.size() < 2) return false;
+  return bars.front() >= Y(s, 215) && bars.front() <= Y(s, 265) && bars.back() >= Y(s, 505) &&
+         bars.back() <= Y(s, 550);
+}
+
+// The pause menu with the given row highlighted: 0 Resume, 1 Options, 2 Quit.
+bool PauseMenu(const Shot& s, int row, std::string& detail) {
+  Measure m;
+  const bool box = MiddleBox(s, m);
+  const double rows[3] = {m("resume", Share(s, 370, 300, 650, 350, 200, true)),
+                          m("options", Share(s, 370, 360, 650, 405, 200, true)),
+                          m("quit", Share(s, 430, 415, 600, 460, 200, true))};
+  detail = m.text;
+  bool ok = box && rows[row] >= 10;
+  for (int i = 0; i < 3; ++i) ok = ok && (i == row || rows[i] < 3);
+  return ok;
+}
+
+// A Yes/No confirmation with the given answer highlighted.
+bool Confirm(const Shot& s, bool yes, std::string& detail) {
+  Measure m;
+  const bool box = MiddleBox(s, m);
+  const double y = m("yes", Share(s, 240, 405, 410, 475, 200, true));
+  const double n = m("no", Share(s, 640, 405, 770, 475, 200, true));
+  const double between = m("between", Share(s, 430, 415, 600, 460, 200, true));
+  detail = m.text;
+  return box && between < 3 && (yes ? y >= 10 && n < 5 : n >= 10 && y < 5);
+}
+
+// The three slot frames, one above the other down the screen.
+bool Slots(const Shot& s, std::string& detail) {
+  const std::vector<int> bars = Bars(s, 200, 960);
+  Measure m;
+  m("edges", double(bars.size()));
+  detail = m.text;
+  return bars.size() >= 6 && bars.back() - bars.front() > Y(s, 500);
+}
+
+// The first slot's summary: its name and "no data" on the first row, or,
+// for a saved game, the map's name on the second row and the counters
+// (coins, keys, ammunition, bombs) below it; the hearts are measured too,
+// though a game saved on the overworld has none to show.
+bool SlotOne(const Shot& s, bool saved, std::string& detail) {
+  std::string frames;
+  const bool slots = Slots(s, frames);
+  Measure m;
+  const double time = m("name and time", Share(s, 240, 68, 940, 104, 150, true));
+  const double map = m("map name", Share(s, 240, 100, 600, 125, 150, true));
+  const double counters = m("counters", Share(s, 540, 125, 940, 185, 150, true));
+  m("hearts", RedShare(s, 220, 125, 520, 190));
+  detail = frames + ", " + m.text;
+  return slots && time >= 3 && (saved ? map >= 3 && counters >= 3 : map < 1 && counters < 1);
+}
+
+// The level title card: its centred lines (the map's titles, the lives)
+// over a screen whose upper part is dark.
+bool Card(const Shot& s, Measure& m) {
+  const bool text = m("card text", Share(s, 380, 425, 640, 480, 150, true)) >= 1.5;
+  const bool dark = m("upper screen", Share(s, 100, 40, 900, 380, 60, false, 4)) < 3;
+  return text && dark;
+}
+
+// A room in play: the lower screen lit with tiles, drawn through scanlines,
+// with no box and no title card over it.
+bool Play(const Shot& s, std::string& detail) {
+  Measure m;
+  if (Card(s, m)) {
+    detail = m.text;
+    return false;
+  }
+  const bool tiles = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) >= 30;
+  const bool scan = m("scanlines", ScanlineDips(s, 0, 620, 1024, 740)) >= 0.7;
+  const std::vector<int> bars = Bars(s, 200, 960);
+  const bool noBox = m("edges", double(bars.size())) <= 1;
+  detail = m.text;
+  return tiles && scan && noBox;
+}
+
+}  // namespace
+
+double Share(const Shot& s, int x0, int y0, int x1, int y1, int threshold, bool bright, int step) {
+  return ShareOf(s, x0, y0, x1, y1, step, [&](int x, int y) {
+    return bright ? s.Luma(x, y) > threshold : std::max({s.R(x, y), s.G(x, y), s.B(x, y)}) > threshold;
+  });
+}
+
+double RedShare(const Shot& s, int x0, int y0, int x1, int y1) {
+  return ShareOf(s, x0, y0, x1, y1, 2, [&](int x, int y) { return s.R(x, y) > 150 && s.R(x, y) > s.G(x, y) + 60; });
+}
+
+double HueShare(const Shot& s, int x0, int y0, int x1, int y1, int channel) {
+  return ShareOf(s, x0, y0, x1, y1, 4, [&](int x, int y) {
+    const int c[3] = {s.R(x, y), s.G(x, y), s.B(x, y)};
+    const int other = std::max(c[(channel + 1) % 3], c[(channel + 2) % 3]);
+    return c[channel] > 100 && c[channel] > other + 40;
+  });
+}
+
+double ColourShare(const Shot& s, int x0, int y0, int x1, int y1) {
+  return ShareOf(s, x0, y0, x1, y1, 8, [&](int x, int y) {
+    const int hi = std::max({s.R(x, y), s.G(x, y), s.B(x, y)}), lo = std::min({s.R(x, y), s.G(x, y), s.B(x, y)});
+    return hi - lo > 80;
+  });
+}
+
+std::vector<int> Bars(const Shot& s, int x0, int x1) {
+  std::vector<int> bars;
+  x0 = std::clamp(X(s, x0), 0, s.width);
+  x1 = std::clamp(X(s, x1), 0, s.width);
+  int last = -100;
+  for (int y = 0; y < s.height; ++y) {
+    int lit = 0, total = 0;
+    for (int x = x0; x < x1; x += 4) {
+      ++total;
+      lit += std::max({s.R(x, y), s.G(x, y), s.B(x, y)}) > 150;
+    }
+    if (total && lit * 2 > total) {
+      if (y - last > 15) bars.push_back(y);
+      last = y;
+    }
+  }
+  return bars;
+}
+
+double ScanlineDips(const Shot& s, int x0, int y0, int x1, int y1) {
+  x0 = std::clamp(X(s, x0), 0, s.width);
+  x1 = std::clamp(X(s, x1), 0, s.width);
+  y0 = std::clamp(Y(s, y0), 0, s.height);
+  y1 = std::clamp(Y(s, y1), 0, s.height);
+  std::vector<double> rows;
+  for (int y = y0; y < y1; ++y) {
+    double sum = 0;
+    for (int x = x0; x < x1; x += 4) sum += s.Luma(x, y);
+    rows.push_back(sum);
+  }
+  int dips = 0;
+  for (size_t i = 2; i + 2 < rows.size(); ++i) {
+    const double before = std::max(rows[i - 2], rows[i - 1]), after = std::max(rows[i + 1], rows[i + 2]);
+    dips += rows[i] < 0.8 * std::min(before, after);
+  }
+  const double lines = double(y1 - y0) * 240.0 / double(s.height);
+  return lines > 0 ? double(dips) / lines : 0.0;
+}
+
+double Difference(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+  if (a.width != b.width || a.height != b.height) return 255.0;
+  x0 = std::clamp(X(a, x0), 0, a.width);
+  x1 = std::clamp(X(a, x1), 0, a.width);
+  y0 = std::clamp(Y(a, y0), 0, a.height);
+  y1 = std::clamp(Y(a, y1), 0, a.height);
+  double sum = 0;
+  long count = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      sum += std::abs(a.R(x, y) - b.R(x, y)) + std::abs(a.G(x, y) - b.G(x, y)) + std::abs(a.B(x, y) - b.B(x, y));
+      count += 3;
+    }
+  return count ? sum / double(count) : 0.0;
+}
+
+std::vector<Probe> ScreenProbes() {
+  return {
+      // The start-up notice: lines of text at the top, nothing below them.
+      {"notice",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool text = m("text", Share(s, 20, 15, 1000, 60, 120, true)) >= 8;
+         const bool empty = m("below", Share(s, 0, 420, 1024, 680, 60, false, 4)) < 1;
+         const bool plain = m("colour", ColourShare(s, 0, 0, 1024, 480)) < 1;
+         detail = m.text;
+         return text && empty && plain;
+       }},
+      // The notice's skip prompt at the lower right.
+      {"notice_prompt",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool text = m("text", Share(s, 20, 15, 1000, 60, 120, true)) >= 8;
+         const bool prompt = m("prompt", Share(s, 510, 690, 990, 735, 150, true)) >= 12;
+         detail = m.text;
+         return text && prompt;
+       }},
+      // The notice ended: its text gone, and neither the title nor a box there.
+      {"notice_gone",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool noText = m("notice text", Share(s, 20, 15, 1000, 60, 120, true)) < 3;
+         const bool noLogo = m("logo", Share(s, 280, 260, 730, 370, 150, true, 4)) < 5;
+         const bool noBox = m("edges", double(Bars(s, 200, 960).size())) == 0;
+         detail = m.text;
+         return noText && noLogo && noBox;
+       }},
+      // An intro card's picture: colour over the upper screen (the notice
+      // and the title have none).
+      {"intro",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool colour = m("colour", ColourShare(s, 0, 0, 1024, 480)) >= 2;
+         const bool noNotice = m("notice text", Share(s, 20, 15, 1000, 60, 120, true)) < 3;
+         detail = m.text;
+         return colour && noNotice;
+       }},
+      {"title_press", TitlePress},
+      {"title_play", [](const Shot& s, std::string& d) { return TitleMenu(s, 0, d); }},
+      {"title_options", [](const Shot& s, std::string& d) { return TitleMenu(s, 1, d); }},
+      {"title_exit", [](const Shot& s, std::string& d) { return TitleMenu(s, 2, d); }},
+      {"pause_resume", [](const Shot& s, std::string& d) { return PauseMenu(s, 0, d); }},
+      {"pause_options", [](const Shot& s, std::string& d) { return PauseMenu(s, 1, d); }},
+      {"pause_title", [](const Shot& s, std::string& d) { return PauseMenu(s, 2, d); }},
+      {"confirm_no", [](const Shot& s, std::string& d) { return Confirm(s, false, d); }},
+      {"confirm_yes", [](const Shot& s, std::string& d) { return Confirm(s, true, d); }},
+      {"slots", Slots},
+      {"slot1_empty", [](const Shot& s, std::string& d) { return SlotOne(s, false, d); }},
+      {"slot1_saved", [](const Shot& s, std::string& d) { return SlotOne(s, true, d); }},
+      {"play", Play},
+      // The overworld: fields of green around the avatar's path.
+      {"overworld",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool green = m("green", HueShare(s, 0, 100, 1024, 700, 1)) >= 25;
+         detail = room + ", " + m.text;
+         return play && green;
+       }},
+      // The caves' first room: blue brick floor under a dark cave, no green.
+      {"caves",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool floor = m("blue floor", HueShare(s, 0, 690, 1024, 760, 2)) >= 25;
+         const bool noGreen = m("green", HueShare(s, 0, 100, 1024, 700, 1)) < 5;
+         const bool openTop = m("blue ceiling", HueShare(s, 100, 10, 1024, 60, 2)) < 10;
+         detail = room + ", " + m.text;
+         return play && floor && noGreen && openTop;
+       }},
+      // The room under it, reached down the ladder: the ladder from the top
+      // of the screen, a pit at the lower right.
+      {"cellar",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool ladder = m("ladder", HueShare(s, 120, 10, 190, 200, 1)) >= 25;
+         const bool pit = m("pit", Share(s, 800, 700, 980, 760, 60, false)) < 10;
+         const bool floor = m("blue floor", HueShare(s, 0, 700, 700, 760, 2)) >= 25;
+         detail = m.text;
+         return ladder && pit && floor;
+       }},
+      {"card",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool card = Card(s, m);
+         detail = m.text;
+         return card;
+       }},
+      // Play with the HUD's hearts at the upper left.
+      {"hearts",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool hearts = m("hearts", RedShare(s, 16, 30, 320, 120)) >= 2;
+         detail = room + ", " + m.text;
+         return play && hearts;
+       }},
+      // A faded-out screen.
+      {"dark",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool dark = m("lit", Share(s, 0, 0, 1024, 768, 60, false, 8)) < 2;
+         detail = m.text;
+         return dark;
+       }},
+  };
+}
+
+}  // namespace e2e

@@ -142,9 +142,9 @@ class FullGame : public testing::Test {
 
 TEST_F(FullGame, NewGamePlaysIntoTheCavesSavesAtTheCheckpointAndExits) { FirstLaunch(); }
 
-// Continuing slot 1 leaves the screen black after the level title card (the
-// game does not come back from restoring the checkpoint on the overworld), so
-// this waits for that to be mended.
+// Continuing slot 1 now comes back to play after the level title card, but
+// the avatar is not yet shown where the checkpoint was taken, so this waits
+// for that to be mended.
 TEST_F(FullGame, DISABLED_TheSecondLaunchContinuesAtTheCheckpoint) {
   ASSERT_NO_FATAL_FAILURE(FirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("second_launch.keys", "second"));

@@ -142,10 +142,9 @@ class FullGame : public testing::Test {
 
 TEST_F(FullGame, NewGamePlaysIntoTheCavesSavesAtTheCheckpointAndExits) { FirstLaunch(); }
 
-// Continuing slot 1 now comes back to play after the level title card, but
-// the avatar is not yet shown where the checkpoint was taken, so this waits
-// for that to be mended.
-TEST_F(FullGame, DISABLED_TheSecondLaunchContinuesAtTheCheckpoint) {
+// Continuing slot 1 comes back, after the level title card, to the screen
+// the new game showed at the checkpoint play resumes at.
+TEST_F(FullGame, TheSecondLaunchContinuesAtTheCheckpoint) {
   ASSERT_NO_FATAL_FAILURE(FirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("second_launch.keys", "second"));
 

@@ -140,11 +140,11 @@ class FullGame : public testing::Test {
   std::string log;
 };
 
-TEST_F(FullGame, NewGamePlaysIntoTheCavesSavesAtTheCheckpointAndExits) { FirstLaunch(); }
-
+// One test for both launches: the second needs the first's save, and two
+// programs at once would write their screens and logs to one folder.
 // Continuing slot 1 comes back, after the level title card, to the screen
 // the new game showed at the checkpoint play resumes at.
-TEST_F(FullGame, TheSecondLaunchContinuesAtTheCheckpoint) {
+TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {
   ASSERT_NO_FATAL_FAILURE(FirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("second_launch.keys", "second"));
 

@@ -81,10 +81,12 @@ void SequenceGameInterface::ClearWorld() {
 NString SequenceGameInterface::GetMapText(NHashedString key) {
   VorlikGame* game = VorlikGame::Running();
   if (!game) return NString();
-  if (key == NHashedString("NameHeader")) return game->World.NameHeader;
-  if (key == NHashedString("Name")) return game->World.Name;
-  if (key == NHashedString("DescHeader")) return game->World.DescHeader;
-  if (key == NHashedString("Desc")) return game->World.Desc;
+  // Asked four times a frame while the title card shows: hashed once.
+  static const NHashedString nameHeader("NameHeader"), name("Name"), descHeader("DescHeader"), desc("Desc");
+  if (key == nameHeader) return game->World.NameHeader;
+  if (key == name) return game->World.Name;
+  if (key == descHeader) return game->World.DescHeader;
+  if (key == desc) return game->World.Desc;
   return NString();
 }
 

@@ -48,6 +48,7 @@
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
+#include "tests/game/world/CampaignClasses.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/GameChains.h"
 #include "tests/support/TempUserFolder.h"
@@ -153,17 +154,9 @@ class ContentTest : public RecordedRenderer {
       return true;
     }();
     (void)once;
-    ActorComponents::Register();
-    PlayerComponents::Register();
-    HUDComponent::Register();
-    ItemComponents::Register();
-    WorldEntity::RegisterClasses();
-    WorldComponents::Register();
+    game_test::RegisterCampaignClasses();
     SequenceComponents::Register();
-    WorldSmallComponents::Register();
     SeedComponent::Register();
-    // The players carry the demo's idle timer.
-    IdleComponent::Register();
     NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
     r->CreateRenderGroup(game.GetSpriteRenderableGroupName());
     NStreamMgr::GetInstance()->AddSourceFolder(runtime.c_str());

@@ -14,16 +14,11 @@
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/renderer/NMaterial.h"
-#include "game/actors/ActorComponents.h"
 #include "game/crt/HUDComponent.h"
 #include "game/crt/VorResolutionSensitive.h"
-#include "game/items/ItemComponents.h"
-#include "game/menus/IdleComponent.h"
-#include "game/player/PlayerComponents.h"
 #include "game/world/WorldComponent.h"
-#include "game/world/WorldComponents.h"
+#include "tests/game/world/CampaignClasses.h"
 #include "game/world/WorldEntity.h"
-#include "game/world/WorldSmallComponents.h"
 #include "tests/game/GameChains.h"
 #include "tests/game/crt/CRTGLStage.h"
 
@@ -55,16 +50,7 @@ class CampaignRun : public ::testing::Test {
     s.ApplyPath(crt_gl::kDrawToWindow);
     game_test::InstallCreationChains(true);
     NEngineServices::InstallAll();
-    ActorComponents::Register();
-    PlayerComponents::Register();
-    WorldEntity::RegisterClasses();
-    WorldComponents::Register();
-    WorldSmallComponents::Register();
-    // What the campaign's players and items carry: the HUD, the equipment
-    // and pickups, the demo's idle timer.
-    HUDComponent::Register();
-    ItemComponents::Register();
-    IdleComponent::Register();
+    game_test::RegisterCampaignClasses();
     started = true;
   }
   void TearDown() override {

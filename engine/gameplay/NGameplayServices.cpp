@@ -40,6 +40,17 @@ NHealthComponent* GoverningHealth(NRTTIBase* object, bool* forwarded = nullptr) 
   return health ? health->ResolveHealth(forwarded) : nullptr;
 }
 
+// The owner's damaged and depleted handlers take less than the health's
+// delegates pass; these forward the owner and the causer to them.
+void ForwardDamaged(NEntity* owner, NHandle causer, int, bool, NHashedString) {
+  NHealthComponent* health = Resolve<NHealthComponent>(owner);
+  if (health && health->OwnerHandlers.Damaged) health->OwnerHandlers.Damaged(owner, causer);
+}
+void ForwardDepleted(NEntity* owner, NHandle killer, int, bool, NHashedString) {
+  NHealthComponent* health = Resolve<NHealthComponent>(owner);
+  if (health && health->OwnerHandlers.Depleted) health->OwnerHandlers.Depleted(owner, killer);
+}
+
 // What the physics and the logic ask of health.
 class Healths : public NHealthInterface {
  public:
@@ -79,6 +90,43 @@ class Healths : public NHealthInterface {
   }
   void ApplyKnockback(NRTTIBase* object, DamageInstance& record) override {
     if (NHealthComponent* health = GoverningHealth(object)) health->ApplyKnockback(record);
+  }
+  bool GetHealthValues(NRTTIBase* object, bool resolve, int& current, int& maximum) override {
+    NHealthComponent* health = resolve ? GoverningHealth(object) : Resolve<NHealthComponent>(object);
+    if (!health) return false;
+    current = health->Health;
+    maximum = health->MaxHealth;
+    return true;
+  }
+  bool GetStatus(NRTTIBase* object, Status& out) override {
+    NHealthComponent* health = GoverningHealth(object);
+    if (!health) return false;
+    out.Health = health->Health;
+    out.HurtState = health->MyHurtState;
+    // The hurt and the dying phase both run on the stun clock.
+    out.HurtTimer = health->RemStunTime;
+    out.RemStunTime = health->RemStunTime;
+    out.KnockedBack = health->IsBeingKnockedBack();
+    return true;
+  }
+  void KnockbackUpkeep(NRTTIBase* object, float dt) override {
+    if (NHealthComponent* health = GoverningHealth(object)) health->KnockbackUpkeep(dt);
+  }
+  void KillKnockback(NRTTIBase* object) override {
+    if (NHealthComponent* health = GoverningHealth(object)) health->KillKnockback();
+  }
+  void SetHandlers(NRTTIBase* object, Handlers const& handlers) override {
+    NHealthComponent* health = Resolve<NHealthComponent>(object);
+    if (!health) return;
+    health->OwnerHandlers = handlers;
+    health->dOnDamaged.functions.clear();
+    health->dOnDepleted.functions.clear();
+    health->dOnDied.functions.clear();
+    health->dOverrideCanCauseDamage.functions.clear();
+    if (handlers.Damaged) health->dOnDamaged += &ForwardDamaged;
+    if (handlers.Depleted) health->dOnDepleted += &ForwardDepleted;
+    if (handlers.Died) health->dOnDied += handlers.Died;
+    if (handlers.CanBeDamaged) health->dOverrideCanCauseDamage += handlers.CanBeDamaged;
   }
 };
 

@@ -22,6 +22,7 @@
 #include "engine/core/NUtilVector.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/entity/DamageInstance.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NSerialComponent.h"
 #include "engine/entity/NTickable.h"
 
@@ -114,6 +115,9 @@ class NHealthComponent : public NSerialComponent, public NTickableGameFixed {
   // (owner, causer, the engine's verdict, forwarded, type) -> the verdict;
   // the last entry decides.
   NDelegate<bool, NEntity*, NHandle, bool, bool, NHashedString> dOverrideCanCauseDamage;
+  // The owner's own handlers, given through the health seam; its damaged and
+  // depleted ones are reached from the delegates above.
+  NHealthInterface::Handlers OwnerHandlers;
 
   int32_t Health = 1;
   int32_t MaxHealth = 1;

@@ -3,6 +3,10 @@
 // through) reaches the health that governs an entity.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NInteractionInterface.h"
@@ -199,6 +203,97 @@ TEST_F(GameplayServices, DealersReachTheBodyBehindAWeakPointAndItsOneModifierLis
   EXPECT_TRUE(hit.Applied);
   EXPECT_EQ(hit.Target, boss->GetHandle());
   EXPECT_EQ(bossHealth->Health, 8);
+}
+
+// What the owner's handlers saw, in order.
+std::vector<std::string> gHandled;
+void OnDamagedHandler(NEntity*, NHandle) { gHandled.push_back("damaged"); }
+void OnDepletedHandler(NEntity*, NHandle) { gHandled.push_back("depleted"); }
+void OnDiedHandler(NEntity*, NHandle) { gHandled.push_back("died"); }
+bool RefuseAll(NEntity*, NHandle, bool, bool, NHashedString) { return false; }
+void Stale(NEntity*, NHandle, int, bool, NHashedString) { gHandled.push_back("stale"); }
+
+// The rules of play read a health's state through the seam, run its
+// knockback, and put the owner's own handlers in place of whatever its
+// delegates held; without a health every call answers false or does nothing.
+TEST_F(GameplayServices, TheRulesOfPlayReadTheHealthAndItsOwnerHandlesItsMoments) {
+  MakeBoss();
+  NHealthInterface* seam = NHealthInterface::Instance;
+  NHealthComponent* bossHealth = boss->GetComponent<NHealthComponent>();
+  NHealthComponent* weakHealth = weakPoint->GetComponent<NHealthComponent>();
+  NEntity* none = Make({Node("Spatial")});
+
+  int current = -1, maximum = -1;
+  EXPECT_TRUE(seam->GetHealthValues(weakPoint, true, current, maximum));
+  EXPECT_EQ(current, 10);
+  EXPECT_EQ(maximum, 10);
+  // Unresolved: the weak point's own values.
+  EXPECT_TRUE(seam->GetHealthValues(weakPoint, false, current, maximum));
+  EXPECT_EQ(current, weakHealth->Health);
+  EXPECT_EQ(maximum, weakHealth->MaxHealth);
+  EXPECT_FALSE(seam->GetHealthValues(none, true, current, maximum));
+
+  NHealthInterface::Status status;
+  status.Health = -7;
+  EXPECT_FALSE(seam->GetStatus(none, status));
+  EXPECT_EQ(status.Health, -7);
+  bossHealth->Health = 6;
+  bossHealth->SetHurtState(HurtState_Hurt);
+  bossHealth->RemStunTime = 0.25f;
+  bossHealth->KnockbackSpeed = 60.0f;
+  bossHealth->KnockbackFalloff = 4.0f;
+  ASSERT_TRUE(seam->GetStatus(weakPoint, status));
+  EXPECT_EQ(status.Health, 6);
+  EXPECT_EQ(status.HurtState, int32_t(HurtState_Hurt));
+  EXPECT_FLOAT_EQ(status.HurtTimer, 0.25f);
+  EXPECT_FLOAT_EQ(status.RemStunTime, 0.25f);
+  EXPECT_TRUE(status.KnockedBack);
+
+  seam->KnockbackUpkeep(weakPoint, 0.1f);
+  EXPECT_LT(std::fabs(bossHealth->KnockbackSpeed), 60.0f);
+  seam->KillKnockback(weakPoint);
+  EXPECT_EQ(bossHealth->KnockbackSpeed, 0.0f);
+  ASSERT_TRUE(seam->GetStatus(boss, status));
+  EXPECT_FALSE(status.KnockedBack);
+  seam->KnockbackUpkeep(none, 0.1f);
+  seam->KillKnockback(none);
+
+  // The owner's handlers replace what the delegates held, and hear each
+  // damage, the emptying and the end of the dying time.
+  NEntity* hero = Make({Node("Health", {{"Max", "2"}, {"Default", "2"}, {"StunTime", "0.1"}, {"DyingTime", "0.2"}}),
+                        Node("Allegiance", {{"Name", "Player"}}), Node("Sprite")});
+  NHealthComponent* heroHealth = hero->GetComponent<NHealthComponent>();
+  heroHealth->dOnDamaged += &Stale;
+  NHealthInterface::Handlers handlers;
+  handlers.Damaged = &OnDamagedHandler;
+  handlers.Depleted = &OnDepletedHandler;
+  handlers.Died = &OnDiedHandler;
+  gHandled.clear();
+  seam->SetHandlers(hero, handlers);
+  seam->SetHandlers(none, handlers);
+  NEntity* enemy = Make({Node("Allegiance", {{"Name", "Enemy"}})});
+  for (int hit = 0; hit < 2; ++hit) {
+    DamageInstance record;
+    record.Causer = enemy->GetHandle();
+    record.Damage = 1;
+    seam->Damage(hero, record);
+    heroHealth->RemInvTime = 0.0f;
+  }
+  for (int step = 0; step < 60 && static_cast<NRTTIBase*>(hero->GetHandle()); ++step)
+    heroHealth->UpdateHurtState(1.0f / 60.0f);
+  EXPECT_EQ(gHandled, (std::vector<std::string>{"damaged", "damaged", "depleted", "died"}));
+
+  // The can-be-damaged override has the last word.
+  NEntity* guarded = Make({Node("Health", {{"Max", "3"}, {"Default", "3"}}), Node("Allegiance", {{"Name", "Player"}})});
+  NHealthInterface::Handlers refuse;
+  refuse.CanBeDamaged = &RefuseAll;
+  seam->SetHandlers(guarded, refuse);
+  DamageInstance record;
+  record.Causer = enemy->GetHandle();
+  record.Damage = 1;
+  EXPECT_FALSE(seam->CanBeDamagedBy(guarded, record));
+  seam->Damage(guarded, record);
+  EXPECT_EQ(guarded->GetComponent<NHealthComponent>()->Health, 3);
 }
 
 TEST_F(GameplayServices, TheLogicsAIActionsAndRollsReachTheComponents) {

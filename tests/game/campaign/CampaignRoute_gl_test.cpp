@@ -63,7 +63,7 @@ TEST(CampaignRoute, ARouteThatCannotGoOnSaysWhereItStopped) {
       {"start \"ZT_Vorlik Sidra.xdd\" Sample 0 0\nwait until grounded within 120\n"
        "hold MoveLeft until x < -100 within 20\n",
        {"stuck:3: hold MoveLeft until x < -100 within 20: not reached within 20 steps (\"x < -100\" does not hold)",
-        "; player at (", " in Sample room (0, 0), grounded", ", game step "}},
+        "; player at (", " in Sample room (0, 0), health 6, grounded", ", game step "}},
       {"expect room 0 0\nexpect map Annex\n",
        {"stuck:2: expect map Annex: \"map Annex\" does not hold", "in Overworld room (0, 0)"}},
       {"press Left\n", {"stuck:1: no game control \"Left\""}},

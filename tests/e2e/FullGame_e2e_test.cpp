@@ -1,9 +1,10 @@
 // The whole game as a player meets it: ./run.sh under an X server of its
 // own, keys typed as real X key events, the screen read back. The first
 // launch starts a new game in slot 1 on the overworld, walks into the caves
-// to the game-over checkpoint, down the ladder and back, and leaves through
-// the pause menu and the title's Exit; the second continues slot 1 and
-// finds the player where the checkpoint play resumes at was taken. The scripts
+// onto the game-over checkpoint, down the ladder and back, over a coin to a
+// Skulker that takes a heart and back through the death checkpoint, and
+// leaves through the pause menu and the title's Exit; the second continues
+// slot 1 and finds the player at the death checkpoint. The scripts
 // beside this file say each step. What a run leaves (screens, logs, the
 // program's output) stays in the output folder when the test fails.
 #include <gtest/gtest.h>
@@ -30,6 +31,25 @@ using e2e::Shot;
 NHashedString H(const char* text) { return NHashedString(text); }
 
 constexpr unsigned int kPlayerGUID = 0x80000001u;
+// Where the caves' death checkpoint stands in their first room.
+constexpr float kDeathCheckpointX = 24.0f, kDeathCheckpointY = 168.0f;
+
+// A value the player's component saved in a data set ("" when the set, the
+// player, the component or the value is missing).
+std::string SavedValue(NSerialResource& saves, const char* set, const char* component, const char* key) {
+  const NSerialDataSet* data = saves.dataSets(H(set));
+  const auto* player = data ? data->packages.find(kPlayerGUID) : nullptr;
+  if (!player) return "";
+  for (const NDefFileNode& saved : player->value.node.Children) {
+    if (saved.Name != H(component)) continue;
+    for (const NDefFileNode& values : saved.Children) {
+      if (values.Name != H("EZNode")) continue;
+      const NString* text = values.Keys(H(key));
+      return text && text->text ? text->text : "";
+    }
+  }
+  return "";
+}
 
 std::vector<e2e::ScriptStep> LoadScript(const std::string& name) {
   std::vector<e2e::ScriptStep> steps;
@@ -92,7 +112,8 @@ class FullGame : public testing::Test {
   void TearDown() override {
     game.reset();
     std::error_code error;
-    if (!HasFailure())
+    // TROV_E2E_KEEP_ALL_SCREENS keeps them after a pass too.
+    if (!HasFailure() && !std::getenv("TROV_E2E_KEEP_ALL_SCREENS"))
       fs::remove_all(output, error);
     else
       std::printf("[e2e] screens, logs and the program's output are kept in %s\n", output.c_str());
@@ -121,7 +142,7 @@ class FullGame : public testing::Test {
       EXPECT_NE(log.find(milestone), std::string::npos);
     }
     // Slot 1's save holds both checkpoint sets, each with the player in it.
-    const std::string savePath = appFolder + "Saves/slot1/defaultsave/packages.nsd";
+    const std::string savePath = SavePath();
     NSerialResource saves;
     ASSERT_TRUE(fs::exists(savePath)) << savePath;
     ASSERT_TRUE(saves.LoadFromDisk(savePath.c_str()));
@@ -131,7 +152,17 @@ class FullGame : public testing::Test {
       ASSERT_NE(data, nullptr);
       EXPECT_TRUE(data->packages.exists(kPlayerGUID));
     }
+    // The death checkpoint holds the hero of the caves, with health, rather
+    // than the overworld's avatar the new game started as.
+    const std::string health = SavedValue(saves, "checkpoint_death", "Health", "Health");
+    const std::string maximum = SavedValue(saves, "checkpoint_death", "Health", "MaxHealth");
+    std::printf("[e2e] health at the death checkpoint: %s of %s\n", health.c_str(), maximum.c_str());
+    ASSERT_FALSE(health.empty() || maximum.empty());
+    EXPECT_GT(std::atoi(health.c_str()), 0);
+    EXPECT_LE(std::atoi(health.c_str()), std::atoi(maximum.c_str()));
   }
+
+  std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
 
   const std::string output = E2E_OUTPUT_DIR;
   trov_test::TempUserFolder user;
@@ -148,19 +179,17 @@ TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {
   ASSERT_NO_FATAL_FAILURE(FirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("second_launch.keys", "second"));
 
-  // The player stands where the checkpoint play resumes at was taken (the
-  // new game's start on the overworld): the continued screen is that one,
-  // and not the caves the player had walked on to.
-  const Shot* start = game->Kept("overworld");
-  const Shot* moved = game->Kept("moved");
-  const Shot* continued = game->Kept("continued");
-  ASSERT_TRUE(start && moved && continued) << "the scripts keep \"overworld\", \"moved\" and \"continued\"";
-  const double fromStart = e2e::Difference(*continued, *start, 0, 0, 1024, 768);
-  const double fromMoved = e2e::Difference(*continued, *moved, 0, 0, 1024, 768);
-  std::printf("[e2e] continued screen: %.2f from the checkpoint's, %.2f from where the player walked to\n", fromStart,
-              fromMoved);
-  EXPECT_LT(fromStart, 4.0);
-  EXPECT_LT(fromStart, fromMoved * 0.5);
+  // Continuing came back to the caves (the script waited for them) with the
+  // player at the checkpoint a death returns to: the level intro that
+  // followed saved the player standing there.
+  NSerialResource saves;
+  ASSERT_TRUE(saves.LoadFromDisk(SavePath().c_str()));
+  float x = 0, y = 0;
+  const std::string position = SavedValue(saves, "checkpoint_death", "Spatial", "Game_Curr.Position");
+  ASSERT_EQ(std::sscanf(position.c_str(), "%f %f", &x, &y), 2) << "saved position \"" << position << "\"";
+  std::printf("[e2e] continued at (%.1f, %.1f)\n", double(x), double(y));
+  EXPECT_NEAR(x, kDeathCheckpointX, 8.0f);
+  EXPECT_NEAR(y, kDeathCheckpointY, 8.0f);
 }
 
 }  // namespace

@@ -120,6 +120,9 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
         Pause(step.seconds);
         ok = (SendKey("keyup", step.text) && ok) || Fail(step, "xdotool could not send the key");
         break;
+      case ScriptStep::Hold:
+        ok = HoldUntil(step);
+        break;
       case ScriptStep::Down:
       case ScriptStep::Up:
         ok = SendKey(step.kind == ScriptStep::Down ? "keydown" : "keyup", step.text) ||
@@ -409,6 +412,25 @@ bool GameSession::PressUntil(const ScriptStep& step) {
         return Fail(step, "not seen after " + std::to_string(attempt) + " presses; last seen: " + detail);
     }
   }
+}
+
+bool GameSession::HoldUntil(const ScriptStep& step) {
+  const Probe* probe = FindProbe(step.until);
+  if (!probe) return Fail(step, "no probe of that name");
+  if (!SendKey("keydown", step.text)) return Fail(step, "xdotool could not send the key");
+  std::string detail;
+  const Look look = Watch(*probe, step.untilSeconds, true, detail);
+  // Let go whatever happened, so a failed step leaves no key held.
+  const bool released = SendKey("keyup", step.text);
+  switch (look) {
+    case Look::Seen:
+      return released || Fail(step, "xdotool could not send the key");
+    case Look::Ended:
+      return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+    case Look::Missed:
+      break;
+  }
+  return Fail(step, "not seen while the key was held; last seen: " + detail);
 }
 
 bool GameSession::SendKey(const char* action, const std::string& key) {

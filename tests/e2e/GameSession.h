@@ -63,6 +63,7 @@ class GameSession {
   Look Watch(const Probe& probe, double seconds, bool saveMiss, std::string& detail);
   bool WaitSee(const ScriptStep& step);
   bool PressUntil(const ScriptStep& step);
+  bool HoldUntil(const ScriptStep& step);
   bool WaitSteady(const ScriptStep& step);
   bool Screen(Shot& shot);
   bool SendKey(const char* action, const std::string& key);

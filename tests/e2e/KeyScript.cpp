@@ -64,7 +64,7 @@ struct Command {
 };
 const Command kCommands[] = {
     {"launch", ScriptStep::Launch}, {"log", ScriptStep::Log},   {"see", ScriptStep::See},
-    {"press", ScriptStep::Press},   {"down", ScriptStep::Down}, {"up", ScriptStep::Up},
+    {"press", ScriptStep::Press},   {"hold", ScriptStep::Hold}, {"down", ScriptStep::Down}, {"up", ScriptStep::Up},
     {"wait", ScriptStep::Wait},     {"steady", ScriptStep::Steady}, {"shot", ScriptStep::Shot},
     {"exit", ScriptStep::Exit},
 };
@@ -113,6 +113,17 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
       return Seconds(words[at + 2], step.untilSeconds) ? ""
                                                        : "\"" + words[at + 2].text + "\" is no time in seconds";
     }
+    case ScriptStep::Hold:
+      if (n < 1 || !PlainName(words[1])) return "hold needs a name";
+      step.text = words[1].text;
+      if (n < 2 || words[2].quoted || words[2].text != "until") return "hold needs until and a probe";
+      if (n < 3 || !PlainName(words[3])) return "until needs a probe";
+      step.until = words[3].text;
+      step.untilSeconds = kDefaultTimeout;
+      if (n > 4) return "too many words";
+      if (n == 4 && !Seconds(words[4], step.untilSeconds))
+        return "\"" + words[4].text + "\" is no time in seconds";
+      return "";
     case ScriptStep::Down:
     case ScriptStep::Up:
     case ScriptStep::Shot:
@@ -175,6 +186,7 @@ std::string Describe(const ScriptStep& step) {
       s << "press " << step.text << " " << step.seconds;
       if (!step.until.empty()) s << " until " << step.until << " " << step.untilSeconds;
       break;
+    case ScriptStep::Hold: s << "hold " << step.text << " until " << step.until << " " << step.untilSeconds; break;
     case ScriptStep::Down: s << "down " << step.text; break;
     case ScriptStep::Up: s << "up " << step.text; break;
     case ScriptStep::Wait: s << "wait " << step.seconds; break;

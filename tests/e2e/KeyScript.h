@@ -10,6 +10,10 @@
 //                            the same, then wait until PROBE holds; pressed again
 //                            after a few seconds while the screen has not changed
 //                            (a press that fell between two slow frames is lost)
+//   hold KEY until PROBE [SECONDS]
+//                            key down until the screen shows what PROBE looks
+//                            for, then key up (walking or climbing to a place
+//                            whatever the frame rate)
 //   down KEY / up KEY        one key event
 //   wait SECONDS             a fixed pause
 //   steady [SECONDS]         wait until the screen stops changing (fades, cards)
@@ -23,11 +27,11 @@
 namespace e2e {
 
 struct ScriptStep {
-  enum Kind { Launch, Log, See, Press, Down, Up, Wait, Steady, Shot, Exit };
+  enum Kind { Launch, Log, See, Press, Hold, Down, Up, Wait, Steady, Shot, Exit };
   Kind kind = Launch;
   std::string text;      // log text, probe, key or shot name
   double seconds = 0;    // timeout, hold or pause
-  std::string until;     // press: the probe that ends the repeats, or ""
+  std::string until;     // press: the probe that ends the repeats, or ""; hold: the probe
   double untilSeconds = 0;
   int code = 0;          // expected exit status
   int line = 0;          // 1-based line in the script

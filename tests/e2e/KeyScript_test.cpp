@@ -20,6 +20,8 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "press Down 0.3 until pause_title\n"
       "press Return 0.5 until slots 30\n"
       "press Left until confirm_yes\n"
+      "hold Down until cellar\n"
+      "hold Right until hurt 20\n"
       "down x\r\n"
       "up x\n"
       "wait 0.75\n"
@@ -49,13 +51,15 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Press, "Down", 0.3, 10, "pause_title", e2e::kDefaultTimeout},
       {ScriptStep::Press, "Return", 0.5, 11, "slots", 30},
       {ScriptStep::Press, "Left", e2e::kDefaultHold, 12, "confirm_yes", e2e::kDefaultTimeout},
-      {ScriptStep::Down, "x", 0, 13},
-      {ScriptStep::Up, "x", 0, 14},
-      {ScriptStep::Wait, "", 0.75, 15},
-      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 16},
-      {ScriptStep::Steady, "", 20, 17},
-      {ScriptStep::Shot, "at-checkpoint", 0, 18},
-      {ScriptStep::Exit, "", 30, 19},
+      {ScriptStep::Hold, "Down", 0, 13, "cellar", e2e::kDefaultTimeout},
+      {ScriptStep::Hold, "Right", 0, 14, "hurt", 20},
+      {ScriptStep::Down, "x", 0, 15},
+      {ScriptStep::Up, "x", 0, 16},
+      {ScriptStep::Wait, "", 0.75, 17},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 18},
+      {ScriptStep::Steady, "", 20, 19},
+      {ScriptStep::Shot, "at-checkpoint", 0, 20},
+      {ScriptStep::Exit, "", 30, 21},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -100,6 +104,12 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"press Down 0.3 until slots 0\n", "line 1: \"0\" is no time"},
       {"press Down 0.3 until slots 5 6\n", "line 1: too many words"},
       {"press Down 0.3 when slots\n", "line 1: too many words"},
+      {"hold\n", "line 1: hold needs a name"},
+      {"hold Right\n", "line 1: hold needs until and a probe"},
+      {"hold Right 2 until wall\n", "line 1: hold needs until and a probe"},
+      {"hold Right until\n", "line 1: until needs a probe"},
+      {"hold Right until wall 0\n", "line 1: \"0\" is no time"},
+      {"hold Right until wall 5 6\n", "line 1: too many words"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.script);

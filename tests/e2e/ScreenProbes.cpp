@@ -108,8 +108,8 @@ bool Slots(const Shot& s, std::string& detail) {
 
 // The first slot's summary: its name and "no data" on the first row, or,
 // for a saved game, the map's name on the second row and the counters
-// (coins, keys, ammunition, bombs) below it; the hearts are measured too,
-// though a game saved on the overworld has none to show.
+// (coins, keys, ammunition, bombs) below it and the saved player's hearts
+// beside them.
 bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   std::string frames;
   const bool slots = Slots(s, frames);
@@ -117,9 +117,10 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   const double time = m("name and time", Share(s, 240, 68, 940, 104, 150, true));
   const double map = m("map name", Share(s, 240, 100, 600, 125, 150, true));
   const double counters = m("counters", Share(s, 540, 125, 940, 185, 150, true));
-  m("hearts", RedShare(s, 220, 125, 520, 190));
+  const double hearts = m("hearts", RedShare(s, 220, 125, 520, 190));
   detail = frames + ", " + m.text;
-  return slots && time >= 3 && (saved ? map >= 3 && counters >= 3 : map < 1 && counters < 1);
+  return slots && time >= 3 &&
+         (saved ? map >= 3 && counters >= 3 && hearts >= 3 : map < 1 && counters < 1 && hearts < 1);
 }
 
 // The level title card: its centred lines (the map's titles, the lives)
@@ -292,7 +293,9 @@ std::vector<Probe> ScreenProbes() {
          detail = room + ", " + m.text;
          return play && green;
        }},
-      // The caves' first room: blue brick floor under a dark cave, no green.
+      // The caves' first room: blue brick floor under a dark cave, no green,
+      // the floor running on under the lower right (the cellar below has its
+      // pit there).
       {"caves",
        [](const Shot& s, std::string& detail) {
          std::string room;
@@ -301,8 +304,9 @@ std::vector<Probe> ScreenProbes() {
          const bool floor = m("blue floor", HueShare(s, 0, 690, 1024, 760, 2)) >= 25;
          const bool noGreen = m("green", HueShare(s, 0, 100, 1024, 700, 1)) < 5;
          const bool openTop = m("blue ceiling", HueShare(s, 100, 10, 1024, 60, 2)) < 10;
+         const bool noPit = m("floor at the right", Share(s, 800, 700, 980, 760, 60, false)) >= 60;
          detail = room + ", " + m.text;
-         return play && floor && noGreen && openTop;
+         return play && floor && noGreen && openTop && noPit;
        }},
       // The room under it, reached down the ladder: the ladder from the top
       // of the screen, a pit at the lower right.
@@ -314,6 +318,20 @@ std::vector<Probe> ScreenProbes() {
          const bool floor = m("blue floor", HueShare(s, 0, 700, 700, 760, 2)) >= 25;
          detail = m.text;
          return ladder && pit && floor;
+       }},
+      // In the caves with fewer hearts than the new game's three: the HUD's
+      // hearts run from the top left, the first still red, the third no longer
+      // whole.
+      {"hurt",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool floor = m("blue floor", HueShare(s, 0, 690, 1024, 760, 2)) >= 25;
+         const bool alive = m("first heart", RedShare(s, 16, 44, 48, 80)) >= 15;
+         const bool lost = m("third heart", RedShare(s, 96, 44, 128, 80)) < 12;
+         detail = room + ", " + m.text;
+         return play && floor && alive && lost;
        }},
       {"card",
        [](const Shot& s, std::string& detail) {

@@ -1,5 +1,6 @@
 #include "engine/present2d/NFont.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -96,6 +97,9 @@ struct NFont::Layout {
   float x, y, sx, sy, W, H, ls;
   bool measuring;
   NUtilVector<int32_t>* breaks = nullptr;
+  // A word wider than the wrap width is cut where a line fills instead of
+  // ending the walk.
+  bool cutLongWords = false;
 
   float lh = 0, lineH = 0, step = 0;
   float M = 0;       // pen relative to x
@@ -180,6 +184,7 @@ struct NFont::Layout {
   void Run(OnGlyph onGlyph, OnImage onImage) {
     const bool wrapMode = W > 0.0f || H > 0.0f;
     bool lineHasChars = false;
+    bool cutting = false;  // inside a word being cut
     int32_t chars = 0;
     for (;;) {
       if (charLimit >= 0 && chars >= charLimit) return;
@@ -190,17 +195,23 @@ struct NFont::Layout {
           stop = Stop::Box;
           return;
         }
-        const float F = ch.breaks ? 0.0f : WordWidth(pos);
+        if (ch.breaks) cutting = false;
+        const float F = ch.breaks ? 0.0f : cutting ? Advance(ch, pos) : WordWidth(pos);
         if (M + F > W) {
-          // Nothing on this line yet, so no later line will hold it either.
-          if (!lineHasChars) {
+          if (lineHasChars) {
+            NewLine();
+            lineHasChars = false;
+            if (breaks && pos > 0) breaks->push(pos);
+            continue;
+          }
+          // Nothing on this line yet, so no later line will hold the word
+          // either: it ends the walk, or is cut (a character wider than a
+          // line still taking a line of its own).
+          if (!cutLongWords) {
             stop = Stop::OverWide;
             return;
           }
-          NewLine();
-          lineHasChars = false;
-          if (breaks && pos > 0) breaks->push(pos);
-          continue;
+          cutting = true;
         }
       }
       switch (ch.kind) {
@@ -427,18 +438,48 @@ const char* NFont::MeasureText_Legacy(const char* text, int32_t length, float& w
   Layout layout(*this, text, NString::StrLen(text), length, 0, 0, scaleX, scaleY, wrapWidth, boxHeight,
                 lineSpacing, true);
   if (insertBreaks) layout.breaks = breaks;
-  layout.Run([](const NFontMapping&) {},
-             [&](int32_t at) {
-               NInlinedImage image;
-               if (NGlyphSet* set = ResolveImage(text + at, image)) {
-                 float unusedHeight = 0;
-                 set->MeasureGlyph(image.glyph, layout.lh, layout.M, unusedHeight, scaleX, scaleY, wrapWidth,
-                                   boxHeight, lineSpacing);
-               }
-             });
+  RunMeasuring(layout);
   width = layout.Width();
   height = layout.Height();
   return text + layout.pos;
+}
+
+void NFont::RunMeasuring(Layout& layout) {
+  layout.Run([](const NFontMapping&) {},
+             [&](int32_t at) {
+               NInlinedImage image;
+               if (NGlyphSet* set = ResolveImage(layout.text + at, image)) {
+                 float unusedHeight = 0;
+                 set->MeasureGlyph(image.glyph, layout.lh, layout.M, unusedHeight, layout.sx, layout.sy, layout.W,
+                                   layout.H, layout.ls);
+               }
+             });
+}
+
+NUtilVector<NString> NFont::WrapLines(const NString& text, float scale, float width) {
+  NString wrapped = text;
+  if (text.text && text.length > 0 && width > 0.0f && std::isfinite(width)) {
+    // A box no text reaches, so only the width ends lines.
+    Layout layout(*this, text.text, text.length, -1, 0, 0, scale, scale, width, FLT_MAX, 1, true);
+    layout.cutLongWords = true;
+    NUtilVector<int32_t> breaks;
+    layout.breaks = &breaks;
+    RunMeasuring(layout);
+    wrapped = InsertBreaks(text, breaks);
+  }
+  NUtilVector<NString> lines;
+  int32_t start = 0, pos = 0;
+  for (;;) {
+    const Char ch = Classify(wrapped.text, pos, wrapped.length);
+    if (ch.kind == Kind::End) break;
+    if (ch.kind == Kind::LineBreak) {
+      lines.push(NString(wrapped.text + start, pos - start));
+      start = pos + ch.size;
+    }
+    pos += ch.size;
+  }
+  lines.push(NString(wrapped.text + start, pos - start));
+  return lines;
 }
 
 const char* NFont::MeasureText(const NFontParams& p, float& width, float& height,

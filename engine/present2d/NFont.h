@@ -144,6 +144,13 @@ class NFont : public NMesh, public NTickableEngine {
   static NString InsertBreaks(const NString& text, const NUtilVector<int32_t>& breaks);
   // A copy of params.text wrapped as measuring params would wrap it.
   NString WrapText(const NFontParams& params);
+  // The lines of the text at scale with none wider than width: a line ends
+  // at each line break of the text, a word that would cross the width
+  // starts the next line (the space before it dropped), and a word wider
+  // than a whole line is cut where the line fills. Inline images stay whole.
+  // A width of 0 or less only splits at the line breaks; an empty text is
+  // one empty line.
+  NUtilVector<NString> WrapLines(const NString& text, float scale, float width);
 
   // Lays out and draws the queue, then empties it and the character buffer.
   void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
@@ -183,6 +190,8 @@ class NFont : public NMesh, public NTickableEngine {
  private:
   struct Layout;
   class DrawSink;
+  // Walks the layout as measuring does, inline images measured by their set.
+  void RunMeasuring(Layout& layout);
 };
 
 // The engine's default font: its constructor loads "Font_Tahoma_8_256.uv".

@@ -13,6 +13,9 @@ namespace {
 constexpr int32_t kYes = 0, kNo = 1, kCancel = 2, kOK = 0;
 
 const NVec2 kMargin(NGameMenu::kUnderlayMarginX, NGameMenu::kUnderlayMarginY);
+// The widest question line whose panel, centred, stays inside the 1024-unit
+// menu space.
+constexpr float kQuestionWidth = 1024 - 2 * NGameMenu::kUnderlayMarginX;
 
 // The panel again around every widget, the new text included; shown when
 // the old one was (the menu is already on top).
@@ -31,7 +34,7 @@ NDefaultConfirmationMenu::NDefaultConfirmationMenu(bool withCancel) : WithCancel
   AddButton(Place(new NMenuButton(), MenuText("ConfirmationMenu", "No"), Pin_Center, withCancel ? 512 : 704,
                   440, 1));
   if (withCancel) AddButton(Place(new NMenuButton(), MenuText("ConfirmationMenu", "Cancel"), Pin_Center, 768, 440, 1));
-  TextLabel = Place(new NMenuLabel(), NString(), Pin_Center, 512, 328, 0.75f);
+  TextLabel = Place(new NMenuWrappedLabel(kQuestionWidth), NString(), Pin_Center, 512, 328, 0.75f);
   AddButton(TextLabel);
   AddEncompassingUnderlay(kMargin);
 }
@@ -71,7 +74,7 @@ void NDefaultConfirmationMenu::Handle(const EMenuMessage& message, void* paramet
 
 NDefaultMessageBoxMenu::NDefaultMessageBoxMenu() {
   AddButton(Place(new NMenuButton(), MenuText("ConfirmationMenu", "OK"), Pin_Center, 512, 496, 0.65f));
-  TextLabel = Place(new NMenuLabel(), NString(), Pin_Center, 512, 328, 0.5f);
+  TextLabel = Place(new NMenuWrappedLabel(kQuestionWidth), NString(), Pin_Center, 512, 328, 0.5f);
   AddButton(TextLabel);
   AddEncompassingUnderlay(kMargin);
 }

@@ -38,8 +38,9 @@ void NDefaultPauseMenu::Handle(const EMenuMessage& message, void* parameter) {
   } else if (chosen->Name == options) {
     if (game) mgr->OpenMenu(game->GetOptionsMenu(), MenuNav_Forward);
   } else if (chosen->Name == title) {
-    // No just closes the question.
-    menu_build::AskConfirmation(false, MenuText("PauseMenu", "ConfirmReset"), this, &OnConfirmedReset, nullptr);
+    // No just closes the question. Its text sets its own line breaks ("\n").
+    menu_build::AskConfirmation(false, NString::ResolveEscapeChars(MenuText("PauseMenu", "ConfirmReset")), this,
+                                &OnConfirmedReset, nullptr);
   }
 }
 

@@ -146,3 +146,46 @@ bool NMenuButton::SetParam(NShaderParamMapping* mapping, NHashedString passName,
 }
 
 NOmniButton::NOmniButton() { SetLocation(Pin_Center, 512, 384); }
+
+namespace {
+// The lines of a caption at a scale, with their widths; the widest in width.
+void WrapCaption(NFont& font, const NString& caption, float scale, float wrapWidth, NUtilVector<NString>& lines,
+                 NUtilVector<float>& widths, float& width) {
+  lines = font.WrapLines(caption, scale, wrapWidth);
+  widths.clear();
+  width = 0;
+  for (const NString& line : lines) {
+    float w = 0, h = 0;
+    font.MeasureText_Legacy(line.text, line.length, w, h, scale, scale, 0, 0, 1, false);
+    widths.push(w);
+    width = std::fmax(width, w);
+  }
+}
+}  // namespace
+
+void NMenuWrappedLabel::Draw(NColor8 colour, NColor8 colour2, bool useColour2) {
+  if (!Font) return;
+  const float lineHeight = float(Font->GetLineHeight()) * Scale;
+  for (unsigned i = 0; i < Lines.size() && i < LineWidths.size(); ++i) {
+    const float x = Bounds.left + std::floor((Bounds.width - LineWidths[i]) * 0.5f);
+    Font->DrawShadowedText_Legacy(Lines[i].text, Lines[i].length, x, Bounds.top + float(i) * lineHeight, Scale,
+                                  Scale, colour, colour2, useColour2, 0, 0, 1, 2, 2);
+  }
+}
+
+void NMenuWrappedLabel::UpdateMeasure() {
+  Lines.clear();
+  LineWidths.clear();
+  Bounds.width = Bounds.height = 0;
+  if (!Font) return;
+  WrapCaption(*Font, Caption, Scale, WrapWidth, Lines, LineWidths, Bounds.width);
+  Bounds.height = float(Lines.size()) * float(Font->GetLineHeight()) * Scale;
+}
+
+void NMenuWrappedLabel::MeasureAtScale(float& width, float& height, float scale) {
+  if (!Font) return;
+  NUtilVector<NString> lines;
+  NUtilVector<float> widths;
+  WrapCaption(*Font, Caption, scale, WrapWidth, lines, widths, width);
+  height = float(lines.size()) * float(Font->GetLineHeight()) * scale;
+}

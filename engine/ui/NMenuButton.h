@@ -10,6 +10,7 @@
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
+#include "engine/core/NUtilVector.h"
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NVecMath.h"
 #include "engine/entity/NShaderParamInformant.h"
@@ -113,6 +114,25 @@ class NMenuLabel : public NMenuButton {
   bool Disabled() override { return false; }
   bool Selectable() override { return false; }
   bool Editable() override { return false; }
+};
+
+// A label of several lines, each centred in the box: the text is broken
+// at its line breaks and wherever a line would grow wider than WrapWidth
+// menu units, between words, or inside a word longer than a whole line.
+// For texts of any length in a box that must stay on the screen.
+class NMenuWrappedLabel : public NMenuLabel {
+ public:
+  explicit NMenuWrappedLabel(float wrapWidth) : WrapWidth(wrapWidth) {}
+  void Draw(NColor8 colour, NColor8 colour2, bool useColour2) override;
+  // Breaks the caption into Lines at the widget's scale, then places the box.
+  void UpdateMeasure() override;
+  // The widest line by the line count times the line height.
+  void MeasureAtScale(float& width, float& height, float scale) override;
+
+  float WrapWidth;
+  // As last measured, with each line's width.
+  NUtilVector<NString> Lines;
+  NUtilVector<float> LineWidths;
 };
 
 class NOmniButton : public NMenuButton {

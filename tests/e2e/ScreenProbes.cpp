@@ -64,12 +64,14 @@ bool TitleMenu(const Shot& s, int row, std::string& detail) {
   return ok;
 }
 
-// A box across the middle of the screen: its top and bottom edges.
-bool MiddleBox(const Shot& s, Measure& m) {
+// A box across the middle of the screen: its top and bottom edges; the top
+// may stand higher (down to highestTop) for a box that grows upwards.
+bool MiddleBox(const Shot& s, Measure& m, int highestTop = 215) {
   const std::vector<int> bars = Bars(s, 200, 960);
   m("edges", double(bars.size()));
   if (bars.size() < 2) return false;
-  return bars.front() >= Y(s, 215) && bars.front() <= Y(s, 265) && bars.back() >= Y(s, 505) &&
+  m("top", bars.front() * 768.0 / s.height);
+  return bars.front() >= Y(s, highestTop) && bars.front() <= Y(s, 265) && bars.back() >= Y(s, 505) &&
          bars.back() <= Y(s, 550);
 }
 
@@ -86,10 +88,11 @@ bool PauseMenu(const Shot& s, int row, std::string& detail) {
   return ok;
 }
 
-// A Yes/No confirmation with the given answer highlighted.
+// A Yes/No confirmation with the given answer highlighted. A question of
+// up to three lines raises the panel's top by two lines of 42.
 bool Confirm(const Shot& s, bool yes, std::string& detail) {
   Measure m;
-  const bool box = MiddleBox(s, m);
+  const bool box = MiddleBox(s, m, 215 - 2 * 42);
   const double y = m("yes", Share(s, 240, 405, 410, 475, 200, true));
   const double n = m("no", Share(s, 640, 405, 770, 475, 200, true));
   const double between = m("between", Share(s, 430, 415, 600, 460, 200, true));

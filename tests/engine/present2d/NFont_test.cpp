@@ -221,6 +221,54 @@ TEST_F(FontTest, WrappingReportsBreaksAndLeavesTheTextAlone) {
   EXPECT_EQ(NFont::InsertBreaks(NString("abcdef"), at3), "abc\ndef");
 }
 
+TEST_F(FontTest, WrappedLinesCutOnlyWordsWiderThanALine) {
+  auto font = MakeFont(16);
+  struct Case {
+    const char* what;
+    const char* text;
+    float scale, width;
+    std::vector<std::string> lines;
+  };
+  // Every character, space included, moves the pen 8 at scale 1.
+  const Case kCases[] = {
+      {"a text that fits stays one line", "ab cd", 1, 100, {"ab cd"}},
+      {"a word crossing the width starts the next line without its space", "abc def ghi", 1, 40,
+       {"abc", "def", "ghi"}},
+      {"a line exactly as wide as the width stays whole", "abc def", 1, 56, {"abc def"}},
+      {"one unit less breaks it", "abc def", 1, 55, {"abc", "def"}},
+      {"the scale widens every character", "abc def", 2, 100, {"abc", "def"}},
+      {"the text's own line breaks are kept", "ab\n\ncd", 1, 100, {"ab", "", "cd"}},
+      {"a word wider than a line is cut where the line fills", "abcdefghij", 1, 40, {"abcde", "fghij"}},
+      {"a long word after a short one starts its own line, then is cut", "ab cdefghijkl", 1, 40,
+       {"ab", "cdefg", "hijkl"}},
+      {"after the cut word, words move whole again", "abcdefg hi jk", 1, 40, {"abcde", "fg hi", "jk"}},
+      {"a character wider than the width takes a line of its own", "abc", 1, 5, {"a", "b", "c"}},
+      {"no width only splits at the line breaks", "abc def\ngh", 1, 0, {"abc def", "gh"}},
+      {"an empty text is one empty line", "", 1, 40, {""}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const NUtilVector<NString> lines =
+        font->WrapLines(NString::ResolveEscapeChars(NString(c.text)), c.scale, c.width);
+    std::vector<std::string> got;
+    for (const NString& line : lines) got.emplace_back(line.text, size_t(line.length));
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+TEST_F(FontTest, WrappedLinesKeepInlineImagesWhole) {
+  auto font = MakeFont(16);
+  // An image whose ids hold a line-break byte and a space byte: neither
+  // splits the line nor is taken for a place to break.
+  const char kImage[NString::ImageEscapeSize] = {0x7F, 0x0A, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0};
+  const std::string image(kImage, sizeof kImage);
+  const std::string text = "ab" + image + "cd ef";
+  const NUtilVector<NString> lines = font->WrapLines(NString(text.data(), int(text.size())), 1, 40);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::string(lines[0].text, size_t(lines[0].length)), "ab" + image + "cd");
+  EXPECT_EQ(std::string(lines[1].text, size_t(lines[1].length)), "ef");
+}
+
 TEST_F(FontTest, QueuesWithinAFixedBudgetPerFrame) {
   auto font = MakeFont();
   const std::string big(8191, 'x');

@@ -124,21 +124,44 @@ TEST_F(ConfirmationTest, ACallbackClosingTheAskerQueuesItsCloseBehindTheDialogs)
   EXPECT_EQ(Calls(), std::vector<std::string>{"accept"});
 }
 
-TEST_F(ConfirmationTest, ALongQuestionWidensThePanelAndTheButtonsStay) {
+TEST_F(ConfirmationTest, ALongQuestionWidensThePanelUpToTheMenuSpaceAndTheButtonsStay) {
+  // The test font at scale 0.75 x 56 / 16: 21 units a character, space
+  // included. A line may be 1024 - 2 x 80 = 864 wide: 41 characters.
+  const std::string word(10, 'x');  // 210
+  std::string twelveWords = word;
+  for (int i = 1; i < 12; ++i) twelveWords += " " + word;
+  struct Case {
+    const char* what;
+    std::string text;
+    float labelWidth;
+    int lines;
+  };
+  const Case kCases[] = {
+      {"a longer question widens the panel", std::string(30, 'x'), 630, 1},
+      {"a question wider than the menu space breaks between words", twelveWords, 3 * 210 + 2 * 21, 4},
+      {"a word wider than the menu space is cut", std::string(120, 'x'), 41 * 21, 3},
+  };
   NDefaultConfirmationMenu* menu = Ask(false);
   ASSERT_EQ(menu->Underlays.size(), 1u);
   const float shortWidth = menu->Underlays[0]->Bounds.width;
   EXPECT_TRUE(menu->Underlays[0]->Instance->visible);
-  // 120 characters of 8 units at scale 0.75 x 56 / 16 (the test font).
-  menu->SetConfirmationText(NString(std::string(120, 'x').c_str()));
-  ASSERT_EQ(menu->Underlays.size(), 1u);
-  const NMenuBounds& panel = menu->Underlays[0]->Bounds;
-  EXPECT_FLOAT_EQ(panel.width, 120 * 8 * 0.75f * 3.5f + 2 * 80);
-  EXPECT_GT(panel.width, shortWidth);
-  // Refitted while showing: the new panel shows too.
-  EXPECT_TRUE(menu->Underlays[0]->Instance->visible);
-  EXPECT_EQ(menu->Buttons[0]->Location, NVec2(320, 440));
-  EXPECT_EQ(menu->Buttons[1]->Location, NVec2(704, 440));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    menu->SetConfirmationText(NString(c.text.c_str()));
+    ASSERT_EQ(menu->Underlays.size(), 1u);
+    const NMenuBounds& panel = menu->Underlays[0]->Bounds;
+    const NMenuBounds& label = menu->TextLabel->Bounds;
+    EXPECT_FLOAT_EQ(label.width, c.labelWidth);
+    EXPECT_FLOAT_EQ(label.height, float(c.lines) * 42);
+    EXPECT_FLOAT_EQ(panel.width, c.labelWidth + 2 * 80);
+    EXPECT_GT(panel.width, shortWidth);
+    EXPECT_GE(panel.left, 0);
+    EXPECT_LE(panel.left + panel.width, 1024);
+    // Refitted while showing: the new panel shows too.
+    EXPECT_TRUE(menu->Underlays[0]->Instance->visible);
+    EXPECT_EQ(menu->Buttons[0]->Location, NVec2(320, 440));
+    EXPECT_EQ(menu->Buttons[1]->Location, NVec2(704, 440));
+  }
 }
 
 TEST_F(ConfirmationTest, AClickOnYesAcceptsWithYesSelected) {

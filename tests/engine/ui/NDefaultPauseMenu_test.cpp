@@ -100,7 +100,10 @@ TEST_F(PauseMenuTest, TitleAsksAndNoKeepsThePauseMenu) {
   auto* question = Top<NDefaultConfirmationMenu>();
   ASSERT_TRUE(question);
   EXPECT_FALSE(question->WithCancel);
-  EXPECT_EQ(Text(question->TextLabel), MenuString("PauseMenu", "ConfirmReset"));
+  // The shipped text with its "\n" escapes as line breaks.
+  std::string text = MenuString("PauseMenu", "ConfirmReset");
+  for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at)) text.replace(at, 2, "\n");
+  EXPECT_EQ(Text(question->TextLabel), text);
   EXPECT_EQ(question->CallbackArg, menu);
   // No is selected at open.
   Send(MenuMsg_Accept);

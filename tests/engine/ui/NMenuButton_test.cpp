@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "engine/renderer/NShaderMgr.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/ui/MenuTestSupport.h"
@@ -64,6 +67,40 @@ TEST_F(MenuButtonTest, ScaleIsNormalisedToTheFontHeight) {
   EXPECT_EQ(none->Bounds.width, 0.0f);
   none->Draw(NColor8(255, 255, 255, 255), NColor8(), false);
   EXPECT_FALSE(none->MouseOver(NVec2(1, 1)));
+}
+
+TEST_F(MenuButtonTest, AWrappedLabelCentresEachOfItsLinesInItsBox) {
+  // Lines of at most 100 (8 a character): "abc defghi" (80) and "jk" moved
+  // on; after the text's own break "lm", then "nopqrstuvwxyz" (104), too
+  // wide for any line, cut into "nopqrstuvwxy" (96) and "z".
+  std::unique_ptr<NMenuWrappedLabel> label(new NMenuWrappedLabel(100));
+  label->Font = font.get();
+  label->SetText(NString::ResolveEscapeChars(NString("abc defghi jk\\nlm nopqrstuvwxyz")));
+  label->SetLocation(Pin_Center, 512, 300);
+  struct Line {
+    const char* text;
+    float x;  // the box's left plus half the room the line leaves
+  };
+  const Line kLines[] = {{"abc defghi", 472}, {"jk", 504}, {"lm", 504}, {"nopqrstuvwxy", 464}, {"z", 508}};
+  // The widest line (96) by five lines of 16, centred on (512, 300).
+  EXPECT_EQ(label->Bounds.left, 464.0f);
+  EXPECT_EQ(label->Bounds.top, 260.0f);
+  EXPECT_EQ(label->Bounds.width, 96.0f);
+  EXPECT_EQ(label->Bounds.height, 80.0f);
+
+  label->Draw(NColor8(255, 255, 255, 255), NColor8(), false);
+  // Each line queues its shadow, 2 right and down, then itself.
+  ASSERT_EQ(font->queue.size(), 2 * std::size(kLines));
+  for (unsigned i = 0; i < std::size(kLines); ++i) {
+    SCOPED_TRACE(kLines[i].text);
+    const NFont::QueuedString& shadow = font->queue[2 * i];
+    const NFont::QueuedString& text = font->queue[2 * i + 1];
+    EXPECT_EQ(std::string(text.text, size_t(text.length)), kLines[i].text);
+    EXPECT_EQ(text.x, kLines[i].x);
+    EXPECT_EQ(text.y, 260.0f + 16 * float(i));
+    EXPECT_EQ(shadow.x, text.x + 2);
+    EXPECT_EQ(shadow.y, text.y + 2);
+  }
 }
 
 TEST_F(MenuButtonTest, TheBackgroundGlowsAroundTheBoxInTheStateColour) {

@@ -1,7 +1,8 @@
 // The title screen in the running game: the logo and the press-start line
 // on screen once the palette has opened, a press bringing the main menu,
-// and the developer's way into play (Debug, the only campaign, the first
-// character) ending in the campaign's entry room. Each stage is read back
+// the developer's way into play (Debug, the only campaign, the first
+// character) ending in the campaign's entry room, and the pause menu's
+// question whether to quit to the title. Each stage is read back
 // from the window. Shut-down takes the process's engine state down, so this
 // runs in an executable of its own. With TROV_CRT_SCREENSHOT_DIR set, the
 // pictures are saved there.
@@ -16,6 +17,10 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/ui/NDefaultConfirmationMenu.h"
+#include "engine/ui/NDefaultPauseMenu.h"
+#include "engine/ui/NMenuButton.h"
+#include "engine/ui/NMenuQuads.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/CharSelMenu.h"
@@ -38,6 +43,10 @@ NHashedString gMap;
 POINT gRoom{-1, -1};
 std::string gCharacter;
 bool gPlayer = false;
+// The pause menu's question as laid out in menu space: its label's box and
+// the panel around it.
+NMenuBounds gQuestion, gQuestionPanel;
+int gQuestionLines = 0;
 
 class TitleGame : public VorlikGame {
  public:
@@ -105,7 +114,30 @@ class TitleGame : public VorlikGame {
           }
           gCharacter = std::string(CharacterFile.text ? CharacterFile.text : "");
           gPlayer = PlayerEntity != nullptr;
-          Capture("play", 7);
+          Capture("play", 8);
+        }
+        break;
+      case 8:  // pause, as the Pause control does
+        menus->OpenMenu(GetPauseMenu(), MenuNav_Forward);
+        stage = 9;
+        break;
+      case 9:  // the pause menu's Title asks first
+        if (auto* pause = dynamic_cast<NDefaultPauseMenu*>(menus->TopMenu());
+            pause && menus->AcceptingInput()) {
+          for (unsigned i = 0; i < pause->Buttons.size(); ++i)
+            if (pause->Buttons[i]->Name == H("Title")) pause->Select(int32_t(i));
+          menus->MessageTopMenu(MenuMsg_Accept, nullptr);
+          stage = 10;
+        }
+        break;
+      case 10:  // the question, once it has faded in
+        if (auto* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->TopMenu());
+            question && menus->AcceptingInput()) {
+          gQuestion = question->TextLabel->Bounds;
+          if (auto* wrapped = dynamic_cast<NMenuWrappedLabel*>(question->TextLabel))
+            gQuestionLines = int(wrapped->Lines.size());
+          if (!question->Underlays.empty()) gQuestionPanel = question->Underlays[0]->Bounds;
+          Capture("confirm_reset", 7);
         }
         break;
       default:
@@ -152,11 +184,22 @@ int Lit(const Shot& s, int left, int top, int right, int bottom) {
   return lit;
 }
 
+// Bright pixels (any channel above 150: menu text, not the dimmed room
+// behind the menus) in a box of the 1024 x 768 menu space, which covers the
+// game picture.
+int Bright(const Shot& s, float left, float top, float right, float bottom) {
+  int bright = 0;
+  for (int y = int(top * float(s.height) / 768); y < int(bottom * float(s.height) / 768); ++y)
+    for (int x = int(left * float(s.width) / 1024); x < int(right * float(s.width) / 1024); ++x)
+      bright += std::max({s.R(x, y), s.G(x, y), s.B(x, y)}) > 150;
+  return bright;
+}
+
 int Area(const Shot& s, int left, int top, int right, int bottom) {
   return ((right - left) * s.width / 256) * ((bottom - top) * s.height / 240);
 }
 
-TEST(TitleRun, TitleMainMenuAndTheDevelopersWayIntoPlay) {
+TEST(TitleRun, TitleMainMenuTheDevelopersWayIntoPlayAndThePauseMenusQuestion) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   ASSERT_EQ(game_test::RunGameProgram(new TitleGame), 0);
@@ -191,6 +234,27 @@ TEST(TitleRun, TitleMainMenuAndTheDevelopersWayIntoPlay) {
   for (int y = 0; y < play.height; ++y)
     for (int x = 0; x < play.width; ++x) differing += play.Luma(x, y) != press.Luma(x, y);
   EXPECT_GT(differing, play.width * play.height / 10);
+
+  // The pause menu's question, whole: its three lines lit inside its panel,
+  // which lies inside the picture, and nothing of it beside the panel.
+  ASSERT_EQ(gShots.count("confirm_reset"), 1u);
+  const Shot& question = gShots["confirm_reset"];
+  const NMenuBounds& q = gQuestion;
+  const NMenuBounds& panel = gQuestionPanel;
+  EXPECT_GE(panel.left, 0);
+  EXPECT_LE(panel.left + panel.width, 1024);
+  ASSERT_EQ(gQuestionLines, 3);
+  const float lineHeight = q.height / 3;
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    const float top = q.top + lineHeight * float(line);
+    // Even the short last line lights well over a twentieth of its band.
+    const float band = q.width * float(question.width) / 1024 * lineHeight * float(question.height) / 768;
+    EXPECT_GT(float(Bright(question, q.left, top, q.left + q.width, top + lineHeight)), band / 20);
+  }
+  // A margin for the panel's frame.
+  EXPECT_EQ(Bright(question, 0, q.top, panel.left - 8, q.top + q.height), 0);
+  EXPECT_EQ(Bright(question, panel.left + panel.width + 8, q.top, 1024, q.top + q.height), 0);
 }
 
 }  // namespace

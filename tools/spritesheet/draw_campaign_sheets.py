@@ -18,7 +18,7 @@ Frames that only differ by a turn or a mirror are made from one drawing.
 import os
 import sys
 
-from draw_test_sprite_sheet import write
+from draw_test_sprite_sheet import GAME_PALETTE, write
 
 
 def rotate(frame):
@@ -759,6 +759,45 @@ LIFT_RIGHT = mirror(LIFT_LEFT)
 PROPS = [CHEST_SHUT, CHEST_AJAR, CHEST_OPEN, POP_BLOCK, SECRET_BLOCK, HERMIT_A, HERMIT_B, FLAG_DIM,
          FLAG_LIT_A, FLAG_LIT_B, LIFT_LEFT, LIFT_RIGHT]
 
+# ---- Effects: the dust a landing raises and the splash of water ---------------
+DUST = [
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "......LL........",
+    "..LL.LMML..LL...",
+    ".LMML.LL..LMML..",
+    "LMMDML...LMMDML.",
+    ".LDDL.LL..LDDL..",
+    "..LL.LMML..LL.L.",
+    "......LL.....LML",
+]
+SPLASH = [
+    "................",
+    "................",
+    "......L...L.....",
+    "..L...........L.",
+    ".....L.....L....",
+    "...L...L.L...L..",
+    "L.....LML.......",
+    "...L..LML..L..L.",
+    ".L...LMMML......",
+    "....LMMDMML..L..",
+    "..L.LMD.DML.....",
+    "...LMD...DML.L..",
+    "..LMD.....DML...",
+    ".LMMMLL.LLMMML..",
+    "LMDDDMMLMMDDDML.",
+    "MDDDDDDDDDDDDDDM",
+]
+EFFECTS = [DUST, SPLASH]
+
 SHEETS = {
     "vor_skulker_sheet.bmp": SKULKER,
     "vor_crawler_sheet.bmp": crawler_frames(),
@@ -768,10 +807,11 @@ SHEETS = {
     "vor_items_sheet.bmp": ITEMS,
     "vor_weapons_sheet.bmp": WEAPONS,
     "vor_props_sheet.bmp": PROPS,
+    "vor_effects_sheet.bmp": EFFECTS,
 }
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         raise SystemExit("usage: draw_campaign_sheets.py <data folder>")
     for name, frames in SHEETS.items():
-        write(os.path.join(sys.argv[1], name), frames)
+        write(os.path.join(sys.argv[1], name), frames, GAME_PALETTE)

@@ -15,7 +15,7 @@ through sub-palettes the same way.
 """
 import sys
 
-from draw_test_sprite_sheet import write
+from draw_test_sprite_sheet import GAME_PALETTE, write
 
 FRAMES = [
     [  # 0 standing
@@ -167,4 +167,4 @@ FRAMES = [
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         raise SystemExit("usage: draw_player_sheet.py <output.bmp>")
-    write(sys.argv[1], FRAMES)
+    write(sys.argv[1], FRAMES, GAME_PALETTE)

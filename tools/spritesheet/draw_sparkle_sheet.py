@@ -16,7 +16,7 @@ way.
 """
 import sys
 
-from draw_test_sprite_sheet import write
+from draw_test_sprite_sheet import GAME_PALETTE, write
 
 FRAMES = [
     [  # 0 the glint
@@ -96,4 +96,4 @@ FRAMES = [
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         raise SystemExit("usage: draw_sparkle_sheet.py <output.bmp>")
-    write(sys.argv[1], FRAMES)
+    write(sys.argv[1], FRAMES, GAME_PALETTE)

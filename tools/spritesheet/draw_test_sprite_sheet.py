@@ -23,6 +23,10 @@ WIDTH, HEIGHT = 64, 16
 
 LIGHT, MIDDLE, DARK, GROUND, EYE = 0, 16, 32, 1, 2
 PALETTE = {LIGHT: (248, 184, 120), MIDDLE: (216, 96, 32), DARK: (96, 32, 8), GROUND: (0, 0, 0), EYE: (252, 252, 252)}
+# The game's sprite effect leaves out the palette's see-through magenta, not
+# black: the game's own sheets paint their ground in it.
+GAME_PALETTE = dict(PALETTE)
+GAME_PALETTE[GROUND] = (255, 0, 255)
 
 # One frame per list, top row first: '.' ground, 'L', 'M', 'D' the slots, 'E' an eye.
 FRAMES = [

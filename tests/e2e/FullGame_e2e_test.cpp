@@ -152,6 +152,15 @@ class FullGame : public testing::Test {
       ASSERT_NE(data, nullptr);
       EXPECT_TRUE(data->packages.exists(kPlayerGUID));
     }
+    // The coin on the way to the Skulker was picked up: the HUD's coin count
+    // changed between the arrival and the walk back.
+    const Shot* arrival = game->Kept("arrival");
+    const Shot* moved = game->Kept("moved");
+    ASSERT_TRUE(arrival && moved) << "the script keeps \"arrival\" and \"moved\"";
+    const double coins = e2e::Difference(*arrival, *moved, 350, 14, 412, 42);
+    std::printf("[e2e] the HUD's coin count changed by %.2f\n", coins);
+    EXPECT_GT(coins, 2.0);
+
     // The death checkpoint holds the hero of the caves, with health, rather
     // than the overworld's avatar the new game started as.
     const std::string health = SavedValue(saves, "checkpoint_death", "Health", "Health");

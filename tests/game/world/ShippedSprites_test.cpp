@@ -7,16 +7,25 @@
 // player standing on a checkpoint's flag.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/renderer/NImage.h"
+
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 TEST(ShippedSprites, EverySpriteDefinitionIsDrawnThroughACamera) {
   std::vector<std::string> missing;
@@ -24,10 +33,7 @@ TEST(ShippedSprites, EverySpriteDefinitionIsDrawnThroughACamera) {
   for (const auto& entry : fs::recursive_directory_iterator(TROV_DATA_SOURCE_DIR)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.size() < 8 || name.compare(name.size() - 8, 8, ".ndd.xml") != 0) continue;
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
+    const std::string s = ReadFile(entry.path());
     if (s.find("<Sprite ") == std::string::npos) continue;
     ++sprites;
     if (s.find("<Camera") == std::string::npos) missing.push_back(entry.path().string());
@@ -38,33 +44,26 @@ TEST(ShippedSprites, EverySpriteDefinitionIsDrawnThroughACamera) {
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t U32(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-         uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
-// "" when the 8-bit palettised BMP's ground (palette entry 1, the sheets'
-// '.') is magenta and no pixel is drawn in pure black; else what is wrong.
-std::string GroundProblem(const std::string& bmp) {
-  if (bmp.size() < 54 + 1024 || bmp.compare(0, 2, "BM") != 0) return "not a palettised BMP";
-  const uint32_t offset = U32(bmp, 10), width = U32(bmp, 18), height = U32(bmp, 22);
-  if (uint8_t(bmp[28]) != 8 || width == 0 || height == 0 || width > 4096 || height > 4096) return "not 8 bits a pixel";
-  const size_t rowBytes = (size_t(width) + 3) / 4 * 4;
-  if (offset < 54 + 1024 || offset + rowBytes * height > bmp.size()) return "cut short";
-  auto colour = [&](unsigned i) {
-    const size_t at = 54 + 4 * size_t(i);
-    return std::to_string(uint8_t(bmp[at + 2])) + "," + std::to_string(uint8_t(bmp[at + 1])) + "," +
-           std::to_string(uint8_t(bmp[at]));
+// "" when the palettised sheet's ground (palette entry 1, the sheets' '.')
+// is magenta and no pixel is drawn in pure black; else what is wrong.
+std::string GroundProblem(const std::string& bmp, const std::string& where) {
+  NImage image;
+  if (!image.decodeBMP(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), where.c_str()))
+    return "not a BMP";
+  if (image.bytesPerPixel != 1 || image.paletteSize < 2) return "not palettised";
+  auto black = [&](int i) {
+    const NPaletteEntry& e = image.palette[i];
+    return e.red == 0 && e.green == 0 && e.blue == 0;
   };
-  if (colour(1) != "255,0,255") return "ground " + colour(1);
-  for (size_t y = 0; y < height; ++y)
-    for (size_t x = 0; x < width; ++x)
-      if (colour(uint8_t(bmp[offset + y * rowBytes + x])) == "0,0,0") return "a black pixel";
+  const NPaletteEntry& ground = image.palette[1];
+  if (ground.red != 255 || ground.green != 0 || ground.blue != 255)
+    return "ground " + std::to_string(ground.red) + "," + std::to_string(ground.green) + "," +
+           std::to_string(ground.blue);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const int index = image.rowPointer(y)[x];
+      if (index < image.paletteSize && black(index)) return "a black pixel";
+    }
   return "";
 }
 
@@ -87,6 +86,6 @@ TEST(ShippedSprites, TheGamesSheetsHaveASeeThroughGround) {
   EXPECT_GT(sheets.size(), 8u);
   for (const std::string& sheet : sheets) {
     SCOPED_TRACE(sheet);
-    EXPECT_EQ(GroundProblem(ReadFile(fs::path(TROV_DATA_SOURCE_DIR) / sheet)), "");
+    EXPECT_EQ(GroundProblem(ReadFile(fs::path(TROV_DATA_SOURCE_DIR) / sheet), sheet), "");
   }
 }

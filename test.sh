@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the dev preset (ASan + UBSan) and runs every
 # test under one Xvfb server, with SDL's dummy audio and a throw-away per-user
-# folder. Extra arguments go to ctest (for example: -L gl, -R Pack).
+# folder. Extra arguments go to ctest (for example: -L gl, -R core_tests).
+# It ends by saying how long the build and the tests took.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 
-cmake --preset dev
-cmake --build --preset dev -j "$(nproc)"
-
-export SDL_AUDIODRIVER=dummy
+# bash's time keyword gives the wall clock and the CPU time of everything a
+# step ran; its report goes to a file of its own, the step's output stays.
+TIMEFORMAT='%0R s (user %0U s, sys %0S s)'
+build_time="$(mktemp)"
+tests_time="$(mktemp)"
 XDG_DATA_HOME="$(mktemp -d)"
 export XDG_DATA_HOME
-trap 'rm -rf "$XDG_DATA_HOME"' EXIT
+trap 'rm -rf "$XDG_DATA_HOME" "$build_time" "$tests_time"' EXIT
 
+{ time {
+  cmake --preset dev
+  cmake --build --preset dev -j "$(nproc)"
+} 2>&3; } 3>&2 2>"$build_time"
+
+export SDL_AUDIODRIVER=dummy
 set +e
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --preset dev -j "$(nproc)" "$@"
+{ time xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  ctest --preset dev -j "$(nproc)" "$@" 2>&3; } 3>&2 2>"$tests_time"
 rc=$?
 set -e
+echo "test.sh: the build took $(cat "$build_time"); the tests took $(cat "$tests_time")"
 exit $rc

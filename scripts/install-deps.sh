@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache lld
   libsdl2-dev libx11-dev libglew-dev libgl-dev libgl1-mesa-dri zlib1g-dev
   xvfb xauth
   xdotool x11-apps

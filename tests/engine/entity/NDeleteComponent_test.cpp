@@ -19,8 +19,8 @@ namespace {
 
 using entity_test::EZText;
 using entity_test::FactoryTest;
-using entity_test::KeyText;
 using entity_test::KeyList;
+using entity_test::KeyText;
 using entity_test::Node;
 
 // Records which entity's renderables were shown or hidden.

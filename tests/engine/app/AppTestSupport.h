@@ -1,14 +1,20 @@
 #pragma once
-// What the settings, video, language and command tests set up alike.
+// What the settings, video, language, command and console tests set up alike.
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 
 namespace app_test {
+
+// The lines the engine wrote to the console, once a test installs
+// RecordConsole as the console's output; each test clears it first.
+inline std::vector<std::string> gConsole;
+inline void RecordConsole(const char* line) { gConsole.push_back(line); }
 
 // Registers the game's settings for a desktop of the given size with their
 // callbacks held back, as start-up does, and leaves nothing pending.

@@ -17,6 +17,7 @@
 #include "engine/core/NTimer.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TempUserFolder.h"
@@ -217,8 +218,8 @@ TEST_F(GameTest, RateVariablesSetTheStepLengths) {
 
 // ---- Console ----
 
-std::vector<std::string> gConsole;
-void RecordConsole(const char* line) { gConsole.push_back(line); }
+using app_test::gConsole;
+using app_test::RecordConsole;
 
 void CC_Echo(NUtilVector<char*>& args, void*) {
   std::string s = "echo";

@@ -11,17 +11,17 @@
 
 namespace {
 
-std::vector<std::string> gCalls;
-void CallbackA() { gCalls.push_back("A"); }
-void CallbackB() { gCalls.push_back("B"); }
-void CallbackC() { gCalls.push_back("C"); }
+std::vector<std::string> gCallbacksRun;
+void CallbackA() { gCallbacksRun.push_back("A"); }
+void CallbackB() { gCallbacksRun.push_back("B"); }
+void CallbackC() { gCallbacksRun.push_back("C"); }
 
 class ConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NConfigFile::DestroyInstance();
     store = NConfigFile::GetInstance();
-    gCalls.clear();
+    gCallbacksRun.clear();
   }
   void TearDown() override { NConfigFile::DestroyInstance(); }
 
@@ -203,28 +203,29 @@ TEST_F(ConfigFileTest, HeldBackCallbacksRunInRegistrationOrderWhenReleased) {
   RegisterSample();
   // Two registrations name A: it runs once per registration.
   store->RegisterConfigVariable(gNullStr, NHashedString("MinGameFPS"), 10.0f, CallbackA);
-  EXPECT_TRUE(gCalls.empty());
+  EXPECT_TRUE(gCallbacksRun.empty());
   store->ToggleSuppressCallbacks(false);
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"A", "B", "C", "A"}));
+  EXPECT_EQ(gCallbacksRun, (std::vector<std::string>{"A", "B", "C", "A"}));
   EXPECT_EQ(store->queuedCallbacks.size(), 0u);
   // From now on they run at once.
-  gCalls.clear();
+  gCallbacksRun.clear();
   store->SetVariableValue(video, NHashedString("VSync"), "true");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"C"}));
+  EXPECT_EQ(gCallbacksRun, (std::vector<std::string>{"C"}));
 }
 
 void QueueMore() {
-  gCalls.push_back("Q");
-  if (gCalls.size() == 1) NConfigFile::GetInstance()->Access(gNullStr, NHashedString("Later")).TryCallback();
+  gCallbacksRun.push_back("Q");
+  if (gCallbacksRun.size() == 1)
+    NConfigFile::GetInstance()->Access(gNullStr, NHashedString("Later")).TryCallback();
 }
 
 TEST_F(ConfigFileTest, CallbacksQueuedWhileTheQueueRunsJoinTheSamePass) {
   store->RegisterConfigVariable(gNullStr, NHashedString("Later"), 0, CallbackB);
-  gCalls.clear();
+  gCallbacksRun.clear();
   store->ToggleSuppressCallbacks(true);
   store->RegisterConfigVariable(gNullStr, NHashedString("First"), 0, QueueMore);
   store->ToggleSuppressCallbacks(false);
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"Q", "B"}));
+  EXPECT_EQ(gCallbacksRun, (std::vector<std::string>{"Q", "B"}));
 }
 
 TEST_F(ConfigFileTest, AssignmentRunsTheCallbackOnlyOnChange) {
@@ -248,14 +249,14 @@ TEST_F(ConfigFileTest, AssignmentRunsTheCallbackOnlyOnChange) {
     SCOPED_TRACE(c.what);
     store->SetAllDefault(gNullStr);
     store->SetAllDefault(video);
-    gCalls.clear();
+    gCallbacksRun.clear();
     c.assign(store->Access(c.section ? NHashedString(c.section) : gNullStr, NHashedString(c.name)));
-    EXPECT_EQ(!gCalls.empty(), c.runs);
+    EXPECT_EQ(!gCallbacksRun.empty(), c.runs);
   }
   // Setting by text runs the callback whether or not the value changed.
-  gCalls.clear();
+  gCallbacksRun.clear();
   store->SetVariableValue(gNullStr, NHashedString("FOV"), "75");
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(gCallbacksRun, (std::vector<std::string>{"B"}));
 }
 
 TEST_F(ConfigFileTest, DisplayTextsAndListings) {

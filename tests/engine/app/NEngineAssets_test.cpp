@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Text(NHashedString h) {
+std::string NameOrBackBuffer(NHashedString h) {
   return h == gNullStr ? "back buffer" : (h.getString() ? h.getString() : "");
 }
 
@@ -74,7 +74,7 @@ struct PassCalls {
   std::vector<std::string> log;
   float viewport[4] = {-1, -1, -1, -1};
 };
-PassCalls gCalls;
+PassCalls gPassCalls;
 
 class RenderSetUp : public ::testing::Test {
  protected:
@@ -83,25 +83,25 @@ class RenderSetUp : public ::testing::Test {
     NSettingsServices::Reset();
     NVideoServices::Reset();
     NConfigFile::DestroyInstance();
-    gCalls = PassCalls();
+    gPassCalls = PassCalls();
     previous = NCore::Instance;
     NCore::Instance = &game;
     app_test::RegisterSettings(game);
     NAppServices::ApplyRenderPath = [](const char* file) {
-      gCalls.log.push_back(std::string("path ") + file);
+      gPassCalls.log.push_back(std::string("path ") + file);
     };
     NAppServices::SetPassViewport = [](NHashedString pass, float x, float y, float w, float h) {
-      gCalls.log.push_back("viewport " + Text(pass));
+      gPassCalls.log.push_back("viewport " + NameOrBackBuffer(pass));
       const float v[4] = {x, y, w, h};
-      for (int i = 0; i < 4; ++i) gCalls.viewport[i] = v[i];
+      for (int i = 0; i < 4; ++i) gPassCalls.viewport[i] = v[i];
       return true;
     };
     NAppServices::SetPassVisible = [](NHashedString pass, bool visible) {
-      gCalls.log.push_back(Text(pass) + (visible ? " shown" : " hidden"));
+      gPassCalls.log.push_back(NameOrBackBuffer(pass) + (visible ? " shown" : " hidden"));
       return true;
     };
     NAppServices::SetPassTarget = [](NHashedString setter, NHashedString texture) {
-      gCalls.log.push_back(Text(setter) + " -> " + Text(texture));
+      gPassCalls.log.push_back(NameOrBackBuffer(setter) + " -> " + NameOrBackBuffer(texture));
       return true;
     };
   }
@@ -123,7 +123,7 @@ class RenderSetUp : public ::testing::Test {
 
 TEST_F(RenderSetUp, TheEngineRenderPathIsBuiltFromItsFile) {
   game.CreateRenderPasses();
-  EXPECT_EQ(gCalls.log, std::vector<std::string>{"path RenderPath_Engine.ndd"});
+  EXPECT_EQ(gPassCalls.log, std::vector<std::string>{"path RenderPath_Engine.ndd"});
 }
 
 TEST_F(RenderSetUp, SetViewportsWritesTheFinalPassUnlessTheWindowIsMinimised) {
@@ -131,21 +131,21 @@ TEST_F(RenderSetUp, SetViewportsWritesTheFinalPassUnlessTheWindowIsMinimised) {
   Set("Video", "Tate", "1");
   game.windowWidth = 1000;
   game.windowHeight = 500;
-  gCalls = PassCalls();
+  gPassCalls = PassCalls();
   game.SetViewports();
-  ASSERT_EQ(gCalls.log, std::vector<std::string>{"viewport __TROV_Final_Pass_Viewport"});
-  EXPECT_NEAR(gCalls.viewport[0], 0.3125f, 1e-5f);
-  EXPECT_NEAR(gCalls.viewport[1], 0.0f, 1e-6f);
-  EXPECT_NEAR(gCalls.viewport[2], 0.375f, 1e-5f);
-  EXPECT_NEAR(gCalls.viewport[3], 1.0f, 1e-6f);
+  ASSERT_EQ(gPassCalls.log, std::vector<std::string>{"viewport __TROV_Final_Pass_Viewport"});
+  EXPECT_NEAR(gPassCalls.viewport[0], 0.3125f, 1e-5f);
+  EXPECT_NEAR(gPassCalls.viewport[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(gPassCalls.viewport[2], 0.375f, 1e-5f);
+  EXPECT_NEAR(gPassCalls.viewport[3], 1.0f, 1e-6f);
 
   // A minimised window reports no size: the pass keeps its last viewport
   // instead of one made of NaNs.
-  gCalls = PassCalls();
+  gPassCalls = PassCalls();
   game.windowWidth = 0;
   game.windowHeight = 0;
   game.SetViewports();
-  EXPECT_TRUE(gCalls.log.empty());
+  EXPECT_TRUE(gPassCalls.log.empty());
 }
 
 TEST_F(RenderSetUp, HighPerfModeHidesTheCopyPassesAndDrawsStraightToTheBackBuffer) {
@@ -164,10 +164,10 @@ TEST_F(RenderSetUp, HighPerfModeHidesTheCopyPassesAndDrawsStraightToTheBackBuffe
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.highPerf);
-    gCalls = PassCalls();
+    gPassCalls = PassCalls();
     // The setting's change callback applies it.
     Set(nullptr, "HighPerfMode", c.highPerf);
-    EXPECT_EQ(gCalls.log, c.expected);
+    EXPECT_EQ(gPassCalls.log, c.expected);
   }
 }
 

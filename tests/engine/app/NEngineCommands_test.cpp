@@ -21,8 +21,8 @@
 
 namespace {
 
-std::vector<std::string> gConsole;
-int gResets = 0;
+using app_test::gConsole;
+int gRendererResets = 0;
 
 class CommandTest : public ::testing::Test {
  public:
@@ -34,16 +34,16 @@ class CommandTest : public ::testing::Test {
     NCommandServices::Reset();
     NConfigFile::DestroyInstance();
     gConsole.clear();
-    gResets = 0;
+    gRendererResets = 0;
     previous = NCore::Instance;
     NCore::Instance = &game;
-    NAppServices::ConsoleLog = [](const char* line) { gConsole.push_back(line); };
+    NAppServices::ConsoleLog = app_test::RecordConsole;
     NVideoServices::RendererInitialised = [] { return true; };
-    NVideoServices::ResetRenderer = [](SDL_Window*, int&, int&, bool&, bool&) { ++gResets; };
+    NVideoServices::ResetRenderer = [](SDL_Window*, int&, int&, bool&, bool&) { ++gRendererResets; };
     app_test::RegisterSettings(game);
     NConfigFile::GetInstance()->Access(gNullStr, NHashedString("DoLogging")) = false;
     game.RegisterConsoleCommands();
-    gResets = 0;
+    gRendererResets = 0;
   }
   void TearDown() override {
     NCore::Instance = previous;
@@ -223,7 +223,7 @@ TEST_F(CommandTest, SwitchingFullscreenWindowedTwiceRestoresTheSetting) {
   Type("fullscreenmode");
   EXPECT_EQ(VideoBool("FullscreenWindowed"), first);
   // Each switch applies the video options; the renderer is reset each time.
-  EXPECT_GE(gResets, 2);
+  EXPECT_GE(gRendererResets, 2);
 }
 
 TEST_F(CommandTest, VideoStatsDescribeTheCurrentState) {

@@ -671,7 +671,7 @@ TEST_F(HTTPLoopbackTest, ReplyHeadersLeaveTheNameTableAlone) {
   EXPECT_EQ(after, before);
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFileOrMissing(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return "<missing>";
   std::stringstream text;
@@ -784,8 +784,8 @@ TEST_F(HTTPLoopbackTest, DownloadsCheckTheirChecksumAndMoveThePartFile) {
       // The whole file's size, however much of it was asked for; unknown without a length.
       EXPECT_EQ(observed.expectedTotal, c.reply.find("Content-Length") != std::string::npos ? 16 : -1);
     }
-    EXPECT_EQ(ReadFile(target), c.finalAfter);
-    EXPECT_EQ(ReadFile(target + ".part"), c.partAfter);
+    EXPECT_EQ(ReadFileOrMissing(target), c.finalAfter);
+    EXPECT_EQ(ReadFileOrMissing(target + ".part"), c.partAfter);
     EXPECT_NE(r.request.find("Range: bytes=" + std::to_string(offset) + "-\r\n"), std::string::npos);
   }
 }
@@ -812,9 +812,9 @@ TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {
     ASSERT_TRUE(r.launched);
     EXPECT_EQ(observed.timeouts, 1);
     EXPECT_EQ(observed.completions, 0);
-    EXPECT_EQ(ReadFile(target), "<missing>");
+    EXPECT_EQ(ReadFileOrMissing(target), "<missing>");
   }
-  const std::string part = ReadFile(target + ".part");
+  const std::string part = ReadFileOrMissing(target + ".part");
   ASSERT_GT(part.size(), 0u);
   ASSERT_LE(part.size(), half);
   EXPECT_EQ(part, whole.substr(0, part.size()));
@@ -832,8 +832,8 @@ TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {
   EXPECT_EQ(observed.completions, 1);
   EXPECT_EQ(observed.failures, 0);
   EXPECT_EQ(observed.expectedTotal, int(whole.size()));
-  EXPECT_TRUE(ReadFile(target) == whole);
-  EXPECT_EQ(ReadFile(target + ".part"), "<missing>");
+  EXPECT_TRUE(ReadFileOrMissing(target) == whole);
+  EXPECT_EQ(ReadFileOrMissing(target + ".part"), "<missing>");
 }
 
 TEST(HTTPMainThreadQueueTest, RunsQueuedTasksInOrderOnTheDrainingThread) {

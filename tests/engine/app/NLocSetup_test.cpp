@@ -19,7 +19,7 @@
 
 namespace {
 
-std::vector<std::string> gCalls;
+std::vector<std::string> gLocCalls;
 
 class LocGame : public NBaseGame {
  public:
@@ -33,23 +33,23 @@ class LocTest : public ::testing::Test {
     NVideoServices::Reset();
     NLocServices::Reset();
     NConfigFile::DestroyInstance();
-    gCalls.clear();
+    gLocCalls.clear();
     previous = NCore::Instance;
     NCore::Instance = &game;
     NLocServices::AddKnownLanguage = [](const char* n, const char* p) {
-      gCalls.push_back(std::string("known ") + n + "=" + p);
+      gLocCalls.push_back(std::string("known ") + n + "=" + p);
     };
-    NLocServices::AddStringFile = [](const char* f) { gCalls.push_back(std::string("file ") + f); };
+    NLocServices::AddStringFile = [](const char* f) { gLocCalls.push_back(std::string("file ") + f); };
     NLocServices::SetDefaultPath = [](const char* p, bool c) {
-      gCalls.push_back(std::string("default '") + p + "' " + (c ? "critical" : "rest"));
+      gLocCalls.push_back(std::string("default '") + p + "' " + (c ? "critical" : "rest"));
     };
     NLocServices::SetLocalizedPath = [](const char* n, bool c) {
-      gCalls.push_back(std::string("localized '") + n + "' " + (c ? "critical" : "rest"));
+      gLocCalls.push_back(std::string("localized '") + n + "' " + (c ? "critical" : "rest"));
     };
-    NAppServices::SetLocalizationTestMode = [](bool on) { gCalls.push_back(on ? "test on" : "test off"); };
+    NAppServices::SetLocalizationTestMode = [](bool on) { gLocCalls.push_back(on ? "test on" : "test off"); };
     app_test::RegisterSettings(game);
     game.RegisterConsoleCommands();
-    gCalls.clear();
+    gLocCalls.clear();
   }
   void TearDown() override {
     NCore::Instance = previous;
@@ -82,19 +82,19 @@ TEST_F(LocTest, KnownLanguagesComeFromThePrefixesSection) {
   NStreamMgr::GetInstance()->AddSourceFolder(source.c_str());
   game.AddLocLanguages();
   NStreamMgr::GetInstance()->RemoveSourceFolder(source.c_str());
-  std::sort(gCalls.begin(), gCalls.end());
-  EXPECT_EQ(gCalls, (Calls{"known French=Loc/Fr/", "known German=Localization/German/"}));
+  std::sort(gLocCalls.begin(), gLocCalls.end());
+  EXPECT_EQ(gLocCalls, (Calls{"known French=Loc/Fr/", "known German=Localization/German/"}));
 
   // Without the file nothing is registered.
-  gCalls.clear();
+  gLocCalls.clear();
   game.AddLocLanguages();
-  EXPECT_TRUE(gCalls.empty());
+  EXPECT_TRUE(gLocCalls.empty());
 }
 
 TEST_F(LocTest, EngineStringFilesAreRegisteredInOrder) {
   game.AddLocStringFiles();
-  EXPECT_EQ(gCalls, (Calls{"file Startup.txt", "file General.txt", "file Input.txt",
-                           "file EngineControls.txt", "file Menus.txt"}));
+  EXPECT_EQ(gLocCalls, (Calls{"file Startup.txt", "file General.txt", "file Input.txt",
+                              "file EngineControls.txt", "file Menus.txt"}));
 }
 
 TEST_F(LocTest, StartUpAppliesTheChosenLanguagePerPass) {
@@ -110,12 +110,12 @@ TEST_F(LocTest, StartUpAppliesTheChosenLanguagePerPass) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.language);
     SetLanguage(c.language);
-    gCalls.clear();
+    gLocCalls.clear();
     game.ApplyLanguage(true);
-    EXPECT_EQ(gCalls, c.critical);
-    gCalls.clear();
+    EXPECT_EQ(gLocCalls, c.critical);
+    gLocCalls.clear();
     game.ApplyLanguage(false);
-    EXPECT_EQ(gCalls, c.rest);
+    EXPECT_EQ(gLocCalls, c.rest);
   }
 }
 
@@ -131,26 +131,26 @@ TEST_F(LocTest, ChangingTheLanguageReloadsTheTables) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.language);
-    gCalls.clear();
+    gLocCalls.clear();
     SetLanguage(c.language);
-    EXPECT_EQ(gCalls, c.calls);
+    EXPECT_EQ(gLocCalls, c.calls);
   }
 }
 
 TEST_F(LocTest, LanguageCommandSwitchesEvenWithoutAChange) {
-  gCalls.clear();
+  gLocCalls.clear();
   game.consoleCommand("setlanguage French");
   // The change callback, then the command's own switch.
-  EXPECT_EQ(gCalls, (Calls{"localized 'French' rest", "test off", "localized 'French' rest", "test off"}));
-  gCalls.clear();
+  EXPECT_EQ(gLocCalls, (Calls{"localized 'French' rest", "test off", "localized 'French' rest", "test off"}));
+  gLocCalls.clear();
   game.consoleCommand("language French");
-  EXPECT_EQ(gCalls, (Calls{"localized 'French' rest", "test off"}));
-  gCalls.clear();
+  EXPECT_EQ(gLocCalls, (Calls{"localized 'French' rest", "test off"}));
+  gLocCalls.clear();
   game.consoleCommand("language XXX");
-  EXPECT_EQ(gCalls, (Calls{"localized '' rest", "test on", "localized '' rest", "test on"}));
-  gCalls.clear();
+  EXPECT_EQ(gLocCalls, (Calls{"localized '' rest", "test on", "localized '' rest", "test on"}));
+  gLocCalls.clear();
   game.consoleCommand("language");
-  EXPECT_EQ(gCalls, (Calls{"localized '' rest", "test off", "localized '' rest", "test off"}));
+  EXPECT_EQ(gLocCalls, (Calls{"localized '' rest", "test off", "localized '' rest", "test off"}));
   EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_String(gNullStr, NHashedString("Language")),
             gEmptyStr);
 }

@@ -10,6 +10,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NHTTP.h"
 #include "engine/core/NFileIO.h"
+#include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
@@ -18,8 +19,7 @@ namespace {
 
 using trov_test::LoopbackHTTPServer;
 
-std::vector<std::string> gConsole;
-void CaptureConsole(const char* line) { gConsole.push_back(line); }
+using app_test::gConsole;
 
 class TestClient : public NPloventaClient {
  public:
@@ -36,7 +36,7 @@ class PloventaTest : public ::testing::Test {
   void SetUp() override {
     gConsole.clear();
     gCallbackRuns = 0;
-    NPloventaClient::ConsoleOutput = &CaptureConsole;
+    NPloventaClient::ConsoleOutput = &app_test::RecordConsole;
     NConfigFile::DestroyInstance();
     NPloventaClient::RegisterConfigVars();
     client = new TestClient;

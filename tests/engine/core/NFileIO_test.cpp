@@ -1,5 +1,6 @@
 #include "engine/core/NFileIO.h"
 
+#include "tests/engine/core/CoreTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -17,7 +18,7 @@ using trov_test::ScopedCore;
 using trov_test::TempUserFolder;
 
 namespace {
-std::string Str(const NString& s) { return std::string(s.text, s.length); }
+using core_test::Str;
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   ASSERT_TRUE(trov_test::WriteFileBytes(path, bytes)) << path;

@@ -1,6 +1,7 @@
 #include "engine/core/NPath.h"
 
 #include "engine/core/NFileIO.h"
+#include "tests/engine/core/CoreTestSupport.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -10,7 +11,7 @@
 #include <string>
 
 namespace {
-std::string Str(const NString& s) { return std::string(s.text, s.length); }
+using core_test::Str;
 
 using trov_test::Exists;
 using trov_test::IsFolder;

@@ -1,5 +1,7 @@
 #include "engine/core/NThreadTagger.h"
 
+#include "tests/engine/core/CoreTestSupport.h"
+
 #include <SDL2/SDL_hints.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 #include <thread>
 
 namespace {
-std::string Str(const NString& s) { return std::string(s.text, s.length); }
+using core_test::Str;
 
 std::string TagName(const char* name, SDL_threadID id) {
   return std::string(name) + " [" + std::to_string(id) + "]";

@@ -35,6 +35,18 @@ inline NDefFileNode Vec(const char* tag, float x, float y, float z = 0) {
                                         {"Z", std::to_string(z).c_str()}})});
 }
 
+// A key's text in a node, or "<absent>" when the node has no such key.
+inline std::string KeyText(const NDefFileNode& node, const char* key) {
+  const NString* text = node.Keys(NHashedString(key));
+  return text && text->text ? text->text : "<absent>";
+}
+
+// A key's text in the "EZNode" child that a serial component saves its plain
+// fields into.
+inline std::string EZText(const NDefFileNode& section, const char* key) {
+  return KeyText(section.GetChildByName(NHashedString("EZNode")), key);
+}
+
 // A spatial component placing the entity at (x, y).
 inline NDefFileNode Spatial(float x, float y) { return Node("Spatial", {}, {Vec("Position", x, y)}); }
 

@@ -17,8 +17,10 @@
 
 namespace {
 
+using entity_test::EZText;
 using entity_test::FactoryTest;
 using entity_test::KeyList;
+using entity_test::KeyText;
 using entity_test::Node;
 
 // Records which entity's renderables were shown or hidden.
@@ -66,14 +68,6 @@ std::vector<NRTTIBase*> Targets(const NUtilVector<NHandle>& list) {
   std::vector<NRTTIBase*> out;
   for (NHandle handle : list) out.push_back(handle);
   return out;
-}
-
-std::string KeyText(const NDefFileNode& node, const char* key) {
-  const NString* text = node.Keys(NHashedString(key));
-  return text ? text->text : "<absent>";
-}
-std::string EZText(const NDefFileNode& node, const char* key) {
-  return KeyText(node.GetChildByName(NHashedString("EZNode")), key);
 }
 
 TEST(NDeleteComponentTest, TryDeleteMarksAndHidesUnlessNotDeletable) {

@@ -10,6 +10,7 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
+#include "tests/engine/entity/EntityTestSupport.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ const NHashedString& EZ() {
   return name;
 }
 
-std::string EZText(const NDefFileNode& section, const char* key) {
-  const NDefFileNode& ez = section.GetChildByName(EZ());
-  const NString* text = ez.Keys(NHashedString(key));
-  return text && text->text ? text->text : "<missing>";
-}
+using entity_test::EZText;
 
 TEST(NSerialComponentTest, EZSaveWritesEachTypeAsText) {
   SerialProbe probe;
@@ -188,7 +185,7 @@ TEST(NSerialComponentTest, SavingKeepsDirectKeysButNotOldEZValuesOrEmptySections
   ASSERT_FALSE(section.Null);
   EXPECT_EQ(section.GetKeyValue(NHashedString("First")), "1");
   EXPECT_EQ(section.GetKeyValue(NHashedString("Second")), "2");
-  EXPECT_EQ(EZText(section, "Old"), "<missing>");
+  EXPECT_EQ(EZText(section, "Old"), "<absent>");
   EXPECT_EQ(EZText(section, "New"), "2");
   EXPECT_EQ(package.node.Children[0].Name, NHashedString("Other"));
 }

@@ -11,14 +11,14 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using SubroutineLog = std::vector<std::string>;
 
 // Records its life into a shared log; hooks let a scenario act from inside
 // Init, Update and Deinit.
-class Probe : public NSubroutine {
+class SubroutineProbe : public NSubroutine {
  public:
-  Probe(std::string tag, Log& log) : tag_(std::move(tag)), log_(log) {}
-  ~Probe() override { log_.push_back(tag_ + " deleted"); }
+  SubroutineProbe(std::string tag, SubroutineLog& log) : tag_(std::move(tag)), log_(log) {}
+  ~SubroutineProbe() override { log_.push_back(tag_ + " deleted"); }
   void Init() override {
     log_.push_back(tag_ + " init");
     if (onInit) onInit();
@@ -44,28 +44,28 @@ class Probe : public NSubroutine {
 
  private:
   std::string tag_;
-  Log& log_;
+  SubroutineLog& log_;
 };
 
 class NSubroutineMgrTest : public ::testing::Test {
  protected:
-  Probe* Make(const char* tag, unsigned char flags = 2) {
-    Probe* p = new Probe(tag, log);
+  SubroutineProbe* Make(const char* tag, unsigned char flags = 2) {
+    SubroutineProbe* p = new SubroutineProbe(tag, log);
     p->TickFlags = flags;
     return p;
   }
-  bool Run(Probe* p, const char* name, int priority = 0) {
+  bool Run(SubroutineProbe* p, const char* name, int priority = 0) {
     return mgr.RunSubroutine(p, NHashedString(name), priority);
   }
   bool Running(const char* name) { return mgr.IsSubroutineRunning(NHashedString(name)); }
 
   trov_test::ScopedCore core;
-  Log log;
+  SubroutineLog log;
   NSubroutineMgr mgr;
 };
 
 TEST_F(NSubroutineMgrTest, AChainStartedFromDeinitRunsNextUnderTheSameName) {
-  Probe* a = Make("A");
+  SubroutineProbe* a = Make("A");
   a->finishAfter = 1;
   a->onDeinit = [&](bool forced) {
     if (!forced) {
@@ -78,19 +78,19 @@ TEST_F(NSubroutineMgrTest, AChainStartedFromDeinitRunsNextUnderTheSameName) {
   mgr.Update(0.5f, 0.5f, 2);
   // A is gone before B starts, so B may reuse the name; B is first updated
   // by the next call of its phase.
-  EXPECT_EQ(log, (Log{"A update 5/5", "A deinit", "A deleted", "B init"}));
+  EXPECT_EQ(log, (SubroutineLog{"A update 5/5", "A deinit", "A deleted", "B init"}));
   ASSERT_TRUE(Running("Chain"));
   log.clear();
   mgr.Update(1.0f, 0.5f, 2);
-  EXPECT_EQ(log, (Log{"B update 10/5"}));
+  EXPECT_EQ(log, (SubroutineLog{"B update 10/5"}));
 }
 
 TEST_F(NSubroutineMgrTest, AStartDuringTheWalkIsHeldBackUntilTheWalkEnds) {
-  Probe* a = Make("A");
+  SubroutineProbe* a = Make("A");
   bool seenDuringWalk = true;
   bool blockingDuringWalk = true;
   a->onUpdate = [&] {
-    Probe* c = Make("C");
+    SubroutineProbe* c = Make("C");
     c->BlockInput = true;
     EXPECT_TRUE(mgr.RunSubroutine(c, NHashedString("C"), 5));
     seenDuringWalk = Running("C");
@@ -107,11 +107,11 @@ TEST_F(NSubroutineMgrTest, AStartDuringTheWalkIsHeldBackUntilTheWalkEnds) {
   EXPECT_FALSE(blockingDuringWalk);
   // C, priority 5, would sit between A and Z; it is not updated in the walk
   // it was started in.
-  EXPECT_EQ(log, (Log{"A update 0/1", "Z update 0/1", "C init"}));
+  EXPECT_EQ(log, (SubroutineLog{"A update 0/1", "Z update 0/1", "C init"}));
   EXPECT_TRUE(mgr.IsBlockingInput());
   log.clear();
   mgr.Update(0.0f, 0.1f, 2);
-  EXPECT_EQ(log, (Log{"A update 0/1", "C update 0/1", "Z update 0/1"}));
+  EXPECT_EQ(log, (SubroutineLog{"A update 0/1", "C update 0/1", "Z update 0/1"}));
 }
 
 TEST_F(NSubroutineMgrTest, SubroutinesRunInPriorityOrderWithinTheirPhases) {
@@ -126,7 +126,7 @@ TEST_F(NSubroutineMgrTest, SubroutinesRunInPriorityOrderWithinTheirPhases) {
       {"engine", "engine", 0, 1}, {"both", "both", 20, 6},
   };
   for (const Start& s : starts) {
-    Probe* p = Make(s.tag, s.flags);
+    SubroutineProbe* p = Make(s.tag, s.flags);
     p->Name = NHashedString("own name");
     p->Priority = 10;
     ASSERT_TRUE(mgr.RunSubroutine(p, s.name ? NHashedString(s.name) : NHashedString(), s.priority));
@@ -136,7 +136,7 @@ TEST_F(NSubroutineMgrTest, SubroutinesRunInPriorityOrderWithinTheirPhases) {
 
   struct Phase {
     unsigned char mask;
-    Log expected;
+    SubroutineLog expected;
   };
   const Phase phases[] = {
       {2, {"early update 0/0", "both update 0/0", "late update 0/0"}},
@@ -158,23 +158,23 @@ TEST_F(NSubroutineMgrTest, ARefusedStartSaysSoAndDeletesTheSubroutine) {
   EXPECT_FALSE(mgr.RunSubroutine(nullptr, NHashedString("x"), 0));
   EXPECT_FALSE(Run(Make("twin"), "Door Transition"));
   EXPECT_FALSE(mgr.RunSubroutine(Make("nameless"), NHashedString(), 0));
-  EXPECT_EQ(log, (Log{"twin deleted", "nameless deleted"}));
+  EXPECT_EQ(log, (SubroutineLog{"twin deleted", "nameless deleted"}));
   EXPECT_EQ(mgr.Records.size(), 1u);
 
   // Finished by name first, the same name starts again.
   log.clear();
   mgr.FinishSubroutine(NHashedString("Door Transition"));
-  Probe* second = Make("second");
+  SubroutineProbe* second = Make("second");
   EXPECT_TRUE(Run(second, "Door Transition"));
-  EXPECT_EQ(log, (Log{"first deinit forced", "first deleted", "second init"}));
+  EXPECT_EQ(log, (SubroutineLog{"first deinit forced", "first deleted", "second init"}));
   EXPECT_EQ(mgr.GetSubroutine(NHashedString("Door Transition")), second);
 }
 
 TEST_F(NSubroutineMgrTest, AOneShotStepRunsInitAndDeinitAtItsStart) {
-  Probe* p = Make("once");
+  SubroutineProbe* p = Make("once");
   p->needsRecord = false;
   EXPECT_TRUE(Run(p, "once"));
-  EXPECT_EQ(log, (Log{"once init", "once deinit", "once deleted"}));
+  EXPECT_EQ(log, (SubroutineLog{"once init", "once deinit", "once deleted"}));
   EXPECT_FALSE(Running("once"));
   EXPECT_TRUE(mgr.Records.empty());
 }
@@ -186,7 +186,7 @@ TEST_F(NSubroutineMgrTest, EndingSubroutinesDuringTheWalkDefersTheirDeletion) {
   struct Case {
     const char* name;
     std::function<void(NSubroutineMgr&)> act;
-    Log expected;
+    SubroutineLog expected;
     std::vector<std::string> stillRunning;
   };
   const Case cases[] = {
@@ -214,7 +214,7 @@ TEST_F(NSubroutineMgrTest, EndingSubroutinesDuringTheWalkDefersTheirDeletion) {
     log.clear();
     {
       NSubroutineMgr m;
-      Probe* a = Make("A");
+      SubroutineProbe* a = Make("A");
       a->onUpdate = [&m, &c, this] {
         // Held back before the finish...
         EXPECT_TRUE(m.RunSubroutine(Make("N"), NHashedString("N"), 7));
@@ -248,8 +248,8 @@ TEST_F(NSubroutineMgrTest, FinishingAllDropsOrMakesTheHeldBackStarts) {
       m.DeferSubroutine(Make("H"), NHashedString("H"), 0);
       log.clear();
       m.FinishAllSubroutines(drop);
-      const Log expected = drop ? Log{"R deinit forced", "R deleted", "H deleted"}
-                                : Log{"R deinit forced", "R deleted", "H init"};
+      const SubroutineLog expected = drop ? SubroutineLog{"R deinit forced", "R deleted", "H deleted"}
+                                          : SubroutineLog{"R deinit forced", "R deleted", "H init"};
       EXPECT_EQ(log, expected);
       EXPECT_EQ(m.IsSubroutineRunning(NHashedString("H")), !drop);
       EXPECT_TRUE(m.Deferred.empty());
@@ -259,7 +259,7 @@ TEST_F(NSubroutineMgrTest, FinishingAllDropsOrMakesTheHeldBackStarts) {
 
 TEST_F(NSubroutineMgrTest, BlockingInputCountsEveryRunningSubroutineWhateverItsPhase) {
   EXPECT_FALSE(mgr.IsBlockingInput());
-  Probe* p = Make("blocker", 4);
+  SubroutineProbe* p = Make("blocker", 4);
   p->BlockInput = true;
   Run(p, "blocker");
   Run(Make("other"), "other");
@@ -277,7 +277,7 @@ TEST_F(NSubroutineMgrTest, TheSingletonEndsWhatRunsWhenDestroyed) {
   log.clear();
   NSubroutineMgr::DestroyInstance();
   EXPECT_EQ(NSubroutineMgr::Instance, nullptr);
-  EXPECT_EQ(log, (Log{"S deinit forced", "S deleted", "D deleted"}));
+  EXPECT_EQ(log, (SubroutineLog{"S deinit forced", "S deleted", "D deleted"}));
 }
 
 }  // namespace

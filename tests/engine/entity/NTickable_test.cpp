@@ -32,9 +32,9 @@ std::string PointerText(const void* p) {
 // Records every call it receives into a shared list and runs an optional
 // hook after each, through which a scenario creates or destroys objects.
 template <typename Root>
-class Probe : public Root {
+class TickProbe : public Root {
  public:
-  Probe(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
+  TickProbe(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
   void Tick_CalcUpdate(float delta, unsigned char mask) override {
     calls_.push_back(Describe(name_.c_str(), "calc", delta, mask));
     if (onCalc) onCalc(delta, mask);
@@ -50,8 +50,8 @@ class Probe : public Root {
   Calls& calls_;
 };
 
-using EngineProbe = Probe<NTickableEngine>;
-using GameProbe = Probe<NTickableGameFixed>;
+using EngineProbe = TickProbe<NTickableEngine>;
+using GameProbe = TickProbe<NTickableGameFixed>;
 
 // A tickable registered under an arbitrary mask, as the roots never are.
 class WideTickable : public NTickableBase {

@@ -14,6 +14,7 @@
 #include "engine/core/NCore.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/input/NControlConfig.h"
+#include "engine/input/NDefinedInput.h"
 #include "engine/input/NEngineControls.h"
 #include "engine/input/NInputHandler.h"
 
@@ -81,5 +82,12 @@ class InputTest : public ::testing::Test {
 };
 
 inline NHashedString N(const char* text) { return NHashedString(text); }
+
+// The keyboard's scancodes that the tests press and bind.
+constexpr int kA = 4, kD = 7, kJ = 13, kK = 14, kQ = 20, kS = 22, kW = 26, kReturn = 40, kEscape = 41,
+              kKeypadEnter = 88;
+
+// A key by its scancode, as a binding holds it.
+inline NDefinedInput Key(int scancode) { return NDefinedInput::Button(ButtonCode_Key, scancode); }
 
 }  // namespace input_test

@@ -17,6 +17,7 @@
 #include "tests/support/TempUserFolder.h"
 
 using input_test::InputTest;
+using input_test::Key;
 using input_test::N;
 using trov_test::Bytes;
 using trov_test::PutText;
@@ -45,8 +46,6 @@ Bytes Header(uint32_t groups, const char* magic = "xbnd", uint32_t version = 3, 
   PutU32(b, groups);
   return b;
 }
-
-NDefinedInput Key(int scancode) { return NDefinedInput::Button(ButtonCode_Key, scancode); }
 
 // Every binding of the configuration, as comparable text.
 std::string Describe(const NControlConfig& config) {

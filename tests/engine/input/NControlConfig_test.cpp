@@ -12,11 +12,10 @@
 #include "tests/engine/input/InputTestSupport.h"
 
 using input_test::InputTest;
+using input_test::Key;
 using input_test::N;
 
 namespace {
-
-NDefinedInput Key(int scancode) { return NDefinedInput::Button(ButtonCode_Key, scancode); }
 
 // The scancodes (or -1 for other inputs) a control holds, in order.
 std::vector<int> Keys(NControlConfig& config, const char* group, const char* control) {

@@ -14,11 +14,11 @@
 #include "tests/engine/input/InputTestSupport.h"
 
 using input_test::InputTest;
+using input_test::kKeypadEnter;
+using input_test::kReturn;
 using input_test::N;
 
 namespace {
-
-constexpr int kReturn = 40, kKeypadEnter = 88;
 
 // A string table in two languages, keyed "file.section.key"; the lines before
 // any header are the section "NULL".

@@ -9,11 +9,16 @@
 #include "tests/engine/input/InputTestSupport.h"
 
 using input_test::InputTest;
+using input_test::kA;
+using input_test::kD;
+using input_test::kEscape;
+using input_test::kQ;
+using input_test::kReturn;
+using input_test::kS;
+using input_test::kW;
 using input_test::N;
 
 namespace {
-
-constexpr int kReturn = 40, kEscape = 41, kW = 26, kA = 4, kS = 22, kD = 7, kQ = 20;
 
 class ControlTick : public InputTest {
  protected:

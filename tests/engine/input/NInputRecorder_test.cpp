@@ -17,12 +17,13 @@
 #include "tests/support/TempUserFolder.h"
 
 using input_test::InputTest;
+using input_test::kJ;
+using input_test::kK;
 using input_test::N;
 using trov_test::Bytes;
 
 namespace {
 
-constexpr int kJ = 13, kK = 14;
 constexpr float kStep = 1.0f / 60;
 
 // "Gameplay" is channels 0 (Left) and 1 (Jump); the engine's "GameTimeSubs"

@@ -9,6 +9,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NStreamMgr.h"
+#include "tests/engine/renderer/FileBytesSupport.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/SourceFolder.h"
@@ -28,9 +29,7 @@ uint32_t U32At(const Bytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-void PutU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
+using renderer_test::PutU32;
 
 // A BMP header written field by field, for images the writer does not make.
 Bytes BMPHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0, uint32_t headerSize = 40,

@@ -9,6 +9,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/renderer/NPrimGen.h"
+#include "tests/engine/renderer/FileBytesSupport.h"
 #include "tests/engine/renderer/M3DFileBuilder.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/MessageBoxSink.h"
@@ -34,9 +35,7 @@ const uint8_t kSmall[95] = {
 
 std::vector<uint8_t> Small() { return std::vector<uint8_t>(kSmall, kSmall + sizeof(kSmall)); }
 
-void PutU32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
+using renderer_test::PutU32;
 
 using FileBuilder = renderer_test::M3DFileBuilder;
 

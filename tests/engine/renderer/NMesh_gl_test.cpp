@@ -39,8 +39,8 @@ const char* const kState =
     "[Attributes]\ninPosition = POSITION\ninNormal = NORMAL\n"
     "[RenderStates]\nAlphaBlendEnable = False\nZEnable = False\nZWriteEnable = False\nCullMode = CW\n";
 
-const uint32_t kBlack = GLContext::rgba(0, 0, 0);
-const uint32_t kWhite = GLContext::rgba(255, 255, 255);
+using renderer_test::kBlackPixel;
+using renderer_test::kWhitePixel;
 
 class MeshesGL : public ::testing::Test {
  protected:
@@ -132,13 +132,13 @@ TEST_F(MeshesGL, ClosedShapesShowTheirOutsideFacingTheViewer) {
     ASSERT_TRUE(c.create(mesh));
     draw(mesh, "Normals");
     ExpectNear(ctx.pixel(c.x, c.y), kFacing, 10);
-    EXPECT_EQ(ctx.pixel(1, 1), kBlack);
+    EXPECT_EQ(ctx.pixel(1, 1), kBlackPixel);
   }
   // The torus's hole stays empty.
   NMesh torus;
   ASSERT_TRUE(NPrimGen::CreateTorus(torus, 48, 24, 0.5f, 1.0f));
   draw(torus, "Normals");
-  EXPECT_EQ(ctx.pixel(32, 32), kBlack);
+  EXPECT_EQ(ctx.pixel(32, 32), kBlackPixel);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -151,22 +151,22 @@ TEST_F(MeshesGL, OpenTubeShowsOnlyItsOutsideAndFlatShapesFacePlusZ) {
   draw(tube, "Normals");
   // Between radius 0.5 and 1 (scaled: 7.2 to 14.4 pixels).
   ExpectNear(ctx.pixel(32 + 11, 32), GLContext::rgba(255, 128, 128), 12);
-  EXPECT_EQ(ctx.pixel(32, 32), kBlack);
+  EXPECT_EQ(ctx.pixel(32, 32), kBlackPixel);
 
   NMesh quad;
   ASSERT_TRUE(NPrimGen::CreateQuad(quad, 3, 2));
   draw(quad, "White");
-  EXPECT_EQ(ctx.pixel(32, 32), kWhite);
-  EXPECT_EQ(ctx.pixel(20, 44), kWhite);
-  EXPECT_EQ(ctx.pixel(4, 4), kBlack);
+  EXPECT_EQ(ctx.pixel(32, 32), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(20, 44), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(4, 4), kBlackPixel);
 
   NMesh full;
   ASSERT_TRUE(NPrimGen::CreateFullscreenQuad(full, 0, 0, false));
   draw(full, "White");
   // Corners at +-0.45: pixels 18 to 45.
-  EXPECT_EQ(ctx.pixel(18, 18), kWhite);
-  EXPECT_EQ(ctx.pixel(45, 45), kWhite);
-  EXPECT_EQ(ctx.pixel(46, 32), kBlack);
+  EXPECT_EQ(ctx.pixel(18, 18), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(45, 45), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(46, 32), kBlackPixel);
 
   // The grid draws as lines when the caller says so: x and y = +-0.45,
   // that is rows and columns 17 and 46.
@@ -174,11 +174,11 @@ TEST_F(MeshesGL, OpenTubeShowsOnlyItsOutsideAndFlatShapesFacePlusZ) {
   ASSERT_TRUE(NPrimGen::CreateGrid(grid, 1, 1));
   grid.primitiveType = NMesh::Primitive_Lines;
   draw(grid, "White");
-  EXPECT_EQ(ctx.pixel(32, 46), kWhite);
-  EXPECT_EQ(ctx.pixel(32, 17), kWhite);
-  EXPECT_EQ(ctx.pixel(46, 32), kWhite);
-  EXPECT_EQ(ctx.pixel(17, 32), kWhite);
-  EXPECT_EQ(ctx.pixel(32, 32), kBlack);
+  EXPECT_EQ(ctx.pixel(32, 46), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(32, 17), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(46, 32), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(17, 32), kWhitePixel);
+  EXPECT_EQ(ctx.pixel(32, 32), kBlackPixel);
 }
 
 TEST_F(MeshesGL, SavedAndLoadedMeshesDrawLikeTheGeneratedOnes) {

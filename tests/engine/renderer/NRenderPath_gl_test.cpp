@@ -110,9 +110,9 @@ class RenderPathGL : public ::testing::Test {
   trov_test::RecordingMessageBoxSink boxes;
 };
 
-const uint32_t kBlack = GLContext::rgba(0, 0, 0);
-const uint32_t kRed = GLContext::rgba(255, 0, 0);
-const uint32_t kGreen = GLContext::rgba(0, 255, 0);
+using renderer_test::kBlackPixel;
+using renderer_test::kGreenPixel;
+using renderer_test::kRedPixel;
 
 }  // namespace
 
@@ -147,18 +147,18 @@ TEST_F(RenderPathGL, EnginePathDrawsGroupsThroughTargetsOntoTheBackBuffer) {
     r->clear(NColor8(0, 0, 255, 255), 1.0f);  // whatever the window held before
     r->RenderAll();
     glFinish();
-    EXPECT_EQ(ctx.pixel(8, 8), kRed);
-    EXPECT_EQ(ctx.pixel(24, 56), kRed);
-    EXPECT_EQ(ctx.pixel(48, 48), kGreen);
-    EXPECT_EQ(ctx.pixel(56, 60), kGreen);
-    EXPECT_EQ(ctx.pixel(48, 16), kBlack);
+    EXPECT_EQ(ctx.pixel(8, 8), kRedPixel);
+    EXPECT_EQ(ctx.pixel(24, 56), kRedPixel);
+    EXPECT_EQ(ctx.pixel(48, 48), kGreenPixel);
+    EXPECT_EQ(ctx.pixel(56, 60), kGreenPixel);
+    EXPECT_EQ(ctx.pixel(48, 16), kBlackPixel);
 
     // Hiding the HUD pass leaves the scene's own pixels there.
     r->GetRenderPass<NRenderPassInterface>(NHashedString("__TROV_HUD_Pass"))->visible = false;
     r->RenderAll();
     glFinish();
-    EXPECT_EQ(ctx.pixel(48, 48), kBlack);
-    EXPECT_EQ(ctx.pixel(8, 8), kRed);
+    EXPECT_EQ(ctx.pixel(48, 48), kBlackPixel);
+    EXPECT_EQ(ctx.pixel(8, 8), kRedPixel);
   }
 }
 
@@ -185,12 +185,12 @@ TEST_F(RenderPathGL, DefaultTitlePictureIsPlacedOverTheMenus) {
     glFinish();
     // On a square window the 2:1 picture spans x -0.675..0.675 and y
     // -0.075..0.6 of the screen: outside it the cleared black stays.
-    EXPECT_EQ(ctx.pixel(2, 40), kBlack);
-    EXPECT_EQ(ctx.pixel(32, 10), kBlack);
+    EXPECT_EQ(ctx.pixel(2, 40), kBlackPixel);
+    EXPECT_EQ(ctx.pixel(32, 10), kBlackPixel);
     // Its left margin is the blue plate.
     const uint32_t plate = ctx.pixel(13, 40);
     EXPECT_GT(plate & 0xff00, (plate >> 24) << 8) << std::hex << plate;  // more blue than red
-    EXPECT_NE(plate, kBlack);
+    EXPECT_NE(plate, kBlackPixel);
   }
 }
 
@@ -263,7 +263,9 @@ TEST_F(RenderPathGL, HighPerfModeDrawsStraightToTheWindowAndTheViewportFitsTheAs
     uint32_t left, hud;
   };
   // Off, the back buffer shows only the final pass's clear, as nothing copies.
-  const Case kCases[] = {{"true", kRed, kGreen}, {"false", kBlack, kBlack}, {"true", kRed, kGreen}};
+  const Case kCases[] = {{"true", kRedPixel, kGreenPixel},
+                         {"false", kBlackPixel, kBlackPixel},
+                         {"true", kRedPixel, kGreenPixel}};
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.highPerf);
     c->SetVariableValue(gNullStr, NHashedString("HighPerfMode"), k.highPerf);

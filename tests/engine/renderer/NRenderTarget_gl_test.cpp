@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "engine/renderer/NGLObject.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/engine/renderer/TextureGLSupport.h"
 #include "tests/support/PackImage.h"
-
-using trov_test::GLContext;
 
 namespace {
 
 using RenderTargetsGL = texture_test::TextureGL;
 
-uint32_t Packed(NColor8 c) { return GLContext::rgba(c.r, c.g, c.b, c.a); }
-
-const NColor8 kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kRed(255, 0, 0, 255);
+using renderer_test::kBlue;
+using renderer_test::kGreen;
+using renderer_test::kRed;
+using renderer_test::Packed;
 
 }  // namespace
 

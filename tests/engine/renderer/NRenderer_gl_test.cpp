@@ -40,9 +40,9 @@ using trov_test::GLContext;
 
 namespace {
 
-const uint32_t kBlack = GLContext::rgba(0, 0, 0);
-const uint32_t kRed = GLContext::rgba(255, 0, 0);
-const uint32_t kGreen = GLContext::rgba(0, 255, 0);
+using renderer_test::kBlackPixel;
+using renderer_test::kGreenPixel;
+using renderer_test::kRedPixel;
 
 using trov_test::SourceDir;
 
@@ -115,10 +115,10 @@ TEST_F(RendererGL, ScissoredClearAndIndexedTriangleReadBack) {
   r->setViewportRect(16, 16, 32, 32);
   r->clearColor(NColor8(255, 0, 0, 255));
   glFinish();
-  EXPECT_EQ(ctx.pixel(20, 20), kRed);
-  EXPECT_EQ(ctx.pixel(47, 47), kRed);
-  EXPECT_EQ(ctx.pixel(4, 4), kBlack);
-  EXPECT_EQ(ctx.pixel(48, 48), kBlack);
+  EXPECT_EQ(ctx.pixel(20, 20), kRedPixel);
+  EXPECT_EQ(ctx.pixel(47, 47), kRedPixel);
+  EXPECT_EQ(ctx.pixel(4, 4), kBlackPixel);
+  EXPECT_EQ(ctx.pixel(48, 48), kBlackPixel);
 
   fullViewport();
   r->clearColor(NColor8(0, 0, 0, 255));
@@ -126,8 +126,8 @@ TEST_F(RendererGL, ScissoredClearAndIndexedTriangleReadBack) {
   ColourInformant informant;
   informant.colour = NVec4(0, 1, 0, 1);
   drawTriangle(shader, "Flat", informant);
-  EXPECT_EQ(ctx.pixel(4, 4), kGreen);
-  EXPECT_EQ(ctx.pixel(60, 60), kBlack);
+  EXPECT_EQ(ctx.pixel(4, 4), kGreenPixel);
+  EXPECT_EQ(ctx.pixel(60, 60), kBlackPixel);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -142,7 +142,7 @@ TEST_F(RendererGL, DepthClearKeepsColourAndRestoresWriteMasks) {
   glStencilMask(0x0f);
   r->clearDepth(0.25f);
   glFinish();
-  EXPECT_EQ(ctx.pixel(10, 10), kGreen);
+  EXPECT_EQ(ctx.pixel(10, 10), kGreenPixel);
   float depth = 0;
   glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   EXPECT_NEAR(depth, 0.25f, 1e-4);
@@ -160,7 +160,7 @@ TEST_F(RendererGL, DepthClearKeepsColourAndRestoresWriteMasks) {
 
   r->clearColor(NColor8(255, 0, 0, 255));
   glFinish();
-  EXPECT_EQ(ctx.pixel(10, 10), kRed);
+  EXPECT_EQ(ctx.pixel(10, 10), kRedPixel);
   glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   EXPECT_NEAR(depth, 0.25f, 1e-4);
 }
@@ -193,7 +193,7 @@ TEST_F(RendererGL, TexturedTechniqueSamplesTheNamedTextureThroughItsSampler) {
   // u runs 0..1 across x; Point filtering picks the left texel left of the middle.
   EXPECT_EQ(ctx.pixel(4, 4), GLContext::rgba(0, 0, 255));
   EXPECT_EQ(ctx.pixel(50, 4), GLContext::rgba(255, 255, 255));
-  EXPECT_EQ(ctx.pixel(60, 60), kBlack);
+  EXPECT_EQ(ctx.pixel(60, 60), kBlackPixel);
   glDeleteTextures(1, &texture);
 }
 
@@ -309,11 +309,11 @@ TEST(RendererEntitiesGL, PlainEntityDrawsInItsGroupWithTheMatrixItSupplies) {
     glFinish();
     // Placed as it stands in model space: a zero matrix would draw nothing,
     // any other placement would move the diagonal.
-    EXPECT_EQ(ctx.pixel(4, 4), kGreen);
-    EXPECT_EQ(ctx.pixel(ctx.width() - 12, 8), kGreen);
-    EXPECT_EQ(ctx.pixel(8, ctx.height() - 12), kGreen);
-    EXPECT_EQ(ctx.pixel(ctx.width() - 4, ctx.height() - 4), kBlack);
-    EXPECT_EQ(ctx.pixel(ctx.width() - 12, ctx.height() - 20), kBlack);
+    EXPECT_EQ(ctx.pixel(4, 4), kGreenPixel);
+    EXPECT_EQ(ctx.pixel(ctx.width() - 12, 8), kGreenPixel);
+    EXPECT_EQ(ctx.pixel(8, ctx.height() - 12), kGreenPixel);
+    EXPECT_EQ(ctx.pixel(ctx.width() - 4, ctx.height() - 4), kBlackPixel);
+    EXPECT_EQ(ctx.pixel(ctx.width() - 12, ctx.height() - 20), kBlackPixel);
 
     NEntityFactory::DestroyEntity(entity);
     // The mesh leaves its group when it goes, whether or not the entity took it out.

@@ -11,7 +11,7 @@
 #include "engine/renderer/NPrimGen.h"
 
 namespace {
-void ExpectVec(const NVec3& v, float x, float y, float z) {
+void ExpectBasisVector(const NVec3& v, float x, float y, float z) {
   EXPECT_NEAR(v.x, x, 1e-6f);
   EXPECT_NEAR(v.y, y, 1e-6f);
   EXPECT_NEAR(v.z, z, 1e-6f);
@@ -36,9 +36,9 @@ TEST(FillTangentStreams, FirstTriangleGivesTangentFromItsCornersInTurn) {
     Triangle t;
     unsigned short indices[3] = {order[0], order[1], order[2]};
     FillTangentStreams(3, 3, indices, t.positions, t.normals, t.uvs, t.tangents, t.binormals);
-    ExpectVec(t.tangents[0], 0, -1, 0);
-    ExpectVec(t.binormals[0], 1, 0, 0);
-    ExpectVec(t.normals[0], 0, 0, -1);
+    ExpectBasisVector(t.tangents[0], 0, -1, 0);
+    ExpectBasisVector(t.binormals[0], 1, 0, 0);
+    ExpectBasisVector(t.normals[0], 0, 0, -1);
   }
 }
 
@@ -50,9 +50,9 @@ TEST(FillTangentStreams, OnlyTheFirstTriangleCountsAndNormalsAreNormalised) {
   NVec3 tangents[4], binormals[4];
   unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
   FillTangentStreams(4, 6, indices, positions, normals, uvs, tangents, binormals);
-  ExpectVec(tangents[0], 1, 0, 0);  // u runs along +x in the first triangle
-  ExpectVec(binormals[0], 0, 1, 0);
-  ExpectVec(normals[0], 0, 0, 1);
+  ExpectBasisVector(tangents[0], 1, 0, 0);  // u runs along +x in the first triangle
+  ExpectBasisVector(binormals[0], 0, 1, 0);
+  ExpectBasisVector(normals[0], 0, 0, 1);
   // Vertex 3 is reached only by the second triangle; its normal comes back of unit length.
   EXPECT_NEAR(normals[3].length(), 1.0f, 1e-6f);
 }
@@ -67,21 +67,21 @@ TEST(FillTangentStreams, UnreferencedZeroNormalAndFlatTextureCases) {
   unsigned short indices[6] = {0, 1, 2, 4, 3, 3};
   FillTangentStreams(5, 6, indices, positions, normals, uvs, tangents, binormals);
   // A zero normal stays zero, and the tangent is then the plain one.
-  ExpectVec(normals[0], 0, 0, 0);
-  ExpectVec(tangents[0], 1, 0, 0);
-  ExpectVec(binormals[0], 0, 1, 0);
-  ExpectVec(tangents[4], 0, 0, 0);
-  ExpectVec(binormals[4], 0, 0, 0);
-  ExpectVec(normals[4], 0, 0, 1);
+  ExpectBasisVector(normals[0], 0, 0, 0);
+  ExpectBasisVector(tangents[0], 1, 0, 0);
+  ExpectBasisVector(binormals[0], 0, 1, 0);
+  ExpectBasisVector(tangents[4], 0, 0, 0);
+  ExpectBasisVector(binormals[4], 0, 0, 0);
+  ExpectBasisVector(normals[4], 0, 0, 1);
 
   // A vertex no index names keeps zero tangents and its unnormalised normal.
   unsigned short only[3] = {0, 1, 2};
   NVec3 t2[5], b2[5];
   NVec3 n2[5] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 4}, {0, 0, 1}};
   FillTangentStreams(5, 3, only, positions, n2, uvs, t2, b2);
-  ExpectVec(t2[3], 0, 0, 0);
-  ExpectVec(b2[3], 0, 0, 0);
-  ExpectVec(n2[3], 0, 0, 4);
+  ExpectBasisVector(t2[3], 0, 0, 0);
+  ExpectBasisVector(b2[3], 0, 0, 0);
+  ExpectBasisVector(n2[3], 0, 0, 4);
 }
 
 TEST(FillTangentStreams, TrianglesReachingPastTheVerticesOrCutShortArePassedOver) {
@@ -91,8 +91,8 @@ TEST(FillTangentStreams, TrianglesReachingPastTheVerticesOrCutShortArePassedOver
   // neither is used, and nothing is read out of bounds (ASan watches).
   unsigned short indices[8] = {0, 9, 1, 0, 1, 2, 2, 1};
   FillTangentStreams(3, 8, indices, t.positions, normal3, t.uvs, t.tangents, t.binormals);
-  ExpectVec(t.tangents[0], 0, -1, 0);
-  ExpectVec(normal3[0], 0, 0, 1);
+  ExpectBasisVector(t.tangents[0], 0, -1, 0);
+  ExpectBasisVector(normal3[0], 0, 0, 1);
   // Negative or zero counts and null arrays do nothing.
   FillTangentStreams(-1, 3, indices, t.positions, normal3, t.uvs, t.tangents, t.binormals);
   FillTangentStreams(3, 0, indices, t.positions, normal3, t.uvs, t.tangents, t.binormals);

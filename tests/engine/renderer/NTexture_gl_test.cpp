@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/renderer/NImage.h"
+#include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/engine/renderer/TextureGLSupport.h"
 #include "tests/engine/renderer/TextureTestSupport.h"
 
@@ -21,10 +22,13 @@ namespace {
 
 using TexturesGL = texture_test::TextureGL;
 
-const NColor8 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255),
-    kYellow(255, 255, 0, 255);
+using renderer_test::kBlue;
+using renderer_test::kGreen;
+using renderer_test::kRed;
+using renderer_test::kWhite;
+using renderer_test::Packed;
 
-uint32_t Packed(NColor8 c) { return GLContext::rgba(c.r, c.g, c.b, c.a); }
+const NColor8 kYellow(255, 255, 0, 255);
 
 // Top row red, green; bottom row blue, white.
 NImage Quadrants() {

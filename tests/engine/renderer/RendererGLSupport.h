@@ -1,9 +1,13 @@
 #pragma once
 // What the GL renderer tests share: an informant that supplies the basic
-// effect's parameters by name, and starting the renderer on a test context.
+// effect's parameters by name, starting the renderer on a test context, and
+// the colours they draw with and read back.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "engine/core/math/NColor.h"
 #include "engine/core/math/NVecMath.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParamInformant.h"
@@ -11,6 +15,19 @@
 #include "tests/support/GLContext.h"
 
 namespace renderer_test {
+
+// Opaque colours to fill images and targets with.
+inline constexpr NColor8 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255),
+    kWhite(255, 255, 255, 255);
+
+// The pixel a colour reads back as.
+inline uint32_t Packed(NColor8 c) { return trov_test::GLContext::rgba(c.r, c.g, c.b, c.a); }
+
+// Opaque pixels as the context reads them back.
+inline const uint32_t kBlackPixel = trov_test::GLContext::rgba(0, 0, 0);
+inline const uint32_t kWhitePixel = trov_test::GLContext::rgba(255, 255, 255);
+inline const uint32_t kRedPixel = trov_test::GLContext::rgba(255, 0, 0);
+inline const uint32_t kGreenPixel = trov_test::GLContext::rgba(0, 255, 0);
 
 // Supplies a colour (also as the tint), an identity matrix and a texture by name.
 class BasicInformant : public NShaderParamInformant {

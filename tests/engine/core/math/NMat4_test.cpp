@@ -1,20 +1,17 @@
 #include "engine/core/math/NMat4.h"
 
+#include "tests/engine/core/math/MathTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+using math_test::ExpectNear;
+using math_test::kPi;
 
 void ExpectNear(const NMat4& a, const NMat4& b, float tolerance = 1e-5f) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tolerance) << "element " << i;
-}
-
-void ExpectNear(const NVec3& a, const NVec3& b, float tolerance = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // The builders' convention, written out: the row (x, y, z, 1) times M.

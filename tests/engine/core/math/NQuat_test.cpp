@@ -1,18 +1,15 @@
 #include "engine/core/math/NQuat.h"
 
+#include "tests/engine/core/math/MathTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
-
-void ExpectNear(const NVec3& a, const NVec3& b, float tolerance = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using math_test::ExpectNear;
+using math_test::kPi;
 
 void ExpectNear(const NQuat& a, const NQuat& b, float tolerance = 1e-5f) {
   EXPECT_NEAR(a.w, b.w, tolerance);

@@ -92,7 +92,7 @@ struct ThreadLog {
   float streamLengthSeenOnRelease = 0;
 };
 ThreadLog gThread;
-trov_test::FakeClock* gClock = nullptr;
+trov_test::FakeClock* gMusicThreadClock = nullptr;
 
 void InstallRecordingThread() {
   gThread = ThreadLog();
@@ -105,7 +105,7 @@ void InstallRecordingThread() {
   h.RequestStop = [] { gThread.calls.push_back("stop"); };
   h.SafeToDelete = [] {
     gThread.calls.push_back("poll");
-    if (gThread.neverDone) gClock->advanceSeconds(1.0);
+    if (gThread.neverDone) gMusicThreadClock->advanceSeconds(1.0);
     return !gThread.neverDone && gThread.pollsUntilDone-- <= 0;
   };
   h.Destroy = [] { gThread.calls.push_back("destroy"); };
@@ -114,7 +114,7 @@ void InstallRecordingThread() {
 
 TEST_F(AudioMgr, TheMusicThreadRunsOnceTheSettingsAreInPlace) {
   InstallRecordingThread();
-  gClock = &clock;
+  gMusicThreadClock = &clock;
   m()->init(nullptr, warnings);
   m()->StreamLength = 0.75f;
   m()->postinit();
@@ -132,7 +132,7 @@ TEST_F(AudioMgr, TheMusicThreadRunsOnceTheSettingsAreInPlace) {
 
 TEST_F(AudioMgr, AMusicThreadThatDoesNotFinishIsGivenUpOnAndLeftAlone) {
   InstallRecordingThread();
-  gClock = &clock;
+  gMusicThreadClock = &clock;
   gThread.neverDone = true;
   m()->init(nullptr, warnings);
   m()->postinit();

@@ -26,7 +26,7 @@ namespace {
 using audio_test::AudioTest;
 
 std::vector<std::string> gLog;
-trov_test::FakeClock* gClock = nullptr;
+trov_test::FakeClock* gStreamThreadClock = nullptr;
 
 std::string Text(const char* what, float value) {
   char text[64];
@@ -47,7 +47,7 @@ class RecordingStream : public NStreamingAudio {
     gLog.push_back(name_ + " update");
     ++updates;
     if (onUpdate) onUpdate(*this);
-    if (gClock) gClock->advanceSeconds(work);
+    if (gStreamThreadClock) gStreamThreadClock->advanceSeconds(work);
     if (!reports.empty()) {
       h = reports.front();
       reports.erase(reports.begin());
@@ -77,7 +77,7 @@ void (*gOnSleep)() = nullptr;
 // The thread's sleep on the fake clock.
 void FakeSleep(uint32_t ms) {
   gSleeps.push_back(ms);
-  gClock->advanceSeconds(ms / 1000.0);
+  gStreamThreadClock->advanceSeconds(ms / 1000.0);
   if (gOnSleep) gOnSleep();
 }
 
@@ -88,7 +88,7 @@ class StreamingMgr : public AudioTest {
     gLog.clear();
     gSleeps.clear();
     gOnSleep = nullptr;
-    gClock = &clock;
+    gStreamThreadClock = &clock;
     // The counts and averages start afresh with the thread. The thread it
     // starts is asked to end at once and waited for, so the test runs the
     // thread's work itself.
@@ -105,7 +105,7 @@ class StreamingMgr : public AudioTest {
   }
   void TearDown() override {
     NStreamingAudioMgr::Sleep = [](uint32_t ms) { SDL_Delay(ms); };
-    gClock = nullptr;
+    gStreamThreadClock = nullptr;
     AudioTest::TearDown();
   }
 

@@ -35,7 +35,6 @@ class SpriteGame : public present_test::SpriteQuadGame<TestGame> {
 };
 
 const NColor8 kGround(0, 0, 255, 255);
-constexpr float kStep = 1.0f / 60.0f;
 
 class GameplayGL : public logic_test::LogicTest {
  protected:
@@ -81,7 +80,7 @@ class GameplayGL : public logic_test::LogicTest {
   }
 
   // One game step and one rendered frame at the given render time.
-  void Step(float renderTime, float step = kStep) {
+  void Step(float renderTime, float step = kFrameStep) {
     NTickableManager::GetInstance()->Tick(step, 2);
     game.renderTime = renderTime;
     NTickableManager::GetInstance()->Tick(step, 4);

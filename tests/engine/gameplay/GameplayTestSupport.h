@@ -42,6 +42,12 @@ using entity_test::Node;
 
 inline NHashedString H(const char* text) { return NHashedString(text); }
 
+// A game step of a binary fraction, so that steps add up to whole seconds
+// and phase times exactly.
+inline constexpr float kStep = 1.0f / 64.0f;
+// A game step of a sixtieth of a second.
+inline constexpr float kFrameStep = 1.0f / 60.0f;
+
 inline NDefFileNode Event(const char* name, std::initializer_list<NDefFileNode> steps) {
   NDefFileNode event = Node("Event", {{"Name", name}});
   for (const NDefFileNode& step : steps) event.AddChild(step);

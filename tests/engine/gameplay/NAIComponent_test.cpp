@@ -35,8 +35,7 @@ using gameplay_test::Action;
 using gameplay_test::Event;
 using gameplay_test::H;
 using gameplay_test::Node;
-
-constexpr float kStep = 1.0f / 60.0f;
+using gameplay_test::kFrameStep;
 
 // A random stream that gives the draws a test scripts (the last one again
 // when they run out) and counts them.
@@ -129,7 +128,7 @@ class AIComponent : public gameplay_test::GameplayTest {
     logic.reset();
     GameplayTest::TearDown();
   }
-  void GameTick() { NTickableManager::GetInstance()->Tick(kStep, 2); }
+  void GameTick() { NTickableManager::GetInstance()->Tick(kFrameStep, 2); }
 
   std::unique_ptr<StepLogic> logic;
   ScriptedStream* stream = nullptr;
@@ -275,7 +274,7 @@ TEST_F(AIComponent, TheMoveBudgetCountsOnlyDistanceAlongTheAttempt) {
   auto move = [&](float dx, float dy) {
     spatial->Game_Prev = spatial->Game_Curr;
     spatial->Game_Curr.Position += NVec3(dx, dy, 0.0f);
-    NTickableManager::GetInstance()->Tick(kStep, 2);
+    NTickableManager::GetInstance()->Tick(kFrameStep, 2);
   };
   move(0.0f, 40.0f);  // across: nothing counts
   EXPECT_FLOAT_EQ(ai->MoveAttemptDist, 32.0f);
@@ -469,7 +468,7 @@ TEST_F(AIComponent, SavedStateComesBackAgainstTheOwnSetAndBadIndicesAreCaught) {
     EXPECT_EQ(fresh->ActiveSet.WaitTime, 0.0f);
     // And it steps on from there.
     logic->ai = fresh;
-    for (int i = 0; i < 3; ++i) fresh->TickBehaviors(kStep);
+    for (int i = 0; i < 3; ++i) fresh->TickBehaviors(kFrameStep);
     EXPECT_GE(fresh->ActiveSet.MyBehaviorIndex, 0);
   }
 }
@@ -520,7 +519,7 @@ class AIScene : public gameplay_test::GameplayTest {
     mover.body = entity->GetHandle();
     float farthest = 0.0f;
     for (int step = 1; step <= steps; ++step) {
-      NTickableManager::GetInstance()->Tick(kStep, 2);
+      NTickableManager::GetInstance()->Tick(kFrameStep, 2);
       farthest =
           std::max(farthest, std::fabs(entity->GetComponent<NSpatialComponent>()->Game_Curr.Position.x));
       if (step == saveAt) {

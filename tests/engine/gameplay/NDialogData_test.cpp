@@ -21,10 +21,7 @@ namespace {
 using dialog_test::Str;
 using gameplay_test::H;
 using gameplay_test::Node;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
+using logic_test::Datum;
 
 class ShippedDialog : public dialog_test::DialogTest {
  protected:

@@ -23,12 +23,9 @@ using dialog_test::Str;
 using dialog_test::With;
 using gameplay_test::Event;
 using gameplay_test::Node;
+using logic_test::Datum;
 
 using Lines = std::vector<std::string>;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
 
 // Every node of a tree, the root first.
 std::vector<BaseNode*> AllNodes(BaseNode* root) {

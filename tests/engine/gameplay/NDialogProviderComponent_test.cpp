@@ -21,12 +21,9 @@ using dialog_test::Str;
 using dialog_test::With;
 using gameplay_test::H;
 using gameplay_test::Node;
+using logic_test::Datum;
 
 using Lines = std::vector<std::string>;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
 
 // A line that counts how many of its kind live, so a leak or a double
 // delete shows as a count.

@@ -12,9 +12,8 @@
 namespace {
 
 using gameplay_test::Node;
+using gameplay_test::kStep;
 
-// A binary fraction, so that the steps add up to whole seconds exactly.
-constexpr float kStep = 1.0f / 64.0f;
 constexpr float kPi = 3.14159265f;
 
 class LifetimeComponent : public gameplay_test::GameplayTest {

@@ -20,10 +20,9 @@
 namespace {
 
 using gameplay_test::Node;
+using gameplay_test::kStep;
 using physics_test::Near;
 
-// A binary fraction, so that phase times add up exactly.
-constexpr float kStep = 1.0f / 64.0f;
 constexpr float kQuarterTurn = 1.5707964f;
 
 class CountingSounds : public NSoundInterface {

@@ -28,9 +28,7 @@ namespace {
 using gameplay_test::H;
 using gameplay_test::KeyList;
 using gameplay_test::Node;
-
-// A binary fraction, so that whole seconds are whole numbers of steps.
-constexpr float kStep = 1.0f / 64.0f;
+using gameplay_test::kStep;
 
 NDefFileNode At(float x, float y, float z) {
   const std::string xs = std::to_string(x), ys = std::to_string(y), zs = std::to_string(z);

@@ -14,6 +14,9 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
+#include "engine/core/NHandle.h"
+#include "engine/core/NHashedString.h"
+#include "engine/core/NRTTIBase.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
 #include "engine/deffile/NDefFile.h"
@@ -26,6 +29,7 @@
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicServices.h"
 #include "engine/physics/NPhysicsServices.h"
+#include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/entity/FactoryTestSupport.h"
 
 namespace logic_test {
@@ -63,6 +67,29 @@ inline std::string Joined(const NUtilVector<NString>& tokens) {
     out += tokens[i].text;
   }
   return out;
+}
+
+inline NHashedString N(const char* text) { return NHashedString(text); }
+
+inline NHandle HandleOf(NRTTIBase* object) { return NRTTIBase::GetHandle(object); }
+
+// A "Datum" definition child; a null argument leaves its key out.
+inline NDefFileNode Datum(const char* name, const char* type, const char* value) {
+  NDefFileNode datum = entity_test::Node("Datum");
+  if (name) datum.SetKeyValue(N("Name"), name);
+  if (type) datum.SetKeyValue(N("Type"), type);
+  if (value) datum.SetKeyValue(N("Value"), value);
+  return datum;
+}
+
+// A "Tag" definition child with one "Tag" per name; a null name is a "Tag"
+// without one.
+inline NDefFileNode Tags(std::initializer_list<const char*> names) {
+  NDefFileNode node = entity_test::Node("Tag");
+  for (const char* name : names) {
+    node.AddChild(name ? entity_test::Node("Tag", {{"Name", name}}) : entity_test::Node("Tag"));
+  }
+  return node;
 }
 
 namespace detail {

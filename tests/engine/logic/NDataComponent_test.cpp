@@ -10,22 +10,15 @@
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NGUIDComponent.h"
 #include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/engine/logic/LogicTestSupport.h"
 
 namespace {
 
 using entity_test::Node;
+using logic_test::Datum;
+using logic_test::N;
 using G = GenericData;
 using T = GenDataType;
-
-NHashedString N(const char* text) { return NHashedString(text); }
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  NDefFileNode datum = Node("Datum");
-  if (name) datum.SetKeyValue(N("Name"), name);
-  if (type) datum.SetKeyValue(N("Type"), type);
-  if (value) datum.SetKeyValue(N("Value"), value);
-  return datum;
-}
 
 void Apply(NDataComponent& data, std::initializer_list<NDefFileNode> datums, bool fromSave = false) {
   NDefFileNode node = Node("Data");

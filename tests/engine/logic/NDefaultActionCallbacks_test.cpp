@@ -33,20 +33,11 @@ namespace {
 
 using entity_test::Action;
 using entity_test::Node;
+using logic_test::Datum;
+using logic_test::HandleOf;
 using logic_test::PlayerGame;
+using logic_test::Tags;
 using G = GenericData;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
-
-NDefFileNode Tags(std::initializer_list<const char*> names) {
-  NDefFileNode node = Node("Tag");
-  for (const char* name : names) node.AddChild(Node("Tag", {{"Name", name}}));
-  return node;
-}
-
-NHandle HandleOf(NRTTIBase* object) { return NRTTIBase::GetHandle(object); }
 
 // The variable as "<type> <value>", "absent" when there is none.
 std::string Describe(NEntity* entity, const char* name) {
@@ -69,12 +60,12 @@ std::string Describe(NEntity* entity, const char* name) {
 }
 
 // Every action name that reaches the game's callback, which claims them all.
-std::vector<std::string>& GameSaw() {
+std::vector<std::string>& GameActionsSeen() {
   static std::vector<std::string> names;
   return names;
 }
 bool GameAction(const NHashedString& name, const NUtilVector<NString>&, NHandle, NHandle) {
-  GameSaw().push_back(logic_test::Lower(name));
+  GameActionsSeen().push_back(logic_test::Lower(name));
   return true;
 }
 
@@ -82,7 +73,7 @@ class ActionsTest : public logic_test::LogicWorldTest {
  protected:
   void SetUp() override {
     LogicWorldTest::SetUp();
-    GameSaw().clear();
+    GameActionsSeen().clear();
     NLogicApplicator::AddActionCallback(&GameAction);
   }
   static void Run(const char* text, NRTTIBase* self, NRTTIBase* other = nullptr) {
@@ -122,11 +113,11 @@ TEST_F(ActionsTest, EngineNamesNeverReachTheGameWhileOtherNamesDo) {
                            "setpal Red", "timer Self toggle Cooldown", "rest", "zeromovement"}) {
     SCOPED_TRACE(text);
     Run(text, self);
-    EXPECT_TRUE(GameSaw().empty());
+    EXPECT_TRUE(GameActionsSeen().empty());
   }
   Run("jump Self high", self);
   Run("  ", self);
-  EXPECT_EQ(GameSaw(), std::vector<std::string>{"jump"});
+  EXPECT_EQ(GameActionsSeen(), std::vector<std::string>{"jump"});
 }
 
 TEST_F(ActionsTest, GameplayActionsAreLeftToTheGameUntilTheirSeamIsRegistered) {
@@ -134,16 +125,16 @@ TEST_F(ActionsTest, GameplayActionsAreLeftToTheGameUntilTheirSeamIsRegistered) {
   const char* kTexts[] = {"damage Self 1", "heal Self 1", "healcap Self 1", "spawn Self",  "respawn Self",
                           "pickup",        "initdialog",  "trycollect",     "ai Self turn"};
   for (const char* text : kTexts) Run(text, self);
-  EXPECT_EQ(GameSaw(), (std::vector<std::string>{"damage", "heal", "healcap", "spawn", "respawn", "pickup",
+  EXPECT_EQ(GameActionsSeen(), (std::vector<std::string>{"damage", "heal", "healcap", "spawn", "respawn", "pickup",
                                                  "initdialog", "trycollect", "ai"}));
 
-  GameSaw().clear();
+  GameActionsSeen().clear();
   logic_test::RecordingHealth health;
   logic_test::RecordingSpawn spawn;
   logic_test::RecordingInteraction interaction;
   logic_test::RecordingAI ai;
   for (const char* text : kTexts) Run(text, self);
-  EXPECT_TRUE(GameSaw().empty());
+  EXPECT_TRUE(GameActionsSeen().empty());
 }
 
 // ---- Variables ----
@@ -346,7 +337,7 @@ TEST_F(ActionsTest, SpawnAndRespawnReachTheNamedEntitysSpawnerOnly) {
   for (const char* text : {"spawn Nest", "spawn", "spawn Nobody", "respawn Self", "respawn"}) Run(text, self);
   EXPECT_EQ(spawn.calls, (std::vector<std::string>{"spawn", "respawn"}));
   EXPECT_EQ(spawn.targets, (std::vector<NRTTIBase*>{nest, self}));
-  EXPECT_TRUE(GameSaw().empty());
+  EXPECT_TRUE(GameActionsSeen().empty());
 }
 
 // ---- Health ----
@@ -409,7 +400,7 @@ TEST_F(ActionsTest, DamageHandsOneRecordToTheTargetsHealth) {
   EXPECT_EQ(health.targets, (std::vector<NRTTIBase*>{target, self}));
   ASSERT_EQ(health.records.size(), 2u);
   EXPECT_EQ(health.records[0].Causer, self->GetHandle());
-  EXPECT_TRUE(GameSaw().empty());
+  EXPECT_TRUE(GameActionsSeen().empty());
 }
 
 // ---- Presentation ----

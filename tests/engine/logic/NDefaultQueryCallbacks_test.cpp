@@ -20,20 +20,16 @@
 namespace {
 
 using entity_test::Node;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
-
-NHandle HandleOf(NRTTIBase* object) { return NRTTIBase::GetHandle(object); }
+using logic_test::Datum;
+using logic_test::HandleOf;
 
 // Every query name that reaches the game's callback, which answers true.
-std::vector<std::string>& GameSaw() {
+std::vector<std::string>& GameQueriesSeen() {
   static std::vector<std::string> names;
   return names;
 }
 bool GameQuery(bool& answer, const NHashedString& name, const NUtilVector<NString>&, NHandle, NHandle) {
-  GameSaw().push_back(logic_test::Lower(name));
+  GameQueriesSeen().push_back(logic_test::Lower(name));
   answer = true;
   return true;
 }
@@ -48,7 +44,7 @@ class QueriesTest : public logic_test::LogicWorldTest {
 }  // namespace
 
 TEST_F(QueriesTest, EngineNamesNeverReachTheGameAndGameplayNamesWaitForTheirSeams) {
-  GameSaw().clear();
+  GameQueriesSeen().clear();
   NLogicApplicator::AddQueryCallback(&GameQuery);
   NEntity* self = Make({});
   // Answered here, whatever the game would say.
@@ -56,19 +52,19 @@ TEST_F(QueriesTest, EngineNamesNeverReachTheGameAndGameplayNamesWaitForTheirSeam
     SCOPED_TRACE(text);
     EXPECT_FALSE(Ask(text, self));
   }
-  EXPECT_TRUE(GameSaw().empty());
+  EXPECT_TRUE(GameQueriesSeen().empty());
 
   const char* kGameplay[] = {"canspawn", "facingplayer", "roll Self Loot 1"};
   for (const char* text : kGameplay) EXPECT_TRUE(Ask(text, self)) << text;
-  EXPECT_EQ(GameSaw(), (std::vector<std::string>{"canspawn", "facingplayer", "roll"}));
+  EXPECT_EQ(GameQueriesSeen(), (std::vector<std::string>{"canspawn", "facingplayer", "roll"}));
 
-  GameSaw().clear();
+  GameQueriesSeen().clear();
   logic_test::RecordingSpawn spawn;
   logic_test::RecordingAI ai;
   logic_test::ScriptedRNG rng;
   spawn.canSpawn = false;
   for (const char* text : kGameplay) EXPECT_FALSE(Ask(text, self)) << text;
-  EXPECT_TRUE(GameSaw().empty());
+  EXPECT_TRUE(GameQueriesSeen().empty());
 }
 
 TEST_F(QueriesTest, DataComparesTheWordsAfterItsName) {

@@ -17,17 +17,16 @@ namespace {
 
 using logic_test::Joined;
 using logic_test::LogicTest;
+using logic_test::N;
 using G = GenericData;
 
-NHashedString N(const char* text) { return NHashedString(text); }
-
 std::vector<std::string> gCalls;
-std::vector<std::pair<NHandle, NHandle>> gHandles;
+std::vector<std::pair<NHandle, NHandle>> gCallHandles;
 
 // The engine's stand-in knows "add"; the game's knows "add" and "open".
 bool EngineActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
   gCalls.push_back("engine:" + Joined(tokens));
-  gHandles.emplace_back(self, other);
+  gCallHandles.emplace_back(self, other);
   return name == N("add");
 }
 bool GameActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle, NHandle) {
@@ -39,7 +38,7 @@ class LogicCoreTest : public LogicTest {
  protected:
   void SetUp() override {
     gCalls.clear();
-    gHandles.clear();
+    gCallHandles.clear();
   }
 };
 
@@ -66,10 +65,10 @@ TEST_F(LogicCoreTest, ActionsGoToTheFirstCallbackThatKnowsTheName) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     gCalls.clear();
-    gHandles.clear();
+    gCallHandles.clear();
     NLogicCore::Action(NString(c.text), self.GetHandle(), other.GetHandle());
     EXPECT_EQ(gCalls, c.calls);
-    for (const auto& handles : gHandles) {
+    for (const auto& handles : gCallHandles) {
       EXPECT_EQ(handles.first, self.GetHandle());
       EXPECT_EQ(handles.second, other.GetHandle());
     }
@@ -160,7 +159,7 @@ bool Logging(const NHashedString& name, const NUtilVector<NString>& tokens, NHan
   }
   if (name != N("log") || tokens.size() < 2) return false;
   gCalls.push_back(tokens[1].text);
-  gHandles.emplace_back(self, other);
+  gCallHandles.emplace_back(self, other);
   if (tokens[1] == "A") NLogicCore::DeferAction(NString("log C"), self, other);
   return true;
 }
@@ -209,8 +208,8 @@ TEST_F(LogicCoreTest, ADeferredActionRunsEvenWhenItsSelfIsGone) {
   self.reset();
   NLogicCore::RunDeferredActions();
   ASSERT_EQ(gCalls, (std::vector<std::string>{"gone"}));
-  EXPECT_EQ(static_cast<NRTTIBase*>(gHandles[0].first), nullptr);
-  EXPECT_EQ(NLogicCore::GetEntityFromHandle(gHandles[0].second), &other);
+  EXPECT_EQ(static_cast<NRTTIBase*>(gCallHandles[0].first), nullptr);
+  EXPECT_EQ(NLogicCore::GetEntityFromHandle(gCallHandles[0].second), &other);
 }
 
 TEST_F(LogicCoreTest, ABurstOfDeferredActionsGivesItsStorageBackStepByStep) {

@@ -16,13 +16,10 @@
 namespace {
 
 using entity_test::Node;
+using logic_test::Datum;
 using logic_test::Joined;
 using logic_test::LogicTest;
 using logic_test::LogicWorldTest;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
 
 using ComparisonTest = LogicWorldTest;
 

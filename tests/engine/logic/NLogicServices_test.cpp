@@ -26,9 +26,8 @@
 namespace {
 
 using entity_test::Node;
+using logic_test::N;
 using G = GenericData;
-
-NHashedString N(const char* text) { return NHashedString(text); }
 
 // The chains and the queue are the logic tests' own; the factory's folder,
 // store and definitions those of the entity tests.

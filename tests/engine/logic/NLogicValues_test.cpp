@@ -22,22 +22,14 @@
 namespace {
 
 using entity_test::Node;
+using logic_test::Datum;
 using logic_test::LogicTest;
 using logic_test::LogicWorldTest;
 using logic_test::PlayerGame;
+using logic_test::Tags;
 using physics_test::BoxPrimitive;
 using physics_test::Spatial;
 using G = GenericData;
-
-NDefFileNode Datum(const char* name, const char* type, const char* value) {
-  return Node("Datum", {{"Name", name}, {"Type", type}, {"Value", value}});
-}
-
-NDefFileNode Tags(std::initializer_list<const char*> names) {
-  NDefFileNode node = Node("Tag");
-  for (const char* name : names) node.AddChild(Node("Tag", {{"Name", name}}));
-  return node;
-}
 
 G Eval(const char* text, NHandle self = NHandle(), NHandle other = NHandle()) {
   return NLogicCore::GetData(self, other, NString(text));

@@ -20,16 +20,16 @@ using entity_test::Action;
 using entity_test::Node;
 using logic_test::LogicWorldTest;
 
-struct Note {
+struct ScriptNote {
   std::string word;
   NHandle self;
   NHandle other;
 };
-std::vector<Note> gNotes;
+std::vector<ScriptNote> gScriptNotes;
 
 std::vector<std::string> Words() {
   std::vector<std::string> words;
-  for (const Note& note : gNotes) words.push_back(note.word);
+  for (const ScriptNote& note : gScriptNotes) words.push_back(note.word);
   return words;
 }
 
@@ -39,7 +39,7 @@ NScriptComponent* gGrowing = nullptr;
 // function named Open to gGrowing's script while it runs.
 bool TestActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
   if (name == NHashedString("note") && tokens.size() >= 2) {
-    gNotes.push_back(Note{tokens[1].text, self, other});
+    gScriptNotes.push_back(ScriptNote{tokens[1].text, self, other});
     return true;
   }
   if (name == NHashedString("grow") && gGrowing) {
@@ -70,7 +70,7 @@ class ScriptTest : public LogicWorldTest {
  protected:
   void SetUp() override {
     LogicWorldTest::SetUp();
-    gNotes.clear();
+    gScriptNotes.clear();
     gGrowing = nullptr;
     NLogicApplicator::AddActionCallback(&TestActions);
     NLogicApplicator::AddQueryCallback(&TestQueries);
@@ -94,10 +94,10 @@ TEST_F(ScriptTest, EveryFunctionOfTheNameRunsInScriptOrder) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    gNotes.clear();
+    gScriptNotes.clear();
     script->RunFunction(NString(c.name), entity->GetHandle(), other.GetHandle());
     EXPECT_EQ(Words(), c.words);
-    for (const Note& note : gNotes) {
+    for (const ScriptNote& note : gScriptNotes) {
       EXPECT_EQ(note.self, entity->GetHandle());
       EXPECT_EQ(note.other, other.GetHandle());
     }
@@ -126,7 +126,7 @@ TEST_F(ScriptTest, ABodyRunsActionsAtOnceOrDeferredAndQueriesWithTheirBranches) 
   entity->GetComponent<NScriptComponent>()->RunFunction(NString("go"), entity->GetHandle(), NHandle());
   EXPECT_EQ(Words(),
             (std::vector<std::string>{"yesdefer", "onedefer", "true1", "true2", "nestedfalse", "combined"}));
-  gNotes.clear();
+  gScriptNotes.clear();
   NLogicCore::RunDeferredActions();
   EXPECT_EQ(Words(), std::vector<std::string>{"deferred"});
 }
@@ -140,7 +140,7 @@ TEST_F(ScriptTest, OnLoadBodiesRunOnceEachWithTheComponentAsSelfAndNoOther) {
   NScriptComponent* script = entity->GetComponent<NScriptComponent>();
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(Words(), (std::vector<std::string>{"load1", "load2"}));
-  for (const Note& note : gNotes) {
+  for (const ScriptNote& note : gScriptNotes) {
     EXPECT_EQ(note.self, script->GetHandle());
     EXPECT_TRUE(note.other.IsNull());
   }
@@ -149,19 +149,19 @@ TEST_F(ScriptTest, OnLoadBodiesRunOnceEachWithTheComponentAsSelfAndNoOther) {
   EXPECT_EQ(script->ScriptNode.Children.size(), 3u);
 
   // Applying saved data adds nothing and runs nothing.
-  gNotes.clear();
+  gScriptNotes.clear();
   script->ApplyDefinitionData(Node("Script", {}, {Node("OnLoad", {}, {Action("note forged")})}),
                               NUtilVector<NString>(), true);
-  EXPECT_TRUE(gNotes.empty());
+  EXPECT_TRUE(gScriptNotes.empty());
   EXPECT_EQ(script->ScriptNode.Children.size(), 3u);
 
   // LoadScript runs them all again on request.
   NEntity other;
   script->LoadScript(entity->GetHandle(), other.GetHandle());
   EXPECT_EQ(Words(), (std::vector<std::string>{"load1", "load2"}));
-  EXPECT_EQ(gNotes[0].other, other.GetHandle());
+  EXPECT_EQ(gScriptNotes[0].other, other.GetHandle());
 
-  gNotes.clear();
+  gScriptNotes.clear();
   script->RunFunctionNode(Node("Anything", {}, {Action("note node")}), NHandle(), NHandle());
   EXPECT_EQ(Words(), std::vector<std::string>{"node"});
   NDefFileNode saved;
@@ -177,7 +177,7 @@ TEST_F(ScriptTest, TheFunctionsToRunAreChosenBeforeTheFirstRuns) {
   // The script grows (and its storage moves) while the function runs.
   gGrowing->RunFunction(NString("Open"), NHandle(), NHandle());
   EXPECT_EQ(Words(), std::vector<std::string>{"first"});
-  gNotes.clear();
+  gScriptNotes.clear();
   gGrowing = nullptr;
   entity->GetComponent<NScriptComponent>()->RunFunction(NString("Open"), NHandle(), NHandle());
   EXPECT_EQ(Words(), (std::vector<std::string>{"first", "grown"}));
@@ -189,7 +189,7 @@ class ScriptBuildTest : public entity_test::FactoryTest {
   void SetUp() override {
     FactoryTest::SetUp();
     NLogicServices::Install();
-    gNotes.clear();
+    gScriptNotes.clear();
     NLogicApplicator::AddActionCallback(&TestActions);
   }
   void TearDown() override {
@@ -214,10 +214,10 @@ TEST_F(ScriptBuildTest, ARestoredEntityRunsItsLoadBodiesOnceAndTheFullyLoadedOne
   NEntity* chest = NEntityFactory::BuildEntity<NEntity>(definition, parent.GetHandle());
   ASSERT_NE(chest, nullptr);
   EXPECT_EQ(Words(), (std::vector<std::string>{"load", "always", "fresh"}));
-  EXPECT_EQ(gNotes[1].self, chest->GetHandle());
-  EXPECT_EQ(gNotes[1].other, parent.GetHandle());
+  EXPECT_EQ(gScriptNotes[1].self, chest->GetHandle());
+  EXPECT_EQ(gScriptNotes[1].other, parent.GetHandle());
 
-  gNotes.clear();
+  gScriptNotes.clear();
   NEntityFactory::DestroyEntity(chest);
   NEntity* again = NEntityFactory::BuildEntity<NEntity>(definition, parent.GetHandle());
   ASSERT_NE(again, nullptr);

@@ -17,12 +17,7 @@ namespace {
 
 using entity_test::Node;
 using logic_test::LogicWorldTest;
-
-NDefFileNode Tags(std::initializer_list<const char*> names) {
-  NDefFileNode node = Node("Tag");
-  for (const char* name : names) node.AddChild(name ? Node("Tag", {{"Name", name}}) : Node("Tag"));
-  return node;
-}
+using logic_test::Tags;
 
 // The entity's tags as ids, and the ids the names intern to without case.
 std::vector<int32_t> TagIds(NEntity* entity) {

@@ -111,8 +111,8 @@ TEST(TimerRecordTest, ATickCountsDownAndAnElapsedTimerStartsItsNextPeriod) {
   EXPECT_FALSE(unknown.Tick(1));
 }
 
-std::vector<std::string> gNotes;
-std::vector<std::pair<NHandle, NHandle>> gHandles;
+std::vector<std::string> gTimerNotes;
+std::vector<std::pair<NHandle, NHandle>> gTimerHandles;
 NTimerComponent* gTimers = nullptr;
 
 // "note <word>" records; "crowd" makes new timers and replaces the script
@@ -120,8 +120,8 @@ NTimerComponent* gTimers = nullptr;
 bool TimerActions(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self,
                   NHandle other) {
   if (name == NHashedString("note") && tokens.size() >= 2) {
-    gNotes.push_back(tokens[1].text);
-    gHandles.emplace_back(self, other);
+    gTimerNotes.push_back(tokens[1].text);
+    gTimerHandles.emplace_back(self, other);
     return true;
   }
   if (name == NHashedString("crowd") && gTimers) {
@@ -131,7 +131,7 @@ bool TimerActions(const NHashedString& name, const NUtilVector<NString>& tokens,
       gTimers->StartTimer(NHashedString(timer.c_str()), false);
     }
     gTimers->SetTimerFunction(NHashedString("Crowd"), Node("OnElapsed", {}, {Action("note replaced")}));
-    gNotes.push_back("crowd");
+    gTimerNotes.push_back("crowd");
     return true;
   }
   return false;
@@ -148,8 +148,8 @@ class TimerTest : public LogicWorldTest {
  protected:
   void SetUp() override {
     LogicWorldTest::SetUp();
-    gNotes.clear();
-    gHandles.clear();
+    gTimerNotes.clear();
+    gTimerHandles.clear();
     gTimers = nullptr;
     NLogicApplicator::AddActionCallback(&TimerActions);
   }
@@ -176,31 +176,31 @@ TEST_F(TimerTest, DefinedTimersCountGameStepsAndRunTheirScriptsWhenTheyElapse) {
   RenderTick(1);
   GameStep(0);
   EXPECT_FLOAT_EQ(blink.Remaining, 2);
-  EXPECT_TRUE(gNotes.empty());
+  EXPECT_TRUE(gTimerNotes.empty());
 
   GameStep(1.2f);
-  EXPECT_EQ(gNotes, std::vector<std::string>{"tick"});
+  EXPECT_EQ(gTimerNotes, std::vector<std::string>{"tick"});
   EXPECT_NEAR(tick.Remaining, 0.3f, 1e-5f);
   EXPECT_NEAR(blink.Remaining, 0.8f, 1e-5f);
-  ASSERT_EQ(gHandles.size(), 1u);
-  EXPECT_EQ(gHandles[0].first, entity->GetHandle());
-  EXPECT_TRUE(gHandles[0].second.IsNull());
+  ASSERT_EQ(gTimerHandles.size(), 1u);
+  EXPECT_EQ(gTimerHandles[0].first, entity->GetHandle());
+  EXPECT_TRUE(gTimerHandles[0].second.IsNull());
 
-  gNotes.clear();
+  gTimerNotes.clear();
   GameStep(1);
-  ASSERT_EQ(gNotes.size(), 2u);
-  EXPECT_EQ(std::count(gNotes.begin(), gNotes.end(), "blink"), 1);
+  ASSERT_EQ(gTimerNotes.size(), 2u);
+  EXPECT_EQ(std::count(gTimerNotes.begin(), gTimerNotes.end(), "blink"), 1);
   EXPECT_FALSE(blink.Active);
   EXPECT_NEAR(blink.Remaining, 1.8f, 1e-5f);
 
   // Started again, it resumes from what it kept.
-  gNotes.clear();
+  gTimerNotes.clear();
   timers->StartTimer(NHashedString("Blink"), false);
   timers->StopTimer(NHashedString("Tick"));
   GameStep(1.7f);
-  EXPECT_TRUE(gNotes.empty());
+  EXPECT_TRUE(gTimerNotes.empty());
   GameStep(0.2f);
-  EXPECT_EQ(gNotes, std::vector<std::string>{"blink"});
+  EXPECT_EQ(gTimerNotes, std::vector<std::string>{"blink"});
 }
 
 TEST_F(TimerTest, AScriptMayAddTimersAndReplaceItsOwnWhileTheTimersAreWalked) {
@@ -210,13 +210,13 @@ TEST_F(TimerTest, AScriptMayAddTimersAndReplaceItsOwnWhileTheTimersAreWalked) {
                   Timer("Zed", {{"Duration", "1"}, {"Active", "true"}}, "note zed")})});
   gTimers = entity->GetComponent<NTimerComponent>();
   GameStep(1);
-  EXPECT_EQ(std::count(gNotes.begin(), gNotes.end(), "crowd"), 1);
-  EXPECT_EQ(std::count(gNotes.begin(), gNotes.end(), "zed"), 1);
+  EXPECT_EQ(std::count(gTimerNotes.begin(), gTimerNotes.end(), "crowd"), 1);
+  EXPECT_EQ(std::count(gTimerNotes.begin(), gTimerNotes.end(), "zed"), 1);
   EXPECT_EQ(gTimers->Timers.size(), 66u);
-  gNotes.clear();
+  gTimerNotes.clear();
   GameStep(1);
-  EXPECT_EQ(std::count(gNotes.begin(), gNotes.end(), "replaced"), 1);
-  EXPECT_EQ(std::count(gNotes.begin(), gNotes.end(), "crowd"), 0);
+  EXPECT_EQ(std::count(gTimerNotes.begin(), gTimerNotes.end(), "replaced"), 1);
+  EXPECT_EQ(std::count(gTimerNotes.begin(), gTimerNotes.end(), "crowd"), 0);
 }
 
 // Built through the factory: what a save keeps.
@@ -225,7 +225,7 @@ class TimerSaveTest : public entity_test::FactoryTest {
   void SetUp() override {
     FactoryTest::SetUp();
     NLogicServices::Install();
-    gNotes.clear();
+    gTimerNotes.clear();
     NLogicApplicator::AddActionCallback(&TimerActions);
   }
   void TearDown() override {
@@ -272,7 +272,7 @@ TEST_F(TimerSaveTest, ASavedTimerComesBackWithItsRemainingTimeAndRunningState) {
   EXPECT_FLOAT_EQ(fuse->Duration, 2);
   EXPECT_TRUE(fuse->Looping);
   NTickableManager::GetInstance()->Tick(0.25f, 2);
-  EXPECT_EQ(gNotes, std::vector<std::string>{"boom"});
+  EXPECT_EQ(gTimerNotes, std::vector<std::string>{"boom"});
 }
 
 }  // namespace

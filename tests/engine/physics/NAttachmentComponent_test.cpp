@@ -19,6 +19,7 @@ namespace {
 using entity_test::Node;
 using physics_test::Build;
 using physics_test::PhysicsTest;
+using physics_test::SpatialOf;
 
 // Sprites and renderables as the presentation would hold them: a visibility
 // per entity that has a renderable, and the sub-palette copies asked for.
@@ -48,7 +49,6 @@ class FakePresentation : public NPresentationInterface {
   NPresentationInterface* previous_;
 };
 
-NSpatialComponent* SpatialOf(NEntity& e) { return e.GetComponent<NSpatialComponent>(); }
 NAttachmentComponent* AttachmentOf(NEntity& e) { return e.GetComponent<NAttachmentComponent>(); }
 
 // All four positions of the entity's spatial component.

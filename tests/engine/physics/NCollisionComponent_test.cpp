@@ -21,12 +21,11 @@ using entity_test::Node;
 using entity_test::RecordingLogic;
 using physics_test::BoxPrimitive;
 using physics_test::Build;
+using physics_test::CollisionOf;
 using physics_test::Near;
 using physics_test::PhysicsTest;
 using physics_test::Spatial;
 using physics_test::Vec;
-
-NCollisionComponent* Collision(NEntity& entity) { return entity.GetComponent<NCollisionComponent>(); }
 
 class CollisionComponentTest : public PhysicsTest {
  protected:
@@ -57,7 +56,7 @@ TEST_F(CollisionComponentTest, BoxesKeepOddWidthsOnWholeUnitsAndGetADepth) {
     if (c.ez != 0) extents.SetKeyValue(NHashedString("Z"), std::to_string(c.ez).c_str());
     primitive.AddChild(Node("Offset", {}, {Node("Vector", {})}));
     auto entity = Build({Spatial(0, 0), Node("Collision", {}, {primitive})});
-    auto* box = Cast<NCollisionBox>(Collision(*entity)->GetPrimitiveByName(NHashedString("Body")));
+    auto* box = Cast<NCollisionBox>(CollisionOf(*entity)->GetPrimitiveByName(NHashedString("Body")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetLocalOffset(), c.offset);
     EXPECT_EQ(box->Extents, c.extents);
@@ -79,7 +78,7 @@ TEST_F(CollisionComponentTest, DefinitionKeysSetFlagsMasksAndResponses) {
     SCOPED_TRACE(c.response);
     auto entity = Build({Spatial(0, 0), Node("Coll", {{"Sweep", "f0"}, {"Blocker", "true"}, {"ShallowLedge", "yes"}},
                                              {BoxPrimitive("A", 4, 4, {{"Response", c.response}, {"Filter", "1A"}})})});
-    NCollisionComponent* collision = Collision(*entity);
+    NCollisionComponent* collision = CollisionOf(*entity);
     EXPECT_EQ(collision->SweepMask, 0xF0u);
     EXPECT_TRUE(collision->Blocker);
     EXPECT_FALSE(collision->ShallowLedge);
@@ -96,7 +95,7 @@ TEST_F(CollisionComponentTest, PointsAreUnseenAndSilentUnlessFiltered) {
   NDefFileNode adjust = Node("Primitive", {{"Name", "Feet"}, {"Default", "yes"}});
   NDefFileNode nothing = Node("Primitive", {{"Name", "Ghost"}, {"Type", "Sphere"}});
   auto entity = Build({Spatial(0, 0), Node("Collide", {}, {point, seen, adjust, nothing})});
-  NCollisionComponent* collision = Collision(*entity);
+  NCollisionComponent* collision = CollisionOf(*entity);
   EXPECT_EQ(collision->PrimitiveMap.size(), 2u);
   auto* feet = Cast<NCollisionPoint>(collision->GetPrimitiveByName(NHashedString("Feet")));
   ASSERT_NE(feet, nullptr);
@@ -132,7 +131,7 @@ TEST_F(CollisionComponentTest, SwitchingTheActivePrimitiveHandsOverItsCollisionS
   auto entity = Build({Spatial(0, 0), Node("Collision", {},
                                            {BoxPrimitive("A", 4, 4, {{"Default", "true"}}),
                                             BoxPrimitive("B", 2, 6, {{"Default", "false"}}), BoxPrimitive("C", 1, 1)})});
-  NCollisionComponent* collision = Collision(*entity);
+  NCollisionComponent* collision = CollisionOf(*entity);
   NCollisionInterface* a = collision->GetPrimitiveByName(NHashedString("A"));
   NCollisionInterface* b = collision->GetPrimitiveByName(NHashedString("B"));
   NCollisionInterface* c = collision->GetPrimitiveByName(NHashedString("C"));
@@ -192,7 +191,7 @@ TEST_F(CollisionComponentTest, ASwitchIntoABlockerWaitsAndIsRetriedEveryTick) {
   auto wall = Build({Spatial(10, 0), Node("Collision", {{"Blocker", "true"}}, {BoxPrimitive("Wall", 2, 10)})});
   auto entity = Build({Spatial(0, 0), Node("Collision", {},
                                            {BoxPrimitive("Small", 2, 2, {{"Default", "true"}}), BoxPrimitive("Wide", 9, 2)})});
-  NCollisionComponent* collision = Collision(*entity);
+  NCollisionComponent* collision = CollisionOf(*entity);
   const NHashedString wide("Wide");
   EXPECT_FALSE(collision->CanActivatePrimitive(wide));
   collision->ActivatePrimitive(wide);
@@ -224,7 +223,7 @@ TEST_F(CollisionComponentTest, ASwitchIntoABlockerWaitsAndIsRetriedEveryTick) {
 TEST_F(CollisionComponentTest, ALoneHintSurfaceNeverHoldsASwitchBack) {
   auto entity = Build({Spatial(0, 0), Node("Collision", {}, {BoxPrimitive("A", 2, 2, {{"Default", "true"}}),
                                                              BoxPrimitive("B", 3, 3)})});
-  NCollisionComponent* collision = Collision(*entity);
+  NCollisionComponent* collision = CollisionOf(*entity);
   for (const char* surface : {"PM_VTT_HintWall", "PM_VTT_HintEdge"}) {
     SCOPED_TRACE(surface);
     HintTile hint(surface);
@@ -243,7 +242,7 @@ TEST_F(CollisionComponentTest, ALoneHintSurfaceNeverHoldsASwitchBack) {
     auto blocker = Build({Spatial(1, 0), Node("Collision", {{"Blocker", "true"}}, {BoxPrimitive("X", 1, 1)})});
     EXPECT_TRUE(collision->IsIntersectingBlockers(NHashedString("B")));
     // A non-blocking entity does not count at all.
-    Collision(*blocker)->Blocker = false;
+    CollisionOf(*blocker)->Blocker = false;
     EXPECT_FALSE(collision->IsIntersectingBlockers(NHashedString("B")));
   }
 }
@@ -254,8 +253,8 @@ TEST_F(CollisionComponentTest, AShallowLedgeBlocksOnlyMoversComingDownOnIt) {
   auto ledge = Build({Spatial(0, 0), Node("Collision", {{"Blocker", "true"}, {"ShallowLedge", "true"}},
                                           {BoxPrimitive("Top", 20, 2, {{"Default", "true"}})})});
   auto mover = Build({Spatial(0, -20), Node("Collision", {}, {BoxPrimitive("Body", 2, 2, {{"Default", "true"}})})});
-  NCollisionInterface* top = Collision(*ledge)->GetActivePrimitive();
-  NCollisionInterface* body = Collision(*mover)->GetActivePrimitive();
+  NCollisionInterface* top = CollisionOf(*ledge)->GetActivePrimitive();
+  NCollisionInterface* body = CollisionOf(*mover)->GetActivePrimitive();
   struct Case {
     const char* name;
     NVec3 normal;
@@ -307,16 +306,16 @@ TEST_F(CollisionComponentTest, SwitchingCollisionOnInsideAnotherTouchesItAtOnceO
   };
   auto a = Build({Spatial(0, 0), touchEvents("a")});
   auto b = Build({Spatial(3, 0), touchEvents("b")});
-  Collision(*a)->SetCollision(false);
+  CollisionOf(*a)->SetCollision(false);
   logic.calls.clear();
-  Collision(*a)->SetCollision(true);
+  CollisionOf(*a)->SetCollision(true);
   const std::vector<std::string> expected = {
       "action:OnTouchedOther:a", "action:OnTouch:a", "action:OnTouchedByOther:a", "action:OnTouch:a",
       "action:OnTouchedOther:b", "action:OnTouch:b", "action:OnTouchedByOther:b", "action:OnTouch:b"};
   EXPECT_EQ(logic.calls, expected);
   // self is the collision component raising the event, other the primitive.
-  EXPECT_EQ(logic.handles[0].first, Collision(*a)->GetHandle());
-  EXPECT_EQ(logic.handles[0].second, Collision(*b)->GetActivePrimitive()->GetHandle());
+  EXPECT_EQ(logic.handles[0].first, CollisionOf(*a)->GetHandle());
+  EXPECT_EQ(logic.handles[0].second, CollisionOf(*b)->GetActivePrimitive()->GetHandle());
 }
 
 TEST_F(CollisionComponentTest, SwitchingOnFindsOverlapsWhereAnOffsetPrimitiveReallyIs) {
@@ -327,8 +326,8 @@ TEST_F(CollisionComponentTest, SwitchingOnFindsOverlapsWhereAnOffsetPrimitiveRea
   shifted.AddChild(Node("Event", {{"Name", "OnTouchedOther"}}, {Action("touched")}));
   auto mover = Build({Spatial(0, 0), shifted});
   auto other = Build({Spatial(10, 0), Node("Collision", {}, {BoxPrimitive("Box", 2, 2, {{"Default", "true"}})})});
-  EXPECT_EQ(Collision(*mover)->GetActivePrimitive()->GetStandardPosition(), NVec3(10, 0, 0));
-  Collision(*mover)->SetCollision(true);
+  EXPECT_EQ(CollisionOf(*mover)->GetActivePrimitive()->GetStandardPosition(), NVec3(10, 0, 0));
+  CollisionOf(*mover)->SetCollision(true);
   EXPECT_EQ(logic.calls, (std::vector<std::string>{"action:touched"}));
 }
 
@@ -356,7 +355,7 @@ TEST_F(CollisionComponentTest, ASwitchStartedFromAnEventKeepsTheOuterWalkIntact)
     if (nest) collision.AddChild(Node("Event", {{"Name", "OnTouchedOther"}}, {Action("nest")}));
     auto entity = Build({Spatial(x, 0), collision});
     entity->DefinitionName = NHashedString(name);
-    Collision(*entity)->OnHitOtherDelegate.add(&RecordHit);
+    CollisionOf(*entity)->OnHitOtherDelegate.add(&RecordHit);
     return entity;
   };
   // The toucher overlaps right and left; far1 overlaps far2, far away.
@@ -365,8 +364,8 @@ TEST_F(CollisionComponentTest, ASwitchStartedFromAnEventKeepsTheOuterWalkIntact)
   auto c = make("left", -3, false);
   auto far1 = make("far1", 500, false);
   auto far2 = make("far2", 503, false);
-  gNested = Collision(*far1);
-  Collision(*a)->SetCollision(true);
+  gNested = CollisionOf(*far1);
+  CollisionOf(*a)->SetCollision(true);
   gTouches = nullptr;
   // The toucher's touch of right runs its event first: inside it far1
   // touches far2 (both ways); then the toucher's delegate, right touching
@@ -382,7 +381,7 @@ TEST_F(CollisionComponentTest, ARepeatedNameReplacesAndDeletesTheEarlierPrimitiv
     auto entity = Build({Spatial(0, 0), Node("Collision", {},
                                              {BoxPrimitive("Body", 4, 4), BoxPrimitive("Body", 8, 8),
                                               Node("Primitive", {{"Name", "Body"}, {"Type", "Point"}})})});
-    NCollisionComponent* collision = Collision(*entity);
+    NCollisionComponent* collision = CollisionOf(*entity);
     EXPECT_EQ(collision->PrimitiveMap.size(), 1u);
     EXPECT_EQ(space->Primitives.count, 1u);
     EXPECT_TRUE(Cast<NCollisionPoint>(collision->GetPrimitiveByName(NHashedString("Body"))));

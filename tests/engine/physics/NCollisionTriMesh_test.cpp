@@ -19,9 +19,8 @@ namespace {
 using physics_test::Near;
 using physics_test::PhysicsTest;
 using physics_test::Placed;
+using physics_test::kSkin;
 using renderer_test::M3DFileBuilder;
-
-const float kSkin = 0.015f;
 
 // A floor 100 x 20 at z = 0 facing +z: two triangles over four corners,
 // with a colour stream after the positions.

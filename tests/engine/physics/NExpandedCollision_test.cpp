@@ -11,8 +11,7 @@
 namespace {
 
 using physics_test::Near;
-
-constexpr float kSkin = 0.015f;
+using physics_test::kSkin;
 
 TEST(ThickSurfaceTest, StopsTheSkinInFrontOfThePlaneNeverLaterNorBeforeTheStart) {
   struct Case {

@@ -27,8 +27,7 @@ using physics_test::PhysicsOf;
 using physics_test::PhysicsTest;
 using physics_test::SpatialOf;
 using physics_test::StandardSet;
-
-const float kGravity = 2 * 32 / (0.3f * 0.3f);
+using physics_test::kGravity;
 
 NCollisionResult Contact(NVec3 surfaceNormal, NVec3 position = NVec3(), NHandle hit = NHandle()) {
   NCollisionResult result;

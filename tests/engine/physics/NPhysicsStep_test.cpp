@@ -24,10 +24,8 @@ using physics_test::PhysicsOf;
 using physics_test::PhysicsTest;
 using physics_test::SpatialOf;
 using physics_test::StandardSet;
-
-// Take-off speed and gravity of the standard set.
-const float kUp = 2 * 32 / 0.3f;
-const float kGravity = 2 * 32 / (0.3f * 0.3f);
+using physics_test::kGravity;
+using physics_test::kUp;
 
 class PhysicsStepTest : public PhysicsTest {
  protected:

@@ -31,11 +31,10 @@ using physics_test::PlayerStep;
 using physics_test::Slab;
 using physics_test::SpatialOf;
 using physics_test::StandardSet;
+using physics_test::kDt;
+using physics_test::kGravity;
+using physics_test::kUp;
 
-const float kDt = 1.0f / 60;
-// The standard set: height 32 reached in 0.3 s.
-const float kUp = 2 * 32 / 0.3f;
-const float kGravity = 2 * 32 / (0.3f * 0.3f);
 // A body of half height 4 standing on a floor whose top is at y = 32.
 const float kStandingY = 28 - 0.015f;
 

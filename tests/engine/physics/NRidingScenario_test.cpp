@@ -27,9 +27,8 @@ using physics_test::PhysicsTest;
 using physics_test::PlayerStep;
 using physics_test::SpatialOf;
 using physics_test::StandardSet;
-
-const float kDt = 1.0f / 60;
-const float kSkin = 0.015f;
+using physics_test::kDt;
+using physics_test::kSkin;
 
 class RidingScenario : public PhysicsTest {
  protected:

@@ -18,16 +18,15 @@ namespace {
 using entity_test::Node;
 using physics_test::BoxPrimitive;
 using physics_test::Build;
+using physics_test::CollisionOf;
 using physics_test::Fakes;
 using physics_test::GameStep;
 using physics_test::LinePrimitive;
 using physics_test::Near;
 using physics_test::PhysicsTest;
 using physics_test::Spatial;
+using physics_test::SpatialOf;
 using physics_test::Vec;
-
-NSpatialComponent* SpatialOf(NEntity& entity) { return entity.GetComponent<NSpatialComponent>(); }
-NCollisionComponent* Collision(NEntity& entity) { return entity.GetComponent<NCollisionComponent>(); }
 
 // A body: spatial at (x, y) and one default box of half extents (e, e).
 std::unique_ptr<NEntity> Body(float x, float y, float e, entity_test::KeyList collisionKeys = {}) {
@@ -105,7 +104,7 @@ TEST_F(SpatialTest, WithoutCollisionOrAnActivePrimitiveAnEntityPassesThroughEver
   auto wall = Body(10, 0, 2, {{"Blocker", "true"}});
   auto noCollision = Build({Spatial(0, 0)});
   auto noPrimitive = Body(0, 0, 1);
-  Collision(*noPrimitive)->ActivatePrimitive(NHashedString("Missing"));
+  CollisionOf(*noPrimitive)->ActivatePrimitive(NHashedString("Missing"));
   for (NEntity* entity : {noCollision.get(), noPrimitive.get()}) {
     NSpatialComponent* s = SpatialOf(*entity);
     s->Game_Curr.Velocity = NVec3(20, 0, 0);
@@ -127,7 +126,7 @@ TEST_F(SpatialTest, TheNewPositionIsAnnouncedOnceAfterTheHitCalls) {
   gJournal = &journal;
   auto toucher = Body(10, 0, 2);
   auto mover = Body(0, 0, 1);
-  Collision(*mover)->OnHitOtherDelegate.add(&JournalHit);
+  CollisionOf(*mover)->OnHitOtherDelegate.add(&JournalHit);
   SpatialOf(*mover)->SetPositionDelegate.add(&JournalPosition);
   SpatialOf(*mover)->DoSweptMove(NVec3(0, 0, 0), NVec3(5, 0, 0));
   SpatialOf(*mover)->DoSweptMove(NVec3(5, 0, 0), NVec3(20, 0, 0));
@@ -194,7 +193,7 @@ TEST_F(SpatialTest, BouncesAreDampedWhileTheCountLasts) {
     SCOPED_TRACE(c.remaining);
     LinePrimitive floor(NVec3(-500, 10, 0), NVec3(500, 10, 0));
     auto ball = Body(0, 0, 1, {});
-    Collision(*ball)->SetCollisionResponse(CollisionResponse_Bounce);
+    CollisionOf(*ball)->SetCollisionResponse(CollisionResponse_Bounce);
     physics_test::FakeBody& body = fakes.bodies[ball.get()];
     body.bouncesRemaining = c.remaining;
     body.bounceDampening = 0.5f;
@@ -329,7 +328,7 @@ TEST_F(SpatialTest, NothingCollidesWithItsOwnEntityOrWhatRidesOnIt) {
   auto self = Build({Spatial(0, 0), Node("Collision", {{"Blocker", "true"}},
                                          {BoxPrimitive("Body", 1, 1, {{"Default", "true"}}),
                                           BoxPrimitive("Shield", 1, 5)})});
-  Collision(*self)->GetPrimitiveByName(NHashedString("Shield"))->SetLocalOffset(NVec3(5, 0, 0));
+  CollisionOf(*self)->GetPrimitiveByName(NHashedString("Shield"))->SetLocalOffset(NVec3(5, 0, 0));
   SpatialOf(*self)->DoSweptMove(NVec3(0, 0, 0), NVec3(10, 0, 0));
   EXPECT_EQ(SpatialOf(*self)->Game_Curr.Position, NVec3(10, 0, 0));
 

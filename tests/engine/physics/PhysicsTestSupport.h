@@ -14,14 +14,20 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
+#include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionInterface.h"
 #include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NPhysicsServices.h"
+#include "engine/physics/NSpatialComponent.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 
 namespace physics_test {
+
+// The collision space's default skin: how far a mover stops short of a
+// blocking surface.
+inline constexpr float kSkin = 0.015f;
 
 // Places a primitive; counts the overrides asked of it. OverrideHit, when
 // set, rewrites every accepted hit.
@@ -197,6 +203,9 @@ inline NDefFileNode BoxPrimitive(const char* name, float ex, float ey, entity_te
   node.SetKeyValue(NHashedString("Type"), "Box");
   return node;
 }
+
+inline NSpatialComponent* SpatialOf(NEntity& entity) { return entity.GetComponent<NSpatialComponent>(); }
+inline NCollisionComponent* CollisionOf(NEntity& entity) { return entity.GetComponent<NCollisionComponent>(); }
 
 // Vectors compared to within tol on each axis.
 inline testing::AssertionResult Near(NVec3 actual, NVec3 expected, float tol = 1e-4f) {

@@ -43,6 +43,13 @@ inline NDefFileNode StandardSet(entity_test::KeyList extra = {},
   return node;
 }
 
+// Take-off speed and gravity of the standard set.
+inline constexpr float kUp = 2 * 32 / 0.3f;
+inline constexpr float kGravity = 2 * 32 / (0.3f * 0.3f);
+
+// The length of the game steps the scenarios run.
+inline constexpr float kDt = 1.0f / 60;
+
 // An "Event" node whose one action is text.
 inline NDefFileNode Event(const char* name, const char* text) {
   return entity_test::Node("Event", {{"Name", name}}, {entity_test::Action(text)});
@@ -87,7 +94,6 @@ inline std::unique_ptr<NEntity> Body(float x, float y, NDefFileNode physics,
 }
 
 inline NPhysicsComponent* PhysicsOf(NEntity& entity) { return entity.GetComponent<NPhysicsComponent>(); }
-inline NSpatialComponent* SpatialOf(NEntity& entity) { return entity.GetComponent<NSpatialComponent>(); }
 
 // What the controls ask for in one step.
 struct Controls {

@@ -48,8 +48,7 @@
 namespace anim_test {
 
 using entity_test::Node;
-
-inline NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 // The sheet every test entity draws from, as the data build ships it.
 constexpr float kSheetWidth = 64.0f;

@@ -15,10 +15,19 @@
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/support/MessageBoxSink.h"
 
-using namespace anim_test;
-using entity_test::KeyList;
-
 namespace {
+
+using anim_test::AnimTest;
+using anim_test::Event;
+using anim_test::FakeBody;
+using anim_test::Frame;
+using anim_test::Node;
+using anim_test::Sequence;
+using anim_test::Spatial;
+using anim_test::kSheetHeight;
+using anim_test::kSheetWidth;
+using entity_test::KeyList;
+using present_test::H;
 
 // A point (x, y, 0, 1) through a matrix of the row-vector convention.
 NVec2 Apply(const NMat4& m, float x, float y) {

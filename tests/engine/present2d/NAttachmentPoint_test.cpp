@@ -19,10 +19,19 @@
 #include "engine/physics/NCollisionSpace.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
 
-using namespace anim_test;
-using entity_test::KeyList;
-
 namespace {
+
+using anim_test::AnimTest;
+using anim_test::Collision;
+using anim_test::FakeBody;
+using anim_test::Frame;
+using anim_test::Node;
+using anim_test::RecordingSpawn;
+using anim_test::Sequence;
+using anim_test::Spatial;
+using anim_test::Vec;
+using entity_test::KeyList;
+using present_test::H;
 
 // An "AttachInst" node placing the template at (x, y).
 NDefFileNode Inst(const char* templateName, float x, float y, KeyList keys = {}) {

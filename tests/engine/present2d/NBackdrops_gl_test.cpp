@@ -25,7 +25,7 @@ using trov_test::GLContext;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 class BackdropsGL : public ::testing::Test {
  protected:

@@ -22,7 +22,7 @@ using present_test::RecordingMapping;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 // A material that says when it goes.
 class CountedMaterial : public NMaterial {

@@ -21,7 +21,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 class GlyphSetTest : public RecordedRenderer {
  protected:

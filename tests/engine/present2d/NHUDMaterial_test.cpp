@@ -18,7 +18,7 @@ using present_test::RecordingMapping;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 // The menus as the materials see them: a slide, and a top menu that may
 // shift it.

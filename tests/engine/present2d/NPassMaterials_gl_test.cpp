@@ -36,7 +36,7 @@ using trov_test::GLContext;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 struct RGB {
   int r, g, b;

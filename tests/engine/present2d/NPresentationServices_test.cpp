@@ -34,7 +34,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 class ServicesTest : public RecordedRenderer {
  protected:

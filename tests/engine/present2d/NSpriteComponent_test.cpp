@@ -23,7 +23,7 @@ using present_test::RecordingMapping;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 // The game supplies the shared sprite quad, its material and the group.
 class SpriteGame : public NBaseGame {

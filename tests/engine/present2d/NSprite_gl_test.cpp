@@ -28,7 +28,7 @@ using trov_test::GLContext;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using present_test::H;
 
 // The game's part: the shared sprite quad (the sheet upright on the screen)
 // and the material of the shipped sprite effect.

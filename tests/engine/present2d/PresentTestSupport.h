@@ -10,11 +10,14 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
+#include "engine/core/NHashedString.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSpatialInterface.h"
 #include "engine/renderer/NShaderParams.h"
 
 namespace present_test {
+
+inline NHashedString H(const char* text) { return NHashedString(text); }
 
 // The physics as sprites, shadows and cameras see it. Registered for its
 // life; the previous registration comes back after.

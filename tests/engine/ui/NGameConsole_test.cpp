@@ -18,16 +18,14 @@
 #include "engine/core/NTimer.h"
 #include "engine/present2d/NConsoleBackdrop.h"
 #include "tests/engine/ui/MenuTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
-namespace {
+namespace game_console_test {
 
-using menu_test::H;
-
-constexpr int kBackspace = 42, kDelete = 76, kReturn = 40, kUp = 82, kDown = 81, kLeft = 80, kHome = 74,
-              kEnd = 77, kTab = 43, kGrave = 53, kEscape = 41;
+using namespace ui_test;
 
 // Where the frame's console entries lead during a test.
 NGameConsole* gConsole = nullptr;
@@ -97,8 +95,6 @@ class ConsoleTest : public menu_test::MenuTest {
   std::unique_ptr<NGameConsole> console;
   std::unique_ptr<NConsoleBackdrop> backdrop;
 };
-
-}  // namespace
 
 TEST_F(ConsoleTest, TheScrollbackKeepsTheNewest24LinesUnderTheBanner) {
   console->Init();
@@ -520,3 +516,5 @@ TEST_F(ConsoleTest, TheConsoleFillsTheFramesEntriesAndLetsGoOfThemAtExit) {
   EXPECT_EQ(NCommandServices::ClearConsole, nullptr);
   EXPECT_TRUE(game.textInputReceivers.empty());
 }
+
+}  // namespace game_console_test

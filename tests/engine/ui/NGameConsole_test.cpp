@@ -31,6 +31,9 @@ using namespace ui_test;
 NGameConsole* gConsole = nullptr;
 std::vector<std::string> gRan;
 
+// A command run records its line here. Commands are registered under names
+// of the tests' own: a name shows in the spelling it was first interned in,
+// and the engine's settings hold "ShowFPS".
 void Record(NUtilVector<char*>& args, void*) {
   std::string line;
   for (char* a : args) line += std::string(line.empty() ? "" : " ") + a;
@@ -284,12 +287,12 @@ TEST_F(ConsoleTest, UpAndDownBrowseTheRememberedLinesAndWrap) {
 }
 
 TEST_F(ConsoleTest, TabCyclesThroughTheMatchesKeepingWhatWasTyped) {
-  for (const char* name : {"showfps", "fpsmax", "quit"})
+  for (const char* name : {"drawfps", "fpsmax", "quit"})
     game.RegisterConsoleCommand(H(name), &Record, NString("[n]"), false);
   StartTyping();
   Type("fps");
   Frame({});
-  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "showfps"}));
+  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "drawfps"}));
   EXPECT_STREQ(console->suggestionHead, "");
   EXPECT_STREQ(console->suggestionTail, "max");
   std::vector<std::string> completed;
@@ -297,16 +300,16 @@ TEST_F(ConsoleTest, TabCyclesThroughTheMatchesKeepingWhatWasTyped) {
     Tap(kTab);
     completed.push_back(console->input);
   }
-  EXPECT_EQ(completed, (std::vector<std::string>{"fpsmax", "showfps", "fpsmax"}));
+  EXPECT_EQ(completed, (std::vector<std::string>{"fpsmax", "drawfps", "fpsmax"}));
 
   // An edit ends the cycle; a word inside a name keeps the case it was typed in.
   Tap(kHome);
   for (int i = 0; i < 6; ++i) Frame({kDelete}), Frame({});
   Type("wFPS");
   Frame({});
-  EXPECT_STREQ(console->suggestionHead, "sho");
+  EXPECT_STREQ(console->suggestionHead, "dra");
   Tap(kTab);
-  EXPECT_STREQ(console->input, "showFPS");
+  EXPECT_STREQ(console->input, "drawFPS");
   EXPECT_EQ(console->cursor, 7);
 }
 
@@ -334,24 +337,24 @@ TEST_F(ConsoleTest, CompletionNeverMakesTheLineLongerThan64) {
 }
 
 TEST_F(ConsoleTest, PrefixMatchesComeFirstThenRecentlyUsedThenShortest) {
-  for (const char* name : {"setfps", "showfps", "fpsmax", "fpsinfo", "fpsgraphs", "showfpsextra"})
+  for (const char* name : {"setfps", "drawfps", "fpsmax", "fpsinfo", "fpsgraphs", "drawfpsextra"})
     game.RegisterConsoleCommand(H(name), &Record, NString(""), false);
   Remember(20, "fpsinfo 2");
-  Remember(22, "showfps");
+  Remember(22, "drawfps");
   Remember(23, "fpsmax 60");
   StartTyping();
   Type("fps");
   Frame({});
-  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "fpsinfo", "fpsgraphs", "showfps", "setfps",
-                                                    "showfpsextra"}));
+  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "fpsinfo", "fpsgraphs", "drawfps", "setfps",
+                                                    "drawfpsextra"}));
 }
 
 TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel) {
   game.defaultConsoleFont = font.get();  // line height 16, 8 a character
-  game.RegisterConsoleCommand(H("showfps"), &Record, NString("[on|off]"), false);
+  game.RegisterConsoleCommand(H("drawfps"), &Record, NString("[on|off]"), false);
   for (int i = 0; i < 5; ++i) console->ConsoleLog(("line " + std::to_string(i)).c_str());
   StartTyping();
-  Type("showf");
+  Type("drawf");
   Tap(kLeft);
   console->Draw();
   EXPECT_FLOAT_EQ(backdrop->placement.m[5], -16.0f * 8);
@@ -368,10 +371,10 @@ TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel)
   const NFont::QueuedString* prompt = find("> ");
   ASSERT_NE(prompt, nullptr);
   EXPECT_EQ(prompt->y, 16.0f * 6);
-  const NFont::QueuedString* input = find("showf");
+  const NFont::QueuedString* input = find("drawf");
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->x, 16.0f + 16);
-  // The cursor shows at once after an edit, after "> show".
+  // The cursor shows at once after an edit, after "> draw".
   const NFont::QueuedString* cursor = find("_");
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ(cursor->x, 16.0f + 6 * 8);
@@ -379,7 +382,7 @@ TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel)
   ASSERT_NE(tail, nullptr);
   EXPECT_EQ(tail->x, 16.0f + 16 + 5 * 8);
   EXPECT_EQ(tail->colour, NColor8(128, 128, 128, 255));
-  const NFont::QueuedString* match = find("showfps");
+  const NFont::QueuedString* match = find("drawfps");
   ASSERT_NE(match, nullptr);
   EXPECT_EQ(match->y, 16.0f * 9);
   EXPECT_EQ(match->colour, NColor8(192, 192, 192, 255));

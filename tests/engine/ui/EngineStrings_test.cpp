@@ -13,11 +13,12 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/input/NDefinedInput.h"
 #include "engine/ui/NLocMgr.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/TestCore.h"
 
-namespace {
+namespace engine_strings_test {
 
-NHashedString H(const char* text) { return NHashedString(text, false); }
+using ui_test::H;
 
 struct Key {
   const char* file;
@@ -281,4 +282,4 @@ TEST_F(EngineStrings, LanguageListIsThereAndNamesNoBrokenLanguage) {
   }
 }
 
-}  // namespace
+}  // namespace engine_strings_test

@@ -14,7 +14,7 @@
 #include "engine/ui/NHBRMaterial.h"
 #include "tests/engine/ui/LogoSplashTestSupport.h"
 
-namespace {
+namespace laser_grid_test {
 
 using logo_test::AudioCounts;
 using logo_test::Ease;
@@ -57,8 +57,6 @@ class LaserGrid : public logo_test::LogoSplashTest {
 };
 
 enum { Backdrop, Grid, Horizon, Glow, Logo, FinalLogo };
-
-}  // namespace
 
 TEST_F(LaserGrid, IsAFiveSecondSkippableRenderFrameSplash) {
   EXPECT_EQ(splash.Name, H("Intro Splash Cinematic"));
@@ -275,3 +273,5 @@ TEST_F(LaserGrid, DeinitRestoresTheScreenHandsOverAndFreesEverythingAlsoUnderAQu
     EXPECT_EQ(AudioCounts::Loaded()["HBR Stinger"], 0);
   }
 }
+
+}  // namespace laser_grid_test

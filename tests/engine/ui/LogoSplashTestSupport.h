@@ -23,10 +23,11 @@
 #include "engine/ui/NMenuMgr.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 
 namespace logo_test {
 
-inline NHashedString H(const char* text) { return NHashedString(text); }
+using ui_test::H;
 
 // What a material sends for one parameter.
 class RecordingMapping : public NShaderParamMapping {

@@ -33,12 +33,13 @@
 #include "engine/ui/NUIServices.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 
 namespace menu_gl_test {
 
-inline NHashedString H(const char* text) { return NHashedString(text); }
+using ui_test::H;
 
 constexpr int kWidth = 512;
 constexpr int kHeight = 384;

@@ -22,10 +22,12 @@
 #include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 
 namespace menu_test {
 
-inline NHashedString H(const char* text) { return NHashedString(text); }
+// The folder's hashed names and key scancodes.
+using namespace ui_test;
 
 class MenuGame : public NBaseGame {
  public:
@@ -160,9 +162,5 @@ class MenuTest : public RecordedRenderer {
   float clock = 0;
   float inputClock = 0;
 };
-
-// Key scancodes the engine's default bindings use.
-constexpr int kUp = 82, kDown = 81, kLeft = 80, kRight = 79, kReturn = 40, kEscape = 41, kTab = 43;
-constexpr int kLeftShift = 225, kLeftAlt = 226;
 
 }  // namespace menu_test

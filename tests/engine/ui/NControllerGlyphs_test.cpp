@@ -15,11 +15,12 @@
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/TestCore.h"
 
-namespace {
+namespace controller_glyphs_test {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using ui_test::H;
 
 class ControllerGlyphsTest : public RecordedRenderer {
  protected:
@@ -40,8 +41,6 @@ class ControllerGlyphsTest : public RecordedRenderer {
   NBaseGame game;
   NCore* previous = nullptr;
 };
-
-}  // namespace
 
 TEST_F(ControllerGlyphsTest, FamiliesShareNamesAndCells) {
   struct Cell {
@@ -147,3 +146,5 @@ TEST_F(ControllerGlyphsTest, EngineAssetsFileEverySetAndGiveEachFontItsVariants)
   EXPECT_EQ(NInterfaceAssets::ConsoleBackdrop, nullptr);
   EXPECT_EQ(NSettingsServices::SetGlyphOverride, nullptr);
 }
+
+}  // namespace controller_glyphs_test

@@ -7,11 +7,10 @@
 
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace about_menu_test {
 
-namespace {
+using namespace menu_test;
 using AboutMenuTest = EngineMenuTest;
-}  // namespace
 
 TEST_F(AboutMenuTest, TheSiteButtonLeavesFullscreenAndTheMenuStays) {
   NGameMenu* menu = game.GetAboutMenu();
@@ -41,3 +40,5 @@ TEST_F(AboutMenuTest, TheSiteButtonLeavesFullscreenAndTheMenuStays) {
   Send(MenuMsg_Cancel);
   EXPECT_TRUE(Mgr()->Empty());
 }
+
+}  // namespace about_menu_test

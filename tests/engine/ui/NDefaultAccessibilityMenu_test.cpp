@@ -10,9 +10,9 @@
 
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace accessibility_menu_test {
 
-namespace {
+using namespace menu_test;
 
 constexpr int32_t kBack = 0, kCorrection = 3, kSimulation = 6, kSpinner = 7;
 
@@ -28,8 +28,6 @@ class AccessibilityMenuTest : public EngineMenuTest {
            MenuString("AccessibilityMenu", ("Mode" + std::to_string(mode)).c_str()) + " >";
   }
 };
-
-}  // namespace
 
 TEST_F(AccessibilityMenuTest, TheSpinnerStandsAboveBackAndTheSlidersBesideThem) {
   NDefaultAccessibilityMenu* menu = OpenIt();
@@ -110,3 +108,5 @@ TEST_F(AccessibilityMenuTest, ReopeningShowsTheStoredTypeAndStrengths) {
   Send(MenuMsg_Cancel);
   EXPECT_TRUE(Mgr()->Empty());
 }
+
+}  // namespace accessibility_menu_test

@@ -11,9 +11,9 @@
 
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace audio_menu_test {
 
-namespace {
+using namespace menu_test;
 
 struct HeardVolumes {
   float master = -1;
@@ -36,8 +36,6 @@ class AudioMenuTest : public EngineMenuTest {
     };
   }
 };
-
-}  // namespace
 
 TEST_F(AudioMenuTest, EachSliderShowsAndWritesItsVolume) {
   struct Case {
@@ -107,3 +105,5 @@ TEST_F(AudioMenuTest, OnlyBackOrCancelLeaveAndNothingIsAsked) {
   // The last value set stays.
   EXPECT_FLOAT_EQ(Float("Audio", "MusicVolume"), 0.35f);
 }
+
+}  // namespace audio_menu_test

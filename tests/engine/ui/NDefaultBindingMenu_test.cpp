@@ -10,9 +10,9 @@
 
 #include "tests/engine/ui/InputMenuTestSupport.h"
 
-using namespace menu_test;
+namespace binding_menu_test {
 
-namespace {
+using namespace menu_test;
 
 class BindingMenuTest : public InputMenuTest {
  protected:
@@ -23,8 +23,6 @@ class BindingMenuTest : public InputMenuTest {
     return menu;
   }
 };
-
-}  // namespace
 
 TEST_F(BindingMenuTest, ThePromptNamesTheControlAndCancelDoesNotClose) {
   NDefaultBindingMenu* menu = OpenCapture("Utility", "OpenConsole");
@@ -111,3 +109,5 @@ TEST_F(BindingMenuTest, AGroupThatIsNotRegisteredBindsNothing) {
   EXPECT_TRUE(Mgr()->Empty());
   EXPECT_EQ(Inputs("Nowhere", "Nothing"), "missing");
 }
+
+}  // namespace binding_menu_test

@@ -9,11 +9,10 @@
 
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace brightness_menu_test {
 
-namespace {
+using namespace menu_test;
 using BrightnessMenuTest = EngineMenuTest;
-}  // namespace
 
 TEST_F(BrightnessMenuTest, TheSliderSetsTheBrightnessAndItsFactorAtOnce) {
   auto* menu = new NDefaultBrightnessMenu();
@@ -68,3 +67,5 @@ TEST_F(BrightnessMenuTest, BackOrCancelLeaveWithoutAQuestionKeepingTheBrightness
   }
   EXPECT_NEAR(Float("Video", "Brightness"), 0.1f, 1e-5f);
 }
+
+}  // namespace brightness_menu_test

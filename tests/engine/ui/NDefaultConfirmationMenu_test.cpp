@@ -12,9 +12,9 @@
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace confirmation_menu_test {
 
-namespace {
+using namespace menu_test;
 
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
@@ -47,8 +47,6 @@ class ConfirmationTest : public EngineMenuTest {
   }
   RecordingMenu* asker = nullptr;
 };
-
-}  // namespace
 
 TEST_F(ConfirmationTest, WidgetsStandInPlaceAndTheSafeAnswerIsSelected) {
   struct Case {
@@ -196,3 +194,5 @@ TEST_F(ConfirmationTest, TheMessageBoxCallsBackOnOKAndOnCancelAlike) {
     EXPECT_EQ(Mgr()->TopMenu(), asker);
   }
 }
+
+}  // namespace confirmation_menu_test

@@ -12,9 +12,9 @@
 #include "engine/ui/NDefaultConfirmationMenu.h"
 #include "tests/engine/ui/InputMenuTestSupport.h"
 
-using namespace menu_test;
+namespace control_groups_menu_test {
 
-namespace {
+using namespace menu_test;
 
 constexpr int kBack = 2, kReset = 3, kClear = 4, kFirstGroup = 5;
 constexpr float kPitch = 28 * 1.2f;
@@ -42,8 +42,6 @@ class ControlGroupsMenuTest : public InputMenuTest {
     Send(MenuMsg_Accept);
   }
 };
-
-}  // namespace
 
 TEST_F(ControlGroupsMenuTest, TheEngineGroupsShowWithTheFirstOneLockedAndBackSelected) {
   NDefaultControlGroupsMenu* menu = OpenGroups();
@@ -290,3 +288,5 @@ TEST_F(ControlGroupsMenuTest, ManyGroupsArePagedToo) {
   EXPECT_EQ(Bindings()->GetGroupName(menu->ShownGroupIndex), H("G10"));
   EXPECT_EQ(menu->GroupPage, 1);
 }
+
+}  // namespace control_groups_menu_test

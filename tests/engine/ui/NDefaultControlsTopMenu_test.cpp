@@ -12,11 +12,10 @@
 #include "engine/ui/NDefaultMouseMenu.h"
 #include "tests/engine/ui/InputMenuTestSupport.h"
 
-using namespace menu_test;
+namespace controls_top_menu_test {
 
-namespace {
+using namespace menu_test;
 using ControlsTopMenuTest = InputMenuTest;
-}  // namespace
 
 TEST_F(ControlsTopMenuTest, ItRestartsInputAndEachButtonOpensItsMenu) {
   NInputHandler* before = NInputHandler::GetInstance();
@@ -63,3 +62,5 @@ TEST_F(ControlsTopMenuTest, CancelLeavesLikeBack) {
   Send(MenuMsg_Cancel);
   EXPECT_TRUE(Mgr()->Empty());
 }
+
+}  // namespace controls_top_menu_test

@@ -7,11 +7,10 @@
 #include "engine/ui/NDefaultConfirmationMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace game_options_menu_test {
 
-namespace {
+using namespace menu_test;
 using GameOptionsMenuTest = EngineMenuTest;
-}  // namespace
 
 TEST_F(GameOptionsMenuTest, NothingPendingClosesAtOnce) {
   for (EMenuMessage leave : {MenuMsg_Accept, MenuMsg_Cancel}) {
@@ -58,3 +57,5 @@ TEST_F(GameOptionsMenuTest, PendingChangesAskAndOnlyCancelStays) {
     Settle();
   }
 }
+
+}  // namespace game_options_menu_test

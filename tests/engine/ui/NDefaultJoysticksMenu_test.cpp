@@ -13,9 +13,9 @@
 
 #include "tests/engine/ui/InputMenuTestSupport.h"
 
-using namespace menu_test;
+namespace joysticks_menu_test {
 
-namespace {
+using namespace menu_test;
 
 struct VirtualDevice {
   const char* name;
@@ -74,8 +74,6 @@ class JoysticksMenuTest : public InputMenuTest {
     return value == gNullStr ? "(null)" : Lower(value.getString() ? value.getString() : "");
   }
 };
-
-}  // namespace
 
 TEST_F(JoysticksMenuTest, WithNoDeviceOnlyNoneIsListedAndItIsMarked) {
   NDefaultJoysticksMenu* menu = OpenJoysticks();
@@ -191,3 +189,5 @@ TEST_F(JoysticksMenuTest, TheSpinnerStepsThePictureFamilyAndStoresIt) {
   EXPECT_EQ(menu->GlyphSetChoice, 0);
   EXPECT_EQ(Text(menu->Buttons[1]), "< Button pictures: Automatic >");
 }
+
+}  // namespace joysticks_menu_test

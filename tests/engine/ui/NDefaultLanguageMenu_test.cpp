@@ -17,9 +17,9 @@
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 #include "tests/engine/ui/LocTestSupport.h"
 
-using namespace menu_test;
+namespace language_menu_test {
 
-namespace {
+using namespace menu_test;
 
 constexpr float kPitch = 36.399998f;
 
@@ -70,8 +70,6 @@ class LanguageMenuTest : public EngineMenuTest {
 
   loc_test::LocFolders files;
 };
-
-}  // namespace
 
 TEST_F(LanguageMenuTest, TheColumnIsCentredWhateverTheNumberOfLanguages) {
   struct Case {
@@ -195,3 +193,5 @@ TEST_F(LanguageMenuTest, ExportWritesTheTemplateAndSaysWhere) {
   EXPECT_EQ(Top<NGameMenu>(), menu);
   EXPECT_EQ(menu->SelectedIndex, 0);
 }
+
+}  // namespace language_menu_test

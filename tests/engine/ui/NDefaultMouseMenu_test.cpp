@@ -7,9 +7,9 @@
 
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace mouse_menu_test {
 
-namespace {
+using namespace menu_test;
 
 float& HeardFactor() {
   static float factor = 0;
@@ -23,8 +23,6 @@ class MouseMenuTest : public EngineMenuTest {
     NSettingsServices::SetMouseMultiplier = [](float f) { HeardFactor() = f; };
   }
 };
-
-}  // namespace
 
 TEST_F(MouseMenuTest, TheSpeedSliderRunsFromASixthToSixTimesAndLeavingAsksNothing) {
   auto* menu = game.GetMouseControlsMenu();
@@ -61,3 +59,5 @@ TEST_F(MouseMenuTest, TheSpeedSliderRunsFromASixthToSixTimesAndLeavingAsksNothin
   Send(MenuMsg_Cancel);
   EXPECT_TRUE(Mgr()->Empty());
 }
+
+}  // namespace mouse_menu_test

@@ -18,9 +18,9 @@
 #include "engine/ui/NDefaultVideoMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace options_menu_test {
 
-namespace {
+using namespace menu_test;
 
 using OptionsMenuTest = EngineMenuTest;
 
@@ -45,8 +45,6 @@ class GameOptions : public NDefaultOptionsMenu {
   bool withOwn = false;
   int own = 0;
 };
-
-}  // namespace
 
 TEST_F(OptionsMenuTest, TheEntriesStandInAColumnWithBackLast) {
   NDefaultOptionsMenu* menu = MakeOptions();
@@ -131,3 +129,5 @@ TEST_F(OptionsMenuTest, ADerivedMenuListsAndHandlesItsOwnEntries) {
   EXPECT_EQ(own->own, 1);
   EXPECT_EQ(Mgr()->TopMenu(), own);
 }
+
+}  // namespace options_menu_test

@@ -13,9 +13,9 @@
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace pause_menu_test {
 
-namespace {
+using namespace menu_test;
 
 class PauseMenuTest : public EngineMenuTest {
  protected:
@@ -39,8 +39,6 @@ NGameMenu* NewTitleMenu() {
   menu->title = true;
   return menu;
 }
-
-}  // namespace
 
 TEST_F(PauseMenuTest, OptionsIsLeftOutInDemoMode) {
   struct Case {
@@ -145,3 +143,5 @@ TEST_F(PauseMenuTest, TitleThenYesResetsAndOpensTheTitleScreenInOneBatch) {
     Settle();
   }
 }
+
+}  // namespace pause_menu_test

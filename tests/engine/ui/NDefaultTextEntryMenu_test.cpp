@@ -11,17 +11,15 @@
 #include "engine/ui/NMenuTextEntry.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace text_entry_menu_test {
 
-namespace {
+using namespace menu_test;
 
 // "FOV" stands registered with its slider range, as the engine registers it.
 class TextEntryMenuTest : public EngineMenuTest {
  protected:
   static float FOV() { return NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, H("FOV")); }
 };
-
-}  // namespace
 
 TEST_F(TextEntryMenuTest, TheWidgetsStandInTheirPlacesWithTheirTexts) {
   for (bool allowCancel : {false, true}) {
@@ -128,3 +126,5 @@ TEST_F(TextEntryMenuTest, UITestOpensTheWidgetTestMenuWhoseSliderSetsFOV) {
   Mgr()->Update(clock);
   EXPECT_TRUE(dynamic_cast<RecordingMenu*>(Mgr()->TopMenu()));
 }
+
+}  // namespace text_entry_menu_test

@@ -12,9 +12,9 @@
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace title_screen_menu_test {
 
-namespace {
+using namespace menu_test;
 
 class TextlessGame : public MenuGame {
  public:
@@ -43,8 +43,6 @@ class TitleScreenMenuTest : public EngineMenuTest {
     return menu;
   }
 };
-
-}  // namespace
 
 TEST_F(TitleScreenMenuTest, TheButtonsStandInAColumnAndDemoModeKeepsOnlyNewGame) {
   struct Case {
@@ -196,3 +194,5 @@ TEST_F(TitleScreenMenuTest, ATextualTitleSpans768UnitsFromX128) {
   Settle();
   NCore::Instance = &game;
 }
+
+}  // namespace title_screen_menu_test

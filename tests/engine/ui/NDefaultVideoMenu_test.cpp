@@ -16,9 +16,9 @@
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace video_menu_test {
 
-namespace {
+using namespace menu_test;
 
 enum : int32_t { kBack = 0, kResolution = 1, kWindowing = 2, kVSync = 3, kBrightness = 4, kColorBlind = 5 };
 
@@ -54,8 +54,6 @@ class VideoMenuTest : public EngineMenuTest {
     Send(MenuMsg_Accept);
   }
 };
-
-}  // namespace
 
 TEST_F(VideoMenuTest, TheButtonsStandInPlaceAndShowTheSettings) {
   Set("VSync", "false");
@@ -316,3 +314,5 @@ TEST_F(VideoMenuTest, BrightnessAndColourFiltersOpenWithoutHoldingAChange) {
   Send(MenuMsg_Accept);
   EXPECT_TRUE(Mgr()->Empty());
 }
+
+}  // namespace video_menu_test

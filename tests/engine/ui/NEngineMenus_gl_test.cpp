@@ -12,9 +12,9 @@
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/ui/MenuGLSupport.h"
 
-using namespace menu_gl_test;
+namespace engine_menus_gl_test {
 
-namespace {
+using namespace menu_gl_test;
 
 class EngineMenusDrawGL : public EngineMenusGL {
  protected:
@@ -59,8 +59,6 @@ const MenuCase kMenus[] = {
     {"joysticks", [](NBaseGame& g) { return g.GetJoysticksMenu(); }},
     {"language", [](NBaseGame& g) { return g.GetLanguageMenu(); }},
 };
-
-}  // namespace
 
 TEST_F(EngineMenusDrawGL, EveryMenuDrawsItsPanelAndEveryText) {
   TROV_REQUIRE_GL(ctx);
@@ -124,3 +122,5 @@ TEST_F(EngineMenusDrawGL, TheCalibrationPictureShowsWhileItsMenuIsOnTop) {
     EXPECT_NE(At(r.x, r.y, 0), 255);
   }
 }
+
+}  // namespace engine_menus_gl_test

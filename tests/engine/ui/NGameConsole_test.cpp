@@ -18,21 +18,22 @@
 #include "engine/core/NTimer.h"
 #include "engine/present2d/NConsoleBackdrop.h"
 #include "tests/engine/ui/MenuTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
-namespace {
+namespace game_console_test {
 
-using menu_test::H;
-
-constexpr int kBackspace = 42, kDelete = 76, kReturn = 40, kUp = 82, kDown = 81, kLeft = 80, kHome = 74,
-              kEnd = 77, kTab = 43, kGrave = 53, kEscape = 41;
+using namespace ui_test;
 
 // Where the frame's console entries lead during a test.
 NGameConsole* gConsole = nullptr;
 std::vector<std::string> gRan;
 
+// A command run records its line here. Commands are registered under names
+// of the tests' own: a name shows in the spelling it was first interned in,
+// and the engine's settings hold "ShowFPS".
 void Record(NUtilVector<char*>& args, void*) {
   std::string line;
   for (char* a : args) line += std::string(line.empty() ? "" : " ") + a;
@@ -97,8 +98,6 @@ class ConsoleTest : public menu_test::MenuTest {
   std::unique_ptr<NGameConsole> console;
   std::unique_ptr<NConsoleBackdrop> backdrop;
 };
-
-}  // namespace
 
 TEST_F(ConsoleTest, TheScrollbackKeepsTheNewest24LinesUnderTheBanner) {
   console->Init();
@@ -288,12 +287,12 @@ TEST_F(ConsoleTest, UpAndDownBrowseTheRememberedLinesAndWrap) {
 }
 
 TEST_F(ConsoleTest, TabCyclesThroughTheMatchesKeepingWhatWasTyped) {
-  for (const char* name : {"showfps", "fpsmax", "quit"})
+  for (const char* name : {"drawfps", "fpsmax", "quit"})
     game.RegisterConsoleCommand(H(name), &Record, NString("[n]"), false);
   StartTyping();
   Type("fps");
   Frame({});
-  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "showfps"}));
+  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "drawfps"}));
   EXPECT_STREQ(console->suggestionHead, "");
   EXPECT_STREQ(console->suggestionTail, "max");
   std::vector<std::string> completed;
@@ -301,16 +300,16 @@ TEST_F(ConsoleTest, TabCyclesThroughTheMatchesKeepingWhatWasTyped) {
     Tap(kTab);
     completed.push_back(console->input);
   }
-  EXPECT_EQ(completed, (std::vector<std::string>{"fpsmax", "showfps", "fpsmax"}));
+  EXPECT_EQ(completed, (std::vector<std::string>{"fpsmax", "drawfps", "fpsmax"}));
 
   // An edit ends the cycle; a word inside a name keeps the case it was typed in.
   Tap(kHome);
   for (int i = 0; i < 6; ++i) Frame({kDelete}), Frame({});
   Type("wFPS");
   Frame({});
-  EXPECT_STREQ(console->suggestionHead, "sho");
+  EXPECT_STREQ(console->suggestionHead, "dra");
   Tap(kTab);
-  EXPECT_STREQ(console->input, "showFPS");
+  EXPECT_STREQ(console->input, "drawFPS");
   EXPECT_EQ(console->cursor, 7);
 }
 
@@ -338,24 +337,24 @@ TEST_F(ConsoleTest, CompletionNeverMakesTheLineLongerThan64) {
 }
 
 TEST_F(ConsoleTest, PrefixMatchesComeFirstThenRecentlyUsedThenShortest) {
-  for (const char* name : {"setfps", "showfps", "fpsmax", "fpsinfo", "fpsgraphs", "showfpsextra"})
+  for (const char* name : {"setfps", "drawfps", "fpsmax", "fpsinfo", "fpsgraphs", "drawfpsextra"})
     game.RegisterConsoleCommand(H(name), &Record, NString(""), false);
   Remember(20, "fpsinfo 2");
-  Remember(22, "showfps");
+  Remember(22, "drawfps");
   Remember(23, "fpsmax 60");
   StartTyping();
   Type("fps");
   Frame({});
-  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "fpsinfo", "fpsgraphs", "showfps", "setfps",
-                                                    "showfpsextra"}));
+  EXPECT_EQ(MatchNames(), (std::vector<std::string>{"fpsmax", "fpsinfo", "fpsgraphs", "drawfps", "setfps",
+                                                    "drawfpsextra"}));
 }
 
 TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel) {
   game.defaultConsoleFont = font.get();  // line height 16, 8 a character
-  game.RegisterConsoleCommand(H("showfps"), &Record, NString("[on|off]"), false);
+  game.RegisterConsoleCommand(H("drawfps"), &Record, NString("[on|off]"), false);
   for (int i = 0; i < 5; ++i) console->ConsoleLog(("line " + std::to_string(i)).c_str());
   StartTyping();
-  Type("showf");
+  Type("drawf");
   Tap(kLeft);
   console->Draw();
   EXPECT_FLOAT_EQ(backdrop->placement.m[5], -16.0f * 8);
@@ -372,10 +371,10 @@ TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel)
   const NFont::QueuedString* prompt = find("> ");
   ASSERT_NE(prompt, nullptr);
   EXPECT_EQ(prompt->y, 16.0f * 6);
-  const NFont::QueuedString* input = find("showf");
+  const NFont::QueuedString* input = find("drawf");
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->x, 16.0f + 16);
-  // The cursor shows at once after an edit, after "> show".
+  // The cursor shows at once after an edit, after "> draw".
   const NFont::QueuedString* cursor = find("_");
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ(cursor->x, 16.0f + 6 * 8);
@@ -383,7 +382,7 @@ TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel)
   ASSERT_NE(tail, nullptr);
   EXPECT_EQ(tail->x, 16.0f + 16 + 5 * 8);
   EXPECT_EQ(tail->colour, NColor8(128, 128, 128, 255));
-  const NFont::QueuedString* match = find("showfps");
+  const NFont::QueuedString* match = find("drawfps");
   ASSERT_NE(match, nullptr);
   EXPECT_EQ(match->y, 16.0f * 9);
   EXPECT_EQ(match->colour, NColor8(192, 192, 192, 255));
@@ -520,3 +519,5 @@ TEST_F(ConsoleTest, TheConsoleFillsTheFramesEntriesAndLetsGoOfThemAtExit) {
   EXPECT_EQ(NCommandServices::ClearConsole, nullptr);
   EXPECT_TRUE(game.textInputReceivers.empty());
 }
+
+}  // namespace game_console_test

@@ -7,9 +7,9 @@
 #include "engine/renderer/NRenderable.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
-using namespace menu_test;
+namespace game_menu_test {
 
-namespace {
+using namespace menu_test;
 
 // A widget that can be edited and dragged, and says what happened to it.
 class ToyWidget : public NMenuButton {
@@ -51,8 +51,6 @@ class GameMenuTest : public MenuTest {
   }
   void Send(NGameMenu* m, EMenuMessage message, void* parameter = nullptr) { m->Handle(message, parameter); }
 };
-
-}  // namespace
 
 TEST_F(GameMenuTest, NavigationFollowsPositionsAndWrapsAround) {
   NGameMenu* m = Grid();
@@ -306,3 +304,5 @@ TEST_F(GameMenuTest, BackgroundsAndUnderlaysShowOnlyWhileTheMenuIsOnTop) {
   EXPECT_TRUE(plain->Buttons[0]->Background->visible);
   EXPECT_FALSE(plain->Underlays[0]->Instance->visible);
 }
+
+}  // namespace game_menu_test

@@ -13,7 +13,7 @@
 #include "engine/ui/NHBRMaterial.h"
 #include "tests/engine/ui/LogoSplashTestSupport.h"
 
-namespace {
+namespace shiny_splash_test {
 
 using logo_test::AudioCounts;
 using logo_test::Ease;
@@ -35,8 +35,6 @@ class ShinySplash : public logo_test::LogoSplashTest {
   }
   void StepTo(NHBRIntroSplashShiny& s, float E) { s.Update(0.0f, E - s.Elapsed); }
 };
-
-}  // namespace
 
 TEST_F(ShinySplash, IsAFourAndAHalfSecondSkippableGameStepSplash) {
   NHBRIntroSplashShiny splash;
@@ -232,3 +230,5 @@ TEST_F(ShinySplash, AnyQuickStartRunsInitAndDeinitBackToBack) {
   EXPECT_EQ(InAllGroups(), 0);
   EXPECT_EQ(Held(), before);
 }
+
+}  // namespace shiny_splash_test

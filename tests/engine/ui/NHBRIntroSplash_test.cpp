@@ -9,15 +9,13 @@
 #include "engine/ui/NHBRMaterial.h"
 #include "tests/engine/ui/LogoSplashTestSupport.h"
 
-namespace {
+namespace flat_splash_test {
 
 using logo_test::H;
 using logo_test::RecordingMapping;
 using logo_test::Trace;
 
 class FlatSplash : public logo_test::LogoSplashTest {};
-
-}  // namespace
 
 TEST_F(FlatSplash, IsATwoAndAHalfSecondSkippableGameStepSplash) {
   NHBRIntroSplash splash;
@@ -84,3 +82,5 @@ TEST_F(FlatSplash, DeinitHandsOverBeforeFreeingTheQuadEvenUnderAQuickStart) {
     EXPECT_EQ(Held(), before);
   }
 }
+
+}  // namespace flat_splash_test

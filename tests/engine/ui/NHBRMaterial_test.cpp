@@ -11,7 +11,7 @@
 #include "tests/engine/ui/LogoSplashTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 
-namespace {
+namespace logo_material_test {
 
 using logo_test::H;
 using logo_test::RecordingMapping;
@@ -27,8 +27,6 @@ class Behind : public NShaderParamInformant {
 };
 
 class LogoMaterials : public logo_test::LogoSplashTest {};
-
-}  // namespace
 
 TEST(HBRLogoPlacement, KeepsThePictureShapeAndShrinksBelowFourThirds) {
   // RotZ(-pi/2) times Scale(sx, sy, 0.618): corner x goes to screen y, corner
@@ -139,3 +137,5 @@ TEST_F(LogoMaterials, MaterialsHoldTheirShadersAndTexturesOnlyWhileTheyLive) {
   }
   EXPECT_TRUE(Held().empty());
 }
+
+}  // namespace logo_material_test

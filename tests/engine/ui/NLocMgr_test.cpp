@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "tests/engine/ui/LocTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 
-namespace {
+namespace loc_mgr_test {
 
-NHashedString H(const char* text) { return NHashedString(text, false); }
+using ui_test::H;
 
 // Default data: Startup and Menus with two sections. A user language "German"
 // translates three of the six default keys, and writes one more in the wrong
@@ -323,4 +324,4 @@ TEST_F(LocMgrTest, TableOfContentsKeepsRegistrationsAndTheLastLoadWins) {
   EXPECT_EQ(std::string(value.text), "Weiter");
 }
 
-}  // namespace
+}  // namespace loc_mgr_test

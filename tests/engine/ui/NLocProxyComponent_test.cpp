@@ -7,12 +7,13 @@
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 
-namespace {
+namespace loc_proxy_test {
 
 using entity_test::Node;
 
-NHashedString H(const char* text) { return NHashedString(text, false); }
+using ui_test::H;
 
 TEST(NLocProxyComponentTest, CompleteNodesMapKeysToSections) {
   NLocProxyComponent proxy;
@@ -78,4 +79,4 @@ TEST(NLocProxyComponentTest, BothTagsBuildOneProxyAndNothingIsSaved) {
   NDefinitionApplicator::CreationCallbacks.clear();
 }
 
-}  // namespace
+}  // namespace loc_proxy_test

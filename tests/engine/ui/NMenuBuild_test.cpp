@@ -17,9 +17,9 @@
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
-using namespace menu_test;
+namespace menu_build_test {
 
-namespace {
+using namespace menu_test;
 
 class SettingsMenuTest : public EngineMenuTest {
  protected:
@@ -37,8 +37,6 @@ NMesh* QuadOf(NGameMenu* menu) {
   if (auto* m = dynamic_cast<NDefaultAccessibilityMenu*>(menu)) return m->CalibrationQuad;
   return nullptr;
 }
-
-}  // namespace
 
 TEST_F(SettingsMenuTest, TheSettingsPanelsAreCentredWideAndHoldEveryWidget) {
   NGameMenu* menus[] = {new NDefaultAudioMenu(), new NDefaultMouseMenu(), new NDefaultBrightnessMenu(),
@@ -114,3 +112,5 @@ TEST_F(SettingsMenuTest, TheCalibrationPictureShowsOnlyWhileItsMenuIsOnTop) {
     EXPECT_TRUE(Mgr()->Empty());
   }
 }
+
+}  // namespace menu_build_test

@@ -11,12 +11,12 @@
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
+namespace menu_button_test {
+
 using namespace menu_test;
 using present_test::RecordingMapping;
 
-namespace {
 class MenuButtonTest : public MenuTest {};
-}  // namespace
 
 TEST_F(MenuButtonTest, ThePinDecidesWhereTheMeasuredBoxLies) {
   struct Case {
@@ -194,3 +194,5 @@ TEST_F(MenuButtonTest, MenuQuadMaterialsFadeWithTheMenus) {
   EXPECT_EQ(mod.textureValue, NHashedString("__Default_Mod"));
   EXPECT_EQ(white.vectorValue.w, 1.0f);
 }
+
+}  // namespace menu_button_test

@@ -16,15 +16,13 @@
 #include "engine/ui/NUIServices.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
-using namespace menu_test;
+namespace menu_mgr_test {
 
-namespace {
+using namespace menu_test;
 
 using Lines = std::vector<std::string>;
 
 class MenuMgrTest : public MenuTest {};
-
-}  // namespace
 
 TEST_F(MenuMgrTest, TheFirstMenuOpensAtOnceFadesInAndPausesTheGame) {
   RecordingMenu* a = new RecordingMenu("A");
@@ -316,8 +314,6 @@ TEST_F(MenuMgrTest, NoNavigationWhileFading) {
   EXPECT_EQ(Mgr()->LastMousePos.x, 0.0f);
 }
 
-namespace {
-
 // The menus as the frame reaches them once the interface folder is installed.
 class MenuServicesTest : public MenuTest {
  protected:
@@ -340,8 +336,6 @@ class MenuServicesTest : public MenuTest {
 };
 
 NGameMenu* NewPauseMenu() { return new RecordingMenu("P"); }
-
-}  // namespace
 
 TEST_F(MenuServicesTest, PauseOpensTheGamesPauseMenuWhoseInputTheFrameThenDrives) {
   // No menu asked for yet: none is made, the game runs.
@@ -413,3 +407,5 @@ TEST_F(MenuServicesTest, MaterialsSeeTheMenusThroughTheLayerAndTheLayerGoesWithT
   EXPECT_EQ(game.GetVideoMenu(), nullptr);
   EXPECT_EQ(game.GetConfirmationMenu(true), nullptr);
 }
+
+}  // namespace menu_mgr_test

@@ -15,9 +15,9 @@
 #include "tests/engine/ui/MenuTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 
-using namespace menu_test;
+namespace menu_slider_test {
 
-namespace {
+using namespace menu_test;
 
 int gWrites = 0;
 
@@ -67,8 +67,6 @@ class MenuSliderTest : public MenuTest {
 
   std::unique_ptr<NUIGlyphs> uiGlyphs;
 };
-
-}  // namespace
 
 TEST_F(MenuSliderTest, ClicksAndDragsPutTheKnobOnItsTravelAndTheValueFollows) {
   auto s = MakeSlider();
@@ -274,3 +272,5 @@ TEST_F(MenuSliderTest, AValueTooLongForItsBufferIsShownCutButNeverWrittenCut) {
   EXPECT_EQ(gWrites, 0);
   EXPECT_EQ(out.Lines("too long to write"), 1);
 }
+
+}  // namespace menu_slider_test

@@ -12,19 +12,9 @@
 #include "engine/ui/NGameConsole.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
+namespace menu_text_entry_test {
+
 using namespace menu_test;
-
-namespace {
-
-constexpr int kBackspace = 42, kGrave = 53;
-
-SDL_TextInputEvent Typed(const char* text) {
-  SDL_TextInputEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text, text, sizeof e.text - 1);
-  return e;
-}
 
 class MenuTextEntryTest : public MenuTest {
  protected:
@@ -57,8 +47,6 @@ class MenuTextEntryTest : public MenuTest {
 
   std::string Caption(NMenuButton* b) { return std::string(b->Caption.text, size_t(b->Caption.length)); }
 };
-
-}  // namespace
 
 TEST_F(MenuTextEntryTest, TheBoxHoldsTheBracketsTheShownTextAndTheCursor) {
   struct Case {
@@ -217,3 +205,5 @@ TEST_F(MenuTextEntryTest, TheConsoleOpenedOverAnEditTakesTheTextAndItsKeyTypesNo
   EXPECT_EQ(std::string(field->Backend.GetText().text), "abe");
   NGameConsole::Release();
 }
+
+}  // namespace menu_text_entry_test

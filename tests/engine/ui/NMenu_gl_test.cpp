@@ -30,9 +30,9 @@
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 
-using trov_test::GLContext;
+namespace menu_draw_gl_test {
 
-namespace {
+using trov_test::GLContext;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
@@ -154,8 +154,6 @@ class MenuGL : public ::testing::Test {
   NDefaultFont* font = nullptr;
 };
 
-}  // namespace
-
 TEST_F(MenuGL, AMenuFadesInOverItsBackdropAndFollowsTheControls) {
   TROV_REQUIRE_GL(ctx);
   NMenuMgr* mgr = NMenuMgr::GetInstance();
@@ -216,3 +214,5 @@ TEST_F(MenuGL, AClickSelectsAndAcceptsTheWidgetUnderTheMouse) {
   Frame(1.1f);
   EXPECT_NEAR(Red(At(65, 113)), 254, 2);
 }
+
+}  // namespace menu_draw_gl_test

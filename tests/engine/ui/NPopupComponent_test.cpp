@@ -10,9 +10,9 @@
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
-using present_test::RecordingMapping;
+namespace popup_component_test {
 
-namespace {
+using present_test::RecordingMapping;
 
 // Steps of 1/64 s add up exactly: a message's 5 seconds are 320 steps.
 constexpr float kStep = 1.0f / 64.0f;
@@ -38,8 +38,6 @@ class PopupTest : public menu_test::MenuTest {
 
   NPopupBackdrop* backdrop = nullptr;
 };
-
-}  // namespace
 
 TEST_F(PopupTest, AMessageFadesInHoldsAndFadesOutOverItsFiveSeconds) {
   NPopupComponent popup;
@@ -190,3 +188,5 @@ TEST_F(PopupTest, ThePanelQuadStartsHiddenInNoGroupAndGoesWithItsEntity) {
   game.ClearPersistentEntities(false);
   EXPECT_TRUE(r->GetRenderGroup(NHashedString("Popup Group"))->renderables.empty());
 }
+
+}  // namespace popup_component_test

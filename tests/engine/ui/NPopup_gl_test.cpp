@@ -13,14 +13,15 @@
 #include "engine/ui/NPopupBackdrop.h"
 #include "engine/ui/NPopupComponent.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 
+namespace popup_gl_test {
+
 using trov_test::GLContext;
 
-namespace {
-
-NHashedString H(const char* text) { return NHashedString(text); }
+using ui_test::H;
 
 class PopupGL : public ::testing::Test {
  protected:
@@ -63,8 +64,6 @@ class PopupGL : public ::testing::Test {
   NRenderer* r = nullptr;
 };
 
-}  // namespace
-
 TEST_F(PopupGL, ThePanelSitsOnTheBottomEdgeAndFadesWithTheMessage) {
   TROV_REQUIRE_GL(ctx);
   NPopupBackdrop* backdrop = new NPopupBackdrop();
@@ -96,3 +95,5 @@ TEST_F(PopupGL, ThePanelSitsOnTheBottomEdgeAndFadesWithTheMessage) {
   EXPECT_GT(half, full);
   EXPECT_LT(half, white);
 }
+
+}  // namespace popup_gl_test

@@ -15,25 +15,16 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NTimer.h"
 #include "engine/input/NInputHandler.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/FakeClock.h"
 
-namespace {
+namespace text_entry_backend_test {
 
-// SDL scancodes.
-constexpr int kA = 4, kB = 5, kC = 6, kV = 25, kBackspace = 42, kGrave = 53, kHome = 74, kDelete = 76,
-              kEnd = 77, kRight = 79, kLeft = 80, kLeftCtrl = 224, kLeftAlt = 226;
+using namespace ui_test;
 
 std::string Text(const NTextEntryBackend& b) {
   const NString t = b.GetText();
   return std::string(t.text, size_t(t.length));
-}
-
-SDL_TextInputEvent Typed(const char* text) {
-  SDL_TextInputEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text, text, sizeof e.text - 1);
-  return e;
 }
 
 class TextEntryBackendTest : public ::testing::Test {
@@ -65,8 +56,6 @@ class TextEntryBackendTest : public ::testing::Test {
   NBaseGame game;
   NCore* previous = nullptr;
 };
-
-}  // namespace
 
 TEST_F(TextEntryBackendTest, SetTextKeepsWholeCharactersWithinTheLimit) {
   const std::string twentyThree(23, 'x');
@@ -369,3 +358,5 @@ TEST_F(TextEntryBackendTest, AnActiveBackendIsTheGamesTextReceiverUntilItEndsOrG
   EXPECT_TRUE(game.textInputReceivers.empty());
   game.InputTextInterface(Typed("!"));
 }
+
+}  // namespace text_entry_backend_test

@@ -13,13 +13,12 @@
 #include "engine/ui/NMenuSlider.h"
 #include "engine/ui/NMenuTextEntry.h"
 #include "tests/engine/ui/MenuGLSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
+
+namespace text_entry_menu_gl_test {
 
 using namespace menu_gl_test;
-
-namespace {
-
-// SDL scancodes.
-constexpr int kReturn = 40, kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kV = 25, kLeftCtrl = 224;
+using namespace ui_test;
 
 class TextEntryMenuGL : public EngineMenusGL {
  protected:
@@ -38,8 +37,6 @@ class TextEntryMenuGL : public EngineMenusGL {
 };
 
 std::string Text(const NString& s) { return std::string(s.text, size_t(s.length)); }
-
-}  // namespace
 
 TEST_F(TextEntryMenuGL, UITestTakesTypedAndPastedTextAndItsSliderFollowsKeysAndTheMouse) {
   TROV_REQUIRE_GL(ctx);
@@ -131,3 +128,5 @@ TEST_F(TextEntryMenuGL, UITestTakesTypedAndPastedTextAndItsSliderFollowsKeysAndT
   Frame();
   EXPECT_FLOAT_EQ(FOV(), 115);
 }
+
+}  // namespace text_entry_menu_gl_test

@@ -14,15 +14,16 @@
 #include "engine/renderer/NTexMgr.h"
 #include "engine/ui/NControllerGlyphs.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TestCore.h"
 
+namespace text_glyphs_gl_test {
+
 using trov_test::GLContext;
 
-namespace {
-
-NHashedString H(const char* text) { return NHashedString(text); }
+using ui_test::H;
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 64;
@@ -99,8 +100,6 @@ class TextGL : public ::testing::Test {
 const uint32_t kBlue = GLContext::rgba(0, 0, 255);
 const uint32_t kWhite = GLContext::rgba(255, 255, 255);
 
-}  // namespace
-
 TEST_F(TextGL, WrappedTextWithAButtonGlyphLandsWhereTheLayoutSaysAndStandsUpright) {
   TROV_REQUIRE_GL(ctx);
   ASSERT_EQ(font->GetLineHeight(), 8);
@@ -152,3 +151,5 @@ TEST_F(TextGL, TextTakesItsColourAndShadow) {
   EXPECT_EQ(At(12, 16), GLContext::rgba(0, 0, 0));
   EXPECT_EQ(At(16, 16), kBlue);
 }
+
+}  // namespace text_glyphs_gl_test

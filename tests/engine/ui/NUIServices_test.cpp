@@ -21,12 +21,13 @@
 #include "engine/ui/NLocProxyComponent.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/ui/LocTestSupport.h"
+#include "tests/engine/ui/UITestSupport.h"
 
-namespace {
+namespace ui_services_test {
 
 std::vector<std::string> gConsole;
 
-NHashedString H(const char* text) { return NHashedString(text, false); }
+using ui_test::H;
 
 class UIServicesTest : public ::testing::Test {
  protected:
@@ -189,4 +190,4 @@ TEST_F(UIServicesTest, ShutDownStepDestroysTheManagerAndEmptiesTheEntries) {
   EXPECT_EQ(NLocMgr::Instance, nullptr);
 }
 
-}  // namespace
+}  // namespace ui_services_test

@@ -26,14 +26,14 @@ int Count(const Frame& f, int left, int top, int right, int bottom, Test test) {
 }
 bool White(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 // The hint's gold, fading into orange: red high, blue low.
-bool Gold(const uint8_t* p) { return p[0] > 180 && p[2] < 150 && p[1] > 60; }
+bool HintGold(const uint8_t* p) { return p[0] > 180 && p[2] < 150 && p[1] > 60; }
 
 class DemoEngineKeys : public demo_test::DemoMenus {
  protected:
   std::string ExtraConfig() override { return "ShowFPS: true\r\n"; }
   // The hint's band: two rows of the 8-pixel font, scaled 2, above the foot line.
   int HintPixels(const Frame& f) {
-    return Count(f, 0, game->screenHeight - 44, f.width / 2, game->screenHeight - 28, Gold);
+    return Count(f, 0, game->screenHeight - 44, f.width / 2, game->screenHeight - 28, HintGold);
   }
 };
 
@@ -81,5 +81,5 @@ TEST_F(DemoTitleHint, TheTitleScreenShowsNoPauseHint) {
   ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
   const Frame frame = ReadFrame(game);
   SaveScreenshot(frame, "title-hint");
-  EXPECT_EQ(Count(frame, 0, game->screenHeight - 44, frame.width / 2, game->screenHeight - 28, Gold), 0);
+  EXPECT_EQ(Count(frame, 0, game->screenHeight - 44, frame.width / 2, game->screenHeight - 28, HintGold), 0);
 }

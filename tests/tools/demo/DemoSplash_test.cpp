@@ -21,7 +21,7 @@ using demo_test::ReadFrame;
 using demo_test::SaveScreenshot;
 
 // The flat logo's gold letters: strong red, less green, little blue.
-bool Gold(const uint8_t* p) { return p[0] > 180 && p[1] > 110 && p[1] < 240 && p[2] < 110 && p[0] > p[1]; }
+bool LogoGold(const uint8_t* p) { return p[0] > 180 && p[1] > 110 && p[1] < 240 && p[2] < 110 && p[0] > p[1]; }
 
 // The layered logo's magenta letters.
 bool Magenta(const uint8_t* p) { return p[0] > 150 && p[2] > 120 && p[1] < 110; }
@@ -33,7 +33,7 @@ int Count(const Frame& f, bool (*colour)(const uint8_t*)) {
   return n;
 }
 
-int GoldPixels(const Frame& f) { return Count(f, &Gold); }
+int GoldPixels(const Frame& f) { return Count(f, &LogoGold); }
 
 class DemoSplash : public demo_test::DemoMenus {
  protected:
@@ -84,8 +84,8 @@ TEST_F(DemoLogoSplashes, EachSplashShowsItsLogoInItsColoursHalfway) {
     float duration;
     bool (*colour)(const uint8_t*);
   } kCases[] = {
-      {"mesh", [] { return new NHBRIntroSplashShiny(); }, NHBRIntroSplashShiny::kDuration, &Gold},
-      {"flat", [] { return new NHBRIntroSplash(); }, NHBRIntroSplash::kDuration, &Gold},
+      {"mesh", [] { return new NHBRIntroSplashShiny(); }, NHBRIntroSplashShiny::kDuration, &LogoGold},
+      {"flat", [] { return new NHBRIntroSplash(); }, NHBRIntroSplash::kDuration, &LogoGold},
       {"laser-grid", [] { return new HBRIntroSplash_LaserGrid(); }, HBRIntroSplash_LaserGrid::kDuration, &Magenta},
   };
   NSubroutineMgr* mgr = NSubroutineMgr::GetInstance();

@@ -17,6 +17,9 @@
 
 namespace actor_test {
 
+// One game step at the game's sixty steps a second.
+constexpr float kStep = 1.0f / 60;
+
 // Entities from the cooked definitions of this folder, built as the game
 // builds them: the engine's chain, then the game's with its actor classes.
 class ActorTest : public GameChainTest {

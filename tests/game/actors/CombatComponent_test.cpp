@@ -25,9 +25,8 @@
 
 namespace {
 
+using actor_test::kStep;
 using combat_test::FakeHealthComponent;
-
-constexpr float kStep = 1.0f / 60;
 
 class CombatTest : public actor_test::ActorTest {
  protected:

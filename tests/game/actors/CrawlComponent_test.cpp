@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60;
+using actor_test::kStep;
+
 constexpr float kSkin = 0.015f;
 
 class CrawlTest : public actor_test::ActorTest {

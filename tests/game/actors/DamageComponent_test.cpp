@@ -11,13 +11,13 @@
 
 #include "engine/entity/NEntity.h"
 #include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 
 namespace {
 
+using anim_test::H;
 using entity_test::Node;
-
-NHashedString H(const char* text) { return NHashedString(text); }
 
 // A record as a weapon builds it, with amount, knockback and falloff.
 DamageInstance Record(int damage, float knockback = 0, float falloff = 0) {

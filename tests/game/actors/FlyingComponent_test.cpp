@@ -21,9 +21,9 @@
 namespace {
 
 using anim_test::H;
+using actor_test::kStep;
 using entity_test::Node;
 
-constexpr float kStep = 1.0f / 60;
 constexpr float kTwoPi = 6.28318530718f;
 
 class FlyingTest : public actor_test::ActorTest {

@@ -16,6 +16,8 @@ namespace crt_test {
 
 using game_test::QuietGame;
 
+inline NHashedString H(const char* text) { return NHashedString(text); }
+
 // The store is dropped at the end of the test.
 class PictureSettings {
  public:

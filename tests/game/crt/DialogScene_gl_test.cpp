@@ -26,7 +26,7 @@ using dialog_test::Conversation;
 using dialog_test::Line;
 using dialog_test::Option;
 using dialog_test::Str;
-using gameplay_test::H;
+using crt_test::H;
 using gameplay_test::Node;
 using physics_test::BoxPrimitive;
 using physics_test::Spatial;

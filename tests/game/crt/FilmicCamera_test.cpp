@@ -27,7 +27,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 // A menu whose opacities the test decides; negative leaves the manager's.
 class StageMenu : public NGameMenu {

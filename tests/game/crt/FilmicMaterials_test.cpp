@@ -33,7 +33,7 @@ using present_test::RecordingMapping;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 class FilmicMaterials : public crt_test::RecordedGameTest {
  protected:

@@ -15,7 +15,7 @@ using namespace crt_gl;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 }  // namespace
 

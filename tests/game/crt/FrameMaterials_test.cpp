@@ -29,7 +29,7 @@ using crt_test::Value;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 class FrameMaterials : public crt_test::RecordedGameTest {
  protected:

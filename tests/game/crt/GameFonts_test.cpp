@@ -29,7 +29,7 @@ using crt_test::Value;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 // A controller family's set as the menus folder makes it: one glyph "a".
 NGlyphSet* FakeControllerGlyphs(NHashedString) {

@@ -35,7 +35,7 @@ using namespace crt_gl;
 
 constexpr int kWindowW = 320, kWindowH = 200;
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 // The stage with the entity and presentation services the chain's entities
 // need and the game's render-path handler after the engine's.
@@ -504,3 +504,5 @@ TEST(GameRenderPipelineGL, PassesAndGroupsMissingFromTheDataAreSkippedWithALineN
 }
 
 }  // namespace
+
+#undef START_CHAIN

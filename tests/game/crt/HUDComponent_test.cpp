@@ -29,7 +29,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 // Health by entity, own and governing alike.
 class TestHealth : public NHealthInterface {

@@ -23,7 +23,7 @@ using namespace crt_gl;
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 // Places one sprite's quad on the screen, then lets its component answer
 // the rest (sub-palette colours, frame window, mirroring).

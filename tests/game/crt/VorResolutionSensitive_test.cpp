@@ -27,7 +27,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using crt_test::H;
 
 class GameFrameObjects : public crt_test::RecordedGameTest {
  protected:

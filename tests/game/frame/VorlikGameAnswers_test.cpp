@@ -13,10 +13,11 @@
 #include "tests/game/QuietGame.h"
 #include "game/frame/VorlikVersion.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using frame_test::H;
 
 using game_test::QuietGame;
 

@@ -15,10 +15,11 @@
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-bool Alive(NHandle handle) { return static_cast<NRTTIBase*>(handle) != nullptr; }
+using frame_test::Alive;
 
 // Notes, as each entity list is cleared, what is still there.
 class WatchedGame : public VorlikGame {

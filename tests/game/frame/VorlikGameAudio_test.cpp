@@ -11,12 +11,12 @@
 #include "engine/entity/NEntity.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
-
-bool Alive(NHandle handle) { return static_cast<NRTTIBase*>(handle) != nullptr; }
+using frame_test::Alive;
+using frame_test::H;
 
 // Notes whether the synthesizer was still loaded when the game ended.
 class AudioGame : public VorlikGame {

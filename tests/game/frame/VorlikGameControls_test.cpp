@@ -18,10 +18,11 @@
 #include "tests/game/QuietGame.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using frame_test::H;
 
 using game_test::QuietGame;
 

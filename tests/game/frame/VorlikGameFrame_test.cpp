@@ -24,12 +24,12 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
-
-bool Alive(NHandle handle) { return static_cast<NRTTIBase*>(handle) != nullptr; }
+using frame_test::Alive;
+using frame_test::H;
 
 // A synthesizer that only notes the volumes it is given.
 class FakeSynth : public NAudioInterface {

@@ -17,10 +17,11 @@
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using frame_test::H;
 
 using game_test::QuietGame;
 

@@ -9,10 +9,11 @@
 #include "engine/logic/NLogicApplicator.h"
 #include "game/frame/VorlikQueryCallbacks.h"
 #include "game/items/SecretComponent.h"
+#include "tests/game/frame/FrameTestSupport.h"
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+using frame_test::H;
 
 NUtilVector<NString> Words(std::initializer_list<const char*> words) {
   NUtilVector<NString> out;

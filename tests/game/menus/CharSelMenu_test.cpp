@@ -11,6 +11,7 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
+#include "tests/game/menus/WorldPresentSupport.h"
 
 using namespace game_menu_test;
 
@@ -121,10 +122,10 @@ TEST_F(CharSelMenuTest, FiveCharactersArePagesOfFourAndOne) {
 std::string Str(const NString& s) { return std::string(s.text ? s.text : "", size_t(s.length)); }
 
 // The world's load steps, written down instead of run.
-class RecordingCommit : public WorldCommitSteps {
+class RecordingLoadSteps : public WorldCommitSteps {
  public:
-  RecordingCommit() { SetInstance(this); }
-  ~RecordingCommit() override { SetInstance(nullptr); }
+  RecordingLoadSteps() { SetInstance(this); }
+  ~RecordingLoadSteps() override { SetInstance(nullptr); }
   void ClearDynamicEntities() override {}
   void SelectCampaign(NString const& campaign) override { calls.push_back("campaign " + Str(campaign)); }
   void LoadMap(NString const& map) override { calls.push_back("map " + Str(map)); }
@@ -135,17 +136,6 @@ class RecordingCommit : public WorldCommitSteps {
   bool HasPlayerBase() override { return false; }
   void PlacePlayerAt(NHandle) override {}
   std::vector<std::string> calls;
-};
-
-// The campaign's entry is read while the game has its world component.
-class WorldPresent : public CampaignWorldInterface {
- public:
-  WorldPresent() : previous_(Instance) { SetInstance(this); }
-  ~WorldPresent() override { SetInstance(previous_); }
-  bool HasWorldComponent() override { return true; }
-
- private:
-  CampaignWorldInterface* previous_;
 };
 
 class StartOfPlayTest : public CharSelMenuTest {
@@ -175,7 +165,7 @@ class StartOfPlayTest : public CharSelMenuTest {
     Send(MenuMsg_Accept);
   }
 
-  RecordingCommit commit;
+  RecordingLoadSteps commit;
   WorldPresent present;
   WorldEntity world;
   WorldComponent* component = nullptr;
@@ -220,7 +210,7 @@ TEST_F(StartOfPlayTest, WithoutAWorldComponentNothingIsCommitted) {
 }
 
 TEST_F(CharSelMenuTest, AnEmptyListStartsNothing) {
-  RecordingCommit commit;
+  RecordingLoadSteps commit;
   Open(new CharSelMenu(NUtilVector<CharacterInfo>()));
   auto* menu = Top<CharSelMenu>();
   ASSERT_NE(menu, nullptr);

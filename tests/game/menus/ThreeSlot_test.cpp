@@ -38,9 +38,12 @@
 #include "game/world/WorldSmallComponents.h"
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/QuietGame.h"
+#include "tests/game/menus/WorldPresentSupport.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
+
+using game_menu_test::WorldPresent;
 
 NHashedString H(const char* text) { return NHashedString(text); }
 std::string S(const NString& s) { return s.text ? std::string(s.text, size_t(s.length)) : std::string(); }
@@ -639,17 +642,6 @@ class RecordingCommit : public WorldCommitSteps {
   bool HasPlayerBase() override { return false; }
   void PlacePlayerAt(NHandle) override {}
   std::vector<std::string> calls;
-};
-
-// The campaign's entry is read while the game has its world component.
-class WorldPresent : public CampaignWorldInterface {
- public:
-  WorldPresent() : previous_(Instance) { SetInstance(this); }
-  ~WorldPresent() override { SetInstance(previous_); }
-  bool HasWorldComponent() override { return true; }
-
- private:
-  CampaignWorldInterface* previous_;
 };
 
 TEST_F(ThreeSlotTest, AnEmptySlotStartsANewGameAtTheEntryMap) {

@@ -19,11 +19,6 @@ namespace {
 
 using namespace player_test;
 
-// Stands in for the tile world's collision, known by its class name.
-class CollisionDynamic : public NCollisionPoint {
-  NRTTI_DECLARE(CollisionDynamic, NCollisionPoint)
-};
-
 class PlayerBaseTest : public PlayerTest {
  protected:
   combat_test::FakeHealthComponent* HealthOf(NEntity* e) { return e->GetComponent<combat_test::FakeHealthComponent>(); }

@@ -29,11 +29,6 @@ namespace {
 
 using namespace player_test;
 
-// Stands in for the tile world's collision, known by its class name.
-class CollisionDynamic : public NCollisionPoint {
-  NRTTI_DECLARE(CollisionDynamic, NCollisionPoint)
-};
-
 // The synthesizer and the death staging as records.
 class FakeGame : public PlayerGameInterface {
  public:

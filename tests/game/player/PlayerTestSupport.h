@@ -21,6 +21,7 @@
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
+#include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -398,6 +399,11 @@ class PlayerTest : public actor_test::GameChainTest {
         new RecordingSubroutine(name, 0, POINT(), NVec3(), NHashedString(), NHashedString()), NHashedString(name),
         0);
   }
+};
+
+// Stands in for the tile world's collision, known by its class name.
+class CollisionDynamic : public NCollisionPoint {
+  NRTTI_DECLARE(CollisionDynamic, NCollisionPoint)
 };
 
 }  // namespace player_test

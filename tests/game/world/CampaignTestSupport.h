@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ inline NHashedString H(const char* text) { return NHashedString(text); }
 
 // A root holding the nodes, as a cooked file's root does.
 inline NDefFileNode Root(std::initializer_list<NDefFileNode> children) { return Node("Root", {}, children); }
+
+// A node with its "Name" key, over the given children.
+inline NDefFileNode Named(const char* node, const char* name, std::initializer_list<NDefFileNode> children = {}) {
+  return Node(node, {{"Name", name}}, children);
+}
 
 class RecordingWorld : public CampaignWorldInterface {
  public:

@@ -23,8 +23,6 @@ std::vector<std::string> Names(const NUtilVector<NDefFileNode>& nodes) {
   return out;
 }
 
-NDefFileNode Named(const char* node, const char* name) { return Node(node, {{"Name", name}}); }
-
 TEST(CampaignNodes, CampaignEntriesComeBeforeKernelEntries) {
   const NDefFileNode campaign = Root({Node(
       "Campaign", {{"ID", "C"}},

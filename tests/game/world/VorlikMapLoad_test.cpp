@@ -17,10 +17,6 @@ namespace {
 
 using namespace campaign_test;
 
-NDefFileNode Named(const char* node, const char* name, std::initializer_list<NDefFileNode> children = {}) {
-  return Node(node, {{"Name", name}}, children);
-}
-
 NUtilVector<NDefFileNode> List(std::initializer_list<NDefFileNode> nodes) {
   NUtilVector<NDefFileNode> out;
   for (const NDefFileNode& n : nodes) out.push(n);

@@ -26,14 +26,14 @@ int Count(const Frame& f, int left, int top, int right, int bottom, Test test) {
 }
 bool White(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 // The hint's gold, fading into orange: red high, blue low.
-bool Gold(const uint8_t* p) { return p[0] > 180 && p[2] < 150 && p[1] > 60; }
+bool HintGold(const uint8_t* p) { return p[0] > 180 && p[2] < 150 && p[1] > 60; }
 
 class DemoEngineKeys : public demo_test::DemoMenus {
  protected:
   std::string ExtraConfig() override { return "ShowFPS: true\r\n"; }
   // The hint's band: two rows of the 8-pixel font, scaled 2, above the foot line.
   int HintPixels(const Frame& f) {
-    return Count(f, 0, game->screenHeight - 44, f.width / 2, game->screenHeight - 28, Gold);
+    return Count(f, 0, game->screenHeight - 44, f.width / 2, game->screenHeight - 28, HintGold);
   }
 };
 
@@ -46,40 +46,44 @@ class DemoTitleHint : public demo_test::DemoMenus {
 }  // namespace
 
 TEST_F(DemoEngineKeys, FrameRateOverlayHintPauseMenuAndFullscreenWindowed) {
-  Frame frame = ReadFrame(game);
-  SaveScreenshot(frame, "play");
-  // "FPS: n" at (8, 8) in the default font, white.
-  EXPECT_GT(Count(frame, 8, 8, 80, 18, White), 10);
-  EXPECT_GT(HintPixels(frame), 10);
+  InItsOwnProcess([&] {
+    Frame frame = ReadFrame(game);
+    SaveScreenshot(frame, "play");
+    // "FPS: n" at (8, 8) in the default font, white.
+    EXPECT_GT(Count(frame, 8, 8, 80, 18, White), 10);
+    EXPECT_GT(HintPixels(frame), 10);
 
-  NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("ShowFPS"), "false");
-  Frames(2);
-  EXPECT_EQ(Count(ReadFrame(game), 8, 8, 80, 18, White), 0);
+    NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("ShowFPS"), "false");
+    Frames(2);
+    EXPECT_EQ(Count(ReadFrame(game), 8, 8, 80, 18, White), 0);
 
-  Tap(XK_Escape);
-  ASSERT_TRUE(Top<NDefaultPauseMenu>());
-  ExpectDrawn("pause");
-  Tap(XK_Escape);
-  EXPECT_FALSE(Top<NGameMenu>());
+    Tap(XK_Escape);
+    ASSERT_TRUE(Top<NDefaultPauseMenu>());
+    ExpectDrawn("pause");
+    Tap(XK_Escape);
+    EXPECT_FALSE(Top<NGameMenu>());
 
-  // Alt + Return: fullscreen, which is fullscreen-windowed by default, and back.
-  ASSERT_TRUE(NConfigFile::GetInstance()->GetVariableValue_Bool(H("Video"), H("FullscreenWindowed")));
-  for (bool fullscreen : {true, false}) {
-    SCOPED_TRACE(fullscreen);
-    keyboard->Send(XK_Alt_L, true);
-    Tap(XK_Return);
-    keyboard->Send(XK_Alt_L, false);
-    Frames(3);
-    EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_Bool(H("Video"), H("Fullscreen")), fullscreen);
-    const Uint32 flags = SDL_GetWindowFlags(game->gameWindow->Window);
-    EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP, fullscreen);
-    EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN & ~SDL_WINDOW_FULLSCREEN_DESKTOP, 0u) << "never exclusive";
-  }
+    // Alt + Return: fullscreen, which is fullscreen-windowed by default, and back.
+    ASSERT_TRUE(NConfigFile::GetInstance()->GetVariableValue_Bool(H("Video"), H("FullscreenWindowed")));
+    for (bool fullscreen : {true, false}) {
+      SCOPED_TRACE(fullscreen);
+      keyboard->Send(XK_Alt_L, true);
+      Tap(XK_Return);
+      keyboard->Send(XK_Alt_L, false);
+      Frames(3);
+      EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_Bool(H("Video"), H("Fullscreen")), fullscreen);
+      const Uint32 flags = SDL_GetWindowFlags(game->gameWindow->Window);
+      EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP, fullscreen);
+      EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN & ~SDL_WINDOW_FULLSCREEN_DESKTOP, 0u) << "never exclusive";
+    }
+  });
 }
 
 TEST_F(DemoTitleHint, TheTitleScreenShowsNoPauseHint) {
-  ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
-  const Frame frame = ReadFrame(game);
-  SaveScreenshot(frame, "title-hint");
-  EXPECT_EQ(Count(frame, 0, game->screenHeight - 44, frame.width / 2, game->screenHeight - 28, Gold), 0);
+  InItsOwnProcess([&] {
+    ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
+    const Frame frame = ReadFrame(game);
+    SaveScreenshot(frame, "title-hint");
+    EXPECT_EQ(Count(frame, 0, game->screenHeight - 44, frame.width / 2, game->screenHeight - 28, HintGold), 0);
+  });
 }

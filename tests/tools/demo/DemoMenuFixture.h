@@ -6,14 +6,23 @@
 //
 // With TROV_SCREENSHOT_DIR set, each frame looked at is also written there as
 // a BMP named after the menu.
+//
+// The engine's shut-down ends the process's engine state for good (the
+// interned-name table goes, and the names that statics hold with it), so each
+// test runs its game in a child process of its own: the child prints its
+// failures and its exit status counts here.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,6 +109,33 @@ class DemoMenus : public ::testing::Test {
   virtual std::string ExtraConfig() { return ""; }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  }
+
+  // Runs the test's body in a child process that starts the game first and
+  // shuts it down after, as the program does.
+  template <typename Body>
+  void InItsOwnProcess(Body body) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+      StartGame();
+      if (!HasFatalFailure()) body();
+      StopGame();
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child) << std::strerror(errno);
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "the test's own process failed (its failures are printed above): "
+                        << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status)));
+  }
+
+  void StartGame() {
     const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
     ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
     ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
@@ -121,11 +157,12 @@ class DemoMenus : public ::testing::Test {
     keyboard = std::make_unique<demo_test::Keyboard>(game->gameWindow ? game->gameWindow->Window : nullptr);
     ASSERT_TRUE(keyboard->Usable());
   }
-  void TearDown() override {
+  void StopGame() {
     if (!game) return;
     game->QuitGame();
     game->deinit();
     delete game;
+    game = nullptr;
     NCore::Instance = nullptr;
   }
 

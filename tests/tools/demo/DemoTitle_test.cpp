@@ -44,80 +44,82 @@ class DemoTitle : public demo_test::DemoMenus {
 }  // namespace
 
 TEST_F(DemoTitle, TheTitleFadesInAndItsLanguageAndExportAndExitWork) {
-  // The logo splash hands the title over with the menu's own fade-in
-  // skipped: its texts stand from the first frame, while the screen behind
-  // fades up from black over a second and a half (90 frames).
-  std::vector<float> fades;
-  Frames(1);
-  ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
-  ExpectDrawn("title-first-frame");
-  for (int i = 0; i < 150; ++i) {
+  InItsOwnProcess([&] {
+    // The logo splash hands the title over with the menu's own fade-in
+    // skipped: its texts stand from the first frame, while the screen behind
+    // fades up from black over a second and a half (90 frames).
+    std::vector<float> fades;
     Frames(1);
-    fades.push_back(game->screenFade);
-  }
-  NDefaultTitleScreenMenu* title = Top<NDefaultTitleScreenMenu>();
-  ASSERT_TRUE(title);
-  EXPECT_LT(fades.front(), 0.1f);
-  for (size_t i = 1; i < fades.size(); ++i) EXPECT_GE(fades[i], fades[i - 1]) << i;
-  EXPECT_FLOAT_EQ(fades.back(), 1);
-  ExpectDrawn("title");
+    ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
+    ExpectDrawn("title-first-frame");
+    for (int i = 0; i < 150; ++i) {
+      Frames(1);
+      fades.push_back(game->screenFade);
+    }
+    NDefaultTitleScreenMenu* title = Top<NDefaultTitleScreenMenu>();
+    ASSERT_TRUE(title);
+    EXPECT_LT(fades.front(), 0.1f);
+    for (size_t i = 1; i < fades.size(); ++i) EXPECT_GE(fades[i], fades[i - 1]) << i;
+    EXPECT_FLOAT_EQ(fades.back(), 1);
+    ExpectDrawn("title");
 
-  // A language of the player's own, from the per-user folder.
-  const std::string user = folder.prefPath("Hollowbrine", "TROV Base Game");
-  const struct {
-    const char* file;
-    const char* text;
-  } kPirate[] = {{"Startup.txt", "Autoglottonym = Pirate\r\nSplashText = Arr.\r\n"},
-                 {"Menus.txt", "[TitleMenu]\r\nNewGame = Set sail\r\nOptions = Charts\r\nExit = Abandon ship\r\n"}};
-  ASSERT_EQ(std::system(("mkdir -p '" + user + "Localization/Pirate'").c_str()), 0);
-  for (const auto& f : kPirate)
-    ASSERT_TRUE(trov_test::WriteFileText(user + "Localization/Pirate/" + f.file, f.text));
+    // A language of the player's own, from the per-user folder.
+    const std::string user = folder.prefPath("Hollowbrine", "TROV Base Game");
+    const struct {
+      const char* file;
+      const char* text;
+    } kPirate[] = {{"Startup.txt", "Autoglottonym = Pirate\r\nSplashText = Arr.\r\n"},
+                   {"Menus.txt", "[TitleMenu]\r\nNewGame = Set sail\r\nOptions = Charts\r\nExit = Abandon ship\r\n"}};
+    ASSERT_EQ(std::system(("mkdir -p '" + user + "Localization/Pirate'").c_str()), 0);
+    for (const auto& f : kPirate)
+      ASSERT_TRUE(trov_test::WriteFileText(user + "Localization/Pirate/" + f.file, f.text));
 
-  // Options, then Language (the fifth entry); Pirate is the second button.
-  Tap(XK_Down);
-  Tap(XK_Return);
-  ASSERT_TRUE(Top<NDefaultOptionsMenu>());
-  for (int i = 0; i < 4; ++i) Tap(XK_Down);
-  Tap(XK_Return);
-  NDefaultLanguageMenu* languages = Top<NDefaultLanguageMenu>();
-  ASSERT_TRUE(languages);
-  ExpectDrawn("language");
-  SelectNamed("LANG_Pirate");
-  EXPECT_EQ(Caption(languages->SplashLabel), "Arr.");
-  Tap(XK_Return);
-  title = Top<NDefaultTitleScreenMenu>();
-  ASSERT_TRUE(title);
-  EXPECT_EQ(NMenuMgr::Instance->Stack.size(), 1u);
-  EXPECT_EQ(Caption(title->Buttons[0]), "Set sail");
-  EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_String(gNullStr, H("Language")), H("Pirate"));
-  ExpectDrawn("title-pirate");
+    // Options, then Language (the fifth entry); Pirate is the second button.
+    Tap(XK_Down);
+    Tap(XK_Return);
+    ASSERT_TRUE(Top<NDefaultOptionsMenu>());
+    for (int i = 0; i < 4; ++i) Tap(XK_Down);
+    Tap(XK_Return);
+    NDefaultLanguageMenu* languages = Top<NDefaultLanguageMenu>();
+    ASSERT_TRUE(languages);
+    ExpectDrawn("language");
+    SelectNamed("LANG_Pirate");
+    EXPECT_EQ(Caption(languages->SplashLabel), "Arr.");
+    Tap(XK_Return);
+    title = Top<NDefaultTitleScreenMenu>();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(NMenuMgr::Instance->Stack.size(), 1u);
+    EXPECT_EQ(Caption(title->Buttons[0]), "Set sail");
+    EXPECT_EQ(NConfigFile::GetInstance()->GetVariableValue_String(gNullStr, H("Language")), H("Pirate"));
+    ExpectDrawn("title-pirate");
 
-  // Export, from the language menu's help.
-  Tap(XK_Down);
-  Tap(XK_Return);
-  for (int i = 0; i < 4; ++i) Tap(XK_Down);
-  Tap(XK_Return);
-  ASSERT_TRUE(Top<NDefaultLanguageMenu>());
-  SelectNamed("Help");
-  Tap(XK_Return);
-  ASSERT_TRUE(Top<NDefaultLanguageHelpMenu>());
-  ExpectDrawn("language-help");
-  Tap(XK_Return);
-  ASSERT_TRUE(Top<NDefaultMessageBoxMenu>());
-  for (const char* name : {"Startup.txt", "Menus.txt", "Input.txt"})
-    EXPECT_EQ(ReadAll(user + "Localization/English/" + name), ReadAll(std::string(TROV_TEST_RUNTIME_DIR) + "/" + name))
-        << name;
-  Tap(XK_Return);
-  ASSERT_TRUE(Top<NDefaultLanguageMenu>());
+    // Export, from the language menu's help.
+    Tap(XK_Down);
+    Tap(XK_Return);
+    for (int i = 0; i < 4; ++i) Tap(XK_Down);
+    Tap(XK_Return);
+    ASSERT_TRUE(Top<NDefaultLanguageMenu>());
+    SelectNamed("Help");
+    Tap(XK_Return);
+    ASSERT_TRUE(Top<NDefaultLanguageHelpMenu>());
+    ExpectDrawn("language-help");
+    Tap(XK_Return);
+    ASSERT_TRUE(Top<NDefaultMessageBoxMenu>());
+    for (const char* name : {"Startup.txt", "Menus.txt", "Input.txt"})
+      EXPECT_EQ(ReadAll(user + "Localization/English/" + name), ReadAll(std::string(TROV_TEST_RUNTIME_DIR) + "/" + name))
+          << name;
+    Tap(XK_Return);
+    ASSERT_TRUE(Top<NDefaultLanguageMenu>());
 
-  // Back to the title, then Exit and Yes (left of the selected No).
-  Tap(XK_Escape);
-  Tap(XK_Escape);
-  ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
-  SelectNamed("Exit");
-  Tap(XK_Return);
-  ASSERT_TRUE(Top<NDefaultConfirmationMenu>());
-  Tap(XK_Left);
-  Tap(XK_Return);
-  EXPECT_FALSE(game->isRunning());
+    // Back to the title, then Exit and Yes (left of the selected No).
+    Tap(XK_Escape);
+    Tap(XK_Escape);
+    ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
+    SelectNamed("Exit");
+    Tap(XK_Return);
+    ASSERT_TRUE(Top<NDefaultConfirmationMenu>());
+    Tap(XK_Left);
+    Tap(XK_Return);
+    EXPECT_FALSE(game->isRunning());
+  });
 }

@@ -6,7 +6,9 @@
 #include "engine/core/NText.h"
 
 namespace {
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsCommandSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 }  // namespace
 
 ConsoleCommandData::ConsoleCommandData() : handler(nullptr), usage(gEmptyStr), developerOnly(false) {}
@@ -27,7 +29,7 @@ bool NConsoleArgs::parse(const char* line) {
   bool ended = false;
   char* p = buffer.get();
   while (*p) {
-    if (IsSeparator(*p)) {
+    if (IsCommandSeparator(*p)) {
       *p++ = '\0';
       continue;
     }
@@ -42,7 +44,7 @@ bool NConsoleArgs::parse(const char* line) {
       continue;
     }
     args.push(p);
-    while (*p && !IsSeparator(*p)) ++p;
+    while (*p && !IsCommandSeparator(*p)) ++p;
     if (!*p) break;
     *p++ = '\0';
     ended = true;

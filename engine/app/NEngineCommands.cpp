@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/app/NAppInternal.h"
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
@@ -36,8 +37,6 @@ void NCommandServices::Reset() {
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text, false); }
-
 // One console line, formatted.
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Print(const char* format, ...) {
@@ -54,12 +53,12 @@ const char* TextOf(NHashedString name) {
   return text ? text : "";
 }
 
-bool IsSeparator(unsigned char c) {
+bool IsArgumentSeparator(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool DevMode() {
-  static const NHashedString devMode = Name("DevMode");
+  static const NHashedString devMode = NAppName("DevMode");
   return NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, devMode);
 }
 
@@ -181,25 +180,26 @@ void NBaseGame::CC_SetConfig(NUtilVector<char*>& args, void*) {
   const char* typed = n > 0 ? args[0] : "";
   if (strcasecmp(typed, "set") == 0) {
     if (n >= 4) {
-      if (!c->SetVariableValue(Name(args[1]), Name(args[2]), args[3]))
+      if (!c->SetVariableValue(NAppName(args[1]), NAppName(args[2]), args[3]))
         Print("variable \"[%s].%s\" not found", args[1], args[2]);
     } else if (n == 3) {
-      if (!c->SetVariableValue(gNullStr, Name(args[1]), args[2])) Print("variable \"%s\" not found", args[1]);
+      if (!c->SetVariableValue(gNullStr, NAppName(args[1]), args[2]))
+        Print("variable \"%s\" not found", args[1]);
     } else {
       Print("\"set\" command requires optional section name and variable name and value");
     }
   } else if (strcasecmp(typed, "unset") == 0 || strcasecmp(typed, "reset") == 0) {
     if (n >= 3) {
-      if (!c->SetVariableDefault(Name(args[1]), Name(args[2])))
+      if (!c->SetVariableDefault(NAppName(args[1]), NAppName(args[2])))
         Print("variable \"[%s].%s\" not found", args[1], args[2]);
     } else if (n == 2) {
-      if (!c->SetVariableDefault(gNullStr, Name(args[1]))) Print("variable \"%s\" not found", args[1]);
+      if (!c->SetVariableDefault(gNullStr, NAppName(args[1]))) Print("variable \"%s\" not found", args[1]);
     } else {
       Print("\"%s\" command requires variable name", typed);
     }
   } else {  // "unsetall", "resetall"
     if (n >= 2)
-      c->SetAllDefault(Name(args[1]));
+      c->SetAllDefault(NAppName(args[1]));
     else
       Print("\"%s\" command requires section name", typed);
   }
@@ -210,8 +210,8 @@ void NBaseGame::CC_ShowConfig(NUtilVector<char*>& args, void*) {
   NConfigFile* c = NConfigFile::GetInstance();
   const unsigned n = args.size();
   if (n >= 3) {
-    const NHashedString section = Name(args[1]);
-    const NHashedString name = Name(args[2]);
+    const NHashedString section = NAppName(args[1]);
+    const NHashedString name = NAppName(args[2]);
     if (c->HasVariable(section, name)) {
       NString line;
       c->GetVariableString(section, name, line, false);
@@ -220,7 +220,7 @@ void NBaseGame::CC_ShowConfig(NUtilVector<char*>& args, void*) {
       Print("variable \"[%s].%s\" not found", args[1], args[2]);
     }
   } else if (n == 2) {
-    const NHashedString name = Name(args[1]);
+    const NHashedString name = NAppName(args[1]);
     if (c->HasVariable(gNullStr, name)) {
       NString line;
       c->GetVariableString(gNullStr, name, line, false);
@@ -234,7 +234,7 @@ void NBaseGame::CC_ShowConfig(NUtilVector<char*>& args, void*) {
 }
 
 void NBaseGame::CC_ListConfig(NUtilVector<char*>& args, void*) {
-  const NHashedString section = args.size() >= 2 ? Name(args[1]) : gNullStr;
+  const NHashedString section = args.size() >= 2 ? NAppName(args[1]) : gNullStr;
   Print("Variables in config section [%s] are:", TextOf(section));
   NUtilVector<NString> lines;
   NConfigFile::GetInstance()->GetVariableList(section, lines);
@@ -288,7 +288,7 @@ bool NBaseGame::ParseSetResCommand(const char* text, int& width, int& height) {
         height = readNumber(text + i);
         heightRead = true;
       }
-    } else if (IsSeparator(c)) {
+    } else if (IsArgumentSeparator(c)) {
       accepted = true;
       if (widthRead) secondNumber = true;
     }
@@ -319,8 +319,8 @@ void NBaseGame::CC_SetRes(NUtilVector<char*>& args, void*) {
 }
 
 void NBaseGame::CC_ToggleFullscreenWindowed(NUtilVector<char*>&, void*) {
-  static const NHashedString video = Name("Video");
-  static const NHashedString name = Name("FullscreenWindowed");
+  static const NHashedString video = NAppName("Video");
+  static const NHashedString name = NAppName("FullscreenWindowed");
   NConfigFile* c = NConfigFile::GetInstance();
   const bool now = !c->GetVariableValue_Bool(video, name);
   c->Access(video, name) = now;
@@ -332,9 +332,9 @@ void NBaseGame::CC_OutputVideoStats(NUtilVector<char*>&, void*) {
   NBaseGame* game = GetInstance();
   if (!game) return;
   NConfigFile* c = NConfigFile::GetInstance();
-  static const NHashedString video = Name("Video");
-  auto i = [&](const char* n) { return c->GetVariableValue_Int(video, Name(n)); };
-  auto b = [&](const char* n) { return c->GetVariableValue_Bool(video, Name(n)); };
+  static const NHashedString video = NAppName("Video");
+  auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NAppName(n)); };
+  auto b = [&](const char* n) { return c->GetVariableValue_Bool(video, NAppName(n)); };
   int monitorWidth = 0, monitorHeight = 0;
   SDL_DisplayMode mode;
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentDisplayMode(0, &mode) == 0) {
@@ -409,11 +409,11 @@ void FormatAudioThreadReport(const NStreamingThreadHealth& h, float streamLength
 void NBaseGame::CC_AudioThread(NUtilVector<char*>&, void*) {
   NStreamingThreadHealth health;
   if (NCommandServices::ExportThreadHealth) NCommandServices::ExportThreadHealth(health);
-  static const NHashedString audio = Name("Audio");
+  static const NHashedString audio = NAppName("Audio");
   NConfigFile* c = NConfigFile::GetInstance();
   char report[2048];
-  FormatAudioThreadReport(health, c->GetVariableValue_Float(audio, Name("StreamLength")),
-                          c->GetVariableValue_Float(audio, Name("StreamUpdatePercent")), report,
+  FormatAudioThreadReport(health, c->GetVariableValue_Float(audio, NAppName("StreamLength")),
+                          c->GetVariableValue_Float(audio, NAppName("StreamUpdatePercent")), report,
                           sizeof(report));
   ConsoleLog(report);
 }
@@ -476,8 +476,8 @@ void NBaseGame::CC_ShowLibConfig(NUtilVector<char*>&, void*) {
 }
 
 void NBaseGame::CC_LocStats(NUtilVector<char*>&, void*) {
-  static const NHashedString startup = Name("Startup");
-  static const NHashedString autoglottonym = Name("Autoglottonym");
+  static const NHashedString startup = NAppName("Startup");
+  static const NHashedString autoglottonym = NAppName("Autoglottonym");
   const NString name = NAppServices::GetLocalizedString
                            ? NAppServices::GetLocalizedString(startup, gNullStr, autoglottonym)
                            : NString();
@@ -673,7 +673,7 @@ void NBaseGame::CC_UnlockAchievement(NUtilVector<char*>& args, void*) {
     Print("\"unlockachievement\" command requires achievement name");
     return;
   }
-  if (NSteamworks::GetInstance()->SetAchievement(Name(args[1])))
+  if (NSteamworks::GetInstance()->SetAchievement(NAppName(args[1])))
     Print("Achievement \"%s\" unlocked.", args[1]);
   else
     Print("Achievement \"%s\" not unlocked.", args[1]);

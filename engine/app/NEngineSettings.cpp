@@ -49,13 +49,11 @@ int32_t WrapColorBlindType(int32_t type) {
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text, false); }
-
 struct Sections {
-  NHashedString video = Name("Video");
-  NHashedString audio = Name("Audio");
-  NHashedString input = Name("Input");
-  NHashedString accessibility = Name("Accessibility");
+  NHashedString video = NAppName("Video");
+  NHashedString audio = NAppName("Audio");
+  NHashedString input = NAppName("Input");
+  NHashedString accessibility = NAppName("Accessibility");
 };
 
 const Sections& S() {
@@ -63,91 +61,95 @@ const Sections& S() {
   return s;
 }
 
-NConfigFile* Config() { return NConfigFile::GetInstance(); }
+NConfigFile* EngineSettingsConfig() { return NConfigFile::GetInstance(); }
 float F(NHashedString section, const char* name) {
-  return Config()->GetVariableValue_Float(section, Name(name));
+  return EngineSettingsConfig()->GetVariableValue_Float(section, NAppName(name));
 }
 int32_t I(NHashedString section, const char* name) {
-  return Config()->GetVariableValue_Int(section, Name(name));
+  return EngineSettingsConfig()->GetVariableValue_Int(section, NAppName(name));
 }
 bool B(NHashedString section, const char* name) {
-  return Config()->GetVariableValue_Bool(section, Name(name));
+  return EngineSettingsConfig()->GetVariableValue_Bool(section, NAppName(name));
 }
 
 }  // namespace
 
 void NBaseGame::registerConfigVars() {
   NAppLog("registerConfigVars");
-  NConfigFile* c = Config();
+  NConfigFile* c = EngineSettingsConfig();
   const NHashedString root = gNullStr;
   const Sections& s = S();
   const NSize windowed = WindowedDefaultSize(desktopWidth, desktopHeight);
 
-  c->RegisterConfigVariable(root, Name("Language"), gEmptyStr, &ConfigCallback_Language);
-  c->RegisterConfigVariable(root, Name("QuickStart"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("StartInConsole"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("ShowInitWarnings"), true, nullptr);
-  c->RegisterConfigVariable(root, Name("FixedEngineFPS"), GetDefaultFixedEngineFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("FixedGameFPS"), GetDefaultFixedGameFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("MinGameFPS"), GetDefaultMinGameFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("RecGameFPS"), GetDefaultRecGameFPS(), &ConfigCallback_FPS);
-  c->RegisterConfigVariable(root, Name("FOV"), GetDefaultCameraFOV(), &ConfigCallback_FOV);
-  c->RegisterConfigVariable(root, Name("ShowFPS"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("DemoMode"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("DemoModeHLD"), int32_t(2), nullptr);
-  c->RegisterConfigVariable(root, Name("DeadlockCheckTime"), 10.0f, nullptr);
-  c->RegisterConfigVariable(root, Name("DevMode"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("DoLogging"), true, &ConfigCallback_Logging);
-  c->RegisterConfigVariable(root, Name("OpaqueDialogBoxes"), false, nullptr);
-  c->RegisterConfigVariable(root, Name("HighPerfMode"), false, &ConfigCallback_HighPerfMode);
+  c->RegisterConfigVariable(root, NAppName("Language"), gEmptyStr, &ConfigCallback_Language);
+  c->RegisterConfigVariable(root, NAppName("QuickStart"), false, nullptr);
+  c->RegisterConfigVariable(root, NAppName("StartInConsole"), false, nullptr);
+  c->RegisterConfigVariable(root, NAppName("ShowInitWarnings"), true, nullptr);
+  c->RegisterConfigVariable(root, NAppName("FixedEngineFPS"), GetDefaultFixedEngineFPS(),
+                            &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, NAppName("FixedGameFPS"), GetDefaultFixedGameFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, NAppName("MinGameFPS"), GetDefaultMinGameFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, NAppName("RecGameFPS"), GetDefaultRecGameFPS(), &ConfigCallback_FPS);
+  c->RegisterConfigVariable(root, NAppName("FOV"), GetDefaultCameraFOV(), &ConfigCallback_FOV);
+  c->RegisterConfigVariable(root, NAppName("ShowFPS"), false, nullptr);
+  c->RegisterConfigVariable(root, NAppName("DemoMode"), false, nullptr);
+  c->RegisterConfigVariable(root, NAppName("DemoModeHLD"), int32_t(2), nullptr);
+  c->RegisterConfigVariable(root, NAppName("DeadlockCheckTime"), 10.0f, nullptr);
+  c->RegisterConfigVariable(root, NAppName("DevMode"), false, nullptr);
+  c->RegisterConfigVariable(root, NAppName("DoLogging"), true, &ConfigCallback_Logging);
+  c->RegisterConfigVariable(root, NAppName("OpaqueDialogBoxes"), false, nullptr);
+  c->RegisterConfigVariable(root, NAppName("HighPerfMode"), false, &ConfigCallback_HighPerfMode);
 
-  c->RegisterConfigVariable(s.video, Name("WidthWindowed"), int32_t(windowed.width), nullptr);
-  c->RegisterConfigVariable(s.video, Name("HeightWindowed"), int32_t(windowed.height), nullptr);
-  c->RegisterConfigVariable(s.video, Name("WidthFullscreen"), int32_t(desktopWidth), nullptr);
-  c->RegisterConfigVariable(s.video, Name("HeightFullscreen"), int32_t(desktopHeight), nullptr);
-  c->RegisterConfigVariable(s.video, Name("Fullscreen"), true, &ConfigCallback_Video);
-  c->RegisterConfigVariable(s.video, Name("FullscreenWindowed"), true, &ConfigCallback_Video);
-  c->RegisterConfigVariable(s.video, Name("FullscreenWindowedStretch"), true, &ConfigCallback_Video);
-  c->RegisterConfigVariable(s.video, Name("FXAA"), int32_t(0), &ConfigCallback_Video);
-  c->RegisterConfigVariable(s.video, Name("VSync"), true, &ConfigCallback_Video);
-  c->RegisterConfigVariable(s.video, Name("DelayPresentation"), false, nullptr);
-  c->RegisterConfigVariable(s.video, Name("Brightness"), 0.0f, &ConfigCallback_Brightness);
-  c->RegisterConfigVariable(s.video, Name("Tate"), int32_t(0), &ConfigCallback_Tate);
-  c->RegisterConfigVariable(s.video, Name("FixedAspectRatio"), GetDefaultFixedAspectRatio(),
+  c->RegisterConfigVariable(s.video, NAppName("WidthWindowed"), int32_t(windowed.width), nullptr);
+  c->RegisterConfigVariable(s.video, NAppName("HeightWindowed"), int32_t(windowed.height), nullptr);
+  c->RegisterConfigVariable(s.video, NAppName("WidthFullscreen"), int32_t(desktopWidth), nullptr);
+  c->RegisterConfigVariable(s.video, NAppName("HeightFullscreen"), int32_t(desktopHeight), nullptr);
+  c->RegisterConfigVariable(s.video, NAppName("Fullscreen"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, NAppName("FullscreenWindowed"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, NAppName("FullscreenWindowedStretch"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, NAppName("FXAA"), int32_t(0), &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, NAppName("VSync"), true, &ConfigCallback_Video);
+  c->RegisterConfigVariable(s.video, NAppName("DelayPresentation"), false, nullptr);
+  c->RegisterConfigVariable(s.video, NAppName("Brightness"), 0.0f, &ConfigCallback_Brightness);
+  c->RegisterConfigVariable(s.video, NAppName("Tate"), int32_t(0), &ConfigCallback_Tate);
+  c->RegisterConfigVariable(s.video, NAppName("FixedAspectRatio"), GetDefaultFixedAspectRatio(),
                             &ConfigCallback_FixedAspectRatio);
-  c->RegisterConfigVariable(s.video, Name("PixelSize"), GetDefaultPixelRatio(), &ConfigCallback_PixelRatio);
-  c->RegisterConfigVariable(s.video, Name("BackgroundColor"), GetDefaultBackgroundColor(), nullptr);
+  c->RegisterConfigVariable(s.video, NAppName("PixelSize"), GetDefaultPixelRatio(),
+                            &ConfigCallback_PixelRatio);
+  c->RegisterConfigVariable(s.video, NAppName("BackgroundColor"), GetDefaultBackgroundColor(), nullptr);
 
-  c->RegisterConfigVariable(s.audio, Name("MasterVolume"), GetDefaultMasterVolume(), &ConfigCallback_Audio);
-  c->RegisterConfigVariable(s.audio, Name("MusicVolume"), GetDefaultBGMVolume(), &ConfigCallback_Audio);
-  c->RegisterConfigVariable(s.audio, Name("SoundVolume"), GetDefaultSFXVolume(), &ConfigCallback_Audio);
-  c->RegisterConfigVariable(s.audio, Name("Mute"), false, &ConfigCallback_Audio);
-  c->RegisterConfigVariable(s.audio, Name("StreamLength"), 0.5f, nullptr);
-  c->RegisterConfigVariable(s.audio, Name("StreamUpdatePercent"), 0.25f, nullptr);
-  c->RegisterConfigVariable(s.audio, Name("StreamWriteDelay"), 0.05f, &ConfigCallback_Audio);
-  c->RegisterConfigVariable(s.audio, Name("MuteWhenUnfocused"), false, nullptr);
-  c->RegisterConfigVariable(s.audio, Name("MultiSynthExclusiveChannels"), false, &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, NAppName("MasterVolume"), GetDefaultMasterVolume(),
+                            &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, NAppName("MusicVolume"), GetDefaultBGMVolume(), &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, NAppName("SoundVolume"), GetDefaultSFXVolume(), &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, NAppName("Mute"), false, &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, NAppName("StreamLength"), 0.5f, nullptr);
+  c->RegisterConfigVariable(s.audio, NAppName("StreamUpdatePercent"), 0.25f, nullptr);
+  c->RegisterConfigVariable(s.audio, NAppName("StreamWriteDelay"), 0.05f, &ConfigCallback_Audio);
+  c->RegisterConfigVariable(s.audio, NAppName("MuteWhenUnfocused"), false, nullptr);
+  c->RegisterConfigVariable(s.audio, NAppName("MultiSynthExclusiveChannels"), false, &ConfigCallback_Audio);
 
-  c->RegisterConfigVariable(s.input, Name("MouseScalar"), 0.0f, &ConfigCallback_MouseScalar);
-  c->RegisterConfigVariable(s.input, Name("LockCursor"), false, &ConfigCallback_LockCursor);
-  c->RegisterConfigVariable(s.input, Name("Controller"), gEmptyStr, nullptr);
-  c->RegisterConfigVariable(s.input, Name("UsePreferredController"), true, nullptr);
-  c->RegisterConfigVariable(s.input, Name("GlyphSet"), gEmptyStr, &ConfigCallback_GlyphOverride);
-  c->RegisterConfigVariable(s.input, Name("ShowDeviceGUIDs"), false, nullptr);
+  c->RegisterConfigVariable(s.input, NAppName("MouseScalar"), 0.0f, &ConfigCallback_MouseScalar);
+  c->RegisterConfigVariable(s.input, NAppName("LockCursor"), false, &ConfigCallback_LockCursor);
+  c->RegisterConfigVariable(s.input, NAppName("Controller"), gEmptyStr, nullptr);
+  c->RegisterConfigVariable(s.input, NAppName("UsePreferredController"), true, nullptr);
+  c->RegisterConfigVariable(s.input, NAppName("GlyphSet"), gEmptyStr, &ConfigCallback_GlyphOverride);
+  c->RegisterConfigVariable(s.input, NAppName("ShowDeviceGUIDs"), false, nullptr);
 
-  c->RegisterConfigVariable(s.accessibility, Name("ColorBlindType"), int32_t(0), &ConfigCallback_ColorBlind);
-  c->RegisterConfigVariable(s.accessibility, Name("ColorBlindCorrection"), 0.0f, nullptr);
-  c->RegisterConfigVariable(s.accessibility, Name("ColorBlindSimulation"), 0.0f, nullptr);
+  c->RegisterConfigVariable(s.accessibility, NAppName("ColorBlindType"), int32_t(0),
+                            &ConfigCallback_ColorBlind);
+  c->RegisterConfigVariable(s.accessibility, NAppName("ColorBlindCorrection"), 0.0f, nullptr);
+  c->RegisterConfigVariable(s.accessibility, NAppName("ColorBlindSimulation"), 0.0f, nullptr);
 
   // The engine's widget test menu ("uitest") shows a slider for "FOV".
-  c->InstrumentForSlider(root, Name("FOV"), 5.0f, 30.0f, 120.0f);
-  c->InstrumentForSlider(s.video, Name("Brightness"), 0.05f, -1.0f, 1.0f);
-  c->InstrumentForSlider(s.audio, Name("MasterVolume"), 0.05f, 0.0f, 1.0f);
-  c->InstrumentForSlider(s.audio, Name("MusicVolume"), 0.05f, 0.0f, 1.0f);
-  c->InstrumentForSlider(s.audio, Name("SoundVolume"), 0.05f, 0.0f, 1.0f);
-  c->InstrumentForSlider(s.input, Name("MouseScalar"), 0.25f, -5.0f, 5.0f);
-  c->InstrumentForSlider(s.accessibility, Name("ColorBlindCorrection"), 0.05f, 0.0f, 1.0f);
-  c->InstrumentForSlider(s.accessibility, Name("ColorBlindSimulation"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(root, NAppName("FOV"), 5.0f, 30.0f, 120.0f);
+  c->InstrumentForSlider(s.video, NAppName("Brightness"), 0.05f, -1.0f, 1.0f);
+  c->InstrumentForSlider(s.audio, NAppName("MasterVolume"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.audio, NAppName("MusicVolume"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.audio, NAppName("SoundVolume"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.input, NAppName("MouseScalar"), 0.25f, -5.0f, 5.0f);
+  c->InstrumentForSlider(s.accessibility, NAppName("ColorBlindCorrection"), 0.05f, 0.0f, 1.0f);
+  c->InstrumentForSlider(s.accessibility, NAppName("ColorBlindSimulation"), 0.05f, 0.0f, 1.0f);
 }
 
 void NBaseGame::ConfigCallback_FPS() {
@@ -199,7 +201,7 @@ template <typename T>
 void CorrectVideoSetting(NBaseGame* game, NHashedString name, T value) {
   const bool outer = game && !game->applyingVideoOptions;
   if (outer) game->applyingVideoOptions = true;
-  Config()->Access(S().video, name) = value;
+  EngineSettingsConfig()->Access(S().video, name) = value;
   if (outer) {
     game->applyingVideoOptions = false;
     game->videoOptionsWanted = false;
@@ -208,7 +210,7 @@ void CorrectVideoSetting(NBaseGame* game, NHashedString name, T value) {
 }  // namespace
 
 void NBaseGame::ConfigCallback_PixelRatio() {
-  static const NHashedString name = Name("PixelSize");
+  static const NHashedString name = NAppName("PixelSize");
   NBaseGame* game = GetInstance();
   const float size = F(S().video, "PixelSize");
   // Not-a-number fails every comparison; it counts as below 1 too.
@@ -217,7 +219,7 @@ void NBaseGame::ConfigCallback_PixelRatio() {
 }
 
 void NBaseGame::ConfigCallback_Tate() {
-  static const NHashedString name = Name("Tate");
+  static const NHashedString name = NAppName("Tate");
   NBaseGame* game = GetInstance();
   const int32_t tate = I(S().video, "Tate");
   if (tate < 0 || tate > 3) CorrectVideoSetting(game, name, int32_t(0));
@@ -268,9 +270,9 @@ void NBaseGame::ConfigCallback_LockCursor() {
 }
 
 void NBaseGame::ConfigCallback_GlyphOverride() {
-  static const NHashedString glyphSet = Name("GlyphSet");
-  static const NHashedString families[] = {Name("xbox"), Name("gen"), Name("ps")};
-  const NHashedString chosen = Config()->GetVariableValue_String(S().input, glyphSet);
+  static const NHashedString glyphSet = NAppName("GlyphSet");
+  static const NHashedString families[] = {NAppName("xbox"), NAppName("gen"), NAppName("ps")};
+  const NHashedString chosen = EngineSettingsConfig()->GetVariableValue_String(S().input, glyphSet);
   const bool set = chosen != gNullStr && chosen != gEmptyStr;
   for (const NHashedString& family : families) {
     if (set) {
@@ -282,10 +284,10 @@ void NBaseGame::ConfigCallback_GlyphOverride() {
 }
 
 void NBaseGame::ConfigCallback_ColorBlind() {
-  static const NHashedString name = Name("ColorBlindType");
+  static const NHashedString name = NAppName("ColorBlindType");
   const int32_t type = I(S().accessibility, "ColorBlindType");
   // One arithmetic wrap: the assignment runs this callback once more, which
   // then finds the value in range and stops.
   const int32_t wrapped = WrapColorBlindType(type);
-  if (wrapped != type) Config()->Access(S().accessibility, name) = wrapped;
+  if (wrapped != type) EngineSettingsConfig()->Access(S().accessibility, name) = wrapped;
 }

@@ -55,7 +55,7 @@ uint32_t ReadHeldKeys() {
 bool Alt(uint32_t held) { return (held & (Bit(Key_LAlt) | Bit(Key_RAlt))) != 0; }
 bool Ctrl(uint32_t held) { return (held & (Bit(Key_LCtrl) | Bit(Key_RCtrl))) != 0; }
 
-NConfigFile* Config() { return NConfigFile::GetInstance(); }
+NConfigFile* EngineUpdateConfig() { return NConfigFile::GetInstance(); }
 
 const NHashedString& Audio() {
   static const NHashedString n = NAppName("Audio");
@@ -65,7 +65,8 @@ const NHashedString& Audio() {
 // Flips a boolean setting through the store, so its change callback runs.
 void ToggleSetting(NHashedString section, const char* name) {
   const NHashedString key = NAppName(name);
-  Config()->SetVariableValue(section, key, Config()->GetVariableValue_Bool(section, key) ? "false" : "true");
+  EngineUpdateConfig()->SetVariableValue(
+      section, key, EngineUpdateConfig()->GetVariableValue_Bool(section, key) ? "false" : "true");
 }
 
 // Copies the localised caption of "General" once; the not-found text when
@@ -159,7 +160,7 @@ void NBaseGame::ReadOverlayCaptions() {
 
 void NBaseGame::DrawEngineOverlays() {
   const bool showFPS = NAppReadBool(gNullStr, "ShowFPS");
-  const bool mute = Config()->GetVariableValue_Bool(Audio(), NAppName("Mute"));
+  const bool mute = EngineUpdateConfig()->GetVariableValue_Bool(Audio(), NAppName("Mute"));
   const bool devMode = NAppReadBool(gNullStr, "DevMode");
   const int32_t recorder = devMode && NAppServices::GetRecorderMode ? NAppServices::GetRecorderMode() : 0;
   if (!showFPS && !mute && recorder == 0) return;

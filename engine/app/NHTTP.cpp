@@ -328,7 +328,7 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation, const NString& partPath) {
   return outcome;
 }
 
-void Fail(NHTTPMsg& msg) {
+void FailTransfer(NHTTPMsg& msg) {
   msg.result.clear();
   msg.hasResult = false;
   msg.status = 2;
@@ -444,12 +444,12 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
       if (outcome == Outcome::TimedOut) {
         NLog("NHTTPMgr: \"%s\" said nothing for %.3f s", msg.host.text, double(msg.idleTimeout));
         if (msg.onTimeout) msg.onTimeout(msg.timeoutData);
-        Fail(msg);
+        FailTransfer(msg);
       } else if (outcome == Outcome::Failed) {
-        Fail(msg);
+        FailTransfer(msg);
       } else if (download) {
         if (!FinishDownload(msg, partPath)) {
-          Fail(msg);
+          FailTransfer(msg);
         } else {
           if (msg.onComplete) msg.onComplete(nullptr, 0, msg.expectedTotal, msg.completionData);
           if (msg.onProgress)

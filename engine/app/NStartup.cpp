@@ -27,7 +27,7 @@ NStartup* NStartup::Instance = nullptr;
 bool NStartup::Succeeded = false;
 
 namespace {
-void Fail(const std::string& message) {
+void FailStartup(const std::string& message) {
   NLog("NStartup: %s", message.c_str());
   NMessageBox::Show(message.c_str(), "Error", MBStyle_Error);
   NStartup::Succeeded = false;
@@ -54,13 +54,13 @@ NStartup::NStartup() {
   Succeeded = true;
   std::string path;
   if (!ReadExecutablePath(path)) {
-    Fail(std::string("Cannot find the program's folder (/proc/self/exe): ") + std::strerror(errno));
+    FailStartup(std::string("Cannot find the program's folder (/proc/self/exe): ") + std::strerror(errno));
     return;
   }
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
   if (chdir(folder.c_str()) != 0) {
-    Fail("Cannot enter the program's folder \"" + folder + "\": " + std::strerror(errno));
+    FailStartup("Cannot enter the program's folder \"" + folder + "\": " + std::strerror(errno));
     return;
   }
   NStreamMgr::GetInstance()->AddSourceFolder("");
@@ -69,7 +69,7 @@ NStartup::NStartup() {
   const Uint32 flags = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK |
                        SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
   if (SDL_Init(flags) != 0) {
-    Fail(std::string("SDL could not start: ") + SDL_GetError());
+    FailStartup(std::string("SDL could not start: ") + SDL_GetError());
     return;
   }
   SDL_DisableScreenSaver();

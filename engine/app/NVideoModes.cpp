@@ -121,18 +121,22 @@ bool FitFinalViewport(float fixedAspectRatio, float screenAspect, int tate, int 
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text, false); }
-
 const NHashedString& Video() {
-  static const NHashedString n = Name("Video");
+  static const NHashedString n = NAppName("Video");
   return n;
 }
 
-NConfigFile* Config() { return NConfigFile::GetInstance(); }
-int32_t VideoInt(const char* name) { return Config()->GetVariableValue_Int(Video(), Name(name)); }
-float VideoFloat(const char* name) { return Config()->GetVariableValue_Float(Video(), Name(name)); }
-bool VideoBool(const char* name) { return Config()->GetVariableValue_Bool(Video(), Name(name)); }
-ConfigVariable& VideoVar(const char* name) { return Config()->Access(Video(), Name(name)); }
+NConfigFile* VideoModesConfig() { return NConfigFile::GetInstance(); }
+int32_t VideoInt(const char* name) {
+  return VideoModesConfig()->GetVariableValue_Int(Video(), NAppName(name));
+}
+float VideoFloat(const char* name) {
+  return VideoModesConfig()->GetVariableValue_Float(Video(), NAppName(name));
+}
+bool VideoBool(const char* name) {
+  return VideoModesConfig()->GetVariableValue_Bool(Video(), NAppName(name));
+}
+ConfigVariable& VideoVar(const char* name) { return VideoModesConfig()->Access(Video(), NAppName(name)); }
 
 SDL_Window* WindowOf(NWindow* window) { return window ? window->Window : nullptr; }
 
@@ -411,9 +415,9 @@ void NBaseGame::LockCursor(bool force) {
   (void)force;  // only skips the focus test, which a window always passes
   SDL_Window* window = WindowOf(gameWindow);
   if (!window || !windowLive) return;
-  static const NHashedString input = Name("Input");
-  static const NHashedString lockCursor = Name("LockCursor");
-  if (Config()->GetVariableValue_Bool(input, lockCursor))
+  static const NHashedString input = NAppName("Input");
+  static const NHashedString lockCursor = NAppName("LockCursor");
+  if (VideoModesConfig()->GetVariableValue_Bool(input, lockCursor))
     SDL_SetWindowGrab(window, SDL_TRUE);
   else if (!cursorReleased)
     SDL_SetWindowGrab(window, SDL_TRUE);

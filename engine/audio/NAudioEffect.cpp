@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kSampleSeconds = 0.000022675737f;  // 1 / 44100
+constexpr float kEffectSampleSeconds = 0.000022675737f;  // 1 / 44100
 // Longer lines than a minute of samples are not delays but mistakes.
 constexpr double kMaxSamples = 44100.0 * 60.0;
 
@@ -68,7 +68,7 @@ void NReverbLink::ApplyBlock(float* x, uint32_t n, AudioEffectState state) {
 
 NFIRFilter::NFIRFilter(FilterType type, float cutoffHz) : FilterKind(type), Cutoff(cutoffHz) {
   RC = 1.0f / (Cutoff * 6.2831855f);
-  const float dt = kSampleSeconds;
+  const float dt = kEffectSampleSeconds;
   if (FilterKind == FT_LowPass) Alpha = dt / (RC + dt);
   else if (FilterKind == FT_HighPass) Alpha = RC / (RC + dt);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kSampleSeconds = 0.000022675737f;  // 1 / 44100
+constexpr float kNMSSampleSeconds = 0.000022675737f;  // 1 / 44100
 
 double Seconds() { return double(NTimer::GetCounter()) / double(NTimer::GetFrequency()); }
 
@@ -139,7 +139,7 @@ int16_t NStreamingAudio_NMS::ToSample(float v) {
 }
 
 float NStreamingAudio_NMS::SynthesizeSample(NM2Tune_Playing& t) {
-  t.RowTime += kSampleSeconds;
+  t.RowTime += kNMSSampleSeconds;
   if (t.bFinished) return 0.0f;
   const unsigned rows = t.Tune.Rows.size();
   // A tune without rows, or one that would loop to a row it does not have,

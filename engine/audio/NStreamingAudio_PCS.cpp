@@ -10,7 +10,7 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kSampleSeconds = 0.000022675737f;  // 1 / 44100
+constexpr float kPCSSampleSeconds = 0.000022675737f;  // 1 / 44100
 
 int ByPriority(const NPCSTune_Playing* a, const NPCSTune_Playing* b, void*) {
   return a->Tune.Priority < b->Tune.Priority ? -1 : (a->Tune.Priority > b->Tune.Priority ? 1 : 0);
@@ -92,11 +92,11 @@ int16_t NStreamingAudio_PCS::NextSample(NPCSTune_Playing& t) const {
     t.Phase += NoteStep[n->Note] * kTwoPi;
     while (t.Phase > kTwoPi) t.Phase -= kTwoPi;
   }
-  t.NoteTime += kSampleSeconds;
+  t.NoteTime += kPCSSampleSeconds;
   for (;;) {
     // A note shorter than one sample (or not a number) lasts one sample, so
     // the time always moves on.
-    const float d = n->Duration > kSampleSeconds ? n->Duration : kSampleSeconds;
+    const float d = n->Duration > kPCSSampleSeconds ? n->Duration : kPCSSampleSeconds;
     if (!(t.NoteTime > d)) break;
     t.NoteTime -= d;
     if (unsigned(++t.NoteIndex) >= count) {

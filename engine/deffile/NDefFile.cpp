@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* TextOf(const NHashedString& name) {
+const char* DefFileTextOf(const NHashedString& name) {
   const char* text = name.getString();
   return text ? text : "NULL";
 }
@@ -259,7 +259,7 @@ public:
       NLog("SaveCooked_Node: nodes nested deeper than %d; not written", NDefFile::kMaxCookedDepth);
       return false;
     }
-    const char* name = TextOf(node.Name);
+    const char* name = DefFileTextOf(node.Name);
     NDefFile::SaveCooked_Chars(m_writer, name, int(std::strlen(name)));
     m_writer.write<uint32_t>(uint32_t(node.Keys.count));
     m_writer.write<uint32_t>(node.Children.count);
@@ -267,8 +267,8 @@ public:
     // The map walks in ascending key id.
     for (const auto& pair : node.Keys) {
       if (pair.value.length > 0 && uint32_t(pair.value.length) > NDefFile::kMaxCookedString) {
-        NLog("SaveCooked_Node: value of key %s is %d bytes, above the limit; not written", TextOf(pair.key),
-             pair.value.length);
+        NLog("SaveCooked_Node: value of key %s is %d bytes, above the limit; not written",
+             DefFileTextOf(pair.key), pair.value.length);
         return false;
       }
       NDefFile::SaveCooked_HashedString(m_writer, pair.key);
@@ -296,7 +296,7 @@ void NDefFile::SaveCooked_String(NByteWriter& writer, const NString& text) {
 }
 
 void NDefFile::SaveCooked_HashedString(NByteWriter& writer, const NHashedString& text) {
-  const char* chars = TextOf(text);
+  const char* chars = DefFileTextOf(text);
   SaveCooked_Chars(writer, chars, int(std::strlen(chars)));
 }
 

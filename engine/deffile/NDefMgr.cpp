@@ -31,7 +31,9 @@ NDefFileNode& NDefMgr::GetDefMapRef(NHashedString path) {
   if (!loaded.LoadCooked(text)) return NDefFileNode::GetDummyNode();
   NDefFile& slot = Files[path];
   slot.Root = std::move(loaded.Root);
-  return slot.Root;
+  // Found again in the cache rather than through slot: with the move inlined
+  // beside it, GCC takes slot's root for the local file's and warns.
+  return Files(path)->Root;
 }
 
 NDefFileNode& NDefMgr::GetDefByName(NHashedString name) { return GetDefMapRef(NameToFile[name]); }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* TextOf(const NHashedString& name) {
+const char* INIFileTextOf(const NHashedString& name) {
   const char* text = name.getString();
   return text ? text : "NULL";
 }
@@ -144,22 +144,22 @@ bool NINIFile::SaveINIFile(const char* path) const {
     if (section.key != NHashedString()) {
       out += first ? "[" : "\r\n[";
       // "]" would end the name early and a separator would add an entry.
-      if (AppendWithout(out, TextOf(section.key), std::strlen(TextOf(section.key)), "\r\n]=:"))
+      if (AppendWithout(out, INIFileTextOf(section.key), std::strlen(INIFileTextOf(section.key)), "\r\n]=:"))
         NLog("SaveINIFile: %s: section name %s written without line breaks, ']', '=' or ':'", path,
-             TextOf(section.key));
+             INIFileTextOf(section.key));
       out += "]\r\n";
     }
     first = false;
     for (const auto& entry : section.value) {
-      if (AppendKey(out, TextOf(entry.key)))
+      if (AppendKey(out, INIFileTextOf(entry.key)))
         NLog("SaveINIFile: %s: key %s written without line breaks, separators or a leading ';' or '['", path,
-             TextOf(entry.key));
+             INIFileTextOf(entry.key));
       out += ": ";
       const NString& value = entry.value;
       const char* text = value.text ? value.text : "";
       // Written as a C text, so it ends at its first zero byte.
       if (AppendWithout(out, text, std::strlen(text), "\r\n"))
-        NLog("SaveINIFile: %s: value of %s written without its line breaks", path, TextOf(entry.key));
+        NLog("SaveINIFile: %s: value of %s written without its line breaks", path, INIFileTextOf(entry.key));
       out += "\r\n";
     }
   }

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsSimpleXMLSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 struct Walk {
   bool tooDeep = false;
@@ -132,7 +132,7 @@ bool NSXMLElement::TryParseAttribute(const char*& cursor) {
 NString NSXMLElement::ParseElementName(const char*& cursor) {
   AdvancePastWhitespace(cursor);
   const char* start = cursor;
-  while (*cursor != '\0' && !IsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
+  while (*cursor != '\0' && !IsSimpleXMLSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
   NString name(start, int(cursor - start));
   AdvancePastWhitespace(cursor);
   return name;
@@ -141,7 +141,8 @@ NString NSXMLElement::ParseElementName(const char*& cursor) {
 NString NSXMLElement::ParseAttributeName(const char*& cursor) {
   AdvancePastWhitespace(cursor);
   const char* start = cursor;
-  while (*cursor != '\0' && !IsSpace(*cursor) && *cursor != '=' && *cursor != '/' && *cursor != '>') ++cursor;
+  while (*cursor != '\0' && !IsSimpleXMLSpace(*cursor) && *cursor != '=' && *cursor != '/' && *cursor != '>')
+    ++cursor;
   return NString(start, int(cursor - start));
 }
 
@@ -156,7 +157,7 @@ NString NSXMLElement::ParseAttributeValue(const char*& cursor) {
     return value;
   }
   const char* start = cursor;
-  while (*cursor != '\0' && !IsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
+  while (*cursor != '\0' && !IsSimpleXMLSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
   return NString(start, int(cursor - start));
 }
 
@@ -168,7 +169,7 @@ NString NSXMLElement::ParseContent(const char*& cursor) {
 }
 
 void NSXMLElement::AdvancePastWhitespace(const char*& cursor) {
-  while (IsSpace(*cursor)) ++cursor;
+  while (IsSimpleXMLSpace(*cursor)) ++cursor;
 }
 
 void NSXMLElement::AdvanceTo(const char*& cursor, char c) {

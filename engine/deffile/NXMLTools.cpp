@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsXMLToolsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // What one parse learned about its input, reported once at the end.
 struct ParseState {
@@ -103,8 +103,8 @@ const char* PastDeclaration(const char* p, const char* end) {
 
 void AddTextRun(NXMLTree* owner, const char* begin, const char* end, bool decode) {
   if (!owner) return;
-  while (begin < end && IsSpace(*begin)) ++begin;
-  while (end > begin && IsSpace(end[-1])) --end;
+  while (begin < end && IsXMLToolsSpace(*begin)) ++begin;
+  while (end > begin && IsXMLToolsSpace(end[-1])) --end;
   if (end > begin) owner->texts.push(decode ? NXMLFile::DecodeEntities(begin, end) : NString(begin, int(end - begin)));
 }
 
@@ -196,7 +196,7 @@ ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>&
         ++q;
         NXMLFile::AdvancePastWhitespace(q, end);
         const char* nameStart = q;
-        while (q < end && !IsSpace(*q) && *q != '>' && *q != '/') ++q;
+        while (q < end && !IsXMLToolsSpace(*q) && *q != '>' && *q != '/') ++q;
         const char* nameEnd = q;
         if (open && NameEquals(open->tree->name, nameStart, nameEnd)) {
           p = SkipPast(q, end, '>');
@@ -371,14 +371,14 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
 }
 
 char NXMLFile::AdvancePastWhitespace(const char*& cursor, const char* end) {
-  while (cursor < end && IsSpace(*cursor)) ++cursor;
+  while (cursor < end && IsXMLToolsSpace(*cursor)) ++cursor;
   return cursor < end ? *cursor : '\0';
 }
 
 NString NXMLFile::ParseElementName(const char*& cursor, const char* end) {
   AdvancePastWhitespace(cursor, end);
   const char* start = cursor;
-  while (cursor < end && !IsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
+  while (cursor < end && !IsXMLToolsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
   NString name(start, int(cursor - start));
   AdvancePastWhitespace(cursor, end);
   return name;
@@ -387,7 +387,8 @@ NString NXMLFile::ParseElementName(const char*& cursor, const char* end) {
 NString NXMLFile::ParseAttributeName(const char*& cursor, const char* end) {
   AdvancePastWhitespace(cursor, end);
   const char* start = cursor;
-  while (cursor < end && !IsSpace(*cursor) && *cursor != '/' && *cursor != '=' && *cursor != '>') ++cursor;
+  while (cursor < end && !IsXMLToolsSpace(*cursor) && *cursor != '/' && *cursor != '=' && *cursor != '>')
+    ++cursor;
   return NString(start, int(cursor - start));
 }
 
@@ -401,7 +402,7 @@ NString NXMLFile::ParseAttributeValue(const char*& cursor, const char* end) {
     return DecodeEntities(start, stop);
   }
   const char* start = cursor;
-  while (cursor < end && !IsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
+  while (cursor < end && !IsXMLToolsSpace(*cursor) && *cursor != '>' && *cursor != '/') ++cursor;
   return DecodeEntities(start, cursor);
 }
 

@@ -8,7 +8,7 @@ const NHashedString& EventName() {
   static const NHashedString name("Event");
   return name;
 }
-const NHashedString& NameKey() {
+const NHashedString& DefinedNameKey() {
   static const NHashedString name("Name");
   return name;
 }
@@ -69,7 +69,7 @@ void NDefinedComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVecto
                                             bool /*fromSave*/) {
   for (const NDefFileNode& child : node.Children) {
     if (child.Name != EventName()) continue;
-    const NString* eventName = FindKey(child, NameKey());
+    const NString* eventName = FindKey(child, DefinedNameKey());
     if (!eventName) continue;
     const NHashedString name = eventName->GetHashed();
     NDefFileNode* entry = Events(name);

@@ -4,7 +4,7 @@
 #include "engine/entity/NPresentationInterface.h"
 
 namespace {
-const NHashedString& DeadKey() {
+const NHashedString& DeleteDeadKey() {
   static const NHashedString name("Dead");
   return name;
 }
@@ -89,7 +89,7 @@ void NDeleteComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector
                                            bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   // "Dead" is weighed against the deletable flag as it was before this node.
-  if (const NString* dead = node.Keys(DeadKey())) {
+  if (const NString* dead = node.Keys(DeleteDeadKey())) {
     if ((dead->Trimmed() ^ "true") && deletable) {
       deleted = true;
       permanent = true;
@@ -108,7 +108,7 @@ NHashedString NDeleteComponent::GetSerialDataTag() {
 
 void NDeleteComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
   // A deletion that is not for good leaves the entity free to be built again.
-  if (deleted && permanent) section.SetKeyValue(DeadKey(), "true");
+  if (deleted && permanent) section.SetKeyValue(DeleteDeadKey(), "true");
   DoEZSaveHandleList(section, NumFollowersKey(), "Followers[%u]", followers);
   DoEZSaveHandleList(section, NumFollowedKey(), "Followed[%u]", followed);
 }

@@ -18,7 +18,7 @@ bool DeletedForGood(NEntity* entity) {
 
 // The entity's GUID; none without a GUID component. A GUID component still
 // holding no GUID counts as none: there is nothing to save or reserve under.
-unsigned int GUIDOf(NEntity* entity) {
+unsigned int DestructionGUIDOf(NEntity* entity) {
   const NGUIDComponent* component = entity->GetComponent<NGUIDComponent>();
   return component ? component->GetGUID() : NEntityFactory::kNoGUID;
 }
@@ -61,7 +61,7 @@ void NEntityFactory::DestroyEntity(NEntity* entity) {
   if (!entity) return;
   // Handles kept elsewhere go on waiting for the entity rebuilt under this
   // GUID, unless it is gone for good.
-  const unsigned int guid = GUIDOf(entity);
+  const unsigned int guid = DestructionGUIDOf(entity);
   const unsigned int key = entity->GetHandle().GetKey();
   if (guid != kNoGUID && key != 0 && !DeletedForGood(entity))
     NHandleTable::GetInstance()->ReserveHandle(guid, key);
@@ -73,7 +73,7 @@ void NEntityFactory::DestroyEntity(NEntity* entity) {
 
 void NEntityFactory::SaveEntity(NEntity* entity) {
   if (!entity) return;
-  const unsigned int guid = GUIDOf(entity);
+  const unsigned int guid = DestructionGUIDOf(entity);
   if (guid == kNoGUID) return;
   NSerialResource* store = NSerialResource::GetInstance();
   // A run-time GUID is never built again once its entity is gone for good.

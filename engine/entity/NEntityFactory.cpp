@@ -24,7 +24,7 @@ const NHashedString& ClassName() {
   static const NHashedString name("Class");
   return name;
 }
-const NHashedString& NameKey() {
+const NHashedString& FactoryNameKey() {
   static const NHashedString name("Name");
   return name;
 }
@@ -32,7 +32,7 @@ const NHashedString& DeleteName() {
   static const NHashedString name("Delete");
   return name;
 }
-const NHashedString& DeadKey() {
+const NHashedString& FactoryDeadKey() {
   static const NHashedString name("Dead");
   return name;
 }
@@ -42,7 +42,7 @@ const NHashedString& DefaultClassName() {
 }
 NHashedString SerialComponentName() { return NSerialComponent::StaticGetClassName(); }
 
-const char* TextOf(NHashedString name) {
+const char* FactoryTextOf(NHashedString name) {
   const char* text = name == NHashedString() ? nullptr : name.getString();
   return text ? text : "";
 }
@@ -89,7 +89,7 @@ bool AllowGUID(unsigned int ruled) {
   const NSerialDataPackage& package = NSerialResource::GetInstance()->GetSerialData(ruled, nullptr);
   for (const NDefFileNode& section : package.node.Children) {
     if (section.Name != DeleteName()) continue;
-    const NString* dead = section.Keys(DeadKey());
+    const NString* dead = section.Keys(FactoryDeadKey());
     if (dead && (dead->Trimmed() ^ "true")) return false;
   }
   return true;
@@ -97,7 +97,7 @@ bool AllowGUID(unsigned int ruled) {
 
 bool AllowFromRoot(NDefFileNode const& root, unsigned int guid) { return AllowGUID(GUIDRule(root, guid)); }
 
-unsigned int GUIDOf(NEntity* entity) {
+unsigned int FactoryGUIDOf(NEntity* entity) {
   const NGUIDComponent* component = entity->GetComponent<NGUIDComponent>();
   return component ? component->GetGUID() : NEntityFactory::kNoGUID;
 }
@@ -171,9 +171,10 @@ NEntity* NEntityFactory::BuildEntityFromRoot(NDefFileNode const& root, NHashedSt
   if (className == NHashedString()) className = DefaultClassName();
   NEntity* entity = ConstructEntity(className);
   if (!entity) {
-    NLog("NEntityFactory: no entity creation callback makes class \"%s\" for definition \"%s\"; "
-         "nothing built",
-         TextOf(className), TextOf(definition));
+    NLog(
+        "NEntityFactory: no entity creation callback makes class \"%s\" for definition \"%s\"; "
+        "nothing built",
+        FactoryTextOf(className), FactoryTextOf(definition));
     return nullptr;
   }
   if (ruled != kNoGUID) NHandleTable::GetInstance()->TryClaimHandleReservation(entity, ruled);
@@ -182,7 +183,7 @@ NEntity* NEntityFactory::BuildEntityFromRoot(NDefFileNode const& root, NHashedSt
   // then replaces it, "assign" keeps it.
   if (guid != kNoGUID) entity->AddComponent<NGUIDComponent>()->SetGUID(guid);
   NDefinitionApplicator::ApplyDefinitionRoot(entity, root);
-  ListEntity(entity, GUIDOf(entity));
+  ListEntity(entity, FactoryGUIDOf(entity));
   PostBuildEntity(entity, definition, parent);
   return entity;
 }
@@ -192,7 +193,7 @@ void NEntityFactory::PostBuildEntity(NEntity* entity, NHashedString definition, 
   ScratchList scratch;
   NUtilVector<NComponent*>& components = scratch.get();
   bool loaded = false;
-  const unsigned int guid = GUIDOf(entity);
+  const unsigned int guid = FactoryGUIDOf(entity);
   NSerialResource* store = NSerialResource::GetInstance();
   if (guid != kNoGUID && store->HasSerialData(guid)) {
     // A copy: loading may change the store (a GUID given back drops its
@@ -278,7 +279,7 @@ NHashedString NEntityFactory::FindClassInDefinition(NHashedString definition,
   NHashedString className = fallback;
   for (const NDefFileNode& child : root.Children) {
     if (child.Name != ClassName()) continue;
-    if (const NString* name = child.Keys(NameKey())) className = name->GetHashed();
+    if (const NString* name = child.Keys(FactoryNameKey())) className = name->GetHashed();
   }
   return className;
 }
@@ -287,7 +288,7 @@ void NEntityFactory::DiscardEntity(NEntity* entity) {
   if (!entity) return;
   UnlistEntity(entity);
   // Handles kept elsewhere go on waiting for the entity of this GUID.
-  const unsigned int guid = GUIDOf(entity);
+  const unsigned int guid = FactoryGUIDOf(entity);
   if (guid != kNoGUID) NHandleTable::GetInstance()->ReserveHandle(guid, entity->GetHandle().GetKey());
   NEntityGameHooks::Get().GamePreDestroyEntity(entity, false);
   delete entity;

@@ -1,7 +1,7 @@
 #include "engine/entity/NNameComponent.h"
 
 namespace {
-const NHashedString& NameKey() {
+const NHashedString& NameComponentKey() {
   static const NHashedString name("Name");
   return name;
 }
@@ -13,9 +13,9 @@ NNameComponent::~NNameComponent() = default;
 void NNameComponent::ApplyDefinitionData(NDefFileNode const& node,
                                          NUtilVector<NString> const& strings, bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  if (const NString* text = node.Keys(NameKey())) name = text->GetHashed();
+  if (const NString* text = node.Keys(NameComponentKey())) name = text->GetHashed();
 }
 
-NHashedString NNameComponent::GetSerialDataTag() { return NameKey(); }
+NHashedString NNameComponent::GetSerialDataTag() { return NameComponentKey(); }
 
 void NNameComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}

@@ -35,7 +35,7 @@ const char* const kSaveFileName = "packages.nsd";
 // The package whose presence marks a data set as saved in a file.
 constexpr unsigned int kSummaryGUID = 0x80000001u;
 
-const char* TextOf(NHashedString name) {
+const char* ProfileTextOf(NHashedString name) {
   const char* text = name.getString();
   return text ? text : "";
 }
@@ -48,7 +48,8 @@ NString BackupFileIn(const NString& saveFolder) {
 // The profile folder under the per-user folder; false for a refused name.
 bool ProfileFolder(const NPlayerProfile& profile, NString& relative) {
   if (!NPlayerProfile::IsSafeFolderName(profile.name)) {
-    NLog("NSerialResource: profile name \"%s\" cannot be a folder name; refused", TextOf(profile.name));
+    NLog("NSerialResource: profile name \"%s\" cannot be a folder name; refused",
+         ProfileTextOf(profile.name));
     return false;
   }
   relative = kSavesFolder;
@@ -67,7 +68,8 @@ NString NSerialResource::GetPathForProfile(const NPlayerProfile& profile) {
 
 NString NSerialResource::GetPathForSave(const NPlayerProfile& profile, const NSavedGame& save, bool backup) {
   if (!NPlayerProfile::IsSafeFolderName(save.name)) {
-    NLog("NSerialResource: saved-game name \"%s\" cannot be a folder name; refused", TextOf(save.name));
+    NLog("NSerialResource: saved-game name \"%s\" cannot be a folder name; refused",
+         ProfileTextOf(save.name));
     return NString();
   }
   NString folder;

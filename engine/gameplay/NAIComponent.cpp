@@ -22,7 +22,7 @@
 namespace {
 
 // Interned once; compared as ids from then on.
-struct Names {
+struct AINames {
   NHashedString tag{"AI"};
   NHashedString behavior{"Behavior"};
   NHashedString behaviorSet{"BehaviorSet"};
@@ -50,12 +50,12 @@ struct Names {
   NHashedString dead{"bDead"};
   NHashedString hasBeenVisible{"bHasBeenVisible"};
 };
-const Names& N() {
-  static const Names names;
+const AINames& AINameSet() {
+  static const AINames names;
   return names;
 }
 
-NBaseGame* RunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* AIRunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void NAIBehaviorSet::Parse(NDefFileNode const& setNode) {
   MyBehaviorIndex = -1;
   MyBehaviorTagIndex = -1;
   WaitTime = -1.0f;
-  const Names& n = N();
+  const AINames& n = AINameSet();
   for (NDefFileNodeIterator it = setNode.IterBegin(n.behavior); it(); it.Advance()) {
     NAIBehavior behavior;
     behavior.Weight = it.Get().GetKeyValue(n.weight).GetFloat();
@@ -110,7 +110,7 @@ void NAIComponent::Turn() {
 
 bool NAIComponent::FacingPlayer() {
   NFacingComponent* facing = Resolve<NFacingComponent>(this);
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = AIRunningGame();
   if (!facing || !game) return false;
   NEntity* player = Resolve<NEntity>(static_cast<NRTTIBase*>(game->GetPlayerHandle()));
   NSpatialComponent* own = Resolve<NSpatialComponent>(this);
@@ -141,7 +141,7 @@ bool NAIComponent::SuppressAI() {
   }
   if (!bSuppressUntilVisible || bHasBeenVisible) return false;
 
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = AIRunningGame();
   NCamera* camera = game ? game->GetDefaultCameraForComponents() : nullptr;
   NSpatialComponent* spatial = Resolve<NSpatialComponent>(this);
   if (!camera || !spatial) return true;
@@ -212,7 +212,7 @@ void NAIComponent::RunBehavior(NHashedString name) {
   ActiveSet.MyBehaviorIndex = -1;
   if (!ActiveSet.Behaviors.empty()) {
     ActiveSet.ComputeFractions();
-    const NHashedString& nameKey = N().name;
+    const NHashedString& nameKey = AINameSet().name;
     for (unsigned i = 0; i < ActiveSet.Behaviors.size(); ++i) {
       if (ActiveSet.Behaviors[i].Node.GetKeyValue(nameKey).GetHashed() == name) {
         ActiveSet.MyBehaviorIndex = int32_t(i);
@@ -298,7 +298,7 @@ NRNGComponent* NAIComponent::GetRNGComponent() {
 
 void NAIComponent::OnHitWall(NEntity* entity, NCollisionResult const& hit) {
   NAIComponent* ai = entity ? entity->GetComponent<NAIComponent>() : nullptr;
-  if (ai) ai->RunEvent(N().onHitWall, entity->GetHandle(), hit.Hit);
+  if (ai) ai->RunEvent(AINameSet().onHitWall, entity->GetHandle(), hit.Hit);
 }
 
 void NAIComponent::OnUnground(NEntity* entity) {
@@ -308,7 +308,7 @@ void NAIComponent::OnUnground(NEntity* entity) {
 
 bool NAIComponent::HandleFunctionTag(NDefFileNode const& step, NHandle self, NHandle other) {
   if (NSerialComponent::HandleFunctionTag(step, self, other)) return true;
-  const Names& n = N();
+  const AINames& n = AINameSet();
   if (step.Name == n.wait) {
     GenericData value;
     NLogicCore::GetDataFromLiteralOrVariable(self, other, step.GetKeyValue(n.time), value);
@@ -339,7 +339,7 @@ void NAIComponent::CheckIndices() {
 void NAIComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                        bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const AINames& n = AINameSet();
   if (const NString* v = node.Keys(n.rng)) MyRNGName = v->GetHashed();
   AppendTopLevelSet(node.GetChildByName(n.behaviorSet));
   const bool index = DoEZLoad(node, n.behaviorIndex, ActiveSet.MyBehaviorIndex);
@@ -373,10 +373,10 @@ void NAIComponent::PostLoad(NHandle parent, bool loaded) {
   physics->OnUngroundDelegate.add(&OnUnground);
 }
 
-NHashedString NAIComponent::GetSerialDataTag() { return N().tag; }
+NHashedString NAIComponent::GetSerialDataTag() { return AINameSet().tag; }
 
 void NAIComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  const Names& n = N();
+  const AINames& n = AINameSet();
   DoEZSave(section, n.behaviorIndex, int(ActiveSet.MyBehaviorIndex));
   DoEZSave(section, n.behaviorTagIndex, int(ActiveSet.MyBehaviorTagIndex));
   DoEZSave(section, n.waitTime, ActiveSet.WaitTime);

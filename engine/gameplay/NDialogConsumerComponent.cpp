@@ -26,7 +26,7 @@ constexpr float kBackdropHeightUnit = 208.0f;
 const char kMarker[] = "\xC2\xBB ";
 constexpr int32_t kMarkerBytes = int32_t(sizeof(kMarker) - 1);
 
-NBaseGame* RunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* DialogRunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 bool IsEmpty(const NString& text) { return !text.text || text.length <= 0; }
 
@@ -48,7 +48,7 @@ NDialogConsumerComponent::~NDialogConsumerComponent() {
   const bool open = !IsEmpty(Text) || static_cast<NRTTIBase*>(Provider);
   if (open) {
     CloseDialog();
-    if (NBaseGame* game = RunningGame()) game->timeScale = 1.0f;
+    if (NBaseGame* game = DialogRunningGame()) game->timeScale = 1.0f;
   }
 }
 
@@ -69,7 +69,7 @@ int32_t NDialogConsumerComponent::FirstVisibleFor(int32_t selected, int32_t coun
 }
 
 void NDialogConsumerComponent::Cue(int32_t value) {
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = DialogRunningGame();
   if (!game) return;
   DialogAudioCue cue;
   cue.Value = value;
@@ -115,7 +115,7 @@ void NDialogConsumerComponent::CompletePage() {
 
 void NDialogConsumerComponent::Tick() {
   if (IsEmpty(Text)) return;
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = DialogRunningGame();
   // Unscaled: the text types and the delay runs while game time stands.
   const float delta = game ? game->engineDelta : 0.0f;
   AdvanceDelay -= delta;
@@ -209,7 +209,7 @@ void NDialogConsumerComponent::CloseDialog() {
 }
 
 void NDialogConsumerComponent::Render(int32_t anchor) {
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = DialogRunningGame();
   NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
   const float L = font ? float(font->GetLineHeight()) : 0.0f;
   NDialogProviderComponent* live = LiveProvider();

@@ -52,7 +52,7 @@ long long Truncated(double value) {
   return static_cast<long long>(value);
 }
 
-int ClampToInt(long long value) {
+int MarkupClampToInt(long long value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return int(value);
@@ -129,9 +129,9 @@ NString NDialogMarkup::FormatValue(const NString& name, const GenericData& value
       if (format ^ "time") {
         const double v = value.data.floatValue;
         static const NHashedString hours("Hours"), minutes("Minutes"), seconds("Seconds");
-        NString out = FormatInt(source.TimePattern(hours), ClampToInt(Truncated(v / 60.0 / 60.0)));
-        out += FormatInt(source.TimePattern(minutes), ClampToInt(Truncated(v / 60.0) % 60));
-        out += FormatInt(source.TimePattern(seconds), ClampToInt(Truncated(v) % 60));
+        NString out = FormatInt(source.TimePattern(hours), MarkupClampToInt(Truncated(v / 60.0 / 60.0)));
+        out += FormatInt(source.TimePattern(minutes), MarkupClampToInt(Truncated(v / 60.0) % 60));
+        out += FormatInt(source.TimePattern(seconds), MarkupClampToInt(Truncated(v) % 60));
         return out;
       }
       return FormatFloat(format, double(value.data.floatValue));

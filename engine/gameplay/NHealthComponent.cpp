@@ -25,7 +25,7 @@ NDelegate<VOID_TYPE, DamageInstance&>& NHealthComponent::dModifyDamage = NHealth
 namespace {
 
 // Interned once; compared as ids from then on.
-struct Names {
+struct HealthNames {
   NHashedString tag{"Health"};
   NHashedString max{"Max"};
   NHashedString defaultHealth{"Default"};
@@ -68,8 +68,8 @@ struct Names {
   NHashedString dyingFrames[3] = {NHashedString("Dying Boss 1"), NHashedString("Dying Boss 2"),
                                   NHashedString("Dying Boss 3")};
 };
-const Names& N() {
-  static const Names names;
+const HealthNames& HealthNameSet() {
+  static const HealthNames names;
   return names;
 }
 
@@ -87,7 +87,7 @@ constexpr int32_t kHurtFrames = 4;
 constexpr float kDyingFlashFreq = 24.0f;
 constexpr int32_t kDyingFrames = 3;
 
-int32_t ClampToInt(int64_t value) {
+int32_t HealthClampToInt(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return int32_t(value);
@@ -172,7 +172,7 @@ void NHealthComponent::DamageAtDepth(DamageInstance& record, int depth) {
       if (health > ceiling) health = ceiling;
     }
     if (health < 0) health = 0;
-    Health = ClampToInt(health);
+    Health = HealthClampToInt(health);
   }
 
   AfterHealthLoss(record, oldHealth, lostHealth);
@@ -181,7 +181,7 @@ void NHealthComponent::DamageAtDepth(DamageInstance& record, int depth) {
 void NHealthComponent::AfterHealthLoss(DamageInstance& record, int32_t oldHealth, bool lostHealth) {
   const NHandle self = GetHandle();
   const NHandle owner = GetHandle(Owner);
-  const Names& n = N();
+  const HealthNames& n = HealthNameSet();
 
   // Thresholds crossed, in stored order (highest first); health and the list
   // are read again after each function, which may change either.
@@ -254,16 +254,16 @@ void NHealthComponent::Heal(DamageInstance& record) {
   const NHandle owner = GetHandle(Owner);
   const int32_t oldHealth = Health;
   const int64_t raised = int64_t(Health) + int64_t(record.Damage);
-  Health = ClampToInt(raised < MaxHealth ? raised : MaxHealth);
+  Health = HealthClampToInt(raised < MaxHealth ? raised : MaxHealth);
   if (oldHealth == 0 && Health > 0) {
-    RunEvent(N().onRevived, owner, record.Causer);
+    RunEvent(HealthNameSet().onRevived, owner, record.Causer);
     if (!static_cast<NRTTIBase*>(self)) return;
     dOnRevived(Owner, record.Causer);
     if (!static_cast<NRTTIBase*>(self)) return;
     RemInvTime = MyInvDuration;
   }
   if (oldHealth < MaxHealth && Health == MaxHealth) {
-    RunEvent(N().onRefilled, owner, record.Causer);
+    RunEvent(HealthNameSet().onRefilled, owner, record.Causer);
     if (!static_cast<NRTTIBase*>(self)) return;
     dOnRefilled(Owner, record.Causer);
   }
@@ -272,7 +272,7 @@ void NHealthComponent::Heal(DamageInstance& record) {
 void NHealthComponent::ResetHealth(NHandle causer) {
   DamageInstance record;
   record.Causer = causer;
-  record.Damage = ClampToInt(int64_t(MaxHealth) - int64_t(Health));
+  record.Damage = HealthClampToInt(int64_t(MaxHealth) - int64_t(Health));
   Heal(record);
 }
 
@@ -385,7 +385,7 @@ void NHealthComponent::UpdateHurtState(float step) {
   if (Health != 0) return;
   const NHandle self = GetHandle();
   if (NDeleteComponent* deleter = Resolve<NDeleteComponent>(Owner)) deleter->TryDelete(true);
-  RunEvent(N().onDied, GetHandle(Owner), Killer);
+  RunEvent(HealthNameSet().onDied, GetHandle(Owner), Killer);
   if (!static_cast<NRTTIBase*>(self)) return;
   dOnDied(Owner, Killer);
 }
@@ -405,7 +405,7 @@ void NHealthComponent::UpdateHurtRenderState(float /*step*/) {
   if (!sprite || NumHurtFrames < 1) return;
   const int64_t frame = FlashCounter(HurtFlashFreq, RenderTime()) % NumHurtFrames;
   if (frame < 0) return;
-  const Names& n = N();
+  const HealthNames& n = HealthNameSet();
   if (MyHurtState == HurtState_Hurt) {
     if (frame < 3)
       ShowHurtPalette(sprite, n.hurtFrames[frame]);
@@ -427,7 +427,7 @@ int NHealthComponent::CompareThresholds(const DamageThreshold* a, const DamageTh
 void NHealthComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                            bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const HealthNames& n = HealthNameSet();
   if (const NString* v = node.Keys(n.max)) SetMaxHealth(v->GetInt());
   if (const NString* v = node.Keys(n.defaultHealth)) SetHealth(v->GetInt());
   if (const NString* v = node.Keys(n.hurtAnim)) MyHurtAnim = v->GetHashed();
@@ -474,10 +474,10 @@ void NHealthComponent::PostLoad(NHandle parent, bool loaded) {
   if (Thresholds.size() >= 2) QuickSort(Thresholds.data, Thresholds.size(), &CompareThresholds, nullptr);
 }
 
-NHashedString NHealthComponent::GetSerialDataTag() { return N().tag; }
+NHashedString NHealthComponent::GetSerialDataTag() { return HealthNameSet().tag; }
 
 void NHealthComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  const Names& n = N();
+  const HealthNames& n = HealthNameSet();
   DoEZSave(section, n.health, int(Health));
   DoEZSave(section, n.maxHealth, int(MaxHealth));
   DoEZSave(section, n.myInvDuration, MyInvDuration);

@@ -8,7 +8,7 @@ namespace {
 constexpr float kPlayerDrainDelay = 1.0f;
 constexpr float kOtherDrainDelay = 0.275f;
 
-int32_t ClampToInt(int64_t value) {
+int32_t ManaClampToInt(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return int32_t(value);
@@ -32,7 +32,7 @@ void NManaComponent::Damage(int amount, NHandle source) {
     if (mana > ceiling) mana = ceiling;
   }
   if (mana < 0) mana = 0;
-  Mana = ClampToInt(mana);
+  Mana = ManaClampToInt(mana);
 
   const NHandle self = GetHandle();
   static const NHashedString onDamaged("OnDamaged"), onDepleted("OnDepleted");
@@ -48,7 +48,7 @@ void NManaComponent::Damage(int amount, NHandle source) {
 void NManaComponent::Heal(int amount, NHandle /*source*/) {
   if (Mana >= MaxMana) return;
   const int64_t mana = int64_t(Mana) + int64_t(amount);
-  Mana = ClampToInt(mana < MaxMana ? mana : MaxMana);
+  Mana = ManaClampToInt(mana < MaxMana ? mana : MaxMana);
 }
 
 void NManaComponent::SetMana(int value) {

@@ -37,7 +37,7 @@ void SuppressTicks(NEntity* item, bool suppress) {
 }
 
 // The running game object, never made here.
-NBaseGame* RunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* PickupRunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ void NPickupComponent::SentToInventoryBy(NEntity* /*carrier*/) {
   spatial->Game_Curr.Position.z = kStoredHeight;
   spatial->Init();
   SuppressTicks(Owner, true);
-  if (NBaseGame* game = RunningGame()) {
+  if (NBaseGame* game = PickupRunningGame()) {
     game->dynamicEntities.eraseElement(Owner->GetHandle());
   }
 }
@@ -117,7 +117,7 @@ void NPickupComponent::RetrievedFromInventoryBy(NEntity* carrier) {
       !ComponentOf<NBasingComponent>(carrier))
     return;
   // Listed once: a second entry would have the game destroy it twice over.
-  if (NBaseGame* game = RunningGame()) {
+  if (NBaseGame* game = PickupRunningGame()) {
     game->dynamicEntities.pushUniqueElement(Owner->GetHandle());
   }
   spatial->Game_Curr.Position = carrierSpatial->Game_Curr.Position +

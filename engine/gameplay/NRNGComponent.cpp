@@ -12,7 +12,7 @@
 namespace {
 
 // Interned once; compared as ids from then on.
-struct Names {
+struct RNGNames {
   NHashedString tag{"RNG"};
   NHashedString rand{"Rand"};
   NHashedString name{"Name"};
@@ -21,8 +21,8 @@ struct Names {
   NHashedString initSets{"INIT_Sets"};
   NHashedString initIndex{"INIT_Index"};
 };
-const Names& N() {
-  static const Names names;
+const RNGNames& RNGNameSet() {
+  static const RNGNames names;
   return names;
 }
 
@@ -134,7 +134,7 @@ unsigned int NRNGComponent::GetSeedForType(RandomSeed type, unsigned int value) 
 void NRNGComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                         bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const RNGNames& n = RNGNameSet();
   for (NDefFileNodeIterator it = node.IterBegin(n.rand); it(); it.Advance()) {
     const NDefFileNode& rand = it.Get();
     const NString* seed = rand.Keys(n.seed);
@@ -153,7 +153,7 @@ void NRNGComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NS
 }
 
 void NRNGComponent::RestoreStream(NDefFileNode const& rand, NHashedString name) {
-  const Names& n = N();
+  const RNGNames& n = RNGNameSet();
   int pending = -1;
   for (unsigned i = 0; i < PendingSeeds.size(); ++i) {
     if (PendingSeeds[i].Name == name) {
@@ -186,11 +186,11 @@ void NRNGComponent::PostLoad(NHandle parent, bool loaded) {
   for (const SeedDatum& datum : PendingSeeds) SeedRNG(datum.Name, datum.SeedType, datum.Value);
 }
 
-NHashedString NRNGComponent::GetSerialDataTag() { return N().tag; }
+NHashedString NRNGComponent::GetSerialDataTag() { return RNGNameSet().tag; }
 
 void NRNGComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
   if (!Resolve<NGUIDComponent>(this)) return;
-  const Names& n = N();
+  const RNGNames& n = RNGNameSet();
   for (const auto& entry : Streams) {
     unsigned int seed = 0;
     int sets = 0, index = 0;

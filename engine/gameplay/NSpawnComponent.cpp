@@ -21,14 +21,14 @@
 #include "engine/present2d/NCameraComponent.h"
 
 namespace {
-struct Names {
+struct SpawnNames {
   NHashedString rng{"RNG"}, templateName{"Template"}, inheritLocation{"InheritLocation"},
       autonomous{"Autonomous"}, firstSpawn{"FirstSpawn"}, nextSpawn{"NextSpawn"}, maxSpawn{"MaxSpawn"},
       maxEver{"MaxEver"}, trap{"Trap"}, name{"Name"}, tag{"Tag"}, numSpawned{"NumSpawnedHandles"},
       numEver{"NumEver"};
 };
-const Names& N() {
-  static const Names names;
+const SpawnNames& SpawnNameSet() {
+  static const SpawnNames names;
   return names;
 }
 
@@ -40,7 +40,7 @@ constexpr float kOnScreen = 136.0f;
 // A child box of this half height along world up stays where it was put.
 constexpr float kStandardHalfHeight = 8.0f;
 
-NBaseGame* RunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* SpawnRunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 // Puts the child where the source stands and keeps it still there; the
 // child keeps its own depth.
@@ -63,7 +63,7 @@ struct PlayerView {
   NVec3 position, facing, velocity;
 
   PlayerView() {
-    NBaseGame* game = RunningGame();
+    NBaseGame* game = SpawnRunningGame();
     NRTTIBase* player = game ? static_cast<NRTTIBase*>(game->GetPlayerHandle()) : nullptr;
     if (!player) return;
     NCameraComponent* camera = Resolve<NCameraComponent>(player);
@@ -114,7 +114,7 @@ bool NSpawnComponent::CanSpawn(int count) {
 
 void NSpawnComponent::DoAutonomousSpawn() {
   if (Template.length <= 0) return;
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = SpawnRunningGame();
   const NString source = game ? game->ResolveSource(Template) : Template;
   const NHandle self = GetHandle();
   NEntity* child = NEntityFactory::BuildEntity<NEntity>(source.GetHashed(), self, NEntityFactory::kNoGUID);
@@ -183,7 +183,7 @@ void NSpawnComponent::PlaceAtSpawnLocation(NEntity* child) {
   if (NPhysicsComponent* physics = child->GetComponent<NPhysicsComponent>()) physics->TryGround(4.0f, 12.0f);
 
   NFacingComponent* facing = child->GetComponent<NFacingComponent>();
-  NBaseGame* game = RunningGame();
+  NBaseGame* game = SpawnRunningGame();
   NSpatialComponent* player =
       game ? Resolve<NSpatialComponent>(static_cast<NRTTIBase*>(game->GetPlayerHandle())) : nullptr;
   if (facing && player)
@@ -218,7 +218,7 @@ int NSpawnComponent::ScoreSpawnLocation(NRTTIBase* location) { return PlayerView
 void NSpawnComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                           bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const SpawnNames& n = SpawnNameSet();
   if (const NString* v = node.Keys(n.rng)) RNGName = v->GetHashed();
   if (const NString* v = node.Keys(n.templateName)) Template = *v + ".ndd";
   if (const NString* v = node.Keys(n.inheritLocation)) bInheritLocation = v->GetBool();
@@ -254,8 +254,8 @@ NHashedString NSpawnComponent::GetSerialDataTag() {
 }
 
 void NSpawnComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  DoEZSaveHandleList(section, N().numSpawned, "SpawnedHandles[%d]", SavedChildren);
-  DoEZSave(section, N().numEver, NumEver);
+  DoEZSaveHandleList(section, SpawnNameSet().numSpawned, "SpawnedHandles[%d]", SavedChildren);
+  DoEZSave(section, SpawnNameSet().numEver, NumEver);
 }
 
 void NSpawnComponent::Tick_CalcUpdate(float step, unsigned char mask) {

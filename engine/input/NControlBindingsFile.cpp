@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'x', 'b', 'n', 'd'};
+constexpr uint8_t kBindingsMagic[4] = {'x', 'b', 'n', 'd'};
 constexpr uint8_t kOldMagic[4] = {'.', 'b', 'n', 'd'};
 constexpr uint8_t kTag[4] = {'v', 'e', 'l', 'm'};
 constexpr uint32_t kVersion = 3;
@@ -56,7 +56,7 @@ bool ReadCount(NByteReader& in, size_t minimum, int32_t& count) {
 bool NControlConfig::SaveControlFile(const char* path) {
   if (!path || !*path) return false;
   NByteWriter out;
-  out.writeBytes(kMagic, 4);
+  out.writeBytes(kBindingsMagic, 4);
   out.write<uint32_t>(kVersion);
   out.writeBytes(kTag, 4);
   out.write<int32_t>(int32_t(groups.size()));
@@ -92,7 +92,7 @@ bool NControlConfig::LoadControlFile(const char* path) {
   NByteReader in(bytes.data(), bytes.size());
   uint8_t magic[4] = {}, tag[4] = {};
   uint32_t version = 0;
-  if (!in.readBytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) {
+  if (!in.readBytes(magic, 4) || std::memcmp(magic, kBindingsMagic, 4) != 0) {
     NLog("LoadControlFile: %s is not a bindings file (%s); defaults kept", path,
          std::memcmp(magic, kOldMagic, 4) == 0 ? "old format" : "bad magic");
     return false;

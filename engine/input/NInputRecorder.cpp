@@ -15,7 +15,7 @@ NInputRecorder* NInputRecorder::Instance = nullptr;
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'.', 'n', 'i', 'r'};
+constexpr uint8_t kRecordingMagic[4] = {'.', 'n', 'i', 'r'};
 constexpr uint16_t kMajor = 1;
 constexpr uint16_t kMinor = 1;
 constexpr size_t kEventBytes = 12;
@@ -178,7 +178,7 @@ void NInputRecorder::FakeAdvanceToEnd() { playing = false; }
 
 void NInputRecorder::WriteRecording(std::vector<uint8_t>& out) const {
   NByteWriter w;
-  w.writeBytes(kMagic, 4);
+  w.writeBytes(kRecordingMagic, 4);
   w.write<uint16_t>(kMajor);
   w.write<uint16_t>(kMinor);
   w.write<float>(fixedStep);
@@ -207,7 +207,7 @@ bool NInputRecorder::ReadRecording(const uint8_t* data, size_t size, const char*
   NByteReader in(data, size);
   uint8_t magic[4] = {};
   uint16_t major = 0, minor = 0;
-  if (!in.readBytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) {
+  if (!in.readBytes(magic, 4) || std::memcmp(magic, kRecordingMagic, 4) != 0) {
     NLog("NInputRecorder: %s is not an input recording (bad magic)", source);
     return false;
   }

@@ -15,7 +15,7 @@ const NHashedString& DatumName() {
   static const NHashedString name = Name("Datum");
   return name;
 }
-const NHashedString& NameKey() {
+const NHashedString& DataNameKey() {
   static const NHashedString name = Name("Name");
   return name;
 }
@@ -249,7 +249,7 @@ void NDataComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<N
   for (const NDefFileNode& child : node.Children)
     if (child.Name == DatumName()) datums.push(child);
   for (const NDefFileNode& datum : datums) {
-    const NString* nameText = datum.Keys(NameKey());
+    const NString* nameText = datum.Keys(DataNameKey());
     const NString* typeText = datum.Keys(TypeKey());
     if (!nameText || !typeText) continue;
     const NHashedString name = nameText->GetHashed(false);
@@ -265,7 +265,7 @@ void NDataComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStrin
     NDefFileNode datum;
     datum.Name = DatumName();
     const char* name = variable.key.getString();
-    datum.SetKeyValue(NameKey(), name ? name : "");
+    datum.SetKeyValue(DataNameKey(), name ? name : "");
     if (const char* keyword = TypeKeyword(variable.value.type)) datum.SetKeyValue(TypeKey(), keyword);
     NString text;
     if (FormatValue(variable.value, text)) datum.SetKeyValue(ValueKey(), text);

@@ -37,7 +37,7 @@ void VariableAction(const Tokens& tokens, NHandle self, NHandle other) {
 // Whether the subsystem that answers for the handler has registered its
 // seam. Until it has, the name is left to the game's callbacks instead of
 // being swallowed by a handler that could do nothing.
-bool SubsystemPresent(NActionHandler handler) {
+bool ActionSubsystemPresent(NActionHandler handler) {
   using A = NDefaultActionCallbacks;
   if (handler == &A::Act_Damage || handler == &A::Act_Heal || handler == &A::Act_HealCap)
     return NHealthInterface::Instance != nullptr;
@@ -102,7 +102,7 @@ bool NDefaultActionCallbacks::DefaultAction(const NHashedString& name, const NUt
                                             NHandle self, NHandle other) {
   TryInitMap();
   const NActionHandler* handler = TagMap(name);
-  if (!handler || !*handler || !SubsystemPresent(*handler)) return false;
+  if (!handler || !*handler || !ActionSubsystemPresent(*handler)) return false;
   (*handler)(tokens, self, other);
   return true;
 }

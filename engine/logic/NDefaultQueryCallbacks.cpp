@@ -16,7 +16,7 @@ using Tokens = NUtilVector<NString>;
 
 // As for the actions: a name whose subsystem has not registered its seam is
 // left to the game's callback.
-bool SubsystemPresent(NQueryHandler handler) {
+bool QuerySubsystemPresent(NQueryHandler handler) {
   using Q = NDefaultQueryCallbacks;
   if (handler == &Q::Que_CanSpawn) return NSpawnInterface::Instance != nullptr;
   if (handler == &Q::Que_FacingPlayer) return NAIInterface::Instance != nullptr;
@@ -53,7 +53,7 @@ bool NDefaultQueryCallbacks::DefaultQuery(bool& result, const NHashedString& nam
                                           const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
   TryInitMap();
   const NQueryHandler* handler = TagMap(name);
-  if (!handler || !*handler || !SubsystemPresent(*handler)) return false;
+  if (!handler || !*handler || !QuerySubsystemPresent(*handler)) return false;
   result = (*handler)(tokens, self, other);
   return true;
 }

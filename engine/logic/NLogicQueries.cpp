@@ -26,7 +26,7 @@ LOGIC_NAME(GeWord, "ge")
 #undef LOGIC_NAME
 
 // The first child of the name, or null.
-const NDefFileNode* FirstChild(const NDefFileNode& node, NHashedString name) {
+const NDefFileNode* FirstQueryChild(const NDefFileNode& node, NHashedString name) {
   for (const NDefFileNode& child : node.Children)
     if (child.Name == name) return &child;
   return nullptr;
@@ -36,13 +36,13 @@ const NDefFileNode* FirstChild(const NDefFileNode& node, NHashedString name) {
 
 bool NLogicCore::QueryAmbiguous(const NDefFileNode& node, NHandle self, NHandle other) {
   if (const NString* text = node.Keys(TextKey())) return Query(*text, self, other);
-  if (const NDefFileNode* condition = FirstChild(node, ConditionName()))
+  if (const NDefFileNode* condition = FirstQueryChild(node, ConditionName()))
     return QueryConditionNode(*condition, self, other);
   return false;
 }
 
 bool NLogicCore::QueryConditionNode(const NDefFileNode& node, NHandle self, NHandle other) {
-  if (const NDefFileNode* expression = FirstChild(node, ExpressionName())) {
+  if (const NDefFileNode* expression = FirstQueryChild(node, ExpressionName())) {
     const NString* text = expression->Keys(TextKey());
     return text && Query(*text, self, other);
   }

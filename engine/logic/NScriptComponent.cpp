@@ -13,7 +13,7 @@ const NHashedString& OnFullyLoadedName() {
   static const NHashedString name("OnFullyLoaded");
   return name;
 }
-const NHashedString& NameKey() {
+const NHashedString& ScriptNameKey() {
   static const NHashedString name("Name");
   return name;
 }
@@ -60,7 +60,7 @@ void NScriptComponent::RunFunction(const NString& name, NHandle self, NHandle ot
   NUtilVector<NDefFileNode> matches;
   for (const NDefFileNode& child : ScriptNode.Children) {
     if (child.Name != FunctionName()) continue;
-    if (child.GetKeyValue(NameKey()) ^ name) matches.push(child);
+    if (child.GetKeyValue(ScriptNameKey()) ^ name) matches.push(child);
   }
   for (const NDefFileNode& function : matches) RunFunction_Internal(function, self, other);
 }

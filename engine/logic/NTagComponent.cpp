@@ -11,7 +11,7 @@ const NHashedString& TagName() {
   static const NHashedString name("Tag");
   return name;
 }
-const NHashedString& NameKey() {
+const NHashedString& TagNameKey() {
   static const NHashedString name("Name");
   return name;
 }
@@ -34,7 +34,7 @@ void NTagComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NS
   if (fromSave) return;
   for (const NDefFileNode& child : node.Children) {
     if (child.Name != TagName()) continue;
-    const NString* name = child.Keys(NameKey());
+    const NString* name = child.Keys(TagNameKey());
     if (!name) continue;
     const NHashedString tag = name->GetHashed(false);
     if (!HasTag(tag)) Tags.push(tag);

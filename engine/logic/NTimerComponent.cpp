@@ -11,7 +11,7 @@ namespace {
     return name;                                  \
   }
 TIMER_NAME(TimerName, "Timer")
-TIMER_NAME(NameKey, "Name")
+TIMER_NAME(TimerNameKey, "Name")
 TIMER_NAME(DurationKey, "Duration")
 TIMER_NAME(LoopingKey, "Looping")
 TIMER_NAME(OnElapsedName, "OnElapsed")
@@ -19,7 +19,7 @@ TIMER_NAME(RemainingKey, "Remaining")
 TIMER_NAME(ActiveKey, "Active")
 #undef TIMER_NAME
 
-const NDefFileNode* FirstChild(const NDefFileNode& node, NHashedString name) {
+const NDefFileNode* FirstTimerChild(const NDefFileNode& node, NHashedString name) {
   for (const NDefFileNode& child : node.Children)
     if (child.Name == name) return &child;
   return nullptr;
@@ -69,11 +69,11 @@ void NTimerComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   for (const NDefFileNode& child : node.Children) {
     if (child.Name != TimerName()) continue;
-    const NString* name = child.Keys(NameKey());
+    const NString* name = child.Keys(TimerNameKey());
     if (!name) continue;
     const NString* duration = child.Keys(DurationKey());
     const NString* looping = child.Keys(LoopingKey());
-    const NDefFileNode* function = FirstChild(child, OnElapsedName());
+    const NDefFileNode* function = FirstTimerChild(child, OnElapsedName());
     const NString* remaining = child.Keys(RemainingKey());
     const NString* active = child.Keys(ActiveKey());
     if (!duration && !looping && !function && !remaining && !active) continue;
@@ -92,7 +92,7 @@ void NTimerComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStri
   for (const auto& entry : Timers) {
     NDefFileNode timer;
     timer.Name = TimerName();
-    timer.SetKeyValue(NameKey(), NString(entry.key));
+    timer.SetKeyValue(TimerNameKey(), NString(entry.key));
     timer.SetKeyValue(RemainingKey(), entry.value.Remaining);
     timer.SetKeyValue(ActiveKey(), entry.value.Active ? "true" : "false");
     section.AddChild(std::move(timer));

@@ -20,7 +20,9 @@ struct PrimitiveRef {
   NHashedString Name;
 };
 
-NCollisionInterface* Live(NHandle handle) { return Cast<NCollisionInterface>(static_cast<NRTTIBase*>(handle)); }
+NCollisionInterface* CollisionLive(NHandle handle) {
+  return Cast<NCollisionInterface>(static_cast<NRTTIBase*>(handle));
+}
 
 CollisionResponse ResponseFromText(NString const& text) {
   struct Word {
@@ -225,7 +227,7 @@ void NCollisionComponent::SetCollision(bool on) {
   for (auto& entry : PrimitiveMap) refs->push(PrimitiveRef{NRTTIBase::GetHandle(entry.value), entry.key});
 
   for (const PrimitiveRef& ref : *refs) {
-    NCollisionInterface* primitive = Live(ref.Handle);
+    NCollisionInterface* primitive = CollisionLive(ref.Handle);
     if (!primitive) continue;
     if (on && primitive->GetPrimary()) {
       const bool active = ref.Name == GetActivePrimitiveName();
@@ -243,19 +245,19 @@ void NCollisionComponent::SetCollision(bool on) {
     NCollisionSpace::GetInstance()->Intersects(*results, primitive, controller->GetPosition(), 0, SweepMask);
     for (const NCollisionResult& record : *results) {
       const NHandle other = record.Hit;
-      if (!Live(other)) continue;
+      if (!CollisionLive(other)) continue;
       // Each call may delete either primitive: both are looked up again.
-      if (NCollisionInterface* self = Live(ref.Handle)) {
-        if (NCollisionInterface* o = Live(other)) self->IHitOther(self, o, record);
+      if (NCollisionInterface* self = CollisionLive(ref.Handle)) {
+        if (NCollisionInterface* o = CollisionLive(other)) self->IHitOther(self, o, record);
       }
-      if (NCollisionInterface* self = Live(ref.Handle)) {
-        if (NCollisionInterface* o = Live(other)) self->OtherHitMe(self, o, record);
+      if (NCollisionInterface* self = CollisionLive(ref.Handle)) {
+        if (NCollisionInterface* o = CollisionLive(other)) self->OtherHitMe(self, o, record);
       }
-      if (NCollisionInterface* self = Live(ref.Handle)) {
-        if (NCollisionInterface* o = Live(other)) o->IHitOther(o, self, record);
+      if (NCollisionInterface* self = CollisionLive(ref.Handle)) {
+        if (NCollisionInterface* o = CollisionLive(other)) o->IHitOther(o, self, record);
       }
-      if (NCollisionInterface* self = Live(ref.Handle)) {
-        if (NCollisionInterface* o = Live(other)) o->OtherHitMe(o, self, record);
+      if (NCollisionInterface* self = CollisionLive(ref.Handle)) {
+        if (NCollisionInterface* o = CollisionLive(other)) o->OtherHitMe(o, self, record);
       }
     }
   }

@@ -17,10 +17,10 @@
 
 namespace {
 
-NSpatialComponent* SpatialOf(NEntity* owner) {
+NSpatialComponent* ContactSpatialOf(NEntity* owner) {
   return owner ? owner->GetComponent<NSpatialComponent>() : nullptr;
 }
-NBasingComponent* BasingOf(NEntity* owner) {
+NBasingComponent* ContactBasingOf(NEntity* owner) {
   return owner ? owner->GetComponent<NBasingComponent>() : nullptr;
 }
 
@@ -34,7 +34,7 @@ bool AskOrYes(NDelegate<bool, NEntity*, NCollisionResult const&> const& hook, NE
 
 void NPhysicsComponent::Land(NCollisionResult const& result) {
   const NVec3& up = NPhysicsGlobals::WorldUp;
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = ContactSpatialOf(Owner);
 
   // Landing on anything but the current base ends the ride.
   NBasingComponent* own = Resolve<NBasingComponent>(this);
@@ -140,14 +140,14 @@ void NPhysicsComponent::DoJump_Outer() {
   InitJumpConstants(j);
 
   const NVec3& up = NPhysicsGlobals::WorldUp;
-  NBasingComponent* basing = BasingOf(Owner);
-  if (NSpatialComponent* spatial = SpatialOf(Owner)) {
+  NBasingComponent* basing = ContactBasingOf(Owner);
+  if (NSpatialComponent* spatial = ContactSpatialOf(Owner)) {
     NVec3& v = spatial->Game_Curr.Velocity;
     v = NPhysicsGlobals::Lateral(v) + up * THIS_JUMP_UP;
     // A rising base passes on its share of its speed.
     if (basing && basing->Parent) {
-      NBasingComponent* base = BasingOf(basing->Parent);
-      NSpatialComponent* baseSpatial = SpatialOf(basing->Parent);
+      NBasingComponent* base = ContactBasingOf(basing->Parent);
+      NSpatialComponent* baseSpatial = ContactSpatialOf(basing->Parent);
       if (base && base->Impart > 0.0f && baseSpatial) {
         const NVec3 P = NPhysicsGlobals::Vertical(baseSpatial->Game_Curr.Velocity);
         if (up.dot(P) > 0.0f) v += P * base->Impart;
@@ -170,7 +170,7 @@ void NPhysicsComponent::DoJump_Outer() {
 }
 
 void NPhysicsComponent::DoJump_Inner() {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = ContactSpatialOf(Owner);
   const NVec3& up = NPhysicsGlobals::WorldUp;
   // A body without air control that walks or falls off loses its inertia.
   if (spatial && up.dot(spatial->Game_Curr.Velocity) <= 0.0f && MyConstants.bHasAirFriction &&
@@ -184,7 +184,7 @@ void NPhysicsComponent::DoJump_Inner() {
   // The first jump, or walking off.
   if (spatial && spatial->Game_Curr.Velocity.dot(GroundNormal) <= 0.0f)
     GracePeriods[GracePeriod_Ledge] = 0.1f;
-  if (NBasingComponent* basing = BasingOf(Owner))
+  if (NBasingComponent* basing = ContactBasingOf(Owner))
     if (basing->Parent) basing->TryUnbase(false);
   static const NHashedString onUnground("OnUnground");
   RunEvent(onUnground, GetHandle(), NHandle());
@@ -193,7 +193,7 @@ void NPhysicsComponent::DoJump_Inner() {
 }
 
 void NPhysicsComponent::InitJumpConstants(int jumpIndex) {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = ContactSpatialOf(Owner);
   // NUM_JUMPS comes from saved data too; the list itself bounds the index.
   if (jumpIndex >= 0 && spatial && jumpIndex < NUM_JUMPS &&
       unsigned(jumpIndex) < MyConstants.JumpHeights.count) {
@@ -224,7 +224,7 @@ void NPhysicsComponent::InitJumpConstants(int jumpIndex) {
 bool NPhysicsComponent::CanJump() { return JumpsRemaining > 0; }
 
 int NPhysicsComponent::GetJumpFrameNum(int numFrames) {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = ContactSpatialOf(Owner);
   if (!spatial) return 0;
   const float x = -NPhysicsGlobals::WorldUp.dot(spatial->Game_Curr.Velocity) / CANON_JUMP_UP;
   // Clamped as a float: a take-off speed of 0 gives no number here.
@@ -240,7 +240,7 @@ void NPhysicsComponent::OnSpawn(bool airborne) {
   bGrounded = bOldGrounded = !airborne;
   bSliding = false;
   GroundNormal = NPhysicsGlobals::WorldUp;
-  if (NSpatialComponent* spatial = SpatialOf(Owner)) {
+  if (NSpatialComponent* spatial = ContactSpatialOf(Owner)) {
     spatial->Game_Curr.Acceleration = NVec3();
     spatial->Game_Curr.Velocity = NVec3();
     spatial->Init();
@@ -248,7 +248,7 @@ void NPhysicsComponent::OnSpawn(bool airborne) {
 }
 
 void NPhysicsComponent::TryGround(float lift, float reach) {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = ContactSpatialOf(Owner);
   NCollisionComponent* collision = Owner ? Owner->GetComponent<NCollisionComponent>() : nullptr;
   if (!spatial || !collision) return;
   const NVec3& up = NPhysicsGlobals::WorldUp;
@@ -284,7 +284,7 @@ void NPhysicsComponent::PostLoad(NHandle parent, bool loaded) {
   NSerialComponent::PostLoad(parent, loaded);
   if (bSuppressPhysics || bSkipInitialGrounding) return;
   // Once: the flag is saved, so a loaded game does not ground again.
-  if (SpatialOf(Owner) && Owner->GetComponent<NCollisionComponent>()) TryGround(4.0f, 12.0f);
+  if (ContactSpatialOf(Owner) && Owner->GetComponent<NCollisionComponent>()) TryGround(4.0f, 12.0f);
   bSkipInitialGrounding = true;
 }
 
@@ -304,7 +304,7 @@ bool NPhysicsComponent::AllowBasingCollision(NBasingComponent* mover, NBasingCom
                                              NCollisionResult const& /*result*/) {
   if (!other || other->Owner != Owner) return true;
   NSpatialComponent* moverSpatial = Resolve<NSpatialComponent>(mover);
-  NSpatialComponent* own = SpatialOf(Owner);
+  NSpatialComponent* own = ContactSpatialOf(Owner);
   if (!moverSpatial || !own) return true;
   const NVec3& up = NPhysicsGlobals::WorldUp;
   const float a = up.dot(own->Game_Curr.Velocity);

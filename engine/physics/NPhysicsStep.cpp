@@ -17,7 +17,7 @@
 
 namespace {
 
-NSpatialComponent* SpatialOf(NEntity* owner) {
+NSpatialComponent* StepSpatialOf(NEntity* owner) {
   return owner ? owner->GetComponent<NSpatialComponent>() : nullptr;
 }
 NCollisionComponent* CollisionOf(NEntity* owner) {
@@ -44,7 +44,7 @@ void NPhysicsComponent::Function1_GravityUpkeep(bool jumpHeld) {
     if (NPhysicsGlobals::GetGameTime() - THIS_JUMP_START_TIME > CANON_JUMP_TIME) bReleasedJump = true;
     return;
   }
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   if (!spatial || bReleasedJump) return;
   bReleasedJump = true;
   // The height gained is measured on y: the game's up axis is (0, -1, 0).
@@ -84,7 +84,7 @@ void NPhysicsComponent::Function2_ApplyMoveAttempt(NVec3 const& moveAttempt, boo
       collision->SetCollisionResponse(collision->GetDefaultCollisionResponse());
   }
 
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   if (!spatial) return;
   const NVec3 v = spatial->Game_Curr.Velocity;
   LATERAL_SPEED = NPhysicsGlobals::Lateral(v).length();
@@ -111,7 +111,7 @@ void NPhysicsComponent::Function2_NonSentient() {
   } else if (!(BounceThreshold > 0.0f)) {
     response = CollisionResponse_Bounce;
   } else {
-    NSpatialComponent* spatial = SpatialOf(Owner);
+    NSpatialComponent* spatial = StepSpatialOf(Owner);
     const float speedSquared = spatial ? spatial->Game_Curr.Velocity.lengthSquared() : 0.0f;
     response =
         speedSquared > BounceThreshold * BounceThreshold ? CollisionResponse_Bounce : CollisionResponse_Stop;
@@ -140,14 +140,14 @@ void NPhysicsComponent::Function3_PrepareIntegration(NVec3 const& moveAttempt, b
       DoJump_Outer();
     }
   }
-  if (NSpatialComponent* spatial = SpatialOf(Owner))
+  if (NSpatialComponent* spatial = StepSpatialOf(Owner))
     spatial->Game_Curr.Acceleration = suppressed ? NVec3() : GetEffectiveGravity();
 }
 
 void NPhysicsComponent::Function4_CommitUpkeep(float dt) {
   if (!(WallJumpForceTime > 0.0f)) return;
   WallJumpForceTime -= dt;
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   if (!spatial) return;
   const NVec3 v = spatial->Game_Curr.Velocity;
   const NVec3 L = NPhysicsGlobals::Lateral(v);
@@ -158,7 +158,7 @@ void NPhysicsComponent::Function4_CommitUpkeep(float dt) {
 }
 
 void NPhysicsComponent::Function5_Integrate(float dt) {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   if (!spatial) return;
   // A hard-attached child is placed by its attachment.
   NBasingComponent* basing = Owner->GetComponent<NBasingComponent>();
@@ -170,7 +170,7 @@ void NPhysicsComponent::Function5_Integrate(float dt) {
 }
 
 void NPhysicsComponent::Function6_ApplyTerminalVelocity() {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   if (!spatial || bSuppressTerminalVelocity) return;
   const NVec3 v = spatial->Game_Curr.Velocity;
   NVec3 P = NPhysicsGlobals::Vertical(v);
@@ -192,7 +192,7 @@ void NPhysicsComponent::SetGracePeriod(int index, float seconds) {
 }
 
 NVec3 NPhysicsComponent::GetEffectiveGravity() {
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   if (!spatial) return NVec3();
   const NVec3& up = NPhysicsGlobals::WorldUp;
   float g = CANON_GRAV_DOWN_SHORT + (CANON_GRAV_DOWN - CANON_GRAV_DOWN_SHORT) * GravityAlpha;
@@ -267,7 +267,7 @@ void NPhysicsComponent::PostMove() {
   if (!bOldGrounded || bGrounded) return;
   bool landed = false;
   NCollisionComponent* collision = CollisionOf(Owner);
-  NSpatialComponent* spatial = SpatialOf(Owner);
+  NSpatialComponent* spatial = StepSpatialOf(Owner);
   NCollisionInterface* primitive = collision ? collision->GetActivePrimitive() : nullptr;
   if (bStickyWalking && !bIgnoreStickyWalkingThisTick && spatial && primitive) {
     // A probe just one skin deep keeps a body walking down a slope or over

@@ -14,7 +14,9 @@ NDelegate<VOID_TYPE, NEntity*, NEntity*> NSpatialComponent::OnGlobalCollision;
 
 namespace {
 
-NCollisionInterface* Live(NHandle handle) { return Cast<NCollisionInterface>(static_cast<NRTTIBase*>(handle)); }
+NCollisionInterface* SpatialLive(NHandle handle) {
+  return Cast<NCollisionInterface>(static_cast<NRTTIBase*>(handle));
+}
 
 // The mover and the primitive of one hit record. The callbacks of a swept
 // move may delete primitives, so both are looked up by handle again, but
@@ -32,7 +34,7 @@ class HitPrimitives {
   NCollisionInterface* Other(NHandle hit) {
     Refresh();
     if (hit != otherHandle_ || !otherKnown_) {
-      other_ = Live(hit);
+      other_ = SpatialLive(hit);
       otherHandle_ = hit;
       otherKnown_ = true;
     }
@@ -44,7 +46,7 @@ class HitPrimitives {
     const uint32_t removals = NCollisionSpace::GetInstance()->Removals;
     if (removals == removals_) return;
     removals_ = removals;
-    mover_ = Live(moverHandle_);
+    mover_ = SpatialLive(moverHandle_);
     otherKnown_ = false;
   }
 

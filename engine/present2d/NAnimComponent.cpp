@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Keys {
+struct AnimKeys {
   NHashedString attachTemp{"AttachTemp"}, sequence{"Sequence"}, frame{"Frame"}, attachInst{"AttachInst"};
   NHashedString name{"Name"}, duration{"Duration"}, loop{"Loop"}, startPlaying{"StartPlaying"};
   NHashedString scrub{"Scrub"}, scrubX{"ScrubX"}, scrubY{"ScrubY"}, scrubOmni{"ScrubOmni"}, jump{"Jump"};
@@ -26,8 +26,8 @@ struct Keys {
   NHashedString x{"X"}, y{"Y"}, w{"W"}, h{"H"}, offX{"SpOffX"}, offY{"SpOffY"}, sclX{"SpSclX"}, sclY{"SpSclY"};
   NHashedString durWeight{"DurWeight"};
 };
-const Keys& K() {
-  static const Keys keys;
+const AnimKeys& AnimKeySet() {
+  static const AnimKeys keys;
   return keys;
 }
 
@@ -65,7 +65,7 @@ void AppendChildren(const NDefFileNode& node, NHashedString name, NUtilVector<ND
 float Share(int pixels, float side) { return side > 0.0f ? float(pixels) / side : 0.0f; }
 
 NAnimFrame* ReadFrame(const NDefFileNode& node, NVec2 sheet, const NAttachmentPointInstance::TemplateMap& templates) {
-  const Keys& k = K();
+  const AnimKeys& k = AnimKeySet();
   NAnimFrame* frame = new NAnimFrame;
   frame->uOffset = Share(IntOr(node, k.x), sheet.x);
   frame->vOffset = Share(IntOr(node, k.y), sheet.y);
@@ -208,7 +208,7 @@ NAnimComponent::~NAnimComponent() {
 void NAnimComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                          bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Keys& k = K();
+  const AnimKeys& k = AnimKeySet();
   NSpriteComponent* sprite = Resolve<NSpriteComponent>(this);
   NAttachmentPointInstance::TemplateMap templates;
   NAttachmentPointInstance::ReadTemplates(node, templates);

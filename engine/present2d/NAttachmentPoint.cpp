@@ -23,14 +23,14 @@
 
 namespace {
 
-struct Keys {
+struct AttachmentPointKeys {
   NHashedString attachTemp{"AttachTemp"}, name{"Name"}, autoSpawn{"AutoSpawn"}, autoSpawnName{"AutoSpawnName"};
   NHashedString hardAttach{"HardAttach"}, queryCallback{"QueryCallback"};
   NHashedString templateName{"Template"}, location{"Location"}, vector{"Vector"}, inherit{"Inherit"}, play{"Play"};
   NHashedString entityClass{"NEntity"};
 };
-const Keys& K() {
-  static const Keys keys;
+const AttachmentPointKeys& AttachmentPointKeySet() {
+  static const AttachmentPointKeys keys;
   return keys;
 }
 
@@ -57,7 +57,7 @@ NDataComponent* PayingData(NEntity* owner) {
 // ---- Reading ----
 
 void NAttachmentPointInstance::ReadTemplates(NDefFileNode const& animNode, TemplateMap& out) {
-  const Keys& k = K();
+  const AttachmentPointKeys& k = AttachmentPointKeySet();
   for (NDefFileNodeIterator it = animNode.IterBegin(k.attachTemp); it(); it.Advance()) {
     const NDefFileNode& node = it.Get();
     NAttachmentPointTemplate t;
@@ -72,7 +72,7 @@ void NAttachmentPointInstance::ReadTemplates(NDefFileNode const& animNode, Templ
 
 NAttachmentPointInstance NAttachmentPointInstance::FromDefinition(NDefFileNode const& node,
                                                                   TemplateMap const& templates) {
-  const Keys& k = K();
+  const AttachmentPointKeys& k = AttachmentPointKeySet();
   const NAttachmentPointTemplate* t = templates(node.GetKeyValue(k.templateName).GetHashed());
   const NAttachmentPointTemplate empty;
   if (!t) t = &empty;
@@ -195,7 +195,7 @@ NEntity* NAnimSequence::SpawnForPoint(NAttachmentPointInstance const& point) {
   }
   if (spawnName.length == 0) return nullptr;
 
-  const Keys& k = K();
+  const AttachmentPointKeys& k = AttachmentPointKeySet();
   const NHashedString spawnKey = spawnName.GetHashed();
   const NHashedString* mapped = NDefMgr::GetInstance()->NameToFile(spawnKey);
   const NHashedString file = mapped ? *mapped : gNullStr;

@@ -11,7 +11,7 @@ NMat4 FromRows(NVec3 r, NVec3 g, NVec3 b) {
   return NMat4(NVec4(r, 0.0f), NVec4(g, 0.0f), NVec4(b, 0.0f), NVec4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-NVec3 Row(NMat4 const& m, int row) { return NVec3(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2]); }
+NVec3 MatrixRow(NMat4 const& m, int row) { return NVec3(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2]); }
 }  // namespace
 
 void NColorBlind::InitMatrices() {
@@ -30,7 +30,7 @@ void NColorBlind::InitMatrices() {
 }
 
 NMat4 NColorBlind::CorrectFor(NMat4 const& simulation) {
-  const NVec3 a = Row(simulation, 0), b = Row(simulation, 1), c = Row(simulation, 2);
+  const NVec3 a = MatrixRow(simulation, 0), b = MatrixRow(simulation, 1), c = MatrixRow(simulation, 2);
   const float p = a.dot(b) + b.dot(c);
   const float q = a.dot(b) + a.dot(c);
   const float r = a.dot(c) + b.dot(c);

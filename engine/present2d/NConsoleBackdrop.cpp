@@ -10,7 +10,7 @@
 #include "engine/renderer/NVertBuf.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString ConsoleBackdropShaderName() {
   static const NHashedString name("__Console_Backdrop Shader");
   return name;
 }
@@ -58,12 +58,13 @@ NMenuBackdrop::NMenuBackdrop() {
 }
 
 NConsoleBackdropMaterial::NConsoleBackdropMaterial(bool menuOpacity) : useMenuOpacity(menuOpacity) {
-  NShader* shader = NRenderer::GetInstance()->loadShader("__TROV_Console_Backdrop.fxo", ShaderName());
+  NShader* shader =
+      NRenderer::GetInstance()->loadShader("__TROV_Console_Backdrop.fxo", ConsoleBackdropShaderName());
   SetDefaultTechnique(shader, NHashedString("Backdrop"));
 }
 
 NConsoleBackdropMaterial::~NConsoleBackdropMaterial() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ConsoleBackdropShaderName());
 }
 
 bool NConsoleBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,

@@ -7,9 +7,9 @@
 #include "engine/renderer/NTexture.h"
 
 namespace {
-constexpr float kFourThirds = 1.3333334f;
+constexpr float kCalibrationFourThirds = 1.3333334f;
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* CalibrationGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 }  // namespace
 
 NHashedString NDefaultCalibrationMaterial::ShaderName() {
@@ -26,7 +26,7 @@ NDefaultCalibrationMaterial::NDefaultCalibrationMaterial() {
   NRenderer* r = NRenderer::GetInstance();
   SetDefaultTechnique(r->loadShader("__TROV_Default_Calibration.fxo", ShaderName()),
                       NHashedString("CalibrationTech"));
-  NBaseGame* game = Game();
+  NBaseGame* game = CalibrationGame();
   const char* file = game ? game->GetDefaultCalibrationTextureFilename() : "default_calibration.dds";
   texture = r->loadTexture(file, TextureName(), nullptr);
 }
@@ -47,15 +47,15 @@ float NDefaultCalibrationMaterial::GetImageRatio() {
 void NDefaultCalibrationMaterial::ComputePlacement(float A, float r, float s, float x, float g, NVec3& scale,
                                                    NVec3& translation) {
   // Before a screen exists its shape counts as 4:3.
-  if (!(A > 0.0f)) A = kFourThirds;
+  if (!(A > 0.0f)) A = kCalibrationFourThirds;
   float w = r / A;
   float h = 1.0f;
-  if (A < kFourThirds) {
-    h = A / kFourThirds;
+  if (A < kCalibrationFourThirds) {
+    h = A / kCalibrationFourThirds;
     w *= h;
     g *= h;
   } else {
-    x = x * kFourThirds / A;
+    x = x * kCalibrationFourThirds / A;
   }
   scale = NVec3(w * s, h * s, s);
   translation = NVec3(x, g, 0.0f);
@@ -72,7 +72,7 @@ bool NDefaultCalibrationMaterial::SetParam(NShaderParamMapping* mapping, NHashed
   static const NHashedString kWvp("wvpMat"), kOpacity("OpacityColor"), kTexture("CalibrationTex");
   if (!mapping) return NShaderParamInformant::SetParam(mapping, passName, asker);
   if (mapping->name == kWvp) {
-    NBaseGame* game = Game();
+    NBaseGame* game = CalibrationGame();
     const float A = game ? game->screenAspect : 0.0f;
     const float s = game ? game->GetDefaultCalibrationScale() : 0.45f;
     const float g = game ? game->GetDefaultCalibrationOffset() : 0.3f;

@@ -8,18 +8,18 @@
 
 namespace {
 
-NHashedString ShaderName() {
+NHashedString DepthBackdropShaderName() {
   static const NHashedString name("__Depth_Backdrop Shader");
   return name;
 }
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* DepthBackdropGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 }  // namespace
 
 NDepthBackdrop::NDepthBackdrop() {
   NRenderableComponent* component = AddComponent<NRenderableComponent>();
-  NBaseGame* game = Game();
+  NBaseGame* game = DepthBackdropGame();
   NRenderable* renderable = game ? game->GetNewDepthBackdropRenderable() : nullptr;
   if (!renderable) renderable = new NDepthBackdropQuad();
   NRenderer::GetInstance()->AddRenderableToRenderGroup(
@@ -37,7 +37,7 @@ NHashedString NDepthBackdrop::PersistentName() {
 }
 
 void NDepthBackdrop::CreateForGame() {
-  NBaseGame* game = Game();
+  NBaseGame* game = DepthBackdropGame();
   if (!game || !game->GameWantsDepthBackdrop() || game->GetPersistentEntity(PersistentName())) return;
   NEntity* entity = game->GetNewDepthBackdropEntity();
   if (!entity) entity = NEntityFactory::BuildEntity(gNullStr, StaticGetClassName());
@@ -45,7 +45,7 @@ void NDepthBackdrop::CreateForGame() {
 }
 
 void NDepthBackdrop::AssignDepthBackdropMaterial(NMaterialInterface* material) {
-  NBaseGame* game = Game();
+  NBaseGame* game = DepthBackdropGame();
   NEntity* entity = game ? game->GetPersistentEntity(PersistentName()) : nullptr;
   NRenderableComponent* component = entity ? entity->GetComponent<NRenderableComponent>() : nullptr;
   NRenderableInterface* renderable = component ? component->GetRenderableByName(gEmptyStr) : nullptr;
@@ -58,18 +58,19 @@ void NDepthBackdrop::AssignDepthBackdropMaterial(NMaterialInterface* material) {
 }
 
 NDepthBackdropQuad::NDepthBackdropQuad() : NBackdropQuad(1.0f) {
-  NBaseGame* game = Game();
+  NBaseGame* game = DepthBackdropGame();
   NMaterial* own = game ? game->GetNewDepthBackdropMaterial() : nullptr;
   material = own ? own : new NDepthBackdropMaterial();
 }
 
 NDepthBackdropMaterial::NDepthBackdropMaterial() {
-  NShader* shader = NRenderer::GetInstance()->loadShader("__TROV_Depth_Backdrop.fxo", ShaderName());
+  NShader* shader =
+      NRenderer::GetInstance()->loadShader("__TROV_Depth_Backdrop.fxo", DepthBackdropShaderName());
   SetDefaultTechnique(shader, NHashedString("BackdropTech"));
 }
 
 NDepthBackdropMaterial::~NDepthBackdropMaterial() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(DepthBackdropShaderName());
 }
 
 bool NDepthBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,

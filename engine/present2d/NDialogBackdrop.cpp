@@ -7,7 +7,7 @@
 
 namespace {
 
-NHashedString ShaderName() {
+NHashedString DialogBackdropShaderName() {
   static const NHashedString name("__Default_HUD_Backdrop Shader");
   return name;
 }
@@ -47,14 +47,14 @@ DialogBackdropQuad::DialogBackdropQuad() : NBackdropQuad(0.0f) { material = new 
 
 DialogBackdropMaterial::DialogBackdropMaterial() {
   NRenderer* r = NRenderer::GetInstance();
-  SetDefaultTechnique(r->loadShader("__TROV_Default_HUD_Backdrop.fxo", ShaderName()),
+  SetDefaultTechnique(r->loadShader("__TROV_Default_HUD_Backdrop.fxo", DialogBackdropShaderName()),
                       NHashedString("BackdropTech"));
   r->loadTexture("trov_textbox.bmp", TextureName(), nullptr);
 }
 
 DialogBackdropMaterial::~DialogBackdropMaterial() {
   if (!NRenderer::Instance) return;
-  NRenderer::Instance->unloadShader(ShaderName());
+  NRenderer::Instance->unloadShader(DialogBackdropShaderName());
   NRenderer::Instance->unloadTexture(TextureName());
 }
 

@@ -7,7 +7,7 @@
 #include "engine/renderer/NShaderParams.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString FinalPassShaderName() {
   static const NHashedString name("__Final_Pass Shader");
   return name;
 }
@@ -35,12 +35,12 @@ NFinalPassMaterial::NFinalPassMaterial() {
   tateMatrices[1] = NMat4(NVec4(0, -1, 0, 0), NVec4(1, 0, 0, 0), NVec4(0, 0, 1, 0), NVec4(0, 0, 0, 1));
   tateMatrices[2] = NMat4(NVec4(-1, 0, 0, 0), NVec4(0, -1, 0, 0), NVec4(0, 0, 1, 0), NVec4(0, 0, 0, 1));
   tateMatrices[3] = NMat4(NVec4(0, 1, 0, 0), NVec4(-1, 0, 0, 0), NVec4(0, 0, 1, 0), NVec4(0, 0, 0, 1));
-  NShader* shader = NRenderer::GetInstance()->loadShader("__TROV_Final_Pass.fxo", ShaderName());
+  NShader* shader = NRenderer::GetInstance()->loadShader("__TROV_Final_Pass.fxo", FinalPassShaderName());
   SetDefaultTechnique(shader, NHashedString("FinalPassTechnique"));
 }
 
 NFinalPassMaterial::~NFinalPassMaterial() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(FinalPassShaderName());
 }
 
 bool NFinalPassMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,

@@ -6,10 +6,10 @@
 #include "engine/renderer/NShaderParams.h"
 
 namespace {
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* HUDGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 // The single-precision 4/3 the menu mapping is decided by.
-constexpr float kFourThirds = 1.3333334f;
+constexpr float kHUDFourThirds = 1.3333334f;
 }  // namespace
 
 NDefaultHUDMaterial::~NDefaultHUDMaterial() {
@@ -59,10 +59,10 @@ bool NDefaultHUDMaterial::SetParam(NShaderParamMapping* mapping, NHashedString p
   } else if (name == kXOffset || name == kYOffset) {
     mapping->SetFloatValue(0.0f);
   } else if (name == kInvHalfWidth) {
-    NBaseGame* game = Game();
+    NBaseGame* game = HUDGame();
     mapping->SetFloatValue(InvHalfWidthForScreen(game ? game->screenWidth : 0));
   } else if (name == kInvHalfHeight) {
-    NBaseGame* game = Game();
+    NBaseGame* game = HUDGame();
     mapping->SetFloatValue(InvHalfHeightForScreen(game ? game->screenHeight : 0));
   } else {
     return NMaterial::SetParam(mapping, passName, asker);
@@ -76,7 +76,7 @@ bool NDefaultHUDMaterial_Menu::SetParam(NShaderParamMapping* mapping, NHashedStr
       kInvHalfHeight("invHalfScreenHeight");
   if (!mapping) return NDefaultHUDMaterial::SetParam(mapping, passName, asker);
   const NHashedString name = mapping->name;
-  NBaseGame* game = Game();
+  NBaseGame* game = HUDGame();
   if (name == kInvHalfWidth) {
     // Before the frame has a screen size, menu space is the screen.
     mapping->SetFloatValue(game && game->invHalfScreenWidth > 0 ? game->invHalfScreenWidth : 1.0f / 512.0f);
@@ -86,7 +86,7 @@ bool NDefaultHUDMaterial_Menu::SetParam(NShaderParamMapping* mapping, NHashedStr
     NMenuLayerInterface& menus = NMenuLayerInterface::Get();
     float s = menus.GetSlideOffset();
     const float aspect = game ? game->screenAspect : 0.0f;
-    if (aspect > kFourThirds) s *= kFourThirds / aspect;
+    if (aspect > kHUDFourThirds) s *= kHUDFourThirds / aspect;
     menus.OverrideXOffset(s);
     mapping->SetFloatValue((game ? game->xOffset : 0.0f) + s);
   } else if (name == kYOffset) {

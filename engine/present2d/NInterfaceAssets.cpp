@@ -29,7 +29,7 @@ void ClearGlyphOverride(NHashedString group) {
 }
 
 template <typename F>
-void ClearIfOurs(F*& entry, F* ours) {
+void ClearAssetsHookIfOurs(F*& entry, F* ours) {
   if (entry == ours) entry = nullptr;
 }
 
@@ -89,8 +89,8 @@ void NInterfaceAssets::Install() {
 }
 
 void NInterfaceAssets::Release() {
-  ClearIfOurs(NSettingsServices::SetGlyphOverride, &SetGlyphOverride);
-  ClearIfOurs(NSettingsServices::ClearGlyphOverride, &ClearGlyphOverride);
+  ClearAssetsHookIfOurs(NSettingsServices::SetGlyphOverride, &SetGlyphOverride);
+  ClearAssetsHookIfOurs(NSettingsServices::ClearGlyphOverride, &ClearGlyphOverride);
   Unload();
 }
 

@@ -16,13 +16,13 @@ const Variant kVariants[5] = {
     {"__PreHUD_Pass Shader (FXAA: High)", "__TROV_FXAA_High.fxo"},
     {"__PreHUD_Pass Shader (FXAA: Ultra)", "__TROV_FXAA_Ultra.fxo"},
 };
-int Row(int level) { return level < 1 ? 0 : (level > 4 ? 4 : level); }
+int VariantRow(int level) { return level < 1 ? 0 : (level > 4 ? 4 : level); }
 }  // namespace
 
-const char* NPreHUDPassMaterial::EffectFileForLevel(int level) { return kVariants[Row(level)].file; }
+const char* NPreHUDPassMaterial::EffectFileForLevel(int level) { return kVariants[VariantRow(level)].file; }
 
 NHashedString NPreHUDPassMaterial::ShaderNameForLevel(int level) {
-  return NHashedString(kVariants[Row(level)].shader);
+  return NHashedString(kVariants[VariantRow(level)].shader);
 }
 
 NPreHUDPassMaterial::NPreHUDPassMaterial(int level) : shaderName(ShaderNameForLevel(level)) {

@@ -173,7 +173,7 @@ void Withdraw() {
 }
 
 template <typename F>
-void ClearIfOurs(F*& entry, F* ours) {
+void ClearPresentationHookIfOurs(F*& entry, F* ours) {
   if (entry == ours) entry = nullptr;
 }
 
@@ -222,17 +222,17 @@ void NPresentationServices::Install() {
 
 void NPresentationServices::Release() {
   if (NPresentationInterface::Instance == &ThePresentation()) NPresentationInterface::SetInstance(nullptr);
-  ClearIfOurs(NAppServices::SetEntityVisibility, &SetEntityVisibility);
-  ClearIfOurs(NAppServices::PreLoadEngineAssets, &NPresentationServices::PreLoadEngineAssets);
-  ClearIfOurs(NAppServices::LoadEngineAssets, &NPresentationServices::LoadEngineAssets);
-  ClearIfOurs(NAppServices::UnloadEngineAssets, &NPresentationServices::UnloadEngineAssets);
-  ClearIfOurs(NSettingsServices::SetCameraFOV, &SetCameraFOV);
-  ClearIfOurs(NVideoServices::ResolutionChanged, &ResolutionChanged);
-  ClearIfOurs(NVideoServices::PreHUDPassQuadExists, &PreHUDPassQuadExists);
-  ClearIfOurs(NVideoServices::DropPreHUDPassMaterial, &DropPreHUDPassMaterial);
-  ClearIfOurs(NVideoServices::SetPreHUDPassMaterial, &SetPreHUDPassMaterial);
-  ClearIfOurs(NVideoServices::NewPreHUDPassMaterial, &NewPreHUDPassMaterial);
-  ClearIfOurs(NVideoServices::NewFinalPassMaterial, &NewFinalPassMaterial);
+  ClearPresentationHookIfOurs(NAppServices::SetEntityVisibility, &SetEntityVisibility);
+  ClearPresentationHookIfOurs(NAppServices::PreLoadEngineAssets, &NPresentationServices::PreLoadEngineAssets);
+  ClearPresentationHookIfOurs(NAppServices::LoadEngineAssets, &NPresentationServices::LoadEngineAssets);
+  ClearPresentationHookIfOurs(NAppServices::UnloadEngineAssets, &NPresentationServices::UnloadEngineAssets);
+  ClearPresentationHookIfOurs(NSettingsServices::SetCameraFOV, &SetCameraFOV);
+  ClearPresentationHookIfOurs(NVideoServices::ResolutionChanged, &ResolutionChanged);
+  ClearPresentationHookIfOurs(NVideoServices::PreHUDPassQuadExists, &PreHUDPassQuadExists);
+  ClearPresentationHookIfOurs(NVideoServices::DropPreHUDPassMaterial, &DropPreHUDPassMaterial);
+  ClearPresentationHookIfOurs(NVideoServices::SetPreHUDPassMaterial, &SetPreHUDPassMaterial);
+  ClearPresentationHookIfOurs(NVideoServices::NewPreHUDPassMaterial, &NewPreHUDPassMaterial);
+  ClearPresentationHookIfOurs(NVideoServices::NewFinalPassMaterial, &NewFinalPassMaterial);
   if (NDefaultRenderPathHandlers::MakeScreenSizedTarget == &MakeScreenSizedTarget) {
     NDefaultRenderPathHandlers::MakeScreenSizedTarget = gPreviousTargetMaker;
     gPreviousTargetMaker = nullptr;

@@ -20,15 +20,15 @@ NUtilMap<NSubpalette, NHashedString> NSpriteComponent::SubPalMap;
 
 namespace {
 
-struct Keys {
+struct SpriteKeys {
   NHashedString name{"Name"}, sheet{"Sheet"}, group{"Group"}, subpalette{"Subpalette"}, noPalette{"NoPalette"};
   NHashedString savedName{"MySubpaletteName"}, savedOverride{"MySubpaletteOverrideName"};
   NHashedString subpalettes{"Subpalettes"}, x{"X"}, y{"Y"};
   NHashedString slotR{"SubPalColorR"}, slotG{"SubPalColorG"}, slotB{"SubPalColorB"};
   NHashedString mirror{"bMirror"}, wvp{"wvpMat"}, uv{"uvMat"};
 };
-const Keys& K() {
-  static const Keys keys;
+const SpriteKeys& SpriteKeySet() {
+  static const SpriteKeys keys;
   return keys;
 }
 
@@ -86,9 +86,9 @@ void NSpriteComponent::DestroySprite() {
 void NSpriteComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                            bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  if (const NString* v = node.Keys(K().noPalette)) noPalette = v->GetBool();
-  const NString& name = node.GetKeyValue(K().name);
-  const NString& sheet = node.GetKeyValue(K().sheet);
+  if (const NString* v = node.Keys(SpriteKeySet().noPalette)) noPalette = v->GetBool();
+  const NString& name = node.GetKeyValue(SpriteKeySet().name);
+  const NString& sheet = node.GetKeyValue(SpriteKeySet().sheet);
 
   if (name.length > 0 && sheet.length > 0) {
     NRenderableComponent* renderables = Owner ? Owner->GetComponent<NRenderableComponent>() : nullptr;
@@ -104,9 +104,10 @@ void NSpriteComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector
       s->SetTemplate(game ? game->GetSpriteRenderableTemplate() : nullptr);
       s->material = game ? game->GetSpriteRenderableMaterial() : nullptr;
       s->SetDeferredSPI(this);
-      const NHashedString group = node.Keys.exists(K().group)
-                                      ? node.GetKeyValue(K().group).GetHashed()
-                                      : (game ? game->GetSpriteRenderableGroupName() : NBaseGame::BaseDefaultGroupName);
+      const NHashedString group =
+          node.Keys.exists(SpriteKeySet().group)
+              ? node.GetKeyValue(SpriteKeySet().group).GetHashed()
+              : (game ? game->GetSpriteRenderableGroupName() : NBaseGame::BaseDefaultGroupName);
       NRenderer::GetInstance()->AddRenderableToRenderGroup(s, group);
       sprite = s;
       renderables->AddRenderable(s, gEmptyStr);
@@ -114,9 +115,10 @@ void NSpriteComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector
     }
   }
 
-  if (node.Keys.exists(K().subpalette)) subpaletteName = node.GetKeyValue(K().subpalette).GetHashed();
-  DoEZLoad(node, K().savedName, subpaletteName);
-  DoEZLoad(node, K().savedOverride, overrideName);
+  if (node.Keys.exists(SpriteKeySet().subpalette))
+    subpaletteName = node.GetKeyValue(SpriteKeySet().subpalette).GetHashed();
+  DoEZLoad(node, SpriteKeySet().savedName, subpaletteName);
+  DoEZLoad(node, SpriteKeySet().savedOverride, overrideName);
 }
 
 void NSpriteComponent::PostLoad(NHandle parent, bool loaded) {
@@ -130,8 +132,8 @@ NHashedString NSpriteComponent::GetSerialDataTag() {
 }
 
 void NSpriteComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  DoEZSave(section, K().savedName, subpaletteName);
-  DoEZSave(section, K().savedOverride, overrideName);
+  DoEZSave(section, SpriteKeySet().savedName, subpaletteName);
+  DoEZSave(section, SpriteKeySet().savedOverride, overrideName);
 }
 
 void NSpriteComponent::TrySubpaletteLookup() {
@@ -151,7 +153,7 @@ NVec2 NSpriteComponent::GetTextureDimensions() {
 bool NSpriteComponent::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
   if (!mapping) return NShaderParamInformant::SetParam(mapping, passName, asker);
   const NHashedString param = mapping->name;
-  const Keys& k = K();
+  const SpriteKeys& k = SpriteKeySet();
   if (param == k.slotR || param == k.slotG || param == k.slotB) {
     const int slot = param == k.slotR ? 0 : (param == k.slotG ? 1 : 2);
     if (noPalette) {
@@ -194,28 +196,30 @@ bool NSpriteComponent::SetParam(NShaderParamMapping* mapping, NHashedString pass
 
 void NSpriteComponent::UploadSubPalAtlas(NDefFileNode const& node, NImage const& atlas) {
   SubPalMap.clear();
-  const NDefFileNode& list = node.GetChildByName(K().subpalettes);
+  const NDefFileNode& list = node.GetChildByName(SpriteKeySet().subpalettes);
   if (list.Null) return;
   static const NHashedString kSubpalette("Subpalette");
   for (NDefFileNodeIterator it = list.IterBegin(kSubpalette); it(); it.Advance()) {
     const NDefFileNode& entry = it.Get();
-    if (!entry.Keys.exists(K().name) || !entry.Keys.exists(K().x) || !entry.Keys.exists(K().y)) continue;
-    const int x = entry.GetKeyValue(K().x).GetInt();
-    const int y = entry.GetKeyValue(K().y).GetInt();
+    if (!entry.Keys.exists(SpriteKeySet().name) || !entry.Keys.exists(SpriteKeySet().x) ||
+        !entry.Keys.exists(SpriteKeySet().y))
+      continue;
+    const int x = entry.GetKeyValue(SpriteKeySet().x).GetInt();
+    const int y = entry.GetKeyValue(SpriteKeySet().y).GetInt();
     NSubpalette keys;
     // A pixel outside the image reads as all zero; x + 1 and x + 2 are taken
     // in 64 bits so no column near the limit wraps.
     keys.red = NSubPalMgr::GetColorKey(atlas.getPixel(x, y));
     keys.green = NSubPalMgr::GetColorKey(int64_t(x) + 1 > INT32_MAX ? NColor8() : atlas.getPixel(x + 1, y));
     keys.blue = NSubPalMgr::GetColorKey(int64_t(x) + 2 > INT32_MAX ? NColor8() : atlas.getPixel(x + 2, y));
-    SubPalMap.insert(keys, entry.GetKeyValue(K().name).GetHashed());
+    SubPalMap.insert(keys, entry.GetKeyValue(SpriteKeySet().name).GetHashed());
   }
 }
 
 bool NSpriteComponent::LoadSubPalAtlas(const char* definition) {
   NDefFile file;
   if (!file.LoadCooked(definition)) return false;
-  const NDefFileNode& list = file.Root.GetChildByName(K().subpalettes);
+  const NDefFileNode& list = file.Root.GetChildByName(SpriteKeySet().subpalettes);
   static const NHashedString kAtlas("Atlas");
   const NString& atlasName = list.GetKeyValue(kAtlas);
   if (list.Null || atlasName.length == 0) {

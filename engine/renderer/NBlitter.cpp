@@ -22,7 +22,7 @@ const char* Name(Kind kind) {
 
 bool SameColor(const NColor8& a, const NColor8& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
-NColor8 Rgba(int r, int g, int b, int a) {
+NColor8 BlitterRgba(int r, int g, int b, int a) {
   NColor8 c;
   c.r = uint8_t(r);
   c.g = uint8_t(g);
@@ -184,8 +184,9 @@ bool NBlitter::ScaleDownBlit(NImage& dst, const NImage& src, int dx, int dy, int
           sum[2] += c.b;
           sum[3] += c.a;
         }
-      dst.setPixel(dx + col, dy + row,
-                   Rgba(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count), int(sum[3] / count)));
+      dst.setPixel(
+          dx + col, dy + row,
+          BlitterRgba(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count), int(sum[3] / count)));
     }
   }
   return true;
@@ -231,8 +232,8 @@ bool NBlitter::ScaleUpBlit(NImage& dst, const NImage& src, int dx, int dy, int s
         return int(float(top) * (1.0f - fy) + float(bottom) * fy);
       };
       dst.setPixel(dx + col, dy + row,
-                   Rgba(mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
-                        mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)));
+                   BlitterRgba(mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+                               mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)));
     }
   }
   return true;

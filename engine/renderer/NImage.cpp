@@ -24,7 +24,7 @@ bool LoadWith(NImage& image, const char* fileName, bool (NImage::*decode)(const 
   return (image.*decode)(bytes.get(), size, fileName);
 }
 
-NColor8 Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+NColor8 ImageRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   NColor8 c;
   c.r = r;
   c.g = g;
@@ -87,7 +87,7 @@ NImage::~NImage() = default;
 void NImage::zeroRecord() {
   palette.reset();
   pixels.reset();
-  colorKey = Rgba(0, 0, 0, 0);
+  colorKey = ImageRgba(0, 0, 0, 0);
   fileHeader = NBMPFileHeader{};
   infoHeader = NBMPInfoHeader{};
   width = height = bytesPerPixel = stride = paletteSize = 0;
@@ -143,18 +143,21 @@ bool NImage::setUp(int w, int h, int b, int p, bool zeroPixels) {
 }
 
 NColor8 NImage::getPixel(int x, int y) const {
-  if (!contains(x, y) || !pixels) return Rgba(0, 0, 0, 0);
+  if (!contains(x, y) || !pixels) return ImageRgba(0, 0, 0, 0);
   const uint8_t* px = rowPointer(y) + size_t(x) * size_t(bytesPerPixel);
   switch (bytesPerPixel) {
-    case 4: return Rgba(px[2], px[1], px[0], px[3]);
-    case 3: return Rgba(px[2], px[1], px[0], 255);
+    case 4:
+      return ImageRgba(px[2], px[1], px[0], px[3]);
+    case 3:
+      return ImageRgba(px[2], px[1], px[0], 255);
     case 1:
       if (palette && paletteSize > 0) {
         const NPaletteEntry& e = palette[px[0] % paletteSize];
-        return Rgba(e.red, e.green, e.blue, 255);
+        return ImageRgba(e.red, e.green, e.blue, 255);
       }
-      return Rgba(px[0], px[0], px[0], 255);
-    default: return Rgba(0, 0, 0, 0);
+      return ImageRgba(px[0], px[0], px[0], 255);
+    default:
+      return ImageRgba(0, 0, 0, 0);
   }
 }
 
@@ -610,7 +613,8 @@ bool NImage::decodeNCI(const uint8_t* data, size_t size, const char* where) {
   for (int y = 0; y < h; ++y) {
     uint8_t c[3] = {};
     r.readBytes(c, 3);
-    img.setPixel(0, y, Rgba(uint8_t(c[0] << 3), uint8_t(c[1] << 3), uint8_t(c[2] << 3), uint8_t(255 << 3)));
+    img.setPixel(0, y,
+                 ImageRgba(uint8_t(c[0] << 3), uint8_t(c[1] << 3), uint8_t(c[2] << 3), uint8_t(255 << 3)));
   }
   *this = std::move(img);
   return true;

@@ -15,7 +15,7 @@
 
 namespace {
 // 16-bit indices address vertices 0 to 65535.
-constexpr uint32_t kMaxVertices = 65536;
+constexpr uint32_t kM3DMaxVertices = 65536;
 
 bool Refuse(const char* name, size_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)));
 bool Refuse(const char* name, size_t offset, const char* format, ...) {
@@ -107,8 +107,9 @@ bool ParseM3D(const uint8_t* bytes, size_t size, const char* name, NMeshData& ou
   if (h.vertexCount == 0 || h.indexCount == 0)
     return Refuse(name, 12, "%u vertices and %u indices leave nothing to draw", unsigned(h.vertexCount),
                   unsigned(h.indexCount));
-  if (h.vertexCount > kMaxVertices)
-    return Refuse(name, 12, "%u vertices; 16-bit indices reach %u", unsigned(h.vertexCount), unsigned(kMaxVertices));
+  if (h.vertexCount > kM3DMaxVertices)
+    return Refuse(name, 12, "%u vertices; 16-bit indices reach %u", unsigned(h.vertexCount),
+                  unsigned(kM3DMaxVertices));
   if (uint64_t(h.indexCount) * 2 > r.remaining())
     return Refuse(name, r.offset(), "%u indices need %llu bytes, %zu remain", unsigned(h.indexCount),
                   static_cast<unsigned long long>(uint64_t(h.indexCount) * 2), r.remaining());

@@ -9,7 +9,7 @@
 namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr int64_t kMaxVertices = 65536;
+constexpr int64_t kPrimGenMaxVertices = 65536;
 
 // The arrays a shape is built in before they become streams.
 struct Shape {
@@ -28,9 +28,9 @@ bool CountsOk(const char* what, int64_t vertices, std::initializer_list<int> cou
       return false;
     }
   }
-  if (vertices > kMaxVertices) {
+  if (vertices > kPrimGenMaxVertices) {
     NLog("NPrimGen::%s: %lld vertices; 16-bit indices reach %lld", what, static_cast<long long>(vertices),
-         static_cast<long long>(kMaxVertices));
+         static_cast<long long>(kPrimGenMaxVertices));
     return false;
   }
   return true;

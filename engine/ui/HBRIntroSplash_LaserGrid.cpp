@@ -14,12 +14,12 @@
 using logo_splash::Ease;
 
 namespace {
-const NHashedString& Stinger() {
+const NHashedString& LaserGridStinger() {
   static const NHashedString name("HBR Stinger");
   return name;
 }
 
-float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+float LaserGridClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 NMat4 Rot() { return CreateRotationMatrixZ(-0.5f * logo_splash::kPi); }
 
@@ -36,7 +36,8 @@ void HBRIntroSplash_LaserGrid::Init() {
   NDefaultSplashCinematic::Init();
   camera = logo_splash::NewCamera(1.0471976f, NVec3(0.0f, 0.0f, 4.08364f));
   camera->adjustPitch(-0.14451326f);
-  if (NAppServices::LoadSound) NAppServices::LoadSound("hbr4.wav", Stinger(), logo_splash::SoundEffectsGroup());
+  if (NAppServices::LoadSound)
+    NAppServices::LoadSound("hbr4.wav", LaserGridStinger(), logo_splash::SoundEffectsGroup());
   logo_splash::SetScreenFade(0.0f);
 
   NMaterial* materials[kLayerCount] = {new LGIMaterial_Backdrop(this), new LGIMaterial_Grid(this),
@@ -53,7 +54,7 @@ bool HBRIntroSplash_LaserGrid::Update(float time, float delta) {
   const bool running = NDefaultSplashCinematic::Update(time, delta);
   if (!stingerPlayed && Elapsed > timing.Key(timing.stinger)) {
     stingerPlayed = true;
-    if (NAppServices::PlaySound) NAppServices::PlaySound(Stinger());
+    if (NAppServices::PlaySound) NAppServices::PlaySound(LaserGridStinger());
   }
   logo_splash::SetScreenFade(ScreenFadeAt(Elapsed));
   return running;
@@ -62,7 +63,7 @@ bool HBRIntroSplash_LaserGrid::Update(float time, float delta) {
 void HBRIntroSplash_LaserGrid::Deinit(bool forced) {
   logo_splash::SetScreenFade(1.0f);
   NDefaultSplashCinematic::Deinit(forced);
-  if (NAppServices::UnloadSound) NAppServices::UnloadSound(Stinger());
+  if (NAppServices::UnloadSound) NAppServices::UnloadSound(LaserGridStinger());
   for (NMesh*& layer : layers) logo_splash::Free(layer);
   delete camera;
   camera = nullptr;
@@ -85,7 +86,7 @@ float HBRIntroSplash_LaserGrid::RampAt(const float (&keys)[4], float E) const {
 
 NMat4 HBRIntroSplash_LaserGrid::ZoomMatrixAt(float E, float from, float drop) const {
   const float start = timing.Key(timing.zoom[0]), end = timing.Key(timing.zoom[1]);
-  const float A = Clamp01((E - start) / (end - start));
+  const float A = LaserGridClamp01((E - start) / (end - start));
   // The second half of the eased curve: fast at first, settling at the end.
   const float q = 2.0f * Ease((A + 1.0f) * 0.5f) - 1.0f;
   return CreateScaleMatrix(from - drop * q) * CreateTranslationMatrix(NVec3(0.0f, 0.22f * q, 0.0f));
@@ -93,7 +94,7 @@ NMat4 HBRIntroSplash_LaserGrid::ZoomMatrixAt(float E, float from, float drop) co
 
 float HBRIntroSplash_LaserGrid::OverallProgress() const {
   const float T0 = timing.start;
-  return Clamp01((Elapsed - T0) / ((Duration - timing.endMargin) - T0));
+  return LaserGridClamp01((Elapsed - T0) / ((Duration - timing.endMargin) - T0));
 }
 
 float HBRIntroSplash_LaserGrid::ZoomProgress() const {
@@ -256,7 +257,7 @@ bool LGIMaterial_Glow::SetParam(NShaderParamMapping* mapping, NHashedString pass
     return true;
   }
   if (mapping->name == kOpacity) {
-    mapping->SetFloatValue(Clamp01(Zoom(splash)));
+    mapping->SetFloatValue(LaserGridClamp01(Zoom(splash)));
     return true;
   }
   return NMaterial::SetParam(mapping, passName, asker);
@@ -277,8 +278,8 @@ void LGIMaterial_Logo::Weights(float z, float& w1, float& w2, float& w3) {
     w1 = 1.0f, w2 = 0.0f, w3 = 0.0f;
   } else {
     // 0.39999998 is the single-precision value just below 0.4.
-    w3 = Clamp01((z - 0.6f) / -0.6f);
-    w1 = Clamp01((z - 0.6f) / 0.39999998f);
+    w3 = LaserGridClamp01((z - 0.6f) / -0.6f);
+    w1 = LaserGridClamp01((z - 0.6f) / 0.39999998f);
     w2 = 1.0f - w3 - w1;
   }
 }

@@ -11,7 +11,7 @@ using menu_build::MenuText;
 using menu_build::Place;
 
 namespace {
-constexpr int kEscape = 41, kBackspace = 42;
+constexpr int kBindingEscape = 41, kBindingBackspace = 42;
 
 void SetCaptureFlag(bool on) {
   if (NBaseGame* game = menu_build::Game()) game->bindingCapture = on;
@@ -65,12 +65,12 @@ void NDefaultBindingMenu::Capture() {
   const uint8_t* before = handler->previousState.keys;
   NControlConfig* controls = NControlConfig::GetInstance();
   NMenuMgr* mgr = NMenuMgr::GetInstance();
-  if (now[kEscape] && !before[kEscape]) {
+  if (now[kBindingEscape] && !before[kBindingEscape]) {
     Done = true;
     mgr->CloseMenu(MenuNav_Back);
     return;
   }
-  if (now[kBackspace] && !before[kBackspace]) {
+  if (now[kBindingBackspace] && !before[kBindingBackspace]) {
     Done = true;
     controls->RemoveAllInputsFromControlInGroup(GroupName, ControlName);
     mgr->CloseMenu(MenuNav_Back);

@@ -20,14 +20,18 @@ constexpr int kBack = 2, kReset = 3, kClear = 4;
 
 NControlConfig* Controls() { return NControlConfig::GetInstance(); }
 
-float RowY(int row) { return float(row) * NDefaultControlGroupsMenu::kRowPitch + NDefaultControlGroupsMenu::kFirstRowY; }
+float ControlGroupsRowY(int row) {
+  return float(row) * NDefaultControlGroupsMenu::kRowPitch + NDefaultControlGroupsMenu::kFirstRowY;
+}
 
 int PagesOf(int rows) {
   const int n = NDefaultControlGroupsMenu::kRowsPerPage;
   return rows > 0 ? (rows + n - 1) / n : 1;
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int ControlGroupsClamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
 
 // " (page/pages)" for a column of more than one page.
 NString PageSuffix(int page, int pages) {
@@ -112,11 +116,11 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
   const int firstControlRow = Editable ? 0 : 2;
   const int controlRowsPerPage = kRowsPerPage - firstControlRow;
   GroupPages = PagesOf(allGroups);
-  GroupPage = Clamp(GroupPage, 0, GroupPages - 1);
+  GroupPage = ControlGroupsClamp(GroupPage, 0, GroupPages - 1);
   ControlPages = allControls > 0 ? (allControls + controlRowsPerPage - 1) / controlRowsPerPage : 1;
-  ControlPage = Clamp(ControlPage, 0, ControlPages - 1);
-  GroupRows = Clamp(allGroups - GroupPage * kRowsPerPage, 0, kRowsPerPage);
-  ControlRows = Clamp(allControls - ControlPage * controlRowsPerPage, 0, controlRowsPerPage);
+  ControlPage = ControlGroupsClamp(ControlPage, 0, ControlPages - 1);
+  GroupRows = ControlGroupsClamp(allGroups - GroupPage * kRowsPerPage, 0, kRowsPerPage);
+  ControlRows = ControlGroupsClamp(allControls - ControlPage * controlRowsPerPage, 0, controlRowsPerPage);
 
   // "%1: %2" as the Controls text and the group's name, plus the page.
   NString header = MenuText("ControlGroupsMenu", "ControlsHeader");
@@ -148,8 +152,8 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
     if (g->hidden) continue;
     const int row = visible++ - GroupPage * kRowsPerPage;
     if (row < 0 || row >= G) continue;
-    NMenuButton* b = Place(new NMenuButton(), menu_build::GroupDisplayName(g->name), Pin_TopLeft, 64, RowY(row),
-                           0.5f);
+    NMenuButton* b = Place(new NMenuButton(), menu_build::GroupDisplayName(g->name), Pin_TopLeft, 64,
+                           ControlGroupsRowY(row), 0.5f);
     const int sideways = Editable && C > 0 ? base + G : -1;
     link(b, row == 0 ? kBack : base + row - 1, row == G - 1 ? kBack : base + row + 1, sideways, sideways);
     AddButton(b);
@@ -166,7 +170,7 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
     const int row = visible++ - ControlPage * controlRowsPerPage;
     if (row < 0 || row >= ControlRows) continue;
     NMenuButton* b = Editable ? new NMenuButton() : new NMenuLabel();
-    Place(b, ControlLine(groupName, *c), Pin_TopLeft, 272, RowY(row + firstControlRow), 0.5f);
+    Place(b, ControlLine(groupName, *c), Pin_TopLeft, 272, ControlGroupsRowY(row + firstControlRow), 0.5f);
     if (Editable)
       link(b, row == 0 ? kBack : base + G + row - 1, row == C - 1 ? kBack : base + G + row + 1, firstGroup,
            firstGroup);
@@ -208,7 +212,7 @@ bool NDefaultControlGroupsMenu::TurnPage(bool controls, int step, PageLanding la
     else if (landing == Land_LastRow)
       Select(first + rows - 1);
     else
-      Select(Clamp(SelectedIndex, first, first + rows - 1));
+      Select(ControlGroupsClamp(SelectedIndex, first, first + rows - 1));
   }
   return true;
 }

@@ -25,9 +25,9 @@ NHashedString Input() {
   static const NHashedString input("Input");
   return input;
 }
-NConfigFile* Config() { return NConfigFile::GetInstance(); }
+NConfigFile* JoysticksConfig() { return NConfigFile::GetInstance(); }
 
-float RowY(int index) { return float(index - 1) * 56 * 0.65f + 160; }
+float JoysticksRowY(int index) { return float(index - 1) * 56 * 0.65f + 160; }
 
 SDL_Window* GameWindow() {
   NBaseGame* game = menu_build::Game();
@@ -62,7 +62,7 @@ void NDefaultJoysticksMenu::SetUpButtons(bool initial) {
   AddButton(back);
 
   // Any value but the three names reads as automatic.
-  const NHashedString stored = Config()->GetVariableValue_String(Input(), glyphSet);
+  const NHashedString stored = JoysticksConfig()->GetVariableValue_String(Input(), glyphSet);
   GlyphSetChoice = 0;
   for (int i = 1; i < 4; ++i)
     if (stored == NHashedString(kGlyphValues[i])) GlyphSetChoice = i;
@@ -73,7 +73,7 @@ void NDefaultJoysticksMenu::SetUpButtons(bool initial) {
   spin->Name = spinner;
   AddButton(spin);
 
-  const bool showIdentifiers = Config()->GetVariableValue_Bool(Input(), showIds);
+  const bool showIdentifiers = JoysticksConfig()->GetVariableValue_Bool(Input(), showIds);
   const NString selectedMark = MenuText("JoysticksMenu", "Selected") + " ";
   NUtilVector<NMenuButton*> list;
   for (unsigned i = 0; i < Devices.size(); ++i) {
@@ -83,13 +83,14 @@ void NDefaultJoysticksMenu::SetUpButtons(bool initial) {
       text = NLocMgr::GetInstance()->GetString(inputFile, devices, d.model);
     if (showIdentifiers) text = text + " (" + d.glyphSetName + ", " + d.id + ")";
     if (int32_t(i) == SelectedDevice) text = selectedMark + text;
-    NMenuButton* row = Place(new NMenuButton(), text, Pin_TopLeft, 96, RowY(int(i) + 2), 0.65f);
+    NMenuButton* row = Place(new NMenuButton(), text, Pin_TopLeft, 96, JoysticksRowY(int(i) + 2), 0.65f);
     AddButton(row);
     list.push(row);
   }
   NString none = MenuText("JoysticksMenu", "None");
   if (SelectedDevice < 0) none = selectedMark + none;
-  NMenuButton* noneRow = Place(new NMenuButton(), none, Pin_TopLeft, 96, RowY(int(Devices.size()) + 2), 0.65f);
+  NMenuButton* noneRow =
+      Place(new NMenuButton(), none, Pin_TopLeft, 96, JoysticksRowY(int(Devices.size()) + 2), 0.65f);
   AddButton(noneRow);
   list.push(noneRow);
   NMenuLabel* heading = Place(new NMenuLabel(), MenuText("JoysticksMenu", "Devices"), Pin_TopLeft, 96, 96, 1);
@@ -110,7 +111,7 @@ void NDefaultJoysticksMenu::TrySpin(int step) {
   if (GlyphSetChoice < 0) GlyphSetChoice = 3;
   if (GlyphSetChoice > 3) GlyphSetChoice = 0;
   // Through the variable, so its callback moves the button pictures at once.
-  Config()->Access(Input(), glyphSet) = NHashedString(kGlyphValues[GlyphSetChoice]);
+  JoysticksConfig()->Access(Input(), glyphSet) = NHashedString(kGlyphValues[GlyphSetChoice]);
   SetUpButtons(false);
 }
 
@@ -129,8 +130,8 @@ void NDefaultJoysticksMenu::ChooseDevice(int index) {
     SetUpButtons(false);
     return;
   }
-  Config()->Access(Input(), controller) = handler->GetSelectedJoystickGUID();
-  if (handler->selectedIndex < 0) Config()->Access(Input(), usePreferred) = false;
+  JoysticksConfig()->Access(Input(), controller) = handler->GetSelectedJoystickGUID();
+  if (handler->selectedIndex < 0) JoysticksConfig()->Access(Input(), usePreferred) = false;
   SetUpButtons(false);
 }
 

@@ -35,7 +35,7 @@ NString ButtonName(const char* language) {
   return NString(name);
 }
 
-NMenuButton* Named(NMenuButton* b, const NString& name) {
+NMenuButton* NamedButton(NMenuButton* b, const NString& name) {
   b->Name = NHashedString(name.text ? name.text : "");
   return b;
 }
@@ -51,8 +51,8 @@ NDefaultLanguageMenu::NDefaultLanguageMenu() {
   const float y0 = 384 - float(n + 5) * kPitch * 0.5f - 64;
 
   NUtilVector<NMenuButton*> list;
-  NMenuButton* english = Named(Place(new NMenuButton(), NString("English"), Pin_Center, 512, y0, kScale),
-                               ButtonName("English"));
+  NMenuButton* english = NamedButton(
+      Place(new NMenuButton(), NString("English"), Pin_Center, 512, y0, kScale), ButtonName("English"));
   AddButton(english);
   list.push(english);
   ButtonLanguages.insert(NString(), english->Name);
@@ -64,8 +64,9 @@ NDefaultLanguageMenu::NDefaultLanguageMenu() {
     const NString& language = languages[unsigned(i)];
     const NUtilVector<NString> texts = loc->RequestLocalizedStrings(language, keys);
     const NString own = texts.size() > 0 ? texts[0] : language;
-    NMenuButton* b = Named(Place(new NMenuButton(), own, Pin_Center, 512, y0 + float(i + 1) * kPitch, kScale),
-                           ButtonName(language.text ? language.text : ""));
+    NMenuButton* b =
+        NamedButton(Place(new NMenuButton(), own, Pin_Center, 512, y0 + float(i + 1) * kPitch, kScale),
+                    ButtonName(language.text ? language.text : ""));
     AddButton(b);
     list.push(b);
     ButtonLanguages.insert(language, b->Name);
@@ -73,13 +74,13 @@ NDefaultLanguageMenu::NDefaultLanguageMenu() {
 
   SplashLabel = Place(new NMenuLabel(), NString(), Pin_Center, 512, y0 + float(n + 2) * kPitch + 64, kScale);
   AddButton(SplashLabel);
-  NMenuButton* help = Named(Place(new NMenuButton(), MenuText("LanguageMenu", "Help"), Pin_Center, 512,
-                                  y0 + float(n + 4) * kPitch + 128, kScale),
-                            NString("Help"));
+  NMenuButton* help = NamedButton(Place(new NMenuButton(), MenuText("LanguageMenu", "Help"), Pin_Center, 512,
+                                        y0 + float(n + 4) * kPitch + 128, kScale),
+                                  NString("Help"));
   AddButton(help);
-  NMenuButton* back = Named(Place(new NMenuButton(), MenuText("LanguageMenu", "Back"), Pin_Center, 512,
-                                  y0 + float(n + 5) * kPitch + 128, kScale),
-                            NString("Back"));
+  NMenuButton* back = NamedButton(Place(new NMenuButton(), MenuText("LanguageMenu", "Back"), Pin_Center, 512,
+                                        y0 + float(n + 5) * kPitch + 128, kScale),
+                                  NString("Back"));
   AddButton(back);
 
   AddEncompassingUnderlay(list, kListMargin);
@@ -164,9 +165,11 @@ void NDefaultLanguageMenu::Handle(const EMenuMessage& message, void* parameter) 
 }
 
 NDefaultLanguageHelpMenu::NDefaultLanguageHelpMenu() {
-  AddButton(Named(Place(new NMenuButton(), MenuText("LanguageMenu", "Export"), Pin_Center, 320, 640, kScale),
+  AddButton(
+      NamedButton(Place(new NMenuButton(), MenuText("LanguageMenu", "Export"), Pin_Center, 320, 640, kScale),
                   NString("Export")));
-  AddButton(Named(Place(new NMenuButton(), MenuText("LanguageMenu", "Back"), Pin_Center, 704, 640, kScale),
+  AddButton(
+      NamedButton(Place(new NMenuButton(), MenuText("LanguageMenu", "Back"), Pin_Center, 704, 640, kScale),
                   NString("Back")));
   // A panel over the whole menu space, under the text as well.
   NMenuUnderlay* panel = AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));

@@ -10,7 +10,7 @@ using menu_build::MenuText;
 using menu_build::Place;
 
 namespace {
-NMenuButton* Named(const char* name, float y) {
+NMenuButton* PauseButton(const char* name, float y) {
   NMenuButton* b = Place(new NMenuButton(), MenuText("PauseMenu", name), Pin_Center, 512, y, 1);
   b->Name = NHashedString(name);
   return b;
@@ -19,9 +19,9 @@ NMenuButton* Named(const char* name, float y) {
 
 NDefaultPauseMenu::NDefaultPauseMenu() {
   const bool demo = DemoMode();
-  AddButton(Named("Resume", 328));
-  if (!demo) AddButton(Named("Options", 384));
-  AddButton(Named("Title", demo ? 384 : 440));
+  AddButton(PauseButton("Resume", 328));
+  if (!demo) AddButton(PauseButton("Options", 384));
+  AddButton(PauseButton("Title", demo ? 384 : 440));
   AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
 }
 

@@ -19,9 +19,13 @@ NHashedString Video() {
   static const NHashedString name("Video");
   return name;
 }
-NConfigFile* Config() { return NConfigFile::GetInstance(); }
-int32_t VideoInt(const char* name) { return Config()->GetVariableValue_Int(Video(), NHashedString(name)); }
-bool VideoBool(const char* name) { return Config()->GetVariableValue_Bool(Video(), NHashedString(name)); }
+NConfigFile* VideoMenuConfig() { return NConfigFile::GetInstance(); }
+int32_t VideoInt(const char* name) {
+  return VideoMenuConfig()->GetVariableValue_Int(Video(), NHashedString(name));
+}
+bool VideoBool(const char* name) {
+  return VideoMenuConfig()->GetVariableValue_Bool(Video(), NHashedString(name));
+}
 
 // The configured size of the current window mode.
 void ConfiguredSize(int& width, int& height) {
@@ -209,8 +213,8 @@ void NDefaultVideoMenu::OnAcceptedChanges(NGameMenu* menu) {
     int32_t index = video->ResolutionIndex;
     if (index < 0 || index >= int32_t(video->Resolutions.size())) index = 0;
     const ScreenResolution& r = video->Resolutions[unsigned(index)];
-    bool windowedFull = Config()->GetVariableValue_Bool(Video(), fullscreenWindowed);
-    bool stretched = Config()->GetVariableValue_Bool(Video(), stretch);
+    bool windowedFull = VideoMenuConfig()->GetVariableValue_Bool(Video(), fullscreenWindowed);
+    bool stretched = VideoMenuConfig()->GetVariableValue_Bool(Video(), stretch);
     const bool fullscreen = video->WindowMode > 0;
     if (fullscreen) windowedFull = false;
     if (windowedFull) stretched = true;

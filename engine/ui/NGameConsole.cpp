@@ -27,7 +27,7 @@ using console_support::CopyCut;
 using console_support::Game;
 using console_support::Now;
 
-const char* TextOf(NHashedString name) {
+const char* ConsoleTextOf(NHashedString name) {
   if (name == gNullStr) return "";
   const char* text = name.getString();
   return text ? text : "";
@@ -47,7 +47,7 @@ void DrawConsole() {
 void ClearConsole() { NGameConsole::GetInstance()->ClearMemory(); }
 
 template <typename F>
-void ClearIfOurs(F*& entry, F* ours) {
+void ClearConsoleHookIfOurs(F*& entry, F* ours) {
   if (entry == ours) entry = nullptr;
 }
 
@@ -84,15 +84,15 @@ void NGameConsole::Install() {
 }
 
 void NGameConsole::Release() {
-  ClearIfOurs(NAppServices::ConsoleIsOpen, &ConsoleIsOpen);
-  ClearIfOurs(NAppServices::ToggleConsole, &ToggleConsole);
-  ClearIfOurs(NAppServices::ConsoleLog, &LogToConsole);
-  ClearIfOurs(NAppServices::SaveConsoleMemory, &SaveConsoleMemory);
-  ClearIfOurs(NAppServices::InitConsole, &InitConsole);
-  ClearIfOurs(NAppServices::LoadConsoleMemory, &LoadConsoleMemory);
-  ClearIfOurs(NAppServices::ReadConsoleToggle, &NGameConsole::ReadToggleControls);
-  ClearIfOurs(NAppServices::DrawConsole, &DrawConsole);
-  ClearIfOurs(NCommandServices::ClearConsole, &ClearConsole);
+  ClearConsoleHookIfOurs(NAppServices::ConsoleIsOpen, &ConsoleIsOpen);
+  ClearConsoleHookIfOurs(NAppServices::ToggleConsole, &ToggleConsole);
+  ClearConsoleHookIfOurs(NAppServices::ConsoleLog, &LogToConsole);
+  ClearConsoleHookIfOurs(NAppServices::SaveConsoleMemory, &SaveConsoleMemory);
+  ClearConsoleHookIfOurs(NAppServices::InitConsole, &InitConsole);
+  ClearConsoleHookIfOurs(NAppServices::LoadConsoleMemory, &LoadConsoleMemory);
+  ClearConsoleHookIfOurs(NAppServices::ReadConsoleToggle, &NGameConsole::ReadToggleControls);
+  ClearConsoleHookIfOurs(NAppServices::DrawConsole, &DrawConsole);
+  ClearConsoleHookIfOurs(NCommandServices::ClearConsole, &ClearConsole);
   if (!Instance) return;
   if (NBaseGame* game = Game()) game->RemoveVELMTextInterface(Instance);
   delete Instance;
@@ -255,8 +255,8 @@ void NGameConsole::Draw() {
   // buffer for the frame would run out, so a full scrollback never costs the
   // frame its other text.
   for (unsigned k = 0; k < matches.size(); ++k) {
-    const char* name = TextOf(matches[k].command);
-    const char* usage = TextOf(matches[k].usage);
+    const char* name = ConsoleTextOf(matches[k].command);
+    const char* usage = ConsoleTextOf(matches[k].usage);
     const int nameLength = int(std::strlen(name));
     const int usageLength = int(std::strlen(usage));
     const int needed = nameLength + 1 + (usageLength > 0 ? usageLength + 1 : 0);

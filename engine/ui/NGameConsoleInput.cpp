@@ -15,9 +15,10 @@
 namespace {
 
 // SDL scancodes of the editing keys.
-constexpr int kBackspace = 42, kDelete = 76, kReturn = 40, kKeypadEnter = 88, kUp = 82, kDown = 81,
-              kLeft = 80, kRight = 79, kHome = 74, kEnd = 77, kLeftCtrl = 224, kRightCtrl = 228, kLetterC = 6,
-              kLetterV = 25, kTab = 43;
+constexpr int kConsoleBackspace = 42, kConsoleDelete = 76, kConsoleReturn = 40, kConsoleKeypadEnter = 88,
+              kConsoleUp = 82, kConsoleDown = 81, kConsoleLeft = 80, kConsoleRight = 79, kConsoleHome = 74,
+              kConsoleEnd = 77, kConsoleLeftCtrl = 224, kConsoleRightCtrl = 228, kConsoleLetterC = 6,
+              kConsoleLetterV = 25, kConsoleTab = 43;
 
 using console_support::CopyCut;
 using console_support::Game;
@@ -38,7 +39,7 @@ void NGameConsole::ReadInput() {
   bool changed = inputChanged;
   inputChanged = false;
 
-  if (KeyActs(kBackspace, true)) {
+  if (KeyActs(kConsoleBackspace, true)) {
     if (cursor > 0) {
       std::memmove(input + cursor - 1, input + cursor, size_t(inputLength - cursor + 1));
       --cursor;
@@ -47,7 +48,7 @@ void NGameConsole::ReadInput() {
     }
     changed = true;
   }
-  if (KeyActs(kDelete, true)) {
+  if (KeyActs(kConsoleDelete, true)) {
     if (cursor < inputLength) {
       std::memmove(input + cursor, input + cursor + 1, size_t(inputLength - cursor));
       --inputLength;
@@ -56,45 +57,45 @@ void NGameConsole::ReadInput() {
     changed = true;
   }
   // Both are read, so neither keeps a stale press for a later frame.
-  const bool returnActs = KeyActs(kReturn, false);
-  const bool enterActs = KeyActs(kKeypadEnter, false);
+  const bool returnActs = KeyActs(kConsoleReturn, false);
+  const bool enterActs = KeyActs(kConsoleKeypadEnter, false);
   if ((returnActs || enterActs) && inputLength > 0) {
     Submit();
     changed = true;
   }
-  if (KeyActs(kUp, true)) {
+  if (KeyActs(kConsoleUp, true)) {
     Browse(-1);
     changed = true;
   }
-  if (KeyActs(kDown, true)) {
+  if (KeyActs(kConsoleDown, true)) {
     Browse(1);
     changed = true;
   }
-  if (KeyActs(kLeft, true)) {
+  if (KeyActs(kConsoleLeft, true)) {
     if (cursor > 0) --cursor;
     lastEditTime = Now();
   }
-  if (KeyActs(kRight, true)) {
+  if (KeyActs(kConsoleRight, true)) {
     if (cursor < inputLength) ++cursor;
     lastEditTime = Now();
   }
-  if (KeyActs(kHome, false)) {
+  if (KeyActs(kConsoleHome, false)) {
     cursor = 0;
     lastEditTime = Now();
   }
-  if (KeyActs(kEnd, false)) {
+  if (KeyActs(kConsoleEnd, false)) {
     cursor = inputLength;
     lastEditTime = Now();
   }
   const CompleteInputState& keys = NInputHandler::GetInstance()->currentState;
-  if (keys.keys[kLeftCtrl] || keys.keys[kRightCtrl]) {
-    if (KeyActs(kLetterC, false)) CopyConsoleOutputToClipboard();
-    if (KeyActs(kLetterV, true)) {
+  if (keys.keys[kConsoleLeftCtrl] || keys.keys[kConsoleRightCtrl]) {
+    if (KeyActs(kConsoleLetterC, false)) CopyConsoleOutputToClipboard();
+    if (KeyActs(kConsoleLetterV, true)) {
       PasteConsoleInputFromClipboard();
       changed = true;
     }
   }
-  if (KeyActs(kTab, true)) {
+  if (KeyActs(kConsoleTab, true)) {
     CompletionStep();
     return;
   }

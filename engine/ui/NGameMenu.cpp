@@ -8,7 +8,7 @@
 #include "engine/ui/NMenuQuads.h"
 
 namespace {
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* GameMenuGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 // A colour channel times the menus' channel, as the hardware of old did it.
 uint8_t Modulate(uint8_t a, uint8_t b) { return uint8_t((unsigned(a) * unsigned(b)) >> 8); }
@@ -68,14 +68,14 @@ NMenuInputHandler* NGameMenu::GetCurrentInputHandler() {
 }
 
 void NGameMenu::TransformPoint(NVec2& point) {
-  NBaseGame* game = Game();
+  NBaseGame* game = GameMenuGame();
   if (!game) return;
   point.x = (point.x + game->pixelOffsetX) * game->pixelToInterfaceX;
   point.y = (point.y + game->pixelOffsetY) * game->pixelToInterfaceY;
 }
 
 void NGameMenu::TransformDirection(NVec2& direction) {
-  NBaseGame* game = Game();
+  NBaseGame* game = GameMenuGame();
   if (!game) return;
   direction.x *= game->pixelToInterfaceX;
   direction.y *= game->pixelToInterfaceY;
@@ -84,7 +84,7 @@ void NGameMenu::TransformDirection(NVec2& direction) {
 void NGameMenu::SetButtonBackgroundVisibility(bool visible) {
   for (NMenuButton* b : Buttons)
     if (b && b->Background) b->Background->visible = visible && b->WantsBackground();
-  NBaseGame* game = Game();
+  NBaseGame* game = GameMenuGame();
   if (game && !game->GameWantsMenuUnderlays()) return;
   for (NMenuUnderlay* u : Underlays)
     if (u && u->Instance) u->Instance->visible = visible;

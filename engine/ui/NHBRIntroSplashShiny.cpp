@@ -13,7 +13,7 @@
 #include "engine/ui/NLogoSplashParts.h"
 
 namespace {
-const NHashedString& Stinger() {
+const NHashedString& ShinyStinger() {
   static const NHashedString name("HBR Stinger");
   return name;
 }
@@ -21,7 +21,7 @@ const NHashedString& Stinger() {
 constexpr float kFrameDistance = 2.3576908f;
 constexpr float kDegreesToRadians = 0.017453292f;
 
-float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+float ShinyClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 }  // namespace
 
 NHBRIntroSplashShiny::NHBRIntroSplashShiny() { logo_splash::SetUpTiming(*this, kDuration, 2); }
@@ -38,7 +38,8 @@ void NHBRIntroSplashShiny::Init() {
 
   camera = logo_splash::NewCamera(1.5707964f, NVec3(-0.425f, -0.0875f, kFrameDistance));
 
-  if (NAppServices::LoadSound) NAppServices::LoadSound("hbr3.wav", Stinger(), logo_splash::SoundEffectsGroup());
+  if (NAppServices::LoadSound)
+    NAppServices::LoadSound("hbr3.wav", ShinyStinger(), logo_splash::SoundEffectsGroup());
   logo_splash::SetScreenFade(0.0f);
 }
 
@@ -47,7 +48,7 @@ bool NHBRIntroSplashShiny::Update(float time, float delta) {
   const float E = Elapsed, D = Duration;
   if (!stingerPlayed && E > kStingerTime) {
     stingerPlayed = true;
-    if (NAppServices::PlaySound) NAppServices::PlaySound(Stinger());
+    if (NAppServices::PlaySound) NAppServices::PlaySound(ShinyStinger());
   }
   const float h = ProgressAt(E, D);
   if (meshMaterial) meshMaterial->progress = h;
@@ -66,7 +67,7 @@ bool NHBRIntroSplashShiny::Update(float time, float delta) {
 void NHBRIntroSplashShiny::Deinit(bool forced) {
   logo_splash::SetScreenFade(1.0f);
   NDefaultSplashCinematic::Deinit(forced);
-  if (NAppServices::UnloadSound) NAppServices::UnloadSound(Stinger());
+  if (NAppServices::UnloadSound) NAppServices::UnloadSound(ShinyStinger());
   meshMaterial = nullptr;
   logo_splash::Free(logoQuad);
   logo_splash::Free(logoMesh);
@@ -77,18 +78,18 @@ void NHBRIntroSplashShiny::Deinit(bool forced) {
 float NHBRIntroSplashShiny::ProgressAt(float E, float D) {
   const float g = 0.2f + 0.4f * (D - 0.25f);
   if (E > g) return 1.0f;
-  return Clamp01((E - 0.2f) / (g - 0.2f));
+  return ShinyClamp01((E - 0.2f) / (g - 0.2f));
 }
 
 float NHBRIntroSplashShiny::ScreenFadeAt(float E, float D) {
   const float g = 0.2f + 0.4f * (D - 0.25f);
   float G;
   if (E <= g) {
-    G = Clamp01((E - 0.2f) / (g - 0.2f));
+    G = ShinyClamp01((E - 0.2f) / (g - 0.2f));
   } else {
     const float H = D - 0.05f;
     const float I = H - 0.3f * (D - 0.25f);
-    G = E < I ? 1.0f : Clamp01((E - H) / (I - H));
+    G = E < I ? 1.0f : ShinyClamp01((E - H) / (I - H));
   }
   return SmoothRamp(G);
 }

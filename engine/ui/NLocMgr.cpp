@@ -14,7 +14,7 @@ NLocMgr* NLocMgr::Instance = nullptr;
 
 namespace {
 
-const char* TextOf(NHashedString name) {
+const char* LocTextOf(NHashedString name) {
   const char* text = name.getString();
   return text ? text : "NULL";
 }
@@ -33,7 +33,7 @@ void XOutBytes(NString& text) {
 // A miss text naming what was asked for; names are at most 255 bytes each.
 NString MissText(const char* format, NHashedString a, NHashedString b, NHashedString c) {
   char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, format, TextOf(a), TextOf(b), TextOf(c));
+  std::snprintf(buffer, sizeof buffer, format, LocTextOf(a), LocTextOf(b), LocTextOf(c));
   return NString(buffer);
 }
 
@@ -228,7 +228,7 @@ NUtilVector<NString> NLocMgr::RequestLocalizedStrings(const NString& language,
   for (const NLocKey& k : keys) {
     if (loaded.count(k.file.getID())) continue;
     TOCEntry entry;
-    entry.name = NString(TextOf(k.file)) + ".txt";
+    entry.name = NString(LocTextOf(k.file)) + ".txt";
     entry.base = k.file;
     // Peeking at another language leaves the current one's counts alone.
     loaded[k.file.getID()] = GetINIFileForLocalization(language, entry, false);

@@ -15,10 +15,10 @@ NMenuMgr* NMenuMgr::Instance = nullptr;
 
 namespace {
 // The game object if there is one; the manager never makes one.
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* MenuMgrGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 // Left and right Shift and Alt by scancode.
-constexpr int kLeftShift = 225, kLeftAlt = 226, kRightShift = 229, kRightAlt = 230;
+constexpr int kMenuLeftShift = 225, kMenuLeftAlt = 226, kMenuRightShift = 229, kMenuRightAlt = 230;
 }  // namespace
 
 NMenuMgr* NMenuMgr::GetInstance() {
@@ -36,7 +36,7 @@ NMenuMgr::NMenuMgr() {
   Backdrop = new NMenuBackdrop();
   Backdrop->material = new NConsoleBackdropMaterial(true);
   Backdrop->visible = false;
-  NBaseGame* game = Game();
+  NBaseGame* game = MenuMgrGame();
   NRenderer::GetInstance()->AddRenderableToRenderGroup(
       Backdrop, game ? game->GetMenuBackdropGroupName() : NBaseGame::BaseMenuBackdropGroupName);
 }
@@ -125,7 +125,7 @@ void NMenuMgr::Update(float clock) {
   }
   AcceptingCalls = true;
   if (Backdrop && Backdrop->visible) {
-    NBaseGame* game = Game();
+    NBaseGame* game = MenuMgrGame();
     Backdrop->SetHeight(float(game ? game->screenHeight : 0));
   }
   DrawMenu();
@@ -214,13 +214,13 @@ void NMenuMgr::CloseTop() {
 }
 
 void NMenuMgr::SetPaused(bool paused) {
-  if (NBaseGame* game = Game()) game->PauseGame(paused);
+  if (NBaseGame* game = MenuMgrGame()) game->PauseGame(paused);
 }
 
 void NMenuMgr::DoInput() {
   static const NHashedString menus("Menus"), navUp("NavUp"), navDown("NavDown"), navLeft("NavLeft"),
       navRight("NavRight"), navNext("NavNext"), accept("Accept"), cancel("Cancel"), click("Click");
-  NBaseGame* game = Game();
+  NBaseGame* game = MenuMgrGame();
   const NVec2 pos = game ? game->GetGameMousePos(false) : NVec2();
   if (State == MenuState_Ready) {
     NControlConfig* controls = NControlConfig::GetInstance();
@@ -233,8 +233,8 @@ void NMenuMgr::DoInput() {
     if (const NInputHandler* input = NInputHandler::Instance) {
       const uint8_t* keys = input->currentState.keys;
       // Alt+Enter switches the window mode; it is no accept.
-      if (keys[kLeftAlt] || keys[kRightAlt]) acceptDown = false;
-      if (keys[kLeftShift] || keys[kRightShift]) next = false;
+      if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) acceptDown = false;
+      if (keys[kMenuLeftShift] || keys[kMenuRightShift]) next = false;
     }
     MessageTopMenu(MenuMsg_InputBegin, nullptr);
     ProcessInput(x, y, acceptDown, cancelDown, next);

@@ -8,7 +8,7 @@
 #include "engine/ui/NMenuMgr.h"
 
 namespace {
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* MenuQuadsGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 NVec4 MenuColour() {
   const NColor8 c = NMenuMgr::Instance ? NMenuMgr::Instance->Color : NColor8(255, 255, 255, 255);
@@ -22,7 +22,7 @@ NMaterial* NewBackgroundMaterial(bool& owned) {
 
 // The game's underlay material, which the game keeps, else the engine's.
 NMaterial* NewUnderlayMaterial(bool& owned) {
-  NBaseGame* game = Game();
+  NBaseGame* game = MenuQuadsGame();
   if (NMaterial* material = game ? game->GetMeshUnderlayMaterial() : nullptr) {
     owned = false;
     return material;
@@ -106,7 +106,7 @@ void NMenuUnitQuad::Release(NRenderableInst* instance) {
 }
 
 NMenuUnderlay::NMenuUnderlay() {
-  NBaseGame* game = Game();
+  NBaseGame* game = MenuQuadsGame();
   Instance = NMenuUnitQuad::Underlays.Acquire(
       this, game ? game->GetMenuUnderlayGroupName() : NBaseGame::BaseMenuUnderlayGroupName);
 }

@@ -23,7 +23,7 @@ constexpr float kCurveTolerance = 0.0001f;
 bool Curved(float exponent) { return std::fabs(exponent - 1.0f) > kCurveTolerance; }
 
 // Not-a-number lands on lo.
-float Clamp(float v, float lo, float hi) {
+float SliderClamp(float v, float lo, float hi) {
   if (!(v >= lo)) return lo;
   return v > hi ? hi : v;
 }
@@ -78,7 +78,7 @@ void NMenuSlider::OnSliderPosChanged(ESliderDirection direction) {
     SettledPos = k * 0.5f;
     return;
   }
-  const float p = Clamp(DragPos, k * 0.5f, Bounds.width - k * 0.5f);
+  const float p = SliderClamp(DragPos, k * 0.5f, Bounds.width - k * 0.5f);
   float l = (p - k * 0.5f) / travel;
   if (!Notches.empty()) {
     float nearest = Notches[0];
@@ -127,9 +127,9 @@ float NMenuSlider::GetNormalizedSliderPosition() {
 }
 
 float NMenuSlider::GetValue() {
-  float v = Clamp(GetNormalizedSliderPosition(), 0.0f, 1.0f);
+  float v = SliderClamp(GetNormalizedSliderPosition(), 0.0f, 1.0f);
   if (Curved(CurveExponent)) v = std::pow(v, CurveExponent);
-  return Clamp(Min + v * (Max - Min), std::fmin(Min, Max), std::fmax(Min, Max));
+  return SliderClamp(Min + v * (Max - Min), std::fmin(Min, Max), std::fmax(Min, Max));
 }
 
 void NMenuSlider::SetCachedValue(float value) {
@@ -143,7 +143,7 @@ void NMenuSlider::SetCachedValue(float value) {
 }
 
 void NMenuSlider::AddNotchValue(float value) {
-  float n = Clamp(Share(value, Min, Max), 0.0f, 1.0f);
+  float n = SliderClamp(Share(value, Min, Max), 0.0f, 1.0f);
   if (Curved(CurveExponent)) n = std::pow(n, 1.0f / CurveExponent);
   Notches.push(n);
 }

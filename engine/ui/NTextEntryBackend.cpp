@@ -40,9 +40,9 @@ bool IsEditingKey(int key) {
   }
 }
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* TextEntryGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
-float Now() { return gTimer->getAbsoluteTime(); }
+float TextEntryNow() { return gTimer->getAbsoluteTime(); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -61,7 +61,7 @@ void NTextEntryBackend::CreateBuffer() {
   std::memset(Buffer.get(), 0, size_t(Limit) + 1);
   Length = 0;
   CursorPos = 0;
-  BlinkOrigin = Now();
+  BlinkOrigin = TextEntryNow();
 }
 
 void NTextEntryBackend::SetBufferSize(int32_t limit) {
@@ -73,7 +73,7 @@ void NTextEntryBackend::FreeBuffer() {
   Buffer.reset();
   Length = 0;
   CursorPos = 0;
-  BlinkOrigin = Now();
+  BlinkOrigin = TextEntryNow();
 }
 
 void NTextEntryBackend::SetText(const NString& text) {
@@ -100,7 +100,7 @@ void NTextEntryBackend::SetText(const NString& text) {
   std::memcpy(Buffer.get(), source, size_t(n));
   Length = n;
   CursorPos = n;
-  BlinkOrigin = Now();
+  BlinkOrigin = TextEntryNow();
 }
 
 NString NTextEntryBackend::GetText() const {
@@ -141,12 +141,12 @@ void NTextEntryBackend::SetCursorPos(int32_t position) {
     i = next;
   }
   CursorPos = i;
-  BlinkOrigin = Now();
+  BlinkOrigin = TextEntryNow();
 }
 
-float NTextEntryBackend::GetCursorBlinkBase() const { return Now(); }
+float NTextEntryBackend::GetCursorBlinkBase() const { return TextEntryNow(); }
 
-void NTextEntryBackend::ResetCursorBlinkOffset() { BlinkOrigin = Now(); }
+void NTextEntryBackend::ResetCursorBlinkOffset() { BlinkOrigin = TextEntryNow(); }
 
 void NTextEntryBackend::InsertBytes(const char* bytes, int32_t count) {
   char* b = Buffer.get();
@@ -155,7 +155,7 @@ void NTextEntryBackend::InsertBytes(const char* bytes, int32_t count) {
   CursorPos += count;
   Length += count;
   b[Length] = 0;
-  BlinkOrigin = Now();
+  BlinkOrigin = TextEntryNow();
 }
 
 void NTextEntryBackend::RemoveBytes(int32_t at, int32_t count) {
@@ -164,7 +164,7 @@ void NTextEntryBackend::RemoveBytes(int32_t at, int32_t count) {
   std::memmove(b + at, b + at + count, size_t(Length - at - count) + 1);
   Length -= count;
   if (CursorPos > at) CursorPos = CursorPos - count < at ? at : CursorPos - count;
-  BlinkOrigin = Now();
+  BlinkOrigin = TextEntryNow();
 }
 
 bool NTextEntryBackend::TryInsertChar(char c) {
@@ -195,7 +195,7 @@ bool NTextEntryBackend::InsertText(const char* text, int32_t byteCount) {
 }
 
 void NTextEntryBackend::PasteFromClipboard() {
-  NBaseGame* game = Game();
+  NBaseGame* game = TextEntryGame();
   SDL_Window* window = game && game->gameWindow ? game->gameWindow->Window : nullptr;
   PasteText(NPloventaHelper::GetClipboardText(window));
 }
@@ -242,7 +242,7 @@ bool NTextEntryBackend::TickInput() {
     }
   }
   if (acts(kBackspace)) {
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
     if (CursorPos > 0) {
       const int32_t start = PreviousCharStart(CursorPos);
       RemoveBytes(start, CursorPos - start);
@@ -250,7 +250,7 @@ bool NTextEntryBackend::TickInput() {
     }
   }
   if (acts(kDelete)) {
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
     if (CursorPos < Length) {
       RemoveBytes(CursorPos, CharSizeAt(CursorPos));
       changed = true;
@@ -258,35 +258,35 @@ bool NTextEntryBackend::TickInput() {
   }
   if (acts(kLeft)) {
     CursorPos = PreviousCharStart(CursorPos);
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
   }
   if (acts(kRight)) {
     CursorPos += CharSizeAt(CursorPos);
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
   }
   if (newlyDown(kHome)) {
     CursorPos = 0;
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
   }
   if (newlyDown(kEnd)) {
     CursorPos = Length;
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
   }
   if (ctrl && newlyDown(kKeyC)) {
     CopyToClipboard();
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
     changed = true;
   }
   if (ctrl && acts(kKeyV)) {
     PasteFromClipboard();
-    BlinkOrigin = Now();
+    BlinkOrigin = TextEntryNow();
     changed = true;
   }
   return changed;
 }
 
 void NTextEntryBackend::Activate() {
-  if (NBaseGame* game = Game()) {
+  if (NBaseGame* game = TextEntryGame()) {
     game->AddVELMTextInterface(this);
     Active = true;
   }
@@ -295,7 +295,7 @@ void NTextEntryBackend::Activate() {
 void NTextEntryBackend::Deactivate() {
   if (!Active) return;
   Active = false;
-  if (NBaseGame* game = Game()) game->RemoveVELMTextInterface(this);
+  if (NBaseGame* game = TextEntryGame()) game->RemoveVELMTextInterface(this);
 }
 
 void NTextEntryBackend::InputText(const SDL_TextInputEvent& event) {

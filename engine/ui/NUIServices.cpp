@@ -62,19 +62,19 @@ float GetLocPercent() { return NLocMgr::GetInstance()->GetLocPercent(); }
 void GetTableOfContents(NUtilVector<NString>& names) { NLocMgr::GetInstance()->GetTableOfContents(names); }
 
 template <typename F>
-void ClearIfOurs(F*& entry, F* ours) {
+void ClearUIHookIfOurs(F*& entry, F* ours) {
   if (entry == ours) entry = nullptr;
 }
 
 void DestroyLocalization() {
-  ClearIfOurs(NAppServices::GetLocalizedString, &GetLocalizedString);
-  ClearIfOurs(NAppServices::SetLocalizationTestMode, &SetLocalizationTestMode);
-  ClearIfOurs(NLocServices::AddKnownLanguage, &AddKnownLanguage);
-  ClearIfOurs(NLocServices::AddStringFile, &AddStringFile);
-  ClearIfOurs(NLocServices::SetDefaultPath, &SetDefaultPath);
-  ClearIfOurs(NLocServices::SetLocalizedPath, &SetLocalizedPath);
-  ClearIfOurs(NLocServices::GetLocPercent, &GetLocPercent);
-  ClearIfOurs(NLocServices::GetTableOfContents, &GetTableOfContents);
+  ClearUIHookIfOurs(NAppServices::GetLocalizedString, &GetLocalizedString);
+  ClearUIHookIfOurs(NAppServices::SetLocalizationTestMode, &SetLocalizationTestMode);
+  ClearUIHookIfOurs(NLocServices::AddKnownLanguage, &AddKnownLanguage);
+  ClearUIHookIfOurs(NLocServices::AddStringFile, &AddStringFile);
+  ClearUIHookIfOurs(NLocServices::SetDefaultPath, &SetDefaultPath);
+  ClearUIHookIfOurs(NLocServices::SetLocalizedPath, &SetLocalizedPath);
+  ClearUIHookIfOurs(NLocServices::GetLocPercent, &GetLocPercent);
+  ClearUIHookIfOurs(NLocServices::GetTableOfContents, &GetTableOfContents);
   NLocMgr::DestroyInstance();
 }
 
@@ -183,20 +183,20 @@ void TitleYOffset(float& offset) {
 void DestroyMenus() {
   NMenuMgr::DestroyInstance();
   // Nothing may make a new manager once shut-down has passed this point.
-  ClearIfOurs(NAppServices::UpdateMenus, &UpdateMenus);
-  ClearIfOurs(NAppServices::MenusEmpty, &MenusEmpty);
-  ClearIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
-  ClearIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
-  ClearIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
-  for (const MenuFactory& f : kMenuFactories) ClearIfOurs(*f.entry, f.make);
-  ClearIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
-  ClearIfOurs(NAppServices::NewControlBindingsMenu, &NewControlBindingsMenu);
-  ClearIfOurs(NAppServices::NewTitleScreenMenu, &NewTitleScreenMenu);
-  ClearIfOurs(NAppServices::NewSplashCinematic, &NewSplashCinematic);
-  ClearIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
-  ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
-  ClearIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
-  ClearIfOurs(NDefaultTitleScreenMaterial::OverrideTitleYOffset, &TitleYOffset);
+  ClearUIHookIfOurs(NAppServices::UpdateMenus, &UpdateMenus);
+  ClearUIHookIfOurs(NAppServices::MenusEmpty, &MenusEmpty);
+  ClearUIHookIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
+  ClearUIHookIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
+  ClearUIHookIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
+  for (const MenuFactory& f : kMenuFactories) ClearUIHookIfOurs(*f.entry, f.make);
+  ClearUIHookIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
+  ClearUIHookIfOurs(NAppServices::NewControlBindingsMenu, &NewControlBindingsMenu);
+  ClearUIHookIfOurs(NAppServices::NewTitleScreenMenu, &NewTitleScreenMenu);
+  ClearUIHookIfOurs(NAppServices::NewSplashCinematic, &NewSplashCinematic);
+  ClearUIHookIfOurs(NCommandServices::OpenTextEntryMenu, &OpenTextEntryMenu);
+  ClearUIHookIfOurs(NDefaultTitleScreenMaterial::GetMenuSlideOffset, &TitleSlideOffset);
+  ClearUIHookIfOurs(NDefaultTitleScreenMaterial::GetMenuColor, &TitleMenuColor);
+  ClearUIHookIfOurs(NDefaultTitleScreenMaterial::OverrideTitleYOffset, &TitleYOffset);
   if (NMenuLayerInterface::Instance == &TheMenuLayer()) NMenuLayerInterface::SetInstance(nullptr);
 }
 

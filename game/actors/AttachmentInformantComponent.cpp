@@ -10,15 +10,15 @@
 
 namespace {
 
-struct Names {
+struct InformantNames {
   NHashedString nextEnt{"NextEnt"}, cost{"Cost"}, name{"Name"}, target{"Target"}, leading{"Leading"};
   NHashedString nextEntity{"NextEntity"}, nextVelocity{"NextVelocity"};
   NHashedString throwNode{"Throw"}, initialVelocity{"InitialVelocity"}, inherit{"Inherit"}, vector{"Vector"};
   NHashedString normal{"Normal"}, upwards{"Upwards"}, drop{"Drop"};
   NHashedString throwSequence{"Throw"}, airThrow{"AIR_Throw"}, dropSequence{"Drop"};
 };
-const Names& N() {
-  static const Names names;
+const InformantNames& InformantNameSet() {
+  static const InformantNames names;
   return names;
 }
 
@@ -34,7 +34,7 @@ AttachmentInformantComponent::~AttachmentInformantComponent() = default;
 void AttachmentInformantComponent::ApplyDefinitionData(NDefFileNode const& node,
                                                        NUtilVector<NString> const& strings, bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const InformantNames& n = InformantNameSet();
   if (const NString* next = node.Keys(n.nextEnt)) SetNextEntity(*next, NHandle(), ThrowType_Normal);
   for (NDefFileNodeIterator cost = node.IterBegin(n.cost); cost(); cost.Advance()) {
     const NString* name = cost.Get().Keys(n.name);
@@ -72,12 +72,12 @@ NHashedString AttachmentInformantComponent::GetSerialDataTag() {
 
 void AttachmentInformantComponent::CollateSerialData(NDefFileNode& section,
                                                      NUtilVector<NString>& /*strings*/) {
-  DoEZSave(section, N().nextEntity, NextEntity);
-  DoEZSave(section, N().nextVelocity, NextVelocity);
+  DoEZSave(section, InformantNameSet().nextEntity, NextEntity);
+  DoEZSave(section, InformantNameSet().nextVelocity, NextVelocity);
 }
 
 void AttachmentInformantComponent::SetNextEntity(NString const& name, NHandle /*actor*/, ThrowType type) {
-  const Names& n = N();
+  const InformantNames& n = InformantNameSet();
   NextEntity = name;
   const NDefFileNode& initial = NDefMgr::GetInstance()
                                     ->GetDefByName(name.GetHashed())
@@ -109,7 +109,7 @@ void AttachmentInformantComponent::SetNextEntity(NString const& name, NHandle /*
 bool AttachmentInformantComponent::IsThrowing() {
   NAnimComponent* anim = Resolve<NAnimComponent>(Owner);
   if (!anim) return false;
-  const Names& n = N();
+  const InformantNames& n = InformantNameSet();
   return anim->IsPlayingSequence(n.throwSequence, false) || anim->IsPlayingSequence(n.airThrow, false) ||
          anim->IsPlayingSequence(n.dropSequence, false);
 }

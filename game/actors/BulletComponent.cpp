@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Names {
+struct BulletNames {
   NHashedString stream{"Stream"};
   NHashedString rate{"Rate"};
   NHashedString phase{"Phase"};
@@ -23,8 +23,8 @@ struct Names {
   NHashedString bulletDefinition{"Bullet.ndd"};
 };
 
-const Names& N() {
-  static const Names names;
+const BulletNames& BulletNameSet() {
+  static const BulletNames names;
   return names;
 }
 
@@ -41,7 +41,7 @@ BulletComponent::~BulletComponent() = default;
 void BulletComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                           bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const BulletNames& n = BulletNameSet();
   for (NDefFileNodeIterator it = node.IterBegin(n.stream); it(); it.Advance()) {
     const NDefFileNode& child = it.Get();
     BulletStream stream;
@@ -98,7 +98,7 @@ NEntity* BulletComponent::SpawnBullet(BulletStream const& stream) {
   NSpatialComponent* emitter = Owner ? Owner->GetComponent<NSpatialComponent>() : nullptr;
   if (!emitter) return nullptr;
   const NVec3 from = emitter->Game_Curr.Position;
-  const Names& n = N();
+  const BulletNames& n = BulletNameSet();
   const NHashedString className =
       NEntityFactory::FindClassInDefinition(n.bulletDefinition, NEntity::StaticGetClassName());
   NEntity* bullet = NEntityFactory::BuildEntity(n.bulletDefinition, className);

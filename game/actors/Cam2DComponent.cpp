@@ -12,13 +12,13 @@
 
 namespace {
 
-struct Keys {
+struct CameraKeys {
   NHashedString extent{"Extent"}, vector{"Vector"};
   NHashedString extended{"bExtendedCamera"}, extents{"CameraExtents"}, smoothX{"bSmoothExtentsX"},
       smoothY{"bSmoothExtentsY"}, extendedExtents{"ExtendedExtents"};
 };
-const Keys& K() {
-  static const Keys keys;
+const CameraKeys& CameraKeySet() {
+  static const CameraKeys keys;
   return keys;
 }
 
@@ -28,7 +28,7 @@ float DeadZone(float c, float p, float half) { return std::min(p + half, std::ma
 
 // The centre kept half a view inside the bounds; bounds narrower than the
 // view give the upper limit.
-NVec2 Clamp(NVec2 v, ActorCameraBounds const& b) {
+NVec2 ClampToBounds(NVec2 v, ActorCameraBounds const& b) {
   return NVec2(
       std::min(b.Right - Cam2DComponent::kHalfViewX, std::max(v.x, b.Left + Cam2DComponent::kHalfViewX)),
       std::min(b.Bottom - Cam2DComponent::kHalfViewY, std::max(v.y, b.Top + Cam2DComponent::kHalfViewY)));
@@ -42,12 +42,12 @@ Cam2DComponent::~Cam2DComponent() = default;
 void Cam2DComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                          bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  CameraExtents = GetVector(node.GetChildByName(K().extent).GetChildByName(K().vector));
-  DoEZLoad(node, K().extended, bExtendedCamera);
-  DoEZLoad(node, K().extents, CameraExtents);
-  DoEZLoad(node, K().smoothX, bSmoothExtentsX);
-  DoEZLoad(node, K().smoothY, bSmoothExtentsY);
-  DoEZLoad(node, K().extendedExtents, ExtendedExtents);
+  CameraExtents = GetVector(node.GetChildByName(CameraKeySet().extent).GetChildByName(CameraKeySet().vector));
+  DoEZLoad(node, CameraKeySet().extended, bExtendedCamera);
+  DoEZLoad(node, CameraKeySet().extents, CameraExtents);
+  DoEZLoad(node, CameraKeySet().smoothX, bSmoothExtentsX);
+  DoEZLoad(node, CameraKeySet().smoothY, bSmoothExtentsY);
+  DoEZLoad(node, CameraKeySet().extendedExtents, ExtendedExtents);
 }
 
 NHashedString Cam2DComponent::GetSerialDataTag() {
@@ -56,11 +56,11 @@ NHashedString Cam2DComponent::GetSerialDataTag() {
 }
 
 void Cam2DComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  DoEZSave(section, K().extended, bExtendedCamera);
-  DoEZSave(section, K().extents, CameraExtents);
-  DoEZSave(section, K().smoothX, bSmoothExtentsX);
-  DoEZSave(section, K().smoothY, bSmoothExtentsY);
-  DoEZSave(section, K().extendedExtents, ExtendedExtents);
+  DoEZSave(section, CameraKeySet().extended, bExtendedCamera);
+  DoEZSave(section, CameraKeySet().extents, CameraExtents);
+  DoEZSave(section, CameraKeySet().smoothX, bSmoothExtentsX);
+  DoEZSave(section, CameraKeySet().smoothY, bSmoothExtentsY);
+  DoEZSave(section, CameraKeySet().extendedExtents, ExtendedExtents);
 }
 
 NCamera* Cam2DComponent::GetCamera() {
@@ -104,7 +104,7 @@ NVec3 Cam2DComponent::GetCameraPosition(bool bExtended, bool& bStillExtended) {
   }
 
   const NVec2 followed(DeadZone(c.x, p.x, w), DeadZone(c.y, p.y, h));
-  const NVec2 clamped = Clamp(followed, ActorWorldInterface::CameraBounds(false));
+  const NVec2 clamped = ClampToBounds(followed, ActorWorldInterface::CameraBounds(false));
   return NVec3(clamped.x, clamped.y, c.z);
 }
 
@@ -154,6 +154,6 @@ NVec3 Cam2DComponent::GetAltCameraPositionForTransition(NVec3 const& shift, POIN
   NVec2 v(c.x, c.y);
   if (direction.x == 0) v.x = DeadZone(c.x, p.x, CameraExtents.x);
   if (direction.y == 0) v.y = DeadZone(c.y, p.y, CameraExtents.y);
-  const NVec2 clamped = Clamp(v, ActorWorldInterface::CameraBounds(true));
+  const NVec2 clamped = ClampToBounds(v, ActorWorldInterface::CameraBounds(true));
   return NVec3(clamped.x, clamped.y, c.z);
 }

@@ -20,7 +20,7 @@ const NHashedString& ClimbSequence() {
 
 // A cell index for a pixel coordinate. Positions far outside any map are
 // held to a range the integer takes, so a runaway body never overflows it.
-int CellOf(float pixels) {
+int ClimbCellOf(float pixels) {
   constexpr float kLimit = 1.0e6f;
   const float cell = std::floor(pixels / ClimbComponent::kCellSize);
   if (!(cell > -kLimit)) return -int(kLimit);
@@ -56,10 +56,10 @@ bool ClimbComponent::GetCellBox(unsigned flags, CellBox& out) {
   if (!spatial || !primitive) return false;
   const NVec3 position = spatial->Game_Curr.Position;
   const NAABB box = primitive->GetStandardTraversalAABB(position, position, flags);
-  out.xMin = CellOf(box.Min.x);
-  out.xMax = CellOf(box.Max.x);
-  out.yMin = CellOf(box.Min.y);
-  out.yMax = CellOf(box.Max.y);
+  out.xMin = ClimbCellOf(box.Min.x);
+  out.xMax = ClimbCellOf(box.Max.x);
+  out.yMin = ClimbCellOf(box.Min.y);
+  out.yMax = ClimbCellOf(box.Max.y);
   return true;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Names {
+struct CombatNames {
   NHashedString role{"Role"}, damage{"Damage"}, knockback{"Knockback"}, falloff{"Falloff"};
   NHashedString targetEnemy{"TargetEnemy"}, defaultTargetEnemy{"DefaultTargetEnemy"};
   NHashedString highWindup{"AttackHighWindup"}, high{"AttackHigh"}, airHighWindup{"AIR_AttackHighWindup"},
@@ -27,8 +27,8 @@ struct Names {
       stabUp{"StabUp"}, highCooldown{"AttackHighCooldown"}, airHighCooldown{"AIR_AttackHighCooldown"};
   NHashedString unknownDamage{"DAMAGE_TYPE_UNKNOWN"};
 };
-const Names& N() {
-  static const Names names;
+const CombatNames& CombatNameSet() {
+  static const CombatNames names;
   return names;
 }
 
@@ -69,7 +69,7 @@ CombatComponent::~CombatComponent() = default;
 void CombatComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                           bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const CombatNames& n = CombatNameSet();
   if (const NString* role = node.Keys(n.role))
     if (*role ^ "weapon") bIsWeapon = true;
   if (const NString* damage = node.Keys(n.damage)) Damage = damage->GetInt();
@@ -85,8 +85,8 @@ NHashedString CombatComponent::GetSerialDataTag() {
 }
 
 void CombatComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  DoEZSave(section, N().targetEnemy, TargetEnemy);
-  DoEZSave(section, N().defaultTargetEnemy, DefaultTargetEnemy);
+  DoEZSave(section, CombatNameSet().targetEnemy, TargetEnemy);
+  DoEZSave(section, CombatNameSet().defaultTargetEnemy, DefaultTargetEnemy);
 }
 
 bool CombatComponent::IsPlaying(NHashedString sequence) {
@@ -95,7 +95,7 @@ bool CombatComponent::IsPlaying(NHashedString sequence) {
 }
 
 bool CombatComponent::IsAttacking() {
-  const Names& n = N();
+  const CombatNames& n = CombatNameSet();
   for (NHashedString sequence :
        {n.highWindup, n.high, n.airHighWindup, n.airHigh, n.low, n.downThrust, n.upThrust, n.stabUp})
     if (IsPlaying(sequence)) return true;
@@ -103,11 +103,11 @@ bool CombatComponent::IsAttacking() {
 }
 
 bool CombatComponent::IsCoolingDown() {
-  return IsPlaying(N().highCooldown) || IsPlaying(N().airHighCooldown);
+  return IsPlaying(CombatNameSet().highCooldown) || IsPlaying(CombatNameSet().airHighCooldown);
 }
-bool CombatComponent::IsStabUp() { return IsPlaying(N().stabUp); }
-bool CombatComponent::IsUpThrust() { return IsPlaying(N().upThrust); }
-bool CombatComponent::IsDownThrust() { return IsPlaying(N().downThrust); }
+bool CombatComponent::IsStabUp() { return IsPlaying(CombatNameSet().stabUp); }
+bool CombatComponent::IsUpThrust() { return IsPlaying(CombatNameSet().upThrust); }
+bool CombatComponent::IsDownThrust() { return IsPlaying(CombatNameSet().downThrust); }
 bool CombatComponent::IsVerticalAttack() { return IsDownThrust() || IsUpThrust() || IsStabUp(); }
 
 void CombatComponent::Tick_CalcUpdate(float /*step*/, unsigned char /*mask*/) {}
@@ -183,7 +183,7 @@ void CombatComponent::DoWeaponTest(float /*step*/, NVec3 const& displacement) {
     damage.Causer = self;
     damage.Target = NRTTIBase::GetHandle(targetEntity);
     damage.Damage = Damage;
-    damage.DamageType = N().unknownDamage;
+    damage.DamageType = CombatNameSet().unknownDamage;
     damage.Knockback = Knockback;
     damage.Falloff = Falloff;
     if (facing) {

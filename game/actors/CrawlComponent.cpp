@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Names {
+struct CrawlNames {
   NHashedString direction{"Direction"};
   NHashedString crawling{"bCrawling"};
   NHashedString side{"MySide"};
@@ -29,8 +29,8 @@ struct Names {
                                 NHashedString("Left")};
 };
 
-const Names& N() {
-  static const Names names;
+const CrawlNames& CrawlNameSet() {
+  static const CrawlNames names;
   return names;
 }
 
@@ -109,7 +109,7 @@ NVec3 CrawlComponent::TravelDirection(int32_t side, int32_t direction) {
 void CrawlComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                          bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const CrawlNames& n = CrawlNameSet();
   if (const NString* direction = node.Keys(n.direction)) {
     if (*direction ^ "clockwise")
       MyDirection = CrawlDirection_Clockwise;
@@ -130,7 +130,7 @@ NHashedString CrawlComponent::GetSerialDataTag() {
 }
 
 void CrawlComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  const Names& n = N();
+  const CrawlNames& n = CrawlNameSet();
   DoEZSave(section, n.crawling, bCrawling);
   DoEZSave(section, n.side, int(MySide));
   DoEZSave(section, n.myDirection, int(MyDirection));
@@ -149,7 +149,7 @@ void CrawlComponent::PostLoad(NHandle parent, bool loaded) {
       probe->SetDefaultCollisionResponseType(CollisionResponse_Slide);
       probe->SetCollision(true);
       probe->SetPrimary(false);
-      collision->AddPrimitive(probe, N().outerTest);
+      collision->AddPrimitive(probe, CrawlNameSet().outerTest);
       probe->SetController(spatial);
       probe->SetCollisionFilterType(0);
       // Filter 0 already keeps it out of every query; off the collision
@@ -212,7 +212,7 @@ void CrawlComponent::SetSide(int32_t side) {
   NAnimComponent* anim = Owner ? Owner->GetComponent<NAnimComponent>() : nullptr;
   if (anim && IsSide(side)) {
     anim->StopAll(true);
-    anim->Play(N().sequences[side - 1], false, -1.0f);
+    anim->Play(CrawlNameSet().sequences[side - 1], false, -1.0f);
   }
   TryGround(kGroundBack, kGroundReach);
 }
@@ -267,7 +267,7 @@ void CrawlComponent::PrepareMove(float /*dt*/) {
   NUtilVector<NCollisionResult>& results = OuterResults();
   results.clear();
   NCollisionBox* box = Cast<NCollisionBox>(collision->GetActivePrimitive());
-  NCollisionInterface* probe = collision->GetPrimitiveByName(N().outerTest);
+  NCollisionInterface* probe = collision->GetPrimitiveByName(CrawlNameSet().outerTest);
   if (!box || !probe) return;
 
   const NVec3 n = SurfaceDirection(MySide);

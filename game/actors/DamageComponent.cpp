@@ -8,29 +8,29 @@
 
 namespace {
 
-struct Names {
+struct DamageNames {
   NHashedString rule{"Rule"}, role{"Role"}, logic{"Logic"}, text{"Text"};
   NHashedString instigator{"Instigator"}, causer{"Causer"}, target{"Target"};
   NHashedString set{"Set"}, add{"Add"}, scale{"Scale"}, power{"Power"};
   NHashedString damage{"Damage"}, knockback{"Knockback"}, falloff{"Falloff"}, canBounce{"CanBounce"};
 };
-const Names& N() {
-  static const Names names;
+const DamageNames& DamageNameSet() {
+  static const DamageNames names;
   return names;
 }
 
 int32_t RoleOf(NHashedString name) {
-  if (name == N().instigator) return DamageRole_Instigator;
-  if (name == N().causer) return DamageRole_Causer;
-  if (name == N().target) return DamageRole_Target;
+  if (name == DamageNameSet().instigator) return DamageRole_Instigator;
+  if (name == DamageNameSet().causer) return DamageRole_Causer;
+  if (name == DamageNameSet().target) return DamageRole_Target;
   return DamageRole_None;
 }
 
 int32_t OperationOf(NHashedString name) {
-  if (name == N().set) return DamageOperation_Set;
-  if (name == N().add) return DamageOperation_Add;
-  if (name == N().scale) return DamageOperation_Scale;
-  if (name == N().power) return DamageOperation_Power;
+  if (name == DamageNameSet().set) return DamageOperation_Set;
+  if (name == DamageNameSet().add) return DamageOperation_Add;
+  if (name == DamageNameSet().scale) return DamageOperation_Scale;
+  if (name == DamageNameSet().power) return DamageOperation_Power;
   return DamageOperation_None;
 }
 
@@ -54,10 +54,10 @@ DamageComponent::~DamageComponent() = default;
 void DamageComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                           bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  for (NDefFileNodeIterator rule = node.IterBegin(N().rule); rule(); rule.Advance()) {
-    const NHashedString role = rule.Get().GetKeyValue(N().role).GetHashed();
-    for (NDefFileNodeIterator logic = rule.Get().IterBegin(N().logic); logic(); logic.Advance())
-      ParseRuleLogic(logic.Get().GetKeyValue(N().text), role);
+  for (NDefFileNodeIterator rule = node.IterBegin(DamageNameSet().rule); rule(); rule.Advance()) {
+    const NHashedString role = rule.Get().GetKeyValue(DamageNameSet().role).GetHashed();
+    for (NDefFileNodeIterator logic = rule.Get().IterBegin(DamageNameSet().logic); logic(); logic.Advance())
+      ParseRuleLogic(logic.Get().GetKeyValue(DamageNameSet().text), role);
   }
 }
 
@@ -88,7 +88,7 @@ void DamageComponent::ApplyRules(DamageInstance& damage, EDamageRole role) {
 }
 
 void DamageComponent::ApplyRule(DamageInstance& damage, DamageRule const& rule) {
-  const Names& n = N();
+  const DamageNames& n = DamageNameSet();
   float current = 0.0f;
   if (rule.Field == n.damage)
     current = float(damage.Damage);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kFlyingTwoPi = 6.28318530718f;
 
 NSpatialComponent* PlayerSpatial() {
   NBaseGame* game = NBaseGame::GetInstance();
@@ -103,7 +103,7 @@ void SineWaveComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector
 
 float SineWaveComponent::GetAngularFrequency() const {
   if (!(WaveFreq > 0.0f)) return 0.0f;
-  return kTwoPi * XSpeed / WaveFreq;
+  return kFlyingTwoPi * XSpeed / WaveFreq;
 }
 
 void SineWaveComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
@@ -143,7 +143,7 @@ void SineWaveComponent::PostLoad(NHandle parent, bool loaded) {
   WaveTime = 0.0f;
   if (rng) {
     enterRight = rng->GetInt(2, 0, stream) != 0;
-    WaveTime = rng->GetFloat_1Exc(stream) * kTwoPi;
+    WaveTime = rng->GetFloat_1Exc(stream) * kFlyingTwoPi;
   }
 
   ActorCameraBounds bounds = ActorWorldInterface::CameraBounds(false);

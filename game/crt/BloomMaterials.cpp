@@ -7,15 +7,15 @@
 #include "game/crt/CRTParams.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString BloomShaderName() {
   static const NHashedString name("Post Process Shader");
   return name;
 }
 
-NShader* LoadPostProcess() { return NRenderer::GetInstance()->loadShader("post_Low.fxo", ShaderName()); }
+NShader* LoadPostProcess() { return NRenderer::GetInstance()->loadShader("post_Low.fxo", BloomShaderName()); }
 
 void UnloadPostProcess() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(BloomShaderName());
 }
 }  // namespace
 

@@ -8,12 +8,12 @@
 
 namespace {
 
-struct Names {
+struct CRTRefNames {
   NHashedString shader{"CRT Reference Shader"}, texture{"CRT Reference Texture"}, technique{"CRTRefTech"};
   NHashedString tex{"CRTRefTex"}, group{"Debug Background Group"};
 };
-const Names& N() {
-  static const Names names;
+const CRTRefNames& CRTRefNameSet() {
+  static const CRTRefNames names;
   return names;
 }
 
@@ -23,14 +23,14 @@ const Names& N() {
 
 CRTRefMaterial::CRTRefMaterial() {
   NRenderer* r = NRenderer::GetInstance();
-  SetDefaultTechnique(r->loadShader("crtref.fxo", N().shader), N().technique);
-  r->loadTexture("crtref.bmp", N().texture, &LoadNTSCPalette);
+  SetDefaultTechnique(r->loadShader("crtref.fxo", CRTRefNameSet().shader), CRTRefNameSet().technique);
+  r->loadTexture("crtref.bmp", CRTRefNameSet().texture, &LoadNTSCPalette);
 }
 
 CRTRefMaterial::~CRTRefMaterial() {
   if (!NRenderer::Instance) return;
-  NRenderer::Instance->unloadShader(N().shader);
-  NRenderer::Instance->unloadTexture(N().texture);
+  NRenderer::Instance->unloadShader(CRTRefNameSet().shader);
+  NRenderer::Instance->unloadTexture(CRTRefNameSet().texture);
 }
 
 void CRTRefMaterial::LoadNTSCPalette(NImage& image) {
@@ -41,7 +41,7 @@ void CRTRefMaterial::LoadNTSCPalette(NImage& image) {
 }
 
 bool CRTRefMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
-  if (mapping && crt::SetCardParam(mapping, N().tex, N().texture)) return true;
+  if (mapping && crt::SetCardParam(mapping, CRTRefNameSet().tex, CRTRefNameSet().texture)) return true;
   return NMaterial::SetParam(mapping, passName, asker);
 }
 
@@ -59,7 +59,7 @@ CRTRefQuad::~CRTRefQuad() {
 
 // ---- Entity ----
 
-CRTRef::CRTRef() { crt::AttachCardQuad(*this, new CRTRefQuad(), N().group); }
+CRTRef::CRTRef() { crt::AttachCardQuad(*this, new CRTRefQuad(), CRTRefNameSet().group); }
 
 CRTRef::~CRTRef() { crt::DeleteCardQuad(*this); }
 

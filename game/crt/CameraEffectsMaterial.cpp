@@ -10,7 +10,7 @@
 int (*CameraEffectsMaterial::Random)() = &std::rand;
 
 namespace {
-NHashedString ShaderName() {
+NHashedString CameraEffectsShaderName() {
   static const NHashedString name("Camera Effects Shader");
   return name;
 }
@@ -23,14 +23,14 @@ float ColourStrength(float f, float colour) { return crt::Clamp(f * colour, 0.0f
 
 CameraEffectsMaterial::CameraEffectsMaterial() {
   NRenderer* r = NRenderer::GetInstance();
-  NShader* shader = r->loadShader("cameffects.fxo", ShaderName());
+  NShader* shader = r->loadShader("cameffects.fxo", CameraEffectsShaderName());
   SetDefaultTechnique(shader, NHashedString("CameraEffects"));
   grainTexture = r->loadTexture("filmgrain.dds", crt::N().filmGrain, nullptr);
 }
 
 CameraEffectsMaterial::~CameraEffectsMaterial() {
   if (NRenderer::Instance) {
-    NRenderer::Instance->unloadShader(ShaderName());
+    NRenderer::Instance->unloadShader(CameraEffectsShaderName());
     if (grainTexture) NRenderer::Instance->unloadTexture(crt::N().filmGrain);
   }
   grainTexture = nullptr;

@@ -5,7 +5,7 @@
 #include "game/crt/CRTParams.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString CompositeShaderName() {
   static const NHashedString name("Composite Shader");
   return name;
 }
@@ -13,14 +13,14 @@ NHashedString ShaderName() {
 
 CompositeMaterial::CompositeMaterial() {
   NRenderer* r = NRenderer::GetInstance();
-  NShader* shader = r->loadShader("composite.fxo", ShaderName());
+  NShader* shader = r->loadShader("composite.fxo", CompositeShaderName());
   r->loadTexture("ntschack.bmp", crt::N().ntscHackTexture, nullptr);
   SetDefaultTechnique(shader, NHashedString("Composite"));
 }
 
 CompositeMaterial::~CompositeMaterial() {
   if (!NRenderer::Instance) return;
-  NRenderer::Instance->unloadShader(ShaderName());
+  NRenderer::Instance->unloadShader(CompositeShaderName());
   NRenderer::Instance->unloadTexture(crt::N().ntscHackTexture);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Names {
+struct FrameMaterialNames {
   NHashedString fadeShader{"Fade Shader"}, wipeShader{"Wipe Shader"}, backdropShader{"Backdrop Shader"};
   NHashedString tunerShader{"Tuner Shader"};
   NHashedString tables[FadeMaterial::kTables] = {{"Fade_LUT_Texture_0"}, {"Fade_LUT_Texture_1"},
@@ -21,8 +21,8 @@ struct Names {
   NHashedString backgroundColor{"BackgroundColor"}, wvpMat{"wvpMat"}, diffuseMap{"DiffuseMap"};
   NHashedString tunerBack{"Tuner Texture (Back)"}, tunerBall{"Tuner Texture (Ball)"};
 };
-const Names& K() {
-  static const Names names;
+const FrameMaterialNames& FrameMaterialNameSet() {
+  static const FrameMaterialNames names;
   return names;
 }
 
@@ -48,22 +48,23 @@ void UnloadTexture(NHashedString name) {
 // ---- Fade ----
 
 FadeMaterial::FadeMaterial() {
-  Load("fade.fxo", K().fadeShader, "Fade", *this);
-  for (int i = 0; i < kTables; ++i) NRenderer::GetInstance()->loadTexture(kTableFiles[i], K().tables[i], nullptr);
+  Load("fade.fxo", FrameMaterialNameSet().fadeShader, "Fade", *this);
+  for (int i = 0; i < kTables; ++i)
+    NRenderer::GetInstance()->loadTexture(kTableFiles[i], FrameMaterialNameSet().tables[i], nullptr);
 }
 
 FadeMaterial::~FadeMaterial() {
-  Unload(K().fadeShader);
-  for (int i = 0; i < kTables; ++i) UnloadTexture(K().tables[i]);
+  Unload(FrameMaterialNameSet().fadeShader);
+  for (int i = 0; i < kTables; ++i) UnloadTexture(FrameMaterialNameSet().tables[i]);
 }
 
 NHashedString FadeMaterial::TableForShift(int shift) {
-  return K().tables[shift >= 1 && shift <= 4 ? shift : 0];
+  return FrameMaterialNameSet().tables[shift >= 1 && shift <= 4 ? shift : 0];
 }
 
 bool FadeMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
   if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
-  const Names& k = K();
+  const FrameMaterialNames& k = FrameMaterialNameSet();
   if (mapping->name == k.cleanFrameTexture) {
     mapping->SetStringValue(k.cleanFrame);
   } else if (mapping->name == k.lutTexture) {
@@ -78,12 +79,12 @@ bool FadeMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName
 
 // ---- Wipe ----
 
-WipeMaterial::WipeMaterial() { Load("wipe.fxo", K().wipeShader, "WipeTech", *this); }
+WipeMaterial::WipeMaterial() { Load("wipe.fxo", FrameMaterialNameSet().wipeShader, "WipeTech", *this); }
 
-WipeMaterial::~WipeMaterial() { Unload(K().wipeShader); }
+WipeMaterial::~WipeMaterial() { Unload(FrameMaterialNameSet().wipeShader); }
 
 bool WipeMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
-  if (mapping && mapping->name == K().offset) {
+  if (mapping && mapping->name == FrameMaterialNameSet().offset) {
     mapping->SetVectorValue(Offset);
     return true;
   }
@@ -92,14 +93,17 @@ bool WipeMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName
 
 // ---- Backdrop ----
 
-VorlikBackdropMaterial::VorlikBackdropMaterial() { Load("backdrop.fxo", K().backdropShader, "BackdropTech", *this); }
+VorlikBackdropMaterial::VorlikBackdropMaterial() {
+  Load("backdrop.fxo", FrameMaterialNameSet().backdropShader, "BackdropTech", *this);
+}
 
-VorlikBackdropMaterial::~VorlikBackdropMaterial() { Unload(K().backdropShader); }
+VorlikBackdropMaterial::~VorlikBackdropMaterial() { Unload(FrameMaterialNameSet().backdropShader); }
 
 bool VorlikBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
                                       NShaderParamInformant* asker) {
-  if (mapping && mapping->name == K().backdropColor) {
-    mapping->SetVectorValue(useOwnColor ? backdropColor : crt::Vector(crt::N().video, K().backgroundColor));
+  if (mapping && mapping->name == FrameMaterialNameSet().backdropColor) {
+    mapping->SetVectorValue(
+        useOwnColor ? backdropColor : crt::Vector(crt::N().video, FrameMaterialNameSet().backgroundColor));
     return true;
   }
   return NMaterial::SetParam(mapping, passName, asker);
@@ -108,16 +112,16 @@ bool VorlikBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedStrin
 // ---- Tuner ----
 
 TunerMaterial::TunerMaterial() {
-  Load("tuner.fxo", K().tunerShader, "TunerTech", *this);
+  Load("tuner.fxo", FrameMaterialNameSet().tunerShader, "TunerTech", *this);
   NRenderer* r = NRenderer::GetInstance();
-  r->loadTexture("crttuner_back.bmp", K().tunerBack, nullptr);
-  r->loadTexture("crttuner_ball.bmp", K().tunerBall, nullptr);
+  r->loadTexture("crttuner_back.bmp", FrameMaterialNameSet().tunerBack, nullptr);
+  r->loadTexture("crttuner_ball.bmp", FrameMaterialNameSet().tunerBall, nullptr);
 }
 
 TunerMaterial::~TunerMaterial() {
-  Unload(K().tunerShader);
-  UnloadTexture(K().tunerBack);
-  UnloadTexture(K().tunerBall);
+  Unload(FrameMaterialNameSet().tunerShader);
+  UnloadTexture(FrameMaterialNameSet().tunerBack);
+  UnloadTexture(FrameMaterialNameSet().tunerBall);
 }
 
 NMat4 TunerMaterial::PlacementMatrix() const {
@@ -130,9 +134,9 @@ NMat4 TunerMaterial::PlacementMatrix() const {
 
 bool TunerMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
   if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
-  if (mapping->name == K().wvpMat) {
+  if (mapping->name == FrameMaterialNameSet().wvpMat) {
     mapping->SetMatrixValue(PlacementMatrix());
-  } else if (mapping->name == K().diffuseMap) {
+  } else if (mapping->name == FrameMaterialNameSet().diffuseMap) {
     mapping->SetStringValue(textureName);
   } else {
     return NMaterial::SetParam(mapping, passName, asker);

@@ -38,7 +38,7 @@
 
 namespace {
 
-struct Names {
+struct PipelineNames {
   NHashedString ntscPass{"NTSC Pass"}, compositePass{"Composite Pass"}, downsampleView{"Downsample View"};
   NHashedString highPerfOptOut{"HighPerfOptOut"}, screenGroup{"Screen Group"}, noCRTGroup{"No CRT Group"};
   NHashedString cameraEffectsGroup{"Camera Effects Group"}, downsampleGroup{"Downsample Group"};
@@ -50,11 +50,10 @@ struct Names {
   NHashedString tint{"Tint"}, iScalar{"IScalar"}, qScalar{"QScalar"}, showBorder{"ShowBorder"};
   NHashedString crtRefClass{"CRTRef"};
 };
-const Names& P() {
-  static const Names names;
+const PipelineNames& P() {
+  static const PipelineNames names;
   return names;
 }
-
 
 // The pass of that class under the name; a name the data left out is logged
 // and skipped by the caller.
@@ -103,7 +102,7 @@ void Release(R*& renderable, NEntity* owner = nullptr) {
   delete material;
 }
 
-void Destroy(NEntity*& entity) {
+void DestroyPipelineEntity(NEntity*& entity) {
   if (!entity) return;
   NEntityFactory::DestroyEntity(entity);
   entity = nullptr;
@@ -205,7 +204,7 @@ void VorlikGame::ConfigCallback_RebuildNTSCLUT() {
 void VorlikGame::CreateRenderChainAssets() {
   DeleteRenderChainAssets();
   NRenderer* r = NRenderer::GetInstance();
-  const Names& p = P();
+  const PipelineNames& p = P();
 
   // The world materials bind these names from the start; a map and a
   // campaign replace them later.
@@ -300,23 +299,23 @@ void VorlikGame::DeleteRenderChainAssets() {
   Release(DownsampleQuad);
   Release(UpsampleMesh);
   Release(FadeQuad, FadeEntity);
-  Destroy(FadeEntity);
+  DestroyPipelineEntity(FadeEntity);
   Release(NTSCQuad, NTSCEntity);
-  Destroy(NTSCEntity);
+  DestroyPipelineEntity(NTSCEntity);
   Release(CompositeQuad, CompositeEntity);
-  Destroy(CompositeEntity);
+  DestroyPipelineEntity(CompositeEntity);
   Release(WipeQuad, WipeEntity);
-  Destroy(WipeEntity);
+  DestroyPipelineEntity(WipeEntity);
   Release(TunerBackMesh, TunerBackEntity);
-  Destroy(TunerBackEntity);
+  DestroyPipelineEntity(TunerBackEntity);
   Release(TunerBallMesh, TunerBallEntity);
-  Destroy(TunerBallEntity);
+  DestroyPipelineEntity(TunerBallEntity);
   Release(HUDClearMesh);
   Release(ScreenMesh, ScreenEntity);
-  Destroy(ScreenEntity);
+  DestroyPipelineEntity(ScreenEntity);
   Release(NoCRTQuad);
   Release(MonitorMesh, MonitorEntity);
-  Destroy(MonitorEntity);
+  DestroyPipelineEntity(MonitorEntity);
 }
 
 void VorlikGame::SwapCompositeFrames() {

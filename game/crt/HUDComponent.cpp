@@ -28,9 +28,9 @@ void Queue(NFont& font, const NString& text, float x, float y) {
                        false);
 }
 
-NEntity* EntityOf(NHandle handle) { return dynamic_cast<NEntity*>(static_cast<NRTTIBase*>(handle)); }
+NEntity* HUDEntityOf(NHandle handle) { return dynamic_cast<NEntity*>(static_cast<NRTTIBase*>(handle)); }
 
-int Count(NDataComponent* data, NHashedString name) {
+int HUDCount(NDataComponent* data, NHashedString name) {
   GenericData value;
   return data && data->GetValue(name, value) ? value.GetInt() : 0;
 }
@@ -114,10 +114,11 @@ void HUDComponent::Draw(NFont& font, int health, int maximum) {
   static const NHashedString kCoins("Coins"), kKeys("Keys"), kAmmo("Ammo"), kBombs("Bombs");
   NDataComponent* data = Owner->GetComponent<NDataComponent>();
   char counters[256];
-  std::snprintf(counters, sizeof counters,
-                " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  <img>hud:brace_right<img>\n"
-                " <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
-                Count(data, kCoins), Count(data, kKeys), Count(data, kAmmo), Count(data, kBombs));
+  std::snprintf(
+      counters, sizeof counters,
+      " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  <img>hud:brace_right<img>\n"
+      " <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
+      HUDCount(data, kCoins), HUDCount(data, kKeys), HUDCount(data, kAmmo), HUDCount(data, kBombs));
   Queue(font, NString::ResolveMarkup(NString(counters)), 72.0f, 16.0f);
 
   // The secondary weapon's icon, named after the first item.
@@ -142,8 +143,8 @@ void HUDComponent::Draw(NFont& font, int health, int maximum) {
 
 void HUDComponent::DrawEnemyBar(NFont& font) {
   CombatComponent* combat = Owner->GetComponent<CombatComponent>();
-  NEntity* target = EntityOf(combat->TargetEnemy);
-  if (!target) target = EntityOf(combat->DefaultTargetEnemy);
+  NEntity* target = HUDEntityOf(combat->TargetEnemy);
+  if (!target) target = HUDEntityOf(combat->DefaultTargetEnemy);
   TitleComponent* title = target ? target->GetComponent<TitleComponent>() : nullptr;
   int health = 0, maximum = 0;
   NHealthInterface* healthSeam = NHealthInterface::Instance;

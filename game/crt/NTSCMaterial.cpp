@@ -8,21 +8,21 @@
 #include "game/frame/VorlikGame.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString NTSCShaderName() {
   static const NHashedString name("NTSC Shader");
   return name;
 }
 }  // namespace
 
 NTSCMaterial::NTSCMaterial() {
-  NShader* shader = NRenderer::GetInstance()->loadShader("ntsc.fxo", ShaderName());
+  NShader* shader = NRenderer::GetInstance()->loadShader("ntsc.fxo", NTSCShaderName());
   if (const VorlikGame* game = VorlikGame::Running()) lutTexture = game->NTSCLUTTexture;
   SetDefaultTechnique(shader, NHashedString("NTSC"));
 }
 
 NTSCMaterial::~NTSCMaterial() {
   lutTexture = nullptr;
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(NTSCShaderName());
 }
 
 bool NTSCMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {

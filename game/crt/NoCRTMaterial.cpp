@@ -6,7 +6,7 @@
 #include "game/crt/CRTParams.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString NoCRTShaderName() {
   static const NHashedString name("No CRT Shader");
   return name;
 }
@@ -24,14 +24,14 @@ float ScreenAspect() {
 }  // namespace
 
 NoCRTMaterial::NoCRTMaterial() {
-  effect = NRenderer::GetInstance()->loadShader("nocrt.fxo", ShaderName());
+  effect = NRenderer::GetInstance()->loadShader("nocrt.fxo", NoCRTShaderName());
   SetDefaultTechnique(effect, NHashedString("NoCRT"));
   UpdateTechnique();
 }
 
 NoCRTMaterial::~NoCRTMaterial() {
   effect = nullptr;
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(NoCRTShaderName());
 }
 
 void NoCRTMaterial::UpdateTechnique() {

@@ -9,19 +9,19 @@
 #include "engine/renderer/NVertBuf.h"
 
 namespace {
-NHashedString ShaderName() {
+NHashedString SpritesShaderName() {
   static const NHashedString name("Sprites Shader");
   return name;
 }
 }  // namespace
 
 SpriteMaterial::SpriteMaterial() {
-  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("sprites.fxo", ShaderName()),
+  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("sprites.fxo", SpritesShaderName()),
                       NHashedString("SpriteTech"));
 }
 
 SpriteMaterial::~SpriteMaterial() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShaderName());
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(SpritesShaderName());
 }
 
 bool SpriteMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {

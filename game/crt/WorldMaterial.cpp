@@ -6,30 +6,31 @@
 
 namespace {
 
-struct Names {
+struct WorldMaterialNames {
   NHashedString shader{"World Shader"}, technique{"WorldTech"}, maskColor{"MaskColor"},
       diffuseMap{"DiffuseMap"}, subpaletteAtlasMap{"SubpaletteAtlasMap"}, rcpDims{"RcpSubPalAtlasDims"},
       tiles{"Texture_WorldTiles"}, subpalettes{"Texture_Subpalette_Atlas"};
 };
-const Names& N() {
-  static const Names names;
+const WorldMaterialNames& WorldMaterialNameSet() {
+  static const WorldMaterialNames names;
   return names;
 }
 
 }  // namespace
 
 WorldMaterial::WorldMaterial() {
-  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("world.fxo", N().shader), N().technique);
+  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("world.fxo", WorldMaterialNameSet().shader),
+                      WorldMaterialNameSet().technique);
 }
 
 WorldMaterial::~WorldMaterial() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(N().shader);
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(WorldMaterialNameSet().shader);
 }
 
 bool WorldMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
                              NShaderParamInformant* asker) {
   if (mapping) {
-    const Names& n = N();
+    const WorldMaterialNames& n = WorldMaterialNameSet();
     if (mapping->name == n.maskColor) {
       mapping->SetVectorValue(NVec4(1.0f, 0.0f, 1.0f, 1.0f));
       return true;

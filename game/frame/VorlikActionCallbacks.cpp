@@ -44,10 +44,10 @@ namespace {
 using Words = NUtilVector<NString>;
 
 // The number of words after the action's name.
-int Count(Words const& words) { return words.size() > 0 ? int(words.size()) - 1 : 0; }
+int WordCount(Words const& words) { return words.size() > 0 ? int(words.size()) - 1 : 0; }
 
 template <typename T>
-T* OfSelf(NHandle self) {
+T* ActionOfSelf(NHandle self) {
   return Resolve<T>(static_cast<NRTTIBase*>(self));
 }
 
@@ -75,7 +75,7 @@ void SetAcceleration(NSpatialComponent* spatial, NVec3 const& acceleration) {
 // An impact effect is skipped while self moves slower than 128 units a
 // second in the plane; a self that cannot move always counts as fast.
 bool TooSlowForImpact(NHandle self) {
-  NSpatialComponent* spatial = OfSelf<NSpatialComponent>(self);
+  NSpatialComponent* spatial = ActionOfSelf<NSpatialComponent>(self);
   if (!spatial) return false;
   const NVec3& v = spatial->Game_Curr.Velocity;
   return v.x * v.x + v.y * v.y < 16384.0f;
@@ -141,7 +141,7 @@ bool VorlikActionCallbacks::ExtendedAction(const NHashedString& name, const NUti
 void VorlikActionCallbacks::Act_Teleport(Words const& words, NHandle self, NHandle /*other*/) {
   if (!VorlikActionSlots::TeleportTarget) return;
   NHashedString destination;
-  if (Count(words) >= 2 && !(words[2] ^ "NULL")) destination = words[2].GetHashed();
+  if (WordCount(words) >= 2 && !(words[2] ^ "NULL")) destination = words[2].GetHashed();
   NHashedString map, entity;
   POINT room{0, 0};
   if (!VorlikActionSlots::TeleportTarget(self, destination, map, room, entity)) return;
@@ -161,17 +161,17 @@ void VorlikActionCallbacks::Act_Teleport(Words const& words, NHandle self, NHand
 }
 
 void VorlikActionCallbacks::Act_GroupSet(Words const& words, NHandle self, NHandle /*other*/) {
-  if (Count(words) < 1 || !VorlikActionSlots::GroupSet) return;
+  if (WordCount(words) < 1 || !VorlikActionSlots::GroupSet) return;
   VorlikActionSlots::GroupSet(self, words[1].GetHashed());
 }
 
 void VorlikActionCallbacks::Act_GroupGet(Words const& words, NHandle self, NHandle /*other*/) {
-  if (Count(words) < 1 || !VorlikActionSlots::GroupGet) return;
+  if (WordCount(words) < 1 || !VorlikActionSlots::GroupGet) return;
   VorlikActionSlots::GroupGet(self, words[1].GetHashed());
 }
 
 void VorlikActionCallbacks::Act_PlaySound(Words const& words, NHandle self, NHandle /*other*/) {
-  const int n = Count(words);
+  const int n = WordCount(words);
   if (n < 1) return;
   NHashedString key;
   if (n >= 3) {
@@ -199,7 +199,7 @@ void VorlikActionCallbacks::Act_PlaySound(Words const& words, NHandle self, NHan
 }
 
 void VorlikActionCallbacks::Act_PlayFX(Words const& words, NHandle self, NHandle /*other*/) {
-  const int n = Count(words);
+  const int n = WordCount(words);
   if (n < 1) return;
   // Taken before the build: the effect's own events may run actions over
   // the shared word list.
@@ -216,13 +216,13 @@ void VorlikActionCallbacks::Act_PlayFX(Words const& words, NHandle self, NHandle
   NEntity* effect = NEntityFactory::BuildEntity<NEntity>(definition.GetHashed());
   if (!effect) return;
   game->AddDynamicEntity(effect);
-  NSpatialComponent* from = OfSelf<NSpatialComponent>(self);
+  NSpatialComponent* from = ActionOfSelf<NSpatialComponent>(self);
   NSpatialComponent* to = effect->GetComponent<NSpatialComponent>();
   if (!from || !to) return;
   to->Game_Curr.Position.x = from->Game_Curr.Position.x;
   to->Game_Curr.Position.y = from->Game_Curr.Position.y;
   if (random) {
-    NCollisionComponent* collision = OfSelf<NCollisionComponent>(self);
+    NCollisionComponent* collision = ActionOfSelf<NCollisionComponent>(self);
     auto* box = collision ? dynamic_cast<NCollisionBox*>(collision->GetActivePrimitive()) : nullptr;
     if (box) {
       const float u = float(std::rand()) / 2147483648.0f;
@@ -235,8 +235,8 @@ void VorlikActionCallbacks::Act_PlayFX(Words const& words, NHandle self, NHandle
 }
 
 void VorlikActionCallbacks::Act_Shake(Words const& words, NHandle self, NHandle /*other*/) {
-  const int n = Count(words);
-  if (n < 2 || !OfSelf<NCameraComponent>(self)) return;
+  const int n = WordCount(words);
+  if (n < 2 || !ActionOfSelf<NCameraComponent>(self)) return;
   float xScale = 1.0f, yScale = 1.0f;
   if (n >= 3 && (words[3] ^ "impact") && TooSlowForImpact(self)) return;
   if (n >= 5) {
@@ -253,20 +253,20 @@ void VorlikActionCallbacks::Act_Shake(Words const& words, NHandle self, NHandle 
 }
 
 void VorlikActionCallbacks::Act_SetGrav(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 2) return;
+  if (WordCount(words) < 2) return;
   NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other);
   if (!spatial) return;
   SetAcceleration(spatial, NPhysicsGlobals::WorldUp * -words[2].GetFloat());
 }
 
 void VorlikActionCallbacks::Act_KillVel(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 1) return;
+  if (WordCount(words) < 1) return;
   if (NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other))
     SetVelocity(spatial, NVec3(0.0f, 0.0f, 0.0f));
 }
 
 void VorlikActionCallbacks::Act_SetVel(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) != 3) return;
+  if (WordCount(words) != 3) return;
   NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other);
   if (!spatial) return;
   const float vx = ValueOf(words, 2, self, other);
@@ -275,14 +275,14 @@ void VorlikActionCallbacks::Act_SetVel(Words const& words, NHandle self, NHandle
 }
 
 void VorlikActionCallbacks::Act_SetAcc(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) != 3) return;
+  if (WordCount(words) != 3) return;
   NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other);
   if (!spatial) return;
   SetAcceleration(spatial, NVec3(words[2].GetFloat(), words[3].GetFloat(), 0.0f));
 }
 
 void VorlikActionCallbacks::Act_FakeDelete(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 1) return;
+  if (WordCount(words) < 1) return;
   NEntity* entity = NLogicCore::ResolveEntityFromToken(words[1].GetHashed(false), self, other);
   if (!entity) return;
   if (auto* renderable = entity->GetComponent<NRenderableComponent>()) renderable->SetVisibility(false);
@@ -300,11 +300,12 @@ void VorlikActionCallbacks::Act_HackRepropForPowerup(Words const& /*words*/, NHa
 }
 
 void VorlikActionCallbacks::Act_CheckAchievements(Words const& words, NHandle /*self*/, NHandle /*other*/) {
-  if (VorlikGame* game = VorlikGame::Running()) game->CheckAchievements(Count(words) >= 1 ? words[1] : NString());
+  if (VorlikGame* game = VorlikGame::Running())
+    game->CheckAchievements(WordCount(words) >= 1 ? words[1] : NString());
 }
 
 void VorlikActionCallbacks::Act_BlowUp(Words const& words, NHandle self, NHandle other) {
-  const int n = Count(words);
+  const int n = WordCount(words);
   if (n < 1) return;
   NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other);
   if (!spatial) return;
@@ -315,7 +316,7 @@ void VorlikActionCallbacks::Act_BlowUp(Words const& words, NHandle self, NHandle
 }
 
 void VorlikActionCallbacks::Act_Equip(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 3) return;
+  if (WordCount(words) < 3) return;
   EquipmentComponent* equipment = OfToken<EquipmentComponent>(words, 1, self, other);
   if (!equipment) return;
   GenericData item;
@@ -324,12 +325,12 @@ void VorlikActionCallbacks::Act_Equip(Words const& words, NHandle self, NHandle 
 }
 
 void VorlikActionCallbacks::Act_DropLoot(Words const& /*words*/, NHandle self, NHandle /*other*/) {
-  if (LootComponent* loot = OfSelf<LootComponent>(self)) loot->DropLoot(nullptr);
+  if (LootComponent* loot = ActionOfSelf<LootComponent>(self)) loot->DropLoot(nullptr);
 }
 
 void VorlikActionCallbacks::Act_SetAttackRate(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 1) return;
-  NAnimComponent* anim = OfSelf<NAnimComponent>(self);
+  if (WordCount(words) < 1) return;
+  NAnimComponent* anim = ActionOfSelf<NAnimComponent>(self);
   if (!anim) return;
   // Only a float value carries a rate: "2" is an integer and sets 0.
   const GenericData value = NLogicCore::GetData(self, other, words[1]);
@@ -344,14 +345,14 @@ void VorlikActionCallbacks::Act_SetAttackRate(Words const& words, NHandle self, 
 }
 
 void VorlikActionCallbacks::Act_Crawl(Words const& words, NHandle self, NHandle /*other*/) {
-  CrawlComponent* crawl = OfSelf<CrawlComponent>(self);
+  CrawlComponent* crawl = ActionOfSelf<CrawlComponent>(self);
   if (!crawl) return;
-  const bool anywhere = Count(words) >= 1 && (words[1] ^ "anywhere");
+  const bool anywhere = WordCount(words) >= 1 && (words[1] ^ "anywhere");
   crawl->StartCrawling(!anywhere, anywhere);
 }
 
 void VorlikActionCallbacks::Act_Zip(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) != 3) return;
+  if (WordCount(words) != 3) return;
   NSpatialComponent* spatial = OfToken<NSpatialComponent>(words, 1, self, other);
   VorlikGame* game = VorlikGame::Running();
   NEntity* player = game ? NLogicCore::GetEntityFromHandle(game->GetPlayerHandle()) : nullptr;
@@ -368,12 +369,12 @@ void VorlikActionCallbacks::Act_Zip(Words const& words, NHandle self, NHandle ot
 }
 
 void VorlikActionCallbacks::Act_EventLock(Words const& words, NHandle /*self*/, NHandle /*other*/) {
-  if (Count(words) < 1 || !VorlikActionSlots::SetEventLock) return;
+  if (WordCount(words) < 1 || !VorlikActionSlots::SetEventLock) return;
   VorlikActionSlots::SetEventLock(words[1].GetBool());
 }
 
 void VorlikActionCallbacks::Act_SetNextAttachment(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 2) return;
+  if (WordCount(words) < 2) return;
   NEntity* entity = NLogicCore::ResolveEntityFromToken(words[1].GetHashed(false), self, other);
   auto* informant = entity ? entity->GetComponent<AttachmentInformantComponent>() : nullptr;
   if (!informant) return;
@@ -381,7 +382,7 @@ void VorlikActionCallbacks::Act_SetNextAttachment(Words const& words, NHandle se
 }
 
 void VorlikActionCallbacks::Act_SetDefTarget(Words const& words, NHandle self, NHandle other) {
-  if (Count(words) < 2) return;
+  if (WordCount(words) < 2) return;
   CombatComponent* combat = OfToken<CombatComponent>(words, 1, self, other);
   NEntity* target = NLogicCore::ResolveEntityFromToken(words[2].GetHashed(false), self, other);
   if (!combat || !target) return;
@@ -393,11 +394,11 @@ void VorlikActionCallbacks::Act_SetBGMusicOverride(Words const& words, NHandle /
   if (!game || !VorlikActionSlots::SetBGMusicOverride) return;
   const NHandle player = game->GetPlayerHandle();
   if (player.IsNull()) return;
-  VorlikActionSlots::SetBGMusicOverride(player, Count(words) >= 1 ? words[1] : NString());
+  VorlikActionSlots::SetBGMusicOverride(player, WordCount(words) >= 1 ? words[1] : NString());
 }
 
 void VorlikActionCallbacks::Act_OneUp(Words const& words, NHandle self, NHandle other) {
-  const int n = Count(words);
+  const int n = WordCount(words);
   if (n < 1) return;
   LivesComponent* lives = OfToken<LivesComponent>(words, 1, self, other);
   if (!lives) return;

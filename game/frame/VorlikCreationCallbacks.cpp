@@ -28,17 +28,17 @@ enum Slot : unsigned {
 // clang-format on
 static_assert(kSlotCount == VorlikCreationCallbacks::kClassCount);
 
-constexpr const char* kClassNames[kSlotCount] = {
+constexpr const char* kComponentClassNames[kSlotCount] = {
 #define VORLIK_CLASS_NAME(Name) #Name "Component",
     VORLIK_GAME_COMPONENTS(VORLIK_CLASS_NAME)
 #undef VORLIK_CLASS_NAME
 };
 
 // Constant-initialised, so a folder may fill its slots from any start-up code.
-Handler gSlots[kSlotCount] = {};
+Handler gComponentSlots[kSlotCount] = {};
 
 NDefinedComponent* FromSlot(Slot slot, NEntity* entity) {
-  const Handler handler = gSlots[slot];
+  const Handler handler = gComponentSlots[slot];
   return handler ? handler(entity) : nullptr;
 }
 
@@ -95,9 +95,9 @@ constexpr TagRow kTagTable[] = {
 static_assert(sizeof kTagTable / sizeof kTagTable[0] == VorlikCreationCallbacks::kTagCount);
 
 // The slot of a class of the table, or kSlotCount.
-unsigned SlotOf(NHashedString className) {
+unsigned ComponentSlotOf(NHashedString className) {
   for (unsigned slot = 0; slot < kSlotCount; ++slot)
-    if (NHashedString(kClassNames[slot]) == className) return slot;
+    if (NHashedString(kComponentClassNames[slot]) == className) return slot;
   return kSlotCount;
 }
 
@@ -139,17 +139,17 @@ NDefinedComponent* VorlikCreationCallbacks::ExtendedCreation(NEntity* entity, NH
 }
 
 bool VorlikCreationCallbacks::RegisterHandler(NHashedString className, Handler handler) {
-  const unsigned slot = SlotOf(className);
+  const unsigned slot = ComponentSlotOf(className);
   if (slot == kSlotCount) {
     const char* text = className.getString();
     NLog("VorlikCreationCallbacks: no tag makes a \"%s\"; handler not registered", text ? text : "");
     return false;
   }
-  gSlots[slot] = handler;
+  gComponentSlots[slot] = handler;
   return true;
 }
 
 Handler VorlikCreationCallbacks::GetHandler(NHashedString className) {
-  const unsigned slot = SlotOf(className);
-  return slot == kSlotCount ? nullptr : gSlots[slot];
+  const unsigned slot = ComponentSlotOf(className);
+  return slot == kSlotCount ? nullptr : gComponentSlots[slot];
 }

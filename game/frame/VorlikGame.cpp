@@ -310,7 +310,7 @@ void VorlikGame::DeleteAssets() {
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString GameHash(const char* text) { return NHashedString(text); }
 
 // A renderable's material goes with it.
 template <typename R>
@@ -322,7 +322,7 @@ void DeleteWithMaterial(std::unique_ptr<R>& renderable) {
 }
 
 template <typename M>
-M* ScreenMaterial() {
+M* NewScreenMaterial() {
   M* material = new M();
   material->Init();
   return material;
@@ -332,7 +332,8 @@ std::unique_ptr<NFont> MakeFont(NFont* font, const char* mapping, NMaterial* mat
                                 std::initializer_list<std::pair<const char*, const char*>> overrides) {
   font->LoadMapping(mapping);
   font->material = material;
-  for (const auto& [glyphGroup, setName] : overrides) font->glyphSetNames.insert(H(setName), H(glyphGroup));
+  for (const auto& [glyphGroup, setName] : overrides)
+    font->glyphSetNames.insert(GameHash(setName), GameHash(glyphGroup));
   NRenderer::GetInstance()->AddRenderableToRenderGroup(font, group);
   return std::unique_ptr<NFont>(font);
 }
@@ -345,36 +346,45 @@ void VorlikGame::PreLoadEngineAssets() {
   // Fonts and glyph sets hold GPU buffers: nothing to make them on without
   // a running renderer.
   if (!NRenderer::Instance || !NRenderer::Instance->initialised) return;
-  const NHashedString glyphGroup = H("Glyph Group");
+  const NHashedString glyphGroup = GameHash("Glyph Group");
   struct Set {
     const char* group;
     const char* name;
   };
   const Set kSets[4] = {{"xbox", "xbox_pixel"}, {"ps", "ps_pixel"}, {"gen", "gen_pixel"}, {"hud", "hud_glyphs"}};
   for (int i = 0; i < 4; ++i) {
-    const NHashedString group = H(kSets[i].group);
+    const NHashedString group = GameHash(kSets[i].group);
     NGlyphSet* set = i < 3 ? (NInterfaceAssets::NewControllerGlyphs ? NInterfaceAssets::NewControllerGlyphs(group)
                                                                      : nullptr)
                            : new HUDGlyphs();
     if (!set) continue;
     NMaterial* material = nullptr;
     switch (i) {
-      case 0: material = ScreenMaterial<XboxGlyphsMaterial_Screen>(); break;
-      case 1: material = ScreenMaterial<PSGlyphsMaterial_Screen>(); break;
-      case 2: material = ScreenMaterial<GenGlyphsMaterial_Screen>(); break;
-      default: material = ScreenMaterial<HUDGlyphsMaterial_Screen>(); break;
+      case 0:
+        material = NewScreenMaterial<XboxGlyphsMaterial_Screen>();
+        break;
+      case 1:
+        material = NewScreenMaterial<PSGlyphsMaterial_Screen>();
+        break;
+      case 2:
+        material = NewScreenMaterial<GenGlyphsMaterial_Screen>();
+        break;
+      default:
+        material = NewScreenMaterial<HUDGlyphsMaterial_Screen>();
+        break;
     }
     set->material = material;
     NRenderer::GetInstance()->AddRenderableToRenderGroup(set, glyphGroup);
-    NGlyphSetMgr::GetInstance()->AddGlyphSet(set, group, H(kSets[i].name));
+    NGlyphSetMgr::GetInstance()->AddGlyphSet(set, group, GameHash(kSets[i].name));
     GameGlyphSets[i].reset(set);
   }
   MenuFontObject = MakeFont(new MenuFont(), MenuFont::kMapping, NHUDMaterialFactory::BuildHUDMaterial<MenuFontMaterial>(),
                             GetMenuGroupName(),
                             {{"xbox", "xbox_menu"}, {"ps", "ps_menu"}, {"gen", "gen_menu"}, {"ui", "ui_menu"}});
-  DemoFont = MakeFont(new DemoHashtagFont(), MenuFont::kMapping, ScreenMaterial<DemoHashtagFontMaterial>(),
+  DemoFont = MakeFont(new DemoHashtagFont(), MenuFont::kMapping, NewScreenMaterial<DemoHashtagFontMaterial>(),
                       GetMenuGroupName(), {});
-  GameFontObject = MakeFont(new GameFont(), GameFont::kMapping, ScreenMaterial<GameFontMaterial>(), H("Font Group"),
+  GameFontObject = MakeFont(new GameFont(), GameFont::kMapping, NewScreenMaterial<GameFontMaterial>(),
+                            GameHash("Font Group"),
                             {{"xbox", "xbox_pixel"},
                              {"ps", "ps_pixel"},
                              {"gen", "gen_pixel"},

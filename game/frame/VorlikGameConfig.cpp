@@ -5,7 +5,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString ConfigHash(const char* text) { return NHashedString(text); }
 
 enum class Kind { Float, Bool, Vector };
 
@@ -19,7 +19,7 @@ struct Setting {
   ConfigCallback callback;
 };
 
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kConfigTwoPi = 6.28318530717958647692f;
 
 // Registration order is the file's order, so the table is kept as the
 // settings are listed in "Config.ini".
@@ -38,7 +38,13 @@ const Setting kSettings[] = {
     {"CRT", "BloomPower", Kind::Float, {1}, 0.5f, 4, 0.08f, nullptr},
     {"CRT", "BloomDown", Kind::Float, {0.025f}, 0, 0.25f, 0.005f, nullptr},
     {"CRT", "BloomUp", Kind::Float, {0.025f}, 0, 0.25f, 0.005f, nullptr},
-    {"CRT", "BloomBufferScale", Kind::Float, {0.0625f}, 0.03125f, 0.25f, 0.02f,
+    {"CRT",
+     "BloomBufferScale",
+     Kind::Float,
+     {0.0625f},
+     0.03125f,
+     0.25f,
+     0.02f,
      &VorlikGame::ConfigCallback_BloomBufferScale},
     {"CRT", "Refl", Kind::Float, {0.45f}, 0, 2, 0.04f, nullptr},
     {"CRT", "ReflBlur", Kind::Float, {0.01f}, 0, 0.05f, 0.0025f, nullptr},
@@ -61,7 +67,14 @@ const Setting kSettings[] = {
     {"CRT", "ShakyCamPower", Kind::Float, {2}, 0.5f, 4, 0.02f, nullptr},
     {"CRT", "ShakyCamSpeed", Kind::Float, {0.75f}, 0, 4, 0.02f, nullptr},
     {"CRT", "FilmicFOV", Kind::Float, {24}, 0.05f, 60, 2, nullptr},
-    {"NTSC", "Tint", Kind::Float, {kTwoPi - 1.1f}, kTwoPi - 1.6f, kTwoPi - 0.6f, 0.02f, &VorlikGame::ConfigCallback_RebuildNTSCLUT},
+    {"NTSC",
+     "Tint",
+     Kind::Float,
+     {kConfigTwoPi - 1.1f},
+     kConfigTwoPi - 1.6f,
+     kConfigTwoPi - 0.6f,
+     0.02f,
+     &VorlikGame::ConfigCallback_RebuildNTSCLUT},
     {"NTSC", "IScalar", Kind::Float, {1.75f}, 0.25f, 4, 0.08f, &VorlikGame::ConfigCallback_RebuildNTSCLUT},
     {"NTSC", "QScalar", Kind::Float, {1}, 0.25f, 4, 0.08f, &VorlikGame::ConfigCallback_RebuildNTSCLUT},
     {"Lighting", "ShowBorder", Kind::Bool, {1}, 0, 0, 0, &VorlikGame::ConfigCallback_ShowBorder},
@@ -82,7 +95,7 @@ const Setting kSettings[] = {
     {"Reverb", "AttenSpeed", Kind::Float, {5}, 0, 0, 0, &VorlikGame::ConfigCallback_Reverb},
 };
 
-NHashedString SectionOf(const Setting& s) { return s.section ? H(s.section) : gNullStr; }
+NHashedString SettingSectionOf(const Setting& s) { return s.section ? ConfigHash(s.section) : gNullStr; }
 
 // A reverb field from its setting: the bounds are tested on the float, so
 // NaN and anything not above 0 give 0, and only a value inside the field is
@@ -99,7 +112,7 @@ void VorlikGame::registerConfigVars() {
   NBaseGame::registerConfigVars();
   NConfigFile* config = NConfigFile::GetInstance();
   for (const Setting& s : kSettings) {
-    const NHashedString section = SectionOf(s), name = H(s.name);
+    const NHashedString section = SettingSectionOf(s), name = ConfigHash(s.name);
     switch (s.kind) {
       case Kind::Float:
         config->RegisterConfigVariable(section, name, s.value[0], s.callback);
@@ -115,9 +128,10 @@ void VorlikGame::registerConfigVars() {
   }
   // Instrumenting writes into the variable, so every one is registered first.
   for (const Setting& s : kSettings)
-    if (s.step != 0.0f) config->InstrumentForSlider(SectionOf(s), H(s.name), s.step, s.minimum, s.maximum);
+    if (s.step != 0.0f)
+      config->InstrumentForSlider(SettingSectionOf(s), ConfigHash(s.name), s.step, s.minimum, s.maximum);
   // The engine registers its field of view without a slider.
-  config->InstrumentForSlider(gNullStr, H("FOV"), 2.0f, 0.05f, 60.0f);
+  config->InstrumentForSlider(gNullStr, ConfigHash("FOV"), 2.0f, 0.05f, 60.0f);
   RegisterDailiesConfigVars();
 }
 
@@ -125,7 +139,7 @@ uint32_t VorlikGame::GetReverbWord() {
   const NConfigFile* config = NConfigFile::GetInstance();
   static const NHashedString audio("Audio"), reverb("Reverb");
   if (!config->GetVariableValue_Bool(audio, reverb)) return 0;
-  auto value = [&](const char* name) { return config->GetVariableValue_Float(reverb, H(name)); };
+  auto value = [&](const char* name) { return config->GetVariableValue_Float(reverb, ConfigHash(name)); };
   return Field(value("HighDelay"), 1023) << 20 | Field(value("LowDelay"), 255) << 12 |
          Field(value("DryMix") * 15.0f, 15) << 8 | Field(value("WetMix") * 15.0f, 15) << 4 |
          Field(value("AttenSpeed"), 15);

@@ -58,7 +58,7 @@ NPackedBits DecodeBits(const char* text, size_t characters) {
   return bits;
 }
 
-void Print(const char* line) { NBaseGame::ConsoleLog(line); }
+void ConsolePrint(const char* line) { NBaseGame::ConsoleLog(line); }
 
 void RunLines(VorlikGame& game, std::initializer_list<const char*> lines) {
   // Held back so the callbacks run once, on the whole set of values.
@@ -71,12 +71,12 @@ void RunLines(VorlikGame& game, std::initializer_list<const char*> lines) {
 void Pack(const char* hex) {
   NMersenne generator(static_cast<unsigned int>(VorlikGame::PackClock()));
   const NString code = VorlikGame::PackCode(uint32_t(atox(hex)), generator.Extract());
-  Print(Text("Base 32 string: %s", code.text));
+  ConsolePrint(Text("Base 32 string: %s", code.text));
 }
 
 void Unpack(const char* text) {
   uint32_t value = 0;
-  if (VorlikGame::UnpackCode(text, value)) Print(Text("Recovered value: 0x%08x", value));
+  if (VorlikGame::UnpackCode(text, value)) ConsolePrint(Text("Recovered value: 0x%08x", value));
 }
 
 void TestPack() {
@@ -85,23 +85,25 @@ void TestPack() {
   NPackedBits bits;
   NBitPacker().PackBits(bits, signature);
   const NString code = EncodeBits(bits);
-  Print(Text("Base 32 string: %s", code.text));
+  ConsolePrint(Text("Base 32 string: %s", code.text));
   NPackedBits back = DecodeBits(code.text, size_t(code.length));
   NBitPackerSignature read;
   read.Data.push(NBitPackerDatum{0, 32});
   NBitPacker().UnpackBits(back, read);
-  Print(Text("Recovered value: 0x%08x", read.Data[0].Value));
+  ConsolePrint(Text("Recovered value: 0x%08x", read.Data[0].Value));
 }
 
-void CurrentRoom(VorlikGame& game) {
+void PrintCurrentRoom(VorlikGame& game) {
   if (WorldComponent* location = game.GetWorldComponent())
-    Print(Text("The active room is located at ( %d, %d ).", location->CurrentLoc.Room.x, location->CurrentLoc.Room.y));
+    ConsolePrint(Text("The active room is located at ( %d, %d ).", location->CurrentLoc.Room.x,
+                      location->CurrentLoc.Room.y));
 }
 
 void Glitch(VorlikGame& game, NUtilVector<char*>& args) {
   NCamera* camera = game.GetDefaultCameraForComponents();
   if (!camera) return;
-  Print(Text("Camera position is: %f %f %f", camera->position.x, camera->position.y, camera->position.z));
+  ConsolePrint(
+      Text("Camera position is: %f %f %f", camera->position.x, camera->position.y, camera->position.z));
   // The first argument is the vertical coordinate, the second the horizontal.
   if (args.size() >= 2) {
     NVec3 position = camera->position;
@@ -165,7 +167,7 @@ void VorlikGame::runConsoleCommand(NUtilVector<char*>& args) {
   } else if (is("testpack")) {
     TestPack();
   } else if (is("currentroom") || is("room") || is("which")) {
-    CurrentRoom(*this);
+    PrintCurrentRoom(*this);
   } else if (is("glitch")) {
     Glitch(*this, args);
   } else {
@@ -201,7 +203,7 @@ void VorlikGame::CC_MultiSynthDebug(NUtilVector<char*>&, void*) {
   if (!synth) return;
   NUtilVector<NM2Tune_Playing> playing;
   synth->GetTunesPlaying(playing);
-  Print(Text("The multisynth is playing %d tunes:", int(playing.size())));
+  ConsolePrint(Text("The multisynth is playing %d tunes:", int(playing.size())));
 }
 
 void VorlikGame::CC_Respawn(NUtilVector<char*>&, void*) {
@@ -230,14 +232,14 @@ void VorlikGame::CC_Attract(NUtilVector<char*>& args, void*) {
   // The name becomes a file name: only a plain one is accepted.
   const NString path = NInputRecorder::AttractRecordingPath(args[2]);
   if (path.length == 0) {
-    Print("attract: a loop name may hold only letters, digits, '_' and '-'");
+    ConsolePrint("attract: a loop name may hold only letters, digits, '_' and '-'");
     return;
   }
   NSerialResource* saves = NSerialResource::GetInstance();
   NUtilVector<NPlayerProfile> profiles;
   saves->GetProfiles(profiles);
   if (profiles.empty()) {
-    Print("attract: there is no save profile to keep the loop's start in");
+    ConsolePrint("attract: there is no save profile to keep the loop's start in");
     return;
   }
   const NPlayerProfile profile = profiles[profiles.size() - 1];
@@ -253,7 +255,7 @@ void VorlikGame::CC_Attract(NUtilVector<char*>& args, void*) {
   } else if (strcasecmp(mode, "play") == 0) {
     // Read first: a missing or damaged recording leaves the running game alone.
     if (!recorder->LoadFromDisk(path.text)) {
-      Print(Text("attract: no recording named \"%s\"", args[2]));
+      ConsolePrint(Text("attract: no recording named \"%s\"", args[2]));
       return;
     }
     game->ResetWorld();
@@ -300,7 +302,7 @@ void VorlikGame::runCommandLine(NUtilVector<char*>& args, bool secondPass) {
     NString definition, overworld;
     if (!VorlikGameFactories::FirstPlayableCharacter ||
         !VorlikGameFactories::FirstPlayableCharacter(definition, overworld)) {
-      Print("QuickStart is not available: no playable character is listed");
+      ConsolePrint("QuickStart is not available: no playable character is listed");
       continue;
     }
     PostIntro();

@@ -5,7 +5,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString ControlsHash(const char* text) { return NHashedString(text); }
 
 NDefinedInput Key(int scancode) { return NDefinedInput::Button(ButtonCode_Key, scancode); }
 NDefinedInput Pad(int button) { return NDefinedInput::Button(ButtonCode_Controller, button); }
@@ -23,9 +23,9 @@ struct Binding {
 };
 
 void Bind(NControlConfig& config, const char* group, std::initializer_list<Binding> bindings) {
-  const NHashedString g = H(group);
+  const NHashedString g = ControlsHash(group);
   for (const Binding& b : bindings)
-    for (const NDefinedInput& input : b.inputs) config.AddInputForControl(g, H(b.control), input);
+    for (const NDefinedInput& input : b.inputs) config.AddInputForControl(g, ControlsHash(b.control), input);
 }
 
 }  // namespace
@@ -42,16 +42,17 @@ void VorlikGame::CreateControls() {
       {"GameUtil", {"QuickSave", "QuickLoad"}},
   };
   for (const Group& group : kGroups) {
-    const NHashedString name = H(group.name);
+    const NHashedString name = ControlsHash(group.name);
     config.RegisterGroup(name, true, true, false, false);
-    for (const char* control : group.controls) config.RegisterControl(name, H(control), false);
+    for (const char* control : group.controls) config.RegisterControl(name, ControlsHash(control), false);
   }
   // Up climbs into doors and jumps alike, so the two may share an input.
   NUtilVector<NHashedString> shared;
-  shared.push(H("Jump"));
-  shared.push(H("Enter"));
-  config.RegisterMutualInputRule(H("Gameplay"), shared);
-  config.RegisterControl2D(H("Overworld"), H("MoveNorth"), H("MoveSouth"), H("MoveEast"), H("MoveWest"));
+  shared.push(ControlsHash("Jump"));
+  shared.push(ControlsHash("Enter"));
+  config.RegisterMutualInputRule(ControlsHash("Gameplay"), shared);
+  config.RegisterControl2D(ControlsHash("Overworld"), ControlsHash("MoveNorth"), ControlsHash("MoveSouth"),
+                           ControlsHash("MoveEast"), ControlsHash("MoveWest"));
   // The engine's groups after the game's, so the binding menus list ours first.
   NBaseGame::CreateControls();
 }

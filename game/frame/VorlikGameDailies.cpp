@@ -23,9 +23,9 @@ const NHashedString& Section() {
 constexpr int kDefaultPort = 80;
 constexpr float kIdleTimeoutSeconds = 10.0f;
 
-void Print(const char* line) { NBaseGame::ConsoleLog(line); }
+void DailiesPrint(const char* line) { NBaseGame::ConsoleLog(line); }
 
-void PrintLine(const char* line, void*) { Print(line); }
+void PrintLine(const char* line, void*) { DailiesPrint(line); }
 
 NString HostSetting() {
   const NConfigFile* config = NConfigFile::Instance;
@@ -88,7 +88,7 @@ void VorlikGame::OpenVorDailiesRequest(NUtilMap<NString, NString> fields, Dailie
 
 void VorlikGame::CC_VorDailies(NUtilVector<char*>& args, void*) {
   if (args.size() < 2 || !args[1]) {
-    Print("\"daily\" command requires action");
+    DailiesPrint("\"daily\" command requires action");
     return;
   }
   VorlikGame* game = Running();
@@ -124,7 +124,7 @@ void VorlikGame::HandleDailiesReply(std::string const& body) {
   // A second reply after the first cleared the slot has nobody to go to.
   if (!handler) return;
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
-    Print("VOR DAILIES CONNECTION FAILED.");
+    DailiesPrint("VOR DAILIES CONNECTION FAILED.");
     return;
   }
   NSXMLElement reply;
@@ -133,7 +133,7 @@ void VorlikGame::HandleDailiesReply(std::string const& body) {
 }
 
 void VorlikGame::HandleDailiesFailure() {
-  Print("VOR DAILIES CONNECTION FAILED.");
+  DailiesPrint("VOR DAILIES CONNECTION FAILED.");
   DailiesCallback = nullptr;
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString SavesHash(const char* text) { return NHashedString(text); }
 
 const NHashedString& QuickSaveName() {
   static const NHashedString name("quicksave");
@@ -115,15 +115,16 @@ void VorlikGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString con
   NEntityFactory::ForceSaveAllEntities();
   const NString set = NString("checkpoint_") + (hint.length > 0 ? hint : NString("death")).GetLower();
   NSerialResource::GetInstance()->CopyLiveDataSet(NHashedString(), NHashedString(set.text));
-  SaveAs(ProfileName, H("defaultsave"));
+  SaveAs(ProfileName, SavesHash("defaultsave"));
   if (location) location->NextLoc.Checkpoint = NHandle();
 }
 
 NString VorlikGame::GetAdditionalDataForReset() {
   NLocMgr* loc = NLocMgr::GetInstance();
   const NHashedString file("VorlikMenus"), section("PauseMenu");
-  const NString where = loc->GetString(file, section, H("AtCheckpoint"));
-  return loc->GetString(file, section, H("LastSave")).Replace(NString("%1"), NString("some time ago"))
+  const NString where = loc->GetString(file, section, SavesHash("AtCheckpoint"));
+  return loc->GetString(file, section, SavesHash("LastSave"))
+      .Replace(NString("%1"), NString("some time ago"))
       .Replace(NString("%2"), where);
 }
 

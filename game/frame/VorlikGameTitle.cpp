@@ -22,7 +22,7 @@ const NHashedString& TitleThemeName() {
   return name;
 }
 
-NStreamingAudio_NMS* Synth(NAudioInterface* sound) {
+NStreamingAudio_NMS* TitleSynth(NAudioInterface* sound) {
   return sound ? dynamic_cast<NStreamingAudio_NMS*>(sound->GetStreamingSound()) : nullptr;
 }
 
@@ -44,7 +44,7 @@ void VorlikGame::OnTitleScreenOpened(NGameMenu* menu) {
   // The room music and every other tune stop before the theme starts. A
   // theme already playing (the title opened again) goes on where it is
   // rather than starting over.
-  if (NStreamingAudio_NMS* synth = Synth(SynthSound)) {
+  if (NStreamingAudio_NMS* synth = TitleSynth(SynthSound)) {
     if (!synth->IsTunePlaying(TitleThemeName())) {
       synth->ClearTunes();
     } else {
@@ -80,13 +80,13 @@ bool VorlikGame::OnNewGameStart() {
 }
 
 void VorlikGame::PlayTitleTheme() {
-  NStreamingAudio_NMS* synth = Synth(SynthSound);
+  NStreamingAudio_NMS* synth = TitleSynth(SynthSound);
   if (!synth || synth->IsTunePlaying(TitleThemeName())) return;
   // Read as named: the theme is the game's own, never a campaign's.
   synth->PlayTune(NM2Tune("theme.nm2"), TitleThemeName(), NMSTU_Music);
 }
 
 void VorlikGame::StopTitleTheme() {
-  NStreamingAudio_NMS* synth = Synth(SynthSound);
+  NStreamingAudio_NMS* synth = TitleSynth(SynthSound);
   if (synth && synth->IsTunePlaying(TitleThemeName())) synth->StopTune(TitleThemeName());
 }

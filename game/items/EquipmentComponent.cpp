@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Names {
+struct EquipmentNames {
   NHashedString location{"Location"};
   NHashedString name{"Name"};
   NHashedString capacity{"Capacity"};
@@ -28,8 +28,8 @@ struct Names {
   NHashedString status{"Status"};
 };
 
-const Names& N() {
-  static const Names names;
+const EquipmentNames& EquipmentNameSet() {
+  static const EquipmentNames names;
   return names;
 }
 
@@ -50,7 +50,7 @@ EquipmentComponent::~EquipmentComponent() = default;
 void EquipmentComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                              bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const EquipmentNames& n = EquipmentNameSet();
   for (const NDefFileNode& child : node.Children) {
     if (child.Name != n.location) continue;
     const NString* name = child.Keys(n.name);
@@ -72,7 +72,7 @@ NHashedString EquipmentComponent::GetSerialDataTag() {
 }
 
 void EquipmentComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  const Names& n = N();
+  const EquipmentNames& n = EquipmentNameSet();
   for (auto& it : Locations) {
     NDefFileNode location;
     location.Name = n.location;
@@ -108,7 +108,7 @@ void EquipmentComponent::RunEquippedEvents(NString const& item) {
   if (!file || *file == NHashedString()) return;
   const NDefFileNode& root = definitions->GetDefMapRef(*file);
   if (root.Null) return;
-  const Names& n = N();
+  const EquipmentNames& n = EquipmentNameSet();
   const NHandle self = GetHandle();
   for (const NDefFileNode& equipment : root.Children) {
     if (equipment.Name != n.equipment) continue;
@@ -144,7 +144,7 @@ BaseNode* EquipmentComponent::OutputDialogTree(NDialogProviderComponent* provide
   // Neither side has equipment: there is nothing to list.
   if (!equipment) return nullptr;
 
-  const Names& n = N();
+  const EquipmentNames& n = EquipmentNameSet();
   NString text = NLocMgr::GetInstance()->GetString(n.vorlikGame, n.status, n.equipment);
   text += "\n";
   const NDefFileNode& list = node.GetChildByName(n.list);

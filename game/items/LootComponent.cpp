@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Names {
+struct LootNames {
   NHashedString rng{"RNG"};
   NHashedString opportunity{"Opportunity"};
   NHashedString roll{"Roll"};
@@ -28,8 +28,8 @@ struct Names {
   NHashedString velYRange{"VelYRange"};
 };
 
-const Names& N() {
-  static const Names names;
+const LootNames& LootNameSet() {
+  static const LootNames names;
   return names;
 }
 
@@ -55,7 +55,7 @@ LootComponent::~LootComponent() = default;
 void LootComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                                         bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
-  const Names& n = N();
+  const LootNames& n = LootNameSet();
   if (const NString* rng = node.Keys(n.rng)) RNG = rng->GetHashed();
   for (const NDefFileNode& child : node.Children) {
     if (child.Name != n.opportunity) continue;

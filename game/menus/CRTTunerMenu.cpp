@@ -79,7 +79,9 @@ const CRTTunerRow kCamera[] = {
     {"CameraEffects", "CRT", "CameraEffects", 1, "%.2f", "%.2f"},
 };
 
-NHashedString SectionOf(const CRTTunerRow& row) { return row.section ? NHashedString(row.section) : gNullStr; }
+NHashedString TunerSectionOf(const CRTTunerRow& row) {
+  return row.section ? NHashedString(row.section) : gNullStr;
+}
 
 }  // namespace
 
@@ -120,9 +122,9 @@ void CRTTunerMenu::BuildPage(CRTTunerRows rows) {
     const std::string descKey = std::string(row.label) + "Desc";
     const NString desc = vorlik_menus::Text("VorlikMenus", "CRTTunerMenu", descKey.c_str());
     const NString name = vorlik_menus::Text("VorlikMenus", "CRTTunerMenu", row.label);
-    NConfigSlider* slider = AddSlider(160, 64 + 28 * float(k), 0.375f, 0.5f, row.exponent, SectionOf(row),
-                                      NHashedString(row.key), name, desc, description, NString(row.shown),
-                                      NString(row.written));
+    NConfigSlider* slider =
+        AddSlider(160, 64 + 28 * float(k), 0.375f, 0.5f, row.exponent, TunerSectionOf(row),
+                  NHashedString(row.key), name, desc, description, NString(row.shown), NString(row.written));
     // A row with no setting to write (missing, or without a range) cannot
     // be moved; the slider leaves such a row unbound.
     if (slider && slider->Key == gNullStr) slider->Enabled = false;

@@ -30,9 +30,9 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString SlotHash(const char* text) { return NHashedString(text); }
 
-const NHashedString& DefaultSave() {
+const NHashedString& SlotDefaultSave() {
   static const NHashedString name("defaultsave");
   return name;
 }
@@ -50,7 +50,7 @@ NVec2 MarkerPosition(int slot) { return NVec2(24.0f, 16.0f + kSlotPitch * float(
 NVec2 SummaryOrigin(int slot) { return NVec2(56.0f, 32.0f + kSlotPitch * float(slot)); }
 
 NString GameText(const char* key) {
-  return NLocMgr::GetInstance()->GetString(H("VorlikGame"), H("ThreeSlot"), H(key));
+  return NLocMgr::GetInstance()->GetString(SlotHash("VorlikGame"), SlotHash("ThreeSlot"), SlotHash(key));
 }
 
 NFont* InGameFont() {
@@ -73,7 +73,7 @@ void DrawRightAligned(NFont* font, const NString& text, float y, NColor8 ink) {
 
 // The entity's spatial component placed at pos, its previous and drawn
 // copies with it.
-void Place(NEntity* entity, NVec2 pos) {
+void PlaceSlotEntity(NEntity* entity, NVec2 pos) {
   NSpatialComponent* spatial = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
   if (!spatial) return;
   spatial->Game_Curr.Position = NVec3(pos.x, pos.y, 0.0f);
@@ -82,25 +82,25 @@ void Place(NEntity* entity, NVec2 pos) {
 
 void PlayAnim(NEntity* entity, const char* name) {
   if (NAnimComponent* anim = entity ? entity->GetComponent<NAnimComponent>() : nullptr)
-    anim->StopAllAndPlay(H(name), false);
+    anim->StopAllAndPlay(SlotHash(name), false);
 }
 
 NEntity* Build(const char* definition, NVec2 pos) {
-  NEntity* entity = NEntityFactory::BuildEntity<NEntity>(H(definition), NHandle());
-  Place(entity, pos);
+  NEntity* entity = NEntityFactory::BuildEntity<NEntity>(SlotHash(definition), NHandle());
+  PlaceSlotEntity(entity, pos);
   return entity;
 }
 
-void Destroy(NEntity*& entity) {
+void DestroySlotEntity(NEntity*& entity) {
   if (entity) NEntityFactory::DestroyEntity(entity);
   entity = nullptr;
 }
 
-void SetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(fraction); }
+void SlotSetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(fraction); }
 
 // Play cannot start: the screen fades back in on the title.
 void ReturnToTitle(VorlikGame& game) {
-  SetFade(0.0f);
+  SlotSetFade(0.0f);
   NMenuMgr* menus = NMenuMgr::GetInstance();
   menus->CloseAll(MenuNav_Back);
   if (NGameMenu* title = game.GetTitleScreenMenu(false)) menus->OpenMenu(title, MenuNav_Forward);
@@ -109,10 +109,10 @@ void ReturnToTitle(VorlikGame& game) {
 // The "EZNode" values of a package's component child; the null node when
 // either is missing.
 const NDefFileNode& Values(const NDefFileNode& component) {
-  return component.GetChildByName(H("EZNode"));
+  return component.GetChildByName(SlotHash("EZNode"));
 }
 
-int32_t Clamp(int64_t value, int64_t low, int64_t high) {
+int32_t SlotClamp(int64_t value, int64_t low, int64_t high) {
   return int32_t(value < low ? low : value > high ? high : value);
 }
 
@@ -130,12 +130,12 @@ bool IsPlainName(const NString& text) {
 bool IsGameOverSlot(const NPlayerProfile& profile) {
   NSerialResource* saves = NSerialResource::GetInstance();
   NSerialDataPackage player;
-  if (!saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile, saves->GetSavedGame(profile, DefaultSave()),
-                          H("checkpoint_death")))
+  if (!saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile,
+                          saves->GetSavedGame(profile, SlotDefaultSave()), SlotHash("checkpoint_death")))
     return false;
-  const NDefFileNode& values = Values(player.node.GetChildByName(H("Lives")));
-  if (values.Null || !values.Keys.exists(H("Lives"))) return false;
-  return values.GetKeyValue(H("Lives")).GetInt() < 0;
+  const NDefFileNode& values = Values(player.node.GetChildByName(SlotHash("Lives")));
+  if (values.Null || !values.Keys.exists(SlotHash("Lives"))) return false;
+  return values.GetKeyValue(SlotHash("Lives")).GetInt() < 0;
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ ThreeSlot::~ThreeSlot() = default;
 NPlayerProfile ThreeSlot::SlotProfile(int index) {
   char name[16];
   std::snprintf(name, sizeof name, "slot%d", index + 1);
-  return NPlayerProfile(H(name));
+  return NPlayerProfile(SlotHash(name));
 }
 
 void ThreeSlot::Open() {
@@ -183,7 +183,7 @@ void ThreeSlot::Init() {
   HeartHalf = NString::ResolveMarkup(NString("<img>hud:heart_half<img>"));
   HeartEmpty = NString::ResolveMarkup(NString("<img>hud:heart_empty<img>"));
 
-  SetFade(1.0f);
+  SlotSetFade(1.0f);
 
   for (int i = 0; i < kSlots; ++i) {
     Slots[i] = SnoopedData();
@@ -191,7 +191,8 @@ void ThreeSlot::Init() {
     NHashedString gameOverSet, deathSet;
     if (!VorlikGame::GetBothSaves(profile, gameOverSet, deathSet)) continue;
     const bool gameOver = IsGameOverSlot(profile);
-    FillOutSlotFromSave(Slots[i], profile, H(gameOver ? "checkpoint_gameover" : "checkpoint_death"), gameOver);
+    FillOutSlotFromSave(Slots[i], profile, SlotHash(gameOver ? "checkpoint_gameover" : "checkpoint_death"),
+                        gameOver);
     Slots[i].GameOver = gameOver;
   }
 }
@@ -201,7 +202,7 @@ void ThreeSlot::Init() {
 void ThreeSlot::FillOutSlotFromSave(SnoopedData& slot, const NPlayerProfile& profile,
                                     const NHashedString& dataSet, bool gameOver) {
   NSerialResource* saves = NSerialResource::GetInstance();
-  const NSavedGame save = saves->GetSavedGame(profile, DefaultSave());
+  const NSavedGame save = saves->GetSavedGame(profile, SlotDefaultSave());
   NSerialDataPackage player, world;
   // The file was listed as holding both sets a moment ago; one that cannot
   // be read now is shown as empty rather than as a save of zeros.
@@ -217,20 +218,21 @@ void ThreeSlot::FillOutSlotFromSave(SnoopedData& slot, const NPlayerProfile& pro
 
 void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPackage& player,
                                         const NSerialDataPackage& world, bool gameOver) {
-  const NDefFileNode& health = player.node.GetChildByName(H("Health"));
-  const NDefFileNode& playTime = player.node.GetChildByName(H("PlayTime"));
-  const NDefFileNode& data = player.node.GetChildByName(H("Data"));
-  const NDefFileNode& lives = player.node.GetChildByName(H("Lives"));
-  const NDefFileNode& worldNode = world.node.GetChildByName(H("World"));
+  const NDefFileNode& health = player.node.GetChildByName(SlotHash("Health"));
+  const NDefFileNode& playTime = player.node.GetChildByName(SlotHash("PlayTime"));
+  const NDefFileNode& data = player.node.GetChildByName(SlotHash("Data"));
+  const NDefFileNode& lives = player.node.GetChildByName(SlotHash("Lives"));
+  const NDefFileNode& worldNode = world.node.GetChildByName(SlotHash("World"));
 
   slot.HasData = true;
   if (!health.Null) {
     // The heart loop runs over these: a forged save may not make it endless.
-    slot.Health = Clamp(Values(health).GetKeyValue(H("Health")).GetInt(), 0, kMaxHealthPoints);
-    slot.MaxHealth = Clamp(Values(health).GetKeyValue(H("MaxHealth")).GetInt(), 0, kMaxHealthPoints);
+    slot.Health = SlotClamp(Values(health).GetKeyValue(SlotHash("Health")).GetInt(), 0, kMaxHealthPoints);
+    slot.MaxHealth =
+        SlotClamp(Values(health).GetKeyValue(SlotHash("MaxHealth")).GetInt(), 0, kMaxHealthPoints);
   }
   if (!playTime.Null) {
-    const float t = Values(playTime).GetKeyValue(H("PlayTime")).GetFloat();
+    const float t = Values(playTime).GetKeyValue(SlotHash("PlayTime")).GetFloat();
     // Hours, minutes and seconds are whole numbers of it; keep it where they fit.
     slot.PlayTime = std::isfinite(t) && t > 0.0f ? std::fmin(t, 1.0e9f) : 0.0f;
   }
@@ -249,16 +251,16 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
     }
   }
   if (!lives.Null) {
-    const int64_t spare = Values(lives).GetKeyValue(H("Lives")).GetInt();
-    const int64_t starting = Values(lives).GetKeyValue(H("StartingLives")).GetInt();
+    const int64_t spare = Values(lives).GetKeyValue(SlotHash("Lives")).GetInt();
+    const int64_t starting = Values(lives).GetKeyValue(SlotHash("StartingLives")).GetInt();
     // One more than the spare lives: the one being played.
-    slot.Lives = Clamp(gameOver ? starting : spare + 1, INT32_MIN, INT32_MAX);
+    slot.Lives = SlotClamp(gameOver ? starting : spare + 1, INT32_MIN, INT32_MAX);
   }
   if (!worldNode.Null) {
     const NDefFileNode& values = Values(worldNode);
-    slot.MapName = values.GetKeyValue(H("NextLoc.Map")).GetHashed(false);
+    slot.MapName = values.GetKeyValue(SlotHash("NextLoc.Map")).GetHashed(false);
     // Through a hashed string and back, as every saved name is kept.
-    const NString campaign(values.GetKeyValue(H("NextLoc.Campaign")).GetHashed(false));
+    const NString campaign(values.GetKeyValue(SlotHash("NextLoc.Campaign")).GetHashed(false));
     slot.StringsFile = StringsFileFor(campaign);
   }
 }
@@ -289,9 +291,9 @@ NString ThreeSlot::PlayTimeText(float seconds) {
   const int h = int(whole / 3600), m = int((whole / 60) % 60), s = int(whole % 60);
   NLocMgr* loc = NLocMgr::GetInstance();
   const NHashedString file("General"), section("DialogHints");
-  NString text = ReplaceNumber(loc->GetString(file, section, H("Hours")), h);
-  text += ReplaceNumber(loc->GetString(file, section, H("Minutes")), m);
-  text += ReplaceNumber(loc->GetString(file, section, H("Seconds")), s);
+  NString text = ReplaceNumber(loc->GetString(file, section, SlotHash("Hours")), h);
+  text += ReplaceNumber(loc->GetString(file, section, SlotHash("Minutes")), m);
+  text += ReplaceNumber(loc->GetString(file, section, SlotHash("Seconds")), s);
   return text;
 }
 
@@ -321,15 +323,15 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
   VorlikGame* game = VorlikGame::Running();
   const NColor8 ink = Confirming && index == Selection ? FlashInk(game ? game->engineTime : 0.0f) : kWhite;
 
-  const int32_t maxHealth = Clamp(slot.MaxHealth, 0, kMaxHealthPoints);
-  const int32_t health = Clamp(slot.Health, 0, kMaxHealthPoints);
+  const int32_t maxHealth = SlotClamp(slot.MaxHealth, 0, kMaxHealthPoints);
+  const int32_t health = SlotClamp(slot.Health, 0, kMaxHealthPoints);
   for (int32_t i = 0; i < maxHealth; i += 2) {
     const NString& heart = health > i + 1 ? HeartFull : health == i + 1 ? HeartHalf : HeartEmpty;
     Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), y + 24.0f - 8.0f * float(i / 16), ink);
   }
 
   NLocMgr* loc = NLocMgr::GetInstance();
-  const NString mapName = loc->GetString(slot.StringsFile, slot.MapName, H("Name"));
+  const NString mapName = loc->GetString(slot.StringsFile, slot.MapName, SlotHash("Name"));
 
   char counters[256];
   std::snprintf(counters, sizeof counters,
@@ -344,7 +346,7 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
 
   NString title = slotName;
   NConfigFile* config = NConfigFile::Instance;
-  if (slot.GameOver && config && config->GetVariableValue_Bool(gNullStr, H("DevMode")))
+  if (slot.GameOver && config && config->GetVariableValue_Bool(gNullStr, SlotHash("DevMode")))
     title = title + " " + GameText("FromGameOver");
   Draw(font, title, x + 8.0f, y, ink);
   Draw(font, mapName, x + 8.0f, y + 8.0f, ink);
@@ -374,11 +376,11 @@ bool ThreeSlot::Update(float time, float delta) {
 
   const float t = Elapsed;
   if (FadeOutStart > 0.0f && FadeOutEnd > FadeOutStart) {
-    SetFade(std::clamp((t - FadeOutStart) / (FadeOutEnd - FadeOutStart), 0.0f, 1.0f));
+    SlotSetFade(std::clamp((t - FadeOutStart) / (FadeOutEnd - FadeOutStart), 0.0f, 1.0f));
   } else if (t < FadeInEnd || t - delta < FadeInEnd) {
     // The frame that crosses the end of the fade-in lands on 0 too, so no
     // trace of the fade stays for the rest of the screen.
-    SetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
+    SlotSetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
   }
 
   if (t > FadeInEnd && !Chosen && !(game && game->GamePaused())) ReadInput();
@@ -398,8 +400,8 @@ void ThreeSlot::RefreshPrompts() {
                       {&AcceptControl, &AcceptPrompt, "Accept", "Menus", "Accept"},
                       {&CancelControl, &CancelPrompt, "Cancel", "Menus", "Cancel"}};
   for (const Row& row : rows) {
-    row.control->group = H(row.group);
-    row.control->control = H(row.name);
+    row.control->group = SlotHash(row.group);
+    row.control->control = SlotHash(row.name);
     row.control->bracketed = true;
     bool changed = false;
     const NString& text = row.control->GetString(&changed);
@@ -450,7 +452,7 @@ void ThreeSlot::ReadInput() {
   }
 }
 
-void ThreeSlot::MoveMarker() { Place(Marker, MarkerPosition(Selection)); }
+void ThreeSlot::MoveMarker() { PlaceSlotEntity(Marker, MarkerPosition(Selection)); }
 
 void ThreeSlot::ChooseSelected() {
   PlayAnim(Marker, "AttackHighWindup");
@@ -458,14 +460,14 @@ void ThreeSlot::ChooseSelected() {
   NStreamingAudio* stream = game && game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
   if (auto* synth = dynamic_cast<NStreamingAudio_NMS*>(stream)) {
     const NString path = game->ResolveSource(NString("threeslotwhish.nm2"));
-    if (path.length > 0) synth->PlayTune(NM2Tune(path.text), H("ThreeSlotAudio"), NMSTU_Sound);
+    if (path.length > 0) synth->PlayTune(NM2Tune(path.text), SlotHash("ThreeSlotAudio"), NMSTU_Sound);
   }
   Chosen = true;
   FadeOutStart = Elapsed + 0.8f;
   FadeOutEnd = FadeOutStart + 0.65f;
   Duration = FadeOutEnd;
   for (int i = 0; i < kSlots; ++i)
-    if (i != Selection) Destroy(SlotFrames[i]);
+    if (i != Selection) DestroySlotEntity(SlotFrames[i]);
 }
 
 void ThreeSlot::DeleteSelected() {
@@ -477,10 +479,10 @@ void ThreeSlot::DeleteSelected() {
 // ---- End ----
 
 void ThreeSlot::Deinit(bool aborted) {
-  for (NEntity*& frame : SlotFrames) Destroy(frame);
-  Destroy(Marker);
+  for (NEntity*& frame : SlotFrames) DestroySlotEntity(frame);
+  DestroySlotEntity(Marker);
   if (!Chosen || aborted) {
-    SetFade(0.0f);
+    SlotSetFade(0.0f);
     NTimedSubroutine::Deinit(aborted);
     return;
   }
@@ -492,12 +494,12 @@ void ThreeSlot::StartPlay() {
   VorlikGame* game = VorlikGame::Running();
   if (!game) {
     NLog("ThreeSlot: no game object to start play in");
-    SetFade(0.0f);
+    SlotSetFade(0.0f);
     return;
   }
   const NPlayerProfile profile = SlotProfile(Selection);
   game->ProfileName = profile.name;
-  SetFade(1.0f);
+  SlotSetFade(1.0f);
   game->PreSelectZeroContent();
   NHashedString gameOverSet, deathSet;
   bool saved = VorlikGame::GetBothSaves(profile, gameOverSet, deathSet);
@@ -505,7 +507,7 @@ void ThreeSlot::StartPlay() {
     NSerialResource* saves = NSerialResource::GetInstance();
     // A save that cannot be read starts the slot afresh rather than
     // restoring nothing.
-    saved = saves->Load(profile, saves->GetSavedGame(profile, DefaultSave()));
+    saved = saves->Load(profile, saves->GetSavedGame(profile, SlotDefaultSave()));
     if (!saved) NLog("ThreeSlot: the save of slot %d cannot be loaded; a new game starts", int(Selection) + 1);
   }
   if (!saved) {

@@ -5,10 +5,8 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/menus/VorlikMenus.h"
 
-using vorlik_menus::Text;
-
 namespace {
-const char* const kSpinner = "Spinner_Reverb";
+const char* const kReverbSpinner = "Spinner_Reverb";
 const NHashedString& AudioSection() {
   static const NHashedString s("Audio");
   return s;
@@ -20,15 +18,16 @@ const NHashedString& ReverbKey() {
 }  // namespace
 
 NString VorlikAudioMenu::SpinnerText(bool on) {
-  return menu_build::SpinnerText(Text("VorlikMenus", "AudioMenu", "Reverb"),
-                                 Text("VorlikMenus", "AudioMenu", on ? "On" : "Off"));
+  return menu_build::SpinnerText(vorlik_menus::Text("VorlikMenus", "AudioMenu", "Reverb"),
+                                 vorlik_menus::Text("VorlikMenus", "AudioMenu", on ? "On" : "Off"));
 }
 
 VorlikAudioMenu::VorlikAudioMenu() {
-  AddButton(menu_build::Place(new NMenuButton(), Text("Menus", "AudioMenu", "Back"), Pin_Center, 512, 576, 1));
+  AddButton(menu_build::Place(new NMenuButton(), vorlik_menus::Text("Menus", "AudioMenu", "Back"), Pin_Center,
+                              512, 576, 1));
   KeepOpenOnCancel = true;
   const bool reverb = vorlik_menus::ReadSwitch(AudioSection(), ReverbKey());
-  AddButton(vorlik_menus::NewSpinner(kSpinner, SpinnerText(reverb), 512, 448));
+  AddButton(vorlik_menus::NewSpinner(kReverbSpinner, SpinnerText(reverb), 512, 448));
 
   struct Row {
     const char* key;
@@ -39,8 +38,8 @@ VorlikAudioMenu::VorlikAudioMenu() {
                        {"SoundVolume", "VolumeSFX", 384}};
   const NString format("%.2f");
   for (const Row& r : kRows)
-    AddSlider(332.8f, r.y, 0.5f, 0.8f, 1.0f, AudioSection(), NHashedString(r.key), Text("Menus", "AudioMenu", r.label),
-              NString(""), nullptr, format, format);
+    AddSlider(332.8f, r.y, 0.5f, 0.8f, 1.0f, AudioSection(), NHashedString(r.key),
+              vorlik_menus::Text("Menus", "AudioMenu", r.label), NString(""), nullptr, format, format);
   menu_build::CentreWide(AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY)));
 }
 
@@ -56,7 +55,7 @@ void VorlikAudioMenu::Handle(const EMenuMessage& message, void* parameter) {
 
 void VorlikAudioMenu::TrySpin_Reverb(int) {
   NMenuButton* selected = Selected();
-  static const NHashedString spinner(kSpinner);
+  static const NHashedString spinner(kReverbSpinner);
   if (!selected || selected->Name != spinner) return;
   vorlik_menus::WriteSwitch(AudioSection(), ReverbKey(), !vorlik_menus::ReadSwitch(AudioSection(), ReverbKey()));
   selected->SetText(SpinnerText(vorlik_menus::ReadSwitch(AudioSection(), ReverbKey())));

@@ -9,10 +9,8 @@
 #include "game/menus/CRTTunerMenu.h"
 #include "game/menus/VorlikMenus.h"
 
-using vorlik_menus::Text;
-
 namespace {
-const char* const kSpinner = "SpinnerButton_CRT_SIM";
+const char* const kCRTSpinner = "SpinnerButton_CRT_SIM";
 const NHashedString& CRTSection() {
   static const NHashedString s("CRT");
   return s;
@@ -31,8 +29,8 @@ void ShowTunerMeshes(bool visible) {
 }  // namespace
 
 NString VorlikCRTMenu::SpinnerText(bool on) {
-  return menu_build::SpinnerText(Text("VorlikMenus", "GameOptions", "CRTSim"),
-                                 Text("VorlikMenus", "GameOptions", on ? "On" : "Off"));
+  return menu_build::SpinnerText(vorlik_menus::Text("VorlikMenus", "GameOptions", "CRTSim"),
+                                 vorlik_menus::Text("VorlikMenus", "GameOptions", on ? "On" : "Off"));
 }
 
 VorlikCRTMenu::VorlikCRTMenu() {
@@ -41,15 +39,17 @@ VorlikCRTMenu::VorlikCRTMenu() {
   const bool dev = vorlik_menus::ReadSwitch(gNullStr, devMode);
   const float shift = dev ? -96.0f : -64.0f;
 
-  NMenuButton* back = menu_build::Place(new NMenuButton(), Text("Menus", "GameOptionsMenu", "Back"), Pin_Center, 512,
-                                        shift + (dev ? 768.0f : 704.0f), 1);
+  NMenuButton* back =
+      menu_build::Place(new NMenuButton(), vorlik_menus::Text("Menus", "GameOptionsMenu", "Back"), Pin_Center,
+                        512, shift + (dev ? 768.0f : 704.0f), 1);
   AddButton(back);
   KeepOpenOnCancel = true;
 
   bCRTSim = vorlik_menus::ReadSwitch(CRTSection(), SimKey());
-  AddButton(vorlik_menus::NewSpinner(kSpinner, SpinnerText(bCRTSim), 512, shift + 192));
+  AddButton(vorlik_menus::NewSpinner(kCRTSpinner, SpinnerText(bCRTSim), 512, shift + 192));
   auto add = [&](const char* key, const char* name, float y) {
-    NMenuButton* b = menu_build::Place(new NMenuButton(), Text("VorlikMenus", "GameOptions", key), Pin_Center, 512, y, 1);
+    NMenuButton* b = menu_build::Place(
+        new NMenuButton(), vorlik_menus::Text("VorlikMenus", "GameOptions", key), Pin_Center, 512, y, 1);
     b->Name = NHashedString(name);
     AddButton(b);
     return b;
@@ -84,7 +84,7 @@ void VorlikCRTMenu::UpdateEnabled() {
 
 void VorlikCRTMenu::Handle(const EMenuMessage& message, void* parameter) {
   NGameMenu::Handle(message, parameter);
-  static const NHashedString spinner(kSpinner), shape("TunerButton_Shape"), color("TunerButton_Color"),
+  static const NHashedString spinner(kCRTSpinner), shape("TunerButton_Shape"), color("TunerButton_Color"),
       lighting("TunerButton_Lighting"), post("TunerButton_Post"), camera("TunerButton_Camera"),
       reset("ResetButton");
   NMenuMgr* mgr = NMenuMgr::GetInstance();
@@ -124,7 +124,7 @@ void VorlikCRTMenu::Handle(const EMenuMessage& message, void* parameter) {
 
 void VorlikCRTMenu::OpenReset() {
   auto* confirm = new NoBackdropConfirmationMenu(true);
-  confirm->SetConfirmationText(Text("VorlikMenus", "VorlikCRTMenu", "ConfirmReset"));
+  confirm->SetConfirmationText(vorlik_menus::Text("VorlikMenus", "VorlikCRTMenu", "ConfirmReset"));
   confirm->CallbackArg = this;
   confirm->AcceptCallback = &OnAcceptedReset;
   confirm->RejectCallback = &OnRejectedReset;
@@ -140,7 +140,7 @@ void VorlikCRTMenu::OverrideBackdropOpacity(float& opacity) {
 
 void VorlikCRTMenu::TrySpin_CRT_SIM() {
   NMenuButton* selected = Selected();
-  static const NHashedString spinner(kSpinner);
+  static const NHashedString spinner(kCRTSpinner);
   if (!selected || selected->Name != spinner) return;
   bCRTSim = !bCRTSim;
   selected->SetText(SpinnerText(bCRTSim));

@@ -8,10 +8,8 @@
 #include "engine/ui/NMenuQuads.h"
 #include "game/menus/VorlikMenus.h"
 
-using vorlik_menus::Text;
-
 namespace {
-const char* const kSpinner = "SpinnerButton_DIALOG";
+const char* const kDialogSpinner = "SpinnerButton_DIALOG";
 const NHashedString& OpaqueKey() {
   static const NHashedString k("OpaqueDialogBoxes");
   return k;
@@ -19,17 +17,18 @@ const NHashedString& OpaqueKey() {
 }  // namespace
 
 NString VorlikGameOptionsMenu::SpinnerText(bool opaque) {
-  return menu_build::SpinnerText(Text("VorlikMenus", "GameOptions", "DialogBoxes"),
-                                 Text("VorlikMenus", "GameOptions", opaque ? "DB_Black" : "DB_BackColor"));
+  return menu_build::SpinnerText(
+      vorlik_menus::Text("VorlikMenus", "GameOptions", "DialogBoxes"),
+      vorlik_menus::Text("VorlikMenus", "GameOptions", opaque ? "DB_Black" : "DB_BackColor"));
 }
 
 VorlikGameOptionsMenu::VorlikGameOptionsMenu() {
-  NMenuButton* back =
-      menu_build::Place(new NMenuButton(), Text("Menus", "GameOptionsMenu", "Back"), Pin_Center, 512, 640, 1);
+  NMenuButton* back = menu_build::Place(
+      new NMenuButton(), vorlik_menus::Text("Menus", "GameOptionsMenu", "Back"), Pin_Center, 512, 640, 1);
   AddButton(back);
   KeepOpenOnCancel = true;
   bOpaqueDialogBoxes = vorlik_menus::ReadSwitch(gNullStr, OpaqueKey());
-  NMenuButton* spinner = vorlik_menus::NewSpinner(kSpinner, SpinnerText(bOpaqueDialogBoxes), 512, 384);
+  NMenuButton* spinner = vorlik_menus::NewSpinner(kDialogSpinner, SpinnerText(bOpaqueDialogBoxes), 512, 384);
   AddButton(spinner);
 
   const NVec2 margin(kUnderlayMarginX, kUnderlayMarginY);
@@ -54,7 +53,7 @@ void VorlikGameOptionsMenu::Handle(const EMenuMessage& message, void* parameter)
 
 void VorlikGameOptionsMenu::TrySpin_DIALOG() {
   NMenuButton* selected = Selected();
-  static const NHashedString spinner(kSpinner);
+  static const NHashedString spinner(kDialogSpinner);
   if (!selected || selected->Name != spinner) return;
   bOpaqueDialogBoxes = !bOpaqueDialogBoxes;
   selected->SetText(SpinnerText(bOpaqueDialogBoxes));

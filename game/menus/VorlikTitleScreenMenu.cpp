@@ -38,7 +38,7 @@ NString TitleText(const char* key) { return vorlik_menus::Text("VorlikMenus", "V
 
 bool Switch(const char* key) { return vorlik_menus::ReadSwitch(gNullStr, NHashedString(key)); }
 
-float Clamp01(float x) { return std::min(1.0f, std::max(0.0f, x)); }
+float TitleClamp01(float x) { return std::min(1.0f, std::max(0.0f, x)); }
 
 void SetPaletteFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(fraction); }
 
@@ -278,7 +278,7 @@ void VorlikTitleScreenMenu::Frame() {
     } else {
       const float d = IdleTime - kIdleBeforeAttract;
       if (d <= kAttractFadeOut) {
-        SetPaletteFade(Clamp01(d / kAttractFadeOut));
+        SetPaletteFade(TitleClamp01(d / kAttractFadeOut));
       } else {
         SetPaletteFade(1);
         IdleTime = kIdleAttractStarted;
@@ -343,7 +343,7 @@ bool VorlikTitleScreenMenu::FilterScroll(MenuNavigation navigation, MenuState st
 }
 
 void VorlikTitleScreenMenu::OverrideMenuOpacity(float& out) {
-  if (PressStartButton) out = Clamp01(TimeIn / kPressStartFadeIn);
+  if (PressStartButton) out = TitleClamp01(TimeIn / kPressStartFadeIn);
 }
 
 void VorlikTitleScreenMenu::OverrideTitleYOffset(float& out) {
@@ -351,7 +351,7 @@ void VorlikTitleScreenMenu::OverrideTitleYOffset(float& out) {
     out = 0;
     return;
   }
-  const float rest = 1 - Clamp01(TimeIn / kPressStartFadeIn);
+  const float rest = 1 - TitleClamp01(TimeIn / kPressStartFadeIn);
   out = -0.2f * rest * rest;
 }
 

@@ -26,7 +26,7 @@
 namespace {
 
 // The names the tick asks for, interned once.
-struct Names {
+struct PlayerNames {
   NHashedString gameplay{"Gameplay"}, menus{"Menus"};
   NHashedString moveRight{"MoveRight"}, moveLeft{"MoveLeft"}, enter{"Enter"}, jumpDown{"JumpDown"},
       jump{"Jump"}, interact{"Interact"}, status{"Status"}, bomb{"Bomb"}, altWeapon{"AltWeapon"};
@@ -39,8 +39,8 @@ struct Names {
   NHashedString jumpSequence{"Jump"}, walk{"Walk"}, crouch{"Crouch"}, lookUp{"LookUp"};
 };
 
-const Names& N() {
-  static const Names names;
+const PlayerNames& PlayerNameSet() {
+  static const PlayerNames names;
   return names;
 }
 
@@ -73,7 +73,7 @@ bool Player::HandleDialog() {
   bool lineShowing = false;
   if (!gameplay || !gameplay->GetDialogState(this, providerOwner, lineShowing) || !lineShowing) return false;
   NControllerComponent* pad = GetComponent<NControllerComponent>();
-  const Names& n = N();
+  const PlayerNames& n = PlayerNameSet();
   if (pad->IsRepeating(n.menus, n.navUp)) {
     if (gameplay->MoveDialogSelection(this, -1)) gameplay->PlayDialogAudio(3);
   } else if (pad->IsRepeating(n.menus, n.navDown)) {
@@ -101,7 +101,7 @@ void Player::TryAttack(bool grounded) {
   AttachmentInformantComponent* informant = GetComponent<AttachmentInformantComponent>();
   if ((climb && climb->IsClimbing()) || (combat && combat->IsAttacking()) || (informant && informant->IsThrowing()))
     return;
-  const Names& n = N();
+  const PlayerNames& n = PlayerNameSet();
   NString weapon;
   if (!PlayerItemsInterface::First(this, n.primary, weapon) || !informant) return;
   informant->SetNextEntity(weapon, GetHandle(), ThrowType_Normal);
@@ -134,7 +134,7 @@ void Player::TryThrow(bool grounded) {
   AttachmentInformantComponent* informant = GetComponent<AttachmentInformantComponent>();
   NAnimComponent* anim = GetComponent<NAnimComponent>();
   if (!informant || !anim) return;
-  const Names& n = N();
+  const PlayerNames& n = PlayerNameSet();
   NControllerComponent* pad = GetComponent<NControllerComponent>();
   CrouchComponent* crouch = GetComponent<CrouchComponent>();
   const int32_t stance = crouch ? crouch->CrouchState : CrouchState_Standing;
@@ -173,7 +173,7 @@ void Player::Tick_CalcUpdate(float dt, unsigned char mask) {
   if (!pad) return;
   if (HandleDialog()) return;
 
-  const Names& n = N();
+  const PlayerNames& n = PlayerNameSet();
   NInteractionInterface* gameplay = NInteractionInterface::Instance;
   PlayerWorldInterface* world = PlayerWorldInterface::Instance;
   NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
@@ -300,7 +300,7 @@ void Player::UpdateAnims(float /*dt*/) {
   ClimbComponent* climb = GetComponent<ClimbComponent>();
   if (!anim || !spatial || !physics || !climb) return;
   if (climb->IsClimbing()) return;
-  const Names& n = N();
+  const PlayerNames& n = PlayerNameSet();
   if (!physics->bGrounded) {
     Play(anim, n.jumpSequence);
     return;

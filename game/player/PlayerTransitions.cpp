@@ -27,13 +27,13 @@
 
 namespace {
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* PlayerGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
-bool Finite(NVec3 const& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool PlayerFinite(NVec3 const& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-NVec3 Lerp(NVec3 const& a, NVec3 const& b, float t) { return a + (b - a) * t; }
+NVec3 PlayerLerp(NVec3 const& a, NVec3 const& b, float t) { return a + (b - a) * t; }
 
-POINT CurrentRoom() {
+POINT PlayerCurrentRoom() {
   return ActorWorldInterface::Instance ? ActorWorldInterface::Instance->GetCurrentRoom() : POINT();
 }
 
@@ -44,7 +44,7 @@ int CompareDebugStarts(NHandle const* a, NHandle const* b, void* /*userData*/) {
 // The position of the last dynamic entity named name that has a spatial
 // component; false when none matches.
 bool FindNamedEntity(NHashedString name, NVec3& out) {
-  NBaseGame* game = Game();
+  NBaseGame* game = PlayerGame();
   if (!game) return false;
   bool found = false;
   for (unsigned i = 0; i < game->dynamicEntities.size(); ++i) {
@@ -84,7 +84,7 @@ void PlayerBase::ClampInsideBounds(float margin) {
 }
 
 void PlayerBase::ClearRoomEntities() {
-  NBaseGame* game = Game();
+  NBaseGame* game = PlayerGame();
   if (!game) return;
   const int listed = game->dynamicEntities.find(GetHandle());
   if (listed >= 0) game->dynamicEntities.erase(unsigned(listed));
@@ -102,9 +102,9 @@ void PlayerBase::CheckTransitionRooms() {
   NVec3 v = spatial->Game_Curr.Velocity;
   const NVec3 p0 = spatial->Game_Prev.Position;
   const NVec3 v0 = spatial->Game_Prev.Velocity;
-  if (!Finite(p) || !Finite(v)) {
+  if (!PlayerFinite(p) || !PlayerFinite(v)) {
     NLog("Player: refused the non-finite position (%g, %g); kept the step's start", double(p.x), double(p.y));
-    if (Finite(p0) && Finite(v0)) {
+    if (PlayerFinite(p0) && PlayerFinite(v0)) {
       spatial->Game_Curr.Position = p0;
       spatial->Game_Curr.Velocity = v0;
     }
@@ -119,7 +119,7 @@ void PlayerBase::CheckTransitionRooms() {
   int32_t cx = 0;
   int32_t cy = 0;
   EdgeTransition edge;
-  const POINT room0 = CurrentRoom();
+  const POINT room0 = PlayerCurrentRoom();
   const ActorCameraBounds bounds = ActorWorldInterface::CameraBounds(false);
 
   if (dx * dx + dy * dy > 0.0f) {
@@ -133,8 +133,8 @@ void PlayerBase::CheckTransitionRooms() {
       const POINT destination(room0.x + cx, room0.y + cy);
       if (edge.HasTargetRoom || edge.HasAltTarget || PlayerWorldInterface::RoomExists(destination)) {
         const float t = ((down ? bounds.Bottom : bounds.Top) - p0.y) / dy;
-        p = Lerp(p0, p, t);
-        v = Lerp(v0, v, t);
+        p = PlayerLerp(p0, p, t);
+        v = PlayerLerp(v0, v, t);
         p.y = down ? 0.0f : kRoomHeight;
         cx = int32_t(std::floor(p.x / kRoomWidth));
         crossing = true;
@@ -150,8 +150,8 @@ void PlayerBase::CheckTransitionRooms() {
       const POINT leaving(room0.x + cx + (right ? -1 : 1), room0.y + cy);
       edge = PlayerWorldInterface::Edge(leaving, right ? RoomEdge_Right : RoomEdge_Left);
       const float t = ((right ? bounds.Right : bounds.Left) - p0.x) / dx;
-      p = Lerp(p0, p, t);
-      v = Lerp(v0, v, t);
+      p = PlayerLerp(p0, p, t);
+      v = PlayerLerp(v0, v, t);
       p.x = right ? 0.0f : kRoomWidth;
       cy = int32_t(std::floor(p.y / kRoomHeight)) + (heldAbove ? 1 : 0);
       crossing = true;
@@ -187,7 +187,7 @@ void PlayerBase::CheckTransitionRooms() {
     spatial->Game_Curr = spatial->Game_Prev;
     return;
   }
-  if (!Finite(p) || !Finite(v)) {
+  if (!PlayerFinite(p) || !PlayerFinite(v)) {
     NLog("Player: refused the non-finite crossing position (%g, %g)", double(p.x), double(p.y));
     return;
   }
@@ -201,7 +201,7 @@ void PlayerBase::TransitionRooms(POINT next, POINT delta, NVec3 const& position,
                                  EdgeTransition const& edge) {
   NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
   PlayerWorldInterface* world = PlayerWorldInterface::Instance;
-  NBaseGame* game = Game();
+  NBaseGame* game = PlayerGame();
 
   if (edge.HasTargetMap && edge.HasTargetRoom && edge.HasTargetEntry) {
     ClearRoomEntities();
@@ -233,7 +233,7 @@ void PlayerBase::TransitionRooms(POINT next, POINT delta, NVec3 const& position,
       subroutines->DeferSubroutine(jump, name, 0);
   }
 
-  const POINT room0 = CurrentRoom();
+  const POINT room0 = PlayerCurrentRoom();
   POINT destination = next;
   POINT offset;
   if (edge.HasTargetRoom) {
@@ -292,7 +292,7 @@ NVec3 PlayerBase::GetDeltaToNearestAxis(NVec3 const& position, bool useStoredPos
   if (useStoredPosition && PlayerWorldInterface::Instance &&
       PlayerWorldInterface::Instance->GetTransitionPosition(this, stored))
     reference = stored;
-  if (!Finite(reference) || !Finite(position)) {
+  if (!PlayerFinite(reference) || !PlayerFinite(position)) {
     NLog("Player: no way to the room's centre from the non-finite position (%g, %g)", double(reference.x),
          double(reference.y));
     return NVec3(0.0f, 0.0f, position.z);

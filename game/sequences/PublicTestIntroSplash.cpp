@@ -9,7 +9,7 @@
 
 namespace {
 
-float Smooth(float f) { return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f); }
+float SplashSmooth(float f) { return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f); }
 
 void SetScreenFade(float value) {
   if (NBaseGame* game = NBaseGame::GetInstance()) game->screenFade = value;
@@ -100,7 +100,7 @@ float PublicTestIntroSplash::FadeAt(float elapsed, float duration) {
     const float hold = duration - 0.05f;
     f = elapsed < hold - k ? 1.0f : (hold - elapsed) / k;
   }
-  return Smooth(std::clamp(f, 0.0f, 1.0f));
+  return SplashSmooth(std::clamp(f, 0.0f, 1.0f));
 }
 
 bool PublicTestIntroSplash::Update(float time, float delta) {

@@ -11,31 +11,31 @@ SequenceGameInterface* SequenceGameInterface::Instance = nullptr;
 
 namespace {
 
-NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+NBaseGame* SequenceGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
 }  // namespace
 
 NHandle SequenceGameInterface::GetPlayerHandle() {
-  NBaseGame* game = Game();
+  NBaseGame* game = SequenceGame();
   return game ? game->GetPlayerHandle() : NHandle();
 }
 
 NFont* SequenceGameInterface::GetInGameFont() {
-  NBaseGame* game = Game();
+  NBaseGame* game = SequenceGame();
   return game ? game->GetDefaultInGameFont() : nullptr;
 }
 
 NGameMenu* SequenceGameInterface::NewTitleScreenMenu() {
-  NBaseGame* game = Game();
+  NBaseGame* game = SequenceGame();
   return game ? game->GetTitleScreenMenu(false) : nullptr;
 }
 
 void SequenceGameInterface::ClearDynamicEntities() {
-  if (NBaseGame* game = Game()) game->ClearDynamicEntities(false);
+  if (NBaseGame* game = SequenceGame()) game->ClearDynamicEntities(false);
 }
 
 void SequenceGameInterface::ResetGame(bool destroyPlayer) {
-  if (NBaseGame* game = Game()) game->ResetGame(destroyPlayer);
+  if (NBaseGame* game = SequenceGame()) game->ResetGame(destroyPlayer);
 }
 
 NPlayerProfile SequenceGameInterface::GetCurrentProfile() {
@@ -44,7 +44,7 @@ NPlayerProfile SequenceGameInterface::GetCurrentProfile() {
 }
 
 void SequenceGameInterface::RerollFixedTimeSeed(bool step) {
-  if (NBaseGame* game = Game()) game->RerollFixedTimeSeed(step);
+  if (NBaseGame* game = SequenceGame()) game->RerollFixedTimeSeed(step);
 }
 
 void SequenceGameInterface::DestroySessionEntity() {

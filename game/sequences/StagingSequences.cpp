@@ -30,7 +30,7 @@ constexpr float kFadeTime = 0.65f;
 constexpr float kCardFadeOut = 2.15f;
 constexpr unsigned kPlayerGUID = 0x80000001u;
 
-const NHashedString& DefaultSave() {
+const NHashedString& StagingDefaultSave() {
   static const NHashedString name("defaultsave");
   return name;
 }
@@ -39,14 +39,14 @@ const NHashedString& DeathSet() {
   return name;
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float StagingClamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-void SetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(Clamp01(fraction)); }
+void StagingSetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(StagingClamp01(fraction)); }
 
 // In, hold, out: 1 at 0 s, 0 from kFadeTime to kCardFadeOut, 1 again at the end.
 float CardFade(float elapsed) {
-  if (elapsed <= kFadeTime) return Clamp01(1.0f - elapsed / kFadeTime);
-  if (elapsed >= kCardFadeOut) return Clamp01((elapsed - kCardFadeOut) / kFadeTime);
+  if (elapsed <= kFadeTime) return StagingClamp01(1.0f - elapsed / kFadeTime);
+  if (elapsed >= kCardFadeOut) return StagingClamp01((elapsed - kCardFadeOut) / kFadeTime);
   return 0.0f;
 }
 
@@ -82,7 +82,7 @@ void WriteDeathCheckpoint() {
   NSerialResource* saves = NSerialResource::GetInstance();
   saves->CopyLiveDataSet(NHashedString(), DeathSet());
   const NPlayerProfile profile = SequenceGameInterface::Get().GetCurrentProfile();
-  if (!saves->Save(profile, saves->GetSavedGame(profile, DefaultSave())))
+  if (!saves->Save(profile, saves->GetSavedGame(profile, StagingDefaultSave())))
     NLog("Staging: \"defaultsave\" could not be written; the previous save stands");
 }
 
@@ -111,19 +111,19 @@ Staging_Death::Staging_Death(NHandle player) : DyingPlayer(player) {
 
 void Staging_Death::Init() {
   NTimedSubroutine::Init();
-  SetFade(0.0f);
+  StagingSetFade(0.0f);
 }
 
 bool Staging_Death::Update(float time, float delta) {
   const bool running = NTimedSubroutine::Update(time, delta);
   const float e = Elapsed;
-  if (e > 0.5f) SetFade((e - 0.5f) / kFadeTime);
+  if (e > 0.5f) StagingSetFade((e - 0.5f) / kFadeTime);
   return running;
 }
 
 void Staging_Death::Deinit(bool forced) {
   NTimedSubroutine::Deinit(forced);
-  SetFade(1.0f);
+  StagingSetFade(1.0f);
   if (forced) return;
   NEntity* player = Cast<NEntity>(static_cast<NRTTIBase*>(DyingPlayer));
   LivesComponent* lives = player ? player->GetComponent<LivesComponent>() : nullptr;
@@ -145,20 +145,20 @@ Staging_GameOver::Staging_GameOver() {
 }
 
 void Staging_GameOver::Init() {
-  SetFade(1.0f);
+  StagingSetFade(1.0f);
   ShowScene(PlayerEntity(), false);
 }
 
 bool Staging_GameOver::Update(float time, float delta) {
   const bool running = NTimedSubroutine::Update(time, delta);
   VorlikGame::ConfigCallback_CameraEffects();
-  SetFade(CardFade(Elapsed));
+  StagingSetFade(CardFade(Elapsed));
   DrawCentred(SequenceGameInterface::Get().GetInGameFont(), GameString("GameOver", "GameOver"), 120.0f);
   return running;
 }
 
 void Staging_GameOver::OverrideFilmicScalar(float& scalar) {
-  if (Elapsed >= kCardFadeOut) scalar = Clamp01((Elapsed - kCardFadeOut) / kFadeTime);
+  if (Elapsed >= kCardFadeOut) scalar = StagingClamp01((Elapsed - kCardFadeOut) / kFadeTime);
 }
 
 void Staging_GameOver::Deinit(bool forced) {
@@ -166,7 +166,7 @@ void Staging_GameOver::Deinit(bool forced) {
   SequenceGameInterface& game = SequenceGameInterface::Get();
   NEntity* entity = PlayerEntity();
   ShowScene(entity, true);
-  SetFade(1.0f);
+  StagingSetFade(1.0f);
   // The game-over state is kept even on an early finish, so a quit during
   // the card does not lose the game over.
   if (::Player* player = Cast<::Player>(entity)) player->OnInitialLevelLoad(true, -1.0f);
@@ -229,8 +229,8 @@ void Staging_LevelTitleCard::Init() {
   bool found = false;
   if (both) {
     NSerialResource* saves = NSerialResource::GetInstance();
-    found = saves->SnoopAtDisk(package, kPlayerGUID, profile, saves->GetSavedGame(profile, DefaultSave()),
-                               DeathSet());
+    found = saves->SnoopAtDisk(package, kPlayerGUID, profile,
+                               saves->GetSavedGame(profile, StagingDefaultSave()), DeathSet());
   }
   const CheckpointChoice choice = ChooseCheckpoint(both, found, package, FreshStart, PlayTime);
   FreshStart = choice.FreshStart;
@@ -252,7 +252,7 @@ void Staging_LevelTitleCard::Init() {
     if (NEntity* world = game.GetWorldEntity()) NEntityFactory::PostBuildEntity(world, NHashedString(), NHandle());
   }
 
-  SetFade(1.0f);
+  StagingSetFade(1.0f);
   NEntity* player = PlayerEntity();
   if (player) {
     if (PlayerBase* base = Cast<PlayerBase>(player)) {
@@ -269,7 +269,7 @@ bool Staging_LevelTitleCard::Update(float time, float delta) {
   const bool running = NTimedSubroutine::Update(time, delta);
   SequenceGameInterface& game = SequenceGameInterface::Get();
   NEntity* player = PlayerEntity();
-  SetFade(CardFade(Elapsed));
+  StagingSetFade(CardFade(Elapsed));
   if (Elapsed >= kCardFadeOut && player) game.SetRoomMusicAutoPlay(player, true);
 
   NFont* font = game.GetInGameFont();
@@ -287,7 +287,7 @@ bool Staging_LevelTitleCard::Update(float time, float delta) {
 void Staging_LevelTitleCard::Deinit(bool forced) {
   NTimedSubroutine::Deinit(forced);
   ShowScene(PlayerEntity(), true);
-  SetFade(1.0f);
+  StagingSetFade(1.0f);
   if (!forced) RunNext(new Staging_LevelIntro());
 }
 
@@ -300,17 +300,17 @@ Staging_LevelIntro::Staging_LevelIntro() {
   Priority = 0;
 }
 
-void Staging_LevelIntro::Init() { SetFade(1.0f); }
+void Staging_LevelIntro::Init() { StagingSetFade(1.0f); }
 
 bool Staging_LevelIntro::Update(float time, float delta) {
   const bool running = NTimedSubroutine::Update(time, delta);
-  SetFade(1.0f - Elapsed / Duration);
+  StagingSetFade(1.0f - Elapsed / Duration);
   return running;
 }
 
 void Staging_LevelIntro::Deinit(bool forced) {
   NTimedSubroutine::Deinit(forced);
-  SetFade(0.0f);
+  StagingSetFade(0.0f);
   // Finished early the world is being torn down (quit, title screen): the
   // pending entities and a checkpoint of that half-state would be broken.
   if (forced) return;

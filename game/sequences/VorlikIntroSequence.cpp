@@ -21,18 +21,18 @@
 
 namespace {
 
-struct Names {
+struct IntroNames {
   NHashedString file{"Intro.ndd"}, intro{"Intro"}, scene{"Scene"}, image{"Image"}, text{"Text"};
   NHashedString texture{"Texture_Intro"}, shader{"Intro Card Shader"}, technique{"IntroCardTech"};
   NHashedString tex{"IntroCardTex"}, group{"Intro Card Group"}, cardClass{"IntroCard"};
   NHashedString name{"Vorlik Intro Sequence"};
 };
-const Names& N() {
-  static const Names names;
+const IntroNames& IntroNameSet() {
+  static const IntroNames names;
   return names;
 }
 
-float Smooth(float f) { return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f); }
+float IntroSmooth(float f) { return f * f * f * (f * (6.0f * f - 15.0f) + 10.0f); }
 
 int QuickStartValue() {
   NBaseGame* game = NBaseGame::GetInstance();
@@ -60,7 +60,7 @@ VorlikIntroSequence::Showing VorlikIntroSequence::FindScene(const NUtilVector<In
 float VorlikIntroSequence::ScreenFadeAt(float elapsed) {
   const float f = elapsed / kLeadIn;
   if (!(f > 0.0f)) return 0.0f;
-  if (f < 1.0f) return Smooth(f);
+  if (f < 1.0f) return IntroSmooth(f);
   return 1.0f;
 }
 
@@ -91,7 +91,7 @@ NString VorlikIntroSequence::WrapCaption(NFont* font, const NString& caption) {
 // ---- Sequence ----
 
 VorlikIntroSequence::VorlikIntroSequence() {
-  Name = N().name;
+  Name = IntroNameSet().name;
   TickFlags = 4;
   BlockInput = true;
   SkipDelay = kLeadIn;
@@ -108,15 +108,15 @@ VorlikIntroSequence::VorlikIntroSequence() {
 }
 
 void VorlikIntroSequence::LoadScenes() {
-  const NDefFileNode& root = NDefMgr::GetInstance()->GetDefMapRef(N().file);
+  const NDefFileNode& root = NDefMgr::GetInstance()->GetDefMapRef(IntroNameSet().file);
   if (root.Null) return;
-  const NDefFileNode& intro = root.GetChildByName(N().intro);
+  const NDefFileNode& intro = root.GetChildByName(IntroNameSet().intro);
   if (intro.Null) return;
   NFont* font = SequenceGameInterface::Get().GetInGameFont();
-  for (NDefFileNodeIterator it = intro.IterBegin(N().scene); it(); it.Advance()) {
+  for (NDefFileNodeIterator it = intro.IterBegin(IntroNameSet().scene); it(); it.Advance()) {
     const NDefFileNode& node = it.Get();
     IntroScene scene;
-    const NString& image = node.GetKeyValue(N().image);
+    const NString& image = node.GetKeyValue(IntroNameSet().image);
     if (!scene.picture.loadBMP(image.text ? image.text : "") || scene.picture.width <= 0 ||
         scene.picture.height <= 0) {
       // The scene still runs, over black.
@@ -124,7 +124,8 @@ void VorlikIntroSequence::LoadScenes() {
            image.text ? image.text : "", scenes.size());
       scene.picture.free();
     }
-    const NString caption = NString::ResolveEscapeChars(NLocMgr::GetString(node.GetKeyValue(N().text)));
+    const NString caption =
+        NString::ResolveEscapeChars(NLocMgr::GetString(node.GetKeyValue(IntroNameSet().text)));
     // Wrapping works on a copy: the localised text stays as the manager has it.
     scene.caption = WrapCaption(font, caption);
     scene.duration = SceneDuration(scene.caption.perceivedLength);
@@ -134,8 +135,8 @@ void VorlikIntroSequence::LoadScenes() {
 
 void VorlikIntroSequence::Init() {
   NTimedSubroutine::Init();
-  NEntity* built = NEntityFactory::BuildEntity(gNullStr, N().cardClass, NHandle());
-  if (built && built->IsA(N().cardClass))
+  NEntity* built = NEntityFactory::BuildEntity(gNullStr, IntroNameSet().cardClass, NHandle());
+  if (built && built->IsA(IntroNameSet().cardClass))
     card = built;
   else if (built)
     NEntityFactory::DestroyEntity(built);
@@ -145,10 +146,10 @@ void VorlikIntroSequence::Init() {
 void VorlikIntroSequence::ShowPicture(int index) {
   currentScene = index;
   NRenderer* r = NRenderer::Instance;
-  if (r) r->unloadTexture(N().texture);
+  if (r) r->unloadTexture(IntroNameSet().texture);
   const bool hasPicture = index >= 0 && unsigned(index) < scenes.size() && scenes[unsigned(index)].picture.width > 0 &&
                           scenes[unsigned(index)].picture.height > 0;
-  if (r && hasPicture) r->makeTexture(scenes[unsigned(index)].picture, N().texture, nullptr);
+  if (r && hasPicture) r->makeTexture(scenes[unsigned(index)].picture, IntroNameSet().texture, nullptr);
   // Without a picture the card stays hidden and the scene is drawn on black.
   if (card)
     if (NRenderableInterface* quad = static_cast<IntroCard*>(card)->GetQuad()) quad->visible = hasPicture;
@@ -191,23 +192,24 @@ void VorlikIntroSequence::Deinit(bool forced) {
     NEntityFactory::DestroyEntity(card);
     card = nullptr;
   }
-  if (NRenderer::Instance) NRenderer::Instance->unloadTexture(N().texture);
+  if (NRenderer::Instance) NRenderer::Instance->unloadTexture(IntroNameSet().texture);
   NSubPalMgr::GetInstance()->SetFadePct(0.0f);
 }
 
 // ---- Card ----
 
 IntroCardMaterial::IntroCardMaterial() {
-  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("introcard.fxo", N().shader), N().technique);
+  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("introcard.fxo", IntroNameSet().shader),
+                      IntroNameSet().technique);
 }
 
 IntroCardMaterial::~IntroCardMaterial() {
-  if (NRenderer::Instance) NRenderer::Instance->unloadShader(N().shader);
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(IntroNameSet().shader);
 }
 
 bool IntroCardMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
                                  NShaderParamInformant* asker) {
-  if (mapping && crt::SetCardParam(mapping, N().tex, N().texture)) return true;
+  if (mapping && crt::SetCardParam(mapping, IntroNameSet().tex, IntroNameSet().texture)) return true;
   return NMaterial::SetParam(mapping, passName, asker);
 }
 
@@ -221,7 +223,7 @@ IntroCardQuad::~IntroCardQuad() {
   material = nullptr;
 }
 
-IntroCard::IntroCard() { crt::AttachCardQuad(*this, new IntroCardQuad(), N().group); }
+IntroCard::IntroCard() { crt::AttachCardQuad(*this, new IntroCardQuad(), IntroNameSet().group); }
 
 IntroCard::~IntroCard() { crt::DeleteCardQuad(*this); }
 

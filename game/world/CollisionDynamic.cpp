@@ -30,7 +30,7 @@ bool IsAny(NHashedString s, std::initializer_list<NHashedString> names) {
 }
 
 // The cell that holds coordinate v, inside the keyable range.
-int CellOf(float v) {
+int DynamicCellOf(float v) {
   const float c = std::floor(v * 0.125f);
   if (c <= float(kMinCell)) return kMinCell;
   if (c >= float(kMaxCell)) return kMaxCell;
@@ -262,8 +262,8 @@ bool CollisionDynamic::GatherExpandedGeometry(NUtilVector<NExpandedCollision>& o
   if (!std::isfinite(region.Min.x) || !std::isfinite(region.Min.y) || !std::isfinite(region.Max.x) ||
       !std::isfinite(region.Max.y))
     return true;
-  const int x0 = CellOf(region.Min.x) - 1, x1 = CellOf(region.Max.x) + 1;
-  const int y0 = CellOf(region.Min.y) - 1, y1 = CellOf(region.Max.y) + 1;
+  const int x0 = DynamicCellOf(region.Min.x) - 1, x1 = DynamicCellOf(region.Max.x) + 1;
+  const int y0 = DynamicCellOf(region.Min.y) - 1, y1 = DynamicCellOf(region.Max.y) + 1;
   NCollisionBox* box = against ? Cast<NCollisionBox>(against) : nullptr;
   for (int x = x0; x <= x1; ++x)
     for (int y = y0; y <= y1; ++y) AppendPieces(out, CachedDatum(Room.x, Room.y, x, y), box);

@@ -17,7 +17,7 @@
 
 namespace {
 
-NEntity* EntityOf(NHandle handle) { return Resolve<NEntity>(static_cast<NRTTIBase*>(handle)); }
+NEntity* DoorEntityOf(NHandle handle) { return Resolve<NEntity>(static_cast<NRTTIBase*>(handle)); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ NHandle DoorComponent::FindBestFrobbable() {
     return NHandle();
 
   // Only the first overlap counts, door or not: a nearer door is not looked for.
-  NEntity* candidate = EntityOf(Results[0].Hit);
+  NEntity* candidate = DoorEntityOf(Results[0].Hit);
   DoorComponent* door = candidate ? candidate->GetComponent<DoorComponent>() : nullptr;
   if (!door) return NHandle();
   if (!CanFrobDelegate.empty() && !CanFrobDelegate(Owner, candidate->GetHandle())) return NHandle();
@@ -96,7 +96,7 @@ bool DoorComponent::Frob() {
 }
 
 void DoorComponent::Render() {
-  NEntity* target = EntityOf(FrobTarget);
+  NEntity* target = DoorEntityOf(FrobTarget);
   NCameraComponent* cameraComponent = Owner ? Owner->GetComponent<NCameraComponent>() : nullptr;
   NSpatialComponent* spatial = target ? target->GetComponent<NSpatialComponent>() : nullptr;
   if (!target || !cameraComponent || !cameraComponent->camera || !spatial) return;

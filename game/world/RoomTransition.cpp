@@ -16,9 +16,9 @@ namespace {
 constexpr float kRoomWidth = 256.0f;
 constexpr float kRoomHeight = 208.0f;
 
-NVec3 Lerp(NVec3 const& a, NVec3 const& b, float t) { return a + (b - a) * t; }
+NVec3 RoomLerp(NVec3 const& a, NVec3 const& b, float t) { return a + (b - a) * t; }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float RoomClamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // The x half extent of the player's active box plus the skin; 0 for any
 // other primitive, so such a mover is not carried.
@@ -102,17 +102,17 @@ void Transition::UpdateCameras(float time) {
   NCamera* outgoing = game.GetOutgoingCamera();
   NCamera* main = game.GetMainCamera();
   if (time < Phase1) {
-    const float f = Clamp01(time / Phase1);
-    if (outgoing) outgoing->setPos(Lerp(OutgoingStart, OutgoingMiddle, f));
-    if (main) main->setPos(Lerp(MainStart, MainMiddle, f));
+    const float f = RoomClamp01(time / Phase1);
+    if (outgoing) outgoing->setPos(RoomLerp(OutgoingStart, OutgoingMiddle, f));
+    if (main) main->setPos(RoomLerp(MainStart, MainMiddle, f));
     return;
   }
-  const float g = Phase2 > 0.0f ? Clamp01((time - Phase1) / Phase2) : 1.0f;
-  if (outgoing) outgoing->setPos(Lerp(OutgoingMiddle, OutgoingEnd, g));
-  if (main) main->setPos(Lerp(MainMiddle, MainEnd, g));
+  const float g = Phase2 > 0.0f ? RoomClamp01((time - Phase1) / Phase2) : 1.0f;
+  if (outgoing) outgoing->setPos(RoomLerp(OutgoingMiddle, OutgoingEnd, g));
+  if (main) main->setPos(RoomLerp(MainMiddle, MainEnd, g));
   NEntity* player = game.GetPlayer();
   if (NSpatialComponent* spatial = player ? player->GetComponent<NSpatialComponent>() : nullptr) {
-    spatial->Game_Curr.Position = Lerp(PlayerStart, PlayerEnd, g);
+    spatial->Game_Curr.Position = RoomLerp(PlayerStart, PlayerEnd, g);
     // No interpolation across the move.
     spatial->Init();
   }

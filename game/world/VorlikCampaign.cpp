@@ -17,7 +17,7 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString CampaignHash(const char* text) { return NHashedString(text); }
 
 // The definition named by a file name; the shared null node when no source
 // holds it.
@@ -25,19 +25,21 @@ NDefFileNode& Definition(NString const& name) {
   return NDefMgr::GetInstance()->GetDefMapRef(NHashedString(name.text));
 }
 
-bool HasKey(NDefFileNode const& node, const char* key) { return node.Keys(H(key)) != nullptr; }
+bool CampaignHasKey(NDefFileNode const& node, const char* key) {
+  return node.Keys(CampaignHash(key)) != nullptr;
+}
 
 void AppendChildren(NDefFileNode const& owner, const char* list, const char* item,
                     NUtilVector<NDefFileNode>& out) {
-  const NDefFileNode& node = owner.GetChildByName(H(list));
-  for (NDefFileNodeIterator it = node.IterBegin(H(item)); it(); it.Advance()) out.push(it.Get());
+  const NDefFileNode& node = owner.GetChildByName(CampaignHash(list));
+  for (NDefFileNodeIterator it = node.IterBegin(CampaignHash(item)); it(); it.Advance()) out.push(it.Get());
 }
 
 NSpriteComponent* SpriteOf(NEntity* entity) {
   return entity ? entity->GetComponent<NSpriteComponent>() : nullptr;
 }
 
-NEntity* EntityOf(NHandle handle) { return Cast<NEntity>(static_cast<NRTTIBase*>(handle)); }
+NEntity* CampaignEntityOf(NHandle handle) { return Cast<NEntity>(static_cast<NRTTIBase*>(handle)); }
 
 }  // namespace
 
@@ -51,8 +53,8 @@ void GatherNodes(NDefFileNode const& campaignRoot, NDefFileNode const& kernelRoo
   maps.clear();
   swatches.clear();
   palettes.clear();
-  const NDefFileNode& campaign = campaignRoot.GetChildByName(H("Campaign"));
-  const NDefFileNode& kernel = kernelRoot.GetChildByName(H("Kernel"));
+  const NDefFileNode& campaign = campaignRoot.GetChildByName(CampaignHash("Campaign"));
+  const NDefFileNode& kernel = kernelRoot.GetChildByName(CampaignHash("Kernel"));
   for (const NDefFileNode* owner : {&campaign, &kernel}) {
     AppendChildren(*owner, "Maps", "Map", maps);
     AppendChildren(*owner, "Swatches", "Swatch", swatches);
@@ -61,15 +63,16 @@ void GatherNodes(NDefFileNode const& campaignRoot, NDefFileNode const& kernelRoo
 }
 
 void ReadEntry(NDefFileNode const& campaignRoot, NString& mapName, POINT& room) {
-  const NDefFileNode& entry =
-      campaignRoot.GetChildByName(H("Campaign")).GetChildByName(H("Metadata")).GetChildByName(H("Entry"));
-  mapName = HasKey(entry, "MapName") ? entry.GetKeyValue(H("MapName")) : NString();
-  room.x = HasKey(entry, "MapX") ? entry.GetKeyValue(H("MapX")).GetInt() : 0;
-  room.y = HasKey(entry, "MapY") ? entry.GetKeyValue(H("MapY")).GetInt() : 0;
+  const NDefFileNode& entry = campaignRoot.GetChildByName(CampaignHash("Campaign"))
+                                  .GetChildByName(CampaignHash("Metadata"))
+                                  .GetChildByName(CampaignHash("Entry"));
+  mapName = CampaignHasKey(entry, "MapName") ? entry.GetKeyValue(CampaignHash("MapName")) : NString();
+  room.x = CampaignHasKey(entry, "MapX") ? entry.GetKeyValue(CampaignHash("MapX")).GetInt() : 0;
+  room.y = CampaignHasKey(entry, "MapY") ? entry.GetKeyValue(CampaignHash("MapY")).GetInt() : 0;
 }
 
 NString PrefixOf(NDefFileNode const& node, const char* what) {
-  const NString& id = node.GetKeyValue(H("ID"));
+  const NString& id = node.GetKeyValue(CampaignHash("ID"));
   if (VorlikGame::IsSafeContentId(id)) return id + "_";
   NLog("Campaign: the %s ID \"%s\" holds characters a file name may not; its prefix is \"_\"", what, id.text);
   return NString("_");
@@ -82,12 +85,14 @@ NString PrefixOf(NDefFileNode const& node, const char* what) {
 void CampaignEnumeration::AppendCampaigns(NUtilVector<NString> const& names,
                                           NUtilVector<EnumeratedCampaign>& out) {
   for (const NString& name : names) {
-    const NDefFileNode& campaign = Definition(name).GetChildByName(H("Campaign"));
+    const NDefFileNode& campaign = Definition(name).GetChildByName(CampaignHash("Campaign"));
     if (campaign.Null) continue;
-    const NDefFileNode& entry = campaign.GetChildByName(H("Metadata")).GetChildByName(H("Entry"));
+    const NDefFileNode& entry =
+        campaign.GetChildByName(CampaignHash("Metadata")).GetChildByName(CampaignHash("Entry"));
     EnumeratedCampaign listed;
     listed.FileName = name;
-    listed.HasEntry = HasKey(entry, "MapName") && HasKey(entry, "MapX") && HasKey(entry, "MapY");
+    listed.HasEntry =
+        CampaignHasKey(entry, "MapName") && CampaignHasKey(entry, "MapX") && CampaignHasKey(entry, "MapY");
     out.push(listed);
   }
 }
@@ -99,14 +104,16 @@ void CampaignEnumeration::EnumerateCampaigns(NUtilVector<EnumeratedCampaign>& ou
 }
 
 void CampaignEnumeration::EnumerateMaps(NString const& campaign, NUtilVector<EnumeratedMap>& out) {
-  const NDefFileNode& maps = Definition(campaign).GetChildByName(H("Campaign")).GetChildByName(H("Maps"));
-  for (NDefFileNodeIterator it = maps.IterBegin(H("Map")); it(); it.Advance()) {
+  const NDefFileNode& maps =
+      Definition(campaign).GetChildByName(CampaignHash("Campaign")).GetChildByName(CampaignHash("Maps"));
+  for (NDefFileNodeIterator it = maps.IterBegin(CampaignHash("Map")); it(); it.Advance()) {
     const NDefFileNode& map = it.Get();
-    if (!HasKey(map, "Name")) continue;
-    const NDefFileNode& entry = map.GetChildByName(H("Metadata")).GetChildByName(H("Entry"));
+    if (!CampaignHasKey(map, "Name")) continue;
+    const NDefFileNode& entry =
+        map.GetChildByName(CampaignHash("Metadata")).GetChildByName(CampaignHash("Entry"));
     EnumeratedMap listed;
-    listed.Name = map.GetKeyValue(H("Name"));
-    listed.HasEntry = HasKey(entry, "MapX") && HasKey(entry, "MapY");
+    listed.Name = map.GetKeyValue(CampaignHash("Name"));
+    listed.HasEntry = CampaignHasKey(entry, "MapX") && CampaignHasKey(entry, "MapY");
     out.push(listed);
   }
 }
@@ -116,7 +123,7 @@ void CampaignEnumeration::KeepPlayableCharacters(NUtilVector<NString>& names) {
   // one that follows it.
   unsigned kept = 0;
   for (unsigned i = 0; i < names.size(); ++i) {
-    if (Definition(names[i]).GetChildByName(H("PlayerController")).Null) continue;
+    if (Definition(names[i]).GetChildByName(CampaignHash("PlayerController")).Null) continue;
     if (kept != i) names[kept] = names[i];
     ++kept;
   }
@@ -137,19 +144,20 @@ void VorlikGame::SelectCampaign(NString const& campaign) {
   world.RebuildSessionEntities();
 
   const NDefFileNode& campaignRoot = Definition(campaign);
-  const NDefFileNode& campaignNode = campaignRoot.GetChildByName(H("Campaign"));
-  const NString kernelName = campaignNode.GetChildByName(H("Kernel")).GetKeyValue(H("Cooked"));
+  const NDefFileNode& campaignNode = campaignRoot.GetChildByName(CampaignHash("Campaign"));
+  const NString kernelName =
+      campaignNode.GetChildByName(CampaignHash("Kernel")).GetKeyValue(CampaignHash("Cooked"));
   const NDefFileNode& kernelRoot = Definition(kernelName);
   VorlikCampaign::GatherNodes(campaignRoot, kernelRoot, CampaignMaps, CampaignSwatches, CampaignPalettes);
 
   GUIDRooms.clear();
 
-  const NDefFileNode& preload = campaignNode.GetChildByName(H("PreLoad"));
+  const NDefFileNode& preload = campaignNode.GetChildByName(CampaignHash("PreLoad"));
   if (!preload.Null) {
     NDefMgr* defs = NDefMgr::GetInstance();
-    for (NDefFileNodeIterator it = preload.IterBegin(H("Entity")); it(); it.Advance()) {
-      const NHashedString name(it.Get().GetKeyValue(H("Name")).text);
-      defs->MapNameToFilename(name, NHashedString(it.Get().GetKeyValue(H("Filename")).text));
+    for (NDefFileNodeIterator it = preload.IterBegin(CampaignHash("Entity")); it(); it.Advance()) {
+      const NHashedString name(it.Get().GetKeyValue(CampaignHash("Name")).text);
+      defs->MapNameToFilename(name, NHashedString(it.Get().GetKeyValue(CampaignHash("Filename")).text));
       defs->GetDefByName(name);
     }
   }
@@ -158,15 +166,16 @@ void VorlikGame::SelectCampaign(NString const& campaign) {
     NScriptComponent* script = PlayerEntity->GetComponent<NScriptComponent>();
     if (script && PlayerEntity->GetComponent<NDataComponent>()) {
       const NHandle self = PlayerEntity->GetHandle();
-      script->RunFunctionNode(campaignNode.GetChildByName(H("Metadata")).GetChildByName(H("InitPlayer")),
-                              self, self);
+      script->RunFunctionNode(
+          campaignNode.GetChildByName(CampaignHash("Metadata")).GetChildByName(CampaignHash("InitPlayer")),
+          self, self);
       // Data saved for the player's GUID lands after the initialisation.
       NEntityFactory::PostBuildEntity(PlayerEntity, NHashedString(), NHandle());
     }
   }
 
   CampaignPrefix = VorlikCampaign::PrefixOf(campaignNode, "campaign");
-  KernelPrefix = VorlikCampaign::PrefixOf(kernelRoot.GetChildByName(H("Kernel")), "kernel");
+  KernelPrefix = VorlikCampaign::PrefixOf(kernelRoot.GetChildByName(CampaignHash("Kernel")), "kernel");
 
   const NString subpaletteDefinition = CampaignPrefix + "Subpalettes.ndd";
   const NString subpaletteImage = CampaignPrefix + "Subpalettes.bmp";
@@ -176,15 +185,15 @@ void VorlikGame::SelectCampaign(NString const& campaign) {
   WorldMesh::UploadSubPalAtlas(Definition(subpaletteDefinition));
   world.FlushWorldShaderParams();
   if (NRenderer::Instance && NRenderer::Instance->initialised) {
-    const NHashedString texture = H("Texture_Subpalette_Atlas");
+    const NHashedString texture = CampaignHash("Texture_Subpalette_Atlas");
     NRenderer::Instance->unloadTexture(texture);
     NRenderer::Instance->loadTexture(subpaletteImage.text, texture, nullptr);
   }
 
   for (const NHandle& handle : dynamicEntities)
-    if (NSpriteComponent* sprite = SpriteOf(EntityOf(handle))) sprite->TrySubpaletteLookup();
+    if (NSpriteComponent* sprite = SpriteOf(CampaignEntityOf(handle))) sprite->TrySubpaletteLookup();
   for (const auto& node : persistentEntities)
-    if (NSpriteComponent* sprite = SpriteOf(EntityOf(node.value))) sprite->TrySubpaletteLookup();
+    if (NSpriteComponent* sprite = SpriteOf(CampaignEntityOf(node.value))) sprite->TrySubpaletteLookup();
   if (NSpriteComponent* sprite = SpriteOf(PlayerEntity)) sprite->TrySubpaletteLookup();
 }
 

@@ -19,9 +19,11 @@
 
 namespace {
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString MapLoadHash(const char* text) { return NHashedString(text); }
 
-bool HasKey(NDefFileNode const& node, const char* key) { return node.Keys(H(key)) != nullptr; }
+bool MapLoadHasKey(NDefFileNode const& node, const char* key) {
+  return node.Keys(MapLoadHash(key)) != nullptr;
+}
 
 bool RendererRunning() { return NRenderer::Instance && NRenderer::Instance->initialised; }
 
@@ -48,34 +50,34 @@ MapContent SelectMapContent(NUtilVector<NDefFileNode> const& maps, NUtilVector<N
   content.MapNode = &NDefFileNode::GetDummyNode();
   if (map.length > 0) {
     for (const NDefFileNode& mapNode : maps) {
-      if (!(mapNode.GetKeyValue(H("Name")) ^ map)) continue;
-      for (NDefFileNodeIterator s = mapNode.IterBegin(H("Swatch")); s(); s.Advance()) {
-        if (!HasKey(s.Get(), "Name")) continue;
-        const NString& swatchName = s.Get().GetKeyValue(H("Name"));
+      if (!(mapNode.GetKeyValue(MapLoadHash("Name")) ^ map)) continue;
+      for (NDefFileNodeIterator s = mapNode.IterBegin(MapLoadHash("Swatch")); s(); s.Advance()) {
+        if (!MapLoadHasKey(s.Get(), "Name")) continue;
+        const NString& swatchName = s.Get().GetKeyValue(MapLoadHash("Name"));
         for (const NDefFileNode& swatch : swatches) {
-          if (!(swatch.GetKeyValue(H("Name")) ^ swatchName)) continue;
-          for (NDefFileNodeIterator p = swatch.IterBegin(H("Palette")); p(); p.Advance()) {
-            if (!HasKey(p.Get(), "Name")) continue;
-            const NString& paletteName = p.Get().GetKeyValue(H("Name"));
+          if (!(swatch.GetKeyValue(MapLoadHash("Name")) ^ swatchName)) continue;
+          for (NDefFileNodeIterator p = swatch.IterBegin(MapLoadHash("Palette")); p(); p.Advance()) {
+            if (!MapLoadHasKey(p.Get(), "Name")) continue;
+            const NString& paletteName = p.Get().GetKeyValue(MapLoadHash("Name"));
             bool known = false;
             for (const NString& name : content.PaletteNames) known = known || name == paletteName;
             if (!known) content.PaletteNames.push(paletteName);
           }
         }
       }
-      content.MapFile = mapNode.GetKeyValue(H("Src"));
-      content.BackColor = mapNode.GetKeyValue(H("BackColor"));
+      content.MapFile = mapNode.GetKeyValue(MapLoadHash("Src"));
+      content.BackColor = mapNode.GetKeyValue(MapLoadHash("BackColor"));
       content.MapNode = &mapNode;
     }
   }
   for (const NDefFileNode& palette : palettes) {
-    const NString& name = palette.GetKeyValue(H("Name"));
+    const NString& name = palette.GetKeyValue(MapLoadHash("Name"));
     for (const NString& wanted : content.PaletteNames) {
       if (!(wanted == name)) continue;
-      content.CollisionFiles.push(palette.GetKeyValue(H("Collision")));
-      content.CustomFiles.push(palette.GetKeyValue(H("Custom")));
-      content.AnimationFiles.push(palette.GetKeyValue(H("Animation")));
-      content.Sheets.push(palette.GetKeyValue(H("Src")));
+      content.CollisionFiles.push(palette.GetKeyValue(MapLoadHash("Collision")));
+      content.CustomFiles.push(palette.GetKeyValue(MapLoadHash("Custom")));
+      content.AnimationFiles.push(palette.GetKeyValue(MapLoadHash("Animation")));
+      content.Sheets.push(palette.GetKeyValue(MapLoadHash("Src")));
     }
   }
   return content;
@@ -83,13 +85,13 @@ MapContent SelectMapContent(NUtilVector<NDefFileNode> const& maps, NUtilVector<N
 
 MapDefaults ReadMapDefaults(NDefFileNode const& mapNode) {
   MapDefaults defaults;
-  const NDefFileNode& metadata = mapNode.GetChildByName(H("Metadata"));
-  defaults.Overworld = !metadata.GetChildByName(H("Overworld")).Null;
-  const NDefFileNode& music = metadata.GetChildByName(H("BGMusic"));
-  defaults.Music = HasKey(music, "Name") ? music.GetKeyValue(H("Name")) : NString();
-  const NDefFileNode& underwater = metadata.GetChildByName(H("Underwater"));
+  const NDefFileNode& metadata = mapNode.GetChildByName(MapLoadHash("Metadata"));
+  defaults.Overworld = !metadata.GetChildByName(MapLoadHash("Overworld")).Null;
+  const NDefFileNode& music = metadata.GetChildByName(MapLoadHash("BGMusic"));
+  defaults.Music = MapLoadHasKey(music, "Name") ? music.GetKeyValue(MapLoadHash("Name")) : NString();
+  const NDefFileNode& underwater = metadata.GetChildByName(MapLoadHash("Underwater"));
   defaults.Underwater = !underwater.Null;
-  defaults.Toxic = defaults.Underwater && (underwater.GetKeyValue(H("Toxic")) ^ "true");
+  defaults.Toxic = defaults.Underwater && (underwater.GetKeyValue(MapLoadHash("Toxic")) ^ "true");
   return defaults;
 }
 
@@ -100,10 +102,10 @@ bool VorlikGame::LoadMap(NString const& map) {
   World.ClearMapData();
 
   const NHashedString section = worldSeam.GetCurrentCampaign();
-  World.NameHeader = ResolveLocSource("Strings", section, H("NameHeader"));
-  World.Name = ResolveLocSource("Strings", section, H("Name"));
-  World.DescHeader = ResolveLocSource("Strings", section, H("DescHeader"));
-  World.Desc = ResolveLocSource("Strings", section, H("Desc"));
+  World.NameHeader = ResolveLocSource("Strings", section, MapLoadHash("NameHeader"));
+  World.Name = ResolveLocSource("Strings", section, MapLoadHash("Name"));
+  World.DescHeader = ResolveLocSource("Strings", section, MapLoadHash("DescHeader"));
+  World.Desc = ResolveLocSource("Strings", section, MapLoadHash("Desc"));
 
   const MapContent content =
       VorlikMapLoad::SelectMapContent(CampaignMaps, CampaignSwatches, CampaignPalettes, map);
@@ -111,11 +113,11 @@ bool VorlikGame::LoadMap(NString const& map) {
   World.ClearColor = NColor8::FromHex(content.BackColor.text);
   if (NRenderer::Instance)
     if (NRenderPass_Clear* clear =
-            NRenderer::Instance->GetRenderPass<NRenderPass_Clear>(H("Clear Pass (Game Scene)")))
+            NRenderer::Instance->GetRenderPass<NRenderPass_Clear>(MapLoadHash("Clear Pass (Game Scene)")))
       clear->color = World.ClearColor;
   worldSeam.FlushWorldShaderParams();
 
-  const NHashedString atlasName = H("Texture_WorldTiles");
+  const NHashedString atlasName = MapLoadHash("Texture_WorldTiles");
   if (RendererRunning()) NRenderer::Instance->unloadTexture(atlasName);
 
   // The sheets; one that fails to load, or is not 8-bit, takes no room.

@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int kWidth = VorlikRoom::Width;
-constexpr int kHeight = VorlikRoom::Height;
+constexpr int kWorldWidth = VorlikRoom::Width;
+constexpr int kWorldHeight = VorlikRoom::Height;
 
 // Room coordinates come from files and from callers stepping past the edge
 // of the grid; sums wrap instead of overflowing.
-int32_t WrappingAdd(int32_t a, int64_t b) { return int32_t(uint32_t(a) + uint32_t(uint64_t(b))); }
+int32_t WorldWrappingAdd(int32_t a, int64_t b) { return int32_t(uint32_t(a) + uint32_t(uint64_t(b))); }
 
 // Clamps into lo..hi; a degenerate range (hi < lo) gives lo.
 int64_t ClampInto(int64_t v, int64_t lo, int64_t hi) {
@@ -109,16 +109,16 @@ VorlikRoom* VorlikWorld::FindRoomForWrite(int32_t x, int32_t y) {
 bool VorlikWorld::HasRoom(POINT room) const { return FindRoom(room.x, room.y) != nullptr; }
 
 POINT VorlikWorld::GetNextRoomOver(int32_t x, int32_t y, int32_t dx, int32_t dy) {
-  return POINT{WrappingAdd(x, dx), WrappingAdd(y, dy)};
+  return POINT{WorldWrappingAdd(x, dx), WorldWrappingAdd(y, dy)};
 }
 
 void VorlikWorld::WrapCoords(int32_t& roomX, int32_t& roomY, int32_t& cellX, int32_t& cellY) {
   // One division instead of a step per room: a far cell costs the same as a near one.
   int64_t rooms;
-  FloorDivide(cellX, kWidth, rooms, cellX);
-  roomX = WrappingAdd(roomX, rooms);
-  FloorDivide(cellY, kHeight, rooms, cellY);
-  roomY = WrappingAdd(roomY, rooms);
+  FloorDivide(cellX, kWorldWidth, rooms, cellX);
+  roomX = WorldWrappingAdd(roomX, rooms);
+  FloorDivide(cellY, kWorldHeight, rooms, cellY);
+  roomY = WorldWrappingAdd(roomY, rooms);
 }
 
 const VorlikTile& VorlikWorld::GetTileAt(POINT room, POINT cell, int layer, RoomExistence& existence) const {
@@ -141,8 +141,8 @@ const VorlikTile& VorlikWorld::GetTileAt(POINT room, POINT cell, int layer, Room
       const int32_t c = int32_t(ClampInto(x, L, R - 1));
       existence = (!Rooms.exists(c) || FindRoom(c, room.y)) ? RE_Beyond : RE_Void;
     }
-    if (layer < 0 || layer >= VorlikRoom::Layers || cell.x < 0 || cell.x >= kWidth || cell.y < 0 ||
-        cell.y >= kHeight)
+    if (layer < 0 || layer >= VorlikRoom::Layers || cell.x < 0 || cell.x >= kWorldWidth || cell.y < 0 ||
+        cell.y >= kWorldHeight)
       return kNoTile;
     return found->Tiles[layer][cell.x][cell.y];
   }
@@ -209,7 +209,7 @@ int VorlikWorld::GetCellType(int32_t roomX, int32_t roomY, int32_t cellX, int32_
     const VorlikTile* tile = &GetTileAt(POINT{roomX, roomY}, POINT{cellX, cellY}, layer, existence);
     // Above the region the top row of the room below repeats upward, one room high.
     if (existence == RE_Above)
-      tile = &GetTileAt(POINT{roomX, WrappingAdd(roomY, 1)}, POINT{cellX, 0}, layer, existence);
+      tile = &GetTileAt(POINT{roomX, WorldWrappingAdd(roomY, 1)}, POINT{cellX, 0}, layer, existence);
     const int type = UnpackTile(*tile, existence);
     if (type != VTT_None || layer == 0) return type;
   }

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kWidth = VorlikRoom::Width;
-constexpr int kHeight = VorlikRoom::Height;
+constexpr int kDestructionWidth = VorlikRoom::Width;
+constexpr int kDestructionHeight = VorlikRoom::Height;
 // Crumbling: a step after more than this much game time, and this many
 // pictures before the cell goes.
 constexpr float kCrumbleInterval = 0.125f;
@@ -62,7 +62,7 @@ BlockRange RangeOf(NVec2 const& centre, NVec2 const& half) {
                     BlockCell(centre.y + half.y)};
 }
 
-bool Finite(NVec2 const& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool DestructionFinite(NVec2 const& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // The active region's edges in cells of the current room: the blocks just
 // inside are at x = L, y = T, x = R - 2 and y = B - 2.
@@ -71,8 +71,10 @@ struct RegionEdges {
 };
 
 RegionEdges EdgesOf(const RECT& region, POINT room) {
-  return RegionEdges{(int64_t(region.left) - room.x) * kWidth, (int64_t(region.top) - room.y) * kHeight,
-                     (int64_t(region.right) - room.x) * kWidth, (int64_t(region.bottom) - room.y) * kHeight};
+  return RegionEdges{(int64_t(region.left) - room.x) * kDestructionWidth,
+                     (int64_t(region.top) - room.y) * kDestructionHeight,
+                     (int64_t(region.right) - room.x) * kDestructionWidth,
+                     (int64_t(region.bottom) - room.y) * kDestructionHeight};
 }
 
 // The world component that knows the current room, or null (logged): a
@@ -107,7 +109,7 @@ void SpawnSparkle(VorlikGame& game, NVec2 const& p) {
 }  // namespace
 
 void VorlikWorld::Destroy(NVec2 const& centre, NVec2 const& halfExtents, bool strong) {
-  if (!Finite(centre) || !Finite(halfExtents)) return;
+  if (!DestructionFinite(centre) || !DestructionFinite(halfExtents)) return;
   WorldComponent* location = LocationFor(*this, "Destroy");
   if (!location) return;
   const RegionEdges edges = EdgesOf(ActiveRegion, location->CurrentLoc.Room);
@@ -122,7 +124,7 @@ void VorlikWorld::Destroy(NVec2 const& centre, NVec2 const& halfExtents, bool st
 }
 
 void VorlikWorld::Destroy(NVec2 const& centre, float radius, bool strong) {
-  if (!Finite(centre) || !std::isfinite(radius)) return;
+  if (!DestructionFinite(centre) || !std::isfinite(radius)) return;
   WorldComponent* location = LocationFor(*this, "Destroy");
   if (!location) return;
   const RegionEdges edges = EdgesOf(ActiveRegion, location->CurrentLoc.Room);
@@ -178,7 +180,7 @@ void VorlikWorld::Destroy_Inner(WorldComponent* location, int cellX, int cellY, 
 }
 
 void VorlikWorld::Crumble(NVec2 const& centre, NVec2 const& halfExtents) {
-  if (!Finite(centre) || !Finite(halfExtents)) return;
+  if (!DestructionFinite(centre) || !DestructionFinite(halfExtents)) return;
   WorldComponent* location = LocationFor(*this, "Crumble");
   if (!location) return;
   const POINT room = location->CurrentLoc.Room;
@@ -199,7 +201,7 @@ void VorlikWorld::Crumble(NVec2 const& centre, NVec2 const& halfExtents) {
 
 void VorlikWorld::ApplyDestructionRecord(int roomX, int roomY, int cellX, int cellY) {
   VorlikRoom* room = FindRoomForWrite(roomX, roomY);
-  if (!room || cellX < 0 || cellX >= kWidth || cellY < 0 || cellY >= kHeight) {
+  if (!room || cellX < 0 || cellX >= kDestructionWidth || cellY < 0 || cellY >= kDestructionHeight) {
     NLog("VorlikWorld: destruction record room (%d, %d) cell (%d, %d) is outside the map; skipped", roomX, roomY,
          cellX, cellY);
     return;

@@ -121,7 +121,7 @@ struct ParsedMap {
   int32_t Height = VorlikRoom::Height;
 };
 
-int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t FilesWrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
 bool ReadEdge(NByteReader& reader, EdgeTransition& edge) {
   edge = EdgeTransition();
@@ -253,7 +253,7 @@ bool ParseMap(const uint8_t* data, size_t size, const char* source, ParsedMap& m
     ScrollRegion region;
     int32_t x = 0, y = 0, width = 0, height = 0;
     bool ok = reader.read(x) && reader.read(y) && reader.read(width) && reader.read(height);
-    region.Rect = RECT{x, y, WrappingAdd(x, width), WrappingAdd(y, height)};
+    region.Rect = RECT{x, y, FilesWrappingAdd(x, width), FilesWrappingAdd(y, height)};
     if (ok && regionExtras) {
       uint8_t hasColor = 0;
       uint32_t color = 0;
@@ -274,7 +274,7 @@ bool ParseMap(const uint8_t* data, size_t size, const char* source, ParsedMap& m
       int32_t from = 0, to = 0;
       reader.read(from);
       reader.read(to);
-      map.SubpaletteRemap.insert(WrappingAdd(to, 1), WrappingAdd(from, 1));
+      map.SubpaletteRemap.insert(FilesWrappingAdd(to, 1), FilesWrappingAdd(from, 1));
     }
   }
   return true;

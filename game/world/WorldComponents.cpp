@@ -166,7 +166,7 @@ void DestroyTerrain(NVec2 const& centre, float radius, bool strong) {
   if (VorlikGame* game = VorlikGame::GetInstance()) game->World.Destroy(centre, radius, strong);
 }
 
-POINT CurrentRoom() {
+POINT WorldCurrentRoom() {
   WorldComponent* location = Location();
   return location ? location->CurrentLoc.Room : POINT();
 }
@@ -177,7 +177,7 @@ void WorldComponents::Register() {
   WorldClasses::Register();
   WorldTransitions::Register();
   CampaignWorldInterface::SetInstance(&gCampaignWorld);
-  WorldMesh::CurrentRoomSource = &CurrentRoom;
+  WorldMesh::CurrentRoomSource = &WorldCurrentRoom;
   VorlikActionSlots::DestroyTerrain = &DestroyTerrain;
   // Another registration (a test's) stands.
   if (!ActorWorldInterface::Instance) ActorWorldInterface::SetInstance(&gActorWorld);
@@ -188,7 +188,7 @@ void WorldComponents::Register() {
 void WorldComponents::Withdraw() {
   WorldClasses::Withdraw();
   if (CampaignWorldInterface::Instance == &gCampaignWorld) CampaignWorldInterface::SetInstance(nullptr);
-  if (WorldMesh::CurrentRoomSource == &CurrentRoom) WorldMesh::CurrentRoomSource = nullptr;
+  if (WorldMesh::CurrentRoomSource == &WorldCurrentRoom) WorldMesh::CurrentRoomSource = nullptr;
   if (VorlikActionSlots::DestroyTerrain == &DestroyTerrain) VorlikActionSlots::DestroyTerrain = nullptr;
   if (ActorWorldInterface::Instance == &gActorWorld) ActorWorldInterface::SetInstance(nullptr);
   if (PlayerWorldInterface::Instance == &gPlayerWorld) PlayerWorldInterface::SetInstance(nullptr);

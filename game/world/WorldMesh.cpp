@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kCellsPerRoom = VorlikRoom::Width * VorlikRoom::Height;
 
-NHashedString H(const char* text) { return NHashedString(text); }
+NHashedString MeshHash(const char* text) { return NHashedString(text); }
 
 }  // namespace
 
@@ -189,7 +189,7 @@ bool WorldMesh::SetParam(NShaderParamMapping* mapping, NHashedString passName, N
 
 void WorldMesh::UploadSubPalAtlas(NDefFileNode const& definition) {
   SubPalAtlasCoords_Indexed.clear();
-  const NDefFileNode& list = definition.GetChildByName(H("Subpalettes"));
+  const NDefFileNode& list = definition.GetChildByName(MeshHash("Subpalettes"));
   if (list.Null) return;
   static const NHashedString kWidth("Width"), kHeight("Height"), kName("Name"), kX("X"), kY("Y"),
       kSubpalette("Subpalette");

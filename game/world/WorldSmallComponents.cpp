@@ -18,8 +18,7 @@
 
 namespace {
 
-
-NStreamingAudio_NMS* Synth() {
+NStreamingAudio_NMS* WorldSynth() {
   VorlikGame* game = VorlikGame::Running();
   NStreamingAudio* stream = game && game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
   return dynamic_cast<NStreamingAudio_NMS*>(stream);
@@ -62,7 +61,7 @@ NString BGMusicComponent::GetPlayingTune() const {
 }
 
 void BGMusicComponent::StopTune() {
-  if (NStreamingAudio_NMS* synth = Synth()) synth->StopTune(TuneName());
+  if (NStreamingAudio_NMS* synth = WorldSynth()) synth->StopTune(TuneName());
 }
 
 void BGMusicComponent::SetBGMusic(NString const& tune) {
@@ -101,7 +100,7 @@ void BGMusicComponent::TickCommitBGMusicChange(float dt) {
   if (IsEmpty(tune)) return;
   if (!(tune.length >= 4 && (NString(tune.text + tune.length - 4) ^ ".nm2"))) tune += ".nm2";
   VorlikGame* game = VorlikGame::Running();
-  NStreamingAudio_NMS* synth = Synth();
+  NStreamingAudio_NMS* synth = WorldSynth();
   if (!game || !synth) return;
   const NString file = game->ResolveSource(tune);
   if (IsEmpty(file)) {
@@ -266,16 +265,16 @@ using SmallClasses =
 using SmallEntityClasses = VorlikEntityCreationCallbacks::Classes<GroupManager>;
 
 template <typename C>
-C* OfSelf(NHandle self) {
+C* WorldOfSelf(NHandle self) {
   return Resolve<C>(static_cast<NRTTIBase*>(self));
 }
 
 void GroupSet(NHandle self, NHashedString key) {
-  if (GroupComponent* group = OfSelf<GroupComponent>(self)) group->SetData(key);
+  if (GroupComponent* group = WorldOfSelf<GroupComponent>(self)) group->SetData(key);
 }
 
 void GroupGet(NHandle self, NHashedString key) {
-  if (GroupComponent* group = OfSelf<GroupComponent>(self)) group->GetData(key);
+  if (GroupComponent* group = WorldOfSelf<GroupComponent>(self)) group->GetData(key);
 }
 
 void SetEventLock(bool locked) {
@@ -286,7 +285,7 @@ void SetEventLock(bool locked) {
 }
 
 void SetMusicOverride(NHandle player, NString const& tune) {
-  if (BGMusicComponent* music = OfSelf<BGMusicComponent>(player)) music->SetBGMusicOverride(tune);
+  if (BGMusicComponent* music = WorldOfSelf<BGMusicComponent>(player)) music->SetBGMusicOverride(tune);
 }
 
 }  // namespace

@@ -365,24 +365,48 @@ double LoopSeconds(const std::string& log) {
 
 const char* const kNoMarker = "no marker: the program ends by itself";
 
+// One 300-frame run of the built program on SDL's disk driver, shared by the
+// tests that look at it: at the software renderer's pace a run costs minutes
+// of processor time, and what each test checks (the shut-down, the sound
+// captured) comes from the same run.
+struct ThreeHundredFrames {
+  ThreeHundredFrames() {
+    // Every address and undefined-behaviour error ends the program with a
+    // failure. The exit-time leak check stays off as for every windowed
+    // program: the GL driver's libraries are unloaded by then, so their leaks
+    // can be neither named nor suppressed (the code is leak-checked in the
+    // unit tests).
+    capture = user.folder.root() + "/capture.raw";
+    const std::vector<std::string> environment = {
+        "XDG_DATA_HOME=" + user.folder.root(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture,
+        "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=300", "ASAN_OPTIONS=detect_leaks=0"};
+    const auto start = std::chrono::steady_clock::now();
+    run = RunProgram(environment, kNoMarker);
+    processSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    log = user.Log();
+  }
+  LoggedFolder user;
+  std::string capture;
+  ProgramRun run;
+  double processSeconds = 0;
+  std::string log;
+};
+
+const ThreeHundredFrames& ThreeHundredFrameRun() {
+  static const ThreeHundredFrames run;
+  return run;
+}
+
 TEST(VorlikLifeCycle, TheBuiltProgramRuns300FramesAndShutsDownCleanly) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  LoggedFolder user;
-  // Every address and undefined-behaviour error ends the program with a
-  // failure. The exit-time leak check stays off as for every windowed
-  // program: the GL driver's libraries are unloaded by then, so their leaks
-  // can be neither named nor suppressed (the code is leak-checked in the
-  // unit tests).
-  const std::vector<std::string> environment = {"XDG_DATA_HOME=" + user.folder.root(), "SDL_AUDIODRIVER=dummy",
-                                                "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=300",
-                                                "ASAN_OPTIONS=detect_leaks=0"};
-  const ProgramRun run = RunProgram(environment, kNoMarker);
+  const ThreeHundredFrames& frames = ThreeHundredFrameRun();
+  const ProgramRun& run = frames.run;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
   // It quit by itself on the 300th frame and went through the ordered shut-down.
-  const std::string log = user.Log();
+  const std::string& log = frames.log;
   EXPECT_GE(LoopSeconds(log), 0.0) << log;
   size_t at = 0;
   for (const char* line : {"Quitting after 300 frames", "Exiting\r\n", "deinit\r\n", "Stopping streaming sounds...\r\n",
@@ -395,19 +419,13 @@ TEST(VorlikLifeCycle, TheBuiltProgramRuns300FramesAndShutsDownCleanly) {
 
 TEST(VorlikLifeCycle, TheBuiltProgramIsSilentOnTheDiskDriverForItsWholeRun) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  LoggedFolder user;
-  const std::string capture = user.folder.root() + "/capture.raw";
-  const std::vector<std::string> environment = {
-      "XDG_DATA_HOME=" + user.folder.root(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture,
-      "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=300", "ASAN_OPTIONS=detect_leaks=0"};
-  const auto start = std::chrono::steady_clock::now();
-  const ProgramRun run = RunProgram(environment, kNoMarker);
-  const double processSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const ThreeHundredFrames& frames = ThreeHundredFrameRun();
+  const ProgramRun& run = frames.run;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 
   // 16-bit stereo at 44,100 frames a second, as the mixer opens the device.
-  const trov_test::Bytes raw = trov_test::ReadFileBytes(capture);
+  const trov_test::Bytes raw = trov_test::ReadFileBytes(frames.capture);
   ASSERT_GT(raw.size(), 0u);
   int worst = 0;
   for (size_t i = 0; i + 1 < raw.size(); i += 2)
@@ -419,10 +437,10 @@ TEST(VorlikLifeCycle, TheBuiltProgramIsSilentOnTheDiskDriverForItsWholeRun) {
   // driver thread that falls behind on a busy machine) and never the time
   // before the process started or after it ended.
   const double captureSeconds = double(raw.size()) / 4.0 / 44100.0;
-  const double loopSeconds = LoopSeconds(user.Log());
-  ASSERT_GE(loopSeconds, 0.0) << user.Log();
+  const double loopSeconds = LoopSeconds(frames.log);
+  ASSERT_GE(loopSeconds, 0.0) << frames.log;
   EXPECT_GE(captureSeconds, 0.5 * loopSeconds) << "the loop ran " << loopSeconds << " s";
-  EXPECT_LE(captureSeconds, processSeconds + 0.25) << "the process ran " << processSeconds << " s";
+  EXPECT_LE(captureSeconds, frames.processSeconds + 0.25) << "the process ran " << frames.processSeconds << " s";
 }
 
 TEST(VorlikLifeCycle, TheRuntimeDataHoldsThePicturesSoundAndLanguagesTheGameNames) {

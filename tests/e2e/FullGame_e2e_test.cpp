@@ -22,6 +22,7 @@
 #include "tests/e2e/KeyScript.h"
 #include "tests/e2e/ScreenProbes.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class FullGame : public testing::Test {
     std::fclose(config);
 
     e2e::SessionSetup setup;
-    setup.repository = TROV_TEST_BUILT_SOURCE_DIR;
+    setup.repository = trov_test::BuiltSourceDir();
     // TROV_E2E_PRESET=release plays the optimised build instead, for its frame times.
     const char* preset = std::getenv("TROV_E2E_PRESET");
     setup.preset = preset && *preset ? preset : E2E_RUN_PRESET;

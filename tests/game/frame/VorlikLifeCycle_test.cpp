@@ -45,6 +45,7 @@
 #include "game/frame/VorlikMain.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -445,7 +446,7 @@ TEST(VorlikLifeCycle, TheBuiltProgramIsSilentOnTheDiskDriverForItsWholeRun) {
 
 TEST(VorlikLifeCycle, TheRuntimeDataHoldsThePicturesSoundAndLanguagesTheGameNames) {
   VorlikGame game;
-  const std::string folder = TROV_TEST_RUNTIME_DIR "/";
+  const std::string folder = trov_test::RuntimeDir() + "/";
   struct Picture {
     const char* name;
     int width, height;

@@ -55,7 +55,7 @@ std::string SavedValue(NSerialResource& saves, const char* set, const char* comp
 std::vector<e2e::ScriptStep> LoadScript(const std::string& name) {
   std::vector<e2e::ScriptStep> steps;
   std::string error;
-  const std::string text = e2e::ReadText(std::string(E2E_SCRIPT_DIR) + name);
+  const std::string text = e2e::ReadText(trov_test::SourcePath(E2E_SCRIPT_DIR) + name);
   EXPECT_FALSE(text.empty()) << name << " is missing or empty";
   EXPECT_TRUE(e2e::ParseKeyScript(text, steps, error)) << name << ": " << error;
   return steps;
@@ -174,7 +174,7 @@ class FullGame : public testing::Test {
 
   std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
 
-  const std::string output = E2E_OUTPUT_DIR;
+  const std::string output = trov_test::BuildPath(E2E_OUTPUT_DIR);
   trov_test::TempUserFolder user;
   std::string appFolder;
   std::unique_ptr<e2e::GameSession> game;

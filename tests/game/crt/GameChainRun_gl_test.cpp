@@ -48,7 +48,7 @@ class ChainGame : public VorlikGame {
   void addStreamSources() override {
     VorlikGame::addStreamSources();
     NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_CRT_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(GAME_CRT_FIXTURE_DIR).c_str());
   }
   void preinit() override {
     VorlikGame::preinit();

@@ -145,7 +145,7 @@ class VorlikActions : public logic_test::LogicWorldTest {
       return true;
     }();
     (void)echo;
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_FRAME_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(GAME_FRAME_FIXTURE_DIR).c_str());
     // The shipped sound-effect tunes, as the data build wrote them.
     NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     savedUp_ = NPhysicsGlobals::WorldUp;
@@ -178,7 +178,7 @@ class VorlikActions : public logic_test::LogicWorldTest {
     NCameraComponent::Shake = savedShake_;
     NPhysicsGlobals::WorldUp = savedUp_;
     NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
-    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_FRAME_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(GAME_FRAME_FIXTURE_DIR).c_str());
     NCore::Instance = previous_;
     LogicWorldTest::TearDown();
   }

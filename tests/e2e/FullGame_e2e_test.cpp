@@ -22,6 +22,7 @@
 #include "tests/e2e/KeyScript.h"
 #include "tests/e2e/ScreenProbes.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string SavedValue(NSerialResource& saves, const char* set, const char* comp
 std::vector<e2e::ScriptStep> LoadScript(const std::string& name) {
   std::vector<e2e::ScriptStep> steps;
   std::string error;
-  const std::string text = e2e::ReadText(std::string(E2E_SCRIPT_DIR) + name);
+  const std::string text = e2e::ReadText(trov_test::SourcePath(E2E_SCRIPT_DIR) + name);
   EXPECT_FALSE(text.empty()) << name << " is missing or empty";
   EXPECT_TRUE(e2e::ParseKeyScript(text, steps, error)) << name << ": " << error;
   return steps;
@@ -98,7 +99,7 @@ class FullGame : public testing::Test {
     std::fclose(config);
 
     e2e::SessionSetup setup;
-    setup.repository = TROV_TEST_BUILT_SOURCE_DIR;
+    setup.repository = trov_test::BuiltSourceDir();
     // TROV_E2E_PRESET=release plays the optimised build instead, for its frame times.
     const char* preset = std::getenv("TROV_E2E_PRESET");
     setup.preset = preset && *preset ? preset : E2E_RUN_PRESET;
@@ -173,7 +174,7 @@ class FullGame : public testing::Test {
 
   std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
 
-  const std::string output = E2E_OUTPUT_DIR;
+  const std::string output = trov_test::BuildPath(E2E_OUTPUT_DIR);
   trov_test::TempUserFolder user;
   std::string appFolder;
   std::unique_ptr<e2e::GameSession> game;

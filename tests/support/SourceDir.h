@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/TestPaths.h"
+
 namespace trov_test {
 
 inline std::string SourceDir() {
   if (const char* dir = std::getenv("TROV_TEST_SOURCE_DIR")) return dir;
-  return TROV_TEST_BUILT_SOURCE_DIR;
+  return BuiltSourceDir();
 }
 
 }  // namespace trov_test

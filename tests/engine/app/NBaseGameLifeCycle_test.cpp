@@ -33,6 +33,7 @@
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class ScriptedGame : public NBaseGame {
   }
   void addStreamSources() override {
     NBaseGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   }
   void init() override {
     gSteps.push_back("init");

@@ -8,6 +8,7 @@
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/deffile/NXMLTools.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -188,9 +189,9 @@ namespace {
 // reads the result through the stream sources like any shipped definition.
 TEST(NDefFileText, CookedEntityDefinitionLoadsThroughTheManager) {
   NStreamMgr* streams = NStreamMgr::GetInstance();
-  streams->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  streams->AddSourceFolder(trov_test::RuntimeDir().c_str());
   const NDefFileNode& loaded = NDefMgr::GetInstance()->GetDefMapRef(NHashedString("Entities/Crate.ndd"));
-  streams->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  streams->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   ASSERT_FALSE(loaded.Null);
 
   NDefFileNode expected;

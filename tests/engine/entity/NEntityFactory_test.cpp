@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/engine/entity/FactoryTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ class NEntityFactoryTest : public FactoryTest {
 };
 
 TEST_F(NEntityFactoryTest, CookedDefinitionBuildsAnEntityWithGUIDAndComponents) {
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_ENTITY_FIXTURE_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(TROV_ENTITY_FIXTURE_DIR).c_str());
   NEntity* entity = NEntityFactory::BuildEntity<NEntity>(NHashedString("FactoryCrate.ndd"));
-  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_ENTITY_FIXTURE_DIR);
+  NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(TROV_ENTITY_FIXTURE_DIR).c_str());
   ASSERT_NE(entity, nullptr);
   EXPECT_EQ(entity->DefinitionName, NHashedString("FactoryCrate.ndd"));
 

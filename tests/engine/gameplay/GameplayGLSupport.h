@@ -22,6 +22,7 @@
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 namespace gameplay_test {
 
@@ -41,7 +42,7 @@ class GameplayGL : public logic_test::LogicTest {
   void SetUp() override {
     if (!ctx.ok()) return;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     quad = new NMesh;
     ASSERT_TRUE(NSprite::CreateQuadTemplate(*quad));

@@ -18,6 +18,7 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
 #include "tests/engine/gameplay/DialogTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using dialog_test::Conversation;
 using dialog_test::Line;
@@ -52,7 +53,7 @@ class DialogAudio : public dialog_test::DialogTest {
     // A millisecond per block instead of the block's own time.
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     gTimer->init();
     gTimer->update();
   }

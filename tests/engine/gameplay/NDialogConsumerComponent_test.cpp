@@ -16,6 +16,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "tests/engine/gameplay/DialogTestSupport.h"
 #include "tests/engine/gameplay/FixedFontSupport.h"
+#include "tests/support/TestPaths.h"
 
 using dialog_test::Conversation;
 using dialog_test::Line;
@@ -283,7 +284,7 @@ namespace {
 
 TEST_F(DialogBox, TheShippedGameFontDrawsTheOptionMarker) {
   NFont shipped;
-  std::ifstream file(TROV_TEST_RUNTIME_DIR "/vor_game_font.uv", std::ios::binary);
+  std::ifstream file(trov_test::RuntimePath("vor_game_font.uv"), std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(shipped.LoadMappingFromBytes(bytes.data(), bytes.size(), "vor_game_font.uv"));
   const NFontMapping* marker = shipped.glyphMap(uint16_t(0xBB));

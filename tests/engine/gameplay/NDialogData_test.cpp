@@ -15,6 +15,7 @@
 #include "engine/logic/NDataComponent.h"
 #include "engine/ui/NLocMgr.h"
 #include "tests/engine/gameplay/DialogTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class ShippedDialog : public dialog_test::DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NLocMgr* loc = NLocMgr::GetInstance();
     loc->AddStringFile("General.txt");
     loc->AddStringFile("Input.txt");
@@ -42,7 +43,7 @@ class ShippedDialog : public dialog_test::DialogTest {
     NSubroutineMgr::DestroyInstance();
     NLocMgr::DestroyInstance();
     NDefMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     DialogTest::TearDown();
   }
 

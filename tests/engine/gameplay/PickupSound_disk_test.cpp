@@ -27,6 +27,7 @@
 #include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class PickupHeard : public gameplay_test::GameplayTest {
     capture_ = folder_.root() + "/capture.raw";
     ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, true)) << SDL_GetError();
     NAudioDevice::Reset();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     gTimer->init();
     gTimer->update();
     NAudioServices::Install();
@@ -50,7 +51,7 @@ class PickupHeard : public gameplay_test::GameplayTest {
     NAudioServices::Uninstall();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     NDefMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     GameplayTest::TearDown();
   }
 
@@ -97,8 +98,8 @@ TEST_F(PickupHeard, TheCaptureHoldsThePickupWaveAtFourFifthsOfItsLevel) {
   const std::vector<double> left = trov_test::Channel16<double>(raw, 0, 4);
   const std::vector<double> right = trov_test::Channel16<double>(raw, 2, 4);
   // The shipped sounds are canonical mono: a 44-byte header, then the data.
-  const std::vector<double> wave =
-      trov_test::Channel16<double>(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/Sounds/Pickup.wav"), 44, 2);
+  const std::vector<double> wave = trov_test::Channel16<double>(
+      trov_test::ReadFileBytes(trov_test::RuntimePath("Sounds/Pickup.wav")), 44, 2);
   ASSERT_GT(Peak(wave), 1000.0);
   // Centred, at 0.8 of the wave's level on both sides, all of it heard.
   EXPECT_NEAR(Peak(left) / Peak(wave), 0.8, 0.8 * 0.02);

@@ -22,6 +22,7 @@
 #include "tests/engine/entity/FactoryTestSupport.h"
 #include "tests/engine/logic/LogicTestSupport.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(LogicServicesTest, InstallFillsTheSeamsOnceAndReleaseEmptiesThem) {
 }
 
 TEST_F(LogicServicesTest, CallbackChangesAVariableOfACookedEntityAndTheSaveKeepsIt) {
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_LOGIC_FIXTURE_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(TROV_LOGIC_FIXTURE_DIR).c_str());
   const NHashedString definition("Coinbox.ndd");
   NEntity* box = NEntityFactory::BuildEntity<NEntity>(definition);
   ASSERT_NE(box, nullptr);
@@ -130,7 +131,7 @@ TEST_F(LogicServicesTest, CallbackChangesAVariableOfACookedEntityAndTheSaveKeeps
   // definition's.
   NEntityFactory::DestroyEntity(box);
   NEntity* again = NEntityFactory::BuildEntity<NEntity>(definition);
-  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_LOGIC_FIXTURE_DIR);
+  NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(TROV_LOGIC_FIXTURE_DIR).c_str());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(NGUIDComponent::GetGUIDOf(again), guid);
   EXPECT_EQ(Read(again, "Coins").type, GenDataType::Int);

@@ -44,6 +44,7 @@
 #include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace anim_test {
 
@@ -201,7 +202,7 @@ class AnimTest : public RecordedRenderer {
     Register<NCameraComponent>();
     Register<NDataComponent>();
     r->CreateRenderGroup(scoped.game.GetSpriteRenderableGroupName());
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     static int serial = 0;
     folder_ = testing::TempDir() + "anim_defs_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "/";
     ::mkdir(folder_.c_str(), 0700);
@@ -219,7 +220,7 @@ class AnimTest : public RecordedRenderer {
     NPhysicsGlobals::WorldUp = NVec3(0.0f, 0.0f, 1.0f);
     NDefMgr::DestroyInstance();
     NStreamMgr::GetInstance()->RemoveSourceFolder(folder_.c_str());
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::RuntimeDir().c_str());
     for (const std::string& name : written_) std::remove((folder_ + name).c_str());
     ::rmdir(folder_.c_str());
     NTexMgr::DestroyInstance();

@@ -33,6 +33,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 using entity_test::Node;
 using trov_test::GLContext;
@@ -48,7 +49,7 @@ class AnimGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     quad = new NMesh;
     ASSERT_TRUE(NSprite::CreateQuadTemplate(*quad));

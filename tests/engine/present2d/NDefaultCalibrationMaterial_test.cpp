@@ -11,6 +11,7 @@
 #include "engine/renderer/NTexture.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using present_test::RecordingMapping;
 
@@ -94,7 +95,7 @@ TEST(CalibrationPlacement, TheMatrixScalesFirstThenMoves) {
 }
 
 TEST_F(CalibrationMaterial, ShowsTheShippedPictureAtItsPlaceFadedWithTheMenus) {
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   scoped.game.screenAspect = 16.0f / 9.0f;
   SlidingMenus menus;
   NMenuLayerInterface::SetInstance(&menus);

@@ -13,6 +13,7 @@
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using present_test::RecordingMapping;
 
@@ -36,7 +37,7 @@ class HUDMaterialTest : public RecordedRenderer {
  protected:
   void SetUp() override {
     RecordedRenderer::SetUp();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   }
   void TearDown() override {
     NTexMgr::DestroyInstance();

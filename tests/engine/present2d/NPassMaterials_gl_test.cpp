@@ -31,6 +31,7 @@
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 using trov_test::GLContext;
 
@@ -59,7 +60,7 @@ class PassesGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     NConfigFile::DestroyInstance();
     app_test::RegisterSettings(scoped.game);

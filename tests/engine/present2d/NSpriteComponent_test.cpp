@@ -18,6 +18,7 @@
 #include "engine/renderer/NTexture.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using present_test::RecordingMapping;
 
@@ -53,7 +54,7 @@ class SpriteTest : public RecordedRenderer {
     RecordedRenderer::SetUp();
     r->CreateRenderGroup(H("World Sprites Group"));
     r->CreateRenderGroup(H("Foreground"));
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     const std::vector<uint8_t> palette = FourColourPalette();
     NSubPalMgr::Instance = new NSubPalMgr(palette.data(), palette.size(), "test palette");
   }

@@ -23,6 +23,7 @@
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 using trov_test::GLContext;
 
@@ -42,7 +43,7 @@ class SpritesGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     quad = new NMesh;
     NPrimGen::CreateFullscreenQuad(*quad, 0, 0, true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/NStreamMgr.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(NSubPalMgr, FileThatIsNowhereGivesOpaqueBlack) {
 
 // The palette the data build ships with the engine.
 TEST(NSubPalMgr, ShippedPaletteHoldsFiftySixDistinctColours) {
-  std::ifstream in(std::string(TROV_TEST_RUNTIME_DIR) + "/nes_palette_w_trans.pal", std::ios::binary);
+  std::ifstream in(trov_test::RuntimePath("nes_palette_w_trans.pal"), std::ios::binary);
   ASSERT_TRUE(in.good());
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(file.size(), 24u + 256u * 4u);

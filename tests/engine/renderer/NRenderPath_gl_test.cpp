@@ -31,13 +31,11 @@
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 using trov_test::GLContext;
 
 namespace {
-
-// The runtime folder the data build fills; its path comes from the build.
-std::string RuntimeDir() { return TROV_TEST_RUNTIME_DIR; }
 
 // The engine's basic effect: a flat colour or a texture, placed by one matrix.
 class BasicMaterial : public NMaterial {
@@ -87,7 +85,7 @@ class RenderPathGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(RuntimeDir().c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     NRenderPathApplicator::Handlers.clear();
     NRenderPathApplicator::AddHandler(&NDefaultRenderPathHandlers::DefaultHandler);
@@ -199,7 +197,7 @@ TEST(RendererServicesGL, StartFramesAndShutDownThroughTheFrameEntries) {
   TROV_REQUIRE_GL(ctx);
   trov_test::TempUserFolder user;
   trov_test::ScopedCore core{"RendererServicesGLTest", false};
-  NStreamMgr::GetInstance()->AddSourceFolder(RuntimeDir().c_str());
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   NRendererServices::Install();
   int w = ctx.width(), h = ctx.height();
   bool vsync = false, flag = false;

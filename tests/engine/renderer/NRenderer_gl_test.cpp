@@ -35,6 +35,7 @@
 #include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 using trov_test::GLContext;
 
@@ -280,7 +281,7 @@ TEST(RendererEntitiesGL, PlainEntityDrawsInItsGroupWithTheMatrixItSupplies) {
   NRenderer* r = renderer_test::StartRenderer(ctx);
   EXPECT_EQ(NRenderInterface::Instance, r);
   const std::string fixtures = SourceDir() + "/tests/engine/renderer/fixtures";
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   NStreamMgr::GetInstance()->AddSourceFolder(fixtures.c_str());
   NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
   NDefinitionApplicator::AddCreationCallback(&NDefaultCreationCallbacks::DefaultCreation);

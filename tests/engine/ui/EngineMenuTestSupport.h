@@ -26,6 +26,7 @@
 #include "engine/ui/NUIServices.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/ui/MenuTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace menu_test {
 
@@ -34,7 +35,7 @@ class EngineMenuTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     NUIServices::Install();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NLocMgr* loc = NLocMgr::GetInstance();
     loc->AddStringFile("Menus.txt");
     loc->SetDefaultPath("", true);
@@ -60,7 +61,7 @@ class EngineMenuTest : public MenuTest {
     NInterfaceAssets::NewControllerGlyphs = nullptr;
     NConfigFile::DestroyInstance();
     NTexMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     MenuTest::TearDown();
   }
 

@@ -15,6 +15,7 @@
 #include "engine/ui/NLocMgr.h"
 #include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 namespace engine_strings_test {
 
@@ -29,7 +30,7 @@ struct Key {
 class EngineStrings : public ::testing::Test {
  protected:
   void SetUp() override {
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NLocServices::AddStringFile = [](const char* name) { Loc().AddStringFile(name); };
     NBaseGame().AddLocStringFiles();
     NLocServices::Reset();
@@ -37,7 +38,7 @@ class EngineStrings : public ::testing::Test {
     Loc().SetDefaultPath("", false);
   }
   void TearDown() override {
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     delete loc;
     loc = nullptr;
   }
@@ -267,7 +268,7 @@ TEST_F(EngineStrings, FormatsTakeTheArgumentsTheirCallersPass) {
 }
 
 TEST_F(EngineStrings, LanguageListIsThereAndNamesNoBrokenLanguage) {
-  FILE* f = std::fopen(TROV_TEST_RUNTIME_DIR "/Language List.ini", "rb");
+  FILE* f = std::fopen(trov_test::RuntimePath("Language List.ini").c_str(), "rb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   NLocServices::AddKnownLanguage = [](const char* name, const char* prefix) {

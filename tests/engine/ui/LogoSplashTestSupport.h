@@ -24,6 +24,7 @@
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/engine/ui/UITestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace logo_test {
 
@@ -142,7 +143,7 @@ class LogoSplashTest : public RecordedRenderer {
 
   void SetUp() override {
     RecordedRenderer::SetUp();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     for (const char* g : kGroups) r->CreateRenderGroup(H(g));
     AudioCounts::Install();
     Trace().clear();

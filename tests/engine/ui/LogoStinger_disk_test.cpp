@@ -23,6 +23,7 @@
 #include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST_F(StingerHeard, TheStingerIsCapturedOnceAndUnloadedAtTheEnd) {
 
   const std::vector<double> heard = trov_test::Channel16<double>(trov_test::ReadFileBytes(capture_), 0, 4);
   // The shipped wave is canonical: a 44-byte header, then stereo samples.
-  const std::vector<double> wave = trov_test::Channel16<double>(trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/hbr3.wav"), 44, 4);
+  const std::vector<double> wave =
+      trov_test::Channel16<double>(trov_test::ReadFileBytes(trov_test::RuntimePath("hbr3.wav")), 44, 4);
   ASSERT_GT(Peak(wave), 1000.0);
   ASSERT_GT(Peak(heard), 100.0);
   // Whatever the volumes, one copy holds the wave's energy at the level its

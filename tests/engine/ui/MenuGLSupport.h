@@ -36,6 +36,7 @@
 #include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 namespace menu_gl_test {
 
@@ -60,7 +61,7 @@ class EngineMenusGL : public ::testing::Test {
     game.SetCurrentScreenRes();
 
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(H("Menus")));
     for (NHashedString g :

@@ -17,6 +17,7 @@
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 namespace controller_glyphs_test {
 
@@ -95,7 +96,7 @@ TEST_F(ControllerGlyphsTest, FamiliesShareNamesAndCells) {
 }
 
 TEST_F(ControllerGlyphsTest, EngineAssetsFileEverySetAndGiveEachFontItsVariants) {
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   NInterfaceAssets::NewControllerGlyphs = &NewControllerGlyphSet;
   NInterfaceAssets::Install();
   NInterfaceAssets::Load();

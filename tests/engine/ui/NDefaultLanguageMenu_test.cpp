@@ -16,6 +16,7 @@
 #include "engine/ui/NDefaultTitleScreenMenu.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 #include "tests/engine/ui/LocTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace language_menu_test {
 
@@ -183,7 +184,7 @@ TEST_F(LanguageMenuTest, ExportWritesTheTemplateAndSaysWhere) {
   help->Select(0);
   Send(MenuMsg_Accept);
   for (const char* name : {"Menus.txt", "Startup.txt"})
-    EXPECT_EQ(ReadAll(folder + name), ReadAll(std::string(TROV_TEST_RUNTIME_DIR) + "/" + name)) << name;
+    EXPECT_EQ(ReadAll(folder + name), ReadAll(trov_test::RuntimePath(name))) << name;
   auto* box = Top<NDefaultMessageBoxMenu>();
   ASSERT_TRUE(box);
   EXPECT_EQ(Text(box->TextLabel), "The English texts were written to:\n" + folder);

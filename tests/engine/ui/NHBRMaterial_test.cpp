@@ -10,6 +10,7 @@
 
 #include "tests/engine/ui/LogoSplashTestSupport.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/TestPaths.h"
 
 namespace logo_material_test {
 
@@ -74,7 +75,7 @@ TEST_F(LogoMaterials, FlatLogoAnswersItsMatrixAndTextureAndHandsTheRestDown) {
 
 TEST_F(LogoMaterials, WithoutAPictureTheLogoIsSquareAndTheLackLoggedOnce) {
   // No data folder: the texture loads with no size.
-  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   trov_test::LoggedOutput log;
   // The logged core replaces the game object: the screen shape comes from
   // the window.

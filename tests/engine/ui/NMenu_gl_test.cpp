@@ -29,6 +29,7 @@
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 namespace menu_draw_gl_test {
 
@@ -66,7 +67,7 @@ class MenuGL : public ::testing::Test {
     game.pixelToInterfaceY = s.pixelToInterfaceY;
 
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     // The menu pass of the engine's render path.
     r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(NHashedString("Menus")));

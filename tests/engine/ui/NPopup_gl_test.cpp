@@ -16,6 +16,7 @@
 #include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/TestPaths.h"
 
 namespace popup_gl_test {
 
@@ -30,7 +31,7 @@ class PopupGL : public ::testing::Test {
     previous = NCore::Instance;
     NCore::Instance = &game;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     r->CreateRenderGroup(H("Popup Group"));
     r->rootPass->children.push(r->CreateRenderPass<NRenderPass_DrawGroups>(H("Popup Draw")));

@@ -18,6 +18,7 @@
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 namespace text_glyphs_gl_test {
 
@@ -39,7 +40,7 @@ class TextGL : public ::testing::Test {
     game.screenWidth = kWidth;
     game.screenHeight = kHeight;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NTexMgr::GetInstance();
     r->CreateRenderGroup(H("Text"));
     r->CreateRenderGroup(H("Glyphs"));

@@ -14,6 +14,7 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "tests/game/actors/FixtureWorld.h"
 #include "tests/game/actors/GameChainTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace actor_test {
 
@@ -24,7 +25,7 @@ constexpr float kStep = 1.0f / 60;
 // builds them: the engine's chain, then the game's with its actor classes.
 class ActorTest : public GameChainTest {
  protected:
-  ActorTest() : GameChainTest(GAME_ACTORS_FIXTURE_DIR) {}
+  ActorTest() : GameChainTest(trov_test::BuildPath(GAME_ACTORS_FIXTURE_DIR)) {}
 
   // A listed entity built from a cooked fixture ("Lift.ndd").
   NEntity* Spawn(const char* file) {

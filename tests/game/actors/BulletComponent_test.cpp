@@ -14,6 +14,7 @@
 #include "engine/logic/NDataComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "tests/game/actors/ActorTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -182,13 +183,13 @@ TEST_F(BulletTest, BadRatesAndHugeStepsNeitherHangNorFlood) {
 TEST_F(BulletTest, ABareBulletGetsAPlaceAndItsBounces) {
   // The stand-in is found first while the shipped data is out of the way
   // (the stream manager keeps folders with a closing slash).
-  const std::string runtime = std::string(TROV_TEST_RUNTIME_DIR) + "/";
+  const std::string runtime = trov_test::RuntimeDir() + "/";
   NStreamMgr::GetInstance()->RemoveSourceFolder(runtime.c_str());
   NDefMgr::DestroyInstance();
   Define("Bullet", {Node("Name", {{"Name", "Bare"}})});
   NEntity* emitter = Emitter({{"Rate", "1"}, {"Speed", "2"}, {"Bounces", "4"}});
   GameStep(0.1f);
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   ASSERT_EQ(Fired(), 1u);
   NEntity* bullet = Bullet(0);
   // The stand-in, not the shipped bullet with its collision.

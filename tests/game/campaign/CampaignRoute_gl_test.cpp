@@ -13,11 +13,12 @@
 
 #include "tests/game/campaign/RoutePlayer.h"
 #include "tests/game/campaign/RouteScript.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 std::string ReadRoute(const char* name) {
-  std::ifstream file(std::string(ROUTE_DIR) + name);
+  std::ifstream file(trov_test::SourcePath(ROUTE_DIR) + name);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();

@@ -42,6 +42,7 @@
 #include "game/world/WorldComponent.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace route {
 
@@ -105,7 +106,7 @@ class RouteGame : public VorlikGame {
 
   void addStreamSources() override {
     VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   }
   void preinit() override {
     VorlikGame::preinit();

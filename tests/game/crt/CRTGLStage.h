@@ -40,6 +40,7 @@
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace crt_gl {
 
@@ -101,7 +102,7 @@ class Stage {
   bool Start() {
     if (!ctx.ok()) return false;
     renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     NTexMgr::GetInstance();
     NRenderPathApplicator::Handlers.clear();
     NRenderPathApplicator::AddHandler(&NDefaultRenderPathHandlers::DefaultHandler);

@@ -31,6 +31,7 @@
 #include "tests/game/WindowShot.h"
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ class ChainGame : public VorlikGame {
   // The data build's folder, which the program finds beside itself.
   void addStreamSources() override {
     VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_CRT_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(GAME_CRT_FIXTURE_DIR).c_str());
   }
   void preinit() override {
     VorlikGame::preinit();

@@ -37,6 +37,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/LivesComponent.h"
 #include "tests/engine/logic/LogicTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -144,9 +145,9 @@ class VorlikActions : public logic_test::LogicWorldTest {
       return true;
     }();
     (void)echo;
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_FRAME_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(GAME_FRAME_FIXTURE_DIR).c_str());
     // The shipped sound-effect tunes, as the data build wrote them.
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     savedUp_ = NPhysicsGlobals::WorldUp;
     NPhysicsGlobals::WorldUp = NVec3(0.0f, -1.0f, 0.0f);
     savedShake_ = NCameraComponent::Shake;
@@ -176,8 +177,8 @@ class VorlikActions : public logic_test::LogicWorldTest {
     game.PlayerEntity = nullptr;
     NCameraComponent::Shake = savedShake_;
     NPhysicsGlobals::WorldUp = savedUp_;
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
-    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_FRAME_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(GAME_FRAME_FIXTURE_DIR).c_str());
     NCore::Instance = previous_;
     LogicWorldTest::TearDown();
   }

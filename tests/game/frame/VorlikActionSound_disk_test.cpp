@@ -29,6 +29,7 @@
 #include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class ActionHeard : public logic_test::LogicTest {
     capture_ = folder_.root() + "/capture.raw";
     ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, false)) << SDL_GetError();
     NAudioDevice::Reset();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     gTimer->init();
     gTimer->update();
     NAudioServices::Install();
@@ -53,7 +54,7 @@ class ActionHeard : public logic_test::LogicTest {
     NAudioMgr::DestroyInstance();
     NAudioServices::Uninstall();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     NCore::Instance = previous_;
   }
 

@@ -15,6 +15,7 @@
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSerialComponent.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -132,14 +133,14 @@ class VorlikCreationCallbacksTest : public testing::Test {
     ASSERT_TRUE(VorlikCreationCallbacks::RegisterGameComponentClass<BGMusicComponent>());
     ASSERT_TRUE(NDefaultCreationCallbacks::RegisterHandler(
         NHashedString("NHealthComponent"), &NDefaultCreationCallbacks::HandleComponent<HealthStandIn>));
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_FRAME_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(GAME_FRAME_FIXTURE_DIR).c_str());
     NDefMgr::DestroyInstance();
     Journal().clear();
     TagsSeenByTheGame().clear();
   }
   void TearDown() override {
     NDefMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_FRAME_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(GAME_FRAME_FIXTURE_DIR).c_str());
     NDefaultCreationCallbacks::RegisterHandler(NHashedString("NHealthComponent"), nullptr);
     VorlikCreationCallbacks::RegisterHandler(BoundingComponent::StaticGetClassName(), nullptr);
     VorlikCreationCallbacks::RegisterHandler(BGMusicComponent::StaticGetClassName(), nullptr);

@@ -13,6 +13,7 @@
 #include "engine/entity/NSerialResource.h"
 #include "engine/ui/NLocMgr.h"
 #include "tests/game/frame/SaveTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using namespace save_game_test;
 
@@ -301,14 +302,14 @@ TEST_F(SaveGameTest, TheTestSaveCommandsSaveLoadDeleteAndRebuild) {
 }
 
 TEST_F(SaveGameTest, TheResetTextNamesTheLastSaveAtACheckpoint) {
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   NLocMgr* loc = NLocMgr::GetInstance();
   loc->AddStringFile("VorlikMenus.txt");
   loc->SetDefaultPath("", false);
   // "Last saved %1 %2" with "%2" the checkpoint's own text.
   EXPECT_STREQ(game.GetAdditionalDataForReset().text, "Last saved some time ago at a checkpoint");
   NLocMgr::DestroyInstance();
-  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/items/LootComponent.h"
 #include "game/sequences/SequenceGameInterface.h"
 #include "tests/game/frame/SaveTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using namespace save_game_test;
 
@@ -145,7 +146,7 @@ TEST(ShippedSession, TheDefinitionsBuildTheSeedAndTheLootTableUnderFixedGUIDs) {
   game_test::InstallCreationChains();
   VorlikCreationCallbacks::RegisterGameComponentClass<SeedComponent>();
   ItemComponents::Register();
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   struct Case {
     const char* file;
     unsigned int guid;
@@ -162,7 +163,7 @@ TEST(ShippedSession, TheDefinitionsBuildTheSeedAndTheLootTableUnderFixedGUIDs) {
     NEntityFactory::DestroyEntity(built);
   }
   NSerialResource::GetInstance()->ClearMemory();
-  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   NDefMgr::DestroyInstance();
   ItemComponents::Withdraw();
   SeedComponent::Withdraw();

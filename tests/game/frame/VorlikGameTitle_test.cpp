@@ -16,6 +16,7 @@
 #include "engine/renderer/NMesh.h"
 #include "game/world/WorldSmallComponents.h"
 #include "tests/game/frame/SaveTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using namespace save_game_test;
 
@@ -36,14 +37,14 @@ class TitleTest : public SaveGameTest {
     NAudioDevice::Close = [](uint32_t) {};
     NAudioMgr::MusicThread = NMusicThreadHooks();
     VELMAudioMixer().Init();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     NAudioMgr::GetInstance();
   }
   void TearDown() override {
     game.DeleteAudioAssets();
     NAudioMgr::DestroyInstance();
     NAudioMgr::MusicThread = NMusicThreadHooks();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     NAudioDevice::Reset();
     if (game.GroupManagerEntity) delete game.GroupManagerEntity;
     game.GroupManagerEntity = nullptr;

@@ -45,6 +45,7 @@
 #include "game/frame/VorlikMain.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -262,6 +263,7 @@ ProgramRun RunProgram(const std::vector<std::string>& overrides, const char* unt
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<char*> argv = Arguments();
+  const std::string program = trov_test::BuildPath(VORLIK_PROGRAM);
   int out[2];
   if (pipe(out) != 0) return run;
   const pid_t child = fork();
@@ -270,7 +272,7 @@ ProgramRun RunProgram(const std::vector<std::string>& overrides, const char* unt
     dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
-    execve(VORLIK_PROGRAM, argv.data(), envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -445,7 +447,7 @@ TEST(VorlikLifeCycle, TheBuiltProgramIsSilentOnTheDiskDriverForItsWholeRun) {
 
 TEST(VorlikLifeCycle, TheRuntimeDataHoldsThePicturesSoundAndLanguagesTheGameNames) {
   VorlikGame game;
-  const std::string folder = TROV_TEST_RUNTIME_DIR "/";
+  const std::string folder = trov_test::RuntimeDir() + "/";
   struct Picture {
     const char* name;
     int width, height;

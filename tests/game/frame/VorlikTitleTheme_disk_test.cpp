@@ -28,6 +28,7 @@
 #include "tests/support/DiskAudio.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class TitleThemeGame : public VorlikGame {
   // The data build's folder, wherever the test runs from.
   void addStreamSources() override {
     VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   }
   // A small window with the flat picture and no reverb: the test listens,
   // and a busy software renderer or the reverb's delay lines would only take
@@ -137,7 +138,7 @@ TEST(TitleTheme, TheRunningGamePlaysTheShippedThemeOnTheTitle) {
   const std::vector<int16_t> left = trov_test::Channel16(raw, 0, 4);
 
   // The tune as the data build wrote it.
-  const trov_test::Bytes themeBytes = trov_test::ReadFileBytes(TROV_TEST_RUNTIME_DIR "/theme.nm2");
+  const trov_test::Bytes themeBytes = trov_test::ReadFileBytes(trov_test::RuntimePath("theme.nm2"));
   NM2Tune theme;
   ASSERT_TRUE(theme.ReadFromBytes(themeBytes.data(), themeBytes.size(), "theme.nm2"));
   ASSERT_GT(theme.Rows.size(), 1u);

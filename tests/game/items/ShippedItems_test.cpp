@@ -14,6 +14,7 @@
 #include "game/items/PopComponent.h"
 #include "game/items/SecretComponent.h"
 #include "tests/game/items/ItemsTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class ShippedItemsTest : public ItemsTest {
     return entity;
   }
 
-  const std::string runtime = std::string(TROV_TEST_RUNTIME_DIR) + "/";
+  const std::string runtime = trov_test::RuntimeDir() + "/";
   std::vector<NEntity*> built;
 };
 

@@ -16,6 +16,7 @@
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 using namespace game_menu_test;
 
@@ -246,9 +247,9 @@ TEST_F(DemoIdleTest, CountdownTextIsReplacedNotFormatted) {
   }
   // This folder is asked before the data build's.
   NStreamMgr* streams = NStreamMgr::GetInstance();
-  streams->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  streams->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   streams->AddSourceFolder(folder.root().c_str());
-  streams->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  streams->AddSourceFolder(trov_test::RuntimeDir().c_str());
   NLocMgr::DestroyInstance();
   NLocMgr* loc = NLocMgr::GetInstance();
   loc->AddStringFile("VorlikMenus.txt");

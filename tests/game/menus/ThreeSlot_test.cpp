@@ -40,6 +40,7 @@
 #include "tests/game/QuietGame.h"
 #include "tests/game/menus/WorldPresentSupport.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ NSerialDataPackage Package(std::vector<NDefFileNode> children) {
 class LocFixture {
  public:
   LocFixture() {
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     NLocMgr::DestroyInstance();
     NLocMgr* loc = NLocMgr::GetInstance();
     for (const char* file : {"General.txt", "VorlikGame.txt", "VorlikMaps.txt", "VS_Strings.txt", "Plain_Strings.txt"})
@@ -93,7 +94,7 @@ class LocFixture {
   }
   ~LocFixture() {
     NLocMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::RuntimeDir().c_str());
   }
 };
 

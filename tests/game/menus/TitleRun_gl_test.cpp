@@ -29,6 +29,7 @@
 #include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class TitleGame : public VorlikGame {
  public:
   void addStreamSources() override {
     VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   }
   void preinit() override {
     VorlikGame::preinit();

@@ -19,6 +19,7 @@
 #include "game/menus/CharSelMenu.h"
 #include "tests/game/GameChains.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using namespace game_menu_test;
 
@@ -333,7 +334,7 @@ TEST_F(TitleTest, DebugWithOneCampaignGoesStraightToTheCharacters) {
 }
 
 TEST_F(TitleTest, DebugWithNoCampaignStaysOnTheTitle) {
-  NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR "/");
+  NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   vgame.CampaignFile = NString("before.xdd");
   Open(new VorlikTitleScreenMenu(true));
   auto* title = Top<VorlikTitleScreenMenu>();
@@ -341,7 +342,7 @@ TEST_F(TitleTest, DebugWithNoCampaignStaysOnTheTitle) {
   Settle();
   EXPECT_EQ(Top<VorlikTitleScreenMenu>(), title);
   EXPECT_EQ(Text(vgame.CampaignFile), "before.xdd");
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/player/PlayerGameInterface.h"
 #include "game/player/TitleComponent.h"
 #include "tests/game/player/PlayerTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ TEST_F(PlayerHooksTest, DieKillsOnceAndEndsAttractPlayback) {
 TEST_F(PlayerHooksTest, StatusScreenOpensItsDialogAndAMissingFileOpensNone) {
   // The fixtures' screens only: the runtime folder has a game-over dialog.
   // Folders are kept with a trailing slash.
-  const std::string runtime = std::string(TROV_TEST_RUNTIME_DIR) + "/";
+  const std::string runtime = trov_test::RuntimeDir() + "/";
   NStreamMgr::GetInstance()->RemoveSourceFolder(runtime.c_str());
   Player* player = MakeSideView(100, 100);
   player->ShowStatusScreen();

@@ -38,6 +38,7 @@
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/actors/CombatTestSupport.h"
 #include "tests/game/actors/GameChainTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace player_test {
 
@@ -353,7 +354,7 @@ class FakeInteraction : public NInteractionInterface {
 
 class PlayerTest : public actor_test::GameChainTest {
  protected:
-  PlayerTest() : GameChainTest(GAME_PLAYER_BUILT_DIR) {}
+  PlayerTest() : GameChainTest(trov_test::BuildPath(GAME_PLAYER_BUILT_DIR)) {}
   void TearDown() override {
     NSubroutineMgr::DestroyInstance();
     GameChainTest::TearDown();

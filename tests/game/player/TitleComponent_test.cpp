@@ -13,6 +13,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/PlayerComponents.h"
 #include "tests/engine/entity/EntityTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using entity_test::Node;
 class TitleTest : public testing::Test {
  protected:
   void SetUp() override {
-    NStreamMgr::GetInstance()->AddSourceFolder(GAME_PLAYER_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::SourcePath(GAME_PLAYER_FIXTURE_DIR).c_str());
     NLocMgr::DestroyInstance();
     for (const char* file : {"Strings.txt", "K1_Strings.txt", "C7_Strings.txt"})
       NLocMgr::GetInstance()->AddStringFile(file);
@@ -33,7 +34,7 @@ class TitleTest : public testing::Test {
   void TearDown() override {
     PlayerComponents::Withdraw();
     NLocMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(GAME_PLAYER_FIXTURE_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::SourcePath(GAME_PLAYER_FIXTURE_DIR).c_str());
   }
 
   // A title made through the game's creation callbacks from a "Title" node.

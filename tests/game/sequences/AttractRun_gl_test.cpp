@@ -28,6 +28,7 @@
 #include "game/sequences/AttractMode.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ class AttractGame : public VorlikGame {
  public:
   void addStreamSources() override {
     VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   }
   void preinit() override {
     VorlikGame::preinit();

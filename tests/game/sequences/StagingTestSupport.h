@@ -26,6 +26,7 @@
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace staging_test {
 
@@ -113,7 +114,7 @@ class StagingTest : public RecordedRenderer {
 
   void SetUp() override {
     RecordedRenderer::SetUp();
-    NStreamMgr::GetInstance()->AddSourceFolder(SEQUENCES_DATA_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::SourcePath(SEQUENCES_DATA_DIR).c_str());
     NLocMgr::DestroyInstance();
     NLocMgr::GetInstance()->AddStringFile("VorlikGame.txt");
     NLocMgr::GetInstance()->SetDefaultPath("", false);
@@ -131,7 +132,7 @@ class StagingTest : public RecordedRenderer {
     NSerialResource::DestroyInstance();
     NSubPalMgr::DestroyInstance();
     NLocMgr::DestroyInstance();
-    NStreamMgr::GetInstance()->RemoveSourceFolder(SEQUENCES_DATA_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::SourcePath(SEQUENCES_DATA_DIR).c_str());
     font.reset();
     RecordedRenderer::TearDown();
   }

@@ -52,6 +52,7 @@
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/game/GameChains.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace content_test {
 
@@ -291,7 +292,7 @@ class ContentTest : public RecordedRenderer {
     return text;
   }
 
-  const std::string runtime = std::string(TROV_TEST_RUNTIME_DIR);
+  const std::string runtime = trov_test::RuntimeDir() + "/";
   trov_test::TempUserFolder user;
   LoggingGame game;
   WorldComponent* location = nullptr;

@@ -18,6 +18,7 @@
 #include "game/player/Player.h"
 #include "tests/game/actors/GameChainTestSupport.h"
 #include "tests/game/world/CampaignTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using campaign_test::Node;
 
 class PlayerKindTest : public actor_test::GameChainTest {
  protected:
-  PlayerKindTest() : GameChainTest(TROV_TEST_RUNTIME_DIR) {}
+  PlayerKindTest() : GameChainTest(trov_test::RuntimeDir()) {}
   void SetUp() override {
     GameChainTest::SetUp();
     NLogicServices::Install();

@@ -34,6 +34,7 @@
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/game/world/WorldMeshTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 using campaign_test::DefinitionFolder;
 using campaign_test::H;
@@ -346,7 +347,7 @@ TEST_F(RoomCompileGame, CampaignIdsTooLongForAnInstanceNameAreRefused) {
 NVec3 PositionOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->Game_Curr.Position; }
 
 void FillThreeRooms(VorlikWorld& world) {
-  std::ifstream file(std::string(TROV_LOCATION_FIXTURES) + "ThreeRooms.map.txt");
+  std::ifstream file(trov_test::SourcePath(TROV_LOCATION_FIXTURES) + "ThreeRooms.map.txt");
   std::stringstream source;
   source << file.rdbuf();
   const world_test::Bytes bytes = world_test::Compiled(source.str());

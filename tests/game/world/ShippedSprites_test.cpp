@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/renderer/NImage.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ std::string ReadFile(const fs::path& path) {
 TEST(ShippedSprites, EverySpriteDefinitionIsDrawnThroughACamera) {
   std::vector<std::string> missing;
   size_t sprites = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(TROV_DATA_SOURCE_DIR)) {
+  for (const auto& entry : fs::recursive_directory_iterator(trov_test::SourcePath(TROV_DATA_SOURCE_DIR))) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.size() < 8 || name.compare(name.size() - 8, 8, ".ndd.xml") != 0) continue;
     const std::string s = ReadFile(entry.path());
@@ -71,7 +72,7 @@ std::string GroundProblem(const std::string& bmp, const std::string& where) {
 
 TEST(ShippedSprites, TheGamesSheetsHaveASeeThroughGround) {
   std::set<std::string> sheets;
-  for (const auto& entry : fs::recursive_directory_iterator(TROV_DATA_SOURCE_DIR)) {
+  for (const auto& entry : fs::recursive_directory_iterator(trov_test::SourcePath(TROV_DATA_SOURCE_DIR))) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.size() < 8 || name.compare(name.size() - 8, 8, ".ndd.xml") != 0) continue;
     const std::string s = ReadFile(entry.path());
@@ -86,6 +87,7 @@ TEST(ShippedSprites, TheGamesSheetsHaveASeeThroughGround) {
   EXPECT_GT(sheets.size(), 8u);
   for (const std::string& sheet : sheets) {
     SCOPED_TRACE(sheet);
-    EXPECT_EQ(GroundProblem(ReadFile(fs::path(TROV_DATA_SOURCE_DIR) / sheet), sheet), "");
+    EXPECT_EQ(GroundProblem(ReadFile(fs::path(trov_test::SourcePath(TROV_DATA_SOURCE_DIR)) / sheet), sheet),
+              "");
   }
 }

@@ -15,6 +15,7 @@
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ class MapLoadGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   }
   void TearDown() override {
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     NDefMgr::DestroyInstance();
     NTexMgr::DestroyInstance();
     NRenderer::DestroyInstance();

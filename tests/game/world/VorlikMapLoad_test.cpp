@@ -12,6 +12,7 @@
 #include "game/world/VorlikCampaign.h"
 #include "game/world/VorlikMapLoad.h"
 #include "tests/game/world/CampaignTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -131,9 +132,11 @@ TEST(MapContent, MetadataGivesOverworldMusicAndWater) {
 // were.
 class DefaultCampaignLoad : public ::testing::Test {
  protected:
-  void SetUp() override { NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR); }
+  void SetUp() override {
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+  }
   void TearDown() override {
-    NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     NDefMgr::DestroyInstance();
   }
   RecordingWorld world;

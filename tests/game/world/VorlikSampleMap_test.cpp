@@ -24,13 +24,14 @@
 #include "game/world/WorldSmallComponents.h"
 #include "tests/game/GameChains.h"
 #include "tests/game/QuietGame.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 class VorlikSampleMap : public testing::Test {
  protected:
   void SetUp() override {
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     PerPaletteDatum tiles;
     ASSERT_TRUE(world.LoadCollisionFile("Maps\\SampleTiles.col", tiles));
     ASSERT_TRUE(world.LoadCustomsFile("Maps\\SampleTiles.cust", tiles));
@@ -38,7 +39,9 @@ class VorlikSampleMap : public testing::Test {
     world.Palettes.push(tiles);
     ASSERT_TRUE(world.OpenMapFile("Maps\\Sample.map"));
   }
-  void TearDown() override { NStreamMgr::GetInstance()->RemoveSourceFolder(TROV_TEST_RUNTIME_DIR); }
+  void TearDown() override {
+    NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+  }
 
   VorlikWorld world;
 };

@@ -29,6 +29,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/tools/demo/DemoKeyboard.h"
 #include "tools/demo/DemoGame.h"
 
@@ -85,7 +86,7 @@ TEST(DemoConsole, TheConsoleKeyOpensAConsoleThatRunsTypedCommands) {
   // A line remembered by an earlier run.
   ASSERT_TRUE(
       trov_test::WriteFileText(configDir + "ConsoleMemory.txt", "MemoryLine00: listconfigsections\r\n"));
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   InstallDemoServices();
   NBaseGame* game = NewDemoGame();
   NCore::Instance = game;

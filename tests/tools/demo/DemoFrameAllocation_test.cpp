@@ -16,6 +16,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/tools/demo/DemoKeyboard.h"
 #include "tools/demo/DemoGame.h"
 
@@ -40,7 +41,7 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
                                        "QuickStart: true\r\nFixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                        "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
   // The program's data, found first as the program finds it beside itself.
-  NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+  NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
   InstallDemoServices();
   NBaseGame* game = NewDemoGame();
   NCore::Instance = game;

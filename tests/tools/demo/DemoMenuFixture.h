@@ -38,6 +38,7 @@
 #include "engine/ui/NMenuMgr.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/tools/demo/DemoKeyboard.h"
 #include "tools/demo/DemoGame.h"
 
@@ -142,7 +143,7 @@ class DemoMenus : public ::testing::Test {
                                          std::string(StartInPlay() ? "QuickStart: true\r\n" : "") +
                                              ExtraConfig() + "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                              "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));
-    NStreamMgr::GetInstance()->AddSourceFolder(TROV_TEST_RUNTIME_DIR);
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
     InstallDemoServices();
     game = NewDemoGame();
     NCore::Instance = game;

@@ -15,6 +15,7 @@
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NDefaultTitleScreenMenu.h"
 #include "tests/tools/demo/DemoMenuFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(DemoTitle, TheTitleFadesInAndItsLanguageAndExportAndExitWork) {
     Tap(XK_Return);
     ASSERT_TRUE(Top<NDefaultMessageBoxMenu>());
     for (const char* name : {"Startup.txt", "Menus.txt", "Input.txt"})
-      EXPECT_EQ(ReadAll(user + "Localization/English/" + name), ReadAll(std::string(TROV_TEST_RUNTIME_DIR) + "/" + name))
+      EXPECT_EQ(ReadAll(user + "Localization/English/" + name), ReadAll(trov_test::RuntimePath(name)))
           << name;
     Tap(XK_Return);
     ASSERT_TRUE(Top<NDefaultLanguageMenu>());

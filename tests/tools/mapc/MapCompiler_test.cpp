@@ -11,6 +11,7 @@
 
 #include "tests/game/world/TinyMapImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST(MapCompiler, TheToolCompilesFilesAndRefusesBadOnes) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  const std::string tool = MAPC_TOOL;
+  const std::string tool = trov_test::BuildPath(MAPC_TOOL);
   ASSERT_EQ(std::system((tool + " " + source + " " + output).c_str()), 0);
   EXPECT_EQ(read(output), Bytes(kTinyMap, kTinyMap + kTinySize));
   ASSERT_EQ(std::system((tool + " --version 3.0 " + source + " " + output + " 2>/dev/null").c_str()), 0);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "engine/deffile/NDefFile.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 int RunTool(const std::string& arguments) {
-  const std::string command = std::string(NDDCOOK_TOOL) + " " + arguments + " 2>/dev/null";
+  const std::string command = trov_test::BuildPath(NDDCOOK_TOOL) + " " + arguments + " 2>/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -13,6 +13,7 @@
 #include "engine/core/NPack.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 
 using trov_test::Bytes;
 using trov_test::ReadFileBytes;
@@ -29,7 +30,7 @@ struct NpkRun {
 };
 
 NpkRun Npk(const std::vector<std::string>& args) {
-  std::string command = "'" NPK_TOOL "'";
+  std::string command = "'" + trov_test::BuildPath(NPK_TOOL) + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   FILE* err = std::tmpfile();
   command += " 2>/dev/fd/" + std::to_string(fileno(err));

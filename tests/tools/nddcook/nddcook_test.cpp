@@ -67,6 +67,23 @@ TEST(nddcook, CooksXMLThatDumpsBackTheSame) {
   EXPECT_EQ(ReadFile(dir / "Back.xml"), xml);
 }
 
+// A document type's internal subset may hold comments and processing
+// instructions with quotes of their own, as other tools write them.
+TEST(nddcook, CooksXMLWhoseDocumentTypeHoldsCommentsAndInstructions) {
+  for (const char* subset : {"<!-- don't -->", "<?note it's ?>", "<!-- say \"hi -->"}) {
+    SCOPED_TRACE(subset);
+    Folder dir;
+    WriteFile(dir / "Typed.xml",
+              std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE a [ ") + subset + " ]>\n<a x=\"1\"/>\n");
+    ASSERT_EQ(RunTool("cook " + (dir / "Typed.xml") + " " + (dir / "Typed.ndd")), 0);
+    const std::string bytes = ReadFile(dir / "Typed.ndd");
+    NDefFile def;
+    ASSERT_TRUE(def.LoadCookedFromMemory(bytes.data(), bytes.size(), "Typed.ndd"));
+    ASSERT_EQ(def.Root.Children.count, 1u);
+    EXPECT_STREQ(def.Root.GetChildByName(NHashedString("a")).GetKeyValue(NHashedString("x")).text, "1");
+  }
+}
+
 TEST(nddcook, CooksINISectionsAsNodes) {
   Folder dir;
   WriteFile(dir / "Settings.ini", "[Audio]\r\nVolume = 7\r\n");

@@ -814,6 +814,69 @@ TEST_F(HTTPLoopbackTest, DownloadsCheckTheirChecksumAndMoveThePartFile) {
   }
 }
 
+// A resume whose part file already holds the whole file asks for bytes past
+// the end, and a server answers 416 with the file's length, as nginx does.
+// The part is finished when it is exactly that file; a part that cannot be
+// it is removed, so the next try downloads afresh instead of failing for ever.
+TEST_F(HTTPLoopbackTest, AResumeAnswered416FinishesAWholePartOrDropsABadOne) {
+  const std::string whole = "0123456789abcdef";
+  const char* kChecksum = "0000595f";  // as above
+  const std::string kMissing = "<missing>";
+  const std::string page = "<html><head><title>416 Requested Range Not Satisfiable</title></head></html>\r\n";
+  const std::string unsatisfiable = LoopbackHTTPServer::Reply(416, page, "Content-Range: bytes */16\r\n");
+  struct Case {
+    const char* name;
+    std::string checksum;
+    std::string partBefore;
+    std::string reply;
+    std::string finalAfter;
+    std::string partAfter;
+    bool completes;
+    std::set<int> kinds;
+  };
+  const Case kCases[] = {
+      {"the part is the file", kChecksum, whole, unsatisfiable, whole, kMissing, true, {2, 3, 6}},
+      {"the part is the file, no checksum", "", whole, unsatisfiable, whole, kMissing, true, {2}},
+      {"the whole length with other bytes", kChecksum, "0123456789abcdeX", unsatisfiable, "old", kMissing, false,
+       {3, 4}},
+      {"a part longer than the file", "", whole + "zzzz", unsatisfiable, "old", kMissing, false, {}},
+      {"no length in the answer", kChecksum, whole, LoopbackHTTPServer::Reply(416, page), "old", whole, false, {}},
+      {"a length the part does not reach", kChecksum, whole,
+       LoopbackHTTPServer::Reply(416, page, "Content-Range: bytes */32\r\n"), "old", whole, false, {}},
+  };
+  trov_test::TempUserFolder folder;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder.root() + "/download.bin";
+    WriteFile(target, "old");
+    WriteFile(target + ".part", c.partBefore);
+    Observed observed;
+    const int offset = int(c.partBefore.size());
+    const DownloadResult r = Download(
+        observed, target, [&](LoopbackHTTPServer::Connection& connection) { connection.send(c.reply); }, true,
+        offset, c.checksum);
+    ASSERT_TRUE(r.launched);
+    EXPECT_NE(r.request.find("Range: bytes=" + std::to_string(offset) + "-\r\n"), std::string::npos);
+    EXPECT_EQ(observed.completions, c.completes ? 1 : 0);
+    EXPECT_EQ(observed.failures, c.completes ? 0 : 1);
+    EXPECT_EQ(observed.progressKinds, c.kinds);
+    if (c.completes) {
+      EXPECT_EQ(observed.expectedTotal, 16);
+    }
+    EXPECT_EQ(ReadFileOrMissing(target), c.finalAfter);
+    EXPECT_EQ(ReadFileOrMissing(target + ".part"), c.partAfter);
+  }
+  // Without a resume a 416 is an error like any other.
+  Observed observed;
+  const std::string target = folder.root() + "/fresh.bin";
+  const DownloadResult r = Download(
+      observed, target, [&](LoopbackHTTPServer::Connection& connection) { connection.send(unsatisfiable); }, false, 0,
+      kChecksum);
+  ASSERT_TRUE(r.launched);
+  EXPECT_EQ(observed.failures, 1);
+  EXPECT_EQ(ReadFileOrMissing(target), kMissing);
+}
+
 TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {
   trov_test::TempUserFolder folder;
   const std::string target = folder.root() + "/big.bin";

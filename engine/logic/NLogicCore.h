@@ -113,4 +113,12 @@ class NLogicCore {
   // The same comparison read from the three tokens that start at first.
   static bool QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self,
                               NHandle other);
+
+  // ---- Collection on contact ----
+  // When a is collectable and b a collector, a's delete component deletes a
+  // for good; nothing otherwise (or without the gameplay's collect
+  // components, or without a delete component on a).
+  static void TryCollection(NEntity* a, NEntity* b);
+  // A touch between two entities: each is tried as collected by the other.
+  static void GlobalCollisionHandler(NEntity* a, NEntity* b);
 };

@@ -1,6 +1,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerWorldInterface.h"
 #include "game/frame/VorlikActionCallbacks.h"
@@ -45,6 +46,16 @@ class CampaignWorld : public CampaignWorldInterface {
   }
   void RebuildSessionEntities() override {
     if (VorlikGame* game = VorlikGame::Running()) game->RebuildSessionEntities();
+  }
+  // The world shader lets go of the tile and sub-palette atlases before they
+  // are unloaded; the next draw binds the new ones.
+  void FlushWorldShaderParams() override {
+    VorlikGame* game = VorlikGame::GetInstance();
+    if (!game) return;
+    WorldEntityBase* const entities[] = {game->StaticWorldEntity, game->AnimatedWorldEntity};
+    for (WorldEntityBase* entity : entities)
+      if (NRenderableComponent* renderables = entity ? entity->GetComponent<NRenderableComponent>() : nullptr)
+        renderables->FlushParams();
   }
 };
 

@@ -21,6 +21,7 @@
 
 class GroupManager;
 class NAudioInterface;
+class NStreamingAudio_NMS;
 class NDefaultOptionsMenu;
 class NEntity;
 class NFont;
@@ -283,6 +284,8 @@ class VorlikGame : public NBaseGame {
   void CreateAudioAssets();
   void DeleteAudioAssets();
   NAudioInterface* SynthSound = nullptr;
+  // The chip-tune synthesizer SynthSound streams; null while there is none.
+  NStreamingAudio_NMS* GetSynth() const;
   // Sends the "Reverb" settings to the synthesizer (game/frame/VorlikGameConfig.cpp);
   // does nothing until the synthesizer exists.
   static void ConfigCallback_Reverb();

@@ -7,6 +7,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
+#include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NPopupBackdrop.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "engine/present2d/NDepthBackdrop.h"
@@ -272,6 +274,25 @@ void VorlikGame::CreateAssets() {
     backdrop->InitializeForRenderGroup(kGroup);
     SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
   }
+  CreatePopupBackdrop();
+}
+
+void VorlikGame::CreatePopupBackdrop() {
+  if (GetPersistentEntity(NPopupBackdrop::PersistentName()) || !NRenderer::Instance) return;
+  NEntity* built = NEntityFactory::ConstructEntity(NPopupBackdrop::StaticGetClassName());
+  NPopupBackdrop* backdrop = Cast<NPopupBackdrop>(built);
+  if (!backdrop) {
+    if (built) NEntityFactory::DestroyEntity(built);
+    NLog("VorlikGame: no popup backdrop could be made; popup messages show without their panel");
+    return;
+  }
+  // Drawn first in the engine's HUD pass, under the message the default
+  // font draws after it.
+  static const NHashedString kGroup("Popup Backdrop Group");
+  NRenderableComponent* component = backdrop->GetComponent<NRenderableComponent>();
+  if (NRenderableInterface* quad = component ? component->GetRenderableByName(gEmptyStr) : nullptr)
+    NRenderer::Instance->AddRenderableToRenderGroup(quad, kGroup);
+  SetPersistentEntity(NPopupBackdrop::PersistentName(), backdrop);
 }
 
 void VorlikGame::DeleteAssets() {
@@ -410,6 +431,8 @@ NFont* VorlikGame::GetDefaultMenuFont() {
 NFont* VorlikGame::GetDefaultInGameFont() {
   return GameFontObject.get();
 }
+
+NFont* VorlikGame::GetDefaultFont() { return DemoFont ? DemoFont.get() : NBaseGame::GetDefaultFont(); }
 
 NMaterial* VorlikGame::GetMeshUnderlayMaterial() {
   if (!UnderlayMaterial) UnderlayMaterial.reset(NHUDMaterialFactory::BuildHUDMaterial<VorlikUnderlayMaterial>());

@@ -13,6 +13,7 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
+#include "game/world/WorldSmallComponents.h"
 #include "game/world/WorldTransitions.h"
 #include "game/sequences/InstantTransition.h"
 #include "game/crt/VorResolutionSensitive.h"
@@ -98,8 +99,7 @@ ActorWorld gActorWorld;
 
 // The player's side: the map's rooms and edge records, the event lock,
 // committing the room a crossing enters, the world entity, the mesh cycle,
-// and the transitions, doors and teleports. The room tune answers neutrally
-// until it exists.
+// the transitions, doors and teleports, and the room music.
 class PlayerWorld : public PlayerWorldInterface {
  public:
   bool HasRoom(POINT room) override {
@@ -167,7 +167,13 @@ class PlayerWorld : public PlayerWorldInterface {
     VorlikGame* game = VorlikGame::GetInstance();
     return game ? game->StaticWorldEntity : nullptr;
   }
-  void StopRoomMusic(NEntity*) override {}
+  void StopRoomMusic(NEntity* player) override {
+    BGMusicComponent* music = player ? player->GetComponent<BGMusicComponent>() : nullptr;
+    if (!music) return;
+    music->SetAutoPlay(false);
+    music->SetBGMusic(NString());
+    music->SetBGMusicOverride(NString());
+  }
 };
 
 PlayerWorld gPlayerWorld;

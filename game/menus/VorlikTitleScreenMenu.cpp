@@ -328,7 +328,7 @@ void VorlikTitleScreenMenu::DrawVersionNotice() {
   if (!font || game->screenHeight <= 0) return;
   // Built once per run: the version does not change while the game runs.
   static const NString notice(Text(
-      "Version %s\n\"Ember Road\" Vertical Slice Demo\nPlease send feedback\nto feedback@vorlik.invalid\nor @vorlikgame",
+      "Version %s\n\"The Sidra Vale\" Vertical Slice Demo\nPlease send feedback\nto feedback@cindervale.invalid\nor @Cindervale",
       game->GetProjectVersion()));
   const float h = float(game->screenHeight);
   const float scale = h / 720 * 0.55f;

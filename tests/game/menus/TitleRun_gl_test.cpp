@@ -209,7 +209,7 @@ TEST(TitleRun, TitleMainMenuTheDevelopersWayIntoPlayAndThePauseMenusQuestion) {
   ASSERT_EQ(gShots.count("play"), 1u);
 
   const Shot& press = gShots["press_start"];
-  // The logo, 128 x 32 centred at (128, 88): lit letters across its box.
+  // The logo, centred at (128, 88): lit letters across the middle of its box.
   const int logo = Lit(press, 64, 72, 192, 104);
   EXPECT_GT(logo, Area(press, 64, 72, 192, 104) / 8);
   EXPECT_LT(logo, Area(press, 64, 72, 192, 104));

@@ -335,7 +335,10 @@ void VorlikTitleScreenMenu::DrawVersionNotice() {
   float width = 0, height = 0;
   font->MeasureText_Legacy(notice.text, notice.length, width, height, scale, scale, 0, 0, 1, false);
   const NColor8 ink(255, 255, 255, 192);
-  font->DrawText_Legacy(notice.text, notice.length, 6, h - height, scale, scale, ink, ink, false, 0, 0, 1, false);
+  // In the lower left corner, inside what every screen shows of it.
+  font->DrawText_Legacy(notice.text, notice.length, VorlikGame::WindowTextInset(game->screenWidth),
+                        h - height - VorlikGame::WindowTextInset(game->screenHeight), scale, scale, ink, ink, false,
+                        0, 0, 1, false);
 }
 
 bool VorlikTitleScreenMenu::FilterScroll(MenuNavigation navigation, MenuState state) {

@@ -6,6 +6,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/renderer/NRenderer.h"
+#include "game/frame/VorlikGame.h"
 
 namespace {
 
@@ -107,11 +108,12 @@ bool PublicTestIntroSplash::Update(float time, float delta) {
   const bool going = NDefaultSplashCinematic::Update(time, delta);
   NBaseGame* game = NBaseGame::GetInstance();
   if (font && game) {
-    const float w = float(game->screenWidth) - 2.0f * kMargin;
-    const float h = float(game->screenHeight) - 2.0f * kMargin;
+    const float mx = Margin(game->screenWidth), my = Margin(game->screenHeight);
+    const float w = float(game->screenWidth) - 2.0f * mx;
+    const float h = float(game->screenHeight) - 2.0f * my;
     fit.Run([&](float scale) { return Fits(*font, scale, w, h); });
     const NColor8 white(255, 255, 255, 255);
-    font->DrawText_Legacy(kNoticeText, int32_t(sizeof(kNoticeText) - 1), kMargin, kMargin, fit.scale, fit.scale,
+    font->DrawText_Legacy(kNoticeText, int32_t(sizeof(kNoticeText) - 1), mx, my, fit.scale, fit.scale,
                           white, white, false, w, 2000.0f, 1.0f, false);
   }
   SetScreenFade(FadeAt(Elapsed, Duration));
@@ -131,3 +133,5 @@ void PublicTestIntroSplash::Deinit(bool forced) {
 }
 
 void PublicTestIntroSplash::ResolutionChanged(int, int) { fit.Restart(); }
+
+float PublicTestIntroSplash::Margin(int length) { return std::fmax(kMargin, VorlikGame::WindowTextInset(length)); }

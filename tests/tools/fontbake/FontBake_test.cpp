@@ -170,7 +170,8 @@ TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
   const std::vector<uint8_t> mapping = fontbake::BuildMapping(baked);
   NFont font;
   ASSERT_TRUE(font.LoadMappingFromBytes(mapping.data(), mapping.size(), "shipped"));
-  EXPECT_EQ(font.GetLineHeight(), 8);
+  // Eight drawn rows on a line of 14.
+  EXPECT_EQ(font.GetLineHeight(), 14);
   // Every printable ASCII character has a glyph; capitals are 5 wide and
   // move the pen 6.
   for (int c = 32; c < 127; ++c) EXPECT_TRUE(font.glyphMap.exists(uint16_t(c))) << c;
@@ -178,9 +179,11 @@ TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->B, 5.0f);
   EXPECT_EQ(m->A + m->B + m->C, 6.0f);
-  EXPECT_FLOAT_EQ(m->vMax - m->vMin, 8.0f / 64.0f);
+  EXPECT_FLOAT_EQ(m->vMax - m->vMin, 14.0f / 128.0f);
   float w = 0, h = 0;
   font.MeasureText_Legacy("Menu", -1, w, h, 1, 1, 0, 0, 1, false);
-  EXPECT_FLOAT_EQ(h, 8.0f);
+  EXPECT_FLOAT_EQ(h, 14.0f);
   EXPECT_GT(w, 0.0f);
+  // At the menus' scale 1 (56 units a line) a letter advances 24 units.
+  EXPECT_FLOAT_EQ((m->A + m->B + m->C) * 56.0f / float(font.GetLineHeight()), 24.0f);
 }

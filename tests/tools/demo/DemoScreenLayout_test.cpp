@@ -54,7 +54,7 @@ std::vector<ScreenCase> Cases() {
   return cases;
 }
 
-class DemoScreenLayout : public ::testing::Test {
+class ScreenLayout : public ::testing::Test {
  protected:
   // Starts the program in play in a window, runs every case at every size
   // and shuts it down, as the program does.
@@ -97,15 +97,15 @@ class DemoScreenLayout : public ::testing::Test {
 
   static bool started;
 };
-bool DemoScreenLayout::started = false;
+bool ScreenLayout::started = false;
 
-TEST_F(DemoScreenLayout, EveryEngineScreen) {
+TEST_F(ScreenLayout, EveryEngineScreenOfTheBaseProgram) {
   for (const ScreenCase& c : layout_test::EngineScreenCases())
     if (c.name.rfind("bindings ", 0) != 0) layout_test::ExpectLaidOut(c.name, kSizes);
   layout_test::ExpectBindingsPagesLaidOut(kSizes);
 }
 
-TEST_F(DemoScreenLayout, TheProgramsOwnMenus) {
+TEST_F(ScreenLayout, TheBaseProgramsOwnMenus) {
   for (const char* name : kProgramScreens) layout_test::ExpectLaidOut(name, kSizes);
 }
 

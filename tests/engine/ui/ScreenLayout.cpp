@@ -42,6 +42,7 @@ std::string Format(const char* format, double a, double b, double c, double d) {
 struct GroupPlace {
   std::string layer;
   float width = 0, height = 0;
+  int order = 0;  // groups drawn earlier have lower numbers
 };
 
 // Walks the pass tree as drawing does: hidden passes and groups are not drawn,
@@ -53,6 +54,7 @@ void WalkPasses(NRenderPassInterface* pass, NRenderTarget* target, std::map<NRen
     for (NRenderGroup* group : draw->groups) {
       if (!group || !group->visible || out.count(group)) continue;
       GroupPlace place;
+      place.order = int(out.size());
       NBaseGame* game = Game();
       if (target) {
         place.layer = target->name.getString() ? target->name.getString() : "(unnamed target)";
@@ -141,6 +143,7 @@ void AddFontTexts(NFont& font, const GroupPlace& place, Capture& out) {
     Text text;
     text.text = Printable(q.text, q.length);
     text.layer = place.layer;
+    text.order = place.order;
     // The shadow comes just before its text and shares its copy: it counts
     // for where the text reaches, but is no text of its own to overlap.
     const bool shadowed = i + 1 < font.queue.size() && IsShadowOf(q, font.queue[i + 1]);
@@ -180,6 +183,7 @@ void AddGlyphImages(NGlyphSet& set, const GroupPlace& place, Capture& out) {
     text.text = "[img]";
     text.imagesOnly = true;
     text.layer = place.layer;
+    text.order = place.order;
     text.box = ToPicture(m, place, pos[0], -pos[1], pos[3], -pos[7]);
     text.quads.push_back(text.box);
     out.texts.push_back(std::move(text));
@@ -209,6 +213,7 @@ void AddMenuPanels(const std::map<NRenderGroup*, GroupPlace>& places, Capture& o
     Panel panel;
     panel.name = "underlay " + std::to_string(index);
     panel.layer = place.layer;
+    panel.order = place.order;
     panel.box = ToPicture(m, place, b.left, b.top, b.left + b.width, b.top + b.height);
     out.panels.push_back(panel);
   }
@@ -246,8 +251,10 @@ std::vector<const Text*> Capture::Find(const std::string& fragment) const {
 std::string Capture::List() const {
   std::ostringstream s;
   s << screen << ":\n";
-  for (const auto& [name, layer] : layers) s << "  layer " << name << " " << layer.width << "x" << layer.height << "\n";
-  for (const Panel& p : panels) s << "  panel " << p.name << " " << p.layer << " " << p.box.Describe() << "\n";
+  for (const auto& [name, layer] : layers)
+    s << "  layer " << name << " " << layer.width << "x" << layer.height << "\n";
+  for (const Panel& p : panels)
+    s << "  panel " << p.name << " " << p.layer << " " << p.box.Describe() << "\n";
   for (const Text& t : texts) s << "  \"" << t.text << "\" " << t.layer << " " << t.box.Describe() << "\n";
   return s.str();
 }
@@ -299,9 +306,11 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
 
     const bool needsPanel = std::find(rules.layersWithoutPanels.begin(), rules.layersWithoutPanels.end(),
                                       t.layer) == rules.layersWithoutPanels.end();
+    // A text drawn before a panel lies under it (the HUD under a menu): it
+    // belongs to none of the panels drawn after it.
     std::vector<const Panel*> panels;
     for (const Panel& p : c.panels)
-      if (p.layer == t.layer) panels.push_back(&p);
+      if (p.layer == t.layer && p.order <= t.order) panels.push_back(&p);
     if (!needsPanel || panels.empty()) continue;
     const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
     const Panel* home = nullptr;

@@ -16,8 +16,10 @@
 // The rules, per layer (render target):
 // - every text lies inside the picture's safe area, the picture inset by a
 //   share of its size on each side;
-// - when the layer shows panels, every text lies inside the panel it belongs
-//   to: the smallest panel holding the middle of the text;
+// - when the layer shows panels, every text drawn over them lies inside the
+//   panel it belongs to: the smallest panel holding the middle of the text
+//   (a text drawn before the panels, such as the HUD under a menu, belongs
+//   to none);
 // - no two texts overlap: their glyph cells and images share no area (a
 //   text's shadow counts for the picture and the panel only, and pictures
 //   without characters may lie on each other).
@@ -59,6 +61,7 @@ struct Rect {
 struct Text {
   std::string text;  // the characters, each inline image written as "[img]"
   std::string layer;
+  int order = 0;            // of its render group among the drawn groups
   Rect box;                 // every quad, the shadow's included
   std::vector<Rect> quads;  // the string's glyph cells and images
   // Pictures only (a slider's bar, its knob): such texts may lie on each
@@ -69,6 +72,7 @@ struct Text {
 struct Panel {
   std::string name;
   std::string layer;
+  int order = 0;  // of its render group among the drawn groups
   Rect box;
 };
 

@@ -7,9 +7,9 @@
 // Shut-down takes the process's engine state down, so this runs in an
 // executable of its own.
 //
-// A screen is added with a ScreenCase in Cases() (how to open it; panels the
-// capture cannot find go in its amend) and a TEST_F that names it.
-#include <SDL2/SDL.h>
+// The engine's screens come from tests/engine/ui/EngineScreens.h. A screen
+// of the game is added with a ScreenCase in Cases() (how to open it; panels
+// the capture cannot find go in its amend) and a TEST_F that names it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,6 @@
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
-#include "engine/input/NControlConfig.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NAnimComponent.h"
@@ -36,9 +35,6 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
-#include "engine/ui/NDefaultControlGroupsMenu.h"
-#include "engine/ui/NDefaultLanguageMenu.h"
-#include "engine/ui/NGameConsole.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NMenuQuads.h"
@@ -54,6 +50,7 @@
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "game/sequences/StagingSequences.h"
 #include "game/world/WorldComponent.h"
+#include "tests/engine/ui/EngineScreens.h"
 #include "tests/engine/ui/ScreenLayout.h"
 #include "tests/game/QuietGame.h"
 #include "tests/game/RunGame.h"
@@ -72,59 +69,9 @@ NHashedString H(const char* text) { return NHashedString(text); }
 
 const std::vector<Size> kSizes = {{1024, 768}, {1280, 720}};
 
-// Enough for the engine's and the game's groups and their longest list.
-constexpr int kMostGroups = 8;
-constexpr int kMostPages = 3;
-std::string BindingsPage(int group, int page) {
-  return "bindings group " + std::to_string(group) + " page " + std::to_string(page);
-}
-
 VorlikGame* Game() { return VorlikGame::GetInstance(); }
 
 void Open(NGameMenu* menu) { NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward); }
-
-// A message sent to the top menu as the player's key would send it.
-void Send(EMenuMessage message) { NMenuMgr::GetInstance()->MessageTopMenu(message, nullptr); }
-
-NString Str(const char* section, const char* key) {
-  return NLocMgr::GetInstance()->GetString(H("Menus"), H(section), H(key));
-}
-
-// Every question the engine's menus ask, each in the box that asks it.
-struct Question {
-  const char* name;
-  const char* section;
-  const char* key;
-  bool withCancel;
-};
-const Question kQuestions[] = {
-    {"quit to title question", "PauseMenu", "ConfirmReset", false},
-    {"video changes question", "VideoMenu", "ConfirmChanges", true},
-    {"game options question", "GameOptionsMenu", "ConfirmChanges", true},
-    {"reset controls question", "ControlGroupsMenu", "ConfirmResetControls", false},
-    {"clear controls question", "ControlGroupsMenu", "ConfirmClearControls", false},
-    {"exit question", "TitleMenu", "ConfirmExit", false},
-};
-
-// The visible control groups, by their index in the configuration.
-std::vector<int> VisibleGroups() {
-  std::vector<int> groups;
-  NControlConfig* controls = NControlConfig::GetInstance();
-  NControlGroup* group = nullptr;
-  for (int index = 0; controls->GetNextGroup(group, index); ++index)
-    if (group && !group->hidden) groups.push_back(index);
-  return groups;
-}
-
-// How many groups the bindings screen listed during the run.
-size_t gVisibleGroups = 0;
-
-// The display name of a control, as the binding menus look it up.
-NString ControlName(const NControlGroup& group, const NNamedControl& control) {
-  return NLocMgr::GetInstance()->GetString(H(group.perFrame ? "EngineControls" : "Controls"), group.name,
-                                           control.name);
-}
-
 
 // ---- The game's own screens ----
 
@@ -136,6 +83,15 @@ layout_test::Rules FrameRules() {
   layout_test::Rules rules;
   rules.layerMargins[kFrameLayer] = 8.0f / 256.0f;
   return rules;
+}
+
+// A panel of the game's own, under every text of its layer.
+layout_test::Panel PanelOn(const std::string& layer, const std::string& name, layout_test::Rect box) {
+  layout_test::Panel panel;
+  panel.name = name;
+  panel.layer = layer;
+  panel.box = box;
+  return panel;
 }
 
 NSubroutine* Running(const char* name) { return NSubroutineMgr::GetInstance()->GetSubroutine(H(name)); }
@@ -235,12 +191,12 @@ layout_test::Rect DialogBox() {
 
 // The HUD's band over the room: hearts and counters stand there.
 void AddHUDBand(Capture& capture) {
-  capture.panels.push_back({"HUD band", kFrameLayer, layout_test::Rect{0, 0, 256, 32}});
+  capture.panels.push_back(PanelOn(kFrameLayer, "HUD band", layout_test::Rect{0, 0, 256, 32}));
 }
 
 void AddDialogPanels(Capture& capture) {
   AddHUDBand(capture);
-  capture.panels.push_back({"dialog box", kFrameLayer, DialogBox()});
+  capture.panels.push_back(PanelOn(kFrameLayer, "dialog box", DialogBox()));
 }
 
 // A package child of a save with its values under "EZNode", as the game
@@ -320,10 +276,10 @@ void AddSlotPanels(Capture& capture) {
   float bottom = 0;
   for (int i = 0; i < ThreeSlot::kSlots; ++i) {
     const layout_test::Rect box = SpriteBox(screen->SlotFrames[i]);
-    capture.panels.push_back({"slot frame " + std::to_string(i + 1), kFrameLayer, box});
+    capture.panels.push_back(PanelOn(kFrameLayer, "slot frame " + std::to_string(i + 1), box));
     bottom = std::max(bottom, box.bottom);
   }
-  capture.panels.push_back({"prompt band", kFrameLayer, layout_test::Rect{0, bottom, 256, 240}});
+  capture.panels.push_back(PanelOn(kFrameLayer, "prompt band", layout_test::Rect{0, bottom, 256, 240}));
 }
 
 // The rows of a tuner page have no panel of their own: the picture being
@@ -336,8 +292,8 @@ void AddSliderRows(Capture& capture, uint32_t rows) {
   place.top = 64 - 14;
   place.width = 512;
   place.height = 28.0f * float(rows);
-  capture.panels.push_back({"slider rows", layout_test::LayerOfGroup(Game()->GetMenuUnderlayGroupName()),
-                            layout_test::MapMenuBox(menu->Underlays[0]->Instance->GetMaterial(), place)});
+  capture.panels.push_back(PanelOn(layout_test::LayerOfGroup(Game()->GetMenuUnderlayGroupName()), "slider rows",
+                                   layout_test::MapMenuBox(menu->Underlays[0]->Instance->GetMaterial(), place)));
 }
 
 // The title's version notice and a demo's watermark stand on no panel but in
@@ -348,8 +304,8 @@ void AddTitleCorners(Capture& capture) {
   auto found = capture.layers.find(layer);
   if (found == capture.layers.end()) return;
   const float w = found->second.width, h = found->second.height;
-  capture.panels.push_back({"version notice corner", layer, layout_test::Rect{0, h * 0.75f, w / 3, h}});
-  capture.panels.push_back({"watermark corner", layer, layout_test::Rect{w * 2 / 3, 0, w, h / 8}});
+  capture.panels.push_back(PanelOn(layer, "version notice corner", layout_test::Rect{0, h * 0.75f, w / 3, h}));
+  capture.panels.push_back(PanelOn(layer, "watermark corner", layout_test::Rect{w * 2 / 3, 0, w, h / 8}));
 }
 
 // A list of one page parks its paging widgets far below the screen, where
@@ -579,107 +535,9 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
   }
 }
 
+// The engine's screens, then the game's own.
 std::vector<ScreenCase> Cases() {
-  std::vector<ScreenCase> cases;
-  auto add = [&](const char* name, std::function<void()> open) {
-    ScreenCase c;
-    c.name = name;
-    c.open = std::move(open);
-    cases.push_back(std::move(c));
-  };
-  add("pause menu", [] { Open(Game()->GetPauseMenu()); });
-  add("video menu", [] { Open(Game()->GetVideoMenu()); });
-  add("brightness menu", [] { Open(Game()->GetBrightnessMenu()); });
-  add("accessibility menu", [] { Open(Game()->GetAccessibilityMenu()); });
-  add("controls menu", [] { Open(Game()->GetTopLevelControlsMenu()); });
-  add("mouse menu", [] { Open(Game()->GetMouseControlsMenu()); });
-  add("joysticks menu", [] { Open(Game()->GetJoysticksMenu()); });
-  add("language menu", [] { Open(Game()->GetLanguageMenu()); });
-  add("language help menu", [] { Open(new NDefaultLanguageHelpMenu()); });
-  add("about menu", [] { Open(Game()->GetAboutMenu()); });
-  add("text entry menu", [] { Game()->consoleCommand("uitest"); });
-  // The bindings page of each group, every page of its controls; a group
-  // or page that does not exist opens nothing.
-  for (int group = 0; group < kMostGroups; ++group) {
-    for (int page = 0; page < kMostPages; ++page) {
-      add(BindingsPage(group, page).c_str(), [group, page] {
-        const std::vector<int> groups = VisibleGroups();
-        gVisibleGroups = groups.size();
-        if (size_t(group) >= groups.size()) return;
-        auto* menu = static_cast<NDefaultControlGroupsMenu*>(Game()->GetControlGroupsMenu());
-        menu->ShownGroupIndex = groups[size_t(group)];
-        menu->ControlPage = page;
-        menu->SetUpButtons(true);
-        if (page >= menu->ControlPages) {
-          delete menu;
-          return;
-        }
-        Open(menu);
-      });
-    }
-  }
-  // The rebinding prompt of the control with the longest name.
-  add("rebinding prompt", [] {
-    NControlConfig* controls = NControlConfig::GetInstance();
-    NHashedString bestGroup, bestControl;
-    int longest = -1;
-    NControlGroup* group = nullptr;
-    for (int g = 0; controls->GetNextGroup(group, g); ++g) {
-      NNamedControl* control = nullptr;
-      for (int k = 0; group && controls->GetNextControl(group->name, control, k); ++k) {
-        const NString shown = ControlName(*group, *control);
-        if (control && !control->hidden && shown.length > longest) {
-          longest = shown.length;
-          bestGroup = group->name;
-          bestControl = control->name;
-        }
-      }
-    }
-    Open(Game()->GetControlBindingsMenu(bestGroup, bestControl));
-  });
-  for (const Question& q : kQuestions) {
-    add(q.name, [q] {
-      auto* box = static_cast<NDefaultConfirmationMenu*>(Game()->GetConfirmationMenu(q.withCancel));
-      box->SetConfirmationText(NString::ResolveEscapeChars(Str(q.section, q.key)));
-      Open(box);
-    });
-  }
-  // The export's message, which names the per-user folder.
-  {
-    ScreenCase c;
-    c.name = "export message box";
-    c.open = [] { Open(new NDefaultLanguageHelpMenu()); };
-    c.then.push_back([] {
-      NGameMenu* help = NMenuMgr::GetInstance()->TopMenu();
-      for (unsigned i = 0; i < help->Buttons.size(); ++i)
-        if (help->Buttons[i]->Name == H("Export")) help->Select(int(i));
-      Send(MenuMsg_Accept);
-    });
-    cases.push_back(std::move(c));
-  }
-  // The console after the string export's long lines, with a word typed
-  // that many commands hold.
-  {
-    ScreenCase c;
-    c.name = "console";
-    c.open = [] {
-      NGameConsole* console = NGameConsole::GetInstance();
-      console->ClearMemory();
-      Game()->DumpStringTable();
-      console->input[0] = 0;
-      console->cursor = console->inputLength = 0;
-      console->Toggle();
-      SDL_TextInputEvent typed;
-      SDL_zero(typed);
-      typed.text[0] = 's';
-      console->InputText(typed);  // the key that opened it
-      typed.text[0] = 'e';
-      console->InputText(typed);
-      typed.text[0] = 't';
-      console->InputText(typed);
-    };
-    cases.push_back(std::move(c));
-  }
+  std::vector<ScreenCase> cases = layout_test::EngineScreenCases();
   AddGameCases(cases);
   return cases;
 }
@@ -723,23 +581,12 @@ class ScreenLayout : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     ASSERT_TRUE(ran);
-    ASSERT_TRUE(ScreenLayoutRun::Finished()) << "the run ended after " << ScreenLayoutRun::Frames() << " frames";
+    ASSERT_TRUE(ScreenLayoutRun::Finished())
+        << "the run ended after " << ScreenLayoutRun::Frames() << " frames";
   }
 
-  // The screen at every size: captured, showing text, and laid out by the rules.
   static void ExpectLaidOut(const std::string& name, const layout_test::Rules& rules = layout_test::Rules()) {
-    for (const Size& size : kSizes) {
-      const std::string key = ScreenLayoutRun::Key(name, size);
-      SCOPED_TRACE(key);
-      auto found = ScreenLayoutRun::Captures().find(key);
-      ASSERT_NE(found, ScreenLayoutRun::Captures().end());
-      const Capture& capture = found->second;
-      EXPECT_FALSE(capture.texts.empty()) << capture.List();
-      const std::vector<std::string> problems = layout_test::Problems(capture, rules);
-      std::string all;
-      for (const std::string& p : problems) all += "  " + p + "\n";
-      EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all << capture.List();
-    }
+    layout_test::ExpectLaidOut(name, kSizes, rules);
   }
 
   static bool ran;
@@ -758,24 +605,13 @@ TEST_F(ScreenLayout, LanguageHelpMenu) { ExpectLaidOut("language help menu"); }
 TEST_F(ScreenLayout, AboutMenu) { ExpectLaidOut("about menu"); }
 TEST_F(ScreenLayout, TextEntryMenu) { ExpectLaidOut("text entry menu"); }
 
-// Every page of every visible group's bindings: the first page of each
-// group, and the further pages of those that have them.
-TEST_F(ScreenLayout, BindingsPages) {
-  ASSERT_GT(gVisibleGroups, 0u);
-  ASSERT_LE(gVisibleGroups, size_t(kMostGroups));
-  for (int group = 0; group < int(gVisibleGroups); ++group)
-    for (int page = 0; page < kMostPages; ++page) {
-      const auto& captures = ScreenLayoutRun::Captures();
-      auto found = captures.find(ScreenLayoutRun::Key(BindingsPage(group, page), kSizes[0]));
-      if (page > 0 && (found == captures.end() || found->second.texts.empty())) continue;
-      ExpectLaidOut(BindingsPage(group, page));
-    }
-}
+// Every page of every visible group's bindings.
+TEST_F(ScreenLayout, BindingsPages) { layout_test::ExpectBindingsPagesLaidOut(kSizes); }
 
 TEST_F(ScreenLayout, RebindingPrompt) { ExpectLaidOut("rebinding prompt"); }
 
 TEST_F(ScreenLayout, ConfirmationBoxes) {
-  for (const Question& q : kQuestions) ExpectLaidOut(q.name);
+  for (const std::string& name : layout_test::QuestionCases()) ExpectLaidOut(name);
 }
 
 TEST_F(ScreenLayout, ExportMessageBox) { ExpectLaidOut("export message box"); }

@@ -214,9 +214,10 @@ TEST(TitleRun, TitleMainMenuTheDevelopersWayIntoPlayAndThePauseMenusQuestion) {
   const int logo = Lit(press, 64, 88, 192, 120);
   EXPECT_GT(logo, Area(press, 64, 88, 192, 120) / 8);
   EXPECT_LT(logo, Area(press, 64, 88, 192, 120));
-  // The press-start line at y 168, centred; nothing lit well below it.
+  // The press-start line at y 168, centred; nothing lit well below it (the
+  // version notice stands at the bottom left, beside this probe).
   EXPECT_GT(Lit(press, 88, 166, 168, 178), 20);
-  EXPECT_EQ(Lit(press, 0, 200, 256, 215), 0);
+  EXPECT_EQ(Lit(press, 96, 200, 160, 215), 0);
 
   EXPECT_TRUE(gMainMenuShown);
   const Shot& menu = gShots["main_menu"];

@@ -139,6 +139,7 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
       {"Camera Effects Pass", NRenderPassInterface::StaticGetClassName()},
       {"Downsample View", NRenderPass_SetViewport::StaticGetClassName()},
       {"HighPerfOptOut", NRenderPassInterface::StaticGetClassName()},
+      {"Scene View (Inner)", NRenderPassInterface::StaticGetClassName()},
   };
   for (const PassCase& c : kPasses) {
     SCOPED_TRACE(c.name);
@@ -220,7 +221,7 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
   EXPECT_LT(at["__TROV_Default_Group"], at["World Sprites Group"]);
 }
 
-TEST(GameRenderPipelineGL, TheRoomAndTheDialogBoxLieOneToOneUnderTheHUDBand) {
+TEST(GameRenderPipelineGL, TheRoomAndTheDialogBoxLieOneToOneUnderTheHUDBandAndTheCardsCanHideTheRoom) {
   ChainStage s;
   START_CHAIN(s);
   s.g().CreateRenderChainAssets();
@@ -252,6 +253,19 @@ TEST(GameRenderPipelineGL, TheRoomAndTheDialogBoxLieOneToOneUnderTheHUDBand) {
     }
     EXPECT_EQ(seen, 1);
   }
+  // The staged sequences' cards hide the scene view: nothing of the room or
+  // the reference card is drawn, the HUD still is.
+  NRenderPassInterface* scene = s.Pass("Scene View (Inner)");
+  ASSERT_NE(scene, nullptr);
+  scene->visible = false;
+  std::map<std::string, int> drawn;
+  for (const Drawn& d : Frame(s.r())) ++drawn[d.group];
+  for (const char* group : {"World Layer 0 Group", "World Layer 1 Group", "World Sprites Group", "World Layer 2 Group",
+                            "Debug Background Group"})
+    EXPECT_EQ(drawn[group], 0) << group;
+  EXPECT_EQ(drawn["Font Group"], 1);
+  EXPECT_EQ(drawn["__TROV_PreHUD_Group"], 1);
+  scene->visible = true;
 }
 
 TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {

@@ -297,14 +297,14 @@ void AddSliderRows(Capture& capture, uint32_t rows) {
 }
 
 // The title's version notice and a demo's watermark stand on no panel but in
-// corners of their own: the notice in the lower left third of the window,
-// the watermark in its top right third.
+// corners of their own: the notice in the window's lower left quarter, the
+// watermark in its top right third.
 void AddTitleCorners(Capture& capture) {
   const std::string layer = layout_test::LayerOfGroup(Game()->GetMenuUnderlayGroupName());
   auto found = capture.layers.find(layer);
   if (found == capture.layers.end()) return;
   const float w = found->second.width, h = found->second.height;
-  capture.panels.push_back(PanelOn(layer, "version notice corner", layout_test::Rect{0, h * 0.75f, w / 3, h}));
+  capture.panels.push_back(PanelOn(layer, "version notice corner", layout_test::Rect{0, h * 0.75f, w / 2, h}));
   capture.panels.push_back(PanelOn(layer, "watermark corner", layout_test::Rect{w * 2 / 3, 0, w, h / 8}));
 }
 

@@ -100,13 +100,15 @@ bool Confirm(const Shot& s, bool yes, std::string& detail) {
   return box && between < 3 && (yes ? y >= 10 && n < 5 : n >= 10 && y < 5);
 }
 
-// The three slot frames, one above the other down the screen.
+// The three slot frames, one above the other down the screen: their bottom
+// edges (the top edges are open for each slot's first line), two slots'
+// pitch apart from the first to the last.
 bool Slots(const Shot& s, std::string& detail) {
   const std::vector<int> bars = Bars(s, 200, 960);
   Measure m;
   m("edges", double(bars.size()));
   detail = m.text;
-  return bars.size() >= 6 && bars.back() - bars.front() > Y(s, 500);
+  return bars.size() >= 3 && bars.back() - bars.front() > Y(s, 300);
 }
 
 // The first slot's summary: its name and "no data" on the first row, or,

@@ -247,7 +247,7 @@ std::vector<Probe> ScreenProbes() {
          return text && empty && plain;
        }},
       // The notice's skip prompt at the lower right: the band of its letters
-      // on a line ending at (992, 736).
+      // on a line ending at (984, 736).
       {"notice_prompt",
        [](const Shot& s, std::string& detail) {
          Measure m;

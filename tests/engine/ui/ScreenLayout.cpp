@@ -324,15 +324,21 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
       problems.push_back(quoted(t) + " runs out of " + home->name + " " + home->box.Describe());
   }
 
+  // Wider than the tolerance and higher than it and the rows lines may share.
+  auto meet = [&](const Rect& p, const Rect& q) {
+    const float wide = std::min(p.right, q.right) - std::max(p.left, q.left);
+    const float high = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
+    return wide > tol && high > tol + rules.lineOverlap;
+  };
   for (size_t i = 0; i < c.texts.size(); ++i) {
     for (size_t k = i + 1; k < c.texts.size(); ++k) {
       const Text& a = c.texts[i];
       const Text& b = c.texts[k];
-      if (a.layer != b.layer || (a.imagesOnly && b.imagesOnly) || !a.box.Overlaps(b.box, tol)) continue;
+      if (a.layer != b.layer || (a.imagesOnly && b.imagesOnly) || !meet(a.box, b.box)) continue;
       bool overlap = false;
       for (const Rect& qa : a.quads) {
         for (const Rect& qb : b.quads)
-          if (qa.Overlaps(qb, tol)) {
+          if (meet(qa, qb)) {
             overlap = true;
             break;
           }

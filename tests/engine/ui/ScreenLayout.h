@@ -100,6 +100,11 @@ struct Rules {
   std::map<std::string, float> layerMargins;
   // Pixels by which boxes may touch or run over without counting.
   float tolerance = 0.5f;
+  // Further pixels of height by which two texts' line cells may share rows
+  // without counting as overlapping: a font whose line is taller than its
+  // letters keeps clear rows above and below them, which lines set closer
+  // than a line apart share while their letters do not meet.
+  float lineOverlap = 0.0f;
   // Layers whose texts need no panel.
   std::vector<std::string> layersWithoutPanels;
 };

@@ -94,6 +94,20 @@ layout_test::Panel PanelOn(const std::string& layer, const std::string& name, la
   return panel;
 }
 
+// The menu font's line is 42 pixels with its letters on 24 rows, 9 clear
+// rows above and 9 below (data/vor_menu_font.uv.txt). Rows the game's menus
+// set closer than a line apart (the developer's lists 0.68 of a line, the
+// credits and the title's rows a line apart, which pixel rounding brings a
+// little closer) share those clear rows; their letters do not meet.
+layout_test::Rules SharedClearRows(float scale, layout_test::Rules rules = layout_test::Rules()) {
+  // In the window's pixels at the smaller of the two sizes' menu scales.
+  float menuScale = 1.0f;
+  for (const Size& size : kSizes)
+    menuScale = std::min(menuScale, std::min(float(size.width) / 1024.0f, float(size.height) / 768.0f));
+  rules.lineOverlap = 18.0f / 42.0f * 56.0f * scale * menuScale;
+  return rules;
+}
+
 NSubroutine* Running(const char* name) { return NSubroutineMgr::GetInstance()->GetSubroutine(H(name)); }
 void Finish(const char* name) { NSubroutineMgr::GetInstance()->FinishSubroutine(H(name)); }
 void Run(NSubroutine* sub) { NSubroutineMgr::GetInstance()->RunSubroutine(sub, NHashedString(), -1); }
@@ -623,7 +637,7 @@ TEST_F(ScreenLayout, Console) { ExpectLaidOut("console"); }
 TEST_F(ScreenLayout, TitleScreen) {
   for (const char* name :
        {"title press start", "title main menu", "title main menu for developers", "title main menu in a demo"})
-    ExpectLaidOut(name, FrameRules());
+    ExpectLaidOut(name, SharedClearRows(0.8f, FrameRules()));
 }
 
 TEST_F(ScreenLayout, GameOptionsMenus) {
@@ -638,7 +652,7 @@ TEST_F(ScreenLayout, TunerPages) {
     for (uint32_t k = 0; k < page.rows.count; ++k) ExpectLaidOut(TunerRow(page.name, k));
 }
 
-TEST_F(ScreenLayout, Credits) { ExpectLaidOut("credits"); }
+TEST_F(ScreenLayout, Credits) { ExpectLaidOut("credits", SharedClearRows(0.6f)); }
 
 TEST_F(ScreenLayout, GameQuestions) {
   for (const GameQuestion& q : kGameQuestions) ExpectLaidOut(q.name);
@@ -650,7 +664,7 @@ TEST_F(ScreenLayout, DemoIdlePrompt) {
 }
 
 TEST_F(ScreenLayout, DeveloperLists) {
-  for (const char* name : {"campaign list", "map list", "character list"}) ExpectLaidOut(name);
+  for (const char* name : {"campaign list", "map list", "character list"}) ExpectLaidOut(name, SharedClearRows(0.8f));
 }
 
 TEST_F(ScreenLayout, StartUpNotice) {

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/app/NConfigFile.h"
@@ -181,6 +182,8 @@ void VorlikGame::UpdateWorld(float stepSeconds) { World.Update(stepSeconds); }
 
 const char* const VorlikGame::DemoHashtag = "@Cindervale";
 
+float VorlikGame::WindowTextInset(int length) { return length > 0 ? std::ceil(0.04f * float(length)) : 0.0f; }
+
 namespace {
 
 bool DemoModeOn() {
@@ -206,12 +209,14 @@ void VorlikGame::update_engine() {
   NBaseGame::update_engine();
   if (DemoModeOn()) {
     if (NFont* font = DemoFont.get()) {
-      // Top right, 6 pixels in, the same size on every screen height.
+      // Top right, inside what every screen shows, the same size on every
+      // screen height.
       const float scale = VorlikWatermarkScale(screenHeight);
       const int32_t length = int32_t(std::strlen(DemoHashtag));
       float width = 0, height = 0;
       font->MeasureText_Legacy(DemoHashtag, length, width, height, scale, scale, 0, 0, 1, false);
-      font->DrawText_Legacy(DemoHashtag, length, float(screenWidth) - width - 6.0f, 0.0f, scale, scale,
+      font->DrawText_Legacy(DemoHashtag, length, float(screenWidth) - width - WindowTextInset(screenWidth),
+                            WindowTextInset(screenHeight), scale, scale,
                             NColor8(255, 255, 255, 96), NColor8(255, 255, 255, 255), false, 0, 0, 1, false);
     }
     if (DemoIdleKeysPressed()) {

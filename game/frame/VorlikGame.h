@@ -423,6 +423,10 @@ class VorlikGame : public NBaseGame {
   void ToggleGameAssetVisibility(bool visible);
   // The watermark's text: "@" and one word.
   static const char* const DemoHashtag;
+  // How far text drawn straight on the window keeps from an edge of the
+  // given length in pixels: 4% of it, inside the part of the picture that
+  // every screen shows (the broadcast action-safe area leaves 3.5%).
+  static float WindowTextInset(int length);
   // The music's level, worked out at most ten times a second.
   VorlikMusicDucking MusicDucking;
 

@@ -54,9 +54,9 @@ bool TitlePress(const Shot& s, std::string& detail) {
 // 2 Exit; the lower screen dark around it.
 bool TitleMenu(const Shot& s, int row, std::string& detail) {
   Measure m;
-  const double rows[3] = {m("play", Share(s, 440, 500, 580, 550, 200, true)),
-                          m("options", Share(s, 400, 550, 620, 592, 200, true)),
-                          m("exit", Share(s, 440, 594, 580, 640, 200, true))};
+  const double rows[3] = {m("play", Share(s, 470, 510, 555, 544, 200, true)),
+                          m("options", Share(s, 445, 555, 580, 590, 200, true)),
+                          m("exit", Share(s, 470, 600, 555, 634, 200, true))};
   const bool low = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) < 10;
   detail = m.text;
   bool ok = low && rows[row] >= 12;
@@ -67,7 +67,7 @@ bool TitleMenu(const Shot& s, int row, std::string& detail) {
 // A box across the middle of the screen: its top and bottom edges; the top
 // may stand higher (down to highestTop) for a box that grows upwards.
 bool MiddleBox(const Shot& s, Measure& m, int highestTop = 215) {
-  const std::vector<int> bars = Bars(s, 200, 960);
+  const std::vector<int> bars = Bars(s, 400, 620);
   m("edges", double(bars.size()));
   if (bars.size() < 2) return false;
   m("top", bars.front() * 768.0 / s.height);
@@ -79,9 +79,9 @@ bool MiddleBox(const Shot& s, Measure& m, int highestTop = 215) {
 bool PauseMenu(const Shot& s, int row, std::string& detail) {
   Measure m;
   const bool box = MiddleBox(s, m);
-  const double rows[3] = {m("resume", Share(s, 370, 300, 650, 350, 200, true)),
-                          m("options", Share(s, 370, 360, 650, 405, 200, true)),
-                          m("quit", Share(s, 430, 415, 600, 460, 200, true))};
+  const double rows[3] = {m("resume", Share(s, 440, 310, 585, 344, 200, true)),
+                          m("options", Share(s, 430, 366, 595, 400, 200, true)),
+                          m("quit", Share(s, 380, 422, 645, 456, 200, true))};
   detail = m.text;
   bool ok = box && rows[row] >= 10;
   for (int i = 0; i < 3; ++i) ok = ok && (i == row || rows[i] < 3);
@@ -93,20 +93,22 @@ bool PauseMenu(const Shot& s, int row, std::string& detail) {
 bool Confirm(const Shot& s, bool yes, std::string& detail) {
   Measure m;
   const bool box = MiddleBox(s, m, 215 - 2 * 42);
-  const double y = m("yes", Share(s, 240, 405, 410, 475, 200, true));
-  const double n = m("no", Share(s, 640, 405, 770, 475, 200, true));
+  const double y = m("yes", Share(s, 280, 420, 360, 456, 200, true));
+  const double n = m("no", Share(s, 676, 420, 732, 456, 200, true));
   const double between = m("between", Share(s, 430, 415, 600, 460, 200, true));
   detail = m.text;
   return box && between < 3 && (yes ? y >= 10 && n < 5 : n >= 10 && y < 5);
 }
 
-// The three slot frames, one above the other down the screen.
+// The three slot frames, one above the other down the screen: their bottom
+// edges (the top edges are open for each slot's first line), two slots'
+// pitch apart from the first to the last.
 bool Slots(const Shot& s, std::string& detail) {
   const std::vector<int> bars = Bars(s, 200, 960);
   Measure m;
   m("edges", double(bars.size()));
   detail = m.text;
-  return bars.size() >= 6 && bars.back() - bars.front() > Y(s, 500);
+  return bars.size() >= 3 && bars.back() - bars.front() > Y(s, 300);
 }
 
 // The first slot's summary: its name and "no data" on the first row, or,
@@ -244,12 +246,13 @@ std::vector<Probe> ScreenProbes() {
          detail = m.text;
          return text && empty && plain;
        }},
-      // The notice's skip prompt at the lower right.
+      // The notice's skip prompt at the lower right: the band of its letters
+      // on a line ending at (984, 736).
       {"notice_prompt",
        [](const Shot& s, std::string& detail) {
          Measure m;
          const bool text = m("text", Share(s, 20, 15, 1000, 60, 120, true)) >= 8;
-         const bool prompt = m("prompt", Share(s, 510, 690, 990, 735, 150, true)) >= 12;
+         const bool prompt = m("prompt", Share(s, 700, 704, 990, 726, 150, true)) >= 12;
          detail = m.text;
          return text && prompt;
        }},

@@ -46,8 +46,9 @@ const float kGlassAspect = 1.2190476;
 // lamp lifts enough that the case stands out from the dark room around it.
 const float kLamp = 5.0;
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-// How fast the glow fades away from the tube's edge, in tube heights.
-const float kGlowFalloff = 6.0;
+// How fast the glow fades away from the tube's edge, per glass height: it
+// lights the bevel and is faint on the front, as a lamp's glow on plastic.
+const float kGlowFalloff = 25.0;
 
 vec2 PictureCoord(vec2 tube) {
   vec2 c = (tube - 0.5) * vec2(1.0, kTubeAspect / kGlassAspect);
@@ -106,7 +107,8 @@ void main() {
   vec2 outward = (tubeCoord - edge) * vec2(kGlassAspect, 1.0);
   float away = length(outward);
   vec2 mirrored = edge - (tubeCoord - edge) * (1.0 - clamp(Tuning_ReflBlurInnerDir, 0.0, 1.0));
-  float radius = max(Tuning_ReflBlur + Tuning_ReflBlurInnerAmt * away * 0.5, RcpScreenSize.y);
+  // Blurred soon past the edge, so the case shows a glow, not a mirror image.
+  float radius = max(Tuning_ReflBlur + away * (1.0 + 2.0 * Tuning_ReflBlurInnerAmt), RcpScreenSize.y);
   // Faces turned towards the tube's middle catch its light.
   vec3 toTube = normalize(vec3(0.0, 0.0, 0.0) - worldPos);
   float facing = clamp(dot(n, toTube) * 0.5 + 0.5, 0.0, 1.0);

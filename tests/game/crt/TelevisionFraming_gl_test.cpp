@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,15 @@
 #include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
+
+// Last: the window system's header defines short macros the others would meet.
+#include <SDL2/SDL_syswm.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success
 
 extern char** environ;
 
@@ -107,15 +117,29 @@ class FramingGame : public VorlikGame {
       last = std::max(last, s.frame);
       if (s.frame != frame_) continue;
       if (s.line) consoleCommand(s.line);
-      if (s.shot) DumpScreen(s.shot);
+      if (s.shot) DumpWindow(s.shot);
     }
     if (frame_ == last + 1) game_test::CloseGameWindow(*this);
   }
 
  private:
-  void DumpScreen(const char* name) {
+  // The window as X holds it, with where it stands on the screen. (The root
+  // window's picture is no good here: where a child window has another
+  // visual, as the GL window does, X leaves its contents undefined.)
+  void DumpWindow(const char* name) {
+    SDL_Window* window = gameWindow ? gameWindow->Window : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (FILE* where = std::fopen((shotDir_ + "/" + name + ".where").c_str(), "w")) {
+      std::fprintf(where, "%d %d\n", x, y);
+      std::fclose(where);
+    }
+    const std::string id = std::to_string(static_cast<unsigned long>(info.info.x11.window));
     const std::string path = shotDir_ + "/" + name + ".xwd";
-    const char* argv[] = {"xwd", "-root", "-silent", "-out", path.c_str(), nullptr};
+    const char* argv[] = {"xwd", "-id", id.c_str(), "-silent", "-out", path.c_str(), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "xwd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
     int status = 0;
@@ -183,9 +207,15 @@ struct ProgramRun {
   int width, height;  // the window, when not fullscreen
 };
 
-// Runs the program on its own X server and reads the screens the script
+// The program's window as the script dumped it, and its place on the screen.
+struct WindowPicture {
+  Shot picture;
+  int x = -1, y = -1;
+};
+
+// Runs the program on its own X server and reads the windows the script
 // dumps; false with the reason when the run did not give them.
-bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map<std::string, Shot>& shots,
+bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map<std::string, WindowPicture>& shots,
                 std::string& why) {
   XServer server(run.screenWidth, run.screenHeight);
   if (server.display().empty()) {
@@ -228,14 +258,19 @@ bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map
   if (!ok) why = "the program ended with status " + std::to_string(status);
   for (const Step& s : script) {
     if (!s.shot) continue;
-    Shot shot;
+    WindowPicture shot;
     std::string error;
-    if (!e2e::ReadXwdFile(dir + "/" + s.shot + ".xwd", shot, error)) {
-      why += std::string(" no screen \"") + s.shot + "\": " + error;
+    if (!e2e::ReadXwdFile(dir + "/" + s.shot + ".xwd", shot.picture, error)) {
+      why += std::string(" no window \"") + s.shot + "\": " + error;
       ok = false;
       continue;
     }
-    if (kept && *kept) shot.Save("TROV_CRT_SCREENSHOT_DIR", std::string("framing_") + run.name + "_", s.shot);
+    if (FILE* where = std::fopen((dir + "/" + s.shot + ".where").c_str(), "r")) {
+      if (std::fscanf(where, "%d %d", &shot.x, &shot.y) != 2) shot.x = shot.y = -1;
+      std::fclose(where);
+    }
+    if (kept && *kept)
+      shot.picture.Save("TROV_CRT_SCREENSHOT_DIR", std::string("framing_") + run.name + "_", s.shot);
     shots[s.shot] = std::move(shot);
   }
   std::filesystem::remove_all(dir);
@@ -424,16 +459,29 @@ std::vector<int> HousingLuma(const View& v, const Tube& t) {
 
 const std::vector<Step> kPlain = {{12, nullptr, "play"}};
 
+// A fullscreen window covers the screen; a window has the size asked and
+// stands in the middle of the screen.
+void ExpectPlaced(const ProgramRun& run, const WindowPicture& w) {
+  if (run.fullscreen) {
+    EXPECT_EQ(w.picture.width, run.screenWidth);
+    EXPECT_EQ(w.picture.height, run.screenHeight);
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+  } else {
+    EXPECT_EQ(w.picture.width, run.width);
+    EXPECT_EQ(w.picture.height, run.height);
+    EXPECT_EQ(w.x, (run.screenWidth - run.width) / 2);
+    EXPECT_EQ(w.y, (run.screenHeight - run.height) / 2);
+  }
+}
+
 void ExpectTelevision(const ProgramRun& run) {
-  std::map<std::string, Shot> shots;
+  std::map<std::string, WindowPicture> shots;
   std::string why;
   ASSERT_TRUE(RunProgram(run, kPlain, shots, why)) << why;
-  const Shot& s = shots["play"];
-  const int w = run.fullscreen ? run.screenWidth : run.width, h = run.fullscreen ? run.screenHeight : run.height;
-  ASSERT_EQ(s.width, run.screenWidth);
-  ASSERT_EQ(s.height, run.screenHeight);
-  // A window stands in the middle of the screen.
-  const View v{s, (s.width - w) / 2, (s.height - h) / 2, w, h};
+  const WindowPicture& w = shots["play"];
+  ExpectPlaced(run, w);
+  const View v{w.picture, 0, 0, w.picture.width, w.picture.height};
   Tube t;
   ExpectWholeTube(v, t);
   if (testing::Test::HasFatalFailure()) return;
@@ -470,14 +518,14 @@ TEST(TelevisionFraming, AWindowAt4To3FollowsShowBorderAndKeepsTheSetInViewUnderT
                                     {19, "set lighting showborder 1", nullptr},
                                     {20, "set crt forcecameraeffects 1", nullptr},
                                     {40, nullptr, "filmed"}};
-  std::map<std::string, Shot> shots;
+  std::map<std::string, WindowPicture> shots;
   std::string why;
   ASSERT_TRUE(RunProgram(run, script, shots, why)) << why;
   for (const char* name : {"play", "no border", "filmed"}) {
     SCOPED_TRACE(name);
-    const Shot& s = shots[name];
-    ASSERT_EQ(s.width, run.screenWidth);
-    const View v{s, (s.width - run.width) / 2, (s.height - run.height) / 2, run.width, run.height};
+    const WindowPicture& w = shots[name];
+    ExpectPlaced(run, w);
+    const View v{w.picture, 0, 0, w.picture.width, w.picture.height};
     Tube t;
     ExpectWholeTube(v, t);
     if (HasFatalFailure()) return;

@@ -64,7 +64,7 @@ bool TitleMenu(const Shot& s, int row, std::string& detail) {
   const double rows[3] = {m("play", Share(s, 440, 500, 580, 550, 200, true)),
                           m("options", Share(s, 400, 550, 620, 592, 200, true)),
                           m("exit", Share(s, 440, 594, 580, 640, 200, true))};
-  const bool low = m("lower screen", Share(s, PX(0), PY(182), PX(256), PY(227), 60, false, 4)) < 10;
+  const bool low = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) < 10;
   detail = m.text;
   bool ok = low && rows[row] >= 12;
   for (int i = 0; i < 3; ++i) ok = ok && (i == row || rows[i] < 3);

@@ -107,6 +107,24 @@ class CampaignCapabilities : public CampaignRun {
     Hold(nullptr);
   }
 
+  // The room's tiles, shadows and sprites drawn over a magenta ground.
+  void DrawTheRoom() {
+    for (int layer = 0; layer < 3; ++layer)
+      NRenderer::Instance->CreateRenderGroup(H(("World Layer " + std::to_string(layer) + " Group").c_str()));
+    NRenderer::Instance->CreateRenderGroup(H("World Shadows Group"));
+    NRenderer::Instance->CreateRenderGroup(H("World Sprites Group"));
+    s.ApplyPath(R"(
+<pass Name="World">
+  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
+  <draw Name="World Draw">
+    <group Name="World Layer 0 Group"/>
+    <group Name="World Layer 1 Group"/>
+    <group Name="World Shadows Group"/>
+    <group Name="World Sprites Group"/>
+  </draw>
+</pass>)");
+  }
+
   // The entity placed under the GUID.
   static NEntity* Find(unsigned int guid) {
     for (auto& entry : NEntityFactory::AllEntities)
@@ -146,6 +164,7 @@ class CampaignCapabilities : public CampaignRun {
 };
 
 TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
+  DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(4, 0), nullptr), nullptr);
   NEntity* crate = Find(0x11c);
   ASSERT_NE(crate, nullptr) << "the room's crate";
@@ -154,6 +173,8 @@ TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
   box->Game_Curr.Position = NVec3(80.0f, 160.0f, 0.0f);
   box->Init();
   Steps(30);  // it settles on the floor
+  s.Draw();
+  s.Screenshot("campaign_crate_placed");
   const NVec3 start = box->Game_Curr.Position;
   EXPECT_NEAR(start.x, 80.0f, 0.5f);
   EXPECT_NEAR(start.y, 168.0f, 0.5f);
@@ -173,6 +194,8 @@ TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
   // Far enough on, the shelf stops it flush with its face (x 192).
   HoldFor("MoveRight", 180);
   EXPECT_NEAR(box->Game_Curr.Position.x, 184.0f, 0.5f);
+  s.Draw();
+  s.Screenshot("campaign_crate_at_shelf");
   // Walked into from above it holds the player: its top is a step up.
   Place(box->Game_Curr.Position.x, 130.0f);
   EXPECT_NEAR(body->Game_Curr.Position.y, 160.0f - 7.0f, 0.5f);
@@ -230,20 +253,7 @@ TEST_F(CampaignCapabilities, EachFloorPlaysItsOwnFootsteps) {
 }
 
 TEST_F(CampaignCapabilities, ADropShadowLiesOnTheFloorUnderTheJumpingPlayer) {
-  for (int layer = 0; layer < 3; ++layer)
-    NRenderer::Instance->CreateRenderGroup(H(("World Layer " + std::to_string(layer) + " Group").c_str()));
-  NRenderer::Instance->CreateRenderGroup(H("World Shadows Group"));
-  NRenderer::Instance->CreateRenderGroup(H("World Sprites Group"));
-  s.ApplyPath(R"(
-<pass Name="World">
-  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
-  <draw Name="World Draw">
-    <group Name="World Layer 0 Group"/>
-    <group Name="World Layer 1 Group"/>
-    <group Name="World Shadows Group"/>
-    <group Name="World Sprites Group"/>
-  </draw>
-</pass>)");
+  DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(4, 0), nullptr), nullptr);
   Player* player = Place(40.0f, 160.0f);
   ASSERT_NE(player, nullptr);
@@ -297,6 +307,7 @@ TEST_F(CampaignCapabilities, ADropShadowLiesOnTheFloorUnderTheJumpingPlayer) {
 }
 
 TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterItIsEmptied) {
+  DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(3, 0), nullptr), nullptr);
   NEntity* cache = nullptr;
   for (auto& entry : NEntityFactory::AllEntities)
@@ -325,6 +336,8 @@ TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterIt
     held = nullptr;
     ASSERT_EQ(bombs(), before + 1);
     EXPECT_FALSE(shown());
+    s.Draw();
+    s.Screenshot("campaign_bomb_cache_empty");
     // Walking on over the empty place and back gives nothing.
     HoldFor("MoveRight", 30);
     HoldFor("MoveLeft", 40);
@@ -337,6 +350,8 @@ TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterIt
     Steps(int(0.5f / kStep) + 6);
     ASSERT_EQ(Cast<NEntity>(static_cast<NRTTIBase*>(handle)), cache);
     EXPECT_TRUE(shown());
+    s.Draw();
+    s.Screenshot("campaign_bomb_cache_full");
     EXPECT_NEAR(PositionOf(cache).x, 56.0f, 0.5f);
   }
 }

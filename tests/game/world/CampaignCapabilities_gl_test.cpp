@@ -344,7 +344,7 @@ TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterIt
     EXPECT_EQ(bombs(), before + 1);
     // Still empty at five and a half seconds; at six it is rebuilt in
     // place: the same entity and handle, full and showing again.
-    Place(200.0f, 160.0f);
+    Place(160.0f, 160.0f);
     Steps(int(5.5f / kStep) - 72);
     EXPECT_FALSE(shown());
     Steps(int(0.5f / kStep) + 6);

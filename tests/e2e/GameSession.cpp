@@ -116,9 +116,7 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
           ok = PressUntil(step);
           break;
         }
-        ok = SendKey("keydown", step.text);
-        Pause(step.seconds);
-        ok = (SendKey("keyup", step.text) && ok) || Fail(step, "xdotool could not send the key");
+        ok = Tap(step.text, step.seconds) || Fail(step, "xdotool could not send the key");
         break;
       case ScriptStep::Confirm:
         ok = ConfirmUntil(step);
@@ -389,9 +387,7 @@ bool GameSession::PressUntil(const ScriptStep& step) {
   for (int attempt = 1;; ++attempt) {
     Shot still;
     const bool seenStill = Screen(still);
-    const bool sent = SendKey("keydown", step.text);
-    Pause(step.seconds);
-    if (!(SendKey("keyup", step.text) && sent)) return Fail(step, "xdotool could not send the key");
+    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     Look look = Watch(*probe, std::min(kRepeatSettle, std::max(left, 0.0)), left <= kRepeatSettle, detail);
     if (look == Look::Missed && left > kRepeatSettle) {
@@ -420,10 +416,13 @@ bool GameSession::PressUntil(const ScriptStep& step) {
   }
 }
 
+// One xdotool run presses, waits and releases: on a busy machine starting a
+// second run for the release can take longer than the menus' key repeat
+// delay, and the press would then act twice.
 bool GameSession::Tap(const std::string& key, double hold) {
-  const bool sent = SendKey("keydown", key);
-  Pause(hold);
-  return SendKey("keyup", key) && sent;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", std::max(hold, 0.0));
+  return RunOnDisplay({"xdotool", "keydown", "--delay", "0", key, "sleep", seconds, "keyup", "--delay", "0", key}) == 0;
 }
 
 bool GameSession::ConfirmUntil(const ScriptStep& step) {

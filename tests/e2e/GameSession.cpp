@@ -491,9 +491,7 @@ bool GameSession::TapUntil(const ScriptStep& step) {
   const auto deadline = After(step.untilSeconds);
   std::string detail;
   for (int taps = 1;; ++taps) {
-    const bool sent = SendKey("keydown", step.text);
-    Pause(step.seconds);
-    if (!(SendKey("keyup", step.text) && sent)) return Fail(step, "xdotool could not send the key");
+    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
       case Look::Seen:

@@ -124,6 +124,9 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
       case ScriptStep::Hold:
         ok = HoldUntil(step);
         break;
+      case ScriptStep::Tap:
+        ok = TapUntil(step);
+        break;
       case ScriptStep::Down:
       case ScriptStep::Up:
         ok = SendKey(step.kind == ScriptStep::Down ? "keydown" : "keyup", step.text) ||
@@ -480,6 +483,27 @@ bool GameSession::HoldUntil(const ScriptStep& step) {
       break;
   }
   return Fail(step, "not seen while the key was held; last seen: " + detail);
+}
+
+bool GameSession::TapUntil(const ScriptStep& step) {
+  const Probe* probe = FindProbe(step.until);
+  if (!probe) return Fail(step, "no probe of that name");
+  const auto deadline = After(step.untilSeconds);
+  std::string detail;
+  for (int taps = 1;; ++taps) {
+    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
+      case Look::Seen:
+        std::printf("[e2e] %s took %d taps\n", step.text.c_str(), taps);
+        return true;
+      case Look::Ended:
+        return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+      case Look::Missed:
+        if (left <= step.seconds) return Fail(step, "not seen after " + std::to_string(taps) + " taps; last seen: " + detail);
+        break;
+    }
+  }
 }
 
 bool GameSession::SendKey(const char* action, const std::string& key) {

@@ -51,11 +51,16 @@ int FuzzSlotSummary(const uint8_t* data, size_t size);
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {
+  using Entry = int (*)(const uint8_t* data, size_t size);
   const char* name;
-  int (*entry)(const uint8_t* data, size_t size);
+  Entry entry;
 };
 extern const FuzzTarget kFuzzTargets[];
 extern const size_t kFuzzTargetCount;
+// The libFuzzer entry of every target fuzz/CMakeLists.txt lists, compiled
+// from its "<target>_fuzz.cpp" under a name of its own (test builds only).
+extern const FuzzTarget kLibFuzzerEntries[];
+extern const size_t kLibFuzzerEntryCount;
 // The game's console commands and the daily reply's dump (FrameFuzzEntries.cpp).
 template <typename T>
 class NUtilVector;

@@ -22,6 +22,7 @@
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NPack.h"
+#include "engine/core/NText.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFile.h"
 #include "engine/deffile/NINIFileParser.h"
@@ -722,6 +723,8 @@ int FuzzNir(const uint8_t* data, size_t size) {
   FUZZ_CHECK(target, first == second);
   return 1;
 }
+
+void FuzzFrameUpkeep() { NStringMgr::GetInstance()->update(); }
 
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},

@@ -49,6 +49,11 @@ int FuzzDialogMarkup(const uint8_t* data, size_t size);
 // A save slot's summary read from its save file and drawn (MenuFuzzEntries.cpp).
 int FuzzSlotSummary(const uint8_t* data, size_t size);
 
+// What the game's frame does between two frames, done between two inputs:
+// the temporary texts of the input are freed. Without it they pile up and
+// every input looks to the fuzzer's leak check like one that leaks.
+void FuzzFrameUpkeep();
+
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {
   using Entry = int (*)(const uint8_t* data, size_t size);

@@ -66,6 +66,7 @@ TEST_P(FuzzReplay, EveryCorpusFileRunsCleanAndValidSeedsAreAccepted) {
     // would only ever walk the refusal paths.
     if (file.filename().string().rfind("valid-", 0) == 0) {
       EXPECT_EQ(target.entry(bytes.get(), size), 1);
+      FuzzFrameUpkeep();
     }
   }
 }

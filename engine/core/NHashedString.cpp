@@ -5,6 +5,18 @@
 #include <strings.h>
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TROV_HASHED_STRING_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TROV_HASHED_STRING_POISON 1
+#endif
+#endif
+#ifdef TROV_HASHED_STRING_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 int32_t GetTextHashValue(const char* text) {
   uint32_t h = 5381;
@@ -55,15 +67,6 @@ int NullId() {
   return id;
 }
 
-NHashedStringEntry* MakeEntry(const char* text) {
-  size_t length = strnlen(text, NHashedStringTable::kMaxLength);
-  auto* entry = new NHashedStringEntry;
-  entry->text = new char[length + 1];
-  std::memcpy(entry->text, text, length);
-  entry->text[length] = '\0';
-  return entry;
-}
-
 }  // namespace
 
 NHashedString gNullStr("NULL");
@@ -82,19 +85,55 @@ NHashedStringTable* NHashedStringTable::Instance = nullptr;
 
 NHashedStringTable::NHashedStringTable() : lock(SDL_CreateMutex()), buckets{} {}
 
+struct NHashedStringTable::Block {
+  static constexpr size_t kBytes = 64 * 1024 - 64;
+  Block* next = nullptr;
+  alignas(alignof(NHashedStringEntry)) unsigned char bytes[kBytes];
+};
+
 NHashedStringTable::~NHashedStringTable() {
-  for (NHashedStringEntry*& head : buckets) {
-    // Walk rather than recurse: a long chain must not exhaust the stack.
-    NHashedStringEntry* entry = head;
-    while (entry) {
-      NHashedStringEntry* next = entry->next;
-      delete[] entry->text;
-      delete entry;
-      entry = next;
-    }
-    head = nullptr;
+  for (NHashedStringEntry*& head : buckets) head = nullptr;
+  while (blocks) {
+    Block* next = blocks->next;
+#ifdef TROV_HASHED_STRING_POISON
+    ASAN_UNPOISON_MEMORY_REGION(blocks->bytes, Block::kBytes);
+#endif
+    delete blocks;
+    blocks = next;
   }
   SDL_DestroyMutex(lock);
+}
+
+NHashedStringEntry* NHashedStringTable::makeEntry(const char* text) {
+  const size_t length = strnlen(text, kMaxLength);
+  constexpr size_t kAlign = alignof(NHashedStringEntry);
+#ifdef TROV_HASHED_STRING_POISON
+  // A gap after each text stays poisoned, so reading past one is caught.
+  constexpr size_t kGap = 8;
+#else
+  constexpr size_t kGap = 0;
+#endif
+  const size_t wanted = sizeof(NHashedStringEntry) + length + 1;
+  const size_t size = (wanted + kGap + kAlign - 1) / kAlign * kAlign;
+  if (!blocks || blockUsed + size > Block::kBytes) {
+    Block* block = new Block;
+    block->next = blocks;
+    blocks = block;
+    blockUsed = 0;
+#ifdef TROV_HASHED_STRING_POISON
+    ASAN_POISON_MEMORY_REGION(block->bytes, Block::kBytes);
+#endif
+  }
+  unsigned char* at = blocks->bytes + blockUsed;
+  blockUsed += size;
+#ifdef TROV_HASHED_STRING_POISON
+  ASAN_UNPOISON_MEMORY_REGION(at, wanted);
+#endif
+  auto* entry = new (at) NHashedStringEntry;
+  entry->text = reinterpret_cast<char*>(at + sizeof(NHashedStringEntry));
+  std::memcpy(entry->text, text, length);
+  entry->text[length] = '\0';
+  return entry;
 }
 
 NHashedStringTable* NHashedStringTable::GetInstance() {
@@ -112,7 +151,7 @@ int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
   SDL_LockMutex(lock);
   NHashedStringEntry* entry = buckets[bucket];
   if (!entry) {
-    buckets[bucket] = MakeEntry(text);
+    buckets[bucket] = makeEntry(text);
     SDL_UnlockMutex(lock);
     return 0;
   }
@@ -130,7 +169,7 @@ int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
     entry = entry->next;
     ++position;
   }
-  entry->next = MakeEntry(text);
+  entry->next = makeEntry(text);
   SDL_UnlockMutex(lock);
   return position + 1;
 }

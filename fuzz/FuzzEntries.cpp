@@ -1,6 +1,5 @@
 #include "fuzz/FuzzEntries.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
+#include "fuzz/FuzzFiles.h"
 
 namespace {
 
@@ -48,38 +48,6 @@ namespace {
   do {                                \
     if (!(condition)) Broken(target, #condition); \
   } while (0)
-
-// The bytes as an anonymous in-memory file, for readers that open paths.
-class MemoryFile {
- public:
-  MemoryFile(const uint8_t* data, size_t size) {
-    fd_ = ::memfd_create("fuzz-input", MFD_CLOEXEC);
-    if (fd_ < 0) return;
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::write(fd_, data + done, size - done);
-      if (n <= 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-      done += size_t(n);
-    }
-    std::snprintf(path_, sizeof(path_), "/proc/self/fd/%d", fd_);
-  }
-  ~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  const char* path() const { return path_; }
-
- private:
-  int fd_ = -1;
-  char path_[64] = {};
-};
 
 // Bytes with a terminator, for readers of zero-terminated text.
 std::string Terminated(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
@@ -181,37 +149,6 @@ std::vector<uint8_t> WithMendedPNGCRCs(const uint8_t* data, size_t size) {
   return bytes;
 }
 
-// A folder on a memory file system for writers that land files by rename;
-// made once per process and removed at its exit (entries delete their files).
-std::string gScratchFolder;
-
-void RemoveScratchFolder() {
-  if (!gScratchFolder.empty()) ::rmdir(gScratchFolder.c_str());
-}
-
-const std::string& ScratchFolder() {
-  if (gScratchFolder.empty()) {
-    char shm[] = "/dev/shm/trov-fuzz-XXXXXX";
-    char tmp[] = "/tmp/trov-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(shm);
-    if (!made) made = ::mkdtemp(tmp);
-    gScratchFolder = made ? made : "/tmp";
-    if (made) std::atexit(RemoveScratchFolder);
-  }
-  return gScratchFolder;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.insert(bytes.end(), block, block + n);
-  std::fclose(f);
-  return bytes;
-}
-
 // Every entry as "section, key, value" texts, in byte order.
 std::vector<std::string> INIEntries(const NINIFile& ini) {
   std::vector<std::string> entries;
@@ -232,7 +169,7 @@ std::vector<std::string> INIEntries(const NINIFile& ini) {
 
 int FuzzPack(const uint8_t* data, size_t size) {
   const char* target = "pack";
-  MemoryFile file(data, size);
+  FuzzMemoryFile file(data, size);
   if (!file.ok()) return 0;
   NPackFile pack;
   if (!pack.OpenForRead(file.path())) {
@@ -303,13 +240,13 @@ int FuzzIni(const uint8_t* data, size_t size) {
 
   // Saved, the entries read back; the writer drops bytes that would add
   // lines, so after one save the entries stay the same from save to save.
-  const std::string path = ScratchFolder() + "/fuzz.ini";
+  const std::string path = FuzzScratchFolder() + "/fuzz.ini";
   if (ini.SaveINIFile(path.c_str())) {
-    const std::vector<uint8_t> first = ReadFile(path);
+    const std::vector<uint8_t> first = FuzzReadFile(path);
     NINIFile again;
     again.BuildINIFile(reinterpret_cast<const char*>(first.data()), int(first.size()), false, false);
     FUZZ_CHECK("ini", again.SaveINIFile(path.c_str()));
-    const std::vector<uint8_t> second = ReadFile(path);
+    const std::vector<uint8_t> second = FuzzReadFile(path);
     NINIFile third;
     third.BuildINIFile(reinterpret_cast<const char*>(second.data()), int(second.size()), false, false);
     if (INIEntries(again) != INIEntries(third)) {
@@ -477,7 +414,7 @@ uint32_t PinnedClock() { return 0x5EED0000u; }
 int FuzzNsd(const uint8_t* data, size_t size) {
   const char* target = "nsd";
   const bool checked = NSaveFile::CheckImage(data, size, "fuzz");
-  MemoryFile file(data, size);
+  FuzzMemoryFile file(data, size);
   if (!file.ok()) return 0;
   NSerialResource store;
   const bool loaded = store.LoadFromDisk(file.path());
@@ -489,8 +426,8 @@ int FuzzNsd(const uint8_t* data, size_t size) {
   // What was loaded saves, loads back and saves to the same bytes.
   uint32_t (*clock)() = NSaveFile::Clock;
   NSaveFile::Clock = PinnedClock;
-  const std::string first = ScratchFolder() + "/first.nsd";
-  const std::string second = ScratchFolder() + "/second.nsd";
+  const std::string first = FuzzScratchFolder() + "/first.nsd";
+  const std::string second = FuzzScratchFolder() + "/second.nsd";
   if (store.SaveToDisk(first.c_str())) {
     NSerialResource again;
     FUZZ_CHECK(target, again.LoadFromDisk(first.c_str()));
@@ -598,7 +535,7 @@ int FuzzHttp(const uint8_t* data, size_t size) {
 
 int FuzzWav(const uint8_t* data, size_t size) {
   const char* target = "wav";
-  MemoryFile file(data, size);
+  FuzzMemoryFile file(data, size);
   FILE* handle = file.ok() ? std::fopen(file.path(), "rb") : nullptr;
   if (!handle) return 0;
   NWaveFile wave;

@@ -599,17 +599,25 @@ int FuzzPlayString(const uint8_t* data, size_t size) {
     FUZZ_CHECK(target, d.OnFraction >= 0.0f && d.OnFraction <= 1.0f);
   }
   if (!parsed) return 0;
-  // Played looping, the tune makes only the square's two levels and silence,
-  // and its time always moves on.
+  // Played looping, from its start and from its last note on into the loop,
+  // the tune makes only the square's two levels and silence, and its time
+  // always moves on. (Starting at the last note reaches the loop without
+  // playing a long tune through.)
   static NStreamingAudio_PCS* speaker = new NStreamingAudio_PCS;
   NPCSTune_Playing playing;
   playing.Tune = tune;
   playing.Tune.bLoop = true;
-  for (int i = 0; i < 20000; ++i) {
-    const int16_t v = speaker->NextSample(playing);
-    FUZZ_CHECK(target, v == 0 || v == NStreamingAudio_PCS::kHigh || v == NStreamingAudio_PCS::kLow);
-    FUZZ_CHECK(target, playing.NoteIndex >= 0 && unsigned(playing.NoteIndex) < tune.Notes.size());
-    FUZZ_CHECK(target, playing.Phase >= 0.0f && playing.Phase <= 6.2831855f);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      playing.NoteIndex = int32_t(tune.Notes.size()) - 1;
+      playing.NoteTime = 0.0f;
+    }
+    for (int i = 0; i < 2500; ++i) {
+      const int16_t v = speaker->NextSample(playing);
+      FUZZ_CHECK(target, v == 0 || v == NStreamingAudio_PCS::kHigh || v == NStreamingAudio_PCS::kLow);
+      FUZZ_CHECK(target, playing.NoteIndex >= 0 && unsigned(playing.NoteIndex) < tune.Notes.size());
+      FUZZ_CHECK(target, playing.Phase >= 0.0f && playing.Phase <= 6.2831855f);
+    }
   }
   FUZZ_CHECK(target, !playing.bFinished);
   return 1;

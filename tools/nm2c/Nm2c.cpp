@@ -85,13 +85,12 @@ bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out,
         return false;
       }
       ++i;
-      for (long k = 0; k < n; ++k) {
-        if (out.size() + inner.size() > kMaxWords) {
-          error = At(close.line) + "the repeats make more than 1000000 words";
-          return false;
-        }
-        out.insert(out.end(), inner.begin(), inner.end());
+      if (out.size() + inner.size() * size_t(n) > kMaxWords) {
+        error = At(close.line) + "the repeats make more than 1000000 words";
+        return false;
       }
+      out.reserve(out.size() + inner.size() * size_t(n));
+      for (long k = 0; k < n; ++k) out.insert(out.end(), inner.begin(), inner.end());
     } else if (t.text[0] == ']') {
       if (depth == 0) {
         error = At(t.line) + "']' without its '['";
@@ -320,6 +319,7 @@ bool Compile(const std::string& text, Tune& out, std::string& error) {
 
 std::vector<uint8_t> Encode(const Tune& tune) {
   std::vector<uint8_t> b;
+  b.reserve(29 + tune.words.size() * 4);
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
   };

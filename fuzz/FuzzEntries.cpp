@@ -684,5 +684,9 @@ const FuzzTarget kFuzzTargets[] = {
     {"damage_rules", FuzzDamageRules},
     {"dialog_markup", FuzzDialogMarkup},
     {"slot_summary", FuzzSlotSummary},
+    {"control_bindings", FuzzControlBindings},
+    {"mapc", FuzzMapSource}, {"nm2c", FuzzTuneSource}, {"sfxgen", FuzzSoundSource},
+    {"fontbake", FuzzFontSource}, {"crtmesh", FuzzMeshSource},
+    {"nddcook_xml", FuzzCookXml}, {"nddcook_ini", FuzzCookIni},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -48,6 +48,19 @@ int FuzzDamageRules(const uint8_t* data, size_t size);
 int FuzzDialogMarkup(const uint8_t* data, size_t size);
 // A save slot's summary read from its save file and drawn (MenuFuzzEntries.cpp).
 int FuzzSlotSummary(const uint8_t* data, size_t size);
+// "ControlBindings.bnd" over the game's controls (InputFuzzEntries.cpp).
+int FuzzControlBindings(const uint8_t* data, size_t size);
+// The host tools' readable sources (ToolFuzzEntries.cpp): mapc's map and
+// side-file sources, nm2c's tune texts, sfxgen's sound descriptions,
+// fontbake's pixel fonts, crtmesh's mesh descriptions and nddcook's cooking
+// of XML and INI.
+int FuzzMapSource(const uint8_t* data, size_t size);
+int FuzzTuneSource(const uint8_t* data, size_t size);
+int FuzzSoundSource(const uint8_t* data, size_t size);
+int FuzzFontSource(const uint8_t* data, size_t size);
+int FuzzMeshSource(const uint8_t* data, size_t size);
+int FuzzCookXml(const uint8_t* data, size_t size);
+int FuzzCookIni(const uint8_t* data, size_t size);
 
 // What the game's frame does between two frames, done between two inputs:
 // the temporary texts of the input are freed. Without it they pile up and

@@ -149,20 +149,21 @@ std::vector<uint8_t> WithMendedPNGCRCs(const uint8_t* data, size_t size) {
   return bytes;
 }
 
-// Every entry as "section, key, value" texts, in byte order.
-std::vector<std::string> INIEntries(const NINIFile& ini) {
-  std::vector<std::string> entries;
-  for (const auto& section : ini.Sections) {
-    const char* name = section.key == NHashedString() ? "" : section.key.getString();
-    for (const auto& entry : section.value) {
-      std::string line = std::string(name ? name : "") + '\x01' + (entry.key.getString() ? entry.key.getString() : "");
-      line += '\x01';
-      line.append(entry.value.text ? entry.value.text : "");
-      entries.push_back(line);
+// The same sections holding the same keys with the same values (as C
+// texts), walked in id order as both were built alike.
+bool SameEntries(const NINIFile& a, const NINIFile& b) {
+  if (a.Sections.size() != b.Sections.size()) return false;
+  auto p = a.Sections.begin();
+  for (auto q = b.Sections.begin(); q != b.Sections.end(); ++p, ++q) {
+    if (!((*p).key == (*q).key) || (*p).value.size() != (*q).value.size()) return false;
+    auto e = (*p).value.begin();
+    for (auto f = (*q).value.begin(); f != (*q).value.end(); ++e, ++f) {
+      const char* u = (*e).value.text ? (*e).value.text : "";
+      const char* v = (*f).value.text ? (*f).value.text : "";
+      if (!((*e).key == (*f).key) || std::strcmp(u, v) != 0) return false;
     }
   }
-  std::sort(entries.begin(), entries.end());
-  return entries;
+  return true;
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ int FuzzIni(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> second = FuzzReadFile(path);
     NINIFile third;
     third.BuildINIFile(reinterpret_cast<const char*>(second.data()), int(second.size()), false, false);
-    if (INIEntries(again) != INIEntries(third)) {
+    if (!SameEntries(again, third)) {
       std::fprintf(stderr, "written:\n%.*s\nwritten again:\n%.*s\n", int(first.size()),
                    reinterpret_cast<const char*>(first.data()), int(second.size()),
                    reinterpret_cast<const char*>(second.data()));

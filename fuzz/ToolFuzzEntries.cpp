@@ -135,6 +135,13 @@ int FuzzMapSource(const uint8_t* data, size_t size) {
 // ---------------------------------------------------------------------------
 // nm2c
 
+namespace {
+
+// About eighteen minutes of rows.
+constexpr size_t kMaxReadRows = 65536;
+
+}  // namespace
+
 int FuzzTuneSource(const uint8_t* data, size_t size) {
   const char* target = "nm2c";
   nm2c::Tune tune;
@@ -145,6 +152,11 @@ int FuzzTuneSource(const uint8_t* data, size_t size) {
   }
   TOOL_CHECK(target, tune.Rows() > 0 && tune.words.size() == tune.Rows() * 4);
   const std::vector<uint8_t> bytes = nm2c::Encode(tune);
+  const size_t header = (tune.major > 1 || (tune.major == 1 && tune.minor >= 1)) ? 29 : 28;
+  TOOL_CHECK(target, bytes.size() == header + tune.words.size() * 4);
+  // The engine reads longer tunes the same way; the fuzzer would spend its
+  // time filling the rows of a two-hour tune.
+  if (tune.Rows() > kMaxReadRows) return 1;
   NM2Tune read;
   TOOL_CHECK(target, read.ReadFromBytes(bytes.data(), bytes.size(), "fuzz compiled"));
   TOOL_CHECK(target, read.Rows.size() == tune.Rows());

@@ -38,13 +38,20 @@ varying vec2 tubeCoord;
 varying vec3 worldPos;
 varying vec3 worldNormal;
 
+// As on the tube: the picture fit assumes a 4:3 face, the glass has the
+// whole picture's shape.
 const float kTubeAspect = 1.3333334;
+const float kGlassAspect = 1.2190476;
+// The room's lamp: MonitorColor is the plastic's own dark colour, which the
+// lamp lifts enough that the case stands out from the dark room around it.
+const float kLamp = 5.0;
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-// How fast the glow fades away from the tube's edge, in tube heights.
-const float kGlowFalloff = 6.0;
+// How fast the glow fades away from the tube's edge, per glass height: it
+// lights the bevel and is faint on the front, as a lamp's glow on plastic.
+const float kGlowFalloff = 25.0;
 
 vec2 PictureCoord(vec2 tube) {
-  vec2 c = tube - 0.5;
+  vec2 c = (tube - 0.5) * vec2(1.0, kTubeAspect / kGlassAspect);
   c *= 1.0 + Tuning_Barrel * dot(c, c);
   c *= Tuning_Overscan;
   return (c + 0.5) * UVScalar.xy + UVOffset.xy;
@@ -90,17 +97,18 @@ void main() {
   vec3 v = toEye / max(eyeDistance, 0.0001);
   vec3 l = normalize(Tuning_LightPos.xyz - worldPos);
   vec3 h = normalize(l + v);
-  float diffuse = 0.25 + max(dot(n, l), 0.0) * Tuning_Diff_Brightness;
+  float diffuse = (0.25 + max(dot(n, l), 0.0) * Tuning_Diff_Brightness) * kLamp;
   float specular = pow(max(dot(n, h), 0.0), max(Tuning_Spec_Power, 1.0)) * Tuning_Spec_Brightness;
   float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0) * Tuning_Fres_Brightness;
   vec3 colour = MonitorColor.rgb * diffuse + vec3(specular) + MonitorColor.rgb * fresnel;
 
   // The nearest point of the tube's edge and the way out from it.
   vec2 edge = clamp(tubeCoord, 0.0, 1.0);
-  vec2 outward = (tubeCoord - edge) * vec2(kTubeAspect, 1.0);
+  vec2 outward = (tubeCoord - edge) * vec2(kGlassAspect, 1.0);
   float away = length(outward);
   vec2 mirrored = edge - (tubeCoord - edge) * (1.0 - clamp(Tuning_ReflBlurInnerDir, 0.0, 1.0));
-  float radius = max(Tuning_ReflBlur + Tuning_ReflBlurInnerAmt * away * 0.5, RcpScreenSize.y);
+  // Blurred soon past the edge, so the case shows a glow, not a mirror image.
+  float radius = max(Tuning_ReflBlur + away * (1.0 + 2.0 * Tuning_ReflBlurInnerAmt), RcpScreenSize.y);
   // Faces turned towards the tube's middle catch its light.
   vec3 toTube = normalize(vec3(0.0, 0.0, 0.0) - worldPos);
   float facing = clamp(dot(n, toTube) * 0.5 + 0.5, 0.0, 1.0);

@@ -1,8 +1,8 @@
 #version 110
 // The picture tube. The game picture is laid on the tube's face through the
 // barrel bend of the glass, the overscan and the fit of the game's pixel
-// aspect to the 4:3 tube; outside the picture the tube is dark, and its
-// rounded corners are black. Each game line is drawn by the beam (the mask
+// aspect (UVScalar, UVOffset) to a 4:3 face; outside the picture the tube is
+// dark, and its rounded corners are black. Each game line is drawn by the beam (the mask
 // tile's alpha: lit, then the dark gap at Tuning_Scanline_Brightness) through
 // an aperture grille (the tile's colour), with the average brightness kept.
 // The tube dims towards its corners, the picture's colour is saturated, the
@@ -40,7 +40,11 @@ varying vec2 tubeCoord;
 varying vec3 worldPos;
 varying vec3 worldNormal;
 
+// The fit assumes a 4:3 face; the glass (Screen.m3d) is as wide as that
+// face and has the whole picture's shape, (256 x 8/7) / 240, so it reaches
+// above and below it and shows every line.
 const float kTubeAspect = 1.3333334;
+const float kGlassAspect = 1.2190476;
 const float kCornerRadius = 0.07;
 const float kEdgeSoftness = 0.004;
 // The mask tile's stripes pass their own primary whole, the others at 224/255.
@@ -48,18 +52,19 @@ const float kMaskMean = 0.9189542;
 const vec3 kGlass = vec3(0.035, 0.04, 0.038);
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 
-// Tube coordinates to picture coordinates.
+// Tube coordinates (0..1 over the glass) to picture coordinates.
 vec2 PictureCoord(vec2 tube) {
-  vec2 c = tube - 0.5;
+  vec2 c = (tube - 0.5) * vec2(1.0, kTubeAspect / kGlassAspect);
   c *= 1.0 + Tuning_Barrel * dot(c, c);
   c *= Tuning_Overscan;
   return (c + 0.5) * UVScalar.xy + UVOffset.xy;
 }
 
-// 1 inside the tube's rounded rectangle, 0 outside, over a thin soft edge.
+// 1 inside the glass's rounded rectangle, 0 outside, over a thin soft edge;
+// in glass heights.
 float TubeMask(vec2 tube) {
-  vec2 d = abs(tube - 0.5) * vec2(kTubeAspect, 1.0);
-  vec2 corner = max(d - (vec2(0.5 * kTubeAspect, 0.5) - kCornerRadius), 0.0);
+  vec2 d = abs(tube - 0.5) * vec2(kGlassAspect, 1.0);
+  vec2 corner = max(d - (vec2(0.5 * kGlassAspect, 0.5) - kCornerRadius), 0.0);
   return clamp((kCornerRadius - length(corner)) / kEdgeSoftness, 0.0, 1.0);
 }
 

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,7 +100,8 @@ Wait WaitForSocket(int fd, short events, Clock::time_point lastActivity, float i
   }
 }
 
-enum class Outcome { Complete, Failed, TimedOut };
+// AlreadyWhole: a resumed download whose part file held the whole file.
+enum class Outcome { Complete, AlreadyWhole, Failed, TimedOut };
 
 int ConnectTo(const NHTTPMsg& msg, uint32_t generation, Outcome& outcome) {
   outcome = Outcome::Failed;
@@ -204,13 +206,17 @@ class PartFile {
   std::string path_;
 };
 
-// Whether the header just read lets the body be taken: a success status,
-// and for a 206 the range asked for. Fills the header fields of msg.
-bool AcceptHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
+void RecordHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
   msg.headerLength = reply.headerLength;
   msg.headerBytes = int(reply.headerLength);
   msg.httpStatus = reply.status;
   msg.headers = reply.headers;
+}
+
+// Whether the header just read lets the body be taken: a success status,
+// and for a 206 the range asked for. Fills the header fields of msg.
+bool AcceptHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
+  RecordHeader(msg, reply);
   if (reply.status < 200 || reply.status > 299) {
     NLog("NHTTPMgr: \"%s%s\" answered status %d", msg.host.text, msg.path.text, reply.status);
     return false;
@@ -218,6 +224,33 @@ bool AcceptHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
   if (reply.status == 206 && reply.rangeStart != msg.resumeOffset) {
     NLog("NHTTPMgr: \"%s%s\" answered a range from byte %lld; byte %d was asked for", msg.host.text,
          msg.path.text, (long long)reply.rangeStart, msg.resumeOffset);
+    return false;
+  }
+  return true;
+}
+
+// A resume asks for the bytes after the part file's; a server whose file
+// ends there answers 416 with the file's length ("bytes */N"). The part is
+// the whole file when it ends just there. A part reaching past that length
+// cannot be the file: it is removed, so the next try starts afresh instead
+// of meeting the same answer for ever.
+bool PartIsWholeFile(const NHTTPMsg& msg, const NString& partPath, const NHTTPReply& reply) {
+  const int64_t total = reply.rangeTotal;
+  if (total < 0) {
+    NLog("NHTTPMgr: \"%s%s\" answered status 416 without the file's length", msg.host.text, msg.path.text);
+    return false;
+  }
+  struct stat info;
+  const int64_t held = stat(partPath.text, &info) == 0 ? int64_t(info.st_size) : -1;
+  if (held > total || msg.resumeOffset > total) {
+    NLog("NHTTPMgr: \"%s\" holds %lld bytes from %d on, past the %lld of \"%s%s\"; removed", partPath.text,
+         (long long)held, msg.resumeOffset, (long long)total, msg.host.text, msg.path.text);
+    std::remove(partPath.text);
+    return false;
+  }
+  if (held != total || msg.resumeOffset != total) {
+    NLog("NHTTPMgr: \"%s%s\" has no bytes from %d on, but \"%s\" holds %lld of its %lld", msg.host.text,
+         msg.path.text, msg.resumeOffset, partPath.text, (long long)held, (long long)total);
     return false;
   }
   return true;
@@ -293,6 +326,11 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation, const NString& partPath) {
       break;
     }
     if (!hadHeader && reply.headerLength > 0) {
+      if (download && msg.resume && reply.status == 416) {
+        RecordHeader(msg, reply);
+        if (PartIsWholeFile(msg, partPath, reply)) outcome = Outcome::AlreadyWhole;
+        break;
+      }
       if (!AcceptHeader(msg, reply)) break;
       if (reply.status != 206) offset = 0;
       if (download && !part.open(partPath, reply.status == 206 ? msg.resumeOffset : 0)) break;
@@ -322,6 +360,12 @@ Outcome Transfer(NHTTPMsg& msg, uint32_t generation, const NString& partPath) {
   // A failed download keeps what arrived in its part file, to be resumed.
   if (!part.close(outcome == Outcome::Complete) && outcome == Outcome::Complete) outcome = Outcome::Failed;
 
+  if (outcome == Outcome::AlreadyWhole) {
+    // The file's length is what the part holds; the 416's own body is not part of it.
+    msg.receivedTotal = SaturatedTotal(reply.rangeTotal, reply.headerLength);
+    msg.expectedTotal = SaturatedTotal(0, reply.rangeTotal);
+    return outcome;
+  }
   msg.receivedTotal = SaturatedTotal(offset, reply.received);
   msg.expectedTotal = reply.contentLength >= 0 ? SaturatedTotal(offset, reply.contentLength) : int(offset) - 1;
   if (outcome == Outcome::Complete) msg.hasResult = !download && !msg.result.empty();
@@ -345,8 +389,9 @@ bool ChecksumText(const char* path, std::string& text) {
 }
 
 // Checks the whole part file's checksum and moves it onto the final path.
-// False when it could not be moved.
-bool FinishDownload(NHTTPMsg& msg, NString& partPath) {
+// False when it could not be moved, or when a part kept from before (which
+// no new byte can mend) does not match: it is removed then.
+bool FinishDownload(NHTTPMsg& msg, NString& partPath, bool keptFromBefore) {
   msg.status = 2;
   const int received = msg.receivedTotal - msg.headerBytes;
   bool mismatch = false;
@@ -358,6 +403,12 @@ bool FinishDownload(NHTTPMsg& msg, NString& partPath) {
     mismatch = havePart && partSum != msg.expectedChecksum.text;
     const bool same = haveFinal && havePart && finalSum == partSum;
     if (msg.onProgress) msg.onProgress(received, msg.expectedTotal, msg.progressData, mismatch ? 4 : same ? 5 : 6);
+  }
+  if (mismatch && keptFromBefore) {
+    NLog("NHTTPMgr: \"%s\" holds the whole length but not the checksum %s; removed", partPath.text,
+         msg.expectedChecksum.text);
+    std::remove(partPath.text);
+    return false;
   }
   NLog("#### Renaming %s to %s (or deferring)", partPath.text, msg.downloadPath.text);
   if (msg.onRename) {
@@ -448,7 +499,7 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
       } else if (outcome == Outcome::Failed) {
         FailTransfer(msg);
       } else if (download) {
-        if (!FinishDownload(msg, partPath)) {
+        if (!FinishDownload(msg, partPath, outcome == Outcome::AlreadyWhole)) {
           FailTransfer(msg);
         } else {
           if (msg.onComplete) msg.onComplete(nullptr, 0, msg.expectedTotal, msg.completionData);

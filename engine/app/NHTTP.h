@@ -17,7 +17,8 @@
 // size, the header block in length, and a silent peer ends the request after
 // idleTimeout. A reply counts only when its framing is whole: a body cut short
 // of its Content-Length or of its last chunk is a failure, never a shorter
-// success.
+// success. A transfer coding overrides a Content-Length, and lengths that
+// disagree damage the reply.
 
 #include <SDL2/SDL_mutex.h>
 
@@ -52,6 +53,10 @@ struct NHTTPReply {
   // The first byte of the Content-Range the reply covers; -1 without a
   // well-formed one.
   int64_t rangeStart = -1;
+  // The complete length of the resource the Content-Range names ("bytes
+  // a-b/N", or "bytes */N" beside a 416 for a range past the end); -1
+  // without one.
+  int64_t rangeTotal = -1;
   // Every byte fed so far, header included.
   int64_t received = 0;
   // Body bytes handed out so far.

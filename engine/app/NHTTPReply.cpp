@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/NLogger.h"
 
@@ -49,19 +50,31 @@ bool TakeDigits(std::string_view& s, int64_t& value) {
   return true;
 }
 
-// "bytes first-last/complete" (complete may be '*'): the first byte, or -1.
-int64_t RangeStart(const std::string& text) {
+// "bytes first-last/complete" (complete may be '*'), or "bytes */complete"
+// as a reply to a range past the end gives it: the first byte and the
+// complete length, each -1 when the text does not give it.
+void ReadContentRange(const std::string& text, int64_t& start, int64_t& total) {
+  start = total = -1;
   std::string_view s = Trimmed(text);
-  if (s.size() < 6 || strncasecmp(s.data(), "bytes", 5) != 0 || !IsBlank(s[5])) return -1;
+  if (s.size() < 6 || strncasecmp(s.data(), "bytes", 5) != 0 || !IsBlank(s[5])) return;
   s = Trimmed(s.substr(6));
   int64_t first = 0, last = 0, complete = -1;
-  if (!TakeDigits(s, first) || s.empty() || s.front() != '-') return -1;
+  if (s.size() > 2 && s[0] == '*' && s[1] == '/') {
+    s.remove_prefix(2);
+    if (TakeDigits(s, complete) && s.empty()) total = complete;
+    return;
+  }
+  if (!TakeDigits(s, first) || s.empty() || s.front() != '-') return;
   s.remove_prefix(1);
-  if (!TakeDigits(s, last) || s.empty() || s.front() != '/' || last < first) return -1;
+  if (!TakeDigits(s, last) || s.empty() || s.front() != '/' || last < first) return;
   s.remove_prefix(1);
-  if (s == "*") return first;
-  if (!TakeDigits(s, complete) || !s.empty() || last >= complete) return -1;
-  return first;
+  if (s == "*") {
+    start = first;
+    return;
+  }
+  if (!TakeDigits(s, complete) || !s.empty() || last >= complete) return;
+  start = first;
+  total = complete;
 }
 
 NHTTPReply::Result Damage(NHTTPReply& reply, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -77,58 +90,83 @@ NHTTPReply::Result Damage(NHTTPReply& reply, const char* format, ...) {
   return reply.result;
 }
 
+// The header lines that frame the body, every one of them: the map keeps
+// only the last line of a name, and a second Content-Length or a second
+// Transfer-Encoding line must not hide behind it.
+struct FramingLines {
+  std::map<std::string, std::string>* headers;
+  std::vector<std::string> lengths;
+  std::string codings;  // every Transfer-Encoding line, joined by commas
+};
+
+void TakeHeaderLine(const char* section, const char* name, const char* value, void* user) {
+  FramingLines& lines = *static_cast<FramingLines*>(user);
+  NHTTPMgr::ParseHTTPHeader(section, name, value, lines.headers);
+  if (!name) return;
+  if (strcasecmp(name, "content-length") == 0) {
+    lines.lengths.emplace_back(value ? value : "");
+  } else if (strcasecmp(name, "transfer-encoding") == 0) {
+    if (!lines.codings.empty()) lines.codings += ',';
+    lines.codings += value ? value : "";
+  }
+}
+
 // Reads the header block held in reply.pending (without its blank line) and
-// works out how the body is framed.
+// works out how the body is framed, by the HTTP/1.1 rules: a transfer coding
+// overrides any Content-Length, and lengths that disagree are refused, as
+// each could end the body somewhere else.
 bool TakeHeaderBlock(NHTTPReply& reply) {
   using Stage = NHTTPReply::Stage;
   using Framing = NHTTPReply::Framing;
   const std::string& block = reply.pending;
   reply.status = NHTTPMgr::ParseStatusCode(block.data(), block.size());
+  FramingLines lines{&reply.headers, {}, {}};
   NINIFileParser parser;
-  parser.ParseINIFileText(block.data(), int(block.size()), &NHTTPMgr::ParseHTTPHeader, &reply.headers);
+  parser.ParseINIFileText(block.data(), int(block.size()), &TakeHeaderLine, &lines);
 
-  const auto header = [&reply](const char* name) -> const std::string* {
-    const auto found = reply.headers.find(name);
-    return found == reply.headers.end() ? nullptr : &found->second;
-  };
-  if (const std::string* length = header("content-length")) {
-    if (!ParseUnsigned(length->c_str(), reply.contentLength)) {
-      Damage(reply, "bad Content-Length \"%.64s\"", length->c_str());
+  for (const std::string& length : lines.lengths) {
+    int64_t value = -1;
+    if (!ParseUnsigned(length.c_str(), value)) {
+      Damage(reply, "bad Content-Length \"%.64s\"", length.c_str());
       return false;
     }
-  }
-  bool chunked = false;
-  if (const std::string* codings = header("transfer-encoding")) {
-    // Identity changes nothing; chunked must be the only other coding.
-    std::string_view rest = *codings;
-    while (!rest.empty()) {
-      const size_t comma = rest.find(',');
-      const std::string_view coding = Trimmed(rest.substr(0, comma));
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      if (coding.empty() || (coding.size() == 8 && strncasecmp(coding.data(), "identity", 8) == 0)) continue;
-      if (coding.size() == 7 && strncasecmp(coding.data(), "chunked", 7) == 0 && !chunked) {
-        chunked = true;
-        continue;
-      }
-      if (reply.contentLength < 0) {
-        Damage(reply, "unsupported transfer coding \"%.64s\"", codings->c_str());
-        return false;
-      }
+    if (reply.contentLength >= 0 && value != reply.contentLength) {
+      Damage(reply, "Content-Length %lld and %lld disagree", (long long)reply.contentLength, (long long)value);
+      return false;
     }
+    reply.contentLength = value;
   }
-  if (const std::string* range = header("content-range")) reply.rangeStart = RangeStart(*range);
+  // Identity changes nothing; chunked must be the only other coding.
+  bool chunked = false;
+  for (std::string_view rest = lines.codings; !rest.empty();) {
+    const size_t comma = rest.find(',');
+    const std::string_view coding = Trimmed(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (coding.empty() || (coding.size() == 8 && strncasecmp(coding.data(), "identity", 8) == 0)) continue;
+    if (coding.size() == 7 && strncasecmp(coding.data(), "chunked", 7) == 0 && !chunked) {
+      chunked = true;
+      continue;
+    }
+    Damage(reply, "unsupported transfer coding \"%.64s\"", lines.codings.c_str());
+    return false;
+  }
+  // The length of a chunked body is its chunks'; an announced one is no
+  // measure of it, not even of progress.
+  if (chunked) reply.contentLength = -1;
+  const auto range = reply.headers.find("content-range");
+  if (range != reply.headers.end()) ReadContentRange(range->second, reply.rangeStart, reply.rangeTotal);
 
-  // The announced length wins over chunking; without either the close ends the body.
+  // Without a length or chunks the close ends the body.
   if (reply.status == 204 || reply.status == 304) {
     reply.framing = Framing::Length;
     reply.stage = Stage::Done;
+  } else if (chunked) {
+    reply.framing = Framing::Chunked;
+    reply.stage = Stage::ChunkSize;
   } else if (reply.contentLength >= 0) {
     reply.framing = Framing::Length;
     reply.chunkLeft = uint64_t(reply.contentLength);
     reply.stage = reply.contentLength > 0 ? Stage::LengthBody : Stage::Done;
-  } else if (chunked) {
-    reply.framing = Framing::Chunked;
-    reply.stage = Stage::ChunkSize;
   } else {
     reply.framing = Framing::UntilClose;
     reply.stage = Stage::UntilClose;

@@ -1,7 +1,11 @@
 #include "engine/audio/NStreamingAudioMgr.h"
 
+#include <SDL2/SDL_thread.h>
 #include <SDL2/SDL_timer.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/app/NEngineCommands.h"
@@ -55,6 +59,47 @@ void Forget(NUtilVector<NStreamingAudio*>& list, NStreamingAudio* stream) {
   while (list.find(stream) >= 0) list.eraseElement(stream);
 }
 
+// Music threads started by MnT_Init that have not yet returned, and the id
+// of the latest one.
+std::atomic<int> gLiveThreads{0};
+std::atomic<SDL_threadID> gMusicThreadId{0};
+
+int RunMusicThread(void* data) {
+  gMusicThreadId = SDL_ThreadID();
+  const int result = NStreamingAudioMgr::MusicThread(data);
+  --gLiveThreads;
+  return result;
+}
+
+// How long an exit waits for the thread's last pass.
+constexpr uint64_t kExitWaitMs = 2000;
+
+// An exit that skips the ordered shut-down (exit() from a library, as Xlib
+// does when the display goes, or a return after a thread that would not
+// stop) runs this before the lists and averages the thread uses are
+// destroyed: they were made before it was registered. The thread is asked
+// to end and waited for; one that does not end in time is kept out by the
+// manager's lock, which is then never let go.
+void StopMusicThreadAtExit() {
+  if (gLiveThreads.load() <= 0) return;
+  // The thread cannot wait for itself.
+  if (SDL_ThreadID() == gMusicThreadId.load()) return;
+  NStreamingAudioMgr::MnT_Deinit();
+  const uint64_t start = SDL_GetTicks64();
+  while (gLiveThreads.load() > 0) {
+    if (SDL_GetTicks64() - start > kExitWaitMs) {
+      bool held = false;
+      while (!(held = SDL_TryLockMutex(NStreamingAudioMgr::hStreamingMgrMutex) == 0) &&
+             SDL_GetTicks64() - start < 2 * kExitWaitMs)
+        SDL_Delay(1);
+      std::fprintf(stderr, "NStreamingAudioMgr: the music thread did not end before exit%s\n",
+                   held ? "; it is held at its lock" : " and holds its lock");
+      return;
+    }
+    SDL_Delay(1);
+  }
+}
+
 }  // namespace
 
 SDL_mutex* NStreamingAudioMgr::Mutex() {
@@ -86,7 +131,11 @@ void NStreamingAudioMgr::MnT_Init() {
   NumFrames = 0;
   NumDropouts = 0;
   gAverages = std::make_unique<Averages>();
-  if (!NThreadTagger::CreateTaggedThread(&MusicThread, nullptr, "Music Thread")) {
+  static const bool stopsAtExit = std::atexit(&StopMusicThreadAtExit) == 0;
+  (void)stopsAtExit;
+  ++gLiveThreads;
+  if (!NThreadTagger::CreateTaggedThread(&RunMusicThread, nullptr, "Music Thread")) {
+    --gLiveThreads;
     // Nothing will refill the streams; shut-down must not wait for a thread
     // that never ran.
     NLog("NStreamingAudioMgr: the music thread could not start; streams stay silent");

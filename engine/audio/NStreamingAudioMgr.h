@@ -51,7 +51,8 @@ class NStreamingAudioMgr {
 
   // Main thread.
   // Takes the lock (held until MnT_PostInit) and starts the thread, which
-  // waits on it. Counts and averages start afresh.
+  // waits on it. Counts and averages start afresh. An exit() that skips the
+  // ordered shut-down asks the thread to end and waits for it first.
   static void MnT_Init();
   static void MnT_PostInit();
   static void MnT_AddSound(NStreamingAudio* stream);

@@ -141,6 +141,14 @@ bool NWaveFileHeader::LoadWAVHeaderFromFile(FILE* file, const char* name) {
            (long long)at, h.DataSize, (long long)present);
       h.DataSize = uint32_t(present);
     }
+    // A frame is one sample of every channel; a part of one at the end would
+    // shift the channels or leave half a sample.
+    const uint32_t frame = uint32_t(h.Channels) * (h.BitsPerSample / 8u);
+    if (h.DataSize % frame != 0) {
+      NLog("NWaveFile: \"%s\": offset %lld: %u sample bytes end inside a %u-byte frame; playing the %u whole frames",
+           name, (long long)at, h.DataSize, frame, h.DataSize / frame);
+      h.DataSize -= h.DataSize % frame;
+    }
     if (fseeko(file, off_t(at + 8), SEEK_SET) != 0) return false;
     break;
   }

@@ -81,13 +81,20 @@ const char* Past(const char* p, const char* end, const char* terminator) {
 }
 
 // A declaration such as a document type ends at the first '>' outside quotes
-// and outside its bracketed internal subset.
+// and outside its bracketed internal subset. Comments and processing
+// instructions inside the subset are skipped whole: their text is free, so an
+// apostrophe or a bracket there is no quote and no nesting.
 const char* PastDeclaration(const char* p, const char* end) {
   int brackets = 0;
   for (char quote = 0; p < end; ++p) {
     const char c = *p;
     if (quote) {
       if (c == quote) quote = 0;
+    } else if (brackets > 0 && c == '<' && (StartsWith(p, end, "<!--") || StartsWith(p, end, "<?"))) {
+      const bool comment = p[1] == '!';
+      p = Past(p + (comment ? 4 : 2), end, comment ? "-->" : "?>");
+      if (!p) return nullptr;
+      --p;  // the loop steps past the terminator's last byte
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '[') {

@@ -1,8 +1,8 @@
 #pragma once
 // What logic texts and the player ask of the gameplay's pickup, collect,
-// dialog and interaction components. The gameplay folder registers itself here when it starts;
-// until then no entity has any of them and the logic leaves "pickup",
-// "trycollect" and "initdialog" to the game.
+// allegiance, dialog and interaction components. The gameplay folder
+// registers itself here when it starts; until then no entity has any of them
+// and the logic leaves "pickup", "trycollect" and "initdialog" to the game.
 //
 // Components are reached from the objects by the Resolve rules; every call
 // does nothing (or answers null) without them.
@@ -28,6 +28,12 @@ class NInteractionInterface {
   virtual NDefinedComponent* GetCollectComponent(NRTTIBase* /*object*/, bool& /*collectable*/,
                                                  bool& /*collector*/) {
     return nullptr;
+  }
+  // How the sides of the two objects' allegiance components stand: enemy
+  // when they differ, friendly when they agree. False (outputs untouched)
+  // unless both have one, so a side-less entity is taken as either.
+  virtual bool CompareAllegiance(NRTTIBase* /*a*/, NRTTIBase* /*b*/, bool& /*enemy*/, bool& /*friendly*/) {
+    return false;
   }
   // When provider has a dialog provider and consumer a dialog consumer:
   // raises the game's dialog audio cue 0, plays the sound "Throw" at volume

@@ -67,8 +67,9 @@ class NTimedSubroutine : public NSubroutine {
   bool NeedsRecord() override;
 
   // Screen placement of the skip prompt: its lower right corner, its line
-  // height in screen units and its shadow offset.
-  static constexpr float kPromptRight = 992.0f;
+  // height in screen units and its shadow offset. The corner keeps the text
+  // and its shadow inside the part of the picture every screen shows.
+  static constexpr float kPromptRight = 984.0f;
   static constexpr float kPromptBottom = 736.0f;
   static constexpr float kPromptLineHeight = 0.65f * 56.0f;
   static constexpr float kPromptShadow = 2.0f;

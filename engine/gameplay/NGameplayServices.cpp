@@ -191,7 +191,8 @@ class Spawners : public NSpawnInterface {
   }
 };
 
-// What the logic's "pickup", "trycollect" and "initdialog" ask.
+// What the logic's "pickup", "trycollect", "initdialog" and its "Enemy" and
+// "Friend" words ask.
 class Interactions : public NInteractionInterface {
   // The live provider the listener talks to; null without a conversation.
   static NDialogProviderComponent* Speaker(NDialogConsumerComponent* listener) {
@@ -309,6 +310,14 @@ class Interactions : public NInteractionInterface {
     collectable = collect->bIsCollectable;
     collector = collect->bIsCollector;
     return collect;
+  }
+  bool CompareAllegiance(NRTTIBase* a, NRTTIBase* b, bool& enemy, bool& friendly) override {
+    NAllegianceComponent* first = Resolve<NAllegianceComponent>(a);
+    NAllegianceComponent* second = Resolve<NAllegianceComponent>(b);
+    if (!first || !second) return false;
+    enemy = NAllegianceComponent::IsEnemy(first, second);
+    friendly = NAllegianceComponent::IsFriendly(first, second);
+    return true;
   }
 };
 

@@ -45,10 +45,11 @@ bool ReadName(NByteReader& in, NHashedString& name) {
   return in.skip(length);
 }
 
-// A count that the bytes left can hold at minimum bytes per entry.
+// A count that the bytes left can hold at minimum bytes per entry. The
+// writer never stores a negative count, so one is damage too.
 bool ReadCount(NByteReader& in, size_t minimum, int32_t& count) {
   if (!in.read(count)) return false;
-  return count <= 0 || size_t(count) <= in.remaining() / minimum;
+  return count >= 0 && size_t(count) <= in.remaining() / minimum;
 }
 
 }  // namespace
@@ -111,17 +112,17 @@ bool NControlConfig::LoadControlFile(const char* path) {
     return false;
   };
   int32_t groupCount = 0;
-  if (!ReadCount(in, kMinGroupBytes, groupCount)) return damaged("group count past the end");
+  if (!ReadCount(in, kMinGroupBytes, groupCount)) return damaged("group count negative or past the end");
   for (int32_t gi = 0; gi < groupCount; ++gi) {
     NHashedString group;
     int32_t controlCount = 0;
     if (!ReadName(in, group)) return damaged("group name past the end");
-    if (!ReadCount(in, kMinControlBytes, controlCount)) return damaged("control count past the end");
+    if (!ReadCount(in, kMinControlBytes, controlCount)) return damaged("control count negative or past the end");
     for (int32_t ci = 0; ci < controlCount; ++ci) {
       NHashedString control;
       int32_t inputCount = 0;
       if (!ReadName(in, control)) return damaged("control name past the end");
-      if (!ReadCount(in, kInputBytes, inputCount)) return damaged("input count past the end");
+      if (!ReadCount(in, kInputBytes, inputCount)) return damaged("input count negative or past the end");
       // The count fits the file, so the whole list is read before anything changes.
       RemoveAllInputsFromControlInGroup(group, control);
       const bool known = GetNamedControl(group, control) != nullptr;

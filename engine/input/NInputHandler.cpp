@@ -5,6 +5,7 @@
 #include <SDL2/SDL_mouse.h>
 
 #include <algorithm>
+#include <cstring>
 
 NInputHandler* NInputHandler::Instance = nullptr;
 SDL_Joystick* NInputHandler::sJoystick = nullptr;
@@ -20,6 +21,21 @@ void NInputHandler::DestroyInstance() {
   Instance = nullptr;
 }
 
+NInputHandler::~NInputHandler() {
+  if (watching) SDL_DelEventWatch(&NInputHandler::WatchPresses, this);
+}
+
+int NInputHandler::WatchPresses(void* handler, SDL_Event* event) {
+  auto* self = static_cast<NInputHandler*>(handler);
+  if (event->type == SDL_KEYDOWN && !event->key.repeat) {
+    const int code = int(event->key.keysym.scancode);
+    if (code >= 0 && code < 256) self->pressedSincePoll[code] = 1;
+  } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
+    self->mouseButtonsSincePoll |= SDL_BUTTON(event->button.button);
+  }
+  return 0;
+}
+
 namespace {
 // A device count SDL could not give counts as none.
 unsigned Count(int n) { return n > 0 ? unsigned(n) : 0u; }
@@ -29,16 +45,22 @@ void NInputHandler::poll(float delta, EHighLevelDevice /*primary*/) {
   invFrameDelta = delta > 0 ? 1.0f / delta : 0.0f;
   previousState = currentState;
   CompleteInputState& s = currentState;
+  if (!watching) {
+    SDL_AddEventWatch(&NInputHandler::WatchPresses, this);
+    watching = true;
+  }
 
   int mx = 0, my = 0;
-  s.mouse.buttons = SDL_GetRelativeMouseState(&mx, &my);
+  s.mouse.buttons = SDL_GetRelativeMouseState(&mx, &my) | mouseButtonsSincePoll;
+  mouseButtonsSincePoll = 0;
   s.mouse.x = mx;
   s.mouse.y = my;
 
   int keyCount = 0;
   const Uint8* keys = SDL_GetKeyboardState(&keyCount);
   const int copied = keys ? std::min(keyCount, 256) : 0;
-  for (int i = 0; i < 256; ++i) s.keys[i] = i < copied ? keys[i] : 0;
+  for (int i = 0; i < 256; ++i) s.keys[i] = (i < copied && keys[i]) || pressedSincePoll[i] ? 1 : 0;
+  std::memset(pressedSincePoll, 0, sizeof(pressedSincePoll));
 
   if (sJoystick && controllerSlot < 0) {
     s.joyAxes.setSize(Count(SDL_JoystickNumAxes(sJoystick)));

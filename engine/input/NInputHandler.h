@@ -5,6 +5,7 @@
 // the attached joysticks at start-up, recognises Microsoft and Sony pads by
 // the vendor and product in SDL's GUID, and keeps exactly one of them open.
 
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_joystick.h>
 #include <SDL2/SDL_video.h>
@@ -63,12 +64,15 @@ class NInputHandler {
   static void DestroyInstance();
 
   NInputHandler() = default;
+  ~NInputHandler();
   NInputHandler(const NInputHandler&) = delete;
   NInputHandler& operator=(const NInputHandler&) = delete;
 
   // ---- Polling ----
   // Moves the current snapshot to the previous one and reads the devices.
-  // The device argument is not used.
+  // A key or mouse button pressed since the previous poll reads as held in
+  // this one even when it was let go before it: at a low frame rate a quick
+  // tap falls between two polls. The device argument is not used.
   void poll(float delta, EHighLevelDevice primary);
   // Relative mouse mode, then the cursor shown unless hideCursor.
   void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor);
@@ -151,8 +155,17 @@ class NInputHandler {
   // 1 / the latest poll's delta, or 0 for a delta of 0.
   float invFrameDelta = 0;
   unsigned char transChars[256][4] = {};
+  // Presses SDL reported since the last poll, by scancode and as a mouse
+  // button mask; the next poll adds them to its reading and clears them.
+  uint8_t pressedSincePoll[256] = {};
+  uint32_t mouseButtonsSincePoll = 0;
 
  private:
+  // SDL's event watch, taken at the first poll (SDL is running by then)
+  // and given back with the handler: notes key and button presses as SDL
+  // queues them.
+  static int WatchPresses(void* handler, SDL_Event* event);
+  bool watching = false;
   // Closes the open device, if any.
   static void CloseDevices();
 };

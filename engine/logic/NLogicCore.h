@@ -70,10 +70,10 @@ class NLogicCore {
   // ---- Entity tokens and values ----
   // The entity a token of a text names, or null: "Self" or "Context" and
   // "Other" the entities of the two handles, "Player" the game's player,
-  // "World" nothing; "Enemy", "Friend" and "Friendly" the entity of other
-  // (tested against self's allegiance once entities carry one); any other
-  // word the first-made live entity carrying it as a tag. Tokens match in
-  // any letter case.
+  // "World" nothing; "Enemy", "Friend" and "Friendly" the entity of other,
+  // or null when both sides have an allegiance and are not enemies (not
+  // friends); any other word the first-made live entity carrying it as a
+  // tag. Tokens match in any letter case.
   static NEntity* ResolveEntityFromToken(NHashedString token, NHandle self, NHandle other);
   // The component T of the entity the token names, or null.
   template <typename T>
@@ -113,4 +113,12 @@ class NLogicCore {
   // The same comparison read from the three tokens that start at first.
   static bool QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned first, NHandle self,
                               NHandle other);
+
+  // ---- Collection on contact ----
+  // When a is collectable and b a collector, a's delete component deletes a
+  // for good; nothing otherwise (or without the gameplay's collect
+  // components, or without a delete component on a).
+  static void TryCollection(NEntity* a, NEntity* b);
+  // A touch between two entities: each is tried as collected by the other.
+  static void GlobalCollisionHandler(NEntity* a, NEntity* b);
 };

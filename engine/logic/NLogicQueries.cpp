@@ -1,6 +1,9 @@
-// Query texts and the condition nodes of definitions.
+// Query texts and the condition nodes of definitions, and collection on
+// contact.
 
 #include "engine/deffile/NDefFile.h"
+#include "engine/entity/NDeleteComponent.h"
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/logic/NLogicApplicator.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NLogicTokens.h"
@@ -100,4 +103,20 @@ bool NLogicCore::QueryOperatorAt(const NUtilVector<NString>& tokens, unsigned fi
   if (op == GtWord()) return left > right;
   if (op == GeWord()) return left >= right;
   return false;
+}
+
+void NLogicCore::TryCollection(NEntity* a, NEntity* b) {
+  NInteractionInterface* gameplay = NInteractionInterface::Instance;
+  if (!a || !b || !gameplay) return;
+  bool aCollectable = false, aCollector = false, bCollectable = false, bCollector = false;
+  if (!gameplay->GetCollectComponent(a, aCollectable, aCollector) ||
+      !gameplay->GetCollectComponent(b, bCollectable, bCollector))
+    return;
+  if (!aCollectable || !bCollector) return;
+  if (NDeleteComponent* deletion = a->GetComponent<NDeleteComponent>()) deletion->TryDelete(true);
+}
+
+void NLogicCore::GlobalCollisionHandler(NEntity* a, NEntity* b) {
+  TryCollection(a, b);
+  TryCollection(b, a);
 }

@@ -9,6 +9,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/logic/NLogicCore.h"
 #include "engine/logic/NTagComponent.h"
 #include "engine/physics/NCollisionComponent.h"
@@ -190,10 +191,19 @@ NEntity* NLogicCore::ResolveEntityFromToken(NHashedString token, NHandle self, N
   if (token == OtherWord()) return GetEntityFromHandle(other);
   if (token == PlayerWord()) return PlayerEntity();
   if (token == WorldWord()) return nullptr;
-  // Without allegiance components on both sides the other entity is taken
-  // unchecked; no entity carries one yet.
-  if (token == EnemyWord() || token == FriendWord() || token == FriendlyWord())
-    return GetEntityFromHandle(other);
+  // These test the other entity rather than search for one; without
+  // allegiance components on both sides it is taken unchecked.
+  const bool enemyWord = token == EnemyWord();
+  if (enemyWord || token == FriendWord() || token == FriendlyWord()) {
+    NEntity* otherEntity = GetEntityFromHandle(other);
+    NEntity* selfEntity = GetEntityFromHandle(self);
+    bool enemy = false, friendly = false;
+    NInteractionInterface* gameplay = NInteractionInterface::Instance;
+    if (otherEntity && selfEntity && gameplay &&
+        gameplay->CompareAllegiance(selfEntity, otherEntity, enemy, friendly))
+      return (enemyWord ? enemy : friendly) ? otherEntity : nullptr;
+    return otherEntity;
+  }
   return NTagComponent::FindFirstWithTag(token);
 }
 

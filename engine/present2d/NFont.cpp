@@ -540,6 +540,50 @@ NGlyphSet* NFont::ResolveImage(const char* escape, NInlinedImage& image) {
   return NGlyphSetMgr::Instance ? NGlyphSetMgr::Instance->GetGlyphSet(group, setName) : nullptr;
 }
 
+void NFont::PlaceGlyph(const QueuedString& q, const Layout& layout, const NFontMapping& m, PlacedQuad& out) {
+  out.left = q.x + layout.M + m.A * q.scaleX;
+  out.right = out.left + m.B * q.scaleX;
+  out.top = q.y + layout.offset;
+  out.bottom = out.top + layout.lineH;
+  out.image = false;
+}
+
+void NFont::LayOutQueued(const QueuedString& q, NUtilVector<PlacedQuad>& out) {
+  if (!q.text || q.length < 1) return;
+  Layout layout(*this, q.text, q.length, -1, q.x, q.y, q.scaleX, q.scaleY, q.wrapWidth, q.boxHeight,
+                q.lineSpacing, false);
+  auto onGlyph = [&](const NFontMapping& m) {
+    if (!(m.B > 0.0f)) return;
+    PlacedQuad quad;
+    PlaceGlyph(q, layout, m, quad);
+    out.push(quad);
+  };
+  // As the set would queue the image: its quad, and the pen moved on by it.
+  auto onImage = [&](int32_t at) {
+    NInlinedImage image;
+    NGlyphSet* set = ResolveImage(q.text + at, image);
+    if (!set || !set->HasGlyph(image.glyph)) return;
+    NGlyphSet::QueuedGlyph g;
+    g.glyph = set->GetGlyph(image.glyph);
+    g.x = q.x + layout.M;
+    g.y = q.y + layout.offset;
+    g.scaleX = q.scaleX;
+    g.scaleY = q.scaleY;
+    g.lineHeight = layout.lh;
+    float pos[12], tex[8], mod[8];
+    NGlyphSet::BuildQuad(g, pos, tex, mod);
+    PlacedQuad quad;
+    quad.left = pos[0];
+    quad.right = pos[3];
+    quad.top = -pos[1];
+    quad.bottom = -pos[7];
+    quad.image = true;
+    out.push(quad);
+    layout.M += layout.lh * g.glyph.width * q.scaleX;
+  };
+  layout.Run(onGlyph, onImage);
+}
+
 void NFont::RenderWith(NRenderer* renderer, NRenderableInst*) {
   DrawSink sink(*this, renderer);
   const float lh = float(GetLineHeight());
@@ -550,10 +594,9 @@ void NFont::RenderWith(NRenderer* renderer, NRenderableInst*) {
     // so the modulation texture lies over every glyph the same way.
     auto onGlyph = [&](const NFontMapping& m) {
       if (!(m.B > 0.0f)) return;
-      const float left = q.x + layout.M + m.A * q.scaleX;
-      const float right = left + m.B * q.scaleX;
-      const float top = q.y + layout.offset;
-      const float bottom = top + layout.lineH;
+      PlacedQuad quad;
+      PlaceGlyph(q, layout, m, quad);
+      const float left = quad.left, right = quad.right, top = quad.top, bottom = quad.bottom;
       const float r = lh != 0.0f ? (lh - m.B) / (2.0f * lh) : 0.0f;
       const float pos[12] = {left, -top, 0, right, -top, 0, left, -bottom, 0, right, -bottom, 0};
       const float tex[8] = {m.uMin, m.vMin, m.uMax, m.vMin, m.uMin, m.vMax, m.uMax, m.vMax};

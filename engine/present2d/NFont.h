@@ -152,6 +152,18 @@ class NFont : public NMesh, public NTickableEngine {
   // one empty line.
   NUtilVector<NString> WrapLines(const NString& text, float scale, float width);
 
+  // One piece of a laid-out string where drawing puts it, in the units of
+  // the font's material with y downwards: a glyph's cell (the whole line
+  // height, as wide as the picture) or an inline image's quad.
+  struct PlacedQuad {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool image = false;
+  };
+  // Lays a queued string out as drawing does and appends each piece drawing
+  // would put on the screen, drawing and queueing nothing: what the layout
+  // checks read a frame's text through.
+  void LayOutQueued(const QueuedString& q, NUtilVector<PlacedQuad>& out);
+
   // Lays out and draws the queue, then empties it and the character buffer.
   void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
   void Tick_CalcUpdate(float, unsigned char) override {}
@@ -192,6 +204,8 @@ class NFont : public NMesh, public NTickableEngine {
   class DrawSink;
   // Walks the layout as measuring does, inline images measured by their set.
   void RunMeasuring(Layout& layout);
+  // The cell of a glyph at the layout's pen; drawing and LayOutQueued share it.
+  static void PlaceGlyph(const QueuedString& q, const Layout& layout, const NFontMapping& m, PlacedQuad& out);
 };
 
 // The engine's default font: its constructor loads "Font_Tahoma_8_256.uv".

@@ -38,6 +38,24 @@ const char* Where(const char* where) { return where ? where : "(memory)"; }
 // File rows of a BMP are padded to whole 32-bit words.
 int64_t BMPRowBytes(int64_t width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
+// Most writers of 32-bit BMP files leave the fourth byte of every pixel 0,
+// as the format's plain layout calls it unused; such a picture is meant
+// opaque, not invisible. A file with any other fourth byte keeps its bytes
+// as alpha.
+void OpaqueWhenNoAlpha(NImage& image, const char* where) {
+  const int64_t rowBytes = int64_t(image.width) * 4;
+  for (int64_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.pixels.get() + y * image.stride;
+    for (int64_t i = 3; i < rowBytes; i += 4)
+      if (row[i] != 0) return;
+  }
+  for (int64_t y = 0; y < image.height; ++y) {
+    uint8_t* row = image.pixels.get() + y * image.stride;
+    for (int64_t i = 3; i < rowBytes; i += 4) row[i] = 255;
+  }
+  NLog("BMP %s: every pixel's fourth byte is 0; read as opaque", Where(where));
+}
+
 }  // namespace
 
 NImage::NImage() { zeroRecord(); }
@@ -318,6 +336,7 @@ bool NImage::readBMP(Reader& r, const char* where) {
     NLog("BMP %s: the file ended inside its pixels", Where(where));
     return false;
   }
+  if (bits == 32) OpaqueWhenNoAlpha(img, where);
   *this = std::move(img);
   return true;
 }

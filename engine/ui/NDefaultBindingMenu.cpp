@@ -12,6 +12,9 @@ using menu_build::Place;
 
 namespace {
 constexpr int kBindingEscape = 41, kBindingBackspace = 42;
+// The widest prompt line whose panel, centred, stays inside the 1024-unit
+// menu space: a long control name wraps instead of running off the screen.
+constexpr float kPromptWidth = 1024 - 2 * NGameMenu::kUnderlayMarginX;
 
 void SetCaptureFlag(bool on) {
   if (NBaseGame* game = menu_build::Game()) game->bindingCapture = on;
@@ -44,7 +47,8 @@ NDefaultBindingMenu::NDefaultBindingMenu(NHashedString group, NHashedString cont
   const NString prompt = MenuText("BindingsMenu", "HowTo");
   const NString name = menu_build::ControlDisplayName(group, control);
   const NString text = prompt.Replace(NString("%s"), name);
-  AddButton(Place(new NMenuLabel(), NString::ResolveEscapeChars(text), Pin_TopCenter, 512, 128, 1));
+  AddButton(Place(new NMenuWrappedLabel(kPromptWidth), NString::ResolveEscapeChars(text), Pin_TopCenter, 512,
+                  128, 1));
   Done = false;
   AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
 }

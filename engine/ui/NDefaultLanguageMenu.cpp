@@ -45,8 +45,13 @@ NMenuButton* NamedButton(NMenuButton* b, const NString& name) {
 NDefaultLanguageMenu::NDefaultLanguageMenu() {
   LastSelection = kNoSelection;
   NLocMgr* loc = NLocMgr::GetInstance();
+  NUtilVector<NString> found;
+  loc->EnumerateAvailableLanguages(found);
+  // English heads the list on its own; a language list that names it too
+  // (the default text, without a prefix) does not add it a second time.
   NUtilVector<NString> languages;
-  loc->EnumerateAvailableLanguages(languages);
+  for (const NString& language : found)
+    if (!(language.text && strcasecmp(language.text, "English") == 0)) languages.push(language);
   const int n = int(languages.size());
   const float y0 = 384 - float(n + 5) * kPitch * 0.5f - 64;
 

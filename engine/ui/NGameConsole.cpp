@@ -1,6 +1,8 @@
 #include "engine/ui/NGameConsole.h"
 #include "engine/ui/NGameConsoleSupport.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +203,38 @@ void NGameConsole::Close() {
   if (NBaseGame* game = Game()) game->RemoveVELMTextInterface(this);
 }
 
+int NGameConsole::BuildOutput(NFont* font, float width) {
+  int length = 0, lines = 0;
+  const int room = int(sizeof outputText) - 1;
+  for (const char* line : scrollback) {
+    if (!line[0]) continue;
+    // Each piece is the longest start of the rest that fits the width, and
+    // at least one character; measuring stops at the character past it.
+    for (const char* rest = line; *rest;) {
+      float w = 0, h = 0;
+      const char* end = font->MeasureText_Legacy(rest, -1, w, h, 1, 1, 0, 0, 1, false);
+      if (w > width) {
+        int fits = 1, over = int(end - rest);
+        while (over - fits > 1) {
+          const int mid = (fits + over) / 2;
+          font->MeasureText_Legacy(rest, mid, w, h, 1, 1, 0, 0, 1, false);
+          (w <= width ? fits : over) = mid;
+        }
+        end = font->MeasureText_Legacy(rest, fits, w, h, 1, 1, 0, 0, 1, false);
+      }
+      const int n = int(end - rest);
+      if (n <= 0 || length + n + 1 > room) break;
+      std::memcpy(outputText + length, rest, size_t(n));
+      length += n;
+      outputText[length++] = '\n';
+      ++lines;
+      rest = end;
+    }
+  }
+  outputText[length] = 0;
+  return lines;
+}
+
 void NGameConsole::Draw() {
   ReadInput();
   NBaseGame* game = Game();
@@ -215,61 +249,67 @@ void NGameConsole::Draw() {
     font->DrawText_Legacy(text, length, x, y, 1, 1, colour, colour, false, 0, 0, 1, false);
   };
 
-  int outputLength = 0, lines = 0;
-  for (const char* line : scrollback) {
-    if (!line[0]) continue;
-    const int n = int(std::strlen(line));
-    std::memcpy(outputText + outputLength, line, size_t(n));
-    outputLength += n;
-    outputText[outputLength++] = '\n';
-    ++lines;
-  }
-  outputText[outputLength] = 0;
+  // A line's height from the edges, and no less than the safe margin of the
+  // screen, so no text touches the picture's edge at any size.
+  // Before the screen has a size nothing is cut or left out.
+  const float screenWidth = float(game->screenWidth), screenHeight = float(game->screenHeight);
+  const float left = std::max(lh, std::ceil(screenWidth * kSafeShare));
+  const float top = std::max(lh, std::ceil(screenHeight * kSafeShare));
+  const float bottom = screenHeight > 0 ? screenHeight - top : FLT_MAX;
+  const float width = screenWidth > 0 ? std::max(screenWidth - 2 * left, lh) : FLT_MAX;
+  const int lines = BuildOutput(font, width);
+  const int outputLength = int(std::strlen(outputText));
 
   int cursorLength = 0;
-  for (int i = 0; i < lines; ++i) cursorText[cursorLength++] = '\n';
   cursorText[cursorLength++] = '>';
   cursorText[cursorLength++] = ' ';
   cursorLength += CopyCut(cursorText + cursorLength, suggestionHead, kInputLimit);
   cursorLength += CopyCut(cursorText + cursorLength, input, cursor < kInputLimit ? cursor : kInputLimit);
 
-  if (NConsoleBackdrop* panel = Backdrop()) panel->SetHeight(lh * float(lines + 3));
+  // One empty line's worth above the output (the margin), the output, the
+  // input line and one empty line below.
+  const float inputTop = top + lh * float(lines);
+  const float panelHeight = inputTop + 2 * lh;
+  if (NConsoleBackdrop* panel = Backdrop()) panel->SetHeight(panelHeight);
 
-  float cursorWidth = 0, inputTop = 0, promptWidth = 0, inputWidth = 0, headWidth = 0, unused = 0;
-  measure(cursorText, cursorLength, cursorWidth, inputTop);
+  float cursorWidth = 0, promptWidth = 0, inputWidth = 0, headWidth = 0, unused = 0;
+  measure(cursorText, cursorLength, cursorWidth, unused);
   measure("> ", 2, promptWidth, unused);
   measure(input, inputLength, inputWidth, unused);
   const int headLength = int(std::strlen(suggestionHead));
   measure(suggestionHead, headLength, headWidth, unused);
 
-  queue(outputText, outputLength, lh, lh, white);
-  queue("> ", 2, lh, inputTop, white);
-  queue(suggestionHead, headLength, lh + promptWidth, inputTop, grey);
-  queue(input, inputLength, lh + promptWidth + headWidth, inputTop, white);
+  queue(outputText, outputLength, left, top, white);
+  queue("> ", 2, left, inputTop, white);
+  queue(suggestionHead, headLength, left + promptWidth, inputTop, grey);
+  queue(input, inputLength, left + promptWidth + headWidth, inputTop, white);
   const char* cursorCharacter = BlinkSine(Now() - lastEditTime) > 0 ? "_" : " ";
-  queue(cursorCharacter, 1, lh + cursorWidth, inputTop, white);
-  queue(suggestionTail, int(std::strlen(suggestionTail)), lh + promptWidth + headWidth + inputWidth, inputTop,
-        grey);
+  queue(cursorCharacter, 1, left + cursorWidth, inputTop, white);
+  queue(suggestionTail, int(std::strlen(suggestionTail)), left + promptWidth + headWidth + inputWidth,
+        inputTop, grey);
 
-  // The list starts below the backdrop. It stops where the font's text
-  // buffer for the frame would run out, so a full scrollback never costs the
-  // frame its other text.
+  // The list starts below the backdrop and ends where the next line would
+  // pass the bottom margin. It also stops where the font's text buffer for
+  // the frame would run out, so a full scrollback never costs the frame its
+  // other text.
   for (unsigned k = 0; k < matches.size(); ++k) {
+    const float y = panelHeight + lh * float(k + 1);
+    if (y + lh > bottom) break;
     const char* name = ConsoleTextOf(matches[k].command);
     const char* usage = ConsoleTextOf(matches[k].usage);
     const int nameLength = int(std::strlen(name));
     const int usageLength = int(std::strlen(usage));
     const int needed = nameLength + 1 + (usageLength > 0 ? usageLength + 1 : 0);
     if (font->charactersUsed + needed > NFont::kBufferSize) break;
-    const float y = lh * float(lines + 3 + int(k) + 1);
-    font->DrawShadowedText_Legacy(name, nameLength, lh, y, 1, 1, lightGrey, lightGrey, false, 0, 0, 1, 1, 1);
+    font->DrawShadowedText_Legacy(name, nameLength, left, y, 1, 1, lightGrey, lightGrey, false, 0, 0, 1, 1,
+                                  1);
     char spaced[NFont::kBufferSize / 32];
     const int spacedLength = std::snprintf(spaced, sizeof spaced, "%s ", name);
     float nameWidth = 0;
     measure(spaced, spacedLength < int(sizeof spaced) ? spacedLength : int(sizeof spaced) - 1, nameWidth,
             unused);
-    font->DrawShadowedText_Legacy(usage, usageLength, lh + nameWidth, y, 1, 1, grey, grey, false, 0, 0, 1, 1,
-                                  1);
+    font->DrawShadowedText_Legacy(usage, usageLength, left + nameWidth, y, 1, 1, grey, grey, false, 0, 0, 1,
+                                  1, 1);
   }
 }
 

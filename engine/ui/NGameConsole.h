@@ -24,6 +24,7 @@
 #include "engine/core/NUtilVector.h"
 
 class NConsoleBackdrop;
+class NFont;
 
 class NGameConsole : public VELMTextInput {
  public:
@@ -33,6 +34,9 @@ class NGameConsole : public VELMTextInput {
   static constexpr int kInputLimit = 64;
   // Room for one input-sized text and its zero byte.
   static constexpr int kSlot = kInputLimit + 1;
+  // The share of the screen's width and height the text keeps clear at each
+  // edge (a television's action-safe margin), and at least a line's height.
+  static constexpr float kSafeShare = 0.035f;
 
   NGameConsole();
   ~NGameConsole() override = default;
@@ -137,8 +141,13 @@ class NGameConsole : public VELMTextInput {
   // at the shared repeat record's times while it is held.
   static bool KeyActs(int scancode, bool repeating);
 
-  // The frame's drawing texts: the scrollback's non-empty lines, and the text
-  // whose size places the cursor.
-  char outputText[kScrollbackLines * (kScrollbackWidth + 1) + 1] = {};
-  char cursorText[kScrollbackLines + 2 * kSlot + 3] = {};
+  // Builds outputText from the scrollback's non-empty lines, each cut into
+  // pieces no wider than width; the number of drawn lines.
+  int BuildOutput(NFont* font, float width);
+
+  // The frame's drawing texts: the scrollback's non-empty lines (a line too
+  // wide for the screen goes on over further lines, so up to twice the
+  // bytes), and the text whose width places the cursor.
+  char outputText[2 * kScrollbackLines * (kScrollbackWidth + 1) + 1] = {};
+  char cursorText[2 * kSlot + 3] = {};
 };

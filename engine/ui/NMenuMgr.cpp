@@ -54,7 +54,8 @@ NMenuMgr::~NMenuMgr() {
 // ---- Requests ----
 
 void NMenuMgr::OpenMenu(NGameMenu* menu, MenuNavigation navigation) {
-  if (!menu) return;
+  // A null menu is still a request: it sets the direction and tells the
+  // listeners, and is skipped only when the queue is applied.
   if (!AcceptingCalls) {
     // The caller handed the menu over, so it goes here.
     NLog("Attempted to call NMenuMgr::OpenMenu during Update().");
@@ -203,6 +204,9 @@ void NMenuMgr::RunMessages() {
     }
   }
   Queue.clear();
+  // Only null opens were queued: the menu that faded out for them stays on
+  // top and comes back instead of staying faded out.
+  if (State == MenuState_FadingOut && !FadeInTopMenu()) Ready();
   PostMenuMessagesDelegate();
 }
 

@@ -82,8 +82,10 @@ class NMenuMgr {
   NMenuMgr& operator=(const NMenuMgr&) = delete;
 
   // ---- Requests ----
-  // Queues the menu and takes it over. A request refused because the update
-  // runs deletes the menu (with a log line); a null menu opens nothing.
+  // Queues the menu and takes it over, sets the direction and runs the
+  // pre-open listeners. A request refused because the update runs deletes
+  // the menu (with a log line). A null menu is queued like any other and
+  // skipped when the queue is applied, so it opens nothing.
   void OpenMenu(NGameMenu* menu, MenuNavigation navigation);
   void CloseMenu(MenuNavigation navigation);
   void CloseAll(MenuNavigation navigation);

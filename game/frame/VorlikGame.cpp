@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
+#include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -24,6 +26,7 @@
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NPopupBackdrop.h"
 #include "game/actors/ActorComponents.h"
 #include "game/actors/DamageComponent.h"
 #include "engine/present2d/NDepthBackdrop.h"
@@ -179,6 +182,8 @@ void VorlikGame::UpdateWorld(float stepSeconds) { World.Update(stepSeconds); }
 
 const char* const VorlikGame::DemoHashtag = "@Cindervale";
 
+float VorlikGame::WindowTextInset(int length) { return length > 0 ? std::ceil(0.04f * float(length)) : 0.0f; }
+
 namespace {
 
 bool DemoModeOn() {
@@ -204,12 +209,14 @@ void VorlikGame::update_engine() {
   NBaseGame::update_engine();
   if (DemoModeOn()) {
     if (NFont* font = DemoFont.get()) {
-      // Top right, 6 pixels in, the same size on every screen height.
+      // Top right, inside what every screen shows, the same size on every
+      // screen height.
       const float scale = VorlikWatermarkScale(screenHeight);
       const int32_t length = int32_t(std::strlen(DemoHashtag));
       float width = 0, height = 0;
       font->MeasureText_Legacy(DemoHashtag, length, width, height, scale, scale, 0, 0, 1, false);
-      font->DrawText_Legacy(DemoHashtag, length, float(screenWidth) - width - 6.0f, 0.0f, scale, scale,
+      font->DrawText_Legacy(DemoHashtag, length, float(screenWidth) - width - WindowTextInset(screenWidth),
+                            WindowTextInset(screenHeight), scale, scale,
                             NColor8(255, 255, 255, 96), NColor8(255, 255, 255, 255), false, 0, 0, 1, false);
     }
     if (DemoIdleKeysPressed()) {
@@ -272,6 +279,25 @@ void VorlikGame::CreateAssets() {
     backdrop->InitializeForRenderGroup(kGroup);
     SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
   }
+  CreatePopupBackdrop();
+}
+
+void VorlikGame::CreatePopupBackdrop() {
+  if (GetPersistentEntity(NPopupBackdrop::PersistentName()) || !NRenderer::Instance) return;
+  NEntity* built = NEntityFactory::ConstructEntity(NPopupBackdrop::StaticGetClassName());
+  NPopupBackdrop* backdrop = Cast<NPopupBackdrop>(built);
+  if (!backdrop) {
+    if (built) NEntityFactory::DestroyEntity(built);
+    NLog("VorlikGame: no popup backdrop could be made; popup messages show without their panel");
+    return;
+  }
+  // Drawn first in the engine's HUD pass, under the message the default
+  // font draws after it.
+  static const NHashedString kGroup("Popup Backdrop Group");
+  NRenderableComponent* component = backdrop->GetComponent<NRenderableComponent>();
+  if (NRenderableInterface* quad = component ? component->GetRenderableByName(gEmptyStr) : nullptr)
+    NRenderer::Instance->AddRenderableToRenderGroup(quad, kGroup);
+  SetPersistentEntity(NPopupBackdrop::PersistentName(), backdrop);
 }
 
 void VorlikGame::DeleteAssets() {
@@ -410,6 +436,8 @@ NFont* VorlikGame::GetDefaultMenuFont() {
 NFont* VorlikGame::GetDefaultInGameFont() {
   return GameFontObject.get();
 }
+
+NFont* VorlikGame::GetDefaultFont() { return DemoFont ? DemoFont.get() : NBaseGame::GetDefaultFont(); }
 
 NMaterial* VorlikGame::GetMeshUnderlayMaterial() {
   if (!UnderlayMaterial) UnderlayMaterial.reset(NHUDMaterialFactory::BuildHUDMaterial<VorlikUnderlayMaterial>());

@@ -21,6 +21,7 @@
 
 class GroupManager;
 class NAudioInterface;
+class NStreamingAudio_NMS;
 class NDefaultOptionsMenu;
 class NEntity;
 class NFont;
@@ -117,11 +118,15 @@ class VorlikGame : public NBaseGame {
   NSubroutine* GetPreTitleSubroutine() override;
 
   // What the game draws and owns from init to shut-down: the cameras, and
-  // on a running renderer the sprite quad and the "Dialog Backdrop" entity
-  // (made once). DeleteAssets releases it with the player and the dynamic
-  // and persistent entities, and may run twice or when nothing was made.
+  // on a running renderer the sprite quad and the "Dialog Backdrop" and
+  // "Popup Backdrop" entities (made once). DeleteAssets releases it with the
+  // player and the dynamic and persistent entities, and may run twice or
+  // when nothing was made.
   void CreateAssets();
   void DeleteAssets();
+  // The popup messages' panel, kept among the persistent entities and drawn
+  // in "Popup Backdrop Group"; made once, only on a running renderer.
+  void CreatePopupBackdrop();
 
   // Achievements are checked by the platform layer, which has none here.
   void CheckAchievements(NString const& /*name*/) {}
@@ -204,6 +209,10 @@ class VorlikGame : public NBaseGame {
   // The game's own; null until made (every caller draws nothing then).
   NFont* GetDefaultMenuFont() override;
   NFont* GetDefaultInGameFont() override;
+  // The popup messages' and the engine overlays' font: the menu font's
+  // glyphs in screen pixels (the watermark's font), as the engine's 8-pixel
+  // font is too small at the popup's scale; the engine's until it is made.
+  NFont* GetDefaultFont() override;
   // One material for the menu underlay, made on the first call and kept by
   // the game for its whole life, whoever asks.
   NMaterial* GetMeshUnderlayMaterial() override;
@@ -283,6 +292,8 @@ class VorlikGame : public NBaseGame {
   void CreateAudioAssets();
   void DeleteAudioAssets();
   NAudioInterface* SynthSound = nullptr;
+  // The chip-tune synthesizer SynthSound streams; null while there is none.
+  NStreamingAudio_NMS* GetSynth() const;
   // Sends the "Reverb" settings to the synthesizer (game/frame/VorlikGameConfig.cpp);
   // does nothing until the synthesizer exists.
   static void ConfigCallback_Reverb();
@@ -328,12 +339,16 @@ class VorlikGame : public NBaseGame {
   virtual void UpdateWorld(float stepSeconds);
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----
   // Every entity saved, then every data set written to the profile's
-  // "quicksave".
+  // "quicksave"; when the write fails the previous file stays and the
+  // player is told.
   virtual void DoQuickSave();
   // The world reset, then "quicksave" loaded and the world entity post-built
   // from it. Without a quick save holding the world's data the running game
-  // is kept and the console says "no quick save".
+  // is kept, the console says "no quick save" and the player is told.
   virtual void DoQuickLoad();
+  // Shows the text of key in the "Saves" section of the game's strings as a
+  // popup message of the player; nothing without a player or its popup.
+  void TellPlayer(const char* key);
   // Throws the running world away before a load: dynamic entities and their
   // records, map data, player, session and world-loot entities, location.
   void ResetWorld();
@@ -408,6 +423,10 @@ class VorlikGame : public NBaseGame {
   void ToggleGameAssetVisibility(bool visible);
   // The watermark's text: "@" and one word.
   static const char* const DemoHashtag;
+  // How far text drawn straight on the window keeps from an edge of the
+  // given length in pixels: 4% of it, inside the part of the picture that
+  // every screen shows (the broadcast action-safe area leaves 3.5%).
+  static float WindowTextInset(int length);
   // The music's level, worked out at most ten times a second.
   VorlikMusicDucking MusicDucking;
 

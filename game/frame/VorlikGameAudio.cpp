@@ -1,5 +1,6 @@
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 
@@ -41,4 +42,8 @@ void VorlikGame::DeleteAudioAssets() {
     if (SynthSound) audio->UnloadSound(SynthName());
   }
   SynthSound = nullptr;
+}
+
+NStreamingAudio_NMS* VorlikGame::GetSynth() const {
+  return SynthSound ? dynamic_cast<NStreamingAudio_NMS*>(SynthSound->GetStreamingSound()) : nullptr;
 }

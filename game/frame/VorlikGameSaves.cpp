@@ -8,6 +8,7 @@
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/ui/NLocMgr.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/frame/VorlikGame.h"
 #include "game/world/DynEntRecComponent.h"
 #include "game/world/WorldComponent.h"
@@ -28,35 +29,37 @@ const NHashedString& TestSaveName() {
 }
 
 // Writes every data set in memory to the profile's saved game of that name.
-void SaveAs(NHashedString profile, NHashedString name) {
+bool SaveAs(NHashedString profile, NHashedString name) {
   NSerialResource* saves = NSerialResource::GetInstance();
   const NSavedGame save = saves->GetSavedGame(profile, name);
-  if (!saves->Save(profile, save)) {
-    const char* text = name.getString();
-    NLog("VorlikGame: the saved game \"%s\" could not be written; the previous one stays", text ? text : "");
-  }
+  if (saves->Save(profile, save)) return true;
+  const char* text = name.getString();
+  NLog("VorlikGame: the saved game \"%s\" could not be written; the previous one stays", text ? text : "");
+  return false;
 }
 
-void LoadFrom(NHashedString profile, NHashedString name) {
+bool LoadFrom(NHashedString profile, NHashedString name) {
   NSerialResource* saves = NSerialResource::GetInstance();
   const NSavedGame save = saves->GetSavedGame(profile, name);
-  if (!saves->Load(profile, save)) {
-    const char* text = name.getString();
-    NLog("VorlikGame: the saved game \"%s\" could not be read; memory is as it was", text ? text : "");
-  }
+  if (saves->Load(profile, save)) return true;
+  const char* text = name.getString();
+  NLog("VorlikGame: the saved game \"%s\" could not be read; memory is as it was", text ? text : "");
+  return false;
 }
 
 // The world entity's saved components take their data from the loaded live
-// set; its world component then commits the saved location.
-void RebuildWorldFromSave(VorlikGame& game, NHashedString name) {
+// set; its world component then commits the saved location. False when the
+// save could not be used.
+bool RebuildWorldFromSave(VorlikGame& game, NHashedString name) {
   if (!game.CanRebuildFrom(name)) {
     // Checked before the reset, so a missing save costs nothing of the game.
     NBaseGame::ConsoleLog("no quick save");
-    return;
+    return false;
   }
   game.ResetWorld();
-  LoadFrom(game.ProfileName, name);
+  const bool loaded = LoadFrom(game.ProfileName, name);
   NEntityFactory::PostBuildEntity(game.StaticWorldEntity, NHashedString(), NHandle());
+  return loaded;
 }
 
 }  // namespace
@@ -75,10 +78,20 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
 
 void VorlikGame::DoQuickSave() {
   NEntityFactory::ForceSaveAllEntities();
-  SaveAs(ProfileName, QuickSaveName());
+  if (!SaveAs(ProfileName, QuickSaveName())) TellPlayer("QuickSaveFailed");
 }
 
-void VorlikGame::DoQuickLoad() { RebuildWorldFromSave(*this, QuickSaveName()); }
+void VorlikGame::DoQuickLoad() {
+  // A file that is there tells an unusable quick save from a missing one.
+  const bool saved = StaticWorldEntity && NSerialResource::GetInstance()->HasSavedGame(ProfileName, QuickSaveName());
+  if (!RebuildWorldFromSave(*this, QuickSaveName())) TellPlayer(saved ? "QuickLoadFailed" : "NoQuickSave");
+}
+
+void VorlikGame::TellPlayer(const char* key) {
+  NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
+  if (!popup) return;
+  popup->QueueMessage(NLocMgr::GetInstance()->GetString(SavesHash("VorlikGame"), SavesHash("Saves"), SavesHash(key)));
+}
 
 bool VorlikGame::CanRebuildFrom(NHashedString saveName) {
   if (!StaticWorldEntity) return false;

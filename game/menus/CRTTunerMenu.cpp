@@ -91,8 +91,12 @@ CRTTunerRows CRTTunerMenu::LightingRows() { return Rows(kLighting); }
 CRTTunerRows CRTTunerMenu::PostRows() { return Rows(kPost); }
 CRTTunerRows CRTTunerMenu::CameraRows() { return Rows(kCamera); }
 
+// The tuner's picture stands right of the rows, clear of the page.
+CRTTunerMenu::~CRTTunerMenu() { vorlik_menus::ShowTunerPictures(false); }
+
 void CRTTunerMenu::Handle(const EMenuMessage& message, void* parameter) {
   NGameMenu::Handle(message, parameter);
+  if (message == MenuMsg_Opened) vorlik_menus::ShowTunerPictures(true);
   if (message == MenuMsg_Accept && SelectedIndex == 0) NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
 }
 

@@ -30,9 +30,11 @@ struct CRTTunerRows {
 class CRTTunerMenu : public NGameMenu {
  public:
   CRTTunerMenu() = default;
-  ~CRTTunerMenu() override = default;
+  // Hides the tuner's pictures again.
+  ~CRTTunerMenu() override;
 
-  // Accept on Back closes the page; Cancel already does by default.
+  // Opening shows the tuner's pictures beside the rows. Accept on Back
+  // closes the page; Cancel already does by default.
   void Handle(const EMenuMessage& message, void* parameter) override;
   // No backdrop: the picture stays fully visible behind the page.
   void OverrideBackdropOpacity(float& opacity) override { opacity = 0; }

@@ -46,14 +46,11 @@ void PagedListMenu::AddEntry(int i) {
   const float row = float(int(Buttons.size()) - kFixedWidgets);
   const NString name = EntryName(i);
   NString text(Text("%d. %s", i + 1, name.text ? name.text : ""));
+  if (!EntryHasData(i)) text += " [MISSING MAP ENTRY DATA]";
   NMenuButton* b = Place(new NMenuButton(), text, Pin_MiddleLeft, 48,
                          128 + row * NMenuButton::kNormalFontHeight * RowPitch, 0.8f);
-  // Measured before the marker goes on, so the marker may run past the edge.
+  // Measured with the marker on, so that the whole line keeps to the width.
   if (b->Bounds.width > kMaxEntryWidth) b->SetScale(0.8f * kMaxEntryWidth / b->Bounds.width);
-  if (!EntryHasData(i)) {
-    text += " [MISSING MAP ENTRY DATA]";
-    b->SetText(text);
-  }
   AddButton(b);
   UpdatePageNumberLabel();
 }

@@ -233,8 +233,9 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
   }
   if (!playTime.Null) {
     const float t = Values(playTime).GetKeyValue(SlotHash("PlayTime")).GetFloat();
-    // Hours, minutes and seconds are whole numbers of it; keep it where they fit.
-    slot.PlayTime = std::isfinite(t) && t > 0.0f ? std::fmin(t, 1.0e9f) : 0.0f;
+    // Shown as hours, minutes and seconds: up to 99:59:59, which fits beside
+    // the slot's name.
+    slot.PlayTime = std::isfinite(t) && t > 0.0f ? std::fmin(t, kMaxPlayTime) : 0.0f;
   }
   if (!data.Null) {
     static const NHashedString kDatum("Datum"), kName("Name"), kValue("Value"), kKeys("Keys"), kCoins("Coins"),
@@ -247,14 +248,14 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
                        : name == kAmmo  ? &slot.Ammo
                        : name == kBombs ? &slot.Bombs
                                         : nullptr;
-      if (field) *field = datum.GetKeyValue(kValue).GetInt();
+      if (field) *field = SlotClamp(datum.GetKeyValue(kValue).GetInt(), 0, kMaxCount);
     }
   }
   if (!lives.Null) {
     const int64_t spare = Values(lives).GetKeyValue(SlotHash("Lives")).GetInt();
     const int64_t starting = Values(lives).GetKeyValue(SlotHash("StartingLives")).GetInt();
     // One more than the spare lives: the one being played.
-    slot.Lives = SlotClamp(gameOver ? starting : spare + 1, INT32_MIN, INT32_MAX);
+    slot.Lives = SlotClamp(gameOver ? starting : spare + 1, 0, kMaxCount);
   }
   if (!worldNode.Null) {
     const NDefFileNode& values = Values(worldNode);
@@ -330,8 +331,13 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
     Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), y + 24.0f - 8.0f * float(i / 16), ink);
   }
 
+  // A map the strings do not name is left unnamed: the lookup's own notice
+  // of a missing string would run out of the slot's frame.
   NLocMgr* loc = NLocMgr::GetInstance();
-  const NString mapName = loc->GetString(slot.StringsFile, slot.MapName, SlotHash("Name"));
+  bool localised = false;
+  const NString mapName = loc->HasString(slot.StringsFile, slot.MapName, SlotHash("Name"), localised)
+                              ? loc->GetString(slot.StringsFile, slot.MapName, SlotHash("Name"))
+                              : NString();
 
   char counters[256];
   std::snprintf(counters, sizeof counters,

@@ -49,8 +49,14 @@ struct SnoopedData {
 class ThreeSlot : public NTimedSubroutine {
  public:
   static constexpr int kSlots = 3;
-  // Health values a save may give; more would only draw hearts over the text.
-  static constexpr int32_t kMaxHealthPoints = 64;
+  // Health values a save may give, as the HUD shows them: two rows of eight
+  // hearts; more would draw hearts over the slot's name.
+  static constexpr int32_t kMaxHealthPoints = 32;
+  // The counters and the lives are shown in two digits; a save holding more
+  // (or less than none) shows the nearest that fits the slot's frame.
+  static constexpr int32_t kMaxCount = 99;
+  // Seconds: 99:59:59.
+  static constexpr float kMaxPlayTime = 359999.0f;
   static constexpr unsigned kPlayerGUID = 0x80000001u;
   static constexpr unsigned kWorldGUID = 0x80000002u;
 

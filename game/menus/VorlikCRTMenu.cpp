@@ -1,7 +1,6 @@
 #include "game/menus/VorlikCRTMenu.h"
 
 #include "engine/app/NConfigFile.h"
-#include "engine/renderer/NMesh.h"
 #include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuButton.h"
 #include "engine/ui/NMenuMgr.h"
@@ -19,13 +18,6 @@ const NHashedString& SimKey() {
   static const NHashedString k("Sim");
   return k;
 }
-
-void ShowTunerMeshes(bool visible) {
-  VorlikGame* game = vorlik_menus::Game();
-  if (!game) return;
-  if (game->TunerBackMesh) game->TunerBackMesh->visible = visible;
-  if (game->TunerBallMesh) game->TunerBallMesh->visible = visible;
-}
 }  // namespace
 
 NString VorlikCRTMenu::SpinnerText(bool on) {
@@ -33,8 +25,9 @@ NString VorlikCRTMenu::SpinnerText(bool on) {
                                  vorlik_menus::Text("VorlikMenus", "GameOptions", on ? "On" : "Off"));
 }
 
+// The tuner's pictures stand where this menu's centred rows are; they show
+// beside the tuner pages, whose rows keep to the left (CRTTunerMenu).
 VorlikCRTMenu::VorlikCRTMenu() {
-  ShowTunerMeshes(true);
   static const NHashedString devMode("DevMode");
   const bool dev = vorlik_menus::ReadSwitch(gNullStr, devMode);
   const float shift = dev ? -96.0f : -64.0f;
@@ -71,7 +64,7 @@ VorlikCRTMenu::VorlikCRTMenu() {
   UpdateEnabled();
 }
 
-VorlikCRTMenu::~VorlikCRTMenu() { ShowTunerMeshes(false); }
+VorlikCRTMenu::~VorlikCRTMenu() { vorlik_menus::ShowTunerPictures(false); }
 
 void VorlikCRTMenu::UpdateEnabled() {
   ShapeButton->Enabled = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The screen settings: the CRT simulation switch, the tuner pages and a
-// reset of all tuning behind a confirmation. While it exists the tuner's
-// meshes are shown, and it keeps the dark menu backdrop away so the picture
-// being tuned stays in full view.
+// reset of all tuning behind a confirmation. It keeps the dark menu
+// backdrop away so the picture being tuned stays in full view; the tuner's
+// own pictures show only beside a tuner page, where no row covers them.
 
 #include "engine/ui/NDefaultConfirmationMenu.h"
 #include "engine/ui/NGameMenu.h"
@@ -10,7 +10,7 @@
 class VorlikCRTMenu : public NGameMenu {
  public:
   VorlikCRTMenu();
-  // Hides the tuner meshes again.
+  // Leaves the tuner's pictures hidden.
   ~VorlikCRTMenu() override;
 
   void Handle(const EMenuMessage& message, void* parameter) override;

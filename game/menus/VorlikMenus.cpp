@@ -2,6 +2,7 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/renderer/NMesh.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuButton.h"
@@ -36,6 +37,13 @@ void WriteSwitch(NHashedString section, NHashedString key, bool value) {
   }
   // The variable's own assignment stores and calls back only on a change.
   config->Access(section, key) = value;
+}
+
+void ShowTunerPictures(bool visible) {
+  VorlikGame* game = Game();
+  if (!game) return;
+  if (game->TunerBackMesh) game->TunerBackMesh->visible = visible;
+  if (game->TunerBallMesh) game->TunerBallMesh->visible = visible;
 }
 
 NMenuButton* NewSpinner(const char* name, const NString& text, float x, float y) {

@@ -22,6 +22,8 @@ bool ReadSwitch(NHashedString section, NHashedString key);
 // Stores the value; the callback runs only when it changed. A switch nothing
 // registered is left alone (logged): a menu never makes settings.
 void WriteSwitch(NHashedString section, NHashedString key, bool value);
+// Shows or hides the CRT tuner's two pictures, when the game has them.
+void ShowTunerPictures(bool visible);
 // A spinner button of the game's menu font, pinned at its centre.
 NMenuButton* NewSpinner(const char* name, const NString& text, float x, float y);
 

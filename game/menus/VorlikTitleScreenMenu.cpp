@@ -328,14 +328,17 @@ void VorlikTitleScreenMenu::DrawVersionNotice() {
   if (!font || game->screenHeight <= 0) return;
   // Built once per run: the version does not change while the game runs.
   static const NString notice(Text(
-      "Version %s\n\"Ember Road\" Vertical Slice Demo\nPlease send feedback\nto feedback@vorlik.invalid\nor @vorlikgame",
+      "Version %s\n\"The Sidra Vale\" Vertical Slice Demo\nPlease send feedback\nto feedback@cindervale.invalid\nor @Cindervale",
       game->GetProjectVersion()));
   const float h = float(game->screenHeight);
   const float scale = h / 720 * 0.55f;
   float width = 0, height = 0;
   font->MeasureText_Legacy(notice.text, notice.length, width, height, scale, scale, 0, 0, 1, false);
   const NColor8 ink(255, 255, 255, 192);
-  font->DrawText_Legacy(notice.text, notice.length, 6, h - height, scale, scale, ink, ink, false, 0, 0, 1, false);
+  // In the lower left corner, inside what every screen shows of it.
+  font->DrawText_Legacy(notice.text, notice.length, VorlikGame::WindowTextInset(game->screenWidth),
+                        h - height - VorlikGame::WindowTextInset(game->screenHeight), scale, scale, ink, ink, false,
+                        0, 0, 1, false);
 }
 
 bool VorlikTitleScreenMenu::FilterScroll(MenuNavigation navigation, MenuState state) {

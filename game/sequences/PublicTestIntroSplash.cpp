@@ -6,6 +6,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/renderer/NRenderer.h"
+#include "game/frame/VorlikGame.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ void SetScreenFade(float value) {
 }  // namespace
 
 const char PublicTestIntroSplash::kNoticeText[] =
-    "You are playing a public test build. It holds a single level of the game, put together so that we can "
-    "hear what you think of how it plays before the full release.\n"
+    "You are playing a public test build. It holds the first part of the game, the Sidra Vale, put together so "
+    "that we can hear what you think of how it plays before the full release.\n"
     "\n"
-    "The level is taken from the middle of the adventure, so you begin it already carrying some of the gear "
-    "a player would have found by then. Do not be surprised by what is in your pockets.\n"
+    "The Sidra Vale is where the adventure begins, so you set out with empty hands and a few bombs: every "
+    "weapon and charm you carry, you find along the way.\n"
     "\n"
     "We would be glad to hear from you: what felt good, what felt unfair, where you got lost. Every note is "
     "read by the team, and the most common reports shape the changes we make before launch.\n"
@@ -32,7 +33,7 @@ const char PublicTestIntroSplash::kNoticeText[] =
     "\n"
     "Thank you for playing and for helping us make it better.\n"
     "\n"
-    "- The Vorlik team";
+    "- The Cindervale team";
 
 NoticeFontMaterial::NoticeFontMaterial() {
   SetNames("__TROV_Default_HUD.fxo", "__Default_Font Shader", "vor_notice_font.dds", "FONT_vor_notice_font");
@@ -107,11 +108,12 @@ bool PublicTestIntroSplash::Update(float time, float delta) {
   const bool going = NDefaultSplashCinematic::Update(time, delta);
   NBaseGame* game = NBaseGame::GetInstance();
   if (font && game) {
-    const float w = float(game->screenWidth) - 2.0f * kMargin;
-    const float h = float(game->screenHeight) - 2.0f * kMargin;
+    const float mx = Margin(game->screenWidth), my = Margin(game->screenHeight);
+    const float w = float(game->screenWidth) - 2.0f * mx;
+    const float h = float(game->screenHeight) - 2.0f * my;
     fit.Run([&](float scale) { return Fits(*font, scale, w, h); });
     const NColor8 white(255, 255, 255, 255);
-    font->DrawText_Legacy(kNoticeText, int32_t(sizeof(kNoticeText) - 1), kMargin, kMargin, fit.scale, fit.scale,
+    font->DrawText_Legacy(kNoticeText, int32_t(sizeof(kNoticeText) - 1), mx, my, fit.scale, fit.scale,
                           white, white, false, w, 2000.0f, 1.0f, false);
   }
   SetScreenFade(FadeAt(Elapsed, Duration));
@@ -131,3 +133,5 @@ void PublicTestIntroSplash::Deinit(bool forced) {
 }
 
 void PublicTestIntroSplash::ResolutionChanged(int, int) { fit.Restart(); }
+
+float PublicTestIntroSplash::Margin(int length) { return std::fmax(kMargin, VorlikGame::WindowTextInset(length)); }

@@ -1,8 +1,9 @@
 #pragma once
 // The splash the game shows at start-up: one screen of plain text saying
 // what kind of build this is, scaled so the whole text fits the window with
-// a 32-pixel margin. Up to 120 s; from 3 s a press shows the confirm prompt
-// and a second press within 4 s ends it. Its end hands over to the intro.
+// a margin of 32 pixels or the window's safe inset, whichever is larger. Up
+// to 120 s; from 3 s a press shows the confirm prompt and a second press
+// within 4 s ends it. Its end hands over to the intro.
 
 #include <functional>
 
@@ -58,6 +59,9 @@ class PublicTestIntroSplash : public NDefaultSplashCinematic, public NResolution
   static float FadeAt(float elapsed, float duration);
   // Whether the text laid out at this scale fits a box of width x height.
   static bool Fits(NFont& font, float scale, float width, float height);
+  // The text's margin from the window's edges of this length: 32 pixels, or
+  // more where the window's safe inset is larger.
+  static float Margin(int length);
 
   NoticeFont* font = nullptr;
   NoticeFit fit;

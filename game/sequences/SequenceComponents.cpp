@@ -1,6 +1,9 @@
 #include "game/sequences/SequenceComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/audio/NM2Tune.h"
+#include "engine/audio/NStreamingAudio_NMS.h"
+#include "engine/core/NLogger.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "game/player/PlayerGameInterface.h"
@@ -9,12 +12,27 @@
 
 namespace {
 
-// The player's death handler gets "Death and Dying". The game's
-// synthesizer is not in yet: tunes are skipped, as with nothing registered.
+// The player's death handler gets the game's synthesizer for its fanfare and
+// "Death and Dying". Without a synthesizer the tunes are skipped.
 class SequencePlayerHooks : public PlayerGameInterface {
  public:
-  void StopTune(NHashedString) override {}
-  void PlayTune(const char*, NHashedString, int) override {}
+  void StopTune(NHashedString name) override {
+    VorlikGame* game = VorlikGame::Running();
+    if (NStreamingAudio_NMS* synth = game ? game->GetSynth() : nullptr) synth->StopTune(name);
+  }
+  void PlayTune(const char* file, NHashedString name, int usage) override {
+    VorlikGame* game = VorlikGame::Running();
+    NStreamingAudio_NMS* synth = game ? game->GetSynth() : nullptr;
+    if (!synth || !file) return;
+    const NString path = game->ResolveSource(NString(file));
+    if (!path.text || path.length <= 0) {
+      NLog("SequenceComponents: no tune \"%s\" found", file);
+      return;
+    }
+    // An unknown usage plays unscaled rather than at a volume nobody set.
+    const NMSTuneUsage kind = usage >= NMSTU_None && usage <= NMSTU_Sound ? NMSTuneUsage(usage) : NMSTU_None;
+    synth->PlayTune(NM2Tune(path.text), name, kind);
+  }
   NSubroutine* NewDeathStaging(NHandle player) override { return new Staging_Death(player); }
 };
 

@@ -1,6 +1,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerWorldInterface.h"
 #include "game/frame/VorlikActionCallbacks.h"
@@ -12,6 +13,7 @@
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
+#include "game/world/WorldSmallComponents.h"
 #include "game/world/WorldTransitions.h"
 #include "game/sequences/InstantTransition.h"
 #include "game/crt/VorResolutionSensitive.h"
@@ -45,6 +47,16 @@ class CampaignWorld : public CampaignWorldInterface {
   }
   void RebuildSessionEntities() override {
     if (VorlikGame* game = VorlikGame::Running()) game->RebuildSessionEntities();
+  }
+  // The world shader lets go of the tile and sub-palette atlases before they
+  // are unloaded; the next draw binds the new ones.
+  void FlushWorldShaderParams() override {
+    VorlikGame* game = VorlikGame::GetInstance();
+    if (!game) return;
+    WorldEntityBase* const entities[] = {game->StaticWorldEntity, game->AnimatedWorldEntity};
+    for (WorldEntityBase* entity : entities)
+      if (NRenderableComponent* renderables = entity ? entity->GetComponent<NRenderableComponent>() : nullptr)
+        renderables->FlushParams();
   }
 };
 
@@ -87,8 +99,7 @@ ActorWorld gActorWorld;
 
 // The player's side: the map's rooms and edge records, the event lock,
 // committing the room a crossing enters, the world entity, the mesh cycle,
-// and the transitions, doors and teleports. The room tune answers neutrally
-// until it exists.
+// the transitions, doors and teleports, and the room music.
 class PlayerWorld : public PlayerWorldInterface {
  public:
   bool HasRoom(POINT room) override {
@@ -156,7 +167,13 @@ class PlayerWorld : public PlayerWorldInterface {
     VorlikGame* game = VorlikGame::GetInstance();
     return game ? game->StaticWorldEntity : nullptr;
   }
-  void StopRoomMusic(NEntity*) override {}
+  void StopRoomMusic(NEntity* player) override {
+    BGMusicComponent* music = player ? player->GetComponent<BGMusicComponent>() : nullptr;
+    if (!music) return;
+    music->SetAutoPlay(false);
+    music->SetBGMusic(NString());
+    music->SetBGMusicOverride(NString());
+  }
 };
 
 PlayerWorld gPlayerWorld;

@@ -151,7 +151,11 @@ void EventLockComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVect
                                              bool fromSave) {
   NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
   static const NHashedString kLocked("bLocked");
-  DoEZLoad(node, kLocked, bLocked);
+  // A definition gives the key itself; a save holds it in its EZNode.
+  if (const NString* value = node.Keys(kLocked))
+    bLocked = value->GetBool();
+  else
+    DoEZLoad(node, kLocked, bLocked);
 }
 
 NHashedString EventLockComponent::GetSerialDataTag() {

@@ -120,6 +120,9 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
         Pause(step.seconds);
         ok = (SendKey("keyup", step.text) && ok) || Fail(step, "xdotool could not send the key");
         break;
+      case ScriptStep::Confirm:
+        ok = ConfirmUntil(step);
+        break;
       case ScriptStep::Hold:
         ok = HoldUntil(step);
         break;
@@ -411,6 +414,53 @@ bool GameSession::PressUntil(const ScriptStep& step) {
       case Look::Missed:
         return Fail(step, "not seen after " + std::to_string(attempt) + " presses; last seen: " + detail);
     }
+  }
+}
+
+bool GameSession::Tap(const std::string& key, double hold) {
+  const bool sent = SendKey("keydown", key);
+  Pause(hold);
+  return SendKey("keyup", key) && sent;
+}
+
+bool GameSession::ConfirmUntil(const ScriptStep& step) {
+  const Probe* prompt = FindProbe(step.prompt);
+  const Probe* done = FindProbe(step.until);
+  if (!prompt || !done) return Fail(step, "no probe of that name");
+  // After a first press: the prompt, or (a prompt still up from an earlier
+  // try took the press) the screen the step waits for.
+  bool finished = false;
+  const Probe either{prompt->name, [&](const Shot& s, std::string& detail) {
+                       finished = done->holds(s, detail);
+                       return finished || prompt->holds(s, detail);
+                     }};
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  const auto deadline = After(step.untilSeconds);
+  std::string detail;
+  for (int attempt = 1;; ++attempt) {
+    const auto firstDown = Clock::now();
+    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
+    Look look = Watch(either, std::max(0.0, kSecondPressBy - since(firstDown)), false, detail);
+    if (look == Look::Ended) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+    if (look == Look::Seen && finished) return true;
+    if (look == Look::Seen && since(firstDown) < kSecondPressBy) {
+      if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
+      const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+      look = Watch(*done, std::min(kRepeatSettle, std::max(left, 0.0)), left <= kRepeatSettle, detail);
+      if (look == Look::Seen) {
+        if (attempt > 1) std::printf("[e2e] %s confirmed on try %d\n", step.text.c_str(), attempt);
+        return true;
+      }
+      if (look == Look::Ended)
+        return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+    }
+    if (Clock::now() > deadline)
+      return Fail(step, "not seen after " + std::to_string(attempt) + " tries; last seen: " + detail);
+    // The first press was lost or its prompt seen too late: a press now could
+    // land just as the window closes, so the window runs out first.
+    std::printf("[e2e] %s: the prompt's window was missed; trying again\n", step.text.c_str());
+    const double rest = kPromptWindow + 0.5 - since(firstDown);
+    if (rest > 0) Pause(rest);
   }
 }
 

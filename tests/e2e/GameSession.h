@@ -63,6 +63,9 @@ class GameSession {
   Look Watch(const Probe& probe, double seconds, bool saveMiss, std::string& detail);
   bool WaitSee(const ScriptStep& step);
   bool PressUntil(const ScriptStep& step);
+  bool ConfirmUntil(const ScriptStep& step);
+  // Key down, held, key up.
+  bool Tap(const std::string& key, double hold);
   bool HoldUntil(const ScriptStep& step);
   bool WaitSteady(const ScriptStep& step);
   bool Screen(Shot& shot);

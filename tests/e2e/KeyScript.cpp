@@ -64,7 +64,8 @@ struct Command {
 };
 const Command kCommands[] = {
     {"launch", ScriptStep::Launch}, {"log", ScriptStep::Log},   {"see", ScriptStep::See},
-    {"press", ScriptStep::Press},   {"hold", ScriptStep::Hold}, {"down", ScriptStep::Down}, {"up", ScriptStep::Up},
+    {"press", ScriptStep::Press},   {"confirm", ScriptStep::Confirm}, {"hold", ScriptStep::Hold},
+    {"down", ScriptStep::Down},     {"up", ScriptStep::Up},
     {"wait", ScriptStep::Wait},     {"steady", ScriptStep::Steady}, {"shot", ScriptStep::Shot},
     {"exit", ScriptStep::Exit},
 };
@@ -105,6 +106,28 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
       }
       if (at > n) return "";
       if (words[at].quoted || words[at].text != "until") return "too many words";
+      if (at + 1 > n || !PlainName(words[at + 1])) return "until needs a probe";
+      step.until = words[at + 1].text;
+      step.untilSeconds = kDefaultTimeout;
+      if (at + 2 > n) return "";
+      if (at + 2 < n) return "too many words";
+      return Seconds(words[at + 2], step.untilSeconds) ? ""
+                                                       : "\"" + words[at + 2].text + "\" is no time in seconds";
+    }
+    case ScriptStep::Confirm: {
+      if (n < 1 || !PlainName(words[1])) return "confirm needs a name";
+      step.text = words[1].text;
+      step.seconds = kDefaultHold;
+      size_t at = 2;
+      double hold = 0;
+      if (at <= n && Seconds(words[at], hold)) {
+        step.seconds = hold;
+        ++at;
+      }
+      if (at > n || !PlainName(words[at]) || words[at].text == "until") return "confirm needs a prompt";
+      step.prompt = words[at].text;
+      ++at;
+      if (at > n || words[at].quoted || words[at].text != "until") return "confirm needs until and a probe";
       if (at + 1 > n || !PlainName(words[at + 1])) return "until needs a probe";
       step.until = words[at + 1].text;
       step.untilSeconds = kDefaultTimeout;
@@ -185,6 +208,10 @@ std::string Describe(const ScriptStep& step) {
     case ScriptStep::Press:
       s << "press " << step.text << " " << step.seconds;
       if (!step.until.empty()) s << " until " << step.until << " " << step.untilSeconds;
+      break;
+    case ScriptStep::Confirm:
+      s << "confirm " << step.text << " " << step.seconds << " " << step.prompt << " until " << step.until << " "
+        << step.untilSeconds;
       break;
     case ScriptStep::Hold: s << "hold " << step.text << " until " << step.until << " " << step.untilSeconds; break;
     case ScriptStep::Down: s << "down " << step.text; break;

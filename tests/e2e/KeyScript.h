@@ -10,6 +10,12 @@
 //                            the same, then wait until PROBE holds; pressed again
 //                            after a few seconds while the screen has not changed
 //                            (a press that fell between two slow frames is lost)
+//   confirm KEY [SECONDS] PROMPT until PROBE [SECONDS]
+//                            a skip that asks for a second press: KEY pressed,
+//                            and pressed again at once when PROMPT shows while
+//                            its window is surely still open; then wait until
+//                            PROBE holds. A prompt seen too late (or a press
+//                            lost) has its window run out before the next try
 //   hold KEY until PROBE [SECONDS]
 //                            key down until the screen shows what PROBE looks
 //                            for, then key up (walking or climbing to a place
@@ -27,11 +33,12 @@
 namespace e2e {
 
 struct ScriptStep {
-  enum Kind { Launch, Log, See, Press, Hold, Down, Up, Wait, Steady, Shot, Exit };
+  enum Kind { Launch, Log, See, Press, Confirm, Hold, Down, Up, Wait, Steady, Shot, Exit };
   Kind kind = Launch;
   std::string text;      // log text, probe, key or shot name
   double seconds = 0;    // timeout, hold or pause
-  std::string until;     // press: the probe that ends the repeats, or ""; hold: the probe
+  std::string until;     // press: the probe that ends the repeats, or ""; hold, confirm: the probe
+  std::string prompt;    // confirm: the probe of the prompt that asks for the second press
   double untilSeconds = 0;
   int code = 0;          // expected exit status
   int line = 0;          // 1-based line in the script
@@ -41,6 +48,12 @@ constexpr double kDefaultTimeout = 60.0;
 constexpr double kDefaultHold = 0.2;
 // A repeated press waits this long for its probe before pressing again.
 constexpr double kRepeatSettle = 4.0;
+// A confirming prompt stays up this long from the frame that saw the first
+// press (the start-up notice's, in game time, which runs with the clock).
+constexpr double kPromptWindow = 4.0;
+// The second press goes out no later than this after the first one's key
+// down, leaving a second of the window for slow frames to see it.
+constexpr double kSecondPressBy = 3.0;
 
 // False, with "line N: reason" in error, at the first line that is no step.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& out, std::string& error);

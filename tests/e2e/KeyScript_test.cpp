@@ -20,6 +20,8 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "press Down 0.3 until pause_title\n"
       "press Return 0.5 until slots 30\n"
       "press Left until confirm_yes\n"
+      "confirm Return 0.5 notice_prompt until notice_gone 40\n"
+      "confirm Return notice_prompt until notice_gone\n"
       "hold Down until cellar\n"
       "hold Right until hurt 20\n"
       "down x\r\n"
@@ -39,6 +41,7 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     int line;
     const char* until = "";
     double untilSeconds = 0;
+    const char* prompt = "";
   };
   const Expected kSteps[] = {
       {ScriptStep::Launch, "", 0, 3},
@@ -51,15 +54,17 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Press, "Down", 0.3, 10, "pause_title", e2e::kDefaultTimeout},
       {ScriptStep::Press, "Return", 0.5, 11, "slots", 30},
       {ScriptStep::Press, "Left", e2e::kDefaultHold, 12, "confirm_yes", e2e::kDefaultTimeout},
-      {ScriptStep::Hold, "Down", 0, 13, "cellar", e2e::kDefaultTimeout},
-      {ScriptStep::Hold, "Right", 0, 14, "hurt", 20},
-      {ScriptStep::Down, "x", 0, 15},
-      {ScriptStep::Up, "x", 0, 16},
-      {ScriptStep::Wait, "", 0.75, 17},
-      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 18},
-      {ScriptStep::Steady, "", 20, 19},
-      {ScriptStep::Shot, "at-checkpoint", 0, 20},
-      {ScriptStep::Exit, "", 30, 21},
+      {ScriptStep::Confirm, "Return", 0.5, 13, "notice_gone", 40, "notice_prompt"},
+      {ScriptStep::Confirm, "Return", e2e::kDefaultHold, 14, "notice_gone", e2e::kDefaultTimeout, "notice_prompt"},
+      {ScriptStep::Hold, "Down", 0, 15, "cellar", e2e::kDefaultTimeout},
+      {ScriptStep::Hold, "Right", 0, 16, "hurt", 20},
+      {ScriptStep::Down, "x", 0, 17},
+      {ScriptStep::Up, "x", 0, 18},
+      {ScriptStep::Wait, "", 0.75, 19},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 20},
+      {ScriptStep::Steady, "", 20, 21},
+      {ScriptStep::Shot, "at-checkpoint", 0, 22},
+      {ScriptStep::Exit, "", 30, 23},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -70,6 +75,7 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     EXPECT_EQ(steps[i].line, kSteps[i].line);
     EXPECT_EQ(steps[i].until, kSteps[i].until);
     EXPECT_DOUBLE_EQ(steps[i].untilSeconds, kSteps[i].untilSeconds);
+    EXPECT_EQ(steps[i].prompt, kSteps[i].prompt);
   }
   EXPECT_EQ(steps.back().code, 0);
 }
@@ -104,6 +110,14 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"press Down 0.3 until slots 0\n", "line 1: \"0\" is no time"},
       {"press Down 0.3 until slots 5 6\n", "line 1: too many words"},
       {"press Down 0.3 when slots\n", "line 1: too many words"},
+      {"confirm\n", "line 1: confirm needs a name"},
+      {"confirm Return 0.5\n", "line 1: confirm needs a prompt"},
+      {"confirm Return until gone\n", "line 1: confirm needs a prompt"},
+      {"confirm Return prompt\n", "line 1: confirm needs until and a probe"},
+      {"confirm Return prompt gone\n", "line 1: confirm needs until and a probe"},
+      {"confirm Return prompt until\n", "line 1: until needs a probe"},
+      {"confirm Return prompt until gone 0\n", "line 1: \"0\" is no time"},
+      {"confirm Return prompt until gone 5 6\n", "line 1: too many words"},
       {"hold\n", "line 1: hold needs a name"},
       {"hold Right\n", "line 1: hold needs until and a probe"},
       {"hold Right 2 until wall\n", "line 1: hold needs until and a probe"},

@@ -13,6 +13,13 @@ namespace {
 int X(const Shot& s, int x) { return x * s.width / 1024; }
 int Y(const Shot& s, int y) { return y * s.height / 768; }
 
+// Where a point of the 256 x 240 game frame shows on that screen: the whole
+// tube stands in the middle inside its housing, a game pixel 2.93 screen
+// pixels across and 2.58 down (8/7 as wide as high). The menus, the console
+// and the notice are drawn over it at the screen's own size.
+int PX(double x) { return int(136.0 + 2.93 * x + 0.5); }
+int PY(double y) { return int(75.0 + 2.576 * y + 0.5); }
+
 template <typename Test>
 double ShareOf(const Shot& s, int x0, int y0, int x1, int y1, int step, Test test) {
   x0 = std::clamp(X(s, x0), 0, s.width);
@@ -42,10 +49,10 @@ struct Measure {
 // The press-start line and the logo above it; the logo through scanlines.
 bool TitlePress(const Shot& s, std::string& detail) {
   Measure m;
-  const bool logo = m("logo", Share(s, 280, 260, 730, 370, 150, true, 4)) >= 15;
-  const bool line = m("press line", Share(s, 300, 555, 720, 595, 150, true)) >= 4;
+  const bool logo = m("logo", Share(s, PX(70), PY(84), PX(182), PY(116), 150, true, 4)) >= 15;
+  const bool line = m("press line", Share(s, PX(75), PY(169), PX(180), PY(180), 150, true)) >= 4;
   const bool noMenu = m("menu", Share(s, 440, 500, 580, 550, 200, true)) < 5;
-  const bool scan = m("scanlines", ScanlineDips(s, 280, 270, 730, 360)) >= 0.7;
+  const bool scan = m("scanlines", ScanlineDips(s, PX(70), PY(87), PX(182), PY(113))) >= 0.7;
   detail = m.text;
   return logo && line && noMenu && scan;
 }
@@ -54,9 +61,9 @@ bool TitlePress(const Shot& s, std::string& detail) {
 // 2 Exit; the lower screen dark around it.
 bool TitleMenu(const Shot& s, int row, std::string& detail) {
   Measure m;
-  const double rows[3] = {m("play", Share(s, 440, 500, 580, 550, 200, true)),
-                          m("options", Share(s, 400, 550, 620, 592, 200, true)),
-                          m("exit", Share(s, 440, 594, 580, 640, 200, true))};
+  const double rows[3] = {m("play", Share(s, 470, 510, 555, 544, 200, true)),
+                          m("options", Share(s, 445, 555, 580, 590, 200, true)),
+                          m("exit", Share(s, 470, 600, 555, 634, 200, true))};
   const bool low = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) < 10;
   detail = m.text;
   bool ok = low && rows[row] >= 12;
@@ -67,7 +74,7 @@ bool TitleMenu(const Shot& s, int row, std::string& detail) {
 // A box across the middle of the screen: its top and bottom edges; the top
 // may stand higher (down to highestTop) for a box that grows upwards.
 bool MiddleBox(const Shot& s, Measure& m, int highestTop = 215) {
-  const std::vector<int> bars = Bars(s, 200, 960);
+  const std::vector<int> bars = Bars(s, 400, 620);
   m("edges", double(bars.size()));
   if (bars.size() < 2) return false;
   m("top", bars.front() * 768.0 / s.height);
@@ -79,9 +86,9 @@ bool MiddleBox(const Shot& s, Measure& m, int highestTop = 215) {
 bool PauseMenu(const Shot& s, int row, std::string& detail) {
   Measure m;
   const bool box = MiddleBox(s, m);
-  const double rows[3] = {m("resume", Share(s, 370, 300, 650, 350, 200, true)),
-                          m("options", Share(s, 370, 360, 650, 405, 200, true)),
-                          m("quit", Share(s, 430, 415, 600, 460, 200, true))};
+  const double rows[3] = {m("resume", Share(s, 440, 310, 585, 344, 200, true)),
+                          m("options", Share(s, 430, 366, 595, 400, 200, true)),
+                          m("quit", Share(s, 380, 422, 645, 456, 200, true))};
   detail = m.text;
   bool ok = box && rows[row] >= 10;
   for (int i = 0; i < 3; ++i) ok = ok && (i == row || rows[i] < 3);
@@ -93,20 +100,22 @@ bool PauseMenu(const Shot& s, int row, std::string& detail) {
 bool Confirm(const Shot& s, bool yes, std::string& detail) {
   Measure m;
   const bool box = MiddleBox(s, m, 215 - 2 * 42);
-  const double y = m("yes", Share(s, 240, 405, 410, 475, 200, true));
-  const double n = m("no", Share(s, 640, 405, 770, 475, 200, true));
+  const double y = m("yes", Share(s, 280, 420, 360, 456, 200, true));
+  const double n = m("no", Share(s, 676, 420, 732, 456, 200, true));
   const double between = m("between", Share(s, 430, 415, 600, 460, 200, true));
   detail = m.text;
   return box && between < 3 && (yes ? y >= 10 && n < 5 : n >= 10 && y < 5);
 }
 
-// The three slot frames, one above the other down the screen.
+// The three slot frames, one above the other down the screen: their bottom
+// edges (the top edges are open for each slot's first line), two slots'
+// pitch apart from the first to the last.
 bool Slots(const Shot& s, std::string& detail) {
   const std::vector<int> bars = Bars(s, 200, 960);
   Measure m;
   m("edges", double(bars.size()));
   detail = m.text;
-  return bars.size() >= 6 && bars.back() - bars.front() > Y(s, 500);
+  return bars.size() >= 3 && bars.back() - bars.front() > Y(s, PY(100) - PY(0));
 }
 
 // The first slot's summary: its name and "no data" on the first row, or,
@@ -117,10 +126,10 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   std::string frames;
   const bool slots = Slots(s, frames);
   Measure m;
-  const double time = m("name and time", Share(s, 240, 68, 940, 104, 150, true));
-  const double map = m("map name", Share(s, 240, 100, 600, 125, 150, true));
-  const double counters = m("counters", Share(s, 540, 125, 940, 185, 150, true));
-  const double hearts = m("hearts", RedShare(s, 220, 125, 520, 190));
+  const double time = m("name and time", Share(s, PX(60), PY(30), PX(235), PY(40), 150, true));
+  const double map = m("map name", Share(s, PX(60), PY(40), PX(150), PY(47), 150, true));
+  const double counters = m("counters", Share(s, PX(135), PY(46), PX(235), PY(63), 150, true));
+  const double hearts = m("hearts", RedShare(s, PX(55), PY(46), PX(130), PY(64)));
   detail = frames + ", " + m.text;
   return slots && time >= 3 &&
          (saved ? map >= 3 && counters >= 3 && hearts >= 3 : map < 1 && counters < 1 && hearts < 1);
@@ -129,22 +138,24 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
 // The level title card: its centred lines (the map's titles, the lives)
 // over a screen whose upper part is dark.
 bool Card(const Shot& s, Measure& m) {
-  const bool text = m("card text", Share(s, 380, 425, 640, 480, 150, true)) >= 1.5;
-  const bool dark = m("upper screen", Share(s, 100, 40, 900, 380, 60, false, 4)) < 3;
+  const bool text = m("card text", Share(s, PX(95), PY(132), PX(160), PY(147), 150, true)) >= 1.5;
+  const bool dark = m("upper screen", Share(s, PX(25), PY(22), PX(225), PY(119), 60, false, 4)) < 3;
   return text && dark;
 }
 
-// A room in play: the lower screen lit with tiles, drawn through scanlines,
-// with no box and no title card over it.
+// A room in play: the lower screen lit with tiles, the room drawn through
+// scanlines, with no box and no title card over it.
 bool Play(const Shot& s, std::string& detail) {
   Measure m;
   if (Card(s, m)) {
     detail = m.text;
     return false;
   }
-  const bool tiles = m("lower screen", Share(s, 0, 600, 1024, 760, 60, false, 4)) >= 30;
-  const bool scan = m("scanlines", ScanlineDips(s, 0, 620, 1024, 740)) >= 0.7;
-  const std::vector<int> bars = Bars(s, 200, 960);
+  const bool tiles = m("lower screen", Share(s, PX(0), PY(182), PX(256), PY(227), 60, false, 4)) >= 30;
+  const bool scan = m("scanlines", ScanlineDips(s, PX(0), PY(100), PX(256), PY(180))) >= 0.7;
+  // A box keeps 16 room pixels from the picture's top and bottom; the room's
+  // own top and bottom rows, lit or not, are left out.
+  const std::vector<int> bars = Bars(s, 200, 960, PY(16), PY(226));
   const bool noBox = m("edges", double(bars.size())) <= 1;
   detail = m.text;
   return tiles && scan && noBox;
@@ -177,12 +188,14 @@ double ColourShare(const Shot& s, int x0, int y0, int x1, int y1) {
   });
 }
 
-std::vector<int> Bars(const Shot& s, int x0, int x1) {
+std::vector<int> Bars(const Shot& s, int x0, int x1, int y0, int y1) {
   std::vector<int> bars;
   x0 = std::clamp(X(s, x0), 0, s.width);
   x1 = std::clamp(X(s, x1), 0, s.width);
+  y0 = std::clamp(Y(s, y0), 0, s.height);
+  y1 = std::clamp(Y(s, y1), 0, s.height);
   int last = -100;
-  for (int y = 0; y < s.height; ++y) {
+  for (int y = y0; y < y1; ++y) {
     int lit = 0, total = 0;
     for (int x = x0; x < x1; x += 4) {
       ++total;
@@ -239,17 +252,18 @@ std::vector<Probe> ScreenProbes() {
        [](const Shot& s, std::string& detail) {
          Measure m;
          const bool text = m("text", Share(s, 20, 15, 1000, 60, 120, true)) >= 8;
-         const bool empty = m("below", Share(s, 0, 420, 1024, 680, 60, false, 4)) < 1;
+         const bool empty = m("below", Share(s, PX(0), PY(130), PX(256), PY(205), 60, false, 4)) < 1;
          const bool plain = m("colour", ColourShare(s, 0, 0, 1024, 480)) < 1;
          detail = m.text;
          return text && empty && plain;
        }},
-      // The notice's skip prompt at the lower right.
+      // The notice's skip prompt at the lower right: the band of its letters
+      // on a line ending at (984, 736).
       {"notice_prompt",
        [](const Shot& s, std::string& detail) {
          Measure m;
          const bool text = m("text", Share(s, 20, 15, 1000, 60, 120, true)) >= 8;
-         const bool prompt = m("prompt", Share(s, 510, 690, 990, 735, 150, true)) >= 12;
+         const bool prompt = m("prompt", Share(s, 700, 704, 990, 726, 150, true)) >= 12;
          detail = m.text;
          return text && prompt;
        }},
@@ -258,7 +272,7 @@ std::vector<Probe> ScreenProbes() {
        [](const Shot& s, std::string& detail) {
          Measure m;
          const bool noText = m("notice text", Share(s, 20, 15, 1000, 60, 120, true)) < 3;
-         const bool noLogo = m("logo", Share(s, 280, 260, 730, 370, 150, true, 4)) < 5;
+         const bool noLogo = m("logo", Share(s, PX(70), PY(84), PX(182), PY(116), 150, true, 4)) < 5;
          const bool noBox = m("edges", double(Bars(s, 200, 960).size())) == 0;
          detail = m.text;
          return noText && noLogo && noBox;
@@ -268,7 +282,7 @@ std::vector<Probe> ScreenProbes() {
       {"intro",
        [](const Shot& s, std::string& detail) {
          Measure m;
-         const bool colour = m("colour", ColourShare(s, 0, 0, 1024, 480)) >= 2;
+         const bool colour = m("colour", ColourShare(s, PX(0), PY(0), PX(256), PY(147))) >= 2;
          const bool noNotice = m("notice text", Share(s, 20, 15, 1000, 60, 120, true)) < 3;
          detail = m.text;
          return colour && noNotice;
@@ -292,7 +306,7 @@ std::vector<Probe> ScreenProbes() {
          std::string room;
          const bool play = Play(s, room);
          Measure m;
-         const bool green = m("green", HueShare(s, 0, 100, 1024, 700, 1)) >= 25;
+         const bool green = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) >= 25;
          detail = room + ", " + m.text;
          return play && green;
        }},
@@ -304,10 +318,10 @@ std::vector<Probe> ScreenProbes() {
          std::string room;
          const bool play = Play(s, room);
          Measure m;
-         const bool floor = m("blue floor", HueShare(s, 0, 690, 1024, 760, 2)) >= 25;
-         const bool noGreen = m("green", HueShare(s, 0, 100, 1024, 700, 1)) < 5;
-         const bool openTop = m("blue ceiling", HueShare(s, 100, 10, 1024, 60, 2)) < 10;
-         const bool noPit = m("floor at the right", Share(s, 800, 700, 980, 760, 60, false)) >= 60;
+         const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
+         const bool noGreen = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) < 5;
+         const bool openTop = m("blue ceiling", HueShare(s, PX(25), PY(13), PX(256), PY(27), 2)) < 10;
+         const bool noPit = m("floor at the right", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) >= 60;
          detail = room + ", " + m.text;
          return play && floor && noGreen && openTop && noPit;
        }},
@@ -316,9 +330,9 @@ std::vector<Probe> ScreenProbes() {
       {"cellar",
        [](const Shot& s, std::string& detail) {
          Measure m;
-         const bool ladder = m("ladder", HueShare(s, 120, 10, 190, 200, 1)) >= 25;
-         const bool pit = m("pit", Share(s, 800, 700, 980, 760, 60, false)) < 10;
-         const bool floor = m("blue floor", HueShare(s, 0, 700, 700, 760, 2)) >= 25;
+         const bool ladder = m("ladder", HueShare(s, PX(30), PY(13), PX(47), PY(67), 1)) >= 25;
+         const bool pit = m("pit", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) < 10;
+         const bool floor = m("blue floor", HueShare(s, PX(0), PY(210), PX(175), PY(227), 2)) >= 25;
          detail = m.text;
          return ladder && pit && floor;
        }},
@@ -330,9 +344,9 @@ std::vector<Probe> ScreenProbes() {
          std::string room;
          const bool play = Play(s, room);
          Measure m;
-         const bool floor = m("blue floor", HueShare(s, 0, 690, 1024, 760, 2)) >= 25;
-         const bool alive = m("first heart", RedShare(s, 16, 44, 48, 80)) >= 15;
-         const bool lost = m("third heart", RedShare(s, 96, 44, 128, 80)) < 12;
+         const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
+         const bool alive = m("first heart", RedShare(s, PX(4), PY(23), PX(12), PY(33))) >= 15;
+         const bool lost = m("third heart", RedShare(s, PX(24), PY(23), PX(32), PY(33))) < 12;
          detail = room + ", " + m.text;
          return play && floor && alive && lost;
        }},
@@ -349,7 +363,7 @@ std::vector<Probe> ScreenProbes() {
          std::string room;
          const bool play = Play(s, room);
          Measure m;
-         const bool hearts = m("hearts", RedShare(s, 16, 30, 320, 120)) >= 2;
+         const bool hearts = m("hearts", RedShare(s, PX(4), PY(19), PX(80), PY(45))) >= 2;
          detail = room + ", " + m.text;
          return play && hearts;
        }},
@@ -357,7 +371,7 @@ std::vector<Probe> ScreenProbes() {
       {"dark",
        [](const Shot& s, std::string& detail) {
          Measure m;
-         const bool dark = m("lit", Share(s, 0, 0, 1024, 768, 60, false, 8)) < 2;
+         const bool dark = m("lit", Share(s, PX(0), PY(0), PX(256), PY(240), 60, false, 8)) < 2;
          detail = m.text;
          return dark;
        }},

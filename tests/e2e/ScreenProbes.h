@@ -1,8 +1,9 @@
 #pragma once
 // What the end-to-end scripts look for on the X screen: the game's window
-// fills the 1024 x 768 display, and its 256 x 240 picture lies on it through
-// the modelled tube (curved, with scanlines). Each probe measures a few
-// regions in screen pixels and says what it measured.
+// fills the 1024 x 768 display, and its 256 x 240 picture lies in the middle
+// of it on the modelled tube (curved, with scanlines) inside the monitor's
+// housing. Each probe measures a few regions in screen pixels and says what
+// it measured.
 
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ double ColourShare(const Shot& s, int x0, int y0, int x1, int y1);
 // Share of pixels where one channel (0 red, 1 green, 2 blue) leads the others.
 double HueShare(const Shot& s, int x0, int y0, int x1, int y1, int channel);
 // Rows across [x0, x1) where over half the pixels are lit, rows closer than
-// 16 pixels joined: the top and bottom edges of frames and boxes.
-std::vector<int> Bars(const Shot& s, int x0, int x1);
+// 16 pixels joined: the top and bottom edges of frames and boxes; only rows
+// in [y0, y1) when given.
+std::vector<int> Bars(const Shot& s, int x0, int x1, int y0 = 0, int y1 = 768);
 // Dark scanlines in a band: rows darker than both neighbours by a fifth,
 // per line of the 240-line picture. About 1 under the tube, near 0 on a
 // flat picture.

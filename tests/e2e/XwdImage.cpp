@@ -16,6 +16,7 @@ constexpr uint32_t kHeaderBytes = kHeaderFields * 4;
 constexpr uint32_t kFileVersion = 7;
 constexpr uint32_t kZPixmap = 2;
 constexpr uint32_t kTrueColor = 4;
+constexpr uint32_t kDirectColor = 5;
 constexpr uint32_t kColorBytes = 12;
 // A dump larger than this is no screen of ours.
 constexpr uint32_t kMaxSide = 16384;
@@ -54,8 +55,11 @@ bool ReadXwd(const uint8_t* data, size_t size, game_test::WindowShot& out, std::
     error = "header size " + std::to_string(h[HeaderSize]) + " outside the file";
     return false;
   }
-  if (h[PixmapFormat] != kZPixmap || h[VisualClass] != kTrueColor) {
-    error = "not a true-colour ZPixmap (format " + std::to_string(h[PixmapFormat]) + ", visual class " +
+  // A GL window may take a direct-colour visual; its channels then go
+  // through the dumped colour map.
+  const bool direct = h[VisualClass] == kDirectColor;
+  if (h[PixmapFormat] != kZPixmap || (h[VisualClass] != kTrueColor && !direct)) {
+    error = "not a true- or direct-colour ZPixmap (format " + std::to_string(h[PixmapFormat]) + ", visual class " +
             std::to_string(h[VisualClass]) + ")";
     return false;
   }
@@ -77,10 +81,22 @@ bool ReadXwd(const uint8_t* data, size_t size, game_test::WindowShot& out, std::
             " pixels";
     return false;
   }
-  // The colour map comes before the pixels; a true-colour dump has no use for it.
-  if (!reader.skip(size_t(h[NColors]) * kColorBytes)) {
-    error = std::to_string(h[NColors]) + " colour entries run past the end";
+  // The colour map comes before the pixels; a true-colour dump has no use
+  // for it, a direct-colour one maps each channel's value through its entry.
+  if (direct && h[NColors] != 256) {
+    error = "a direct-colour dump with " + std::to_string(h[NColors]) + " colour entries, expected 256";
     return false;
+  }
+  uint8_t map[3][256] = {};
+  for (uint32_t i = 0; i < h[NColors]; ++i) {
+    uint8_t entry[kColorBytes] = {};
+    if (!reader.readBytes(entry, sizeof entry)) {
+      error = std::to_string(h[NColors]) + " colour entries run past the end";
+      return false;
+    }
+    // Pixel (4 bytes), then red, green and blue of 16 bits each, big-endian.
+    if (direct)
+      for (int c = 0; c < 3; ++c) map[c][i] = entry[4 + 2 * c];
   }
   const uint64_t imageBytes = uint64_t(h[BytesPerLine]) * height;
   if (imageBytes > reader.remaining()) {
@@ -101,7 +117,10 @@ bool ReadXwd(const uint8_t* data, size_t size, game_test::WindowShot& out, std::
       for (uint32_t b = 0; b < pixelBytes; ++b)
         value |= uint32_t(p[msbFirst ? pixelBytes - 1 - b : b]) << (8 * b);
       uint8_t* rgb = &out.rgb[(size_t(y) * width + x) * 3];
-      for (int c = 0; c < 3; ++c) rgb[c] = uint8_t(value >> shift[c]);
+      for (int c = 0; c < 3; ++c) {
+        const uint8_t v = uint8_t(value >> shift[c]);
+        rgb[c] = direct ? map[c][v] : v;
+      }
     }
   }
   return true;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzEntries.h"
+#include "tests/support/SourceDir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,10 +22,7 @@ void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
 
 namespace {
 
-fs::path CorpusRoot() {
-  const char* source = std::getenv("TROV_TEST_SOURCE_DIR");
-  return fs::path(source ? source : "..") / "fuzz" / "corpus";
-}
+fs::path CorpusRoot() { return fs::path(trov_test::SourceDir()) / "fuzz" / "corpus"; }
 
 std::vector<fs::path> FilesOf(const fs::path& folder) {
   std::vector<fs::path> files;

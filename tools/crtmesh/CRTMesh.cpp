@@ -1,9 +1,14 @@
 #include "tools/crtmesh/CRTMesh.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/deffile/NINIFile.h"
 #include "engine/renderer/NImageFile.h"
@@ -33,6 +38,73 @@ void Finish(Arrays& a, NMeshData& out) {
 
 bool Positive(float v) { return v > 0.0f && std::isfinite(v); }
 
+// Widened before the sum, so no count the file gives can overflow.
+bool GridFits(int columns, int rows) {
+  return columns >= 1 && rows >= 1 && (int64_t(columns) + 1) * (int64_t(rows) + 1) <= kMaxVertices;
+}
+
+bool SameIgnoringCase(std::string_view a, const char* b) {
+  return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t\v\f");
+  if (first == std::string_view::npos) return std::string_view();
+  return s.substr(first, s.find_last_not_of(" \t\v\f") - first + 1);
+}
+
+// The line (from 1) of the entry the INI reader takes for section.key: the
+// last one, since a later entry replaces an earlier. 0 when there is none.
+// Walks the lines as the reader does: comments open with ';', headers with
+// '[', and an entry splits at its first '=' or ':'.
+int LineOf(const std::string& text, const char* section, const char* key) {
+  int found = 0;
+  int line = 1;
+  bool inSection = false;
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < text.size() && text[at] != '\0') {
+    size_t end = at;
+    while (end < text.size() && text[end] != '\0' && text[end] != '\r' && text[end] != '\n') ++end;
+    const std::string_view l(text.data() + at, end - at);
+    const size_t first = l.find_first_not_of(" \t");
+    if (first != std::string_view::npos && l[first] != ';') {
+      if (l[first] == '[') {
+        const size_t close = l.find(']', first + 1);
+        inSection = SameIgnoringCase(l.substr(first + 1, close == std::string_view::npos ? close : close - first - 1),
+                                     section);
+      }
+      const size_t separator = l.find_first_of("=:");
+      if (inSection && separator != std::string_view::npos && SameIgnoringCase(TrimBlanks(l.substr(0, separator)), key))
+        found = line;
+    }
+    if (end >= text.size() || text[end] == '\0') break;
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    at = end + 1;
+    ++line;
+  }
+  return found;
+}
+
+std::string AtLine(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
+
+// A grid count of [Screen]: a whole number of 1 or more that leaves room for
+// the other (at least 2 vertices across it), or the refusal at its line.
+bool ReadGridCount(const NINIFile& ini, const std::string& text, const char* key, int& count, std::string& error) {
+  NString value;
+  ini.GetEntry(NHashedString("Screen"), NHashedString(key), value);
+  const char* digits = value.text ? value.text : "";
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(digits, &end, 10);
+  if (end == digits || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxVertices / 2 - 1) {
+    error = AtLine(LineOf(text, "Screen", key)) + "Screen: " + key + " \"" + std::string(digits).substr(0, 32) +
+            "\" must be a whole number from 1 to " + std::to_string(kMaxVertices / 2 - 1);
+    return false;
+  }
+  count = int(n);
+  return true;
+}
+
 // Tube coordinates of a point: its projection onto the face, (0, 0) at the
 // viewer's top left (+y is the viewer's left, +z up).
 NVec2 TubeCoord(const NVec3& p, float width, float height) {
@@ -53,7 +125,7 @@ bool BuildScreen(const ScreenShape& s, NMeshData& out, std::string& error) {
     error = "Screen: the Radius does not reach the corners (it must exceed half the diagonal)";
     return false;
   }
-  if (s.columns < 1 || s.rows < 1 || int64_t(s.columns + 1) * int64_t(s.rows + 1) > kMaxVertices) {
+  if (!GridFits(s.columns, s.rows)) {
     error = "Screen: Columns and Rows must be 1 or more, with (Columns + 1) x (Rows + 1) at most 65536";
     return false;
   }
@@ -259,8 +331,14 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
     s.width = read("Screen", "Width").GetFloat();
     s.height = read("Screen", "Height").GetFloat();
     s.radius = read("Screen", "Radius").GetFloat();
-    s.columns = read("Screen", "Columns").GetInt();
-    s.rows = read("Screen", "Rows").GetInt();
+    if (!ReadGridCount(ini, text, "Columns", s.columns, error) || !ReadGridCount(ini, text, "Rows", s.rows, error))
+      return false;
+    if (!GridFits(s.columns, s.rows)) {
+      // Named at whichever of the two comes last, where the grid outgrew the limit.
+      const int line = std::max(LineOf(text, "Screen", "Columns"), LineOf(text, "Screen", "Rows"));
+      error = AtLine(line) + "Screen: (Columns + 1) x (Rows + 1) is more than 65536 vertices";
+      return false;
+    }
     return BuildScreen(s, out, error);
   }
   HousingShape s;

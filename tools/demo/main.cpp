@@ -20,6 +20,7 @@
 // The back-quote key opens the in-game console over it all, which runs the
 // engine's console commands as they are typed ("version", "listconfig", "uitest" ...).
 
+#include <cmath>
 #include <memory>
 
 #include "tools/demo/DemoGame.h"
@@ -112,9 +113,10 @@ class DemoGame : public NBaseGame {
     }
   }
 
-  // The HUD lines at the foot of the screen, below the engine's overlays:
-  // in play, what opens the menu, in the key's name or the pad's button
-  // picture; always, the pad's buttons for the menus.
+  // The HUD lines at the foot of the screen, below the engine's overlays, in
+  // play only (a menu's own buttons take the foot of the screen): what opens
+  // the menu, in the key's name or the pad's button picture, and the pad's
+  // buttons for the menus.
   void update_engine() override {
     NBaseGame::update_engine();
     NFont* font = GetDefaultFont();
@@ -131,19 +133,24 @@ class DemoGame : public NBaseGame {
     if (hudPads.length == 0)
       hudPads = NString::ResolveMarkup(NString("Pads: <img>xbox:dp_up<img><img>xbox:dp_down<img> move, "
                                                "<img>xbox:a<img> accept, <img>xbox:b<img> back"));
-    const float foot = float(screenHeight);
+    // Two lines at twice the font's size, kept with their shadows off the
+    // picture's edges by its action-safe margin (3.5% of each side).
+    const float line = 2.0f * float(font->GetLineHeight());
+    const float shadow = 2.0f;
+    const float left = std::ceil(float(screenWidth) * 0.035f);
+    const float foot = float(screenHeight) - std::ceil(float(screenHeight) * 0.035f) - shadow;
     // The title screen and the menus take the pause key for themselves, and
     // the logo splash shows nothing but itself.
     const bool inPlay = (!NMenuMgr::Instance || NMenuMgr::Instance->Empty()) &&
                         !(NSubroutineMgr::Instance && NSubroutineMgr::Instance->IsBlockingInput());
+    if (!inPlay) return;
     const NColor8 gold(248, 216, 120, 255), orange(228, 92, 16, 255);
-    if (inPlay)
-      font->DrawShadowedText_Legacy(hudText.text, hudText.length, 8, foot - 44, 2, 2, gold, orange, true, 0,
-                                    0, 1, 2, 2);
+    font->DrawShadowedText_Legacy(hudText.text, hudText.length, left, foot - 2 * line, 2, 2, gold, orange, true,
+                                  0, 0, 1, shadow, shadow);
     // White, so the button pictures keep their own colours.
     const NColor8 white(255, 255, 255, 255);
-    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, 8, foot - 24, 2, 2, white, white, false, 0, 0,
-                                  1, 2, 2);
+    font->DrawShadowedText_Legacy(hudPads.text, hudPads.length, left, foot - line, 2, 2, white, white, false,
+                                  0, 0, 1, shadow, shadow);
   }
 
   void deinit() override {

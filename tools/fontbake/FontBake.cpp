@@ -107,6 +107,12 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
     if (key == "height") {
       if (args.size() != 1 || !ReadInt(args[0], font.height) || font.height < 1)
         return fail("height <pixels>");
+    } else if (key == "line") {
+      if (args.size() != 2 || !ReadInt(args[0], font.line) || !ReadInt(args[1], font.above) ||
+          font.line < 1 || font.above < 0)
+        return fail("line <pixels> <clear rows above>");
+      if (font.height < 1) return fail("height comes before line");
+      if (font.above + font.height > font.line) return fail("the line is lower than its rows");
     } else if (key == "sheet") {
       if (args.size() != 2 || !ReadInt(args[0], font.sheetWidth) || !ReadInt(args[1], font.sheetHeight) ||
           font.sheetWidth < 1 || font.sheetHeight < 1)
@@ -143,14 +149,16 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
 }
 
 bool Pack(Font& font, std::string& error) {
+  // Each picture takes a cell as high as the line, its clear rows included.
+  const int cell = font.LineHeight();
   int x = 1, y = 1;
   for (Glyph& g : font.glyphs) {
     if (g.width == 0) continue;
     if (x + g.width + 1 > font.sheetWidth) {
       x = 1;
-      y += font.height + 1;
+      y += cell + 1;
     }
-    if (x + g.width + 1 > font.sheetWidth || y + font.height + 1 > font.sheetHeight) {
+    if (x + g.width + 1 > font.sheetWidth || y + cell + 1 > font.sheetHeight) {
       error = "the glyphs do not fit a " + std::to_string(font.sheetWidth) + " x " +
               std::to_string(font.sheetHeight) + " sheet";
       return false;
@@ -169,7 +177,7 @@ std::vector<uint8_t> BuildMapping(const Font& font) {
   std::vector<uint8_t> out = {'f', 'o', 'n', 't'};
   Put32(out, 1);
   Put32(out, uint32_t(sorted.size()));
-  Put32(out, uint32_t(font.height));
+  Put32(out, uint32_t(font.LineHeight()));
   out.resize(out.size() + kMetricsSize - 4, 0);
   const float w = float(font.sheetWidth), h = float(font.sheetHeight);
   for (const Glyph* g : sorted) {
@@ -180,7 +188,7 @@ std::vector<uint8_t> BuildMapping(const Font& font) {
     PutFloat(out, float(g->y) / h);
     PutFloat(out, float(g->x + g->width) / w);
     // A glyph without a picture has no cell.
-    PutFloat(out, g->width > 0 ? float(g->y + font.height) / h : 0.0f);
+    PutFloat(out, g->width > 0 ? float(g->y + font.LineHeight()) / h : 0.0f);
     Put32(out, uint32_t(g->before));
     Put32(out, uint32_t(g->after));
   }
@@ -192,7 +200,7 @@ std::vector<uint8_t> BuildSheet(const Font& font) {
   for (const Glyph& g : font.glyphs) {
     for (int r = 0; r < int(g.rows.size()); ++r) {
       for (int c = 0; c < g.width; ++c) {
-        uint8_t* p = &pixels[(size_t(g.y + r) * size_t(font.sheetWidth) + size_t(g.x + c)) * 4];
+        uint8_t* p = &pixels[(size_t(g.y + font.above + r) * size_t(font.sheetWidth) + size_t(g.x + c)) * 4];
         // Clear pixels are white too, so filtering never darkens an edge.
         p[0] = p[1] = p[2] = 255;
         p[3] = g.rows[size_t(r)][size_t(c)] == '#' ? 255 : 0;

@@ -6,7 +6,10 @@
 //
 // A source has one directive per line; ';' starts a comment line.
 //
-//   height 8            line height in pixels: every glyph has this many rows
+//   height 8            every glyph has this many rows
+//   line 14 3           optional: the line height in pixels and the clear
+//                       rows above the drawn ones (the rest lie below);
+//                       without it the line is as high as the rows
 //   sheet 128 64        size of the texture sheet in pixels
 //   space 32 4          a code drawn as nothing that moves the pen 4 pixels
 //   glyph A [before after]
@@ -36,13 +39,16 @@ struct Glyph {
 
 struct Font {
   int height = 0;
+  int line = 0;   // 0: height
+  int above = 0;  // clear rows above the drawn ones in every cell
+  int LineHeight() const { return line > 0 ? line : height; }
   int sheetWidth = 0, sheetHeight = 0;
   std::vector<Glyph> glyphs;  // in source order
 };
 
 // False with a message naming the line for anything malformed: a repeated
 // code, a row of another width or with other characters, a missing row, a
-// code past U+FFFF.
+// code past U+FFFF, a line lower than its rows.
 bool Parse(const std::string& text, Font& font, std::string& error);
 // Places every picture on the sheet; false when they do not fit.
 bool Pack(Font& font, std::string& error);

@@ -11,8 +11,9 @@ for the data build's fontbake,
   pixels wide, so text lines up with the 8-pixel HUD glyphs and the game
   frame's tile grid. Line height 8.
 - vor_menu_font.uv.txt: the menu font (also the demo watermark's), the
-  glyphs blown up three times and inked one pixel bolder, proportional,
-  line height 24.
+  glyphs blown up three times and inked one pixel bolder, proportional;
+  its line, like the engine font's, is three times as high: 42 pixels,
+  the drawn rows 9 below its top.
 """
 import os
 import sys
@@ -45,6 +46,15 @@ def read(path):
     return height, glyphs
 
 
+def read_line(path):
+    """The font's line: its height and the clear rows above the drawn ones."""
+    for text in open(path, encoding="utf-8").read().split("\n"):
+        words = text.split()
+        if len(words) == 3 and words[0] == "line":
+            return int(words[1]), int(words[2])
+    return None
+
+
 def bold(rows):
     width = len(rows[0]) + 1
     out = []
@@ -61,8 +71,11 @@ def scale(rows, k):
     return ["".join(ch * k for ch in row) for row in rows for _ in range(k)]
 
 
-def header(lines, height, sheet, comment):
-    lines += ["; " + c for c in comment] + ["", "height %d" % height, "sheet %d %d" % sheet, ""]
+def header(lines, height, sheet, comment, line=None):
+    lines += ["; " + c for c in comment] + ["", "height %d" % height]
+    if line:
+        lines.append("line %d %d" % line)
+    lines += ["sheet %d %d" % sheet, ""]
 
 
 def write_game_font(glyphs, path):
@@ -82,10 +95,12 @@ def write_game_font(glyphs, path):
     open(path, "w", encoding="utf-8").write("\n".join(lines))
 
 
-def write_menu_font(glyphs, height, path, k=3):
+def write_menu_font(glyphs, height, line, path, k=3):
     lines = []
-    header(lines, height * k, (512, 256), ["The game's menu font, made by tools/fontbake/draw_game_fonts.py from",
-                                          "Font_Tahoma_8_256.uv.txt: its glyphs three times the size, bolder."])
+    header(lines, height * k, (512, 512), ["The game's menu font, made by tools/fontbake/draw_game_fonts.py from",
+                                          "Font_Tahoma_8_256.uv.txt: its glyphs three times the size, bolder,",
+                                          "on a line three times as high."],
+           (line[0] * k, line[1] * k))
     for name, before, after, rows in glyphs:
         if rows is None:
             lines += ["space %s %d" % (name, after * k), ""]
@@ -103,4 +118,6 @@ if __name__ == "__main__":
     if height != CELL:
         sys.exit("the engine font is not 8 pixels high")
     write_game_font(glyphs, os.path.join(folder, "vor_game_font.uv.txt"))
-    write_menu_font(glyphs, height, os.path.join(folder, "vor_menu_font.uv.txt"))
+    source = os.path.join(folder, "Font_Tahoma_8_256.uv.txt")
+    line = read_line(source) or (height, 0)
+    write_menu_font(glyphs, height, line, os.path.join(folder, "vor_menu_font.uv.txt"))

@@ -84,6 +84,12 @@ bool ParseSource(const std::string& path, IncludeState& state, NXMLFile*& parsed
     std::fprintf(stderr, "nddcook: \"%s\" is not well formed\n", path.c_str());
     return false;
   }
+  // A source with nothing in it was cut or emptied; cooking it would
+  // replace a definition with an empty one.
+  if (parsed->trees.count == 0) {
+    std::fprintf(stderr, "nddcook: \"%s\" holds no elements\n", path.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -197,6 +203,10 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
     }
     state.read.push_back(source);
     def.BuildFromINIFile(source, true);
+    if (def.Root.Children.count == 0) {
+      std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", source);
+      return 1;
+    }
   } else {
     std::vector<NXMLTree*> merged;
     if (!Expand(source, state, merged)) return 1;

@@ -65,6 +65,15 @@ bool NameFits(const std::string& name, const char* source) {
   return false;
 }
 
+// A '\' inside a file or folder name would read back as a folder separator,
+// so the file would extract somewhere else; such a name is refused.
+bool NoBackslash(const fs::path& relative, const fs::path& file) {
+  if (relative.native().find('\\') == std::string::npos) return true;
+  std::fprintf(stderr, "npk: \"%s\": a '\\' in a file or folder name would become a folder in the pack\n",
+               file.c_str());
+  return false;
+}
+
 // Every name must fit, and no two may differ only in letter case or in the
 // folder separator: lookups ignore both, so the second could never be read.
 bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
@@ -109,9 +118,14 @@ bool Create(const char* packPath, const char* folder) {
     return false;
   }
   std::vector<std::pair<std::string, fs::path>> named;
-  for (const fs::path& f : files) named.emplace_back(EntryName(f.lexically_relative(folder).generic_string()), f);
+  bool separatorsOnly = true;
+  for (const fs::path& f : files) {
+    const fs::path relative = f.lexically_relative(folder);
+    separatorsOnly = NoBackslash(relative, f) && separatorsOnly;
+    named.emplace_back(EntryName(relative.generic_string()), f);
+  }
   std::sort(named.begin(), named.end());
-  if (!NamesFit(named)) return false;
+  if (!NamesFit(named) || !separatorsOnly) return false;
 
   NPackFile pack;
   if (!pack.OpenForWrite(packPath)) return false;
@@ -131,6 +145,9 @@ bool OpenForChange(NPackFile& pack, const char* packPath) {
 }
 
 bool Add(const char* packPath, const char* file, const char* given) {
+  // A name given on the command line may use '\' between folders; one taken
+  // from the file may not.
+  if (!given && !NoBackslash(fs::path(file).filename(), file)) return false;
   const std::string name = EntryName(given ? given : fs::path(file).filename().string());
   if (!NameFits(name, file)) return false;
   NPackFile pack;

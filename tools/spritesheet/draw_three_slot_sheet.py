@@ -6,9 +6,13 @@ this again after changing the drawing:
 
     tools/spritesheet/draw_three_slot_sheet.py data/three_slot_sheet.bmp
 
-The sheet is 256 x 48. On the left, one slot frame of 192 x 48: a panel
+The sheet is 256 x 48. On the left, one slot frame of 192 x 44: a panel
 with a double border and notched corners, open in the middle so the
-summary text reads on the black behind it (data/ThreeSlot.ndd.xml). On the
+summary text reads on the black behind it (data/ThreeSlot.ndd.xml). The
+slot's first line (its name, and "NO DATA" or the play time) is written on
+the panel's top edge, which is left open between two corner caps: the first
+slot's line stands on the room's top row, above which nothing of the room
+is drawn. On the
 right, the hero's standing, walking and striking frames from the player's
 sheet (draw_player_sheet.py), which walk beside the selected slot and wind
 up when it is chosen (data/ThreeSlotMarker.ndd.xml). Palette slots and codes
@@ -20,7 +24,9 @@ from draw_player_sheet import FRAMES as HERO
 from draw_test_sprite_sheet import CODES, DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, write_rows
 
 WIDTH, HEIGHT = 256, 48
-FRAME_W, FRAME_H = 192, 48
+FRAME_W, FRAME_H = 192, 44
+# The top edge keeps only this much of its bar at each end.
+CAP = 6
 # The hero's frames used by the marker, in sheet order from x = 192.
 MARKER_FRAMES = [0, 1, 6]
 
@@ -40,6 +46,9 @@ def frame_rows():
             edge = min(dx, dy)
             if dx + dy < notch:
                 continue
+            # The open top edge: only the corner caps and the sides.
+            if y < 4 and CAP <= x < FRAME_W - CAP and dx >= 4:
+                continue
             if dx + dy == notch:
                 put(x, y, DARK)
             elif edge == 0:
@@ -52,7 +61,6 @@ def frame_rows():
                 put(x, y, DARK)
     # Studs along the top and bottom bars, every 16 pixels.
     for x in range(8, FRAME_W - 8, 16):
-        put(x, 1, MIDDLE)
         put(x, FRAME_H - 2, MIDDLE)
     return rows
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the title screen's logo, the word VORLIK, as an 8-bit palettised BMP.
+"""Draws the title screen's logo, the word CINDERVALE, as an 8-bit palettised BMP.
 
 The data build copies data/title_logo.bmp into the runtime folder; the logo
 entity (data/Logo.ndd.xml) shows it. Run this again after changing the
@@ -7,7 +7,7 @@ drawing:
 
     tools/spritesheet/draw_title_logo.py data/title_logo.bmp
 
-The sheet is 128 x 32: six block letters of 5 x 7 cells, each cell a 3 x 3
+The sheet is 256 x 32: ten block letters of 5 x 7 cells, each cell a 3 x 3
 block, lit from the top left (light top rows, middle body, dark lower rows)
 and outlined in dark. Palette slots are those of the test sheet, so the logo
 recolours through the same sub-palettes as the game's sprites.
@@ -16,17 +16,20 @@ import sys
 
 from draw_test_sprite_sheet import DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, write_rows
 
-WIDTH, HEIGHT = 128, 32
+WIDTH, HEIGHT = 256, 32
 CELL = 3
 LETTERS = {
-    "V": ["X...X", "X...X", "X...X", "X...X", ".X.X.", ".X.X.", "..X.."],
-    "O": [".XXX.", "X...X", "X...X", "X...X", "X...X", "X...X", ".XXX."],
-    "R": ["XXXX.", "X...X", "X...X", "XXXX.", "X.X..", "X..X.", "X...X"],
-    "L": ["X....", "X....", "X....", "X....", "X....", "X....", "XXXXX"],
+    "A": [".XXX.", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+    "C": [".XXX.", "X...X", "X....", "X....", "X....", "X...X", ".XXX."],
+    "D": ["XXXX.", "X...X", "X...X", "X...X", "X...X", "X...X", "XXXX."],
+    "E": ["XXXXX", "X....", "X....", "XXXX.", "X....", "X....", "XXXXX"],
     "I": ["XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "XXXXX"],
-    "K": ["X...X", "X..X.", "X.X..", "XX...", "X.X..", "X..X.", "X...X"],
+    "L": ["X....", "X....", "X....", "X....", "X....", "X....", "XXXXX"],
+    "N": ["X...X", "XX..X", "X.X.X", "X.X.X", "X..XX", "X...X", "X...X"],
+    "R": ["XXXX.", "X...X", "X...X", "XXXX.", "X.X..", "X..X.", "X...X"],
+    "V": ["X...X", "X...X", "X...X", "X...X", ".X.X.", ".X.X.", "..X.."],
 }
-WORD = "VORLIK"
+WORD = "CINDERVALE"
 GAP = 1  # cells between letters
 
 

@@ -197,8 +197,22 @@ TEST(HTTPReplyTest, DeliversWholeBodiesAndRefusesCutOrBrokenFraming) {
   };
   const Case kCases[] = {
       {"content length", kOK + "Content-Length: 5\r\n\r\nhello", Result::Complete, "hello"},
-      {"length wins over chunked", kOK + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-       Result::Complete, "5\r\n"},
+      // A transfer coding overrides a length, whichever line comes first.
+      {"chunked wins over a length", kOK + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       Result::Complete, "hello"},
+      {"chunked before a length", kOK + "Transfer-Encoding: chunked\r\nContent-Length: 99\r\n\r\n2\r\nab\r\n0\r\n\r\n",
+       Result::Complete, "ab"},
+      {"the same length twice", kOK + "Content-Length: 5\r\ncontent-length: 5\r\n\r\nhello", Result::Complete,
+       "hello"},
+      {"lengths that disagree", kOK + "Content-Length: 5\r\nContent-Length: 3\r\n\r\nhello", Result::Damaged, ""},
+      {"lengths that disagree, the larger last", kOK + "Content-Length: 3\r\nContent-Length: 5\r\n\r\nhello",
+       Result::Damaged, ""},
+      {"an unknown coding beside a length", kOK + "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nab",
+       Result::Damaged, ""},
+      {"an unknown coding on an earlier line",
+       kOK + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", Result::Damaged, ""},
+      {"chunked twice", kOK + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       Result::Damaged, ""},
       {"all chunks", kOK + "Transfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n \r\nA \r\n0123456789\r\n0\r\n\r\n",
        Result::Complete, "hello 0123456789"},
       {"trailers after the last chunk", kOK + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-Sum: 1\r\n\r\n",
@@ -296,11 +310,14 @@ TEST(HTTPReplyTest, ReadsTheStatusHeadersAndContentRange) {
   struct Case {
     const char* range;
     int64_t start;
+    int64_t total;
   };
   const Case kCases[] = {
-      {"bytes 8-15/16", 8},  {"bytes 0-0/*", 0},      {"BYTES  3-9/10", 3}, {"bytes 8-15/15", -1},
-      {"bytes 9-8/16", -1},  {"bytes */16", -1},      {"items 8-15/16", -1}, {"bytes 8-15", -1},
-      {"bytes 8-15/16x", -1}, {"bytes -1-15/16", -1},
+      {"bytes 8-15/16", 8, 16},   {"bytes 0-0/*", 0, -1},      {"BYTES  3-9/10", 3, 10},
+      {"bytes 8-15/15", -1, -1},  {"bytes 9-8/16", -1, -1},    {"bytes */16", -1, 16},
+      {"items 8-15/16", -1, -1},  {"bytes 8-15", -1, -1},      {"bytes 8-15/16x", -1, -1},
+      {"bytes -1-15/16", -1, -1}, {"bytes */", -1, -1},        {"bytes */16x", -1, -1},
+      {"bytes */*", -1, -1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.range);
@@ -309,6 +326,7 @@ TEST(HTTPReplyTest, ReadsTheStatusHeadersAndContentRange) {
     EXPECT_EQ(r.result, NHTTPReply::Result::Complete);
     EXPECT_EQ(r.reply.status, 206);
     EXPECT_EQ(r.reply.rangeStart, c.start);
+    EXPECT_EQ(r.reply.rangeTotal, c.total);
     EXPECT_EQ(r.reply.contentLength, 1);
     EXPECT_EQ(r.reply.headers.at("content-range"), c.range);
   }
@@ -501,6 +519,12 @@ TEST_F(HTTPLoopbackTest, RepliesEndAtTheirFramingAndCutRepliesFail) {
        [](auto& c) { c.send(kOK + "Transfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n4\r\nmo"); }, false, ""},
       {"no last chunk before the close", [](auto& c) { c.send(kOK + "Transfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n"); },
        false, ""},
+      // The chunks frame the body, not the length beside them.
+      {"chunked beside a length",
+       [](auto& c) { c.send(kOK + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkept\r\n0\r\n\r\n"); },
+       true, "kept"},
+      {"lengths that disagree",
+       [](auto& c) { c.send(kOK + "Content-Length: 4\r\nContent-Length: 2\r\n\r\nkept"); }, false, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -788,6 +812,69 @@ TEST_F(HTTPLoopbackTest, DownloadsCheckTheirChecksumAndMoveThePartFile) {
     EXPECT_EQ(ReadFileOrMissing(target + ".part"), c.partAfter);
     EXPECT_NE(r.request.find("Range: bytes=" + std::to_string(offset) + "-\r\n"), std::string::npos);
   }
+}
+
+// A resume whose part file already holds the whole file asks for bytes past
+// the end, and a server answers 416 with the file's length, as nginx does.
+// The part is finished when it is exactly that file; a part that cannot be
+// it is removed, so the next try downloads afresh instead of failing for ever.
+TEST_F(HTTPLoopbackTest, AResumeAnswered416FinishesAWholePartOrDropsABadOne) {
+  const std::string whole = "0123456789abcdef";
+  const char* kChecksum = "0000595f";  // as above
+  const std::string kMissing = "<missing>";
+  const std::string page = "<html><head><title>416 Requested Range Not Satisfiable</title></head></html>\r\n";
+  const std::string unsatisfiable = LoopbackHTTPServer::Reply(416, page, "Content-Range: bytes */16\r\n");
+  struct Case {
+    const char* name;
+    std::string checksum;
+    std::string partBefore;
+    std::string reply;
+    std::string finalAfter;
+    std::string partAfter;
+    bool completes;
+    std::set<int> kinds;
+  };
+  const Case kCases[] = {
+      {"the part is the file", kChecksum, whole, unsatisfiable, whole, kMissing, true, {2, 3, 6}},
+      {"the part is the file, no checksum", "", whole, unsatisfiable, whole, kMissing, true, {2}},
+      {"the whole length with other bytes", kChecksum, "0123456789abcdeX", unsatisfiable, "old", kMissing, false,
+       {3, 4}},
+      {"a part longer than the file", "", whole + "zzzz", unsatisfiable, "old", kMissing, false, {}},
+      {"no length in the answer", kChecksum, whole, LoopbackHTTPServer::Reply(416, page), "old", whole, false, {}},
+      {"a length the part does not reach", kChecksum, whole,
+       LoopbackHTTPServer::Reply(416, page, "Content-Range: bytes */32\r\n"), "old", whole, false, {}},
+  };
+  trov_test::TempUserFolder folder;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder.root() + "/download.bin";
+    WriteFile(target, "old");
+    WriteFile(target + ".part", c.partBefore);
+    Observed observed;
+    const int offset = int(c.partBefore.size());
+    const DownloadResult r = Download(
+        observed, target, [&](LoopbackHTTPServer::Connection& connection) { connection.send(c.reply); }, true,
+        offset, c.checksum);
+    ASSERT_TRUE(r.launched);
+    EXPECT_NE(r.request.find("Range: bytes=" + std::to_string(offset) + "-\r\n"), std::string::npos);
+    EXPECT_EQ(observed.completions, c.completes ? 1 : 0);
+    EXPECT_EQ(observed.failures, c.completes ? 0 : 1);
+    EXPECT_EQ(observed.progressKinds, c.kinds);
+    if (c.completes) {
+      EXPECT_EQ(observed.expectedTotal, 16);
+    }
+    EXPECT_EQ(ReadFileOrMissing(target), c.finalAfter);
+    EXPECT_EQ(ReadFileOrMissing(target + ".part"), c.partAfter);
+  }
+  // Without a resume a 416 is an error like any other.
+  Observed observed;
+  const std::string target = folder.root() + "/fresh.bin";
+  const DownloadResult r = Download(
+      observed, target, [&](LoopbackHTTPServer::Connection& connection) { connection.send(unsatisfiable); }, false, 0,
+      kChecksum);
+  ASSERT_TRUE(r.launched);
+  EXPECT_EQ(observed.failures, 1);
+  EXPECT_EQ(ReadFileOrMissing(target), kMissing);
 }
 
 TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {

@@ -1,6 +1,7 @@
 // The manager on SDL's own audio drivers: the disk driver's capture of a
-// played tone is analysed, the dummy driver runs start-up to shut-down, and
-// a driver that does not exist leaves the game running silent.
+// played tone is analysed, the dummy driver runs start-up to shut-down, an
+// exit in the middle of play ends the music thread before its state goes,
+// and a driver that does not exist leaves the game running silent.
 #include "engine/audio/NAudioDevice.h"
 
 #include <SDL2/SDL.h>
@@ -522,6 +523,47 @@ TEST_F(AudioDriver, ADriverThatDoesNotExistLeavesTheGameSilentButRunning) {
   m->Update();
   NAudioMgr::DestroyInstance();
   EXPECT_EQ(log.Lines("NAudioMgr:"), 1) << "nothing else to report";
+}
+
+// Runs last at exit, after the engine's own exit work: a music thread still
+// running here would go on into the destruction of what it reads.
+void RequireTheMusicThreadEnded() {
+  if (!NStreamingAudioMgr::MnT_SafeToDelete()) {
+    std::fputs("the music thread still ran when the program's state went\n", stderr);
+    std::_Exit(3);
+  }
+}
+
+// The program's start-up of audio with the synthesizer playing a tune, then
+// exit() from the middle of play, as a library calls it when the display
+// goes, without the ordered shut-down.
+void ExitWhileTheMusicPlays() {
+  std::atexit(&RequireTheMusicThreadEnded);
+  NUtilVector<NHashedString> warnings;
+  NAudioServices::Install();
+  NAppServices::InitAudio(nullptr, warnings);
+  NAudioMgr* m = NAudioMgr::Instance;
+  NAudioInterface* sound = m->LoadSound(nullptr, NHashedString("MultiSynth"), gNullStr, true);
+  auto* synth = sound ? static_cast<NStreamingAudio_NMS*>(sound->GetStreamingSound()) : nullptr;
+  if (!synth) std::_Exit(4);
+  synth->Play(true);
+  synth->PlayTune(synth_test::PulseTune({synth_test::Word(60, 9, 2, 0)}), NHashedString("Tune"), NMSTU_Music);
+  // A few passes of the thread; the deadline only turns a thread that never
+  // runs into a failure instead of a hang.
+  const Uint64 deadline = SDL_GetTicks64() + 30000;
+  NStreamingThreadHealth health;
+  do {
+    if (SDL_GetTicks64() > deadline) std::_Exit(5);
+    SDL_Delay(1);
+    NStreamingAudioMgr::ExportThreadHealth(health);
+  } while (health.frames < 3);
+  std::exit(0);
+}
+
+TEST_F(AudioDriver, AnExitWhileTheMusicPlaysEndsTheMusicThreadFirst) {
+  Start("dummy");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWhileTheMusicPlays(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

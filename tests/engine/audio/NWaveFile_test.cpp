@@ -203,6 +203,45 @@ TEST_F(WaveFile, ASamplesChunkLongerThanTheFileKeepsWhatIsThere) {
   EXPECT_EQ(log.Lines("\"data\" chunk of 10000 bytes, 600 present"), 1);
 }
 
+// Samples that end inside a frame, cut by a copy or declared so, play only
+// their whole frames: a part frame would swap the channels' bytes.
+TEST_F(WaveFile, SamplesEndingInsideAFrameKeepTheirWholeFrames) {
+  struct Case {
+    const char* what;
+    int channels, bits;
+    size_t present;    // sample bytes in the file
+    uint32_t declared; // the data chunk's size
+    int32_t kept;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {"16-bit stereo cut short", 2, 16, 16639, 88200, 16636, "16639 sample bytes end inside a 4-byte frame"},
+      {"16-bit stereo, odd size declared", 2, 16, 16639, 16639, 16636, "inside a 4-byte frame"},
+      {"16-bit mono cut short", 1, 16, 301, 1000, 300, "301 sample bytes end inside a 2-byte frame"},
+      {"8-bit stereo cut short", 2, 8, 301, 1000, 300, "inside a 2-byte frame"},
+      {"8-bit mono, every length whole", 1, 8, 301, 1000, 301, nullptr},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Bytes samples = Counting(c.present);
+    Bytes file = Wave(c.channels, c.bits, 44100, samples);
+    file.resize(44 + c.present);  // no pad byte: the file ends with the samples
+    for (int b = 0; b < 4; ++b) file[40 + size_t(b)] = uint8_t(c.declared >> (8 * b));
+    const std::string name = "Part" + std::to_string(n++) + ".wav";
+    Write(name, file);
+    trov_test::LoggedOutput log;
+    NAudioInterface* sound = Load(name);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->Asset->DataLength, c.kept);
+    Bytes expected(samples.begin(), samples.begin() + c.kept);
+    if (c.bits == 8)
+      for (uint8_t& s : expected) s ^= 0x80;
+    EXPECT_EQ(BufferBytes(*sound->Asset), expected);
+    EXPECT_EQ(log.Lines(c.logged ? c.logged : "frame"), c.logged ? 1 : 0) << log.Text();
+  }
+}
+
 TEST_F(WaveFile, DamagedFilesAreRefusedWithAReason) {
   const Bytes good = Wave(2, 16, 44100, Counting(64));
   auto with = [&](size_t at, std::vector<uint8_t> bytes) {
@@ -243,7 +282,7 @@ TEST_F(WaveFile, DamagedFilesAreRefusedWithAReason) {
 }
 
 TEST_F(WaveFile, AWaveCutAtEveryLengthLoadsWhatIsWholeOrNothing) {
-  const Bytes good = Wave(1, 16, 44100, Counting(40));
+  const Bytes good = Wave(2, 16, 44100, Counting(40));
   for (size_t length = 0; length <= good.size(); ++length) {
     SCOPED_TRACE(length);
     Write("Cut.wav", Bytes(good.begin(), good.begin() + long(length)));
@@ -252,7 +291,7 @@ TEST_F(WaveFile, AWaveCutAtEveryLengthLoadsWhatIsWholeOrNothing) {
     const bool loaded = wave.InitFromFile("Cut.wav");
     EXPECT_EQ(loaded, length >= 44);
     if (loaded) {
-      EXPECT_EQ(wave.DataLength, int32_t(length - 44));
+      EXPECT_EQ(wave.DataLength, int32_t((length - 44) / 4 * 4));  // whole 4-byte frames
     }
   }
 }

@@ -149,6 +149,12 @@ TEST(NXMLTools, CommentsCDATAAndInstructionsEndAtTheirOwnTerminators) {
       {"processing instruction holding '>'", "<a><?pi x > y ?><b/></a>", "a(b)", ""},
       {"document type with a subset", "<!DOCTYPE a [ <!ENTITY e \"x>y\"> <!ELEMENT a ANY> ]><a><b/></a>", "a(b)",
        ""},
+      {"a comment with an apostrophe in the subset", "<!DOCTYPE a [ <!-- don't --> ]>\n<a x=\"1\"><b/></a>", "a(b)",
+       ""},
+      {"an instruction with a quote in the subset", "<!DOCTYPE a [ <?pi say \"hi ?> <!ELEMENT a ANY> ]><a><b/></a>",
+       "a(b)", ""},
+      {"brackets and '>' in a subset comment", "<!DOCTYPE a [ <!-- ]> [ --> <!ENTITY e '<!-- x'> ]><a><b/></a>",
+       "a(b)", ""},
       {"text around a comment", "<a>x<!-- c -->y</a>", "a", "x|y"},
       {"MIME database",
        "<?xml version=\"1.0\"?>\n<mime-info>\n<!-- <mime-type type=\"a/b\"> <glob pattern=\"*.b\"/> -->\n"
@@ -182,7 +188,8 @@ TEST(NXMLTools, CommentsCDATAAndInstructionsEndAtTheirOwnTerminators) {
   }
 
   // Left open, each is malformed; what came before stays.
-  for (const char* open : {"<a/><!-- open", "<a/><![CDATA[ x", "<a/><?pi", "<a/><!DOCTYPE a [ <!ENTITY e \"x\">"}) {
+  for (const char* open : {"<a/><!-- open", "<a/><![CDATA[ x", "<a/><?pi", "<a/><!DOCTYPE a [ <!ENTITY e \"x\">",
+                           "<a/><!DOCTYPE a [ <!-- ]> <b/>", "<a/><!DOCTYPE a [ <?pi ]> <b/>"}) {
     SCOPED_TRACE(open);
     Parsed p(open);
     EXPECT_FALSE(p.ok);

@@ -183,8 +183,9 @@ TEST_F(NTimedSubroutineSkip, ThePromptNamesTheMenuControlAndSitsAtTheLowerRight)
   const float scale = 36.4f / 28.0f;
   EXPECT_FLOAT_EQ(d.scaleX, scale);
   EXPECT_FLOAT_EQ(d.scaleY, scale);
-  // The fake measures 10 units a character at scale 1: 17 characters.
-  EXPECT_FLOAT_EQ(d.x, 992.0f - 170.0f * scale);
+  // The fake measures 10 units a character at scale 1: 17 characters, the
+  // line ending at x 984.
+  EXPECT_FLOAT_EQ(d.x, 984.0f - 170.0f * scale);
   EXPECT_FLOAT_EQ(d.y, 736.0f - 36.4f);
   const NColor8 white(255, 255, 255, 255);
   EXPECT_EQ(d.color, white);

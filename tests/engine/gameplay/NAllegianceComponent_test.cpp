@@ -1,8 +1,10 @@
-// Sides: who is whose enemy, with missing sides, and how definitions name
-// them.
+// Sides: who is whose enemy, with missing sides, how definitions name them,
+// and the logic's words that test them.
 #include <gtest/gtest.h>
 
 #include "engine/gameplay/NAllegianceComponent.h"
+#include "engine/logic/GenericData.h"
+#include "engine/logic/NLogicCore.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
 
 namespace {
@@ -59,4 +61,45 @@ TEST(AllegianceComponent, DefinitionNamesTheSideInAnyCaseAndKeepsItForOtherWords
   NAllegianceComponent fresh;
   fresh.ApplyDefinitionData(Node("Alleg", {{"Name", "Ally"}}), NUtilVector<NString>(), false);
   EXPECT_EQ(fresh.Allegiance, Allegiance_None);
+}
+
+namespace {
+class AllegianceWords : public gameplay_test::GameplayTest {};
+}  // namespace
+
+// "Enemy", "Friend" and "Friendly" in a logic text name the other entity
+// only when the sides allow it; a side-less entity is taken unchecked.
+TEST_F(AllegianceWords, EnemyAndFriendWordsTestTheOtherEntitysSide) {
+  NEntity* player = Make({Node("Allegiance", {{"Name", "Player"}}), Node("Data")});
+  NEntity* ally = Make({Node("Allegiance", {{"Name", "Player"}}), Node("Data")});
+  NEntity* monster = Make({Node("Allegiance", {{"Name", "Enemy"}}), Node("Data")});
+  NEntity* rock = Make({Node("Data")});
+  struct Case {
+    const char* token;
+    NEntity* self;
+    NEntity* other;
+    bool named;  // the other entity, else null
+  };
+  const Case kCases[] = {
+      {"Enemy", player, monster, true}, {"Enemy", player, ally, false},
+      {"Friend", player, ally, true},   {"Friend", player, monster, false},
+      {"FRIENDLY", player, ally, true}, {"friendly", monster, player, false},
+      {"Enemy", player, rock, true},    {"Friend", rock, monster, true},
+      {"Enemy", rock, player, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.token << " " << (c.self == player ? "player" : "other") << " -> "
+                                    << (c.other == monster ? "monster"
+                                        : c.other == ally  ? "ally"
+                                                           : "other"));
+    EXPECT_EQ(NLogicCore::ResolveEntityFromToken(NHashedString(c.token, false), c.self->GetHandle(),
+                                                 c.other->GetHandle()),
+              c.named ? c.other : nullptr);
+  }
+  // As a value the word gives a Handle only when it names the entity; a
+  // refused ally falls through to the word itself.
+  GenericData value = NLogicCore::GetData(player->GetHandle(), monster->GetHandle(), NString("Enemy"));
+  EXPECT_EQ(value.type, GenDataType::Handle);
+  value = NLogicCore::GetData(player->GetHandle(), ally->GetHandle(), NString("Enemy"));
+  EXPECT_EQ(value.type, GenDataType::String);
 }

@@ -1,10 +1,12 @@
-// Collecting: the two roles a definition gives and the "trycollect" action
-// that runs the collectable's "OnCollected" only for a collector.
+// Collecting: the two roles a definition gives, the "trycollect" action
+// that runs the collectable's "OnCollected" only for a collector, and the
+// touch that deletes a collectable a collector meets.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/entity/NDeleteComponent.h"
 #include "engine/gameplay/NCollectComponent.h"
 #include "engine/logic/NLogicCore.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
@@ -95,4 +97,44 @@ TEST_F(CollectComponent, TryCollectRunsOnCollectedOnlyFromACollectableToACollect
   logic.calls.clear();
   NLogicCore::Action(NString("trycollect"), bystander->GetHandle(), player->GetHandle());
   EXPECT_TRUE(logic.calls.empty());
+}
+
+TEST_F(CollectComponent, ATouchDeletesForGoodWhicheverSideIsTheCollectable) {
+  auto coin = [&] { return Make({Node("Collect", {{"Role", "collectable"}}), Node("Delete")}); };
+  NEntity* player = Make({Node("Collect", {{"Role", "collector"}}), Node("Delete")});
+  NEntity* rival = Make({Node("Collect", {{"Role", "collectable"}}), Node("Delete")});
+  NEntity* rock = Make({Node("Delete")});
+  struct Case {
+    const char* name;
+    bool coinFirst;  // the coin is a, the other b; else the other way round
+    NEntity* other;
+    bool collected;
+  };
+  const Case kCases[] = {
+      {"coin touches the player", true, player, true},
+      {"the player touches a coin", false, player, true},
+      {"coin touches another collectable", true, rival, false},
+      {"coin touches an entity without the component", true, rock, false},
+      {"a rock touches the coin", false, rock, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NEntity* piece = coin();
+    if (c.coinFirst)
+      NLogicCore::GlobalCollisionHandler(piece, c.other);
+    else
+      NLogicCore::GlobalCollisionHandler(c.other, piece);
+    NDeleteComponent* deletion = piece->GetComponent<NDeleteComponent>();
+    EXPECT_EQ(deletion->deleted, c.collected);
+    EXPECT_EQ(deletion->permanent, c.collected);
+    // The collector and the others stay.
+    EXPECT_FALSE(c.other->GetComponent<NDeleteComponent>()->deleted);
+  }
+  // One side only: a collector tried as the collected is not deleted.
+  NEntity* piece = coin();
+  NLogicCore::TryCollection(player, piece);
+  EXPECT_FALSE(piece->GetComponent<NDeleteComponent>()->deleted);
+  EXPECT_FALSE(player->GetComponent<NDeleteComponent>()->deleted);
+  NLogicCore::TryCollection(piece, nullptr);
+  EXPECT_FALSE(piece->GetComponent<NDeleteComponent>()->deleted);
 }

@@ -321,6 +321,42 @@ TEST_F(BindingsFile, DamagedFilesKeepTheDefaultsPastTheDamage) {
   EXPECT_EQ(Describe(*config), saved);
 }
 
+// The writer stores no negative count: one is damage, logged, and the
+// control it stands for keeps its defaults rather than losing its bindings.
+TEST_F(BindingsFile, NegativeCountsAreLoggedAsDamage) {
+  ASSERT_TRUE(config->SaveControlFile(path.c_str()));
+  const Bytes whole = trov_test::ReadFileBytes(path);
+  // "General" is the first group, its first control follows its count.
+  const size_t controlCount = 16 + 4 + 8;
+  const size_t firstControl = controlCount + 4;
+  const size_t inputCount = firstControl + 4 + whole[firstControl];
+  ASSERT_GT(config->groups[0]->controls[0]->inputs.inputs.size(), 0u);
+  struct Forged {
+    const char* what;
+    size_t offset;
+    int32_t value;
+  };
+  const Forged kForged[] = {
+      {"group count", 12, -5},
+      {"group count", 12, INT32_MIN},
+      {"control count", controlCount, -1},
+      {"input count", inputCount, -1},
+  };
+  for (const Forged& f : kForged) {
+    SCOPED_TRACE(testing::Message() << f.what << " " << f.value);
+    Bytes forged = whole;
+    for (int b = 0; b < 4; ++b) forged[f.offset + size_t(b)] = uint8_t(uint32_t(f.value) >> (8 * b));
+    config->RemoveAllInputs(false);
+    trov_test::CapturedOutput log;
+    game->logging = true;
+    EXPECT_FALSE(Load(forged));
+    game->logging = false;
+    EXPECT_EQ(log.Lines(f.what), 1);
+    EXPECT_EQ(Describe(*config), defaults);
+    EXPECT_EQ(trov_test::ReadFileBytes(path), forged);
+  }
+}
+
 TEST_F(BindingsFile, AFailedWriteKeepsTheOldFile) {
   ASSERT_TRUE(config->SaveControlFile(path.c_str()));
   const Bytes old = trov_test::ReadFileBytes(path);

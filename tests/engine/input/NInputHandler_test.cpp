@@ -1,11 +1,14 @@
-// The input handler without devices: snapshots, repeat delay, rumble
-// bookkeeping, device recognition from GUID bytes, choosing by id, glyphs.
+// The input handler without devices: snapshots, repeat delay, presses
+// between two polls, rumble bookkeeping, device recognition from GUID bytes,
+// choosing by id, glyphs.
 #include "engine/input/NInputHandler.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/engine/input/InputTestSupport.h"
 
@@ -43,6 +46,69 @@ TEST_F(InputHandler, PollKeepsThePreviousReadingWholeAndCountsTheRepeatDelayDown
   handler->poll(0, HLD_None);
   EXPECT_FLOAT_EQ(handler->invFrameDelta, 0.0f);
   EXPECT_FLOAT_EQ(s.repeatDelay, 0.0f);
+}
+
+// At a low frame rate a quick tap goes down and up between two polls, so
+// SDL's key state never shows it. SDL's events are pushed as its pump queues
+// them; the pushed events leave its key state alone, as such a tap does.
+TEST_F(InputHandler, APressLetGoBetweenTwoPollsReadsAsHeldForOnePoll) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  handler->poll(0, HLD_None);
+  auto push = [](SDL_Event event) {
+    SDL_PushEvent(&event);
+    SDL_Event drained;
+    while (SDL_PollEvent(&drained)) {
+    }
+  };
+  auto key = [](Uint32 type, SDL_Scancode code, Uint8 repeat) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat;
+    return e;
+  };
+  auto button = [](Uint32 type, Uint8 which) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.button.button = which;
+    return e;
+  };
+  const CompleteInputState& s = handler->currentState;
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> between;
+    bool returnHeld, leftButtonHeld;
+  };
+  const Case kCases[] = {
+      {"Return tapped", {key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 0), key(SDL_KEYUP, SDL_SCANCODE_RETURN, 0)}, true,
+       false},
+      {"left button clicked", {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)},
+       false, true},
+      // A repeat is no new press: the key was down at the poll before.
+      {"Return repeating", {key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 1)}, false, false},
+      {"nothing", {}, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const SDL_Event& e : c.between) push(e);
+    handler->poll(0.18f, HLD_None);
+    EXPECT_EQ(s.keys[SDL_SCANCODE_RETURN] != 0, c.returnHeld);
+    EXPECT_EQ((s.mouse.buttons & SDL_BUTTON_LMASK) != 0, c.leftButtonHeld);
+    // Let go by the next poll: one frame's press, so one down edge.
+    handler->poll(0.18f, HLD_None);
+    EXPECT_EQ(s.keys[SDL_SCANCODE_RETURN], 0);
+    EXPECT_EQ(s.mouse.buttons & SDL_BUTTON_LMASK, 0u);
+  }
+  // A destroyed handler takes its watch with it: a later press writes into
+  // no freed handler, and the next handler starts with nothing noted.
+  NInputHandler::DestroyInstance();
+  push(key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 0));
+  handler = NInputHandler::GetInstance();
+  handler->poll(0.18f, HLD_None);
+  EXPECT_EQ(handler->currentState.keys[SDL_SCANCODE_RETURN], 0);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(InputHandler, AControllerThatFailedToOpenReadsAsNothingPressed) {

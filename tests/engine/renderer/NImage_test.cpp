@@ -610,6 +610,42 @@ TEST(NImage, SixteenBitPicturesLoadBlankWithALogLine) {
   EXPECT_EQ(log.Lines("TGA sixteen.tga: 16-bit pixels are not read"), 1);
 }
 
+// Writers that take the fourth byte of a 32-bit BMP for unused write it as
+// 0; such a picture reads opaque. Any fourth byte that is not 0 makes them
+// all alpha, as the engine's own writer stores it.
+TEST(NImage, ThirtyTwoBitBMPWithoutAlphaReadsOpaque) {
+  struct Case {
+    const char* what;
+    int32_t height;     // negative: top row first
+    uint8_t fourth[4];  // the fourth byte of the file's pixels, in file order
+    uint8_t alpha[4];   // the alpha they read as
+    int logLines;
+  };
+  const Case kCases[] = {
+      {"bottom-up, all 0", 2, {0, 0, 0, 0}, {255, 255, 255, 255}, 1},
+      {"top-down, all 0", -2, {0, 0, 0, 0}, {255, 255, 255, 255}, 1},
+      {"one alpha set", 2, {0, 0, 0, 1}, {0, 0, 0, 1}, 0},
+      {"all opaque", 2, {255, 255, 255, 255}, {255, 255, 255, 255}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = BMPHeader(2, c.height, 32);
+    for (int i = 0; i < 4; ++i)
+      b.insert(b.end(), {uint8_t(10 * i), uint8_t(10 * i + 1), uint8_t(10 * i + 2), c.fourth[i]});
+    trov_test::LoggedOutput log;
+    NImage image;
+    ASSERT_TRUE(image.decodeBMP(b.data(), b.size(), "plain32.bmp"));
+    // File pixel i lies at x = i % 2 on file row i / 2, the bottom row first
+    // in a bottom-up file; its bytes are blue, green, red.
+    for (int i = 0; i < 4; ++i) {
+      const int x = i % 2, y = c.height > 0 ? 1 - i / 2 : i / 2;
+      EXPECT_EQ(image.getPixel(x, y), NColor8(uint8_t(10 * i + 2), uint8_t(10 * i + 1), uint8_t(10 * i), c.alpha[i]))
+          << i;
+    }
+    EXPECT_EQ(log.Lines("BMP plain32.bmp: every pixel's fourth byte is 0; read as opaque"), c.logLines);
+  }
+}
+
 TEST(NImage, TGAOtherTypesStayBlank) {
   Bytes b = TGAHeader(3, 2, 2, 8);
   NImage image;

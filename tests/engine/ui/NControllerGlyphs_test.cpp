@@ -123,7 +123,7 @@ TEST_F(ControllerGlyphsTest, EngineAssetsFileEverySetAndGiveEachFontItsVariants)
   for (const FontCase& f : kFonts) {
     SCOPED_TRACE(f.place);
     ASSERT_NE(f.font, nullptr);
-    EXPECT_EQ(f.font->GetLineHeight(), 8);  // the shipped mapping was read
+    EXPECT_EQ(f.font->GetLineHeight(), 14);  // the shipped mapping was read
     for (const char* family : {"xbox", "ps", "gen"})
       EXPECT_EQ(f.font->glyphSetNames[H(family)], (NString(family) + f.place).GetHashed());
     EXPECT_FALSE(f.font->glyphSetNames.exists(H("ui")));

@@ -35,7 +35,7 @@ TEST_F(BindingMenuTest, ThePromptNamesTheControlAndCancelDoesNotClose) {
   EXPECT_FLOAT_EQ(prompt->Location.x, 512);
   EXPECT_FLOAT_EQ(prompt->Location.y, 128);
   // The file's "\n" is a line break by now.
-  EXPECT_EQ(Text(prompt), "Press the input for Open console.\nEscape cancels, Backspace removes every input.");
+  EXPECT_EQ(Text(prompt), "Press the input for Open console.\nEscape cancels. Backspace clears it.");
   EXPECT_EQ(menu->Underlays.size(), 1u);
 
   Send(MenuMsg_Cancel);

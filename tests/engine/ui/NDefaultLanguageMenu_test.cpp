@@ -111,6 +111,21 @@ TEST_F(LanguageMenuTest, TheColumnIsCentredWhateverTheNumberOfLanguages) {
   }
 }
 
+// A language list may name English itself, the default text without a
+// prefix: English still heads the column once, and the column is centred on
+// the languages it shows.
+TEST_F(LanguageMenuTest, EnglishNamedInTheLanguageListIsShownOnce) {
+  NLocMgr::GetInstance()->AddKnownLanguage("English", "");
+  AddLanguages();
+  NDefaultLanguageMenu* menu = OpenLanguages();
+  const std::vector<std::string> expected = {"English", "Fran\xC3\xA7" "ais", "Pyrate"};
+  ASSERT_EQ(menu->Buttons.size(), expected.size() + 3);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Text(menu->Buttons[unsigned(i)]), expected[i]);
+  EXPECT_EQ(menu->Buttons[3], menu->SplashLabel);
+  // Two languages besides English: 384 - 7 x 36.4 / 2 - 64.
+  EXPECT_FLOAT_EQ(menu->Buttons[0]->Location.y, 384 - 7 * kPitch * 0.5f - 64);
+}
+
 TEST_F(LanguageMenuTest, TheNoteFollowsTheSelection) {
   AddLanguages();
   NDefaultLanguageMenu* menu = OpenLanguages();

@@ -42,7 +42,7 @@ TEST_F(TextEntryMenuTest, TheWidgetsStandInTheirPlacesWithTheirTexts) {
     EXPECT_EQ(b[first + 1]->Location, NVec2(512, 328));
     EXPECT_EQ(std::string(menu.TextEntry->Value.text), "Text Entry");
     // The settings row bound to "FOV", then the free slider.
-    EXPECT_EQ(Text(b[first + 2]), "Sound volume");
+    EXPECT_EQ(Text(b[first + 2]), "Effects");
     EXPECT_EQ(Text(b[first + 3]), "75");
     EXPECT_EQ(b[first + 4], menu.TestSlider);
     EXPECT_EQ(menu.TestSlider->Location, NVec2(256, 384));

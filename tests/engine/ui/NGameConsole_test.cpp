@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -397,6 +398,49 @@ TEST_F(ConsoleTest, AFrameQueuesTheOutputTheInputLineAndTheMatchesBelowThePanel)
   gTimer->update();
   console->Draw();
   EXPECT_EQ(find("_"), nullptr);
+}
+
+// On a screen the text keeps the safe margin (3.5% of each side, when that
+// is more than a line), a line wider than the screen goes on over further
+// lines, and the list of matches ends above the bottom margin.
+TEST_F(ConsoleTest, OnAScreenTheTextKeepsClearOfTheEdges) {
+  game.defaultConsoleFont = font.get();  // line height 16, 8 a character
+  game.screenWidth = 1024;
+  game.screenHeight = 768;
+  for (int i = 0; i < 60; ++i)
+    game.RegisterConsoleCommand(H(("cmd" + std::to_string(i)).c_str()), &Record, NString(""), false);
+  // 952 of the 1024 columns are left: 119 characters a line.
+  console->ConsoleLog(std::string(200, 'w').c_str());
+  StartTyping();
+  Type("cmd");
+  Frame({});
+  console->Draw();
+
+  auto find = [this](const std::string& text) -> const NFont::QueuedString* {
+    for (const NFont::QueuedString& q : font->queue)
+      if (std::string(q.text, size_t(q.length)) == text && q.colour.r != 0) return &q;
+    return nullptr;
+  };
+  const NFont::QueuedString* output = find(std::string(119, 'w') + "\n" + std::string(81, 'w') + "\n");
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->x, 36.0f);  // 3.5% of 1024, rounded up
+  EXPECT_EQ(output->y, 27.0f);  // 3.5% of 768, rounded up
+  const NFont::QueuedString* prompt = find("> ");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->x, 36.0f);
+  EXPECT_EQ(prompt->y, 27.0f + 2 * 16);
+  // The margin, two lines of output, the input line and one more.
+  EXPECT_FLOAT_EQ(backdrop->placement.m[5], -(27.0f + 4 * 16));
+  // Matches from 91 + 16 on, a line each, the last ending by 768 - 27.
+  float lowest = 0;
+  unsigned names = 0;
+  for (const NFont::QueuedString& q : font->queue)
+    if (std::strncmp(q.text, "cmd", 3) == 0 && q.colour.r == 192) {
+      ++names;
+      lowest = std::max(lowest, q.y);
+    }
+  EXPECT_EQ(names, 39u);
+  EXPECT_LE(lowest + 16, 768.0f - 27);
 }
 
 TEST_F(ConsoleTest, AFullScrollbackAndAPageOfMatchesStayWithinTheFontsFrame) {

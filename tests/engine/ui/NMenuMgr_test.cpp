@@ -158,9 +158,44 @@ TEST_F(MenuMgrTest, RequestsDuringTheUpdateAreRefusedAndAMenuRefusedIsDeleted) {
   Mgr()->Update(1);
   Mgr()->Update(1.3f);
   EXPECT_EQ(static_cast<RecordingMenu*>(Mgr()->TopMenu())->name, "B");
-  // A null menu opens nothing and does not count as opening.
+}
+
+TEST_F(MenuMgrTest, ANullMenuIsARequestThatSetsTheWayAndOpensNothing) {
+  static int preOpens = 0;
+  preOpens = 0;
+  Mgr()->PreOpenMenuDelegate.add([] { ++preOpens; });
+
+  // On an empty stack: counted as opening until the update skips it.
+  Mgr()->OpenMenu(nullptr, MenuNav_Back);
+  EXPECT_EQ(Mgr()->Navigation, MenuNav_Back);
+  EXPECT_EQ(preOpens, 1);
+  EXPECT_TRUE(Mgr()->IsAnyMenuOpening());
+  EXPECT_FALSE(Mgr()->Empty());
+  Mgr()->Update(1.0f);
+  EXPECT_TRUE(Mgr()->Empty());
+  EXPECT_EQ(Mgr()->TopMenu(), nullptr);
+  EXPECT_FALSE(Mgr()->Backdrop->visible);
+  EXPECT_TRUE(game.pauses.empty());
+
+  // Over an open menu: it fades out for the request and, nothing being
+  // pushed, fades back in and takes input again.
+  RecordingMenu* a = new RecordingMenu("A");
+  OpenAndSettle(a);
+  Log().clear();
+  preOpens = 0;
   Mgr()->OpenMenu(nullptr, MenuNav_Forward);
-  EXPECT_FALSE(Mgr()->IsAnyMenuOpening());
+  EXPECT_EQ(Mgr()->Navigation, MenuNav_Forward);
+  EXPECT_EQ(preOpens, 1);
+  Mgr()->Update(20.0f);
+  EXPECT_EQ(Mgr()->State, MenuState_FadingOut);
+  Mgr()->Update(20.3f);
+  EXPECT_EQ(Mgr()->TopMenu(), a);
+  EXPECT_EQ(Mgr()->Queue.size(), 0u);
+  EXPECT_EQ(Mgr()->State, MenuState_FadingIn);
+  Mgr()->Update(20.6f);
+  EXPECT_EQ(Log(), Lines({"A:17", "A:18"}));
+  EXPECT_TRUE(Mgr()->AcceptingInput());
+  EXPECT_EQ(Mgr()->Stack.size(), 1u);
 }
 
 TEST_F(MenuMgrTest, MenusWithoutFadesApplyTheQueueAtOnce) {

@@ -160,8 +160,8 @@ TEST_F(MenuGL, AMenuFadesInOverItsBackdropAndFollowsTheControls) {
   NMenuMgr* mgr = NMenuMgr::GetInstance();
   mgr->OpenMenu(TestMenu(), MenuNav_Forward);
 
-  // The first I's top-left texel: menu (256, 192) is pixel (64, 48); the
-  // second button's F at (64, 112).
+  // The first I's top-left texel, below the line's three clear rows: menu
+  // (256, 216) is pixel (64, 54); the second button's F at (64, 118).
   Frame(0);
   EXPECT_TRUE(game.paused);
   // Fully faded out: nothing of the widgets shows yet, but the backdrop
@@ -173,22 +173,22 @@ TEST_F(MenuGL, AMenuFadesInOverItsBackdropAndFollowsTheControls) {
   EXPECT_NEAR(Blue(At(2, kHeight - 3)), 255 - 192, 3);
 
   Frame(0.125f);  // half way: half opaque and sliding in from the right
-  const uint32_t half = At(64 + 8, 49);
+  const uint32_t half = At(64 + 8, 55);
   EXPECT_GT(Red(half), 60);
   EXPECT_LT(Red(half), 200);
 
   Frame(1);  // at rest
   EXPECT_EQ(mgr->State, MenuState_Ready);
-  EXPECT_NEAR(Red(At(65, 49)), 254, 2);   // the selected button, white
-  EXPECT_NEAR(Red(At(65, 113)), 127, 2);  // the other one, grey
+  EXPECT_NEAR(Red(At(65, 55)), 254, 2);   // the selected button, white
+  EXPECT_NEAR(Red(At(65, 119)), 127, 2);  // the other one, grey
   // The underlay lies around both: its rim is 80 units (20 pixels) left of the
   // text, its inside darker than the backdrop alone... but not the ground.
   EXPECT_NE(At(64 - 10, 80), At(2, 80));
 
   // Down moves the selection: the colours swap.
   Frame(1.1f, {81});
-  EXPECT_NEAR(Red(At(65, 49)), 127, 2);
-  EXPECT_NEAR(Red(At(65, 113)), 254, 2);
+  EXPECT_NEAR(Red(At(65, 55)), 127, 2);
+  EXPECT_NEAR(Red(At(65, 119)), 254, 2);
   // Return accepts (the sound), Escape closes: after the fade-out the
   // picture is clear again and the game runs.
   Frame(1.2f, {40});
@@ -199,7 +199,7 @@ TEST_F(MenuGL, AMenuFadesInOverItsBackdropAndFollowsTheControls) {
   EXPECT_TRUE(mgr->Empty());
   EXPECT_FALSE(game.paused);
   EXPECT_EQ(At(2, 2), GLContext::rgba(0, 0, 255));
-  EXPECT_EQ(At(65, 49), GLContext::rgba(0, 0, 255));
+  EXPECT_EQ(At(65, 55), GLContext::rgba(0, 0, 255));
 }
 
 TEST_F(MenuGL, AClickSelectsAndAcceptsTheWidgetUnderTheMouse) {
@@ -213,7 +213,7 @@ TEST_F(MenuGL, AClickSelectsAndAcceptsTheWidgetUnderTheMouse) {
   EXPECT_EQ(mgr->TopMenu()->SelectedIndex, 1);
   EXPECT_EQ(gAccepts, 1);
   Frame(1.1f);
-  EXPECT_NEAR(Red(At(65, 113)), 254, 2);
+  EXPECT_NEAR(Red(At(65, 119)), 254, 2);
 }
 
 }  // namespace menu_draw_gl_test

@@ -103,42 +103,42 @@ const uint32_t kWhite = GLContext::rgba(255, 255, 255);
 
 TEST_F(TextGL, WrappedTextWithAButtonGlyphLandsWhereTheLayoutSaysAndStandsUpright) {
   TROV_REQUIRE_GL(ctx);
-  ASSERT_EQ(font->GetLineHeight(), 8);
-  // At scale 2: "FF " is 12 + 12 + 8 = 32 wide; "WW" and the B button are
-  // 12 + 12 + 16 = 40, past the wrap width of 50, so they move to the
-  // second line, 16 pixels down.
+  ASSERT_EQ(font->GetLineHeight(), 14);
+  // At scale 2 the line is 28 high: "FF " is 12 + 12 + 8 = 32 wide; "WW"
+  // and the B button are 12 + 12 + 28 = 52, past the wrap width of 60 after
+  // it, so they move to the second line, 28 pixels down.
   const NString text = NString::ResolveMarkup("FF WW<img>xbox:b<img>");
   NFontParams p(text, 2.0f);
-  p.wrapWidth = 50;
+  p.wrapWidth = 60;
   p.boxHeight = 64;
   p.lineSpacing = 1;
   float w = 0, h = 0;
   font->MeasureText(p, w, h);
-  EXPECT_FLOAT_EQ(w, 40.0f);
-  EXPECT_FLOAT_EQ(h, 32.0f);
+  EXPECT_FLOAT_EQ(w, 52.0f);
+  EXPECT_FLOAT_EQ(h, 56.0f);
   font->DrawText(p);
   Draw();
 
-  // The F's top row is all ink, its bottom row only the first texel: the
-  // sheet's top is the picture's top.
-  EXPECT_EQ(At(1, 1), kWhite);
-  EXPECT_EQ(At(9, 1), kWhite);
-  EXPECT_EQ(At(9, 13), kBlue);
-  EXPECT_EQ(At(1, 13), kWhite);
+  // The F's top row is all ink, its bottom row only the first texel, below
+  // the line's three clear rows: the picture stands upright in its cell.
+  EXPECT_EQ(At(1, 1), kBlue);
+  EXPECT_EQ(At(1, 7), kWhite);
+  EXPECT_EQ(At(9, 7), kWhite);
+  EXPECT_EQ(At(9, 19), kBlue);
+  EXPECT_EQ(At(1, 19), kWhite);
   // Nothing after the space on the first line: the word went down whole.
-  for (int x = 34; x < 72; ++x) EXPECT_EQ(At(x, 6), kBlue) << x;
+  for (int x = 34; x < 72; ++x) EXPECT_EQ(At(x, 12), kBlue) << x;
   // "WW" on the second line; its W starts with ink in its first column.
-  EXPECT_EQ(At(1, 17), kWhite);
-  // The B button: a red disc in the 16 x 16 cell after the two Ws (x 24 to
-  // 40, y 16 to 32), its letter black, the cell's corner clear.
-  EXPECT_EQ(At(24 + 3, 16 + 8), GLContext::rgba(216, 40, 40));
-  EXPECT_EQ(At(24 + 8, 16 + 8), GLContext::rgba(0, 0, 0));
-  EXPECT_EQ(At(24, 16), kBlue);
+  EXPECT_EQ(At(1, 28 + 7), kWhite);
+  // The B button: a red disc in the 28 x 28 cell after the two Ws (x 24 to
+  // 52, y 28 to 56), the cell's corner clear.
+  EXPECT_EQ(At(24 + 5, 28 + 14), GLContext::rgba(216, 40, 40));
+  EXPECT_EQ(At(24, 28), kBlue);
 
   // The queues were drawn and emptied: the next frame shows nothing.
   Draw();
   EXPECT_EQ(At(1, 1), kBlue);
-  EXPECT_EQ(At(24 + 3, 16 + 8), kBlue);
+  EXPECT_EQ(At(24 + 5, 28 + 14), kBlue);
 }
 
 TEST_F(TextGL, TextTakesItsColourAndShadow) {
@@ -146,11 +146,12 @@ TEST_F(TextGL, TextTakesItsColourAndShadow) {
   font->DrawShadowedText_Legacy("F", 1, 10, 10, 1, 1, NColor8(255, 255, 0, 255), NColor8(255, 255, 0, 255),
                                 false, 0, 0, 1, 2, 2);
   Draw();
-  // The F's top-left texel in yellow at (10, 10); its shadow two pixels
-  // right and down shows black where the letter leaves the ground free.
-  EXPECT_EQ(At(10, 10), GLContext::rgba(255, 255, 0));
-  EXPECT_EQ(At(12, 16), GLContext::rgba(0, 0, 0));
-  EXPECT_EQ(At(16, 16), kBlue);
+  // The F's top-left texel in yellow at (10, 13), below the line's three
+  // clear rows; its shadow two pixels right and down shows black where the
+  // letter leaves the ground free.
+  EXPECT_EQ(At(10, 13), GLContext::rgba(255, 255, 0));
+  EXPECT_EQ(At(12, 19), GLContext::rgba(0, 0, 0));
+  EXPECT_EQ(At(16, 19), kBlue);
 }
 
 }  // namespace text_glyphs_gl_test

@@ -191,7 +191,8 @@ TEST(CRTEffectsGL, TheTubeDarkensAlternateScanlinesAndKeepsItsCornersBlack) {
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
   s.ApplyPath(kDrawToWindow);
   NCamera camera(0.2617994f, 1.3333334f, 1.0f, 5000.0f);
-  // At 15 degrees the tube's face just fills the view.
+  // At 15 degrees, as the game stands it: 480 window pixels a unit, the
+  // glass's corners at columns 172 and 1108, rows 96 and 864.
   PlaceCamera(camera, 7.595754f, 15.0f, 1280.0f / 960.0f);
   s.game.game.camera = &camera;
   s.Flat("Composite Frame 1", NColor8(128, 128, 128, 255));
@@ -201,7 +202,7 @@ TEST(CRTEffectsGL, TheTubeDarkensAlternateScanlinesAndKeepsItsCornersBlack) {
   {
     SCOPED_TRACE("corners, with the room's light on the glass");
     s.Draw();
-    for (auto [x, y] : {std::pair{3, 3}, {1276, 3}, {3, 956}, {1276, 956}, {14, 14}, {1265, 945}})
+    for (auto [x, y] : {std::pair{176, 100}, {1103, 100}, {176, 859}, {1103, 859}, {186, 110}, {1093, 849}})
       ExpectRGB(At(s.ctx, x, y), 0, 0, 0, 0);
     const RGB middle = At(s.ctx, 640, 480);
     EXPECT_GT(middle.r + middle.g + middle.b, 150);
@@ -222,8 +223,8 @@ TEST(CRTEffectsGL, TheTubeDarkensAlternateScanlinesAndKeepsItsCornersBlack) {
     s.settings.Set("CRT", "ScanBright", c.brightness);
     s.settings.Set("CRT", "ScanOpacity", c.opacity);
     s.Draw();
-    // About four and a half window rows per game line here: three lines'
-    // worth of rows down the middle meet each line's lit and dark halves.
+    // About three window rows per game line here: four lines' worth of rows
+    // down the middle meet each line's lit and dark halves.
     int lit = 0, gap = 255;
     for (int y = 474; y < 488; ++y) {
       lit = std::max(lit, At(s.ctx, 640, y).g);
@@ -239,29 +240,33 @@ TEST(CRTEffectsGL, TheHousingIsLitAndCatchesThePicturesGlow) {
   Stage s(640, 480);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
   s.ApplyPath(kDrawToWindow);
-  // Farther back than the game's camera, so the whole set is in view.
+  // The game's camera: the whole set is in view.
   NCamera camera(0.2617994f, 1.3333334f, 1.0f, 5000.0f);
-  PlaceCamera(camera, 12.0f, 15.0f, 640.0f / 480.0f);
+  PlaceCamera(camera, 7.595754f, 15.0f, 640.0f / 480.0f);
   s.game.game.camera = &camera;
   ScreenMaterial screen;
   MonitorMaterial monitor;
   s.Model("Screen.m3d", &camera, &screen, "Test Group");
   s.Model("Monitor3.m3d", &camera, &monitor, "Test Group");
 
-  // About 152 window pixels per unit: the tube spans columns 117..523, the
-  // bevel's left side lies near column 108, the front frame's near 69.
+  // About 240 window pixels per unit: the tube spans columns 86..554, the
+  // bevel's left side lies near column 78, the front frame's near 62, and the
+  // set ends at column 53.
   s.Flat("Composite Frame 1", NColor8(0, 0, 0, 255));
   s.Draw();
-  const RGB frameDark = At(s.ctx, 69, 240), bevelDark = At(s.ctx, 108, 240);
+  const RGB frameDark = At(s.ctx, 62, 240), bevelDark = At(s.ctx, 78, 240);
   s.Flat("Composite Frame 1", NColor8(255, 255, 255, 255));
   s.Draw();
   s.Screenshot("monitor_white");
-  const RGB frameLit = At(s.ctx, 69, 240), bevelLit = At(s.ctx, 108, 240);
-  // Drawn (not the clear colour), dark plastic.
+  const RGB frameLit = At(s.ctx, 62, 240), bevelLit = At(s.ctx, 78, 240);
+  // Drawn (not the clear colour), dark plastic that the room's light shows.
   for (RGB c : {frameDark, bevelDark}) {
     EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255);
-    EXPECT_LT(c.r, 96);
+    EXPECT_GT(c.r, 24);
+    EXPECT_LT(c.r, 128);
   }
+  const RGB outside = At(s.ctx, 48, 240);
+  EXPECT_TRUE(outside.r == 255 && outside.g == 0 && outside.b == 255);
   // The bevel by the tube glows with a white picture, the frame farther out
   // much less.
   EXPECT_GT(bevelLit.g, bevelDark.g + 40);
@@ -380,15 +385,14 @@ TEST(CRTEffectsGL, ATestCardThroughTheWholeChain) {
   };
   for (int i = 0; i < 4; ++i) frame();
   s.Screenshot("chain_rest_camera");
-  // The white box in the middle of the tube, the tube's corners black.
+  // The white box in the middle of the tube; the glass's rounded corners
+  // black, the housing's front lit round it (columns 107..141 on the left),
+  // the room black round the set.
   const RGB middle = At(s.ctx, 640, 480);
   EXPECT_GT(middle.r, 150);
   EXPECT_GT(middle.g, 150);
-  for (auto [x, y] : {std::pair{3, 3}, {1276, 956}}) ExpectRGB(At(s.ctx, x, y), 0, 0, 0, 0);
-  // Stepped back, the housing shows around the tube.
-  PlaceCamera(camera, 10.0f, 15.0f, 1280.0f / 960.0f);
-  frame();
-  s.Screenshot("chain_housing");
-  const RGB housing = At(s.ctx, 120, 480);
-  EXPECT_GT(housing.r + housing.g + housing.b, 0);
+  for (auto [x, y] : {std::pair{3, 3}, {1276, 956}, {176, 100}, {1103, 859}, {96, 480}})
+    ExpectRGB(At(s.ctx, x, y), 0, 0, 0, 0);
+  const RGB housing = At(s.ctx, 124, 480);
+  EXPECT_GT(housing.r + housing.g + housing.b, 60);
 }

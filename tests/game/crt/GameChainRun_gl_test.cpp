@@ -139,12 +139,12 @@ int Ripple(const Shot& s, int x, int y0, int y1) {
 }
 
 // How many points of a 16-pixel grid over the card's top row (right of the
-// HUD text) differ clearly in colour.
-int Changed(const Shot& a, const Shot& b, int& samples) {
+// HUD text) differ clearly in colour; the region in window fractions.
+int Changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1, int& samples) {
   int changed = 0;
   samples = 0;
-  for (int y = a.height * 8 / 100 + 4; y < a.height * 20 / 100; y += 16)
-    for (int x = a.width * 30 / 100 + 4; x < a.width * 90 / 100; x += 16) {
+  for (int y = a.height * y0 / 100 + 4; y < a.height * y1 / 100; y += 16)
+    for (int x = a.width * x0 / 100 + 4; x < a.width * x1 / 100; x += 16) {
       ++samples;
       if (std::abs(a.R(x, y) - b.R(x, y)) + std::abs(a.G(x, y) - b.G(x, y)) + std::abs(a.B(x, y) - b.B(x, y)) > 24)
         ++changed;
@@ -169,33 +169,40 @@ TEST(GameChainRun, TheRoomIsACRTPictureAndTheConsoleSwitchesToTheFlatPictureAndB
   const int w = crt.width, h = crt.height;
   ASSERT_GT(w, 64);
   ASSERT_GT(h, 64);
-  // A column through the swatches' second row, left of the
-  // sprites: flat colours over several game lines.
-  const int bx = w * 12 / 100, y0 = h * 30 / 100, y1 = h * 40 / 100, cy = h / 2;
+  // In this 5:4 window the tube spans about 13% to 87% across and 12% to
+  // 88% down, inside its housing; the flat picture spans 3% to 97% across,
+  // the whole height. A column through the swatches' second row, left of the
+  // sprites, in each: flat colours over several game lines.
+  const int bx = w * 20 / 100, y0 = h * 36 / 100, y1 = h * 46 / 100;
+  const int fx = w * 12 / 100, fy0 = h * 30 / 100, fy1 = h * 40 / 100, cy = h / 2;
   // Scanlines: the CRT picture ripples line by line, the flat one does not.
   EXPECT_GT(Ripple(crt, bx, y0, y1), 30);
-  EXPECT_LT(Ripple(flat, bx, y0, y1), 8);
-  // The tube's corners are curved and black inside the lit housing, which
-  // reaches the window's edges where the flat picture has black bars.
+  EXPECT_LT(Ripple(flat, fx, fy0, fy1), 8);
+  // The whole set in the middle of the window: the tube's corners curved and
+  // black inside the lit housing, black around the housing where the flat
+  // picture has its bars and its picture.
   for (auto [x, y] : {std::pair{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}}) EXPECT_LT(crt.Luma(x, y), 60);
-  EXPECT_GT(crt.Luma(w * 3 / 100, h * 35 / 100), 100);
-  EXPECT_FALSE(Dark(crt, 2, cy));
+  for (auto [x, y] : {std::pair{w * 138 / 1000, h * 130 / 1000}, {w * 862 / 1000, h * 870 / 1000}})
+    EXPECT_TRUE(Dark(crt, x, y)) << x << ", " << y;
+  EXPECT_GT(crt.Luma(w * 10 / 100, cy), 30);
+  EXPECT_TRUE(Dark(crt, 2, cy));
   EXPECT_TRUE(Dark(flat, 2, cy));
-  EXPECT_FALSE(Dark(flat, bx, (y0 + y1) / 2));
+  EXPECT_FALSE(Dark(flat, w * 10 / 100, cy));
+  EXPECT_FALSE(Dark(flat, fx, (fy0 + fy1) / 2));
 
   // HighPerfMode gives the same flat picture, and both switches come back.
   const Shot& fast = gShots["high performance"];
-  EXPECT_LT(Ripple(fast, bx, y0, y1), 8);
+  EXPECT_LT(Ripple(fast, fx, fy0, fy1), 8);
   EXPECT_TRUE(Dark(fast, 2, cy));
-  for (int y = y0; y < y1; y += 8) {
-    EXPECT_NEAR(fast.R(bx, y), flat.R(bx, y), 8);
-    EXPECT_NEAR(fast.G(bx, y), flat.G(bx, y), 8);
-    EXPECT_NEAR(fast.B(bx, y), flat.B(bx, y), 8);
+  for (int y = fy0; y < fy1; y += 8) {
+    EXPECT_NEAR(fast.R(fx, y), flat.R(fx, y), 8);
+    EXPECT_NEAR(fast.G(fx, y), flat.G(fx, y), 8);
+    EXPECT_NEAR(fast.B(fx, y), flat.B(fx, y), 8);
   }
   for (const char* back : {"crt again", "crt after high performance"}) {
     SCOPED_TRACE(back);
     EXPECT_GT(Ripple(gShots[back], bx, y0, y1), 30);
-    EXPECT_FALSE(Dark(gShots[back], 2, cy));
+    EXPECT_GT(gShots[back].Luma(w * 10 / 100, cy), 30);
   }
 
   // Another tint snaps the colours of the card's top row to other palette
@@ -203,9 +210,9 @@ TEST(GameChainRun, TheRoomIsACRTPictureAndTheConsoleSwitchesToTheFlatPictureAndB
   const Shot& before = gShots["tint before"];
   const Shot& after = gShots["tint after"];
   int samples = 0;
-  const int same = Changed(crt, before, samples);
+  const int same = Changed(crt, before, 40, 15, 84, 28, samples);
   EXPECT_LT(same, samples / 20);
-  const int tinted = Changed(before, after, samples);
+  const int tinted = Changed(before, after, 40, 15, 84, 28, samples);
   EXPECT_GT(tinted, samples / 2);
 }
 

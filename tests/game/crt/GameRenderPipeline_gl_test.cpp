@@ -81,10 +81,13 @@ class ChainStage : public Stage {
   if (!(stage).Start(__VA_ARGS__)) GTEST_SKIP() << "no GL: " << (stage).ctx.why()
 
 // One group drawn by the walk, with the texture the target setter above it
-// points at ("" for the back buffer).
+// points at ("" for the back buffer) and the viewport it is drawn in, as
+// fractions of that target (the whole target when no viewport pass is above
+// it).
 struct Drawn {
   std::string group;
   std::string target;
+  NRenderViewport viewport = NRenderViewport();
 };
 
 std::string TargetName(NRenderTarget* target) {
@@ -99,23 +102,27 @@ std::string TargetName(NRenderTarget* target) {
 }
 
 // The renderer's walk, visible passes and groups only, without drawing.
-void Walk(NRenderPassInterface* pass, NRenderTarget* target, std::vector<Drawn>& out) {
+void Walk(NRenderPassInterface* pass, NRenderTarget* target, NRenderViewport viewport, std::vector<Drawn>& out) {
   if (!pass || !pass->visible) return;
   if (pass->IsA(NRenderPass_DrawGroups::StaticGetClassName())) {
     for (NRenderGroup* group : static_cast<NRenderPass_DrawGroups*>(pass)->groups)
-      if (group && group->visible) out.push_back({group->name.getString(), TargetName(target)});
+      if (group && group->visible) out.push_back({group->name.getString(), TargetName(target), viewport});
     return;
   }
-  if (pass->IsA(NRenderPass_SetTarget::StaticGetClassName()))
+  if (pass->IsA(NRenderPass_SetTarget::StaticGetClassName())) {
     target = static_cast<NRenderPass_SetTarget*>(pass)->target;
+    viewport = NRenderViewport();
+  }
+  if (pass->IsA(NRenderPass_SetViewport::StaticGetClassName()))
+    viewport = static_cast<NRenderPass_SetViewport*>(pass)->viewport;
   if (pass->IsA(NRenderPass_Subpasses::StaticGetClassName()))
     for (NRenderPassInterface* child : static_cast<NRenderPass_Subpasses*>(pass)->children)
-      Walk(child, target, out);
+      Walk(child, target, viewport, out);
 }
 
 std::vector<Drawn> Frame(NRenderer* r) {
   std::vector<Drawn> out;
-  Walk(r->rootPass, nullptr, out);
+  Walk(r->rootPass, nullptr, NRenderViewport(), out);
   return out;
 }
 
@@ -132,6 +139,7 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
       {"Camera Effects Pass", NRenderPassInterface::StaticGetClassName()},
       {"Downsample View", NRenderPass_SetViewport::StaticGetClassName()},
       {"HighPerfOptOut", NRenderPassInterface::StaticGetClassName()},
+      {"Scene View (Inner)", NRenderPassInterface::StaticGetClassName()},
   };
   for (const PassCase& c : kPasses) {
     SCOPED_TRACE(c.name);
@@ -211,6 +219,53 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
   EXPECT_EQ(times["__TROV_Default_Group"], 1);
   EXPECT_EQ(frame[at["__TROV_Default_Group"]].target, "__TROV_PreHUD_Pass_Texture");
   EXPECT_LT(at["__TROV_Default_Group"], at["World Sprites Group"]);
+}
+
+TEST(GameRenderPipelineGL, TheRoomAndTheDialogBoxLieOneToOneUnderTheHUDBandAndTheCardsCanHideTheRoom) {
+  ChainStage s;
+  START_CHAIN(s);
+  s.g().CreateRenderChainAssets();
+  s.g().OnRenderPipelineChanged();
+  // Rows of the 240-row picture each group is drawn on: the room's 208 rows
+  // (the game cameras' view height) under the HUD's 32, so a room pixel is a
+  // frame pixel; the HUD's text and glyphs, the reference card and the
+  // picture of the scene over all of it.
+  struct Case {
+    const char* group;
+    int top, bottom;
+  };
+  const Case kCases[] = {
+      {"World Layer 0 Group", 32, 240}, {"World Layer 1 Group", 32, 240},   {"World Sprites Group", 32, 240},
+      {"World Layer 2 Group", 32, 240}, {"HUD Backdrop Group", 32, 240},    {"Debug Background Group", 0, 240},
+      {"__TROV_PreHUD_Group", 0, 240},  {"Font Group", 0, 240},             {"Glyph Group", 0, 240},
+  };
+  const std::vector<Drawn> frame = Frame(s.r());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.group);
+    int seen = 0;
+    for (const Drawn& d : frame) {
+      if (d.group != c.group) continue;
+      ++seen;
+      EXPECT_FLOAT_EQ(d.viewport.X, 0.0f);
+      EXPECT_FLOAT_EQ(d.viewport.W, 1.0f);
+      EXPECT_EQ(std::lround(d.viewport.Y * 240.0f), c.top);
+      EXPECT_EQ(std::lround((d.viewport.Y + d.viewport.H) * 240.0f), c.bottom);
+    }
+    EXPECT_EQ(seen, 1);
+  }
+  // The staged sequences' cards hide the scene view: nothing of the room or
+  // the reference card is drawn, the HUD still is.
+  NRenderPassInterface* scene = s.Pass("Scene View (Inner)");
+  ASSERT_NE(scene, nullptr);
+  scene->visible = false;
+  std::map<std::string, int> drawn;
+  for (const Drawn& d : Frame(s.r())) ++drawn[d.group];
+  for (const char* group : {"World Layer 0 Group", "World Layer 1 Group", "World Sprites Group", "World Layer 2 Group",
+                            "Debug Background Group"})
+    EXPECT_EQ(drawn[group], 0) << group;
+  EXPECT_EQ(drawn["Font Group"], 1);
+  EXPECT_EQ(drawn["__TROV_PreHUD_Group"], 1);
+  scene->visible = true;
 }
 
 TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {

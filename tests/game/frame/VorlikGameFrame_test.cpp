@@ -222,7 +222,7 @@ TEST_F(VorlikGameFrame, WithoutAPromptMakerTheKeysOnlyCloseTheMenus) {
   EXPECT_EQ(Queue(), "C");
 }
 
-TEST_F(VorlikGameFrame, TheWatermarkSitsTopRightSixPixelsInAtAScaleThatFollowsTheScreenHeight) {
+TEST_F(VorlikGameFrame, TheWatermarkSitsTopRightInsideTheSafeInsetAtAScaleThatFollowsTheScreenHeight) {
   // Every character 8 texture pixels wide, so the text is 8 x 11 x scale wide.
   auto font = std::make_unique<NFont>();
   const char* text = VorlikGame::DemoHashtag;
@@ -235,11 +235,16 @@ TEST_F(VorlikGameFrame, TheWatermarkSitsTopRightSixPixelsInAtAScaleThatFollowsTh
   NFont* watermark = font.get();
   game.DemoFont = std::move(font);
 
+  // The inset: 4% of the screen's width from the right, of its height from
+  // the top, in whole pixels rounded up.
   struct Case {
     int width, height;
     float scale;
+    float right, top;
   };
-  const Case kCases[] = {{1280, 720, 0.55f}, {1920, 1080, 0.825f}, {640, 480, 480.0f / 720.0f * 0.55f}};
+  const Case kCases[] = {{1280, 720, 0.55f, 52, 29},
+                         {1920, 1080, 0.825f, 77, 44},
+                         {640, 480, 480.0f / 720.0f * 0.55f, 26, 20}};
   const float characters = float(std::strlen(text));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.height);
@@ -258,8 +263,8 @@ TEST_F(VorlikGameFrame, TheWatermarkSitsTopRightSixPixelsInAtAScaleThatFollowsTh
     EXPECT_EQ(std::string(q.text, size_t(q.length)), text);
     EXPECT_FLOAT_EQ(q.scaleX, c.scale);
     EXPECT_FLOAT_EQ(q.scaleY, c.scale);
-    EXPECT_NEAR(q.x, float(c.width) - 8.0f * characters * c.scale - 6.0f, 1e-3f);
-    EXPECT_EQ(q.y, 0.0f);
+    EXPECT_NEAR(q.x, float(c.width) - 8.0f * characters * c.scale - c.right, 1e-3f);
+    EXPECT_EQ(q.y, c.top);
     EXPECT_EQ(q.wrapWidth, 0.0f);
     EXPECT_EQ(q.boxHeight, 0.0f);
     EXPECT_EQ(q.lineSpacing, 1.0f);

@@ -143,19 +143,26 @@ TEST_F(CampaignMenuTest, AWideNameShrinksToTheRowWidth) {
   EnumeratedMap narrow;
   narrow.Name = NString("Short");
   narrow.HasEntry = false;
-  for (const EnumeratedMap& m : {wide, narrow}) {
+  // Narrow enough alone, too wide with the missing-data marker.
+  EnumeratedMap marked;
+  marked.Name = NString(std::string(20, 'M').c_str());
+  marked.HasEntry = false;
+  for (const EnumeratedMap& m : {wide, narrow, marked}) {
     menu->Entries.push(m);
     menu->Names.push(m.Name);
   }
   menu->SetUpButtons(true);
   const NMenuButton* w = menu->Buttons[5];
   const NMenuButton* n = menu->Buttons[6];
+  const NMenuButton* m = menu->Buttons[7];
   // The test font: 8 units a character at a line height of 16, so 0.8 of a
   // 56-unit line draws 22.4 units a character; "1. " and 60 letters are far
-  // wider than 928.
+  // wider than 928, and so are "3. ", 20 letters and the 25 of the marker.
   EXPECT_NEAR(w->Bounds.width, PagedListMenu::kMaxEntryWidth, 0.01);
   EXPECT_FLOAT_EQ(n->Scale, 0.8f * 56 / 16);
   EXPECT_EQ(Text(n), "2. Short [MISSING MAP ENTRY DATA]");
+  EXPECT_NEAR(m->Bounds.width, PagedListMenu::kMaxEntryWidth, 0.01);
+  EXPECT_EQ(Text(m), "3. " + std::string(20, 'M') + " [MISSING MAP ENTRY DATA]");
 }
 
 TEST_F(CampaignMenuTest, AnEmptyListSaysSoAndChoosesNothing) {

@@ -189,9 +189,10 @@ TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
     EXPECT_GT(Lit(s, 168, y, 232, y + 8), 20);
     EXPECT_GT(Lit(s, 64, y + 24, 100, y + 32), 20);
   }
-  // The frames are world sprites, drawn through the game camera: six blue
-  // bars across the slots' width (each frame's top and bottom), from the
-  // top down at one pitch.
+  // The frames are world sprites, drawn through the game camera, whose room
+  // fills the frame's rows 32 to 240 one to one: each frame's bottom bar (its
+  // top edge is open for the slot's first line) lies under its summary, at
+  // the summaries' pitch, and its sides run down beside the summary.
   std::vector<int> bars;
   bool inBar = false;
   for (int y = 0; y < s.height; ++y) {
@@ -201,11 +202,20 @@ TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
     if (bar && !inBar) bars.push_back(y);
     inBar = bar;
   }
-  ASSERT_EQ(bars.size(), 6u);
-  const int pitch = bars[2] - bars[0];
-  EXPECT_GT(pitch, 0);
-  EXPECT_NEAR(bars[4] - bars[2], pitch, 3 * s.height / 240);
-  EXPECT_NEAR(bars[3] - bars[1], pitch, 3 * s.height / 240);
+  ASSERT_EQ(bars.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int y = 32 + 56 * i;
+    EXPECT_GE(bars[unsigned(i)], (y + 32) * s.height / 240);
+    EXPECT_LT(bars[unsigned(i)], (y + 48) * s.height / 240);
+    int side = 0;
+    for (int row = (y + 2) * s.height / 240; row < (y + 36) * s.height / 240; ++row) {
+      bool blue = false;
+      for (int x = 48 * s.width / 256; x < 53 * s.width / 256; ++x) blue = blue || s.B(x, row) > 100;
+      side += blue;
+    }
+    EXPECT_GT(side, 30 * s.height / 240);
+  }
   // The marker stands left of the frames beside the first slot only.
   EXPECT_GT(Lit(s, 16, 16, 44, 80), 10);
   EXPECT_EQ(Lit(s, 16, 100, 44, 200), 0);

@@ -111,8 +111,10 @@ TEST(SlotSummary, FillsEachFieldFromThePackages) {
   const NSerialDataPackage kForged = Package({
       Component("Health", {{"Health", "-7"}, {"MaxHealth", "2000000000"}}),
       Component("PlayTime", {{"PlayTime", "nan"}}),
+      DataComponent({{"Keys", "-5"}, {"Coins", "2000000000"}, {"Ammo", "123456"}, {"Bombs", "100"}}),
       Component("Lives", {{"Lives", "2147483647"}}),
   });
+  const NSerialDataPackage kLongPlay = Package({Component("PlayTime", {{"PlayTime", "1e30"}})});
   const NSerialDataPackage kNone;
   auto world = [](const char* campaign) {
     std::vector<std::pair<const char*, const char*>> values = {{"NextLoc.Map", "Sample"}};
@@ -137,7 +139,9 @@ TEST(SlotSummary, FillsEachFieldFromThePackages) {
       {"Lives without keys at a death", kLivesWithoutKeys, kNone, false, 0, 0, 0, 0, 0, 0, 1, 0.0f, nullptr, nullptr},
       {"Lives without keys at a game over", kLivesWithoutKeys, kNone, true, 0, 0, 0, 0, 0, 0, 0, 0.0f, nullptr,
        nullptr},
-      {"forged values are held in range", kForged, kNone, false, 0, 64, 0, 0, 0, 0, 2147483647, 0.0f, nullptr,
+      // Two rows of hearts, two digits a counter: what the slot's frame holds.
+      {"forged values are held in range", kForged, kNone, false, 0, 32, 0, 99, 99, 99, 99, 0.0f, nullptr, nullptr},
+      {"a forged play time is held to 99:59:59", kLongPlay, kNone, false, 0, 0, 0, 0, 0, 0, 0, 359999.0f, nullptr,
        nullptr},
       {"a campaign without '_' names its whole text", kNone, world("Plain"), false, 0, 0, 0, 0, 0, 0, 0, 0.0f,
        "Sample", "Plain_Strings"},
@@ -341,7 +345,7 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
       {20, 20,
        {"8,24:full", "16,24:full", "24,24:full", "32,24:full", "40,24:full", "48,24:full", "56,24:full", "64,24:full",
         "8,16:full", "16,16:full"}},
-      // Beyond what the store allows: held to 64 points, four rows.
+      // Beyond what the store allows: held to 32 points, two rows.
       {1000, 100000, {}},
   };
   for (const auto& c : kCases) {
@@ -359,9 +363,9 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
       const char* kind = text == full ? "full" : text == half ? "half" : text == empty ? "empty" : nullptr;
       if (kind) hearts.push_back(std::to_string(int(q.x) - 100) + "," + std::to_string(int(q.y) - 50) + ":" + kind);
     }
-    if (c.maxHealth > 64) {
-      EXPECT_EQ(hearts.size(), 32u);
-      EXPECT_EQ(hearts.back(), "64,0:full");
+    if (c.maxHealth > 32) {
+      EXPECT_EQ(hearts.size(), 16u);
+      EXPECT_EQ(hearts.back(), "64,16:full");
     } else {
       EXPECT_EQ(hearts, c.hearts);
     }
@@ -378,7 +382,12 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
   slot.Lives = 3;
   slot.MapName = H("Sample");
   slot.StringsFile = H("VorlikMaps");
+  // A map no string file names: its line stays empty rather than showing
+  // the lookup's long notice.
+  screen->Slots[1] = slot;
+  screen->Slots[1].MapName = H("Nowhere");
   screen->DrawHUDAt(0, NVec2(56.0f, 32.0f));
+  screen->DrawHUDAt(1, NVec2(56.0f, 88.0f));
   screen->DrawHUDAt(2, NVec2(56.0f, 144.0f));
   const std::vector<std::string> drawn = Drawn();
   auto has = [&drawn](const std::string& entry) {
@@ -388,6 +397,8 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
   };
   EXPECT_TRUE(has("64,32:SLOT 1"));
   EXPECT_TRUE(has("64,40:THE SAMPLE CAVES"));
+  EXPECT_TRUE(has("64,88:SLOT 2"));
+  for (const std::string& d : drawn) EXPECT_NE(d.rfind("64,96:", 0), 0u) << d;
   // "1:02:05" is 7 characters of 8 pixels, ending 24 short of 256.
   EXPECT_TRUE(has("176,32:1:02:05"));
   // The empty slot: its name, and "NO DATA" (7 characters) right-aligned.
@@ -415,7 +426,7 @@ TEST_F(ThreeSlotTest, AGameOverSlotSaysSoOnlyInDevMode) {
     config->Access(NHashedString(), H("DevMode")) = dev;
     Frame(0.01f);
     const std::vector<std::string> drawn = Drawn();
-    const std::string title = dev ? "64,32:SLOT 1 (game over)" : "64,32:SLOT 1";
+    const std::string title = dev ? "64,32:SLOT 1 (over)" : "64,32:SLOT 1";
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), title), drawn.end());
   }
   NConfigFile::DestroyInstance();

@@ -209,13 +209,15 @@ TEST(TitleRun, TitleMainMenuTheDevelopersWayIntoPlayAndThePauseMenusQuestion) {
   ASSERT_EQ(gShots.count("play"), 1u);
 
   const Shot& press = gShots["press_start"];
-  // The logo, 128 x 32 centred at (128, 88): lit letters across its box.
-  const int logo = Lit(press, 64, 72, 192, 104);
-  EXPECT_GT(logo, Area(press, 64, 72, 192, 104) / 8);
-  EXPECT_LT(logo, Area(press, 64, 72, 192, 104));
-  // The press-start line at y 168, centred; nothing lit well below it.
+  // The logo on the frame's rows 88 to 120, centred: lit letters across the
+  // middle of its box.
+  const int logo = Lit(press, 64, 88, 192, 120);
+  EXPECT_GT(logo, Area(press, 64, 88, 192, 120) / 8);
+  EXPECT_LT(logo, Area(press, 64, 88, 192, 120));
+  // The press-start line at y 168, centred; nothing lit well below it (the
+  // version notice stands at the bottom left, beside this probe).
   EXPECT_GT(Lit(press, 88, 166, 168, 178), 20);
-  EXPECT_EQ(Lit(press, 0, 200, 256, 215), 0);
+  EXPECT_EQ(Lit(press, 96, 200, 160, 215), 0);
 
   EXPECT_TRUE(gMainMenuShown);
   const Shot& menu = gShots["main_menu"];

@@ -110,13 +110,14 @@ class TunerGame : public VorlikGame {
   int frame = 0;
 };
 
-// The scanlines' contrast: over columns in the picture's right half, clear
-// of the page's rows of text, the mean rise and fall of brightness down a
-// short stretch of a few game lines.
+// The scanlines' contrast: over columns in the middle of the picture, clear
+// of the page's rows of text on the left and of the tuner's own picture on
+// the right, the mean rise and fall of brightness down a short stretch of a
+// few game lines.
 double ScanlineContrast(const Shot& s) {
   double sum = 0;
   int columns = 0;
-  for (int x = s.width * 62 / 100; x < s.width * 88 / 100; x += 7) {
+  for (int x = s.width * 47 / 100; x < s.width * 60 / 100; x += 7) {
     for (int y0 = s.height * 20 / 100; y0 < s.height * 60 / 100; y0 += s.height / 20) {
       int low = 255, high = 0;
       for (int y = y0; y < y0 + s.height / 40; ++y) {

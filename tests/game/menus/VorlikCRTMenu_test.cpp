@@ -205,26 +205,33 @@ TEST_F(CRTMenuTest, TheBackdropFadesOnlyBetweenItAndTheOptionsMenu) {
   Mgr()->State = MenuState_Ready;
 }
 
-TEST_F(CRTMenuTest, TheTunerMeshesShowWhileTheMenuLives) {
+TEST_F(CRTMenuTest, TheTunerPicturesShowOnlyBesideATunerPage) {
   backMesh.visible = false;
   ballMesh.visible = false;
   vgame.TunerBackMesh = &backMesh;
   vgame.TunerBallMesh = &ballMesh;
+  // Under the CRT menu's own rows they would be covered.
   Open(new VorlikCRTMenu());
-  EXPECT_TRUE(backMesh.visible);
-  EXPECT_TRUE(ballMesh.visible);
+  EXPECT_FALSE(backMesh.visible);
+  EXPECT_FALSE(ballMesh.visible);
   Mgr()->TopMenu()->Select(2);
   Send(MenuMsg_Accept);
+  ASSERT_NE(dynamic_cast<CRTTunerMenu_Shape*>(Mgr()->TopMenu()), nullptr);
   EXPECT_TRUE(backMesh.visible);
+  EXPECT_TRUE(ballMesh.visible);
+  // Back on the CRT menu, and out of it.
   Send(MenuMsg_Cancel);
+  EXPECT_NE(dynamic_cast<VorlikCRTMenu*>(Mgr()->TopMenu()), nullptr);
+  EXPECT_FALSE(backMesh.visible);
+  EXPECT_FALSE(ballMesh.visible);
   Send(MenuMsg_Cancel);
   EXPECT_TRUE(Mgr()->Empty());
   EXPECT_FALSE(backMesh.visible);
-  EXPECT_FALSE(ballMesh.visible);
-  // Without meshes the menu still comes and goes.
+  // Without meshes the menus still come and go.
   vgame.TunerBackMesh = nullptr;
   vgame.TunerBallMesh = nullptr;
   delete new VorlikCRTMenu();
+  delete new CRTTunerMenu_Shape();
 }
 
 }  // namespace

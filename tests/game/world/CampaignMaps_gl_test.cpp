@@ -1,10 +1,12 @@
 // The default campaign's maps as the data build makes them, run by the real
 // game on Mesa: every room of every map loads and compiles without a log
-// line, the first room of each map is drawn in its tiles' colours, the
+// line, the first room of each map is drawn in its tiles' colours, a new
+// map or campaign lets the world shader go of the atlases it unloads, the
 // avatar walks from its start into the sample caves, and the grotto's
 // instant edge drops the player into them at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/renderer/NImage.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/renderer/NTexture.h"
 #include "game/player/OverworldComponent.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/WorldSmallComponents.h"
@@ -107,8 +111,8 @@ struct Probe {
 };
 constexpr int kBlack = -1, kPale = -2;
 
-TEST_F(CampaignMaps, TheFirstRoomOfEachMapIsDrawnInItsTilesColours) {
-  // The three world layers over a magenta ground.
+// The three world layers over a magenta ground.
+void DrawTheWorldLayers(Stage& s) {
   for (int layer = 0; layer < 3; ++layer)
     NRenderer::Instance->CreateRenderGroup(H(("World Layer " + std::to_string(layer) + " Group").c_str()));
   s.ApplyPath(R"(
@@ -120,6 +124,18 @@ TEST_F(CampaignMaps, TheFirstRoomOfEachMapIsDrawnInItsTilesColours) {
     <group Name="World Layer 2 Group"/>
   </draw>
 </pass>)");
+}
+
+// Shader parameters bound to a texture of the name.
+int BoundParams(const char* texture) {
+  int count = 0;
+  for (auto& binding : NTexMgr::GetInstance()->bindings)
+    if (binding.value && binding.value->name == H(texture)) ++count;
+  return count;
+}
+
+TEST_F(CampaignMaps, TheFirstRoomOfEachMapIsDrawnInItsTilesColours) {
+  DrawTheWorldLayers(s);
   NImage subpalettes;
   ASSERT_TRUE(subpalettes.loadBMP("VS_Subpalettes.bmp"));
 
@@ -159,6 +175,38 @@ TEST_F(CampaignMaps, TheFirstRoomOfEachMapIsDrawnInItsTilesColours) {
                                               : subpalettes.getPixel(3 * p.entry + p.slot, 0);
       ExpectRGB(got, want.r, want.g, want.b, 2);
     }
+  }
+}
+
+TEST_F(CampaignMaps, ANewMapOrCampaignLetsTheWorldShaderGoOfTheAtlasesItUnloads) {
+  DrawTheWorldLayers(s);
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  s.Draw();
+  // Drawn: the world shader holds both atlases.
+  EXPECT_GT(BoundParams("Texture_WorldTiles"), 0);
+  EXPECT_GT(BoundParams("Texture_Subpalette_Atlas"), 0);
+
+  struct Case {
+    const char* what;
+    std::function<void()> load;
+    const char* unloaded;
+  };
+  const Case kCases[] = {
+      {"another map", [&] { Enter("Grotto", POINT(0, 1), nullptr); }, "Texture_WorldTiles"},
+      {"the campaign chosen again", [&] { game.SelectCampaign(game.CampaignFile); },
+       "Texture_Subpalette_Atlas"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    {
+      GameLog log;
+      c.load();
+      EXPECT_EQ(log.Text().find("pending deletion"), std::string::npos) << log.Text();
+    }
+    EXPECT_EQ(BoundParams(c.unloaded), 0) << "the params were cleared before the unload";
+    // The next draw binds the texture loaded in its place.
+    s.Draw();
+    EXPECT_GT(BoundParams(c.unloaded), 0);
   }
 }
 

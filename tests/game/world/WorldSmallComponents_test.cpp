@@ -1,6 +1,7 @@
 // The small world components: the room music's timing on a recording
 // synthesizer, the start points' list, the event lock's rebuild requests and
-// the group values, also as the game's actions reach them.
+// the group values, also as the game's actions and creation chain reach
+// them.
 
 #include "game/world/WorldSmallComponents.h"
 
@@ -12,6 +13,7 @@
 
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
+#include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
@@ -23,6 +25,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/world/WorldEntity.h"
 #include "tests/engine/logic/LogicTestSupport.h"
+#include "tests/game/GameChains.h"
 
 namespace {
 
@@ -214,6 +217,49 @@ TEST_F(WorldSmall, TheEventLockAsksForOneRebuildPerChangeOrForce) {
   NLogicCore::Action(NString("eventlock false"), world.GetHandle(), world.GetHandle());
   EXPECT_FALSE(EventLockComponent::IsWorldLocked());
   world.RemoveAllComponents();
+}
+
+TEST_F(WorldSmall, AnEventLockDefinitionStartsLockedAndASaveKeepsIt) {
+  game_test::InstallCreationChains();
+  using entity_test::Node;
+  struct Case {
+    const char* name;
+    NDefFileNode definition;
+    bool locked;
+  };
+  const Case kCases[] = {
+      {"locked", Node("EventLock", {{"bLocked", "true"}}), true},
+      {"any case", Node("eventlock", {{"bLocked", "TRUE"}}), true},
+      {"open", Node("EventLock", {{"bLocked", "false"}}), false},
+      {"no key", Node("EventLock"), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    game.World.RebuildRequested = false;
+    // Made by the game's creation chain and finished as the factory
+    // finishes a built entity.
+    WorldEntity world;
+    NDefFileNode root;
+    root.AddChild(c.definition);
+    NDefinitionApplicator::ApplyDefinitionRoot(&world, root);
+    NEntityFactory::PostBuildEntity(&world, NHashedString(), NHandle());
+    EventLockComponent* lock = world.GetComponent<EventLockComponent>();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->bLocked, c.locked);
+    EXPECT_EQ(game.World.RebuildRequested, c.locked) << "a lock set by loading redraws the background";
+    game.StaticWorldEntity = &world;
+    EXPECT_EQ(EventLockComponent::IsWorldLocked(), c.locked);
+    game.StaticWorldEntity = nullptr;
+
+    // The saved form reads back over an open lock.
+    NDefFileNode section = Node("EventLock");
+    NUtilVector<NString> strings;
+    lock->CollateSerialData(section, strings);
+    EventLockComponent restored;
+    restored.ApplyDefinitionData(section, strings, true);
+    EXPECT_EQ(restored.bLocked, c.locked);
+    world.RemoveAllComponents();
+  }
 }
 
 TEST_F(WorldSmall, GroupsShareValuesThroughTheGroupManager) {

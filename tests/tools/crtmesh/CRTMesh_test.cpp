@@ -224,3 +224,48 @@ TEST(CRTMeshDescriptions, ShapesThatCannotBeBuiltAreRefusedWithTheReason) {
     EXPECT_EQ(out.vertexCount, 0);
   }
 }
+
+// A grid count the file gives is checked before any arithmetic or loop uses
+// it, and the refusal names the line the reader took it from.
+TEST(CRTMeshDescriptions, GridCountsOutOfRangeAreRefusedAtTheirLine) {
+  const std::string head = "[Screen]\nWidth=2\nHeight=2\nRadius=6\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;  // the start of the error
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"rows past int", head + "Columns=4\nRows=2147483647\n", "line 6: ", "Rows"},
+      {"columns past int", head + "Columns = 2147483647\nRows=4\n", "line 5: ", "Columns"},
+      {"wraps to 1 in 32 bits", head + "Columns=4\nRows=4294967297\n", "line 6: ", "Rows"},
+      {"past 64 bits", head + "Columns=4\nRows=99999999999999999999\n", "line 6: ", "Rows"},
+      {"negative", head + "Rows=4\nColumns=-3\n", "line 6: ", "Columns"},
+      {"not a number", head + "Columns=4\nRows=4x\n", "line 6: ", "Rows"},
+      {"one more than fits beside one row", head + "Columns=32768\nRows=1\n", "line 5: ", "Columns"},
+      {"the later entry is the one read", head + "Columns=4\nRows=4\nrows=2147483647\n", "line 7: ", "Rows"},
+      {"comments, blank lines and CR LF count",
+       "; mesh\r\n\r\n[Screen]\r\nWidth=2\r\nHeight=2\r\nRadius=6\r\nColumns=4\r\nRows:2147483647\r\n", "line 8: ",
+       "Rows"},
+      {"another section's entry is not the one", "[Notes]\nRows=1\n" + head + "Columns=4\nRows=2147483647\n",
+       "line 8: ", "Rows"},
+      {"a grid too large in all", head + "Columns=300\nRows=300\n", "line 6: ", "65536"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMeshData out;
+    std::string error;
+    EXPECT_FALSE(crtmesh::BuildFromDescription(c.text, out, error));
+    EXPECT_EQ(error.rfind(c.line, 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(out.vertexCount, 0);
+  }
+  // The largest grids that fit still build.
+  for (const char* grid : {"Columns=32767\nRows=1\n", "Columns=1\nRows=32767\n", "Columns=255\nRows=255\n"}) {
+    SCOPED_TRACE(grid);
+    NMeshData out;
+    std::string error;
+    ASSERT_TRUE(crtmesh::BuildFromDescription(head + grid, out, error)) << error;
+    EXPECT_EQ(out.vertexCount, 65536);
+  }
+}

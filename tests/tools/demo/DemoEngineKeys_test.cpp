@@ -28,13 +28,17 @@ bool White(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 // The hint's gold, fading into orange: red high, blue low.
 bool HintGold(const uint8_t* p) { return p[0] > 180 && p[2] < 150 && p[1] > 60; }
 
+// The hint's band: the first of the two lines of the 14-pixel font, scaled 2,
+// standing with their 2-pixel shadow on the foot's action-safe margin (3.5%
+// of the height).
+int HintPixels(NBaseGame* game, const Frame& f) {
+  const int foot = game->screenHeight - int(std::ceil(float(game->screenHeight) * 0.035f)) - 2;
+  return Count(f, 0, foot - 2 * 28, f.width / 2, foot - 28, HintGold);
+}
+
 class DemoEngineKeys : public demo_test::DemoMenus {
  protected:
   std::string ExtraConfig() override { return "ShowFPS: true\r\n"; }
-  // The hint's band: two rows of the 8-pixel font, scaled 2, above the foot line.
-  int HintPixels(const Frame& f) {
-    return Count(f, 0, game->screenHeight - 44, f.width / 2, game->screenHeight - 28, HintGold);
-  }
 };
 
 class DemoTitleHint : public demo_test::DemoMenus {
@@ -51,7 +55,7 @@ TEST_F(DemoEngineKeys, FrameRateOverlayHintPauseMenuAndFullscreenWindowed) {
     SaveScreenshot(frame, "play");
     // "FPS: n" at (8, 8) in the default font, white.
     EXPECT_GT(Count(frame, 8, 8, 80, 18, White), 10);
-    EXPECT_GT(HintPixels(frame), 10);
+    EXPECT_GT(HintPixels(game, frame), 10);
 
     NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("ShowFPS"), "false");
     Frames(2);
@@ -84,6 +88,6 @@ TEST_F(DemoTitleHint, TheTitleScreenShowsNoPauseHint) {
     ASSERT_TRUE(Top<NDefaultTitleScreenMenu>());
     const Frame frame = ReadFrame(game);
     SaveScreenshot(frame, "title-hint");
-    EXPECT_EQ(Count(frame, 0, game->screenHeight - 44, frame.width / 2, game->screenHeight - 28, HintGold), 0);
+    EXPECT_EQ(HintPixels(game, frame), 0);
   });
 }

@@ -56,6 +56,9 @@ TEST(FontBake, BadSourcesNameTheLineAndTheFault) {
       {"glyph A\n#\n", "line 1: height comes before the first glyph"},
       {"height 1\nwidth 3\n", "line 2: unknown directive \"width\""},
       {"height 1\n", "line 1: height and sheet are needed"},
+      {"line 4 1\nheight 2\n", "line 1: height comes before line"},
+      {"height 3\nline 4 2\n", "line 2: the line is lower than its rows"},
+      {"height 3\nline 4\n", "line 2: line <pixels> <clear rows above>"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -119,6 +122,42 @@ namespace {
 class FontBakeReadBack : public RecordedRenderer {};
 }  // namespace
 
+// A line higher than the rows: every cell is as high as the line, the
+// picture sits below the clear rows asked for, and the mapping reports the
+// line's height, so text keeps that much room between lines.
+TEST_F(FontBakeReadBack, ALineHigherThanTheRowsPadsEveryCell) {
+  std::string source = kSmall;
+  source.replace(source.find("sheet 8 8"), 9, "line 5 1\nsheet 8 16");
+  const fontbake::Font f = Baked(source);
+  ASSERT_EQ(f.LineHeight(), 5);
+  EXPECT_EQ(f.glyphs[2].x, 5);
+  EXPECT_EQ(f.glyphs[2].y, 1);
+
+  const std::vector<uint8_t> sheet = fontbake::BuildSheet(f);
+  auto alpha = [&](int x, int y) { return sheet[(size_t(y) * 8 + size_t(x)) * 4 + 3]; };
+  EXPECT_EQ(alpha(2, 1), 0);    // the clear row above A
+  EXPECT_EQ(alpha(2, 2), 255);  // A's top middle, one row down
+  EXPECT_EQ(alpha(1, 4), 255);  // A's bottom left
+  EXPECT_EQ(alpha(1, 5), 0);    // the clear row below
+
+  const std::vector<uint8_t> mapping = fontbake::BuildMapping(f);
+  NFont font;
+  ASSERT_TRUE(font.LoadMappingFromBytes(mapping.data(), mapping.size(), "padded"));
+  EXPECT_EQ(font.GetLineHeight(), 5);
+  const NFontMapping* a = font.glyphMap(uint16_t('A'));
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->vMin, 1.0f / 16);
+  EXPECT_FLOAT_EQ(a->vMax, 6.0f / 16);
+
+  // A cell takes the line's height on the sheet.
+  fontbake::Font tight;
+  std::string error;
+  ASSERT_TRUE(fontbake::Parse("height 2\nline 4 1\nsheet 8 6\nglyph A\n###\n###\n", tight, error));
+  EXPECT_TRUE(fontbake::Pack(tight, error)) << error;
+  ASSERT_TRUE(fontbake::Parse("height 2\nline 5 1\nsheet 8 6\nglyph A\n###\n###\n", tight, error));
+  EXPECT_FALSE(fontbake::Pack(tight, error));
+}
+
 TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
   std::ifstream in(trov_test::SourceDir() + "/data/Font_Tahoma_8_256.uv.txt", std::ios::binary);
   ASSERT_TRUE(in.good());
@@ -131,7 +170,8 @@ TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
   const std::vector<uint8_t> mapping = fontbake::BuildMapping(baked);
   NFont font;
   ASSERT_TRUE(font.LoadMappingFromBytes(mapping.data(), mapping.size(), "shipped"));
-  EXPECT_EQ(font.GetLineHeight(), 8);
+  // Eight drawn rows on a line of 14.
+  EXPECT_EQ(font.GetLineHeight(), 14);
   // Every printable ASCII character has a glyph; capitals are 5 wide and
   // move the pen 6.
   for (int c = 32; c < 127; ++c) EXPECT_TRUE(font.glyphMap.exists(uint16_t(c))) << c;
@@ -139,9 +179,11 @@ TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->B, 5.0f);
   EXPECT_EQ(m->A + m->B + m->C, 6.0f);
-  EXPECT_FLOAT_EQ(m->vMax - m->vMin, 8.0f / 64.0f);
+  EXPECT_FLOAT_EQ(m->vMax - m->vMin, 14.0f / 128.0f);
   float w = 0, h = 0;
   font.MeasureText_Legacy("Menu", -1, w, h, 1, 1, 0, 0, 1, false);
-  EXPECT_FLOAT_EQ(h, 8.0f);
+  EXPECT_FLOAT_EQ(h, 14.0f);
   EXPECT_GT(w, 0.0f);
+  // At the menus' scale 1 (56 units a line) a letter advances 24 units.
+  EXPECT_FLOAT_EQ((m->A + m->B + m->C) * 56.0f / float(font.GetLineHeight()), 24.0f);
 }

@@ -67,6 +67,23 @@ TEST(nddcook, CooksXMLThatDumpsBackTheSame) {
   EXPECT_EQ(ReadFile(dir / "Back.xml"), xml);
 }
 
+// A document type's internal subset may hold comments and processing
+// instructions with quotes of their own, as other tools write them.
+TEST(nddcook, CooksXMLWhoseDocumentTypeHoldsCommentsAndInstructions) {
+  for (const char* subset : {"<!-- don't -->", "<?note it's ?>", "<!-- say \"hi -->"}) {
+    SCOPED_TRACE(subset);
+    Folder dir;
+    WriteFile(dir / "Typed.xml",
+              std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE a [ ") + subset + " ]>\n<a x=\"1\"/>\n");
+    ASSERT_EQ(RunTool("cook " + (dir / "Typed.xml") + " " + (dir / "Typed.ndd")), 0);
+    const std::string bytes = ReadFile(dir / "Typed.ndd");
+    NDefFile def;
+    ASSERT_TRUE(def.LoadCookedFromMemory(bytes.data(), bytes.size(), "Typed.ndd"));
+    ASSERT_EQ(def.Root.Children.count, 1u);
+    EXPECT_STREQ(def.Root.GetChildByName(NHashedString("a")).GetKeyValue(NHashedString("x")).text, "1");
+  }
+}
+
 TEST(nddcook, CooksINISectionsAsNodes) {
   Folder dir;
   WriteFile(dir / "Settings.ini", "[Audio]\r\nVolume = 7\r\n");
@@ -81,6 +98,11 @@ TEST(nddcook, RefusesBadInputWithoutWritingOutput) {
   Folder dir;
   WriteFile(dir / "Open.xml", "<A><B k=\"v\">");
   WriteFile(dir / "Damaged.ndd", std::string(".ndd\x01\x00\x02\x00\xff\xff\xff\x7f", 12));
+  // Sources with nothing to cook.
+  WriteFile(dir / "Empty.xml", "");
+  WriteFile(dir / "NoElements.xml", "<?xml version=\"1.0\"?>\n<!-- <A/> -->\n");
+  WriteFile(dir / "Empty.ini", "");
+  WriteFile(dir / "NoEntries.ini", "; only a comment\r\n[Audio]\r\n");
   struct Case {
     std::string arguments;
     int status;
@@ -88,6 +110,10 @@ TEST(nddcook, RefusesBadInputWithoutWritingOutput) {
   const Case kCases[] = {
       {"cook " + (dir / "Open.xml") + " " + (dir / "Out.ndd"), 1},
       {"cook " + (dir / "Missing.xml") + " " + (dir / "Out.ndd"), 1},
+      {"cook " + (dir / "Empty.xml") + " " + (dir / "Out.ndd"), 1},
+      {"cook " + (dir / "NoElements.xml") + " " + (dir / "Out.ndd"), 1},
+      {"cook " + (dir / "Empty.ini") + " " + (dir / "Out.ndd"), 1},
+      {"cook " + (dir / "NoEntries.ini") + " " + (dir / "Out.ndd"), 1},
       {"dump " + (dir / "Damaged.ndd") + " " + (dir / "Out.xml"), 1},
       {"dump " + (dir / "Missing.ndd"), 1},
       {"cook " + (dir / "Open.xml"), 2},
@@ -160,6 +186,8 @@ TEST(nddcook, IncludesDefinitionsAndLetTheIncluderOverride) {
       {"an absolute path is refused", {{"Main.ndd.xml", "<Include File=\"/etc/hostname\"/>"}}, 1, ""},
       {"a missing File is refused", {{"Main.ndd.xml", "<Include/>"}}, 1, ""},
       {"a missing file fails the cook", {{"Main.ndd.xml", "<Include File=\"Entities/Gone.ndd.xml\"/>"}}, 1, ""},
+      {"an empty included file fails the cook",
+       {{"Entities/Empty.ndd.xml", ""}, {"Main.ndd.xml", "<Include File=\"Entities/Empty.ndd.xml\"/><A/>"}}, 1, ""},
       {"a malformed included file fails the cook",
        {{"Entities/Bad.ndd.xml", "<A><B>"}, {"Main.ndd.xml", "<Include File=\"Entities/Bad.ndd.xml\"/>"}}, 1, ""},
   };

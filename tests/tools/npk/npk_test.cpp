@@ -182,6 +182,40 @@ TEST_F(NpkTest, CreateRefusesNamesALookupCouldNotReachAndSaysWhy) {
   EXPECT_NE(run.err.find("is 248 bytes"), std::string::npos) << run.err;
 }
 
+// On Linux '\' is an ordinary file-name byte, but in a pack it separates
+// folders: such a file would come back out of the pack under another path.
+TEST_F(NpkTest, RefusesFileAndFolderNamesHoldingABackslash) {
+  struct Case {
+    const char* what;
+    const char* file;  // under the packed folder
+  };
+  const Case kCases[] = {
+      {"a file name", "a\\b.txt"},
+      {"a folder name", "x\\y/c.txt"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(At("src"));
+    Put("src/plain.txt", {'1'});
+    Put(std::string("src/") + c.file, {'2'});
+    const NpkRun run = Npk({"create", At("slash.npk"), At("src")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"" + At(std::string("src/") + c.file) + "\": a '\\'"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(At("slash.npk")));
+  }
+
+  // Added under its own name the same; a name given on the command line
+  // may still use '\' between folders.
+  Put("lone/a\\b.txt", {'4'});
+  const NpkRun run = Npk({"add", At("add.npk"), At("lone/a\\b.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("a '\\' in a file or folder name"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(At("add.npk")));
+  Put("b.txt", {'3'});
+  ASSERT_EQ(Npk({"add", At("add.npk"), At("b.txt"), "Docs\\b.txt"}).status, 0);
+  EXPECT_EQ(Npk({"list", At("add.npk")}).out, "Docs\\b.txt\t1\n");
+}
+
 TEST_F(NpkTest, RefusesBadInputWithAnExitStatus) {
   struct Case {
     const char* what;

@@ -1,0 +1,501 @@
+#include "tests/engine/ui/ScreenLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/app/NAppServices.h"
+#include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NString.h"
+#include "engine/present2d/NFont.h"
+#include "engine/present2d/NGlyphSet.h"
+#include "engine/renderer/NMaterial.h"
+#include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderable.h"
+#include "engine/renderer/NRenderer.h"
+#include "engine/ui/NGameConsole.h"
+#include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NMenuQuads.h"
+#include "tests/engine/present2d/PresentTestSupport.h"
+
+namespace layout_test {
+
+namespace {
+
+NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
+
+const char* kWindow = "window";
+
+// ---- Boxes ----
+
+std::string Format(const char* format, double a, double b, double c, double d) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+// ---- Where each render group is drawn ----
+
+struct GroupPlace {
+  std::string layer;
+  float width = 0, height = 0;
+  int order = 0;  // groups drawn earlier have lower numbers
+};
+
+// Walks the pass tree as drawing does: hidden passes and groups are not drawn,
+// and a group draws into the target of the nearest setter around it.
+void WalkPasses(NRenderPassInterface* pass, NRenderTarget* target, std::map<NRenderGroup*, GroupPlace>& out) {
+  if (!pass || !pass->visible) return;
+  if (auto* setter = dynamic_cast<NRenderPass_SetTarget*>(pass)) target = setter->target;
+  if (auto* draw = dynamic_cast<NRenderPass_DrawGroups*>(pass)) {
+    for (NRenderGroup* group : draw->groups) {
+      if (!group || !group->visible || out.count(group)) continue;
+      GroupPlace place;
+      place.order = int(out.size());
+      NBaseGame* game = Game();
+      if (target) {
+        place.layer = target->name.getString() ? target->name.getString() : "(unnamed target)";
+        place.width = float(target->width);
+        place.height = float(target->height);
+      } else {
+        place.layer = kWindow;
+        place.width = float(game ? game->screenWidth : 0);
+        place.height = float(game ? game->screenHeight : 0);
+      }
+      out[group] = place;
+    }
+  }
+  if (auto* parent = dynamic_cast<NRenderPass_Subpasses*>(pass))
+    for (NRenderPassInterface* child : parent->children) WalkPasses(child, target, out);
+}
+
+std::map<NRenderGroup*, GroupPlace> Places() {
+  std::map<NRenderGroup*, GroupPlace> places;
+  if (NRenderer::Instance) WalkPasses(NRenderer::Instance->rootPass, nullptr, places);
+  return places;
+}
+
+// ---- A material's screen mapping ----
+
+// The four numbers a HUD material gives its effect: a position (x, -y) goes
+// to clip space as (x * invHalfWidth - 1 + xOffset, -y * invHalfHeight + 1 - yOffset).
+struct Mapping {
+  float invHalfWidth = 0, invHalfHeight = 0, xOffset = 0, yOffset = 0;
+  bool ok = false;
+};
+
+float Ask(NMaterialInterface* material, const char* name, bool& ok) {
+  present_test::RecordingMapping m(name);
+  if (!material->SetParam(&m, gNullStr, nullptr) || m.kind != "float") ok = false;
+  return m.floatValue;
+}
+
+Mapping MappingOf(NMaterialInterface* material) {
+  Mapping m;
+  if (!material) return m;
+  m.ok = true;
+  m.invHalfWidth = Ask(material, "invHalfScreenWidth", m.ok);
+  m.invHalfHeight = Ask(material, "invHalfScreenHeight", m.ok);
+  m.xOffset = Ask(material, "xOffset", m.ok);
+  m.yOffset = Ask(material, "yOffset", m.ok);
+  return m;
+}
+
+Rect ToPicture(const Mapping& m, const GroupPlace& place, float left, float top, float right, float bottom) {
+  auto u = [&](float x) { return (x * m.invHalfWidth + m.xOffset) * 0.5f * place.width; };
+  auto v = [&](float y) { return (y * m.invHalfHeight + m.yOffset) * 0.5f * place.height; };
+  Rect r;
+  r.left = std::min(u(left), u(right));
+  r.right = std::max(u(left), u(right));
+  r.top = std::min(v(top), v(bottom));
+  r.bottom = std::max(v(top), v(bottom));
+  return r;
+}
+
+// The characters of a queued string, images written as "[img]".
+std::string Printable(const char* text, int32_t length) {
+  std::string out;
+  for (int32_t i = 0; i < length && text[i];) {
+    if (static_cast<unsigned char>(text[i]) == NString::ImageEscapeByte) {
+      out += "[img]";
+      i += NString::ImageEscapeSize;
+      continue;
+    }
+    out += text[i] == '\n' ? '|' : text[i];
+    ++i;
+  }
+  return out;
+}
+
+bool IsShadowOf(const NFont::QueuedString& shadow, const NFont::QueuedString& text) {
+  return shadow.text == text.text && shadow.length == text.length && shadow.colour.r == 0 &&
+         shadow.colour.g == 0 && shadow.colour.b == 0;
+}
+
+void AddFontTexts(NFont& font, const GroupPlace& place, Capture& out) {
+  const Mapping m = MappingOf(font.GetMaterial());
+  if (!m.ok) return;
+  for (unsigned i = 0; i < font.queue.size(); ++i) {
+    const NFont::QueuedString& q = font.queue[i];
+    Text text;
+    text.text = Printable(q.text, q.length);
+    text.layer = place.layer;
+    text.order = place.order;
+    // The shadow comes just before its text and shares its copy: it counts
+    // for where the text reaches, but is no text of its own to overlap.
+    const bool shadowed = i + 1 < font.queue.size() && IsShadowOf(q, font.queue[i + 1]);
+    const unsigned last = shadowed ? i + 1 : i;
+    bool any = false;
+    text.imagesOnly = true;
+    for (unsigned k = i; k <= last; ++k) {
+      NUtilVector<NFont::PlacedQuad> quads;
+      font.LayOutQueued(font.queue[k], quads);
+      for (const NFont::PlacedQuad& p : quads) {
+        const Rect r = ToPicture(m, place, p.left, p.top, p.right, p.bottom);
+        if (k == last) {
+          text.quads.push_back(r);
+          text.imagesOnly = text.imagesOnly && p.image;
+        }
+        if (!any)
+          text.box = r;
+        else
+          text.box.Join(r);
+        any = true;
+      }
+    }
+    i = last;
+    if (!text.quads.empty()) out.texts.push_back(std::move(text));
+  }
+}
+
+// Images queued on a set before the frame is drawn were drawn on their own,
+// not inside a text (those are queued while the fonts draw).
+void AddGlyphImages(NGlyphSet& set, const GroupPlace& place, Capture& out) {
+  const Mapping m = MappingOf(set.GetMaterial());
+  if (!m.ok) return;
+  for (const NGlyphSet::QueuedGlyph& g : set.queue) {
+    float pos[12], tex[8], mod[8];
+    NGlyphSet::BuildQuad(g, pos, tex, mod);
+    Text text;
+    text.text = "[img]";
+    text.imagesOnly = true;
+    text.layer = place.layer;
+    text.order = place.order;
+    text.box = ToPicture(m, place, pos[0], -pos[1], pos[3], -pos[7]);
+    text.quads.push_back(text.box);
+    out.texts.push_back(std::move(text));
+  }
+}
+
+GroupPlace PlaceOfGroup(NHashedString name, const std::map<NRenderGroup*, GroupPlace>& places) {
+  NRenderGroup* group = NRenderer::Instance ? NRenderer::Instance->GetRenderGroup(name) : nullptr;
+  auto it = places.find(group);
+  return it == places.end() ? GroupPlace() : it->second;
+}
+
+void AddMenuPanels(const std::map<NRenderGroup*, GroupPlace>& places, Capture& out) {
+  NMenuMgr* menus = NMenuMgr::GetInstance();
+  NGameMenu* top = menus->TopMenu();
+  NBaseGame* game = Game();
+  if (!top || !game) return;
+  const GroupPlace place = PlaceOfGroup(game->GetMenuUnderlayGroupName(), places);
+  if (place.layer.empty()) return;
+  int index = 0;
+  for (NMenuUnderlay* underlay : top->Underlays) {
+    ++index;
+    if (!underlay || !underlay->Instance || !underlay->Instance->visible) continue;
+    const Mapping m = MappingOf(underlay->Instance->GetMaterial());
+    if (!m.ok) continue;
+    const NMenuBounds& b = underlay->Bounds;
+    Panel panel;
+    panel.name = "underlay " + std::to_string(index);
+    panel.layer = place.layer;
+    panel.order = place.order;
+    panel.box = ToPicture(m, place, b.left, b.top, b.left + b.width, b.top + b.height);
+    out.panels.push_back(panel);
+  }
+}
+
+}  // namespace
+
+void Rect::Join(const Rect& o) {
+  left = std::min(left, o.left);
+  top = std::min(top, o.top);
+  right = std::max(right, o.right);
+  bottom = std::max(bottom, o.bottom);
+}
+
+bool Rect::Holds(const Rect& o, float tolerance) const {
+  return o.left >= left - tolerance && o.top >= top - tolerance && o.right <= right + tolerance &&
+         o.bottom <= bottom + tolerance;
+}
+
+bool Rect::Overlaps(const Rect& o, float tolerance) const {
+  const float w = std::min(right, o.right) - std::max(left, o.left);
+  const float h = std::min(bottom, o.bottom) - std::max(top, o.top);
+  return w > tolerance && h > tolerance;
+}
+
+std::string Rect::Describe() const { return Format("[%.1f,%.1f .. %.1f,%.1f]", left, top, right, bottom); }
+
+std::vector<const Text*> Capture::Find(const std::string& fragment) const {
+  std::vector<const Text*> found;
+  for (const Text& t : texts)
+    if (t.text.find(fragment) != std::string::npos) found.push_back(&t);
+  return found;
+}
+
+std::string Capture::List() const {
+  std::ostringstream s;
+  s << screen << ":\n";
+  for (const auto& [name, layer] : layers)
+    s << "  layer " << name << " " << layer.width << "x" << layer.height << "\n";
+  for (const Panel& p : panels)
+    s << "  panel " << p.name << " " << p.layer << " " << p.box.Describe() << "\n";
+  for (const Text& t : texts) s << "  \"" << t.text << "\" " << t.layer << " " << t.box.Describe() << "\n";
+  return s.str();
+}
+
+Capture CaptureFrame() {
+  Capture capture;
+  const std::map<NRenderGroup*, GroupPlace> places = Places();
+  for (const auto& [group, place] : places) {
+    Layer layer;
+    layer.name = place.layer;
+    layer.width = place.width;
+    layer.height = place.height;
+    capture.layers[place.layer] = layer;
+    for (NRenderableInterface* renderable : group->renderables) {
+      if (!renderable || !renderable->visible) continue;
+      if (auto* font = dynamic_cast<NFont*>(renderable))
+        AddFontTexts(*font, place, capture);
+      else if (auto* set = dynamic_cast<NGlyphSet*>(renderable))
+        AddGlyphImages(*set, place, capture);
+    }
+  }
+  AddMenuPanels(places, capture);
+  return capture;
+}
+
+Rect MapMenuBox(NMaterialInterface* material, const NMenuBounds& b) {
+  const std::map<NRenderGroup*, GroupPlace> places = Places();
+  NBaseGame* game = Game();
+  const GroupPlace place = game ? PlaceOfGroup(game->GetMenuUnderlayGroupName(), places) : GroupPlace();
+  return ToPicture(MappingOf(material), place, b.left, b.top, b.left + b.width, b.top + b.height);
+}
+
+std::string LayerOfGroup(NHashedString group) { return PlaceOfGroup(group, Places()).layer; }
+
+std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
+  std::vector<std::string> problems;
+  auto quoted = [](const Text& t) { return "\"" + t.text + "\" " + t.box.Describe(); };
+  const float tol = rules.tolerance;
+
+  for (const Text& t : c.texts) {
+    auto layer = c.layers.find(t.layer);
+    if (layer == c.layers.end()) continue;
+    const float w = layer->second.width, h = layer->second.height;
+    auto own = rules.layerMargins.find(t.layer);
+    const float margin = own == rules.layerMargins.end() ? rules.safeMargin : own->second;
+    const Rect safe{w * margin, h * margin, w * (1 - margin), h * (1 - margin)};
+    if (!safe.Holds(t.box, tol))
+      problems.push_back(quoted(t) + " leaves the safe area " + safe.Describe() + " of " + t.layer);
+
+    const bool needsPanel = std::find(rules.layersWithoutPanels.begin(), rules.layersWithoutPanels.end(),
+                                      t.layer) == rules.layersWithoutPanels.end();
+    // A text drawn before a panel lies under it (the HUD under a menu): it
+    // belongs to none of the panels drawn after it.
+    std::vector<const Panel*> panels;
+    for (const Panel& p : c.panels)
+      if (p.layer == t.layer && p.order <= t.order) panels.push_back(&p);
+    if (!needsPanel || panels.empty()) continue;
+    const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
+    const Panel* home = nullptr;
+    for (const Panel* p : panels) {
+      if (mx < p->box.left || mx > p->box.right || my < p->box.top || my > p->box.bottom) continue;
+      if (!home || p->box.Width() * p->box.Height() < home->box.Width() * home->box.Height()) home = p;
+    }
+    if (!home)
+      problems.push_back(quoted(t) + " lies on no panel of " + t.layer);
+    else if (!home->box.Holds(t.box, tol))
+      problems.push_back(quoted(t) + " runs out of " + home->name + " " + home->box.Describe());
+  }
+
+  // Wider than the tolerance and higher than it and the rows lines may share.
+  auto meet = [&](const Rect& p, const Rect& q) {
+    const float wide = std::min(p.right, q.right) - std::max(p.left, q.left);
+    const float high = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
+    return wide > tol && high > tol + rules.lineOverlap;
+  };
+  for (size_t i = 0; i < c.texts.size(); ++i) {
+    for (size_t k = i + 1; k < c.texts.size(); ++k) {
+      const Text& a = c.texts[i];
+      const Text& b = c.texts[k];
+      if (a.layer != b.layer || (a.imagesOnly && b.imagesOnly) || !meet(a.box, b.box)) continue;
+      bool overlap = false;
+      for (const Rect& qa : a.quads) {
+        for (const Rect& qb : b.quads)
+          if (meet(qa, qb)) {
+            overlap = true;
+            break;
+          }
+        if (overlap) break;
+      }
+      if (overlap) problems.push_back(quoted(a) + " overlaps " + quoted(b));
+    }
+  }
+  return problems;
+}
+
+// ---- The run ----
+
+namespace {
+
+struct RunState {
+  std::vector<ScreenCase> cases;
+  std::vector<Size> sizes;
+  std::function<bool()> ready;
+  std::function<void(const std::string&)> shot;
+  void (*draw)(bool) = nullptr;  // the seam's own drawing
+
+  enum class Phase { WaitReady, Resize, Open, Settle, Done } phase = Phase::WaitReady;
+  size_t size = 0, next = 0, step = 0;
+  int waited = 0, frames = 0;
+  bool finished = false;
+  std::map<std::string, Capture> captures;
+};
+
+RunState& State() {
+  static RunState state;
+  return state;
+}
+
+bool MenusAtRest() {
+  NMenuMgr* menus = NMenuMgr::GetInstance();
+  return menus->AcceptingInput() && !menus->IsAnyMenuOpening() && !menus->IsClosingAll();
+}
+
+void CloseEverything() {
+  NMenuMgr* menus = NMenuMgr::GetInstance();
+  if (menus->TopMenu() || menus->IsAnyMenuOpening()) menus->CloseAll(MenuNav_Back);
+  if (NGameConsole::Instance && NGameConsole::Instance->open) NGameConsole::Instance->Toggle();
+}
+
+// Images queued on their own are emptied by drawing; a frame not drawn
+// empties them here so that they do not pile up.
+void ForgetUndrawnImages() {
+  if (!NRenderer::Instance) return;
+  for (const auto& [group, place] : Places())
+    for (NRenderableInterface* r : group->renderables)
+      if (auto* set = dynamic_cast<NGlyphSet*>(r)) set->queue.clear();
+}
+
+void Frame(bool presentFirst) {
+  RunState& s = State();
+  ++s.frames;
+  NBaseGame* game = Game();
+  switch (s.phase) {
+    case RunState::Phase::WaitReady:
+      if (s.ready && !s.ready()) break;
+      s.phase = RunState::Phase::Resize;
+      [[fallthrough]];
+    case RunState::Phase::Resize: {
+      if (s.size >= s.sizes.size() || s.cases.empty()) {
+        s.phase = RunState::Phase::Done;
+        s.finished = true;
+        if (game) game->QuitGame();
+        break;
+      }
+      const Size size = s.sizes[s.size];
+      NConfigFile* config = NConfigFile::GetInstance();
+      const NHashedString video("Video");
+      if (game && (game->screenWidth != size.width || game->screenHeight != size.height))
+        game->SetAllVideoOptions(size.width, size.height, false, false, false, false,
+                                 config->GetVariableValue_Int(video, NHashedString("FXAA")),
+                                 config->GetVariableValue_Int(video, NHashedString("Tate")));
+      CloseEverything();
+      s.next = 0;
+      s.waited = 0;
+      s.phase = RunState::Phase::Open;
+      break;
+    }
+    case RunState::Phase::Open:
+      // A frame at rest with nothing open, then the case's screen.
+      if (!MenusAtRest() || NMenuMgr::GetInstance()->TopMenu()) {
+        CloseEverything();
+        break;
+      }
+      if (s.cases[s.next].open) s.cases[s.next].open();
+      s.waited = 0;
+      s.step = 0;
+      s.phase = RunState::Phase::Settle;
+      break;
+    case RunState::Phase::Settle: {
+      ScreenCase& c = s.cases[s.next];
+      if (++s.waited < c.frames || !MenusAtRest()) break;
+      if (s.step < c.then.size()) {
+        c.then[s.step++]();
+        s.waited = 0;
+        break;
+      }
+      Capture capture = CaptureFrame();
+      const Size size = s.sizes[s.size];
+      capture.screen = ScreenLayoutRun::Key(c.name, size);
+      if (c.amend) c.amend(capture);
+      const std::string key = capture.screen;
+      s.captures[key] = std::move(capture);
+      if (s.shot && s.draw) {
+        // Presenting first leaves this frame in the back buffer to be read.
+        s.draw(true);
+        s.shot(key);
+      }
+      if (c.close) c.close();
+      CloseEverything();
+      if (++s.next < s.cases.size()) {
+        s.phase = RunState::Phase::Open;
+      } else {
+        ++s.size;
+        s.phase = RunState::Phase::Resize;
+      }
+      break;
+    }
+    case RunState::Phase::Done:
+      break;
+  }
+  if (s.phase == RunState::Phase::WaitReady || s.phase == RunState::Phase::Done) {
+    if (s.draw) s.draw(presentFirst);
+  } else {
+    ForgetUndrawnImages();
+  }
+}
+
+}  // namespace
+
+std::map<std::string, Capture>& ScreenLayoutRun::Captures() { return State().captures; }
+
+std::string ScreenLayoutRun::Key(const std::string& name, Size size) {
+  return name + " @ " + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+void ScreenLayoutRun::Install(std::vector<ScreenCase> cases, std::vector<Size> sizes,
+                              std::function<bool()> ready) {
+  RunState& s = State();
+  s.cases = std::move(cases);
+  s.sizes = std::move(sizes);
+  s.ready = std::move(ready);
+  if (NAppServices::RenderFrame != &Frame) s.draw = NAppServices::RenderFrame;
+  NAppServices::RenderFrame = &Frame;
+}
+
+void ScreenLayoutRun::DrawCaptures(std::function<void(const std::string& key)> shot) {
+  State().shot = std::move(shot);
+}
+
+int ScreenLayoutRun::Frames() { return State().frames; }
+
+bool ScreenLayoutRun::Finished() { return State().finished; }
+
+}  // namespace layout_test

@@ -1,0 +1,540 @@
+// The television as a player sees it: the game's program, in fullscreen and
+// in a window, at 4:3 and 16:9, each run on an X server of its own with the
+// screen of that size, read back from the X screen with xwd. A test card
+// fills the game frame: a red band of 8 pixels (the walls, the top and the
+// bottom row) round a grey field. The whole tube must be in view with its
+// four rounded corners, the housing around it while "ShowBorder" is on, and
+// the card up to what the overscan crops.
+//
+// The program's life cycle runs once per process, so each run is a child
+// process of the test.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/renderer/NImage.h"
+#include "engine/renderer/NRenderer.h"
+#include "game/frame/VorlikGame.h"
+#include "tests/e2e/XwdImage.h"
+#include "tests/game/RunGame.h"
+#include "tests/game/WindowShot.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
+
+// Last: the window system's header defines short macros the others would meet.
+#include <SDL2/SDL_syswm.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success
+
+extern char** environ;
+
+namespace {
+
+using Shot = game_test::WindowShot;
+
+// ---- The program's side (in the child) ----
+
+constexpr int kCardBand = 8;
+
+// The card: red round the frame's edge, grey inside. Both colours are
+// palette colours, so the NTSC snap keeps them apart.
+NImage MakeCard() {
+  NImage card;
+  card.init(256, 240, 4, -1);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const bool band = x < kCardBand || x >= 256 - kCardBand || y < kCardBand || y >= 240 - kCardBand;
+      card.setPixel(x, y, band ? NColor8(248, 56, 0, 255) : NColor8(188, 188, 188, 255));
+    }
+  return card;
+}
+
+struct Step {
+  int frame;
+  const char* line;  // typed at the console at the start of the frame
+  const char* shot;  // the X screen read then (it shows the frame before)
+};
+
+class FramingGame : public VorlikGame {
+ public:
+  FramingGame(bool fullscreen, int width, int height, std::vector<Step> script, std::string shotDir)
+      : fullscreen_(fullscreen), width_(width), height_(height), script_(std::move(script)),
+        shotDir_(std::move(shotDir)) {}
+
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+  }
+  void preinit() override {
+    VorlikGame::preinit();
+    // A first run takes the desktop's whole screen; a window has the size asked.
+    if (!fullscreen_) {
+      NConfigFile* c = NConfigFile::GetInstance();
+      const NHashedString video("Video");
+      c->Access(video, NHashedString("Fullscreen")) = false;
+      c->Access(video, NHashedString("WidthWindowed")) = int32_t(width_);
+      c->Access(video, NHashedString("HeightWindowed")) = int32_t(height_);
+    }
+  }
+  // Straight into play: the start-up notice and the intro would fade the card.
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+
+  void update_engine() override {
+    VorlikGame::update_engine();
+    ++frame_;
+    if (frame_ == 2) {
+      screenFade = 1.0f;
+      consoleCommand("crtref");
+      // The reference card's picture becomes the test card, under its name.
+      static const NHashedString kCard("CRT Reference Texture");
+      NRenderer::GetInstance()->unloadTexture(kCard);
+      NRenderer::GetInstance()->makeTexture(MakeCard(), kCard, nullptr);
+    }
+    int last = 0;
+    for (const Step& s : script_) {
+      last = std::max(last, s.frame);
+      if (s.frame != frame_) continue;
+      if (s.line) consoleCommand(s.line);
+      if (s.shot) DumpWindow(s.shot);
+    }
+    if (frame_ == last + 1) game_test::CloseGameWindow(*this);
+  }
+
+ private:
+  // The window as X holds it, with where it stands on the screen. (The root
+  // window's picture is no good here: where a child window has another
+  // visual, as the GL window does, X leaves its contents undefined.)
+  void DumpWindow(const char* name) {
+    SDL_Window* window = gameWindow ? gameWindow->Window : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (FILE* where = std::fopen((shotDir_ + "/" + name + ".where").c_str(), "w")) {
+      std::fprintf(where, "%d %d\n", x, y);
+      std::fclose(where);
+    }
+    const std::string id = std::to_string(static_cast<unsigned long>(info.info.x11.window));
+    const std::string path = shotDir_ + "/" + name + ".xwd";
+    const char* argv[] = {"xwd", "-id", id.c_str(), "-silent", "-out", path.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xwd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+
+  bool fullscreen_;
+  int width_, height_;
+  std::vector<Step> script_;
+  std::string shotDir_;
+  int frame_ = 0;
+};
+
+// ---- The test's side ----
+
+// An X server of its own with one screen of the given size, ended with the test.
+class XServer {
+ public:
+  XServer(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      pid_ = -1;
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it takes connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct ProgramRun {
+  const char* name;
+  int screenWidth, screenHeight;  // the X screen
+  bool fullscreen;
+  int width, height;  // the window, when not fullscreen
+};
+
+// The program's window as the script dumped it, and its place on the screen.
+struct WindowPicture {
+  Shot picture;
+  int x = -1, y = -1;
+};
+
+// Runs the program on its own X server and reads the windows the script
+// dumps; false with the reason when the run did not give them.
+bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map<std::string, WindowPicture>& shots,
+                std::string& why) {
+  XServer server(run.screenWidth, run.screenHeight);
+  if (server.display().empty()) {
+    why = "Xvfb did not start";
+    return false;
+  }
+  const char* kept = std::getenv("TROV_CRT_SCREENSHOT_DIR");
+  const std::string dir = std::filesystem::temp_directory_path() / ("trov_framing_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("DISPLAY", server.display().c_str(), 1);
+    int result = 1;
+    {
+      trov_test::TempUserFolder folder;
+      result = game_test::RunGameProgram(
+          new FramingGame(run.fullscreen, run.width, run.height, script, dir));
+    }
+    std::fflush(nullptr);
+    _exit(result);
+  }
+  if (child < 0) {
+    why = "fork failed";
+    return false;
+  }
+  // A hung program would hold the suite; it is ended after two minutes.
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      why = "the program did not end";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ok) why = "the program ended with status " + std::to_string(status);
+  for (const Step& s : script) {
+    if (!s.shot) continue;
+    WindowPicture shot;
+    std::string error;
+    if (!e2e::ReadXwdFile(dir + "/" + s.shot + ".xwd", shot.picture, error)) {
+      why += std::string(" no window \"") + s.shot + "\": " + error;
+      ok = false;
+      continue;
+    }
+    if (FILE* where = std::fopen((dir + "/" + s.shot + ".where").c_str(), "r")) {
+      if (std::fscanf(where, "%d %d", &shot.x, &shot.y) != 2) shot.x = shot.y = -1;
+      std::fclose(where);
+    }
+    if (kept && *kept)
+      shot.picture.Save("TROV_CRT_SCREENSHOT_DIR", std::string("framing_") + run.name + "_", s.shot);
+    shots[s.shot] = std::move(shot);
+  }
+  std::filesystem::remove_all(dir);
+  return ok;
+}
+
+// ---- Reading the picture ----
+
+struct Pixel {
+  int r, g, b;
+};
+
+int Luma(const Pixel& p) { return (p.r * 3 + p.g * 6 + p.b) / 10; }
+// The card's band; the housing's bevel, which mirrors it dimly, is not.
+bool Red(const Pixel& p) { return p.r - std::max(p.g, p.b) > 80; }
+// The card's field: light and without colour (the housing is darker).
+bool Grey(const Pixel& p) {
+  return Luma(p) > 120 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 48;
+}
+bool Lit(const Pixel& p) { return std::max({p.r, p.g, p.b}) > 24; }
+
+// A window of the X screen: the part of the dump the program's window covers.
+struct View {
+  const Shot& shot;
+  int x0, y0, width, height;
+  // The brightest of three rows about y, so that a scanline's dark gap does
+  // not hide a colour.
+  Pixel At(int x, int y) const {
+    Pixel best{0, 0, 0};
+    for (int dy = -1; dy <= 1; ++dy) {
+      const int yy = std::clamp(y + dy, 0, height - 1);
+      const Pixel p{shot.R(x0 + x, y0 + yy), shot.G(x0 + x, y0 + yy), shot.B(x0 + x, y0 + yy)};
+      if (Luma(p) > Luma(best)) best = p;
+    }
+    return best;
+  }
+  // The same across three columns about x, for runs down a column.
+  Pixel AtColumn(int x, int y) const {
+    Pixel best{0, 0, 0};
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int xx = std::clamp(x + dx, 0, width - 1);
+      const Pixel p{shot.R(x0 + xx, y0 + y), shot.G(x0 + xx, y0 + y), shot.B(x0 + xx, y0 + y)};
+      if (Luma(p) > Luma(best)) best = p;
+    }
+    return best;
+  }
+};
+
+// Where the card shows along one line through the tube's middle: the first
+// and last card pixel, and where the red band meets the grey on each side.
+struct Crossing {
+  int outerStart = -1, innerStart = -1, innerEnd = -1, outerEnd = -1;
+  bool found() const { return outerStart >= 0 && innerStart > outerStart && innerEnd > innerStart && outerEnd > innerEnd; }
+};
+
+template <typename Sample>
+Crossing Cross(int length, Sample sample) {
+  Crossing c;
+  for (int i = 0; i < length; ++i) {
+    const Pixel p = sample(i);
+    if (c.outerStart < 0) {
+      if (Red(p)) c.outerStart = i;
+    } else if (c.innerStart < 0) {
+      if (Grey(p)) c.innerStart = i;
+    } else if (Red(p)) {
+      c.innerEnd = i;
+      break;
+    }
+  }
+  for (int i = length - 1; i > c.innerEnd && c.innerEnd >= 0; --i)
+    if (Red(sample(i))) {
+      c.outerEnd = i;
+      break;
+    }
+  return c;
+}
+
+// The tube as measured on the screen: its lit box, and how many screen
+// pixels a game pixel takes across and down.
+struct Tube {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  double across = 0, down = 0;
+  // Visible parts of the card's bands, in game pixels.
+  double leftBand = 0, rightBand = 0, topBand = 0, bottomBand = 0;
+};
+
+bool Measure(const View& v, Tube& t, std::string& why) {
+  const int midY = v.height / 2, midX = v.width / 2;
+  const Crossing row = Cross(v.width, [&](int x) { return v.At(x, midY); });
+  const Crossing column = Cross(v.height, [&](int y) { return v.AtColumn(midX, y); });
+  if (!row.found() || !column.found()) {
+    why = "the card's bands are not seen across and down the middle";
+    return false;
+  }
+  t.left = row.outerStart;
+  t.right = row.outerEnd;
+  t.top = column.outerStart;
+  t.bottom = column.outerEnd;
+  // The grey field is 240 game pixels wide and 224 high.
+  t.across = double(row.innerEnd - row.innerStart) / double(256 - 2 * kCardBand);
+  t.down = double(column.innerEnd - column.innerStart) / double(240 - 2 * kCardBand);
+  t.leftBand = (row.innerStart - row.outerStart) / t.across;
+  t.rightBand = (row.outerEnd + 1 - row.innerEnd) / t.across;
+  t.topBand = (column.innerStart - column.outerStart) / t.down;
+  t.bottomBand = (column.outerEnd + 1 - column.innerEnd) / t.down;
+  return true;
+}
+
+// Mean luma of a small square.
+int MeanLuma(const View& v, int cx, int cy, int half) {
+  long sum = 0, n = 0;
+  for (int y = cy - half; y <= cy + half; ++y)
+    for (int x = cx - half; x <= cx + half; ++x) {
+      if (x < 0 || y < 0 || x >= v.width || y >= v.height) continue;
+      sum += Luma(Pixel{v.shot.R(v.x0 + x, v.y0 + y), v.shot.G(v.x0 + x, v.y0 + y), v.shot.B(v.x0 + x, v.y0 + y)});
+      ++n;
+    }
+  return n ? int(sum / n) : 0;
+}
+
+// Nothing lit along the view's outermost rows and columns: whatever the
+// program draws (tube and housing) lies inside the picture.
+int LitAtTheEdges(const View& v) {
+  int lit = 0;
+  for (int x = 0; x < v.width; x += 2)
+    for (int y : {0, 1, v.height - 2, v.height - 1})
+      lit += Lit(Pixel{v.shot.R(v.x0 + x, v.y0 + y), v.shot.G(v.x0 + x, v.y0 + y), v.shot.B(v.x0 + x, v.y0 + y)});
+  for (int y = 0; y < v.height; y += 2)
+    for (int x : {0, 1, v.width - 2, v.width - 1})
+      lit += Lit(Pixel{v.shot.R(v.x0 + x, v.y0 + y), v.shot.G(v.x0 + x, v.y0 + y), v.shot.B(v.x0 + x, v.y0 + y)});
+  return lit;
+}
+
+// The checks every picture of the tube passes: in view, centred, rounded,
+// at the game's pixel aspect, and showing the card up to the overscan.
+void ExpectWholeTube(const View& v, Tube& t) {
+  std::string why;
+  ASSERT_TRUE(Measure(v, t, why)) << why;
+  SCOPED_TRACE(testing::Message() << "tube " << t.left << ".." << t.right << " x " << t.top << ".." << t.bottom
+                                  << " in " << v.width << " x " << v.height << "; a game pixel " << t.across
+                                  << " x " << t.down << "; bands left " << t.leftBand << ", right " << t.rightBand
+                                  << ", top " << t.topBand << ", bottom " << t.bottomBand);
+  EXPECT_EQ(LitAtTheEdges(v), 0) << "something is cut by the picture's edge";
+  // Inside the picture with room to spare, and in its middle.
+  const int marginX = v.width / 50, marginY = v.height / 50;
+  EXPECT_GT(t.left, marginX);
+  EXPECT_LT(t.right, v.width - 1 - marginX);
+  EXPECT_GT(t.top, marginY);
+  EXPECT_LT(t.bottom, v.height - 1 - marginY);
+  EXPECT_NEAR(t.left + t.right, v.width - 1, v.width / 100 + 2);
+  EXPECT_NEAR(t.top + t.bottom, v.height - 1, v.height / 100 + 2);
+  // A game pixel is 8/7 as wide as it is high, at every window shape.
+  EXPECT_NEAR(t.across / t.down, 8.0 / 7.0, 0.04);
+  // Each band is cut by at most the overscan's share of the frame (1% at
+  // 0.98) and a pixel of blur; the glass's bend and the blur may widen it by
+  // less than two.
+  for (auto [side, band, size] : {std::tuple{"left", t.leftBand, 256}, {"right", t.rightBand, 256},
+                                  {"top", t.topBand, 240}, {"bottom", t.bottomBand, 240}}) {
+    SCOPED_TRACE(side);
+    EXPECT_GT(band, kCardBand - 0.01 * size - 1.0);
+    EXPECT_LT(band, kCardBand + 2.0);
+  }
+  // Rounded corners: dark right in each corner of the box, the card lit along
+  // both edges a little way from it.
+  const int h = t.bottom - t.top;
+  const int in = std::max(2, h / 200), along = h / 8;
+  struct Corner {
+    int x, y, dx, dy;
+  };
+  for (const Corner& c : {Corner{t.left, t.top, 1, 1}, Corner{t.right, t.top, -1, 1}, Corner{t.left, t.bottom, 1, -1},
+                          Corner{t.right, t.bottom, -1, -1}}) {
+    SCOPED_TRACE(testing::Message() << "corner " << c.x << ", " << c.y);
+    EXPECT_FALSE(Red(v.At(c.x + c.dx * in, c.y + c.dy * in)));
+    EXPECT_TRUE(Red(v.At(c.x + c.dx * along, c.y + c.dy * in)));
+    EXPECT_TRUE(Red(v.AtColumn(c.x + c.dx * in, c.y + c.dy * along)));
+  }
+}
+
+// The housing's front a little outside the middle of each side of the tube.
+std::vector<int> HousingLuma(const View& v, const Tube& t) {
+  const int h = t.bottom - t.top, out = h / 25, half = std::max(1, h / 200);
+  const int midX = (t.left + t.right) / 2, midY = (t.top + t.bottom) / 2;
+  return {MeanLuma(v, t.left - out, midY, half), MeanLuma(v, t.right + out, midY, half),
+          MeanLuma(v, midX, t.top - out, half), MeanLuma(v, midX, t.bottom + out, half)};
+}
+
+const std::vector<Step> kPlain = {{12, nullptr, "play"}};
+
+// A fullscreen window covers the screen; a window has the size asked and
+// stands in the middle of the screen.
+void ExpectPlaced(const ProgramRun& run, const WindowPicture& w) {
+  if (run.fullscreen) {
+    EXPECT_EQ(w.picture.width, run.screenWidth);
+    EXPECT_EQ(w.picture.height, run.screenHeight);
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+  } else {
+    EXPECT_EQ(w.picture.width, run.width);
+    EXPECT_EQ(w.picture.height, run.height);
+    EXPECT_EQ(w.x, (run.screenWidth - run.width) / 2);
+    EXPECT_EQ(w.y, (run.screenHeight - run.height) / 2);
+  }
+}
+
+void ExpectTelevision(const ProgramRun& run) {
+  std::map<std::string, WindowPicture> shots;
+  std::string why;
+  ASSERT_TRUE(RunProgram(run, kPlain, shots, why)) << why;
+  const WindowPicture& w = shots["play"];
+  ExpectPlaced(run, w);
+  const View v{w.picture, 0, 0, w.picture.width, w.picture.height};
+  Tube t;
+  ExpectWholeTube(v, t);
+  if (testing::Test::HasFatalFailure()) return;
+  for (int luma : HousingLuma(v, t)) EXPECT_GT(luma, 16) << "the housing does not show";
+}
+
+bool HaveXTools() { return std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null") == 0; }
+
+}  // namespace
+
+TEST(TelevisionFraming, FullscreenAt4To3ShowsTheWholeTubeInItsHousing) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  ExpectTelevision({"fullscreen_4x3", 1024, 768, true, 0, 0});
+}
+
+TEST(TelevisionFraming, FullscreenAt16To9ShowsTheWholeTubeInItsHousing) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  ExpectTelevision({"fullscreen_16x9", 1280, 720, true, 0, 0});
+}
+
+TEST(TelevisionFraming, AWindowAt16To9ShowsTheWholeTubeInItsHousing) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  ExpectTelevision({"window_16x9", 1440, 900, false, 1280, 720});
+}
+
+// In a 4:3 window: the housing goes with "ShowBorder", and the filmed look of
+// the menus (a wider field of view, the camera's wander) keeps the set in view.
+TEST(TelevisionFraming, AWindowAt4To3FollowsShowBorderAndKeepsTheSetInViewUnderTheFilmedLook) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  const ProgramRun run{"window_4x3", 1280, 1024, false, 1024, 768};
+  const std::vector<Step> script = {{12, nullptr, "play"},
+                                    {13, "set lighting showborder 0", nullptr},
+                                    {18, nullptr, "no border"},
+                                    {19, "set lighting showborder 1", nullptr},
+                                    {20, "set crt forcecameraeffects 1", nullptr},
+                                    {40, nullptr, "filmed"}};
+  std::map<std::string, WindowPicture> shots;
+  std::string why;
+  ASSERT_TRUE(RunProgram(run, script, shots, why)) << why;
+  for (const char* name : {"play", "no border", "filmed"}) {
+    SCOPED_TRACE(name);
+    const WindowPicture& w = shots[name];
+    ExpectPlaced(run, w);
+    const View v{w.picture, 0, 0, w.picture.width, w.picture.height};
+    Tube t;
+    ExpectWholeTube(v, t);
+    if (HasFatalFailure()) return;
+    const bool border = std::string(name) != "no border";
+    for (int luma : HousingLuma(v, t)) {
+      if (border)
+        EXPECT_GT(luma, 16) << "the housing does not show";
+      else
+        EXPECT_LT(luma, 4) << "the housing shows without ShowBorder";
+    }
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -24,15 +25,22 @@ int32_t GetTextHashValue(const char* text) {
   return int32_t(h);
 }
 
-int32_t GetCaseInsensitiveTextHashValue(const char* text) {
+namespace {
+
+// The case-insensitive hash of at most the first `limit` bytes of a text.
+int32_t CaselessHash(const char* text, size_t limit) {
   uint32_t h = 5381;
-  for (const char* p = text; *p; ++p) {
-    int8_t c = int8_t(*p);
+  for (size_t i = 0; i < limit && text[i]; ++i) {
+    int8_t c = int8_t(text[i]);
     if (c >= 'A' && c <= 'Z') c = int8_t(c + 32);
     h = h * 33u + uint32_t(int32_t(c));
   }
   return int32_t(h);
 }
+
+}  // namespace
+
+int32_t GetCaseInsensitiveTextHashValue(const char* text) { return CaselessHash(text, SIZE_MAX); }
 
 int32_t GetTextHashValue_ELF(const char* text) {
   uint32_t h = 0;
@@ -104,7 +112,7 @@ NHashedStringTable::~NHashedStringTable() {
   SDL_DestroyMutex(lock);
 }
 
-NHashedStringEntry* NHashedStringTable::makeEntry(const char* text) {
+NHashedStringEntry* NHashedStringTable::makeEntry(const char* text, int32_t hash) {
   const size_t length = strnlen(text, kMaxLength);
   constexpr size_t kAlign = alignof(NHashedStringEntry);
 #ifdef TROV_HASHED_STRING_POISON
@@ -133,6 +141,7 @@ NHashedStringEntry* NHashedStringTable::makeEntry(const char* text) {
   entry->text = reinterpret_cast<char*>(at + sizeof(NHashedStringEntry));
   std::memcpy(entry->text, text, length);
   entry->text[length] = '\0';
+  entry->hash = hash;
   return entry;
 }
 
@@ -148,10 +157,13 @@ void NHashedStringTable::DestroyInstance() {
 
 int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
   bucket &= kBucketMask;
+  // Texts that match, with or without case, hash alike: the hash passes over
+  // most of a long chain without comparing texts.
+  const int32_t hash = CaselessHash(text, kMaxLength);
   SDL_LockMutex(lock);
   NHashedStringEntry* entry = buckets[bucket];
   if (!entry) {
-    buckets[bucket] = makeEntry(text);
+    buckets[bucket] = makeEntry(text, hash);
     SDL_UnlockMutex(lock);
     return 0;
   }
@@ -159,8 +171,8 @@ int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
   for (;;) {
     // Only the stored bytes take part, so a text longer than the stored cut
     // finds its own entry again instead of adding a new one each time.
-    bool same = caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
-                              : strncasecmp(text, entry->text, kMaxLength) == 0;
+    const bool same = entry->hash == hash && (caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
+                                                            : strncasecmp(text, entry->text, kMaxLength) == 0);
     if (same) {
       SDL_UnlockMutex(lock);
       return position;
@@ -169,7 +181,7 @@ int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
     entry = entry->next;
     ++position;
   }
-  entry->next = makeEntry(text);
+  entry->next = makeEntry(text, hash);
   SDL_UnlockMutex(lock);
   return position + 1;
 }

@@ -49,6 +49,7 @@ class NHashedString {
 struct NHashedStringEntry {
   NHashedStringEntry* next = nullptr;
   char* text = nullptr;  // in the table's blocks, zero-terminated, at most kMaxLength bytes
+  int32_t hash = 0;      // GetCaseInsensitiveTextHashValue(text)
 };
 
 class NHashedStringTable {
@@ -84,7 +85,7 @@ class NHashedStringTable {
   // Entries and their texts are carved out of blocks kept for the table's
   // life: interning a new name allocates once a block, not twice a name.
   struct Block;
-  NHashedStringEntry* makeEntry(const char* text);
+  NHashedStringEntry* makeEntry(const char* text, int32_t hash);
 
   SDL_mutex* lock;
   NHashedStringEntry* buckets[kBucketCount];

@@ -90,6 +90,22 @@ TEST(NHashedString, CaseSensitiveModeKeepsVariantsApart) {
   EXPECT_EQ(NHashedString("HS_SENSITIVE_WORD"), plain);
 }
 
+TEST(NHashedString, TextsOfOneHashKeepIdsOfTheirOwn) {
+  // 'a' * 33 + '~' == 'b' * 33 + ']': the whole hashes agree, not only the
+  // buckets, and the texts still differ.
+  const char* a = "hs_same_hash_a~";
+  const char* b = "hs_same_hash_b]";
+  ASSERT_EQ(GetCaseInsensitiveTextHashValue(a), GetCaseInsensitiveTextHashValue(b));
+  const NHashedString first(a), second(b);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(BucketOf(first), BucketOf(second));
+  EXPECT_STREQ(first.getString(), a);
+  EXPECT_STREQ(second.getString(), b);
+  EXPECT_EQ(NHashedString("HS_SAME_HASH_B]"), second);
+  EXPECT_EQ(NHashedString(b, true), second);
+  EXPECT_EQ(NHashedString(a, true), first);
+}
+
 TEST(NHashedString, StoredTextIsCutTo255Bytes) {
   const std::string exact(255, 'q');
   NHashedString whole(exact.c_str());

@@ -1159,9 +1159,10 @@ void CookSources() {
   PutText("nddcook_xml", "include-without-file.ndd.xml", "<Include/>");
   PutText("nddcook_xml", "not-well-formed.ndd.xml", "<A><B></A>");
 
-  for (const char* name : {"Language List.ini", "Effects/Sprite_SpriteTech_P0_State.ini",
-                           "cameffects_CameraEffects_P0_State.ini"})
+  for (const char* name : {"Effects/Sprite_SpriteTech_P0_State.ini", "cameffects_CameraEffects_P0_State.ini"})
     PutData("nddcook_ini", name);
+  // Its one section is empty, and the cooker refuses a source without entries.
+  PutData("nddcook_ini", "Language List.ini", false);
   PutText("nddcook_ini", "valid-odd-lines.ini",
           "Loose=1\n[Section]\n=no name\nno separator\n[]\n[Open\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
 }

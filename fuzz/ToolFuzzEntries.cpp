@@ -245,16 +245,19 @@ int FuzzFontSource(const uint8_t* data, size_t size) {
     TOOL_CHECK(target, !error.empty());
     return 0;
   }
-  // Every picture lies on the sheet, and no two overlap.
+  // Every picture's cell (a line high, its rows below the clear ones) lies
+  // on the sheet, and no two overlap.
+  const int cell = font.LineHeight();
+  TOOL_CHECK(target, cell >= font.above + font.height);
   for (size_t i = 0; i < font.glyphs.size(); ++i) {
     const fontbake::Glyph& g = font.glyphs[i];
     if (g.width == 0) continue;
-    TOOL_CHECK(target, g.x >= 0 && g.y >= 0 && g.x + g.width <= font.sheetWidth && g.y + font.height <= font.sheetHeight);
+    TOOL_CHECK(target, g.x >= 0 && g.y >= 0 && g.x + g.width <= font.sheetWidth && g.y + cell <= font.sheetHeight);
     for (size_t j = 0; j < i; ++j) {
       const fontbake::Glyph& h = font.glyphs[j];
       if (h.width == 0) continue;
-      const bool apart = g.x >= h.x + h.width || h.x >= g.x + g.width || g.y >= h.y + font.height ||
-                         h.y >= g.y + font.height;
+      const bool apart =
+          g.x >= h.x + h.width || h.x >= g.x + g.width || g.y >= h.y + cell || h.y >= g.y + cell;
       TOOL_CHECK(target, apart);
     }
   }
@@ -266,7 +269,7 @@ int FuzzFontSource(const uint8_t* data, size_t size) {
   TOOL_CHECK(target, glyphs.size() == font.glyphs.size());
   int32_t lineHeight = 0;
   std::memcpy(&lineHeight, metrics, sizeof lineHeight);
-  TOOL_CHECK(target, lineHeight == font.height);
+  TOOL_CHECK(target, lineHeight == cell);
   for (const auto& g : glyphs) {
     const NFontMapping& m = g.value;
     TOOL_CHECK(target, m.uMin >= 0.0f && m.uMin <= m.uMax && m.uMax <= 1.0f);

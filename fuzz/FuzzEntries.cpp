@@ -1,6 +1,5 @@
 #include "fuzz/FuzzEntries.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NPack.h"
+#include "engine/core/NText.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFile.h"
 #include "engine/deffile/NINIFileParser.h"
@@ -33,6 +33,7 @@
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NM3D.h"
+#include "fuzz/FuzzFiles.h"
 
 namespace {
 
@@ -47,38 +48,6 @@ namespace {
   do {                                \
     if (!(condition)) Broken(target, #condition); \
   } while (0)
-
-// The bytes as an anonymous in-memory file, for readers that open paths.
-class MemoryFile {
- public:
-  MemoryFile(const uint8_t* data, size_t size) {
-    fd_ = ::memfd_create("fuzz-input", MFD_CLOEXEC);
-    if (fd_ < 0) return;
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::write(fd_, data + done, size - done);
-      if (n <= 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-      done += size_t(n);
-    }
-    std::snprintf(path_, sizeof(path_), "/proc/self/fd/%d", fd_);
-  }
-  ~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  const char* path() const { return path_; }
-
- private:
-  int fd_ = -1;
-  char path_[64] = {};
-};
 
 // Bytes with a terminator, for readers of zero-terminated text.
 std::string Terminated(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
@@ -180,58 +149,28 @@ std::vector<uint8_t> WithMendedPNGCRCs(const uint8_t* data, size_t size) {
   return bytes;
 }
 
-// A folder on a memory file system for writers that land files by rename;
-// made once per process and removed at its exit (entries delete their files).
-std::string gScratchFolder;
-
-void RemoveScratchFolder() {
-  if (!gScratchFolder.empty()) ::rmdir(gScratchFolder.c_str());
-}
-
-const std::string& ScratchFolder() {
-  if (gScratchFolder.empty()) {
-    char shm[] = "/dev/shm/trov-fuzz-XXXXXX";
-    char tmp[] = "/tmp/trov-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(shm);
-    if (!made) made = ::mkdtemp(tmp);
-    gScratchFolder = made ? made : "/tmp";
-    if (made) std::atexit(RemoveScratchFolder);
-  }
-  return gScratchFolder;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  uint8_t block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof(block), f)) > 0) bytes.insert(bytes.end(), block, block + n);
-  std::fclose(f);
-  return bytes;
-}
-
-// Every entry as "section, key, value" texts, in byte order.
-std::vector<std::string> INIEntries(const NINIFile& ini) {
-  std::vector<std::string> entries;
-  for (const auto& section : ini.Sections) {
-    const char* name = section.key == NHashedString() ? "" : section.key.getString();
-    for (const auto& entry : section.value) {
-      std::string line = std::string(name ? name : "") + '\x01' + (entry.key.getString() ? entry.key.getString() : "");
-      line += '\x01';
-      line.append(entry.value.text ? entry.value.text : "");
-      entries.push_back(line);
+// The same sections holding the same keys with the same values (as C
+// texts), walked in id order as both were built alike.
+bool SameEntries(const NINIFile& a, const NINIFile& b) {
+  if (a.Sections.size() != b.Sections.size()) return false;
+  auto p = a.Sections.begin();
+  for (auto q = b.Sections.begin(); q != b.Sections.end(); ++p, ++q) {
+    if (!((*p).key == (*q).key) || (*p).value.size() != (*q).value.size()) return false;
+    auto e = (*p).value.begin();
+    for (auto f = (*q).value.begin(); f != (*q).value.end(); ++e, ++f) {
+      const char* u = (*e).value.text ? (*e).value.text : "";
+      const char* v = (*f).value.text ? (*f).value.text : "";
+      if (!((*e).key == (*f).key) || std::strcmp(u, v) != 0) return false;
     }
   }
-  std::sort(entries.begin(), entries.end());
-  return entries;
+  return true;
 }
 
 }  // namespace
 
 int FuzzPack(const uint8_t* data, size_t size) {
   const char* target = "pack";
-  MemoryFile file(data, size);
+  FuzzMemoryFile file(data, size);
   if (!file.ok()) return 0;
   NPackFile pack;
   if (!pack.OpenForRead(file.path())) {
@@ -302,16 +241,16 @@ int FuzzIni(const uint8_t* data, size_t size) {
 
   // Saved, the entries read back; the writer drops bytes that would add
   // lines, so after one save the entries stay the same from save to save.
-  const std::string path = ScratchFolder() + "/fuzz.ini";
+  const std::string path = FuzzScratchFolder() + "/fuzz.ini";
   if (ini.SaveINIFile(path.c_str())) {
-    const std::vector<uint8_t> first = ReadFile(path);
+    const std::vector<uint8_t> first = FuzzReadFile(path);
     NINIFile again;
     again.BuildINIFile(reinterpret_cast<const char*>(first.data()), int(first.size()), false, false);
     FUZZ_CHECK("ini", again.SaveINIFile(path.c_str()));
-    const std::vector<uint8_t> second = ReadFile(path);
+    const std::vector<uint8_t> second = FuzzReadFile(path);
     NINIFile third;
     third.BuildINIFile(reinterpret_cast<const char*>(second.data()), int(second.size()), false, false);
-    if (INIEntries(again) != INIEntries(third)) {
+    if (!SameEntries(again, third)) {
       std::fprintf(stderr, "written:\n%.*s\nwritten again:\n%.*s\n", int(first.size()),
                    reinterpret_cast<const char*>(first.data()), int(second.size()),
                    reinterpret_cast<const char*>(second.data()));
@@ -476,7 +415,7 @@ uint32_t PinnedClock() { return 0x5EED0000u; }
 int FuzzNsd(const uint8_t* data, size_t size) {
   const char* target = "nsd";
   const bool checked = NSaveFile::CheckImage(data, size, "fuzz");
-  MemoryFile file(data, size);
+  FuzzMemoryFile file(data, size);
   if (!file.ok()) return 0;
   NSerialResource store;
   const bool loaded = store.LoadFromDisk(file.path());
@@ -488,8 +427,8 @@ int FuzzNsd(const uint8_t* data, size_t size) {
   // What was loaded saves, loads back and saves to the same bytes.
   uint32_t (*clock)() = NSaveFile::Clock;
   NSaveFile::Clock = PinnedClock;
-  const std::string first = ScratchFolder() + "/first.nsd";
-  const std::string second = ScratchFolder() + "/second.nsd";
+  const std::string first = FuzzScratchFolder() + "/first.nsd";
+  const std::string second = FuzzScratchFolder() + "/second.nsd";
   if (store.SaveToDisk(first.c_str())) {
     NSerialResource again;
     FUZZ_CHECK(target, again.LoadFromDisk(first.c_str()));
@@ -597,7 +536,7 @@ int FuzzHttp(const uint8_t* data, size_t size) {
 
 int FuzzWav(const uint8_t* data, size_t size) {
   const char* target = "wav";
-  MemoryFile file(data, size);
+  FuzzMemoryFile file(data, size);
   FILE* handle = file.ok() ? std::fopen(file.path(), "rb") : nullptr;
   if (!handle) return 0;
   NWaveFile wave;
@@ -661,17 +600,25 @@ int FuzzPlayString(const uint8_t* data, size_t size) {
     FUZZ_CHECK(target, d.OnFraction >= 0.0f && d.OnFraction <= 1.0f);
   }
   if (!parsed) return 0;
-  // Played looping, the tune makes only the square's two levels and silence,
-  // and its time always moves on.
+  // Played looping, from its start and from its last note on into the loop,
+  // the tune makes only the square's two levels and silence, and its time
+  // always moves on. (Starting at the last note reaches the loop without
+  // playing a long tune through.)
   static NStreamingAudio_PCS* speaker = new NStreamingAudio_PCS;
   NPCSTune_Playing playing;
   playing.Tune = tune;
   playing.Tune.bLoop = true;
-  for (int i = 0; i < 20000; ++i) {
-    const int16_t v = speaker->NextSample(playing);
-    FUZZ_CHECK(target, v == 0 || v == NStreamingAudio_PCS::kHigh || v == NStreamingAudio_PCS::kLow);
-    FUZZ_CHECK(target, playing.NoteIndex >= 0 && unsigned(playing.NoteIndex) < tune.Notes.size());
-    FUZZ_CHECK(target, playing.Phase >= 0.0f && playing.Phase <= 6.2831855f);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      playing.NoteIndex = int32_t(tune.Notes.size()) - 1;
+      playing.NoteTime = 0.0f;
+    }
+    for (int i = 0; i < 2500; ++i) {
+      const int16_t v = speaker->NextSample(playing);
+      FUZZ_CHECK(target, v == 0 || v == NStreamingAudio_PCS::kHigh || v == NStreamingAudio_PCS::kLow);
+      FUZZ_CHECK(target, playing.NoteIndex >= 0 && unsigned(playing.NoteIndex) < tune.Notes.size());
+      FUZZ_CHECK(target, playing.Phase >= 0.0f && playing.Phase <= 6.2831855f);
+    }
   }
   FUZZ_CHECK(target, !playing.bFinished);
   return 1;
@@ -723,6 +670,8 @@ int FuzzNir(const uint8_t* data, size_t size) {
   return 1;
 }
 
+void FuzzFrameUpkeep() { NStringMgr::GetInstance()->update(); }
+
 const FuzzTarget kFuzzTargets[] = {
     {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
@@ -736,5 +685,9 @@ const FuzzTarget kFuzzTargets[] = {
     {"damage_rules", FuzzDamageRules},
     {"dialog_markup", FuzzDialogMarkup},
     {"slot_summary", FuzzSlotSummary},
+    {"control_bindings", FuzzControlBindings},
+    {"mapc", FuzzMapSource}, {"nm2c", FuzzTuneSource}, {"sfxgen", FuzzSoundSource},
+    {"fontbake", FuzzFontSource}, {"crtmesh", FuzzMeshSource},
+    {"nddcook_xml", FuzzCookXml}, {"nddcook_ini", FuzzCookIni},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);

@@ -48,14 +48,37 @@ int FuzzDamageRules(const uint8_t* data, size_t size);
 int FuzzDialogMarkup(const uint8_t* data, size_t size);
 // A save slot's summary read from its save file and drawn (MenuFuzzEntries.cpp).
 int FuzzSlotSummary(const uint8_t* data, size_t size);
+// "ControlBindings.bnd" over the game's controls (InputFuzzEntries.cpp).
+int FuzzControlBindings(const uint8_t* data, size_t size);
+// The host tools' readable sources (ToolFuzzEntries.cpp): mapc's map and
+// side-file sources, nm2c's tune texts, sfxgen's sound descriptions,
+// fontbake's pixel fonts, crtmesh's mesh descriptions and nddcook's cooking
+// of XML and INI.
+int FuzzMapSource(const uint8_t* data, size_t size);
+int FuzzTuneSource(const uint8_t* data, size_t size);
+int FuzzSoundSource(const uint8_t* data, size_t size);
+int FuzzFontSource(const uint8_t* data, size_t size);
+int FuzzMeshSource(const uint8_t* data, size_t size);
+int FuzzCookXml(const uint8_t* data, size_t size);
+int FuzzCookIni(const uint8_t* data, size_t size);
+
+// What the game's frame does between two frames, done between two inputs:
+// the temporary texts of the input are freed. Without it they pile up and
+// every input looks to the fuzzer's leak check like one that leaks.
+void FuzzFrameUpkeep();
 
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {
+  using Entry = int (*)(const uint8_t* data, size_t size);
   const char* name;
-  int (*entry)(const uint8_t* data, size_t size);
+  Entry entry;
 };
 extern const FuzzTarget kFuzzTargets[];
 extern const size_t kFuzzTargetCount;
+// The libFuzzer entry of every target fuzz/CMakeLists.txt lists, compiled
+// from its "<target>_fuzz.cpp" under a name of its own (test builds only).
+extern const FuzzTarget kLibFuzzerEntries[];
+extern const size_t kLibFuzzerEntryCount;
 // The game's console commands and the daily reply's dump (FrameFuzzEntries.cpp).
 template <typename T>
 class NUtilVector;

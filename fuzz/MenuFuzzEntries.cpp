@@ -19,6 +19,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "engine/ui/NLocMgr.h"
 #include "fuzz/FuzzEntries.h"
+#include "fuzz/FuzzFiles.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/ThreeSlot.h"
 #include "tests/support/GLRecorder.h"
@@ -36,18 +37,13 @@ namespace {
     if (!(condition)) Broken(#condition); \
   } while (0)
 
-std::string& SaveFolder() {
-  static std::string folder;
+// The scratch folder on the memory file system, with a slash.
+const std::string& SaveFolder() {
+  static const std::string folder = FuzzScratchFolder() + "/";
   return folder;
 }
 
-void RemoveSaveFolder() {
-  if (SaveFolder().empty()) return;
-  ::unlink((SaveFolder() + "packages.nsd").c_str());
-  ::rmdir(SaveFolder().c_str());
-}
-
-// Every slot's saved game is the one file of a scratch folder.
+// Every slot's saved game is the one file of the scratch folder.
 class ScratchSaves : public NSerialResource {
  public:
   NString GetPathForSave(const NPlayerProfile&, const NSavedGame&, bool backup) override {
@@ -60,10 +56,6 @@ class ScratchSaves : public NSerialResource {
 // asked to draw; the renderer under it draws nothing. Made once.
 struct Scene {
   Scene() {
-    char folder[] = "/tmp/trov-fuzz-slots-XXXXXX";
-    const char* made = ::mkdtemp(folder);
-    SaveFolder() = std::string(made ? made : "/tmp") + "/";
-    std::atexit(RemoveSaveFolder);
     gl.keepCalls = false;
     NRenderer* renderer = NRenderer::GetInstance();
     NGLApi* previousGL = renderer->GetGLApi();
@@ -107,11 +99,7 @@ void CheckSlot(const SnoopedData& slot) {
 int FuzzSlotSummary(const uint8_t* data, size_t size) {
   Scene& scene = TheScene();
   const std::string path = SaveFolder() + "packages.nsd";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  std::fclose(file);
-  if (!written) return 0;
+  if (!FuzzWriteFile(path, data, size)) return 0;
 
   // Only for this run: the other targets see the process as they left it.
   ScratchSaves saves;
@@ -122,10 +110,6 @@ int FuzzSlotSummary(const uint8_t* data, size_t size) {
   NFont& font = *scene.game->GameFontObject;
   ThreeSlot screen;
   const NPlayerProfile profile = ThreeSlot::SlotProfile(0);
-  NSerialDataPackage player;
-  const bool accepted =
-      saves.SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile, saves.GetSavedGame(profile, NHashedString("defaultsave")),
-                        NHashedString("checkpoint_death"));
   const char* sets[] = {"checkpoint_death", "checkpoint_gameover"};
   for (int i = 0; i < 2; ++i) {
     ThreeSlot::FillOutSlotFromSave(screen.Slots[i], profile, NHashedString(sets[i]), i == 1);
@@ -150,5 +134,6 @@ int FuzzSlotSummary(const uint8_t* data, size_t size) {
   NSerialResource::Instance = previous;
   NCore::Instance = previousCore;
   ::unlink(path.c_str());
-  return accepted ? 1 : 0;
+  // Accepted when the player's package of the first set was read.
+  return screen.Slots[0].HasData ? 1 : 0;
 }

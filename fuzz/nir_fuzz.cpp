@@ -3,5 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzNir(data, size);
+  FuzzFrameUpkeep();
   return 0;
 }

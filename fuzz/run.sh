@@ -52,8 +52,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_ma
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
 
+# libFuzzer sizes its inputs after the largest seed, at least 4 KB; where
+# that is far past the files a reader meets, the fuzzer only spends its time
+# on bytes that change nothing. Flags given to this script come later and win.
+size=()
+case $target in
+  ini) size=(-max_len=2048) ;;
+esac
+
 # Scratch first: new inputs land there, the seeds stay as they are.
 exec "$build/fuzz/${target}_fuzz" \
   -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
   -artifact_prefix="$findings/" -print_final_stats=1 \
-  "$@" "$scratch" "$corpus"
+  "${size[@]}" "$@" "$scratch" "$corpus"

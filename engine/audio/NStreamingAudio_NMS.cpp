@@ -122,6 +122,21 @@ uint16_t NStreamingAudio_NMS::ClockNoise(uint16_t reg, bool shortMode) {
   return uint16_t((feedback << 14) | ((reg >> 1) & 0x3FFFu));
 }
 
+uint16_t NStreamingAudio_NMS::ClockNoise(uint16_t reg, bool shortMode, int count) {
+  const int tap = shortMode ? 6 : 1;
+  // The feedback of the first 15 - tap clocks reads only bits the register
+  // holds before them, so that many are taken in one step.
+  const int most = 15 - tap;
+  uint32_t r = reg & 0x7FFFu;
+  while (count > 0) {
+    const int k = count < most ? count : most;
+    const uint32_t feedback = (r ^ (r >> tap)) & ((1u << k) - 1u);
+    r = (r >> k) | (feedback << (15 - k));
+    count -= k;
+  }
+  return uint16_t(r);
+}
+
 float NStreamingAudio_NMS::MixChannels(float o0, float o1, float o2, float o3) {
   const float pulseSum = o0 + o1;
   const float pulse = pulseSum > 0.0f ? 95.88f / (8128.0f / pulseSum + 100.0f) : 0.0f;
@@ -172,18 +187,18 @@ float NStreamingAudio_NMS::SynthesizeSample(NM2Tune_Playing& t) {
   for (int c = 0; c < 4; ++c) {
     const NM2SingleDatum& d = row.Channel(c);
     float phase = t.Phase[c] + d.PhaseStep;
+    // The high notes step hundreds of cycles a sample; taking the whole
+    // cycles off at once gives the same value as one at a time, since each
+    // subtraction is exact.
+    const float cycles = std::floor(phase);
+    phase -= cycles;
     float wave = 0.0f;
     if (c < 2) {
-      while (phase >= 1.0f) phase -= 1.0f;
       wave = phase >= d.Duty ? 1.0f : 0.0f;
     } else if (c == 2) {
-      while (phase >= 1.0f) phase -= 1.0f;
       wave = std::floor(2.0f * std::fabs(phase - 0.5f) * 15.999f) * 0.06666667f;
     } else {
-      while (phase >= 1.0f) {
-        phase -= 1.0f;
-        ++noiseClocks;
-      }
+      noiseClocks = int(cycles);
       wave = float((NoiseLFSR >> 14) & 1u);
     }
     float step = d.Volume - t.ChannelVolume[c];
@@ -203,7 +218,7 @@ float NStreamingAudio_NMS::SynthesizeSample(NM2Tune_Playing& t) {
   // The register and its mode belong to the stream: tunes rendered one after
   // another clock the same register.
   bNoiseShort = row.Noise.bShortNoise;
-  for (int i = 0; i < noiseClocks; ++i) NoiseLFSR = ClockNoise(NoiseLFSR, bNoiseShort);
+  NoiseLFSR = ClockNoise(NoiseLFSR, bNoiseShort, noiseClocks);
   return MixChannels(out[0], out[1], out[2], out[3]);
 }
 

@@ -94,6 +94,8 @@ class NStreamingAudio_NMS : public NStreamingAudio {
   // One clock of the 15-bit noise register: bit 0 XOR bit 6 (short mode) or
   // bit 1 (long) shifted in at bit 14.
   static uint16_t ClockNoise(uint16_t reg, bool shortMode);
+  // The register clocked count times (none when count is 0 or less).
+  static uint16_t ClockNoise(uint16_t reg, bool shortMode, int count);
   // The nonlinear mix of four channel outputs (each 0..15).
   static float MixChannels(float pulse1, float pulse2, float triangle, float noise);
   // A mix value as a 16-bit sample: -1 gives -32768, 1 gives 32767, 0 gives -1.

@@ -4,7 +4,20 @@
 
 #include <strings.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TROV_HASHED_STRING_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TROV_HASHED_STRING_POISON 1
+#endif
+#endif
+#ifdef TROV_HASHED_STRING_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 int32_t GetTextHashValue(const char* text) {
   uint32_t h = 5381;
@@ -12,15 +25,22 @@ int32_t GetTextHashValue(const char* text) {
   return int32_t(h);
 }
 
-int32_t GetCaseInsensitiveTextHashValue(const char* text) {
+namespace {
+
+// The case-insensitive hash of at most the first `limit` bytes of a text.
+int32_t CaselessHash(const char* text, size_t limit) {
   uint32_t h = 5381;
-  for (const char* p = text; *p; ++p) {
-    int8_t c = int8_t(*p);
+  for (size_t i = 0; i < limit && text[i]; ++i) {
+    int8_t c = int8_t(text[i]);
     if (c >= 'A' && c <= 'Z') c = int8_t(c + 32);
     h = h * 33u + uint32_t(int32_t(c));
   }
   return int32_t(h);
 }
+
+}  // namespace
+
+int32_t GetCaseInsensitiveTextHashValue(const char* text) { return CaselessHash(text, SIZE_MAX); }
 
 int32_t GetTextHashValue_ELF(const char* text) {
   uint32_t h = 0;
@@ -55,15 +75,6 @@ int NullId() {
   return id;
 }
 
-NHashedStringEntry* MakeEntry(const char* text) {
-  size_t length = strnlen(text, NHashedStringTable::kMaxLength);
-  auto* entry = new NHashedStringEntry;
-  entry->text = new char[length + 1];
-  std::memcpy(entry->text, text, length);
-  entry->text[length] = '\0';
-  return entry;
-}
-
 }  // namespace
 
 NHashedString gNullStr("NULL");
@@ -82,19 +93,56 @@ NHashedStringTable* NHashedStringTable::Instance = nullptr;
 
 NHashedStringTable::NHashedStringTable() : lock(SDL_CreateMutex()), buckets{} {}
 
+struct NHashedStringTable::Block {
+  static constexpr size_t kBytes = 64 * 1024 - 64;
+  Block* next = nullptr;
+  alignas(alignof(NHashedStringEntry)) unsigned char bytes[kBytes];
+};
+
 NHashedStringTable::~NHashedStringTable() {
-  for (NHashedStringEntry*& head : buckets) {
-    // Walk rather than recurse: a long chain must not exhaust the stack.
-    NHashedStringEntry* entry = head;
-    while (entry) {
-      NHashedStringEntry* next = entry->next;
-      delete[] entry->text;
-      delete entry;
-      entry = next;
-    }
-    head = nullptr;
+  for (NHashedStringEntry*& head : buckets) head = nullptr;
+  while (blocks) {
+    Block* next = blocks->next;
+#ifdef TROV_HASHED_STRING_POISON
+    ASAN_UNPOISON_MEMORY_REGION(blocks->bytes, Block::kBytes);
+#endif
+    delete blocks;
+    blocks = next;
   }
   SDL_DestroyMutex(lock);
+}
+
+NHashedStringEntry* NHashedStringTable::makeEntry(const char* text, int32_t hash) {
+  const size_t length = strnlen(text, kMaxLength);
+  constexpr size_t kAlign = alignof(NHashedStringEntry);
+#ifdef TROV_HASHED_STRING_POISON
+  // A gap after each text stays poisoned, so reading past one is caught.
+  constexpr size_t kGap = 8;
+#else
+  constexpr size_t kGap = 0;
+#endif
+  const size_t wanted = sizeof(NHashedStringEntry) + length + 1;
+  const size_t size = (wanted + kGap + kAlign - 1) / kAlign * kAlign;
+  if (!blocks || blockUsed + size > Block::kBytes) {
+    Block* block = new Block;
+    block->next = blocks;
+    blocks = block;
+    blockUsed = 0;
+#ifdef TROV_HASHED_STRING_POISON
+    ASAN_POISON_MEMORY_REGION(block->bytes, Block::kBytes);
+#endif
+  }
+  unsigned char* at = blocks->bytes + blockUsed;
+  blockUsed += size;
+#ifdef TROV_HASHED_STRING_POISON
+  ASAN_UNPOISON_MEMORY_REGION(at, wanted);
+#endif
+  auto* entry = new (at) NHashedStringEntry;
+  entry->text = reinterpret_cast<char*>(at + sizeof(NHashedStringEntry));
+  std::memcpy(entry->text, text, length);
+  entry->text[length] = '\0';
+  entry->hash = hash;
+  return entry;
 }
 
 NHashedStringTable* NHashedStringTable::GetInstance() {
@@ -109,10 +157,13 @@ void NHashedStringTable::DestroyInstance() {
 
 int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
   bucket &= kBucketMask;
+  // Texts that match, with or without case, hash alike: the hash passes over
+  // most of a long chain without comparing texts.
+  const int32_t hash = CaselessHash(text, kMaxLength);
   SDL_LockMutex(lock);
   NHashedStringEntry* entry = buckets[bucket];
   if (!entry) {
-    buckets[bucket] = MakeEntry(text);
+    buckets[bucket] = makeEntry(text, hash);
     SDL_UnlockMutex(lock);
     return 0;
   }
@@ -120,8 +171,8 @@ int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
   for (;;) {
     // Only the stored bytes take part, so a text longer than the stored cut
     // finds its own entry again instead of adding a new one each time.
-    bool same = caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
-                              : strncasecmp(text, entry->text, kMaxLength) == 0;
+    const bool same = entry->hash == hash && (caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
+                                                            : strncasecmp(text, entry->text, kMaxLength) == 0);
     if (same) {
       SDL_UnlockMutex(lock);
       return position;
@@ -130,7 +181,7 @@ int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
     entry = entry->next;
     ++position;
   }
-  entry->next = MakeEntry(text);
+  entry->next = makeEntry(text, hash);
   SDL_UnlockMutex(lock);
   return position + 1;
 }

@@ -4,6 +4,7 @@
 // 10-31 the position in that bucket's chain. Ids compare as plain integers;
 // the text is fetched again only where it is shown or saved.
 
+#include <cstddef>
 #include <cstdint>
 
 struct SDL_mutex;
@@ -47,7 +48,8 @@ class NHashedString {
 
 struct NHashedStringEntry {
   NHashedStringEntry* next = nullptr;
-  char* text = nullptr;  // owned, zero-terminated, at most kMaxLength bytes
+  char* text = nullptr;  // in the table's blocks, zero-terminated, at most kMaxLength bytes
+  int32_t hash = 0;      // GetCaseInsensitiveTextHashValue(text)
 };
 
 class NHashedStringTable {
@@ -80,8 +82,15 @@ class NHashedStringTable {
   NHashedStringTable();
   ~NHashedStringTable();
 
+  // Entries and their texts are carved out of blocks kept for the table's
+  // life: interning a new name allocates once a block, not twice a name.
+  struct Block;
+  NHashedStringEntry* makeEntry(const char* text, int32_t hash);
+
   SDL_mutex* lock;
   NHashedStringEntry* buckets[kBucketCount];
+  Block* blocks = nullptr;
+  size_t blockUsed = 0;
 };
 
 extern NHashedString gNullStr;

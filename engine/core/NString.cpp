@@ -98,7 +98,20 @@ NString::NString(NString&& other) noexcept {
   other.init_empty();
 }
 
-NString::NString(const NHashedString& hashed) : NString(hashed.getString()) {}
+namespace {
+
+// A name's text as a string. The table keeps names as plain C texts (bytes
+// up to their first zero), so the length is the C length: a stray 0x7F near
+// the end of a name read from a file must not carry the escape walk past its
+// terminator.
+NString NameText(const NHashedString& hashed) {
+  const char* text = hashed.getString();
+  return NString(text, text ? int(std::strlen(text)) : -1);
+}
+
+}  // namespace
+
+NString::NString(const NHashedString& hashed) : NString(NameText(hashed)) {}
 
 NString::~NString() { release(); }
 
@@ -177,7 +190,7 @@ NString& NString::operator=(const char* source) {
   return *this;
 }
 
-NString& NString::operator=(const NHashedString& hashed) { return *this = hashed.getString(); }
+NString& NString::operator=(const NHashedString& hashed) { return *this = NameText(hashed); }
 
 NString& NString::operator+=(const NString& other) {
   if (!other.text || other.length <= 0) return *this;
@@ -201,7 +214,7 @@ NString& NString::operator+=(const char* source) {
   return *this;
 }
 
-NString& NString::operator+=(const NHashedString& hashed) { return *this += hashed.getString(); }
+NString& NString::operator+=(const NHashedString& hashed) { return *this += NameText(hashed); }
 
 NString NString::operator+(const NString& other) const {
   NString result;
@@ -222,7 +235,7 @@ NString NString::operator+(const char* source) const {
   return result;
 }
 
-NString NString::operator+(const NHashedString& hashed) const { return *this + hashed.getString(); }
+NString NString::operator+(const NHashedString& hashed) const { return *this + NameText(hashed); }
 
 // ---------------------------------------------------------------------------
 // Comparison

@@ -164,5 +164,10 @@ bool NINIFile::SaveINIFile(const char* path) const {
     }
   }
 
+  // The reader skips a byte order mark that starts the file, so a first key
+  // that begins with one keeps it behind a mark of its own.
+  static const char kMark[] = "\xEF\xBB\xBF";
+  if (out.compare(0, 3, kMark) == 0) out.insert(0, kMark);
+
   return WriteFileReplacing(path, out.data(), out.size(), "INI file");
 }

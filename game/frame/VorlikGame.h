@@ -238,7 +238,7 @@ class VorlikGame : public NBaseGame {
   // base name (KernelPrefix + file), else in the campaign's (CampaignPrefix
   // + file), else "[Unable to resolve string file.section.key.]". The file
   // without a prefix is not asked.
-  NString ResolveLocSource(const char* file, NHashedString section, NHashedString key);
+  NString ResolveLocSource(const char* file, NHashedString section, NHashedString key) override;
   // The same for given prefixes, for callers without a game object.
   static NString ResolveLocSource(NString const& kernelPrefix, NString const& campaignPrefix,
                                   const char* file, NHashedString section, NHashedString key);
@@ -308,7 +308,7 @@ class VorlikGame : public NBaseGame {
 
   // The file to open for a plain content name: the name itself, else the
   // kernel's prefixed name, else the campaign's; empty when none exists.
-  virtual NString ResolveSource(NString const& name);
+  NString ResolveSource(NString const& name) override;
 
   // ---- Settings, controls and content lookup (VorlikGameConfig.cpp,
   // VorlikGameControls.cpp, VorlikGameContent.cpp) ----

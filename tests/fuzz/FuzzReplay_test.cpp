@@ -33,10 +33,20 @@ std::vector<fs::path> FilesOf(const fs::path& folder) {
   return files;
 }
 
+// The target's entry as its libFuzzer source calls it, or null when the
+// build lists no source for it.
+FuzzTarget::Entry LibFuzzerEntryOf(const char* name) {
+  for (size_t i = 0; i < kLibFuzzerEntryCount; ++i)
+    if (std::string(kLibFuzzerEntries[i].name) == name) return kLibFuzzerEntries[i].entry;
+  return nullptr;
+}
+
 class FuzzReplay : public ::testing::TestWithParam<FuzzTarget> {};
 
 TEST_P(FuzzReplay, EveryCorpusFileRunsCleanAndValidSeedsAreAccepted) {
   const FuzzTarget target = GetParam();
+  const FuzzTarget::Entry libFuzzerEntry = LibFuzzerEntryOf(target.name);
+  ASSERT_NE(libFuzzerEntry, nullptr) << "fuzz/CMakeLists.txt lists no libFuzzer target " << target.name;
   const std::vector<fs::path> files = FilesOf(CorpusRoot() / target.name);
   ASSERT_FALSE(files.empty()) << "no corpus in " << (CorpusRoot() / target.name);
   for (const fs::path& file : files) {
@@ -47,11 +57,13 @@ TEST_P(FuzzReplay, EveryCorpusFileRunsCleanAndValidSeedsAreAccepted) {
     const size_t size = read.size();
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
     std::copy(read.begin(), read.end(), bytes.get());
-    const int accepted = target.entry(bytes.get(), size);
+    // Through the target's libFuzzer source, as the fuzzer runs it.
+    EXPECT_EQ(libFuzzerEntry(bytes.get(), size), 0);
     // Seeds the engine's writers made must read back, or fuzzing them
     // would only ever walk the refusal paths.
     if (file.filename().string().rfind("valid-", 0) == 0) {
-      EXPECT_EQ(accepted, 1);
+      EXPECT_EQ(target.entry(bytes.get(), size), 1);
+      FuzzFrameUpkeep();
     }
   }
 }
@@ -69,6 +81,16 @@ TEST(FuzzCorpus, EveryFolderBelongsToATarget) {
     EXPECT_TRUE(known) << name << " is replayed by no target";
   }
   EXPECT_FALSE(error) << error.message();
+}
+
+TEST(FuzzCorpus, TheBuildListsEveryTargetOnce) {
+  std::vector<std::string> listed, entries;
+  for (size_t i = 0; i < kLibFuzzerEntryCount; ++i) listed.push_back(kLibFuzzerEntries[i].name);
+  for (size_t i = 0; i < kFuzzTargetCount; ++i) entries.push_back(kFuzzTargets[i].name);
+  std::sort(listed.begin(), listed.end());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  EXPECT_EQ(listed, entries);
 }
 
 }  // namespace

@@ -544,7 +544,8 @@ void WriteText(NByteWriter& w, const std::string& text) {
 class Dropped {
  public:
   explicit Dropped(std::vector<std::string>* out) : out_(out) {}
-  void Note(bool happened, const std::string& what) {
+  // Asked for every cell, so nothing is built unless it happened.
+  void Note(bool happened, const char* what) {
     if (!happened || !out_ || seen_.count(what)) return;
     seen_.insert(what);
     out_->push_back(what);
@@ -602,6 +603,9 @@ bool Parse(const std::string& text, const std::string& name, Source& out, std::s
 std::vector<uint8_t> WriteMap(const MapSource& map, const Version& v, std::vector<std::string>* droppedOut) {
   Dropped dropped(droppedOut);
   NByteWriter w;
+  // The cells are most of the file: room for them at once.
+  const size_t cells = size_t(map.width) * size_t(map.height) * size_t(map.layers);
+  w.bytes().reserve(64 + map.rooms.size() * (64 + cells * sizeof(Cell)));
   w.write<uint8_t>(uint8_t(v.major));
   w.write<uint8_t>(uint8_t(v.minor));
   w.write<int32_t>(map.width);

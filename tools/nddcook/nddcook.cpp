@@ -25,6 +25,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
+#include "tools/nddcook/nddcook.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ int Dump(const char* in, const char* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int nddcook::Run(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "cook") == 0) {
     const char* root = nullptr;
     const char* depfile = nullptr;

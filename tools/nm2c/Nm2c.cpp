@@ -1,5 +1,6 @@
 #include "tools/nm2c/Nm2c.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -85,13 +86,12 @@ bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out,
         return false;
       }
       ++i;
-      for (long k = 0; k < n; ++k) {
-        if (out.size() + inner.size() > kMaxWords) {
-          error = At(close.line) + "the repeats make more than 1000000 words";
-          return false;
-        }
-        out.insert(out.end(), inner.begin(), inner.end());
+      if (out.size() + inner.size() * size_t(n) > kMaxWords) {
+        error = At(close.line) + "the repeats make more than 1000000 words";
+        return false;
       }
+      out.reserve(out.size() + inner.size() * size_t(n));
+      for (long k = 0; k < n; ++k) out.insert(out.end(), inner.begin(), inner.end());
     } else if (t.text[0] == ']') {
       if (depth == 0) {
         error = At(t.line) + "']' without its '['";
@@ -319,9 +319,12 @@ bool Compile(const std::string& text, Tune& out, std::string& error) {
 }
 
 std::vector<uint8_t> Encode(const Tune& tune) {
-  std::vector<uint8_t> b;
+  const bool loopFlag = tune.major > 1 || (tune.major == 1 && tune.minor >= 1);
+  // Sized once: a long tune is millions of bytes.
+  std::vector<uint8_t> b(6 * 4 + (loopFlag ? 1 : 0) + 4 + tune.words.size() * 4);
+  size_t at = 0;
   auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) b[at++] = uint8_t(v >> (8 * i));
   };
   const uint32_t dataBytes = uint32_t(tune.Rows() * kRowBytes);
   u32(0);
@@ -330,11 +333,16 @@ std::vector<uint8_t> Encode(const Tune& tune) {
   u32(0);
   u32(kRowBytes);
   u32(dataBytes);
-  if (tune.major > 1 || (tune.major == 1 && tune.minor >= 1)) b.push_back(tune.loop ? 1 : 0);
+  if (loopFlag) b[at++] = tune.loop ? 1 : 0;
   uint32_t bits = 0;
   std::memcpy(&bits, &tune.loopPoint, sizeof(bits));
   u32(bits);
-  for (uint32_t w : tune.words) u32(w);
+  // The words are stored little-endian, as this machine already holds them.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!tune.words.empty()) std::memcpy(b.data() + at, tune.words.data(), tune.words.size() * 4);
+  } else {
+    for (uint32_t w : tune.words) u32(w);
+  }
   return b;
 }
 

@@ -181,6 +181,23 @@ TEST(Synth, TheNoiseRegisterRunsItsTwoSequences) {
   }
 }
 
+TEST(Synth, ManyNoiseClocksAtOnceMatchOneAtATime) {
+  // Counts around the steps of 14 (long) and 9 (short) clocks, and the most
+  // a sample of note 255 takes (462).
+  const int kCounts[] = {0, 1, 2, 8, 9, 10, 13, 14, 15, 18, 27, 28, 29, 462};
+  for (const bool shortMode : {false, true}) {
+    for (uint32_t start = 1; start < (1u << 15); start += 97) {
+      for (const int count : kCounts) {
+        uint16_t oneByOne = uint16_t(start);
+        for (int i = 0; i < count; ++i) oneByOne = NStreamingAudio_NMS::ClockNoise(oneByOne, shortMode);
+        ASSERT_EQ(NStreamingAudio_NMS::ClockNoise(uint16_t(start), shortMode, count), oneByOne)
+            << "register " << start << ", " << count << " clocks, short mode " << shortMode;
+      }
+    }
+  }
+  EXPECT_EQ(NStreamingAudio_NMS::ClockNoise(0x1234, false, -3), 0x1234);
+}
+
 TEST(Synth, TheMixIsNonlinearAndSilenceIsMinusOne) {
   struct Case {
     float o0, o1, o2, o3;

@@ -90,6 +90,22 @@ TEST(NHashedString, CaseSensitiveModeKeepsVariantsApart) {
   EXPECT_EQ(NHashedString("HS_SENSITIVE_WORD"), plain);
 }
 
+TEST(NHashedString, TextsOfOneHashKeepIdsOfTheirOwn) {
+  // 'a' * 33 + '~' == 'b' * 33 + ']': the whole hashes agree, not only the
+  // buckets, and the texts still differ.
+  const char* a = "hs_same_hash_a~";
+  const char* b = "hs_same_hash_b]";
+  ASSERT_EQ(GetCaseInsensitiveTextHashValue(a), GetCaseInsensitiveTextHashValue(b));
+  const NHashedString first(a), second(b);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(BucketOf(first), BucketOf(second));
+  EXPECT_STREQ(first.getString(), a);
+  EXPECT_STREQ(second.getString(), b);
+  EXPECT_EQ(NHashedString("HS_SAME_HASH_B]"), second);
+  EXPECT_EQ(NHashedString(b, true), second);
+  EXPECT_EQ(NHashedString(a, true), first);
+}
+
 TEST(NHashedString, StoredTextIsCutTo255Bytes) {
   const std::string exact(255, 'q');
   NHashedString whole(exact.c_str());
@@ -152,6 +168,36 @@ TEST(NHashedString, ThreadsInterningTheSameNamesAgreeOnIds) {
   for (auto& th : threads) th.join();
   for (int t = 1; t < kThreads; ++t) EXPECT_EQ(ids[t], ids[0]);
 }
+
+TEST(NHashedString, TextsStayWhereTheyWereAsTheTableGrows) {
+  // Callers keep the text pointers; far more names than one block of the
+  // table holds must leave every earlier text in place and unchanged.
+  std::vector<std::string> names;
+  std::vector<const char*> texts;
+  for (int i = 0; i < 3000; ++i) {
+    names.push_back("grow_" + std::to_string(i) + std::string(size_t(i % 250), char('a' + i % 26)));
+    texts.push_back(NHashedString(names.back().c_str()).getString());
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const NHashedString again(names[i].c_str());
+    ASSERT_EQ(again.getString(), texts[i]);
+    EXPECT_EQ(std::string(texts[i]), names[i].substr(0, NHashedStringTable::kMaxLength));
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(NHashedStringDeathTest, ReadingPastAnInternedTextIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* text = NHashedString("overread_probe").getString();
+  EXPECT_DEATH(
+      {
+        volatile char past = text[std::string(text).size() + 1];
+        (void)past;
+      },
+      "AddressSanitizer");
+}
+#endif
 
 TEST(NHashedString, ReportStatsCountsChainsOverAllBuckets) {
   int buckets, total, shortest, longest;

@@ -201,6 +201,24 @@ TEST(NString, HashedStringsConvertBothWays) {
   EXPECT_TRUE(NString("Brazier_Of_Tests") == NHashedString("brazier_of_tests"));
 }
 
+TEST(NString, NamesEndingInAnEscapeByteConvertToTheirOwnBytes) {
+  // A name read from a file may hold 0x7F anywhere; the escape it seems to
+  // start runs past the name's end, where the table's next bytes lie.
+  const std::vector<std::string> names = {"ns_stray\x7F", "ns_stray\x7Fab", std::string("\x7F")};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    const NHashedString h(name.c_str());
+    EXPECT_EQ(bytesOf(NString(h)), name);
+    NString assigned;
+    assigned = h;
+    EXPECT_EQ(bytesOf(assigned), name);
+    NString appended("x");
+    appended += h;
+    EXPECT_EQ(bytesOf(appended), "x" + name);
+    EXPECT_EQ(bytesOf(NString("y") + h), "y" + name);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Comparison
 

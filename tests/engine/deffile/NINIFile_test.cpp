@@ -114,6 +114,24 @@ TEST_F(NINIFileOnDisk, WriterBytesAreExact) {
   EXPECT_EQ(Value(back, "IniWriterT", "IniKeyC"), "3");
 }
 
+TEST_F(NINIFileOnDisk, FirstKeyBeginningWithAByteOrderMarkKeepsIt) {
+  // The reader drops one mark at the start of the file: without one of its
+  // own, the key would lose a mark on every save.
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string key = mark + mark + "IniMarkedKey";
+  NINIFile ini;
+  ini.CreateEntry(NHashedString(), NHashedString(key.c_str()), NString("1"));
+  ASSERT_TRUE(ini.SaveINIFile(Path().c_str()));
+  EXPECT_EQ(ReadWhole(Path()), mark + key + ": 1\r\n");
+  for (int save = 0; save < 2; ++save) {
+    NINIFile back;
+    back.LoadINIFile(Path().c_str(), true, false, false);
+    EXPECT_EQ(Value(back, nullptr, key.c_str()), "1");
+    ASSERT_TRUE(back.SaveINIFile(Path().c_str()));
+    EXPECT_EQ(ReadWhole(Path()), mark + key + ": 1\r\n");
+  }
+}
+
 TEST_F(NINIFileOnDisk, StoredTextCannotAddLinesOfItsOwn) {
   NINIFile ini;
   // A value set from the console, trying to plant a section and an entry.

@@ -1,0 +1,8 @@
+// libFuzzer target: nddcook_ini.
+#include "fuzz/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzCookIni(data, size);
+  FuzzFrameUpkeep();
+  return 0;
+}

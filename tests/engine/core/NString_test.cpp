@@ -204,7 +204,7 @@ TEST(NString, HashedStringsConvertBothWays) {
 TEST(NString, NamesEndingInAnEscapeByteConvertToTheirOwnBytes) {
   // A name read from a file may hold 0x7F anywhere; the escape it seems to
   // start runs past the name's end, where the table's next bytes lie.
-  const std::vector<std::string> names = {"ns_stray\x7F", "ns_stray\x7Fab", std::string("\x7F")};
+  const std::vector<std::string> names = {"ns_stray\x7F", "ns_stray\x7F" "ab", std::string("\x7F")};
   for (const std::string& name : names) {
     SCOPED_TRACE(testing::PrintToString(name));
     const NHashedString h(name.c_str());

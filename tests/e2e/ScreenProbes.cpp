@@ -387,6 +387,17 @@ std::vector<Probe> ScreenProbes() {
        }},
       // No Skulker (magenta) walks the hall's floor any more, and the HUD
       // shows no enemy's health bar at its upper right.
+      // The Skulker off the hall's floor, its health bar perhaps still up: the
+      // moment to stop walking on towards it.
+      {"skulker_down",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         Measure m;
+         const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
+         detail = hall + ", " + m.text;
+         return grotto && gone;
+       }},
       {"skulker_gone",
        [](const Shot& s, std::string& detail) {
          std::string hall;

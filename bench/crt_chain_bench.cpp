@@ -13,9 +13,14 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/CRTChainStage.h"
+#include "bench/GLPassTimer.h"
 
 namespace {
 
@@ -75,6 +80,154 @@ void BM_PlainTexturedPass(benchmark::State& state) {
   state.SetLabel("one textured quad, 1024 x 768");
 }
 BENCHMARK(BM_PlainTexturedPass)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain pass's tree in place of the chain's; the chain's back on Restore.
+class PlainPass {
+ public:
+  PlainPass() {
+    NRenderer* r = NRenderer::Instance;
+    root = r->rootPass;
+    kept = root->children;
+    root->children.clear();
+    if (!draw) {
+      draw = r->CreateRenderPass<NRenderPass_DrawGroups>(H("Plain Draw"));
+      r->CreateRenderGroup(H("Plain Group"));
+      r->AddGroupToRenderPass(H("Plain Group"), H("Plain Draw"));
+    }
+    root->children.push(draw);
+    r->AddRenderableToRenderGroup(&quad, H("Plain Group"));
+    r->setViewportRect(0, 0, kScreenW, kScreenH);
+  }
+  ~PlainPass() {
+    NRenderer::Instance->RemoveRenderableFromAll(&quad);
+    root->children = kept;
+  }
+  static void Frame() {
+    NRenderer::Instance->RenderAll();
+    glFinish();
+  }
+
+ private:
+  NRenderPass_Subpasses* root = nullptr;
+  NUtilVector<NRenderPassInterface*> kept;
+  static inline NRenderPass_DrawGroups* draw = nullptr;
+  CRTRefQuad quad;
+};
+
+double LoadAverage() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// Wall milliseconds per frame over frames, and (timer attached) each pass's.
+template <typename F>
+double TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
+  NRenderer* r = NRenderer::Instance;
+  for (int i = 0; i < 4; ++i) frame();
+  if (timer) {
+    timer->Reset();
+    timer->Attach(r);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    if (timer) timer->EndFrame();
+  }
+  const auto end = std::chrono::steady_clock::now();
+  if (timer) timer->Detach();
+  return std::chrono::duration<double, std::milli>(end - start).count() / frames;
+}
+
+void PrintTable(const char* branch, const bench::GLPassTimer& timer, double frameMs, double timedFrameMs,
+                double plainMs, double plainWallMs) {
+  std::printf("\n%s (load average %.2f)\n", branch, LoadAverage());
+  std::printf("  %-28s %-28s %11s %9s %8s %9s\n", "pass", "target", "size", "ms", "x plain", "fastest");
+  for (const bench::GLPassTimer::Row& row : timer.rows) {
+    const double ms = timer.MillisecondsPerFrame(row);
+    char size[32];
+    std::snprintf(size, sizeof size, "%d x %d", row.width, row.height);
+    std::printf("  %-28s %-28s %11s %9.3f %8.2f %9.3f\n", row.pass.c_str(), row.target.c_str(), size, ms,
+                plainMs > 0 ? ms / plainMs : 0.0, row.fastest / 1e6);
+  }
+  const double sum = timer.TotalMilliseconds();
+  std::printf("  %-28s %-28s %11s %9.3f\n", "(between the passes)", "", "", timedFrameMs - sum);
+  std::printf("  sum of the passes %.3f ms = %.3f of the frame with the timers (%.3f ms); %.3f ms without them\n",
+              sum, timedFrameMs > 0 ? sum / timedFrameMs : 0.0, timedFrameMs, frameMs);
+  std::printf("  passes = %.2f x the plain pass's time; frame = %.2f x the plain pass's frame\n",
+              plainMs > 0 ? sum / plainMs : 0.0, plainWallMs > 0 ? frameMs / plainWallMs : 0.0);
+}
+
+// The back buffer as a binary PPM, top row first.
+void SaveBackBuffer(const std::string& path) {
+  std::vector<unsigned char> pixels(size_t(kScreenW) * kScreenH * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kScreenW, kScreenH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fprintf(f, "P6 %d %d 255\n", kScreenW, kScreenH);
+  for (int y = kScreenH - 1; y >= 0; --y) std::fwrite(&pixels[size_t(y) * kScreenW * 3], 1, size_t(kScreenW) * 3, f);
+  std::fclose(f);
+}
+
+// Every clear and draw pass of both branches timed on its own with GL timer
+// queries, beside the plain pass timed the same way in the same run: the
+// table, and the branches as multiples of the plain pass, by the timers and
+// by the frames' wall time. With TROV_CRT_CHAIN_SHOTS naming a folder, each
+// branch's last picture is saved there (crt.ppm, flat.ppm).
+void BM_PassTable(benchmark::State& state) {
+  Chain chain;
+  std::string why;
+  if (!chain.Start(why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  if (!bench::GLPassTimer::Available()) {
+    state.SkipWithError("no GL timer queries");
+    return;
+  }
+  const char* shots = std::getenv("TROV_CRT_CHAIN_SHOTS");
+  constexpr int kTimed = 100;
+  double plainMs = 0.0, plainWall = 0.0, crtMs = 0.0, flatMs = 0.0, crtSum = 0.0, flatSum = 0.0;
+  for (auto _ : state) {
+    bench::GLPassTimer plainTimer, crtTimer, flatTimer;
+    {
+      PlainPass plain;
+      plainWall = TimeFrames(&PlainPass::Frame, kTimed, nullptr);
+      TimeFrames(&PlainPass::Frame, kTimed, &plainTimer);
+    }
+    plainMs = plainTimer.TotalMilliseconds();
+    auto frame = [&chain] { chain.Frame(); };
+    chain.settings->Set("CRT", "Sim", true);
+    chain.game.OnRenderPipelineChanged();
+    crtMs = TimeFrames(frame, kTimed, nullptr);
+    const double crtTimed = TimeFrames(frame, kTimed, &crtTimer);
+    if (shots) SaveBackBuffer(std::string(shots) + "/crt.ppm");
+    chain.settings->Set("CRT", "Sim", false);
+    chain.game.OnRenderPipelineChanged();
+    flatMs = TimeFrames(frame, kTimed, nullptr);
+    const double flatTimed = TimeFrames(frame, kTimed, &flatTimer);
+    if (shots) SaveBackBuffer(std::string(shots) + "/flat.ppm");
+    chain.settings->Set("CRT", "Sim", true);
+    chain.game.OnRenderPipelineChanged();
+    crtSum = crtTimer.TotalMilliseconds();
+    flatSum = flatTimer.TotalMilliseconds();
+
+    std::printf("\nplain textured pass, 1024 x 768: %.3f ms by its timer, %.3f ms a frame (load average %.2f)\n",
+                plainMs, plainWall, LoadAverage());
+    PrintTable("CRT branch, 1024 x 768", crtTimer, crtMs, crtTimed, plainMs, plainWall);
+    PrintTable("flat branch, 1024 x 768", flatTimer, flatMs, flatTimed, plainMs, plainWall);
+  }
+  state.counters["plain_ms"] = plainWall;
+  state.counters["crt_ms"] = crtMs;
+  state.counters["flat_ms"] = flatMs;
+  state.counters["crt_x_plain"] = plainWall > 0 ? crtMs / plainWall : 0.0;
+  state.counters["flat_x_plain"] = plainWall > 0 ? flatMs / plainWall : 0.0;
+  state.counters["crt_passes_x_plain"] = plainMs > 0 ? crtSum / plainMs : 0.0;
+  state.counters["flat_passes_x_plain"] = plainMs > 0 ? flatSum / plainMs : 0.0;
+  state.counters["load_avg"] = LoadAverage();
+}
+BENCHMARK(BM_PassTable)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RebuildNTSCLUT(benchmark::State& state) {
   Chain chain;

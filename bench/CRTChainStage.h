@@ -26,6 +26,7 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NRendererServices.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "game/crt/CRTRef.h"
@@ -61,6 +62,8 @@ class Chain {
     game.windowHeight = kScreenH;
     game.camera = &camera;
 
+    // The renderer's side of the frame's pass switches, as the program has it.
+    NRendererServices::Install();
     NPresentationServices::Install();
     NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
     NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
@@ -133,8 +136,11 @@ class Chain {
     SDL_Quit();
   }
 
+  // As the program's frame draws: the composite frames swapped, the final
+  // copy skipped while it would change nothing, the pass tree walked.
   void Frame() {
     game.SwapCompositeFrames();
+    game.UpdateFinalCopy();
     NRenderer::Instance->RenderAll();
     glFinish();
   }

@@ -171,4 +171,86 @@ TEST_F(RenderSetUp, HighPerfModeHidesTheCopyPassesAndDrawsStraightToTheBackBuffe
   }
 }
 
+TEST_F(RenderSetUp, TheFinalCopyIsSkippedWhileItWouldChangeNothing) {
+  game.windowWidth = 1024;
+  game.windowHeight = 768;
+  game.screenAspect = 4.0f / 3.0f;
+  game.SetViewports();
+  // How the final pass and its setter stand after the calls so far.
+  auto copied = [] {
+    bool shown = true, onTexture = true;
+    for (const std::string& call : gPassCalls.log) {
+      if (call == "__TROV_Final_Pass shown") shown = true;
+      if (call == "__TROV_Final_Pass hidden") shown = false;
+      if (call == "__TROV_Final_RT_Setter -> __TROV_Final_Pass_Texture") onTexture = true;
+      if (call == "__TROV_Final_RT_Setter -> back buffer") onTexture = false;
+    }
+    EXPECT_EQ(shown, onTexture) << "the pass and its setter disagree";
+    return shown && onTexture;
+  };
+  gPassCalls = PassCalls();
+  game.UpdateFinalCopy();
+  EXPECT_FALSE(copied());
+  // Only a change is applied.
+  const size_t calls = gPassCalls.log.size();
+  game.UpdateFinalCopy();
+  EXPECT_EQ(gPassCalls.log.size(), calls);
+
+  // Anything the final pass changes in the picture brings the copy back,
+  // and its end skips it again.
+  struct Case {
+    const char* what;
+    const char* section;
+    const char* name;
+    const char* on;
+    const char* off;
+  };
+  const Case kCases[] = {
+      {"a colour-blind correction", "Accessibility", "ColorBlindCorrection", "0.5", "0"},
+      {"a colour-blind simulation", "Accessibility", "ColorBlindSimulation", "1", "0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Set(c.section, c.name, c.on);
+    game.SetViewports();
+    game.UpdateFinalCopy();
+    EXPECT_TRUE(copied());
+    Set(c.section, c.name, c.off);
+    game.SetViewports();
+    game.UpdateFinalCopy();
+    EXPECT_FALSE(copied());
+  }
+  game.brightnessFactor = 0.5f;
+  game.UpdateFinalCopy();
+  EXPECT_TRUE(copied());
+  game.brightnessFactor = 1.0f;
+  game.UpdateFinalCopy();
+  EXPECT_FALSE(copied());
+  // A viewport that letterboxes the picture in the window, as a fixed aspect
+  // wider than the window's fits it; less than half a pixel off is whole.
+  struct Fit {
+    float x, y, w, h;
+    bool copied;
+  };
+  for (const Fit& f : {Fit{0, 0.125f, 1, 0.75f, true}, Fit{0.25f, 0, 0.5f, 1, true},
+                       Fit{-0.0004f, 0.0006f, 1.0004f, 0.9995f, false}}) {
+    SCOPED_TRACE(testing::Message() << f.x << " " << f.y << " " << f.w << " " << f.h);
+    const float fit[4] = {f.x, f.y, f.w, f.h};
+    for (int i = 0; i < 4; ++i) game.finalViewport[i] = fit[i];
+    game.UpdateFinalCopy();
+    EXPECT_EQ(copied(), f.copied);
+  }
+
+  // High-performance mode has no copy to skip: its own switch stands.
+  Set(nullptr, "HighPerfMode", "true");
+  gPassCalls = PassCalls();
+  game.UpdateFinalCopy();
+  EXPECT_TRUE(gPassCalls.log.empty());
+  // Back from it, the next frame skips the copy again.
+  Set(nullptr, "HighPerfMode", "false");
+  EXPECT_TRUE(copied());
+  game.UpdateFinalCopy();
+  EXPECT_FALSE(copied());
+}
+
 }  // namespace

@@ -26,7 +26,6 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderer.h"
-#include "engine/renderer/NRendererServices.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "game/crt/CRTRef.h"
@@ -62,8 +61,6 @@ class Chain {
     game.windowHeight = kScreenH;
     game.camera = &camera;
 
-    // The renderer's side of the frame's pass switches, as the program has it.
-    NRendererServices::Install();
     NPresentationServices::Install();
     NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
     NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
@@ -136,11 +133,8 @@ class Chain {
     SDL_Quit();
   }
 
-  // As the program's frame draws: the composite frames swapped, the final
-  // copy skipped while it would change nothing, the pass tree walked.
   void Frame() {
     game.SwapCompositeFrames();
-    game.UpdateFinalCopy();
     NRenderer::Instance->RenderAll();
     glFinish();
   }

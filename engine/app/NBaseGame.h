@@ -209,16 +209,6 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // Applies "HighPerfMode": the pre-HUD and final passes hidden and every
   // target setter on the back buffer, or the passes shown on their targets.
   virtual void OnRenderPipelineChanged();
-  // Called before each frame is drawn: while the final pass would copy the
-  // final picture to the window unchanged (no Tate turn, brightness or
-  // colour filter, and a viewport that is the whole window), its setter
-  // points at the back buffer and the pass is hidden, so everything drawn
-  // into the final picture lands in the window directly; otherwise, and in
-  // high-performance mode, the passes stay as OnRenderPipelineChanged set
-  // them.
-  void UpdateFinalCopy();
-  // Whether the final pass changes the picture it copies.
-  bool FinalCopyChangesPicture();
   virtual void OnPauseGame(bool pause);
   virtual bool GameWantsDepthBackdrop() { return true; }
   // Null: the 2D folder makes its own depth backdrop, quad and material.
@@ -557,10 +547,6 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NUtilVector<ScreenResolution> screenResolutions;
   // 2^-Brightness, read by the final pass.
   float brightnessFactor = 1.0f;
-  // The final pass's viewport as SetViewports last fitted it, in fractions.
-  float finalViewport[4] = {0, 0, 1, 1};
-  // False while UpdateFinalCopy has the final copy skipped.
-  bool finalCopyShown = true;
   // 1 shows the frame; the splash sequences and the title screen fade it.
   float screenFade = 1.0f;
   // Set while a video change is being applied: a change callback asking for

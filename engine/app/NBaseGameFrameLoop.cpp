@@ -121,7 +121,6 @@ void NBaseGame::render() {
   }
   static const NHashedString video = NAppName("Video");
   const bool delayPresentation = NAppReadBool(video, "DelayPresentation");
-  UpdateFinalCopy();
   if (NAppServices::RenderFrame) NAppServices::RenderFrame(delayPresentation);
 }
 

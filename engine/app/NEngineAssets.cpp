@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "engine/app/NAppInternal.h"
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
@@ -27,37 +25,6 @@ void NBaseGame::SetViewports() {
                         c->GetVariableValue_Int(video, tate), windowWidth, windowHeight, fit))
     return;
   NAppServices::SetPassViewport(pass, fit.x, fit.y, fit.width, fit.height);
-  finalViewport[0] = fit.x;
-  finalViewport[1] = fit.y;
-  finalViewport[2] = fit.width;
-  finalViewport[3] = fit.height;
-}
-
-bool NBaseGame::FinalCopyChangesPicture() {
-  static const NHashedString video = NAppName("Video"), tate = NAppName("Tate");
-  static const NHashedString accessibility = NAppName("Accessibility");
-  static const NHashedString correction = NAppName("ColorBlindCorrection");
-  static const NHashedString simulation = NAppName("ColorBlindSimulation");
-  NConfigFile* c = NConfigFile::GetInstance();
-  if (c->GetVariableValue_Int(video, tate) != 0 || brightnessFactor != 1.0f) return true;
-  if (c->GetVariableValue_Float(accessibility, correction) > 0 || c->GetVariableValue_Float(accessibility, simulation) > 0)
-    return true;
-  // The viewport in whole pixels, as the renderer rounds it.
-  const auto pixels = [](float fraction, int size) { return int(std::floor(fraction * float(size) + 0.5f)); };
-  return pixels(finalViewport[0], windowWidth) != 0 || pixels(finalViewport[1], windowHeight) != 0 ||
-         pixels(finalViewport[2], windowWidth) != windowWidth ||
-         pixels(finalViewport[3], windowHeight) != windowHeight;
-}
-
-void NBaseGame::UpdateFinalCopy() {
-  static const NHashedString finalTexture("__TROV_Final_Pass_Texture");
-  if (NAppReadBool(gNullStr, "HighPerfMode") || !NAppServices::SetPassVisible || !NAppServices::SetPassTarget)
-    return;
-  const bool shown = FinalCopyChangesPicture();
-  if (shown == finalCopyShown) return;
-  finalCopyShown = shown;
-  NAppServices::SetPassVisible(GetFinalPassName(), shown);
-  NAppServices::SetPassTarget(GetFinalRTSetterName(), shown ? finalTexture : gNullStr);
 }
 
 void NBaseGame::OnRenderPipelineChanged() {
@@ -73,8 +40,6 @@ void NBaseGame::OnRenderPipelineChanged() {
     NAppServices::SetPassTarget(GetFinalRTSetterName(), highPerf ? gNullStr : finalTexture);
     NAppServices::SetPassTarget(GetActualRTSetterName(), gNullStr);
   }
-  // The passes stand as set here; the next frame skips the copy again if it may.
-  finalCopyShown = true;
 }
 
 void NBaseGame::PreLoadEngineAssets() {

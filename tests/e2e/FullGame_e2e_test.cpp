@@ -158,7 +158,9 @@ class FullGame : public testing::Test {
     const Shot* arrival = game->Kept("arrival");
     const Shot* moved = game->Kept("moved");
     ASSERT_TRUE(arrival && moved) << "the script keeps \"arrival\" and \"moved\"";
-    const double coins = e2e::Difference(*arrival, *moved, 350, 14, 412, 42);
+    // The count's digits, game pixels (86..106, 14..26), where the tube
+    // inside its housing shows them.
+    const double coins = e2e::Difference(*arrival, *moved, 388, 111, 447, 142);
     std::printf("[e2e] the HUD's coin count changed by %.2f\n", coins);
     EXPECT_GT(coins, 2.0);
 

@@ -2,7 +2,8 @@
 //
 //   PlayerGameStep: one game step of the player with all its components:
 //   its control tick (running back and forth) and its commit tick (swept
-//   move over a floor, the room-edge check, animation), then the render step
+//   move over a floor, the room-edge check, animation, the walk cycle; no
+//   audio is running, so no footstep sound is made), then the render step
 //   (camera, prompts). The goal is 20 us a step; "allocs_per_10000_steps"
 //   counts the heap allocations of 10,000 steps after a warm-up (the goal is
 //   0). Jumps are left out: every landing builds its dust entity, which
@@ -117,7 +118,8 @@ void BM_PlayerGameStep(benchmark::State& state) {
     for (const NDefFileNode& node :
          {Spatial(200, 180), Node("Basing", {{"Role", "child"}}), Node("Camera"), Node("Cam2D"), Collision(8, 12), anim,
           Node("Physics", {}, {constants}), Node("Climb"), Node("Crouch"), Node("Combat"), Node("Throw"),
-          Node("Facing", {{"Facing", "right"}}), Node("Swim"), Node("PlayTime"), Node("Lives")})
+          Node("Facing", {{"Facing", "right"}}), Node("Swim"), Node("PlayTime"), Node("Lives"), Node("Walk"),
+          Node("Pusher", {{"CanPush", "true"}})})
       root.AddChild(node);
     NDefinitionApplicator::ApplyDefinitionRoot(player.get(), root);
   }

@@ -220,6 +220,11 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
   const unsigned n = results.count;
   const NVec3& up = NPhysicsGlobals::WorldUp;
 
+  // A push carries on the pusher's travel: the speed it came in with, not
+  // what the answer to a blocking crate left of it (a head-on push would
+  // otherwise never move a crate that also holds whoever stands on it).
+  const float pushSpeed = Game_Curr.Velocity.length();
+
   if (free) {
     Game_Curr.Position = to;
     SetPositionDelegate(owner, Game_Curr.Position, false);
@@ -318,7 +323,7 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
       NPusherComponent* pushed = hitEntity->GetComponent<NPusherComponent>();
       if (pushed && pushed->CanBePushed) {
         // The part of this step's travel the hit cut off, against the hit.
-        const NVec3 push = record.Normal * (-step * (1.0f - record.T) * Game_Curr.Velocity.length());
+        const NVec3 push = record.Normal * (-step * (1.0f - record.T) * pushSpeed);
         if (push.dot(push) > 0.0f) pusher->QueuePushAttempt(hitEntity->GetHandle(), push);
       }
     }

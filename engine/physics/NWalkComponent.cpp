@@ -72,8 +72,13 @@ float NWalkComponent::GetCycleRadius() { return 3.0f / 6.2831855f; }
 void NWalkComponent::PlayFootstep() {
   // rand() spans 0 to 2^31 - 1: four sounds per foot.
   const int k = int((double(std::rand()) + 0.5) * (1.0 / 2147483648.0) * 4.0);
-  const char* name = Text("Footstep_%s_%d", FootSide == 0 ? "Right" : "Left", k + 1);
-  if (NSoundInterface::Instance &&
-      NSoundInterface::Instance->PlaySound(NHashedString(name), false, FootstepVolume))
-    FootSide = FootSide == 0 ? 1 : 0;
+  NSoundInterface* sound = NSoundInterface::Instance;
+  if (!sound) return;
+  const char* side = FootSide == 0 ? "Right" : "Left";
+  bool played = false;
+  if (Surface != gNullStr)
+    played = sound->PlaySound(NHashedString(Text("Footstep_%s_%s_%d", Surface.getString(), side, k + 1)), false,
+                              FootstepVolume);
+  if (!played) played = sound->PlaySound(NHashedString(Text("Footstep_%s_%d", side, k + 1)), false, FootstepVolume);
+  if (played) FootSide = FootSide == 0 ? 1 : 0;
 }

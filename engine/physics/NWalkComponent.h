@@ -4,6 +4,8 @@
 // footstep every 3 units while the entity stands on ground (right and left
 // feet in turn, each a little softer, never below 0.7), and one more when the
 // entity stops. A wheel turning with the walk reads its angle and radius.
+// Whoever moves the entity may name the surface underfoot; its own
+// footsteps, "Footstep_<surface>_<side>_<n>", are played where they exist.
 
 #include <cstdint>
 
@@ -45,10 +47,13 @@ class NWalkComponent : public NSerialComponent {
   float FootstepVolume = 1.0f;
   // 0: the next footstep is the right foot.
   int32_t FootSide = 0;
+  // What the entity walks on ("Stone", "Wood", ...); null for the plain
+  // footsteps. A surface without sounds of its own falls back to them.
+  NHashedString Surface;
 
  private:
-  // One of the four "Footstep_<side>_<n>" sounds of the foot due; the foot
-  // changes only when one played.
+  // One of the four "Footstep_<side>_<n>" sounds of the foot due (the
+  // surface's own first); the foot changes only when one played.
   void PlayFootstep();
   bool OnGround();
 };

@@ -1,5 +1,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 
+#include "engine/entity/NEntity.h"
+#include "engine/present2d/NShadowComponent.h"
 #include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
 
@@ -46,6 +48,9 @@ void NRenderableComponent::SetVisibility(bool visible) {
   visibility = visible;
   for (auto& entry : renderables)
     if (entry.value) entry.value->visible = visible;
+  // A hidden entity leaves no shadow behind.
+  NShadowComponent* shadow = Owner ? Owner->GetComponent<NShadowComponent>() : nullptr;
+  if (shadow && shadow->shadowRenderable) shadow->shadowRenderable->visible = visible;
 }
 
 bool NRenderableComponent::GetVisibility() {

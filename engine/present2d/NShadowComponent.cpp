@@ -4,6 +4,7 @@
 #include "engine/entity/NSpatialInterface.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
@@ -11,6 +12,20 @@
 NShadowComponent::NShadowComponent() = default;
 
 NShadowComponent::~NShadowComponent() { SetShadowRenderable(nullptr); }
+
+void NShadowComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
+                                           bool fromSave) {
+  NSerialComponent::ApplyDefinitionData(node, strings, fromSave);
+  static const NHashedString kDown("Down"), kVector("Vector");
+  const NDefFileNode& down = node.GetChildByName(kDown);
+  if (down.Null) return;
+  const NDefFileNode& vector = down.GetChildByName(kVector);
+  if (vector.Null) return;
+  NVec3 way(0.0f, 0.0f, 0.0f);
+  AppendVector(vector, way);
+  // A way of no length finds no ground: the default stands.
+  if (way.dot(way) > 0.0f) Down = way.getNormalized();
+}
 
 NHashedString NShadowComponent::GetSerialDataTag() {
   static const NHashedString tag("Shadow");
@@ -26,7 +41,10 @@ void NShadowComponent::SetShadowRenderable(NRenderableInterface* renderable) {
     delete shadowRenderable;
   }
   shadowRenderable = renderable;
-  if (shadowRenderable) shadowRenderable->SetDeferredSPI(this);
+  if (!shadowRenderable) return;
+  shadowRenderable->SetDeferredSPI(this);
+  NRenderableComponent* renderables = Owner ? Owner->GetComponent<NRenderableComponent>() : nullptr;
+  shadowRenderable->visible = !renderables || renderables->visibility;
 }
 
 NMat4 NShadowComponent::GetWorldMat() {
@@ -38,13 +56,13 @@ NMat4 NShadowComponent::GetWorldMat() {
   NVec3 ground = p;
   NMat4 orientation;
   NVec3 hit, normal;
-  if (spatial->ProbeGround(p, p + NVec3(0.0f, 0.0f, -kProbeDepth), hit, normal)) {
+  if (spatial->ProbeGround(p, p + Down * kProbeDepth, hit, normal)) {
     ground = hit;
     const NVec3 yAxis = normal.cross(NVec3(1.0f, 0.0f, 0.0f)).getNormalized();
     const NVec3 xAxis = yAxis.cross(normal).getNormalized();
     orientation = CreateRotationMatrix(xAxis, yAxis, normal);
   }
-  ground.z -= spatial->GetSkinDistance();
+  ground += Down * spatial->GetSkinDistance();
   const NVec3 scale = spatial->GetDrawnScale(entity) * scaleFactor;
   return CreateScaleMatrix(scale) * orientation * CreateTranslationMatrix(ground);
 }

@@ -13,6 +13,10 @@ NHashedString SpritesShaderName() {
   static const NHashedString name("Sprites Shader");
   return name;
 }
+NHashedString ShadowsShaderName() {
+  static const NHashedString name("Shadows Shader");
+  return name;
+}
 }  // namespace
 
 SpriteMaterial::SpriteMaterial() {
@@ -48,3 +52,26 @@ VorlikSprite::~VorlikSprite() { AdoptBuffers(nullptr, nullptr); }
 bool VorlikSprite::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
   return NShaderParamInformant::SetParam(mapping, passName, asker);
 }
+
+ShadowMaterial::ShadowMaterial() {
+  SetDefaultTechnique(NRenderer::GetInstance()->loadShader("shadows.fxo", ShadowsShaderName()),
+                      NHashedString("ShadowTech"));
+}
+
+ShadowMaterial::~ShadowMaterial() {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShadowsShaderName());
+}
+
+VorlikShadow::VorlikShadow() {
+  NMeshData data;
+  data.vertexCount = 4;
+  data.AddStream(StreamUsage_Position, std::vector<NVec3>{{-kHalfWidth, 0.0f, 0.0f},
+                                                          {kHalfWidth, 0.0f, 0.0f},
+                                                          {-kHalfWidth, 0.0f, -kDepth},
+                                                          {kHalfWidth, 0.0f, -kDepth}});
+  data.AddStream(StreamUsage_TexCoord0, std::vector<NVec2>{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}});
+  data.indices = {0, 2, 1, 1, 2, 3};
+  CreateBuffers(data);
+}
+
+VorlikShadow::~VorlikShadow() { AdoptBuffers(nullptr, nullptr); }

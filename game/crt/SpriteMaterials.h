@@ -33,3 +33,29 @@ class VorlikSprite : public NMesh {
   // Nothing of its own: every name goes down the informant chain.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
 };
+
+// What the drop shadows under the actors are drawn with: a dark, dithered
+// half ellipse sunk into the floor below the feet.
+class ShadowMaterial : public NMaterial {
+ public:
+  // Loads "shadows.fxo" as "Shadows Shader", technique "ShadowTech".
+  ShadowMaterial();
+  ~ShadowMaterial() override;
+  ShadowMaterial(const ShadowMaterial&) = delete;
+  ShadowMaterial& operator=(const ShadowMaterial&) = delete;
+};
+
+// The shadow's own quad, 12 pixels wide and 3 deep. It stands on the ground
+// plane's normal (local z), so a side view sees it whole once the shadow has
+// turned local z to the ground's up: x from -6 to 6, z from 0 (the ground,
+// texture v 0) down to -3 (v 1).
+class VorlikShadow : public NMesh {
+ public:
+  static constexpr float kHalfWidth = 6.0f;
+  static constexpr float kDepth = 3.0f;
+
+  VorlikShadow();
+  ~VorlikShadow() override;
+  VorlikShadow(const VorlikShadow&) = delete;
+  VorlikShadow& operator=(const VorlikShadow&) = delete;
+};

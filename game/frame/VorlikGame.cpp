@@ -34,6 +34,7 @@
 #include "engine/present2d/NGlyphSetMgr.h"
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NRenderableComponent.h"
+#include "engine/present2d/NShadowComponent.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NTexMgr.h"
@@ -448,11 +449,26 @@ void VorlikGame::CreateSpriteAssets() {
   DeleteSpriteAssets();
   SpriteMat = std::make_unique<SpriteMaterial>();
   SpriteTemplate = std::make_unique<VorlikSprite>();
+  ShadowMat = std::make_unique<ShadowMaterial>();
+  ShadowTemplate = std::make_unique<VorlikShadow>();
 }
 
 void VorlikGame::DeleteSpriteAssets() {
+  ShadowTemplate.reset();
+  ShadowMat.reset();
   SpriteTemplate.reset();
   SpriteMat.reset();
+}
+
+void VorlikGame::GiveShadow(NEntity* entity) {
+  NShadowComponent* shadow = entity ? entity->GetComponent<NShadowComponent>() : nullptr;
+  if (!shadow || shadow->shadowRenderable || !ShadowTemplate || !NRenderer::Instance) return;
+  NRenderableInst* drawn = new NRenderableInst();
+  drawn->SetTemplate(ShadowTemplate.get());
+  drawn->material = ShadowMat.get();
+  static const NHashedString kGroup("World Shadows Group");
+  NRenderer::Instance->AddRenderableToRenderGroup(drawn, kGroup);
+  shadow->SetShadowRenderable(drawn);
 }
 
 NRenderable* VorlikGame::GetSpriteRenderableTemplate() { return SpriteTemplate.get(); }

@@ -32,8 +32,10 @@ class VorResSensQuad;
 class NGlyphSet;
 class NTexture;
 class NWander;
+class ShadowMaterial;
 class SpriteMaterial;
 class VorResSensCamera;
+class VorlikShadow;
 class VorlikSprite;
 class WorldEntity;
 class DynWorldEntity;
@@ -199,6 +201,12 @@ class VorlikGame : public NBaseGame {
   NHashedString GetSpriteRenderableGroupName() override;
   std::unique_ptr<SpriteMaterial> SpriteMat;
   std::unique_ptr<VorlikSprite> SpriteTemplate;
+  // The drop shadows' quad and material, made and dropped with the sprites'.
+  std::unique_ptr<ShadowMaterial> ShadowMat;
+  std::unique_ptr<VorlikShadow> ShadowTemplate;
+  // Gives an entity with a "Shadow" its drawn shadow (render group "World
+  // Shadows Group", under the sprites) unless it has one.
+  void GiveShadow(NEntity* entity);
 
   // ---- Fonts and glyph sets (game/crt/GameFonts.h) ----
   // The engine's first, then the game's: the pixel controller sets and the

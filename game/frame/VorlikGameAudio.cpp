@@ -1,3 +1,5 @@
+#include <string>
+
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
@@ -16,6 +18,22 @@ const NHashedString& SynthName() {
   return name;
 }
 
+// The footstep sets the side-view player walks with, four steps each; both
+// feet share a set's sounds.
+const char* const kFootstepSurfaces[] = {"Stone", "Wood", "Earth"};
+constexpr int kFootstepsPerSurface = 4;
+
+template <typename Each>
+void ForEachFootstep(Each each) {
+  for (const char* surface : kFootstepSurfaces)
+    for (int k = 1; k <= kFootstepsPerSurface; ++k)
+      for (const char* side : {"Right", "Left"}) {
+        const std::string file = std::string("Sounds\\Step_") + surface + "_" + std::to_string(k) + ".wav";
+        const std::string name = std::string("Footstep_") + surface + "_" + side + "_" + std::to_string(k);
+        each(file.c_str(), NHashedString(name.c_str()));
+      }
+}
+
 }  // namespace
 
 void VorlikGame::CreateAudioAssets() {
@@ -31,12 +49,18 @@ void VorlikGame::CreateAudioAssets() {
   // the game quits.
   SynthSound = audio->LoadSound(nullptr, SynthName(), gNullStr, true);
   if (SynthSound) SynthSound->Play(true);
+  ForEachFootstep([audio, this](const char* file, NHashedString name) {
+    audio->LoadSound(file, name, GetAudioGroupSFX(), false);
+  });
   ConfigCallback_Reverb();
 }
 
 void VorlikGame::DeleteAudioAssets() {
   if (NAudioMgr* audio = NAudioMgr::Instance) {
     audio->UnloadSound(BoopName());
+    ForEachFootstep([audio](const char*, NHashedString name) {
+      if (audio->GetSound(name)) audio->UnloadSound(name);
+    });
     // Quitting may have given the synthesizer back already; a name that is
     // not loaded is passed over.
     if (SynthSound) audio->UnloadSound(SynthName());

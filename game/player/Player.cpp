@@ -11,8 +11,10 @@
 #include "engine/logic/NDataComponent.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/physics/NWalkComponent.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/actors/AttachmentInformantComponent.h"
@@ -293,9 +295,16 @@ void Player::Tick_CalcUpdate(float dt, unsigned char mask) {
   physics->Function3_PrepareIntegration(attempt, jumpRequest, climbingNow);
 }
 
-void Player::UpdateAnims(float /*dt*/) {
+void Player::UpdateAnims(float dt) {
   NAnimComponent* anim = GetComponent<NAnimComponent>();
   NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+  // Footsteps follow the pace along the floor; the body pressed into the
+  // ground each step is no walking. The walk counts a step every 3 of its
+  // units; the hero's stride is kStridePixels.
+  if (NWalkComponent* walk = GetComponent<NWalkComponent>())
+    if (spatial)
+      walk->Walk(dt, NPhysicsGlobals::Lateral(spatial->Game_Curr.Velocity) *
+                         (NWalkComponent::kStepLength / kStridePixels));
   NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
   ClimbComponent* climb = GetComponent<ClimbComponent>();
   if (!anim || !spatial || !physics || !climb) return;

@@ -18,6 +18,8 @@ class Player : public PlayerBase {
   static constexpr float kFacingThreshold = 0.01f;
   static constexpr float kNoAirControl = 0.001f;
   static constexpr float kLadderJumpThreshold = 0.707107f;
+  // Pixels walked per footstep: about five steps a second at full pace.
+  static constexpr float kStridePixels = 14.0f;
 
   Player();
   ~Player() override;
@@ -67,6 +69,8 @@ class Player : public PlayerBase {
                                      NHashedString damageType);
 
   // Delegates bound by PostDefinition.
+  // Notes the floor underfoot for the footsteps, then the base's handling.
+  static void OnCollisionUnderfoot(NEntity* entity, NCollisionResult const& hit);
   static void OnLand(NEntity* entity, NCollisionResult const& hit, bool flag);
   static void OnJump(NEntity*, int) {}
   static void OnUnground(NEntity*) {}

@@ -18,6 +18,7 @@
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NPhysicsGlobals.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/physics/NWalkComponent.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "game/actors/ActorWorldInterface.h"
@@ -38,7 +39,10 @@ struct Surfaces {
   NHashedString water{"PM_VTT_Water"}, toxic{"PM_VTT_Toxic"}, waterExit{"PM_VTT_Water_Exit"};
   NHashedString crumbling{"PM_VTT_Crumbling"}, ledge{"PM_VTT_Ledge"}, ladder{"PM_VTT_Ladder"};
   NHashedString noClimb{"PM_VTT_NoClimb"}, voidSolid{"PM_VTT_VoidSolid"}, noEffects{"PM_VTT_NoEffects"};
+  NHashedString soft{"PM_VTT_Soft"};
   NHashedString tiles{"CollisionDynamic"};
+  // What the feet sound like: the names of the footstep sets.
+  NHashedString stone{"Stone"}, wood{"Wood"}, earth{"Earth"};
 };
 
 const Surfaces& S() {
@@ -52,6 +56,21 @@ bool TileSurface(NCollisionResult const& hit, NHashedString& surface) {
   if (!object || !object->IsA(S().tiles)) return false;
   surface = hit.Piece.Surface;
   return true;
+}
+
+// The footstep set of a floor: planks (ledges, ladder tops, and the
+// crates, lifts and blocks that are entities) sound of wood, the soft
+// diggable blocks of earth, all other rock of stone.
+NHashedString FootingOf(NCollisionResult const& hit) {
+  NHashedString surface;
+  if (!TileSurface(hit, surface)) return S().wood;
+  if (surface == S().ledge || surface == S().ladder) return S().wood;
+  if (surface == S().soft) return S().earth;
+  return S().stone;
+}
+
+void NoteFooting(NEntity* entity, NCollisionResult const& hit) {
+  if (NWalkComponent* walk = entity ? entity->GetComponent<NWalkComponent>() : nullptr) walk->Surface = FootingOf(hit);
 }
 
 bool Climbing(NEntity* entity) {
@@ -78,7 +97,7 @@ void Player::PostDefinition() {
   if (NCameraComponent* camera = GetComponent<NCameraComponent>())
     camera->camera = game ? game->GetDefaultCameraForComponents() : nullptr;
   NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
-  if (spatial) BindOnly(spatial->CollisionDelegate, &PlayerBase::OnCollision);
+  if (spatial) BindOnly(spatial->CollisionDelegate, &Player::OnCollisionUnderfoot);
   NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
   if (physics) {
     BindOnly(physics->OnJumpDelegate, &Player::OnJump);
@@ -144,6 +163,9 @@ void Player::TryGround(float lift, float reach) {
 
 void Player::OnLand(NEntity* entity, NCollisionResult const& hit, bool /*flag*/) {
   if (!entity) return;
+  // The first distance walked after a landing takes a step at once.
+  if (NWalkComponent* walk = entity->GetComponent<NWalkComponent>()) walk->Landed();
+  NoteFooting(entity, hit);
   NHashedString surface;
   const bool effects = !TileSurface(hit, surface) || (surface != S().noEffects && surface != S().voidSolid);
   static const NHashedString gameplay("Gameplay"), jumpDown("JumpDown");
@@ -168,6 +190,12 @@ void Player::OnLand(NEntity* entity, NCollisionResult const& hit, bool /*flag*/)
     }
   }
   if (climb) climb->Dismount();
+}
+
+void Player::OnCollisionUnderfoot(NEntity* entity, NCollisionResult const& hit) {
+  // The floor under the feet, tiles or a crate, chooses the footsteps.
+  if (hit.Hit && hit.Normal.dot(NPhysicsGlobals::WorldUp) > 0.707f) NoteFooting(entity, hit);
+  PlayerBase::OnCollision(entity, hit);
 }
 
 bool Player::CanWallHug(NEntity* /*entity*/, NCollisionResult const& hit) {

@@ -182,6 +182,7 @@ void VorlikGame::CreatePendingEntities(bool deferSpawns) {
 
 void VorlikGame::GamePostBuildEntity(NEntity* entity) {
   NBaseGame::GamePostBuildEntity(entity);
+  GiveShadow(entity);
   if (!entity || entity->GetComponent<WorldComponent>()) return;
   NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
   NGUIDComponent* guid = entity->GetComponent<NGUIDComponent>();

@@ -4,7 +4,10 @@
 // onto the game-over checkpoint, down the ladder and back, over a coin to a
 // Skulker that takes a heart and back through the death checkpoint, and
 // leaves through the pause menu and the title's Exit; the second continues
-// slot 1 and finds the player at the death checkpoint. The scripts
+// slot 1 and finds the player at the death checkpoint. A second test plays
+// the natural first route in a fresh folder: a new game east to the grotto,
+// the sword, the Skulker struck down; the next launch finds slot 1 showing
+// that game and continues it in the grotto. The scripts
 // beside this file say each step. What a run leaves (screens, logs, the
 // program's output) stays in the output folder when the test fails.
 #include <gtest/gtest.h>
@@ -31,22 +34,32 @@ using e2e::Shot;
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-constexpr unsigned int kPlayerGUID = 0x80000001u;
+constexpr unsigned int kPlayerGUID = 0x80000001u, kWorldGUID = 0x80000002u;
 // Where the caves' death checkpoint stands in their first room.
 constexpr float kDeathCheckpointX = 24.0f, kDeathCheckpointY = 168.0f;
+// The flag in the grotto's entry hall, past its arrival point.
+constexpr float kGrottoFlagX = 40.0f, kGrottoFlagY = 168.0f;
 
-// A value the player's component saved in a data set ("" when the set, the
-// player, the component or the value is missing).
-std::string SavedValue(NSerialResource& saves, const char* set, const char* component, const char* key) {
+// A value an entity's component saved in a data set ("" when the set, the
+// entity, the component or the value is missing): an "EZNode" key, or the
+// "Value" of the component's "Datum" of that name.
+std::string SavedValue(NSerialResource& saves, const char* set, const char* component, const char* key,
+                       unsigned int guid = kPlayerGUID) {
   const NSerialDataSet* data = saves.dataSets(H(set));
-  const auto* player = data ? data->packages.find(kPlayerGUID) : nullptr;
-  if (!player) return "";
-  for (const NDefFileNode& saved : player->value.node.Children) {
+  const auto* entity = data ? data->packages.find(guid) : nullptr;
+  if (!entity) return "";
+  for (const NDefFileNode& saved : entity->value.node.Children) {
     if (saved.Name != H(component)) continue;
     for (const NDefFileNode& values : saved.Children) {
-      if (values.Name != H("EZNode")) continue;
-      const NString* text = values.Keys(H(key));
-      return text && text->text ? text->text : "";
+      if (values.Name == H("EZNode")) {
+        const NString* text = values.Keys(H(key));
+        if (text) return text->text ? text->text : "";
+      }
+      const NString* name = values.Keys(H("Name"));
+      if (values.Name == H("Datum") && name && NHashedString(name->text) == H(key)) {
+        const NString* value = values.Keys(H("Value"));
+        return value && value->text ? value->text : "";
+      }
     }
   }
   return "";
@@ -158,9 +171,7 @@ class FullGame : public testing::Test {
     const Shot* arrival = game->Kept("arrival");
     const Shot* moved = game->Kept("moved");
     ASSERT_TRUE(arrival && moved) << "the script keeps \"arrival\" and \"moved\"";
-    // The count's digits, game pixels (86..106, 14..26), where the tube
-    // inside its housing shows them.
-    const double coins = e2e::Difference(*arrival, *moved, 388, 111, 447, 142);
+    const double coins = e2e::Difference(*arrival, *moved, 392, 112, 440, 136);
     std::printf("[e2e] the HUD's coin count changed by %.2f\n", coins);
     EXPECT_GT(coins, 2.0);
 
@@ -172,6 +183,31 @@ class FullGame : public testing::Test {
     ASSERT_FALSE(health.empty() || maximum.empty());
     EXPECT_GT(std::atoi(health.c_str()), 0);
     EXPECT_LE(std::atoi(health.c_str()), std::atoi(maximum.c_str()));
+  }
+
+  // The natural first route in slot 1: east to the grotto, the sword, the
+  // Skulker struck down, and out with no flag past the grotto's first.
+  void GrottoFirstLaunch() {
+    ASSERT_NO_FATAL_FAILURE(Play("grotto_first_launch.keys", "grotto-first"));
+    NSerialResource saves;
+    ASSERT_TRUE(saves.LoadFromDisk(SavePath().c_str())) << SavePath();
+    for (const char* set : {"checkpoint_gameover", "checkpoint_death"}) {
+      SCOPED_TRACE(set);
+      const NSerialDataSet* data = saves.dataSets(H(set));
+      ASSERT_NE(data, nullptr);
+      EXPECT_TRUE(data->packages.exists(kPlayerGUID));
+    }
+    // The death set is the hall's flag's: the grotto, with the hearts, the
+    // play time of the walk there and the bombs a new game starts with.
+    EXPECT_EQ(SavedValue(saves, "checkpoint_death", "World", "NextLoc.Map", kWorldGUID), "Grotto");
+    const std::string health = SavedValue(saves, "checkpoint_death", "Health", "Health");
+    const std::string time = SavedValue(saves, "checkpoint_death", "PlayTime", "PlayTime");
+    const std::string bombs = SavedValue(saves, "checkpoint_death", "Data", "Bombs");
+    std::printf("[e2e] slot 1 saved health %s, play time %s s, bombs %s\n", health.c_str(), time.c_str(),
+                bombs.c_str());
+    EXPECT_EQ(health, "6");
+    EXPECT_GT(std::atof(time.c_str()), 5.0) << "the walk across the fields counts";
+    EXPECT_EQ(bombs, "3");
   }
 
   std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
@@ -202,6 +238,26 @@ TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {
   std::printf("[e2e] continued at (%.1f, %.1f)\n", double(x), double(y));
   EXPECT_NEAR(x, kDeathCheckpointX, 8.0f);
   EXPECT_NEAR(y, kDeathCheckpointY, 8.0f);
+}
+
+// The natural first route, in a folder of its own: a new game in slot 1
+// goes east to the grotto first, takes the sword and strikes the Skulker
+// down, and quits; slot 1 then keeps the game the grotto's flag saved, and
+// a second launch shows it and continues there.
+TEST_F(FullGame, TheNaturalFirstRouteKeepsItsGameInTheSlotAndContinuesInTheGrotto) {
+  ASSERT_NO_FATAL_FAILURE(GrottoFirstLaunch());
+  ASSERT_NO_FATAL_FAILURE(Play("grotto_second_launch.keys", "grotto-second"));
+  // The script waited for the grotto; the level intro that followed saved
+  // the player standing at the hall's flag.
+  NSerialResource saves;
+  ASSERT_TRUE(saves.LoadFromDisk(SavePath().c_str()));
+  float x = 0, y = 0;
+  const std::string at = SavedValue(saves, "checkpoint_death", "Spatial", "Game_Curr.Position");
+  ASSERT_EQ(std::sscanf(at.c_str(), "%f %f", &x, &y), 2) << "saved position \"" << at << "\"";
+  std::printf("[e2e] continued at (%.1f, %.1f)\n", double(x), double(y));
+  EXPECT_EQ(SavedValue(saves, "checkpoint_death", "World", "NextLoc.Map", kWorldGUID), "Grotto");
+  EXPECT_NEAR(x, kGrottoFlagX, 8.0f);
+  EXPECT_NEAR(y, kGrottoFlagY, 8.0f);
 }
 
 }  // namespace

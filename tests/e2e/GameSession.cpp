@@ -116,15 +116,16 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
           ok = PressUntil(step);
           break;
         }
-        ok = SendKey("keydown", step.text);
-        Pause(step.seconds);
-        ok = (SendKey("keyup", step.text) && ok) || Fail(step, "xdotool could not send the key");
+        ok = Tap(step.text, step.seconds) || Fail(step, "xdotool could not send the key");
         break;
       case ScriptStep::Confirm:
         ok = ConfirmUntil(step);
         break;
       case ScriptStep::Hold:
         ok = HoldUntil(step);
+        break;
+      case ScriptStep::Tap:
+        ok = TapUntil(step);
         break;
       case ScriptStep::Down:
       case ScriptStep::Up:
@@ -386,9 +387,7 @@ bool GameSession::PressUntil(const ScriptStep& step) {
   for (int attempt = 1;; ++attempt) {
     Shot still;
     const bool seenStill = Screen(still);
-    const bool sent = SendKey("keydown", step.text);
-    Pause(step.seconds);
-    if (!(SendKey("keyup", step.text) && sent)) return Fail(step, "xdotool could not send the key");
+    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     Look look = Watch(*probe, std::min(kRepeatSettle, std::max(left, 0.0)), left <= kRepeatSettle, detail);
     if (look == Look::Missed && left > kRepeatSettle) {
@@ -417,10 +416,13 @@ bool GameSession::PressUntil(const ScriptStep& step) {
   }
 }
 
+// One xdotool run presses, waits and releases: on a busy machine starting a
+// second run for the release can take longer than the menus' key repeat
+// delay, and the press would then act twice.
 bool GameSession::Tap(const std::string& key, double hold) {
-  const bool sent = SendKey("keydown", key);
-  Pause(hold);
-  return SendKey("keyup", key) && sent;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", std::max(hold, 0.0));
+  return RunOnDisplay({"xdotool", "keydown", "--delay", "0", key, "sleep", seconds, "keyup", "--delay", "0", key}) == 0;
 }
 
 bool GameSession::ConfirmUntil(const ScriptStep& step) {
@@ -481,6 +483,27 @@ bool GameSession::HoldUntil(const ScriptStep& step) {
       break;
   }
   return Fail(step, "not seen while the key was held; last seen: " + detail);
+}
+
+bool GameSession::TapUntil(const ScriptStep& step) {
+  const Probe* probe = FindProbe(step.until);
+  if (!probe) return Fail(step, "no probe of that name");
+  const auto deadline = After(step.untilSeconds);
+  std::string detail;
+  for (int taps = 1;; ++taps) {
+    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
+      case Look::Seen:
+        std::printf("[e2e] %s took %d taps\n", step.text.c_str(), taps);
+        return true;
+      case Look::Ended:
+        return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+      case Look::Missed:
+        if (left <= step.seconds) return Fail(step, "not seen after " + std::to_string(taps) + " taps; last seen: " + detail);
+        break;
+    }
+  }
 }
 
 bool GameSession::SendKey(const char* action, const std::string& key) {

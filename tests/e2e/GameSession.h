@@ -67,6 +67,9 @@ class GameSession {
   // Key down, held, key up.
   bool Tap(const std::string& key, double hold);
   bool HoldUntil(const ScriptStep& step);
+  // Presses and lets go of the key, each for the step's seconds, until the
+  // probe holds or its time is up.
+  bool TapUntil(const ScriptStep& step);
   bool WaitSteady(const ScriptStep& step);
   bool Screen(Shot& shot);
   bool SendKey(const char* action, const std::string& key);

@@ -65,7 +65,7 @@ struct Command {
 const Command kCommands[] = {
     {"launch", ScriptStep::Launch}, {"log", ScriptStep::Log},   {"see", ScriptStep::See},
     {"press", ScriptStep::Press},   {"confirm", ScriptStep::Confirm}, {"hold", ScriptStep::Hold},
-    {"down", ScriptStep::Down},     {"up", ScriptStep::Up},
+    {"tap", ScriptStep::Tap},       {"down", ScriptStep::Down},     {"up", ScriptStep::Up},
     {"wait", ScriptStep::Wait},     {"steady", ScriptStep::Steady}, {"shot", ScriptStep::Shot},
     {"exit", ScriptStep::Exit},
 };
@@ -95,16 +95,18 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
       if (n < 1 || !PlainName(words[1])) return "see needs a name";
       step.text = words[1].text;
       return optionalSeconds(2, kDefaultTimeout);
-    case ScriptStep::Press: {
-      if (n < 1 || !PlainName(words[1])) return "press needs a name";
+    case ScriptStep::Press:
+    case ScriptStep::Tap: {
+      const bool tap = step.kind == ScriptStep::Tap;
+      if (n < 1 || !PlainName(words[1])) return tap ? "tap needs a name" : "press needs a name";
       step.text = words[1].text;
-      step.seconds = kDefaultHold;
+      step.seconds = tap ? kDefaultTap : kDefaultHold;
       size_t at = 2;
       if (at <= n && !(words[at].text == "until" && !words[at].quoted)) {
         if (!Seconds(words[at], step.seconds)) return "\"" + words[at].text + "\" is no time in seconds";
         ++at;
       }
-      if (at > n) return "";
+      if (at > n) return tap ? "tap needs until and a probe" : "";
       if (words[at].quoted || words[at].text != "until") return "too many words";
       if (at + 1 > n || !PlainName(words[at + 1])) return "until needs a probe";
       step.until = words[at + 1].text;
@@ -214,6 +216,9 @@ std::string Describe(const ScriptStep& step) {
         << step.untilSeconds;
       break;
     case ScriptStep::Hold: s << "hold " << step.text << " until " << step.until << " " << step.untilSeconds; break;
+    case ScriptStep::Tap:
+      s << "tap " << step.text << " " << step.seconds << " until " << step.until << " " << step.untilSeconds;
+      break;
     case ScriptStep::Down: s << "down " << step.text; break;
     case ScriptStep::Up: s << "up " << step.text; break;
     case ScriptStep::Wait: s << "wait " << step.seconds; break;

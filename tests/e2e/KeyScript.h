@@ -20,6 +20,11 @@
 //                            key down until the screen shows what PROBE looks
 //                            for, then key up (walking or climbing to a place
 //                            whatever the frame rate)
+//   tap KEY [SECONDS] until PROBE [SECONDS]
+//                            KEY pressed (held SECONDS, 0.4 s unless given) and
+//                            let go as long again, over and over, until PROBE
+//                            holds (strikes, each a fresh press, whatever the
+//                            frame rate)
 //   down KEY / up KEY        one key event
 //   wait SECONDS             a fixed pause
 //   steady [SECONDS]         wait until the screen stops changing (fades, cards)
@@ -33,11 +38,11 @@
 namespace e2e {
 
 struct ScriptStep {
-  enum Kind { Launch, Log, See, Press, Confirm, Hold, Down, Up, Wait, Steady, Shot, Exit };
+  enum Kind { Launch, Log, See, Press, Confirm, Hold, Tap, Down, Up, Wait, Steady, Shot, Exit };
   Kind kind = Launch;
   std::string text;      // log text, probe, key or shot name
   double seconds = 0;    // timeout, hold or pause
-  std::string until;     // press: the probe that ends the repeats, or ""; hold, confirm: the probe
+  std::string until;     // press: the probe that ends the repeats, or ""; hold, tap, confirm: the probe
   std::string prompt;    // confirm: the probe of the prompt that asks for the second press
   double untilSeconds = 0;
   int code = 0;          // expected exit status
@@ -46,6 +51,8 @@ struct ScriptStep {
 
 constexpr double kDefaultTimeout = 60.0;
 constexpr double kDefaultHold = 0.2;
+// A tap's press, and the pause after it: long enough to span a slow frame.
+constexpr double kDefaultTap = 0.4;
 // A repeated press waits this long for its probe before pressing again.
 constexpr double kRepeatSettle = 4.0;
 // A confirming prompt stays up this long from the frame that saw the first

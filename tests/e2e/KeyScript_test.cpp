@@ -24,6 +24,8 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "confirm Return notice_prompt until notice_gone\n"
       "hold Down until cellar\n"
       "hold Right until hurt 20\n"
+      "tap e until skulker_gone 90\n"
+      "tap e 0.25 until skulker_gone\n"
       "down x\r\n"
       "up x\n"
       "wait 0.75\n"
@@ -58,13 +60,15 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Confirm, "Return", e2e::kDefaultHold, 14, "notice_gone", e2e::kDefaultTimeout, "notice_prompt"},
       {ScriptStep::Hold, "Down", 0, 15, "cellar", e2e::kDefaultTimeout},
       {ScriptStep::Hold, "Right", 0, 16, "hurt", 20},
-      {ScriptStep::Down, "x", 0, 17},
-      {ScriptStep::Up, "x", 0, 18},
-      {ScriptStep::Wait, "", 0.75, 19},
-      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 20},
-      {ScriptStep::Steady, "", 20, 21},
-      {ScriptStep::Shot, "at-checkpoint", 0, 22},
-      {ScriptStep::Exit, "", 30, 23},
+      {ScriptStep::Tap, "e", e2e::kDefaultTap, 17, "skulker_gone", 90},
+      {ScriptStep::Tap, "e", 0.25, 18, "skulker_gone", e2e::kDefaultTimeout},
+      {ScriptStep::Down, "x", 0, 19},
+      {ScriptStep::Up, "x", 0, 20},
+      {ScriptStep::Wait, "", 0.75, 21},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 22},
+      {ScriptStep::Steady, "", 20, 23},
+      {ScriptStep::Shot, "at-checkpoint", 0, 24},
+      {ScriptStep::Exit, "", 30, 25},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -119,6 +123,9 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"confirm Return prompt until gone 0\n", "line 1: \"0\" is no time"},
       {"confirm Return prompt until gone 5 6\n", "line 1: too many words"},
       {"hold\n", "line 1: hold needs a name"},
+      {"tap\n", "line 1: tap needs a name"},
+      {"tap e\n", "line 1: tap needs until and a probe"},
+      {"tap e 0.4\n", "line 1: tap needs until and a probe"},
       {"hold Right\n", "line 1: hold needs until and a probe"},
       {"hold Right 2 until wall\n", "line 1: hold needs until and a probe"},
       {"hold Right until\n", "line 1: until needs a probe"},

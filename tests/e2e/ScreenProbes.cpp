@@ -161,6 +161,40 @@ bool Play(const Shot& s, std::string& detail) {
   return tiles && scan && noBox;
 }
 
+// Pixels of the Skulker's magenta.
+double MagentaShare(const Shot& s, int x0, int y0, int x1, int y1) {
+  return ShareOf(s, x0, y0, x1, y1, 2, [&](int x, int y) {
+    const int r = s.R(x, y), g = s.G(x, y), b = s.B(x, y);
+    return r > 120 && b > 120 && g < r - 60 && g < b - 60;
+  });
+}
+
+// The deep blue of the sword lying at its place in the grotto's hall.
+double SwordShare(const Shot& s) {
+  return ShareOf(s, PX(95), PY(191), PX(113), PY(207), 2,
+                 [&](int x, int y) { return s.B(x, y) > 150 && s.R(x, y) < 100 && s.G(x, y) < 100; });
+}
+
+// The grotto's entry hall in play. Its brick ceiling and floor span the
+// screen, so it is told from a box by its colours, not by its edges.
+bool Grotto(const Shot& s, std::string& detail) {
+  Measure m;
+  if (Card(s, m)) {
+    detail = m.text;
+    return false;
+  }
+  const bool tiles = m("lower screen", Share(s, PX(0), PY(182), PX(256), PY(227), 60, false, 4)) >= 30;
+  const bool scan = m("scanlines", ScanlineDips(s, PX(0), PY(100), PX(256), PY(180))) >= 0.7;
+  const bool play = tiles && scan;
+  const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
+  const bool ceiling = m("blue ceiling", HueShare(s, PX(20), PY(33), PX(250), PY(39), 2)) >= 30;
+  const bool noGreen = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) < 5;
+  // No box over the hall: the status box's edges lie in its dark middle.
+  const bool noBox = m("edges", double(Bars(s, 200, 560, 185, 420).size())) == 0;
+  detail = m.text;
+  return play && floor && ceiling && noGreen && noBox;
+}
+
 }  // namespace
 
 double Share(const Shot& s, int x0, int y0, int x1, int y1, int threshold, bool bright, int step) {
@@ -324,6 +358,44 @@ std::vector<Probe> ScreenProbes() {
          const bool noPit = m("floor at the right", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) >= 60;
          detail = room + ", " + m.text;
          return play && floor && noGreen && openTop && noPit;
+       }},
+      // The grotto's entry hall: blue brick floor and ceiling, the cave dark
+      // red between them, no green.
+      {"grotto", Grotto},
+      // The sword no longer lies on the hall's floor.
+      {"sword_taken",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         Measure m;
+         const bool gone = m("sword", SwordShare(s)) < 1;
+         detail = hall + ", " + m.text;
+         return grotto && gone;
+       }},
+      // The status box open over the hall, listing the sword under its
+      // heading: a third line of text in the box.
+      {"status_sword",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
+         const std::vector<int> bars = Bars(s, 200, 560, 185, 420);
+         m("edges", double(bars.size()));
+         const bool box = bars.size() >= 2 && bars.front() >= Y(s, 190) && bars.front() <= Y(s, 225);
+         const bool item = m("item line", Share(s, 228, 298, 350, 322, 150, true)) >= 6;
+         detail = m.text;
+         return floor && box && item;
+       }},
+      // No Skulker (magenta) walks the hall's floor any more, and the HUD
+      // shows no enemy's health bar at its upper right.
+      {"skulker_gone",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         Measure m;
+         const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
+         const bool noBar = m("enemy bar", RedShare(s, PX(184), PY(23), PX(250), PY(30))) < 1;
+         detail = hall + ", " + m.text;
+         return grotto && gone && noBar;
        }},
       // The room under it, reached down the ladder: the ladder from the top
       // of the screen, a pit at the lower right.

@@ -604,7 +604,7 @@ SWING_UP = rotate(rotate(SWING_DOWN))
 WEAPONS = [SWING, SPIN_A, SPIN_B, SPIN_C, SPIN_D, BOMB_ITEM, BOMB_LIT, BLAST_A, BLAST_B, BLAST_C, SWING_DOWN,
            SWING_UP]
 
-# ---- Props: chest, blocks, hermit, checkpoint, lift ----------------------------------
+# ---- Props: chest, blocks, hermit, checkpoint, lift, crate ----------------------------------
 CHEST_SHUT = [
     "................",
     "................",
@@ -756,8 +756,28 @@ LIFT_LEFT = [
     "................",
 ]
 LIFT_RIGHT = mirror(LIFT_LEFT)
+# A wooden crate the player can push: planks in a frame, braced corner to
+# corner.
+CRATE = [
+    "DDDDDDDDDDDDDDDD",
+    "DLLLLLLLLLLLLLMD",
+    "DLDDDDDDDDDDDDMD",
+    "DLDMLMMMMMMDLDMD",
+    "DLDMMLMMMMDLMDMD",
+    "DLDMMMLMMDLMMDMD",
+    "DLDMMMMLDLMMMDMD",
+    "DLDMMMMDLMMMMDMD",
+    "DLDMMMDLDMMMMDMD",
+    "DLDMMDLMMLMMMDMD",
+    "DLDMDLMMMMLMMDMD",
+    "DLDDLMMMMMMLMDMD",
+    "DLDDDDDDDDDDDDMD",
+    "DLMMMMMMMMMMMMMD",
+    "DMMMMMMMMMMMMMMD",
+    "DDDDDDDDDDDDDDDD",
+]
 PROPS = [CHEST_SHUT, CHEST_AJAR, CHEST_OPEN, POP_BLOCK, SECRET_BLOCK, HERMIT_A, HERMIT_B, FLAG_DIM,
-         FLAG_LIT_A, FLAG_LIT_B, LIFT_LEFT, LIFT_RIGHT]
+         FLAG_LIT_A, FLAG_LIT_B, LIFT_LEFT, LIFT_RIGHT, CRATE]
 
 # ---- Effects: the dust a landing raises and the splash of water ---------------
 DUST = [

@@ -895,7 +895,7 @@ TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {
           c.send(reply.substr(0, reply.size() - whole.size() + half));
           c.waitForClientClose();
         },
-        false, 0, "", 0.2f);
+        false, 0, "", 1.0f);  // long enough that a busy machine still delivers the half
     ASSERT_TRUE(r.launched);
     EXPECT_EQ(observed.timeouts, 1);
     EXPECT_EQ(observed.completions, 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ class FakeSounds : public NSoundInterface {
 
   bool PlaySound(NHashedString name, bool flag, float volume) override {
     played.push_back({name.getString(), flag, volume});
-    return exists;
+    return exists && played.back().name.compare(0, only.size(), only) == 0;
   }
 
   struct Played {
@@ -39,6 +40,8 @@ class FakeSounds : public NSoundInterface {
   };
   std::vector<Played> played;
   bool exists = true;
+  // Only names that begin with this exist.
+  std::string only;
 
  private:
   NSoundInterface* previous_;
@@ -147,6 +150,38 @@ TEST_F(WalkTest, StoppingPlaysOneLastStepOnGroundAndResets) {
   // Standing still after standing still: nothing.
   walk->Walk(1, NVec3());
   EXPECT_TRUE(sounds.played.empty());
+}
+
+TEST_F(WalkTest, ASurfacesOwnFootstepsComeFirstAndThePlainOnesStandIn) {
+  struct Case {
+    const char* surface;
+    const char* existing;
+    std::vector<const char*> asked;  // prefixes, in the order asked
+    bool footChanges;
+  };
+  const Case kCases[] = {
+      {nullptr, "", {"Footstep_Right_"}, true},
+      {"Wood", "Footstep_Wood_", {"Footstep_Wood_Right_"}, true},
+      {"Wood", "Footstep_Right_", {"Footstep_Wood_Right_", "Footstep_Right_"}, true},
+      {"Wood", "Nothing", {"Footstep_Wood_Right_", "Footstep_Right_"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.surface ? c.surface : "no surface");
+    sounds.played.clear();
+    sounds.only = c.existing;
+    walk->FootSide = 0;
+    walk->Landed();
+    walk->Surface = c.surface ? NHashedString(c.surface) : NHashedString();
+    Walk(0.5f);
+    ASSERT_EQ(sounds.played.size(), c.asked.size());
+    for (size_t i = 0; i < c.asked.size(); ++i) {
+      const std::string& name = sounds.played[i].name;
+      EXPECT_EQ(name.compare(0, strlen(c.asked[i]), c.asked[i]), 0) << name;
+      EXPECT_EQ(name.size(), strlen(c.asked[i]) + 1) << name;
+      EXPECT_FLOAT_EQ(sounds.played[i].volume, 0.95f);
+    }
+    EXPECT_EQ(walk->FootSide, c.footChanges ? 1 : 0);
+  }
 }
 
 TEST_F(WalkTest, WithoutFootstepSoundsTheFootNeverChanges) {

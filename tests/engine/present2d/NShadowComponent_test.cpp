@@ -8,7 +8,9 @@
 
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderable.h"
+#include "tests/engine/entity/EntityTestSupport.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 
@@ -136,6 +138,49 @@ TEST_F(ShadowTest, DrawnThroughTheCameraWithoutItsShake) {
 
   RecordingMapping other("DiffuseMap");
   EXPECT_FALSE(shadow->SetParam(&other, gEmptyStr, shadow));
+}
+
+TEST_F(ShadowTest, TheDefinitionsDownIsTheWayTheGroundIsLookedForAndTheShadowSinks) {
+  struct Case {
+    const char* what;
+    NDefFileNode node;
+    NVec3 end;     // of the probe from (3, 4, 5)
+    NVec3 placed;  // with no ground found
+  };
+  const Case cases[] = {
+      {"no key: straight down z", entity_test::Node("Shadow"), {3, 4, -95}, {3, 4, 5 - 0.015f}},
+      {"a side view's down the screen",
+       entity_test::Node("Shadow", {}, {entity_test::Node("Down", {}, {entity_test::Node("Vector", {{"Y", "2"}})})}),
+       {3, 104, 5},
+       {3, 4.015f, 5}},
+      {"no length: the default stands",
+       entity_test::Node("Shadow", {}, {entity_test::Node("Down", {}, {entity_test::Node("Vector", {{"X", "0"}})})}),
+       {3, 4, -95},
+       {3, 4, 5 - 0.015f}},
+  };
+  Place(NVec3(3, 4, 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shadow->Down = NVec3(0, 0, -1);
+    NUtilVector<NString> strings;
+    shadow->ApplyDefinitionData(c.node, strings, false);
+    spatial.probes.clear();
+    ExpectMatrixNear(shadow->GetWorldMat(), CreateTranslationMatrix(c.placed));
+    ASSERT_EQ(spatial.probes.size(), 1u);
+    EXPECT_EQ(spatial.probes[0].second, c.end);
+  }
+}
+
+TEST_F(ShadowTest, TheShadowShowsWhileItsEntityDoes) {
+  NRenderableComponent* renderables = entity->AddComponent<NRenderableComponent>();
+  renderables->SetVisibility(false);
+  auto* drawn = new NRenderableInst();
+  shadow->SetShadowRenderable(drawn);
+  EXPECT_FALSE(drawn->visible) << "given to a hidden entity";
+  renderables->SetVisibility(true);
+  EXPECT_TRUE(drawn->visible);
+  renderables->SetVisibility(false);
+  EXPECT_FALSE(drawn->visible);
 }
 
 TEST_F(ShadowTest, TheShadowOwnsItsRenderable) {

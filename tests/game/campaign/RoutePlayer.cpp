@@ -23,6 +23,7 @@
 #include "engine/entity/NNameComponent.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/input/NInputRecorder.h"
@@ -37,6 +38,8 @@
 #include "game/frame/SeedComponent.h"
 #include "game/frame/VorlikGame.h"
 #include "game/items/EquipmentComponent.h"
+#include "game/menus/ThreeSlot.h"
+#include "game/player/PlayTimeComponent.h"
 #include "game/player/PlayerBase.h"
 #include "game/player/PlayerWorldInterface.h"
 #include "game/world/WorldComponent.h"
@@ -52,6 +55,8 @@ namespace {
 constexpr unsigned kRandSeed = 8707;
 // A player who cannot move for this long is stuck whatever the step says.
 constexpr int kFreeWaitSteps = 900;
+// A continue's title card and intro take some seconds of frames.
+constexpr int kContinueSteps = 3600;
 
 // The calendar the game reads in this process: one run per process.
 int64_t gCalendarSeconds = kCalendarSeconds;
@@ -140,8 +145,17 @@ class RouteGame : public VorlikGame {
   }
 
   void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override {
-    checkpoints_.push_back(hint.text && *hint.text ? hint.text : "death");
+    const bool death = !(hint.text && *hint.text) || strcasecmp(hint.text, "death") == 0;
+    checkpoints_.push_back(death ? "death" : hint.text);
     VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
+    // A continue restores the death set: what the player had when it was
+    // taken, and where the checkpoint stands.
+    if (death) {
+      NEntity* flag = Resolve<NEntity>(static_cast<NRTTIBase*>(checkpoint));
+      NSpatialComponent* spatial = flag ? flag->GetComponent<NSpatialComponent>() : nullptr;
+      saved_ = Snapshot();
+      saved_.at = spatial ? spatial->Game_Curr.Position : NVec3(0, 0, 0);
+    }
   }
 
  private:
@@ -167,6 +181,8 @@ class RouteGame : public VorlikGame {
       FailAtStart("the quick start into " + campaign + " / " + map + " made no player");
       return;
     }
+    // Saves go to slot 1, as when the slot menu starts play there.
+    ProfileName = ThreeSlot::SlotProfile(0).name;
 
     // A playback that starts at once; its events are written step by step.
     NInputRecorder* recorder = NInputRecorder::GetInstance();
@@ -279,6 +295,20 @@ class RouteGame : public VorlikGame {
           continue;
         case Step::Wait:
           if (count_++ < step.steps) return;
+          Next();
+          continue;
+        case Step::Continue:
+          if (count_++ == 0) {
+            if (!ContinueSlot(why)) return Fail(step, why);
+            return;
+          }
+          // The title card and the intro run before the player is free;
+          // the card counts render frames, which may come fewer than steps.
+          if (!Free()) {
+            if (count_ > kContinueSteps) return Fail(step, "play did not go on within " + std::to_string(kContinueSteps) + " steps");
+            return;
+          }
+          if (!Restored(why)) return Fail(step, why);
           Next();
           continue;
       }
@@ -432,8 +462,153 @@ class RouteGame : public VorlikGame {
         return data && data->GetValue(NHashedString(c.name.c_str()), value) &&
                Compare(value.GetFloat(), c.compare, c.value);
       }
+      case Condition::Health: {
+        NHealthInterface::Status health;
+        return player && NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health) &&
+               Compare(health.Health, c.compare, c.value);
+      }
+      case Condition::Foe: {
+        NEntity* foe = Nearest(c.name);
+        NHealthInterface::Status health;
+        return foe && NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(foe, health) &&
+               Compare(health.Health, c.compare, c.value);
+      }
+      case Condition::Gone:
+        return Nearest(c.name) == nullptr;
+      case Condition::Saved: {
+        NHashedString gameOver, death;
+        return GetBothSaves(NPlayerProfile(ProfileName), gameOver, death);
+      }
+      case Condition::Says: {
+        NDialogConsumerComponent* listener = player ? player->GetComponent<NDialogConsumerComponent>() : nullptr;
+        return listener && ContainsNoCase(listener->Text.text, c.name);
+      }
     }
     return false;
+  }
+
+  // The entity of that name nearest the player, or null.
+  NEntity* Nearest(const std::string& name) {
+    const NVec3 at = Position();
+    NEntity* nearest = nullptr;
+    float best = 0.0f;
+    for (auto& entry : NEntityFactory::AllEntities) {
+      NEntity* entity = entry.key;
+      NNameComponent* named = entity->GetComponent<NNameComponent>();
+      if (!named || strcasecmp(Text(named->name), name.c_str()) != 0) continue;
+      NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+      const NVec3 p = spatial ? spatial->Game_Curr.Position : at;
+      const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+      if (!nearest || d < best) {
+        nearest = entity;
+        best = d;
+      }
+    }
+    return nearest;
+  }
+
+  // ---- Saving and continuing ----
+
+  // What the player has, as the save and the slot's summary keep it.
+  struct Held {
+    bool taken = false;
+    std::string map;
+    POINT room;
+    NVec3 at;
+    int health = 0, maxHealth = 0, coins = 0, bombs = 0, ammo = 0, keys = 0;
+    float playTime = 0.0f;
+  };
+
+  Held Snapshot() {
+    Held held;
+    PlayerBase* player = Hero();
+    WorldComponent* location = GetWorldComponent();
+    if (!player || !location) return held;
+    held.taken = true;
+    held.map = Text(location->CurrentLoc.Map);
+    held.room = location->CurrentLoc.Room;
+    held.at = Position();
+    NHealthInterface::Status health;
+    if (NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health)) held.health = health.Health;
+    if (NHealthInterface::Instance) NHealthInterface::Instance->GetMaxHealth(player, held.maxHealth);
+    if (PlayTimeComponent* time = player->GetComponent<PlayTimeComponent>()) held.playTime = time->PlayTime;
+    NDataComponent* data = player->GetComponent<NDataComponent>();
+    const struct {
+      const char* name;
+      int* into;
+    } kCounters[] = {{"Coins", &held.coins}, {"Bombs", &held.bombs}, {"Ammo", &held.ammo}, {"Keys", &held.keys}};
+    for (const auto& counter : kCounters) {
+      GenericData value;
+      if (data && data->GetValue(NHashedString(counter.name), value)) *counter.into = value.GetInt();
+    }
+    return held;
+  }
+
+  static std::string Describe(const Held& h) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s room (%d, %d) at (%.1f, %.1f), health %d of %d, play time %.2f s, coins %d, bombs %d, "
+                  "ammo %d, keys %d",
+                  h.map.c_str(), int(h.room.x), int(h.room.y), double(h.at.x), double(h.at.y), h.health, h.maxHealth,
+                  double(h.playTime), h.coins, h.bombs, h.ammo, h.keys);
+    return text;
+  }
+
+  // Back to the title and into slot 1 as the slot menu does: its summary
+  // read from the disk, then the slot chosen.
+  bool ContinueSlot(std::string& why) {
+    if (!saved_.taken) {
+      why = "no death checkpoint was taken before";
+      return false;
+    }
+    ResetGame(false);
+    NSerialResource::GetInstance()->ClearMemory();
+    OnNewGameStart();
+    ThreeSlot slots;
+    slots.Init();
+    const SnoopedData summary = slots.Slots[0];
+    slots.Selection = 0;
+    slots.Chosen = true;
+    slots.Deinit(false);
+    if (!summary.HasData) {
+      why = "slot 1 shows no data";
+      return false;
+    }
+    Held shown;
+    shown.map = Text(summary.MapName);
+    shown.room = saved_.room;
+    shown.at = saved_.at;
+    shown.health = summary.Health;
+    shown.maxHealth = summary.MaxHealth;
+    shown.playTime = summary.PlayTime;
+    shown.coins = summary.Coins;
+    shown.bombs = summary.Bombs;
+    shown.ammo = summary.Ammo;
+    shown.keys = summary.Keys;
+    if (!SameHolding(shown, saved_, 0.0f)) {
+      why = "slot 1 shows " + Describe(shown) + " where the player had " + Describe(saved_);
+      return false;
+    }
+    return true;
+  }
+
+  // The player put back where the last death checkpoint stands, with what
+  // the player had then; play time goes on from there.
+  bool Restored(std::string& why) {
+    const Held now = Snapshot();
+    const bool there = now.taken && std::fabs(now.at.x - saved_.at.x) <= 8.0f && std::fabs(now.at.y - saved_.at.y) <= 8.0f;
+    // The title card and the intro take some seconds; none of them count.
+    if (!there || !SameHolding(now, saved_, 1.0f) || now.room != saved_.room) {
+      why = "continued as " + Describe(now) + " where the save holds " + Describe(saved_);
+      return false;
+    }
+    return true;
+  }
+
+  static bool SameHolding(const Held& a, const Held& b, float playTimeSlack) {
+    return strcasecmp(a.map.c_str(), b.map.c_str()) == 0 && a.health == b.health && a.maxHealth == b.maxHealth &&
+           a.coins == b.coins && a.bombs == b.bombs && a.ammo == b.ammo && a.keys == b.keys &&
+           std::fabs(a.playTime - b.playTime) <= playTimeSlack + 0.05f;
   }
 
   // Equipped anywhere, or counted above 0 in one of the player's variables.
@@ -463,6 +638,11 @@ class RouteGame : public VorlikGame {
       case Condition::Item: out << "item " << c.name; break;
       case Condition::Checkpoint: out << "checkpoint " << c.name; break;
       case Condition::Var: out << "var " << c.name << " " << c.compare << " " << c.value; break;
+      case Condition::Health: out << "health " << c.compare << " " << c.value; break;
+      case Condition::Foe: out << "foe " << c.name << " " << c.compare << " " << c.value; break;
+      case Condition::Gone: out << "gone " << c.name; break;
+      case Condition::Saved: out << "saved"; break;
+      case Condition::Says: out << "says " << c.name; break;
     }
     return out.str();
   }
@@ -548,6 +728,8 @@ class RouteGame : public VorlikGame {
   // Each recorder channel's value in the last step: held or not.
   std::vector<bool> held_;
   std::vector<std::string> checkpoints_;
+  // The player at the last death checkpoint.
+  Held saved_;
 };
 
 // ---- Between the child and the test ----

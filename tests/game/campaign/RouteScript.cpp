@@ -97,16 +97,27 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
     at += 2;
     return true;
   }
-  if (kind == "var") {
+  if (kind == "var" || kind == "foe") {
     if (!need(3)) return false;
-    c.kind = Condition::Var;
+    c.kind = kind == "var" ? Condition::Var : Condition::Foe;
     c.name = w[at];
     c.compare = w[at + 1];
     if (!IsComparison(c.compare, true) || !Number(w[at + 2], c.value)) {
-      why = "\"var <name>\" is followed by <, >, <=, >= or = and a number";
+      why = "\"" + kind + " <name>\" is followed by <, >, <=, >= or = and a number";
       return false;
     }
     at += 3;
+    return true;
+  }
+  if (kind == "health") {
+    if (!need(2)) return false;
+    c.kind = Condition::Health;
+    c.compare = w[at];
+    if (!IsComparison(c.compare, true) || !Number(w[at + 1], c.value)) {
+      why = "\"health\" is followed by <, >, <=, >= or = and a number";
+      return false;
+    }
+    at += 2;
     return true;
   }
   struct Named {
@@ -114,7 +125,8 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
     Condition::Kind kind;
   };
   for (const Named& named : {Named{"map", Condition::Map}, Named{"item", Condition::Item},
-                             Named{"checkpoint", Condition::Checkpoint}}) {
+                             Named{"checkpoint", Condition::Checkpoint}, Named{"gone", Condition::Gone},
+                             Named{"says", Condition::Says}}) {
     if (kind != named.word) continue;
     if (!need(1)) return false;
     c.kind = named.kind;
@@ -123,7 +135,7 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
   }
   for (const Named& flag : {Named{"grounded", Condition::Grounded}, Named{"climbing", Condition::Climbing},
                             Named{"swimming", Condition::Swimming}, Named{"lifted", Condition::Lifted},
-                            Named{"talking", Condition::Talking}}) {
+                            Named{"talking", Condition::Talking}, Named{"saved", Condition::Saved}}) {
     if (kind != flag.word) continue;
     c.kind = flag.kind;
     return true;
@@ -217,6 +229,8 @@ bool ReadStep(const std::vector<std::string>& w, double stepSeconds, Step& s, st
     }
     s.steps = int(std::lround(seconds / stepSeconds));
     at = 2;
+  } else if (verb == "continue") {
+    s.kind = Step::Continue;
   } else if (verb == "expect") {
     s.kind = Step::Expect;
     if (!ReadConditions(w, at, s.conditions, why)) return false;

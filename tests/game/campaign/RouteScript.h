@@ -19,17 +19,30 @@
 //   wait <seconds>                   nothing held for that long
 //   wait until <conditions> [within <steps>]   a hold of nothing
 //   expect <conditions>              checked at once
+//   continue                         what a later launch does with the save:
+//                                    back to the title, slot 1 read as the
+//                                    slot menu reads it and chosen; once play
+//                                    goes on, the slot's summary and the
+//                                    player must show what the player had at
+//                                    the last checkpoint, standing at that
+//                                    checkpoint
 //
 // Controls are the game's own control names ("MoveRight", "Jump", "Enter",
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
 // start with "not":
 //   room <x> <y> | map <name> | x|y <|>|<=|>= <pixels> | grounded | climbing
 //   | swimming | lifted | talking | item <name> | checkpoint <hint>
-//   | var <name> <|>|<=|>=|= <number>
+//   | var <name> <|>|<=|>=|= <number> | health <|>|<=|>=|= <number>
+//   | foe <name> <|>|<=|>=|= <number> | gone <name> | saved | says <word>
 // Positions are the player's, in the frame of the current room (x right,
 // y down, pixels). "item" holds for an equipped item whose definition name
 // contains the name, or a player variable of that name above 0;
-// "checkpoint" once that hint's checkpoint data set exists. Before a step
+// "checkpoint" once that hint's checkpoint data set exists. "health" is
+// the player's; "foe" the health of the entity of that name nearest the
+// player (false when there is none), "gone" true when no entity has that
+// name; "saved" once slot 1's save on disk holds both checkpoint sets, as
+// the slot menu asks; "says" while the player's dialog shows a text that
+// holds the word. Before a step
 // begins the scripted player waits until the player is free again (no
 // transition, intro, staging or menu); a step that does not finish within
 // its steps stops the run, naming the step, the position and the room.
@@ -41,19 +54,22 @@
 namespace route {
 
 struct Condition {
-  enum Kind { Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var };
+  enum Kind {
+    Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var, Health, Foe, Gone, Saved,
+    Says
+  };
   Kind kind = Room;
   bool negate = false;
-  // Room: the room; X, Y, Var: the comparison ("<", ">", "<=", ">=", "=").
+  // Room: the room; X, Y, Var, Health, Foe: the comparison ("<", ">", "<=", ">=", "=").
   int roomX = 0, roomY = 0;
   std::string compare;
   double value = 0;
-  // Map, Item, Checkpoint, Var: the name.
+  // Map, Item, Checkpoint, Var, Foe, Gone, Says: the name.
   std::string name;
 };
 
 struct Step {
-  enum Kind { Hold, Tap, Press, Wait, Expect };
+  enum Kind { Hold, Tap, Press, Wait, Expect, Continue };
   Kind kind = Hold;
   int line = 0;
   // The line as written, without its comment, for messages.

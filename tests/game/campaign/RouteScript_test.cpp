@@ -115,6 +115,35 @@ TEST(RouteScript, ReadsEveryStepWithItsControlsConditionsAndLimits) {
   EXPECT_EQ(swim.steps, route::kDefaultHoldSteps);
 }
 
+TEST(RouteScript, ReadsTheSaveAndFightConditionsAndTheContinue) {
+  std::vector<route::Script> legs;
+  std::string error;
+  ASSERT_TRUE(route::Parse("wait until saved within 60\ncontinue\n"
+                           "expect health < 6 and foe Skulker >= 2 and not gone Sword and says Sword\n",
+                           "r", kStep, legs, error))
+      << error;
+  ASSERT_EQ(legs.size(), 1u);
+  const std::vector<Step>& steps = legs[0].steps;
+  ASSERT_EQ(steps.size(), 3u);
+  ASSERT_EQ(steps[0].conditions.size(), 1u);
+  EXPECT_EQ(steps[0].conditions[0].kind, Condition::Saved);
+  EXPECT_EQ(steps[1].kind, Step::Continue);
+  const std::vector<Condition>& c = steps[2].conditions;
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c[0].kind, Condition::Health);
+  EXPECT_EQ(c[0].compare, "<");
+  EXPECT_EQ(c[0].value, 6.0);
+  EXPECT_EQ(c[1].kind, Condition::Foe);
+  EXPECT_EQ(c[1].name, "Skulker");
+  EXPECT_EQ(c[1].compare, ">=");
+  EXPECT_EQ(c[1].value, 2.0);
+  EXPECT_EQ(c[2].kind, Condition::Gone);
+  EXPECT_TRUE(c[2].negate);
+  EXPECT_EQ(c[2].name, "Sword");
+  EXPECT_EQ(c[3].kind, Condition::Says);
+  EXPECT_EQ(c[3].name, "Sword");
+}
+
 TEST(RouteScript, AMistakeNamesItsLine) {
   struct Case {
     const char* text;
@@ -160,6 +189,11 @@ TEST(RouteScript, AMistakeNamesItsLine) {
       {"leg a\n\nleg b\nwait 1\n", "r:1: leg \"a\" has no steps"},
       {"leg a\nwait 1\n# the end\nleg b\n\n", "r:4: leg \"b\" has no steps"},
       {"start C.xdd M 0\n", "r:1: \"start <campaign file> <map> <room x> <room y>\""},
+      {"continue now\n", "r:1: unexpected \"now\""},
+      {"expect health 3\n", "r:1: \"health\" needs 2 more words"},
+      {"expect health is 3\n", "r:1: \"health\" is followed by <, >, <=, >= or = and a number"},
+      {"expect foe Skulker > many\n", "r:1: \"foe <name>\" is followed by <, >, <=, >= or = and a number"},
+      {"expect gone\n", "r:1: \"gone\" needs 1 more word"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -312,13 +312,14 @@ void AddSliderRows(Capture& capture, uint32_t rows) {
 
 // The title's version notice and a demo's watermark stand on no panel but in
 // corners of their own: the notice in the window's lower left quarter, the
-// watermark in its top right third.
+// watermark in its top right third. The notice's corner ends short of the
+// middle, where the menu's rows stand.
 void AddTitleCorners(Capture& capture) {
   const std::string layer = layout_test::LayerOfGroup(Game()->GetMenuUnderlayGroupName());
   auto found = capture.layers.find(layer);
   if (found == capture.layers.end()) return;
   const float w = found->second.width, h = found->second.height;
-  capture.panels.push_back(PanelOn(layer, "version notice corner", layout_test::Rect{0, h * 0.75f, w / 2, h}));
+  capture.panels.push_back(PanelOn(layer, "version notice corner", layout_test::Rect{0, h * 0.75f, w * 0.4f, h}));
   capture.panels.push_back(PanelOn(layer, "watermark corner", layout_test::Rect{w * 2 / 3, 0, w, h / 8}));
 }
 
@@ -443,13 +444,20 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
     Finish("Intro Splash Cinematic (PUBLIC_TEST_BUILD)");
     Finish("Vorlik Intro Sequence");
   };
+  // A quick start (the play cases start one) makes the notice end at once:
+  // it is given its full length here.
+  auto notice = [] {
+    auto* splash = new PublicTestIntroSplash();
+    splash->Duration = PublicTestIntroSplash::kDuration;
+    Run(splash);
+  };
   {
-    ScreenCase& c = add("start-up notice", [] { Run(new PublicTestIntroSplash()); });
+    ScreenCase& c = add("start-up notice", notice);
     c.frames = 20;
     c.close = endNotice;
   }
   {
-    ScreenCase& c = add("start-up notice with its prompt", [] { Run(new PublicTestIntroSplash()); });
+    ScreenCase& c = add("start-up notice with its prompt", notice);
     c.frames = 20;
     c.then.push_back([] {
       if (auto* notice = dynamic_cast<NTimedSubroutine*>(Running("Intro Splash Cinematic (PUBLIC_TEST_BUILD)")))

@@ -117,7 +117,7 @@ TEST_F(PlayerHooksTest, PostDefinitionBindsThePlayersFunctionsAlone) {
   ASSERT_EQ(physics->CanDownJumpDelegate.functions.size(), 1u);
   EXPECT_EQ(physics->CanDownJumpDelegate.functions[0], &Player::CanDownJump);
   ASSERT_EQ(SpatialOf(player)->CollisionDelegate.functions.size(), 1u);
-  EXPECT_EQ(SpatialOf(player)->CollisionDelegate.functions[0], &PlayerBase::OnCollision);
+  EXPECT_EQ(SpatialOf(player)->CollisionDelegate.functions[0], &Player::OnCollisionUnderfoot);
   NCollisionComponent* collision = player->GetComponent<NCollisionComponent>();
   ASSERT_EQ(collision->OnAnyHitDelegate.functions.size(), 1u);
   EXPECT_EQ(collision->OnAnyHitDelegate.functions[0], &PlayerBase::OnAnyHit);

@@ -62,12 +62,18 @@ TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
   // Walking down into room (0, 1) changes the tune.
   EXPECT_EQ(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
             "cellar.nm2");
-  // The door room: its entry, lock and release, and the way on.
+  // The door room: its entry, lock, release and bomb cache, and the way on;
+  // the room beyond: its crate and the chest on the shelf.
   const VorlikRoom* door = world.FindRoom(3, 0);
-  ASSERT_EQ(door->EntityInstances.size(), 3u);
+  ASSERT_EQ(door->EntityInstances.size(), 4u);
   EXPECT_EQ(door->EntityInstances[1].GUID, 7u);
+  EXPECT_EQ(door->EntityInstances[3].GUID, 0x11eu);
   EXPECT_EQ(door->Edges[RoomEdge_Right].TargetRoom, (POINT{4, 0}));
-  EXPECT_EQ(world.FindRoom(4, 0)->Edges[RoomEdge_Left].TargetRoom, (POINT{3, 0}));
+  const VorlikRoom* beyond = world.FindRoom(4, 0);
+  EXPECT_EQ(beyond->Edges[RoomEdge_Left].TargetRoom, (POINT{3, 0}));
+  ASSERT_EQ(beyond->EntityInstances.size(), 2u);
+  EXPECT_EQ(beyond->EntityInstances[0].GUID, 0x11cu);
+  EXPECT_EQ(beyond->EntityInstances[1].GUID, 0x11du);
   ASSERT_NE(world.SubpaletteRemap(5), nullptr);
   EXPECT_EQ(*world.SubpaletteRemap(5), 6);
   EXPECT_EQ(world.FindRoom(0, 0)->EntityInstances[0].GUID, 1u);
@@ -94,6 +100,8 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
       {"the door room's soft wall", 3, 0, 25, 21, VTT_Soft},
       {"the door room's crumbling shelf", 3, 0, 17, 16, VTT_Crumbling},
       {"the door room's hard blocks", 3, 0, 14, 20, VTT_Hard},
+      {"the shelf beyond the door room", 4, 0, 24, 16, VTT_Solid},
+      {"the sill that keeps the crate in", 4, 0, 3, 21, VTT_Solid},
       {"the ladder in the room below", 0, 1, 4, 5, VTT_Ladder},
       {"an empty cell of the room below", 0, 1, 10, 10, VTT_None},
       {"no room at (1, 1): a pit", 1, 1, 3, 3, VTT_VKill},

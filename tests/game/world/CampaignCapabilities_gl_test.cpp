@@ -1,0 +1,359 @@
+// Engine capabilities met in the shipped campaign, played through the game's
+// own seams and data on Mesa with SDL's dummy audio: the crate in the room
+// beyond the door room moves when the player walks into it, up to the
+// shelf; each floor plays its own footsteps; a drop shadow lies on the floor
+// under the jumping player; and the door room's bomb cache, once emptied,
+// is rebuilt in place full again.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NSound.h"
+#include "engine/core/NTimer.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NGUIDComponent.h"
+#include "engine/entity/NTickable.h"
+#include "engine/gameplay/NRespawnComponent.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/logic/GenericData.h"
+#include "engine/logic/NDataComponent.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NPhysicsComponent.h"
+#include "engine/physics/NWalkComponent.h"
+#include "engine/present2d/NCamera.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/present2d/NShadowComponent.h"
+#include "engine/renderer/NRenderable.h"
+#include "game/player/Player.h"
+#include "tests/game/world/CampaignRunStage.h"
+#include "tests/support/FakeClock.h"
+
+namespace {
+
+using namespace campaign_run;
+using namespace crt_gl;
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class CampaignCapabilities : public CampaignRun {
+ protected:
+  void SetUp() override {
+    CampaignRun::SetUp();
+    if (!started) return;
+    // No sound card is needed: the footsteps play into SDL's dummy device.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    NAudioMgr* audio = NAudioMgr::GetInstance();
+    NUtilVector<NHashedString> warnings;
+    audio->init(nullptr, warnings);
+    ASSERT_NE(audio->DeviceID, 0u) << SDL_GetError();
+    audio->postinit();
+    game.CreateAudioAssets();
+    game.CreateSpriteAssets();
+    game.gameStepSize = kStep;
+    // The audio's own clock runs with the game steps.
+    gTimer->init();
+    gTimer->update();
+    // The player's controls as the keyboard would set them.
+    NControlConfig* controls = NControlConfig::GetInstance();
+    if (!controls->GetGroup(H("Gameplay"))) controls->RegisterGroup(H("Gameplay"), false, false, false, false);
+    for (const char* name : {"MoveRight", "MoveLeft", "Jump"})
+      if (!controls->GetNamedControl(H("Gameplay"), H(name))) controls->RegisterControl(H("Gameplay"), H(name), false);
+  }
+  void TearDown() override {
+    if (started) {
+      Hold(nullptr);
+      game.DeleteAudioAssets();
+      NAudioMgr::DestroyInstance();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    CampaignRun::TearDown();
+  }
+
+  // Holds one control (none for null), letting go of the others.
+  void Hold(const char* held) {
+    NControlConfig* controls = NControlConfig::GetInstance();
+    for (const char* name : {"MoveRight", "MoveLeft", "Jump"}) {
+      NNamedControl* control = controls->GetNamedControl(H("Gameplay"), H(name));
+      if (!control) continue;
+      control->previousValue = control->value;
+      control->value = held && std::string(held) == name ? 1.0f : 0.0f;
+      control->down = control->value > 0.5f;
+    }
+  }
+
+  // Game steps as the frame loop runs them, then one render tick.
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+      game.gameTime += kStep;
+      NTickableManager::GetInstance()->Tick(kStep, 2);
+      NSubroutineMgr::GetInstance()->Update(game.gameTime, kStep, 2);
+      NTickableManager::GetInstance()->Tick(kStep, 4);
+      clock.advanceSeconds(kStep);
+      gTimer->update();
+      Hold(held);
+    }
+  }
+  void HoldFor(const char* control, int count) {
+    held = control;
+    Hold(held);
+    Steps(count);
+    held = nullptr;
+    Hold(nullptr);
+  }
+
+  // The room's tiles, shadows and sprites drawn over a magenta ground.
+  void DrawTheRoom() {
+    for (int layer = 0; layer < 3; ++layer)
+      NRenderer::Instance->CreateRenderGroup(H(("World Layer " + std::to_string(layer) + " Group").c_str()));
+    NRenderer::Instance->CreateRenderGroup(H("World Shadows Group"));
+    NRenderer::Instance->CreateRenderGroup(H("World Sprites Group"));
+    s.ApplyPath(R"(
+<pass Name="World">
+  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
+  <draw Name="World Draw">
+    <group Name="World Layer 0 Group"/>
+    <group Name="World Layer 1 Group"/>
+    <group Name="World Shadows Group"/>
+    <group Name="World Sprites Group"/>
+  </draw>
+</pass>)");
+  }
+
+  // The entity placed under the GUID.
+  static NEntity* Find(unsigned int guid) {
+    for (auto& entry : NEntityFactory::AllEntities)
+      if (entry.key && NGUIDComponent::GetGUIDOf(entry.key) == guid) return entry.key;
+    return nullptr;
+  }
+
+  // The player standing on the floor below (x, y).
+  Player* Place(float x, float y) {
+    Player* player = Cast<Player>(game.PlayerEntity);
+    if (!player) return nullptr;
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    spatial->Game_Curr.Position = NVec3(x, y, 0.0f);
+    spatial->Game_Curr.Velocity = NVec3();
+    spatial->Init();
+    player->TryGround(4.0f, 40.0f);
+    Steps(2);
+    return player;
+  }
+
+  // Playing copies of the named sound.
+  static unsigned Copies(const std::string& name) {
+    auto* sound = dynamic_cast<NSound*>(NAudioMgr::GetInstance()->GetSound(H(name.c_str())));
+    return sound ? sound->Copies.count : 0;
+  }
+  // Playing copies of every footstep of a surface.
+  static unsigned Footsteps(const char* surface) {
+    unsigned total = 0;
+    for (const char* side : {"Right", "Left"})
+      for (int k = 1; k <= 4; ++k)
+        total += Copies(std::string("Footstep_") + surface + "_" + side + "_" + std::to_string(k));
+    return total;
+  }
+
+  trov_test::FakeClock clock;
+  const char* held = nullptr;
+};
+
+TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(4, 0), nullptr), nullptr);
+  NEntity* crate = Find(0x11c);
+  ASSERT_NE(crate, nullptr) << "the room's crate";
+  NSpatialComponent* box = crate->GetComponent<NSpatialComponent>();
+  // Where the room places it (a run before may have left it elsewhere).
+  box->Game_Curr.Position = NVec3(80.0f, 160.0f, 0.0f);
+  box->Init();
+  Steps(30);  // it settles on the floor
+  s.Draw();
+  s.Screenshot("campaign_crate_placed");
+  const NVec3 start = box->Game_Curr.Position;
+  EXPECT_NEAR(start.x, 80.0f, 0.5f);
+  EXPECT_NEAR(start.y, 168.0f, 0.5f);
+
+  // Standing off to the left and walking right: the crate goes along in
+  // front, no further apart than when they met.
+  Player* player = Place(start.x - 24.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  NSpatialComponent* body = player->GetComponent<NSpatialComponent>();
+  HoldFor("MoveRight", 60);
+  const float pushed = box->Game_Curr.Position.x - start.x;
+  EXPECT_GT(pushed, 20.0f) << "the crate did not move";
+  EXPECT_NEAR(box->Game_Curr.Position.y, start.y, 0.5f) << "it slides along the floor";
+  EXPECT_NEAR(box->Game_Curr.Position.x - body->Game_Curr.Position.x, 8.0f + 5.0f, 1.5f)
+      << "the crate keeps just ahead of the player";
+
+  // Far enough on, the shelf stops it flush with its face (x 192).
+  HoldFor("MoveRight", 180);
+  EXPECT_NEAR(box->Game_Curr.Position.x, 184.0f, 0.5f);
+  s.Draw();
+  s.Screenshot("campaign_crate_at_shelf");
+  // Walked into from above it holds the player: its top is a step up.
+  Place(box->Game_Curr.Position.x, 130.0f);
+  EXPECT_NEAR(body->Game_Curr.Position.y, 160.0f - 7.0f, 0.5f);
+  EXPECT_TRUE(player->GetComponent<NPhysicsComponent>()->bGrounded);
+  // And the player walking left on the floor does not pull it back.
+  Place(150.0f, 160.0f);
+  HoldFor("MoveLeft", 30);
+  EXPECT_NEAR(box->Game_Curr.Position.x, 184.0f, 0.5f);
+}
+
+TEST_F(CampaignCapabilities, EachFloorPlaysItsOwnFootsteps) {
+  struct Case {
+    const char* floor;
+    POINT room;
+    float x, y;  // above the floor
+    const char* surface;
+  };
+  // x below 0: above the room's crate, wherever it stands.
+  const Case kCases[] = {
+      {"the caves' rock floor", POINT(4, 0), 40.0f, 160.0f, "Stone"},
+      {"the crate's lid", POINT(4, 0), -1.0f, 140.0f, "Wood"},
+      {"the ledge of planks", POINT(0, 0), 84.0f, 110.0f, "Wood"},
+      {"the soft blocks", POINT(0, 0), 114.0f, 140.0f, "Earth"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.floor);
+    ASSERT_NE(Enter("Sample", c.room, nullptr), nullptr);
+    float x = c.x;
+    if (x < 0.0f) {
+      NEntity* crate = Find(0x11c);
+      ASSERT_NE(crate, nullptr);
+      x = PositionOf(crate).x - 4.0f;
+    }
+    Player* player = Place(x, c.y);
+    ASSERT_NE(player, nullptr);
+    NWalkComponent* walk = player->GetComponent<NWalkComponent>();
+    ASSERT_NE(walk, nullptr) << "the hero walks without footsteps";
+    NAudioMgr::GetInstance()->StopAllSounds();
+    NAudioMgr::GetInstance()->Update();
+    const unsigned before[3] = {Footsteps("Stone"), Footsteps("Wood"), Footsteps("Earth")};
+    // A few steps to the right: two or three footsteps at 72 a second.
+    // Most of a stride to the right: the first footstep on a new floor
+    // comes at once.
+    HoldFor("MoveRight", 10);
+    EXPECT_EQ(walk->Surface, H(c.surface));
+    const char* surfaces[3] = {"Stone", "Wood", "Earth"};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(surfaces[i]);
+      if (std::string(surfaces[i]) == c.surface)
+        EXPECT_GE(Footsteps(surfaces[i]), before[i] + 1) << "no footstep of the floor";
+      else
+        EXPECT_EQ(Footsteps(surfaces[i]), before[i]) << "a footstep of another floor";
+    }
+  }
+}
+
+TEST_F(CampaignCapabilities, ADropShadowLiesOnTheFloorUnderTheJumpingPlayer) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(4, 0), nullptr), nullptr);
+  Player* player = Place(40.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  NShadowComponent* shadow = player->GetComponent<NShadowComponent>();
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_NE(shadow->shadowRenderable, nullptr) << "the game gave the shadow nothing to draw it with";
+
+  // In the air, well above the floor (its top at y 176).
+  NSpatialComponent* body = player->GetComponent<NSpatialComponent>();
+  HoldFor("Jump", 12);
+  const NVec3 at = body->Render_Curr.Position;
+  ASSERT_LT(at.y, 176.0f - 7.0f - 12.0f) << "the player did not jump";
+  ASSERT_FALSE(player->GetComponent<NPhysicsComponent>()->bGrounded);
+  const NMat4 world = shadow->GetWorldMat();
+  EXPECT_NEAR(world.m[12], at.x, 0.01f);
+  EXPECT_NEAR(world.m[13], 176.0f, 0.05f) << "the shadow lies on the floor below";
+
+  // Drawn with and without the shadow: the pixels that differ lie on the
+  // floor's top rows under the player, and only there.
+  auto frame = [&] {
+    s.Draw();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) pixels.push_back(s.ctx.pixel(x, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> with = frame();
+  s.Screenshot("campaign_shadow");
+  shadow->shadowRenderable->visible = false;
+  const std::vector<uint32_t> without = frame();
+  shadow->shadowRenderable->visible = true;
+  const NVec3 ground = game.DefaultGameCamera->project(NVec3(at.x, 177.5f, 14.0f));
+  const float gx = (ground.x + 1.0f) * 0.5f * kFrameW, gy = (ground.y + 1.0f) * 0.5f * kFrameH;
+  int differing = 0;
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      const size_t i = size_t(y) * kFrameW + size_t(x);
+      if (with[i] == without[i]) continue;
+      ++differing;
+      EXPECT_LE(std::fabs(float(x) + 0.5f - gx), 7.0f) << x << "," << y;
+      EXPECT_LE(std::fabs(float(y) + 0.5f - gy), 3.0f) << x << "," << y;
+      EXPECT_EQ(with[i] >> 8, 0u) << "shadow pixels are black";
+    }
+  EXPECT_GE(differing, 8) << "no shadow drawn";
+
+  // A hidden player leaves no shadow.
+  player->GetComponent<NRenderableComponent>()->SetVisibility(false);
+  EXPECT_FALSE(shadow->shadowRenderable->visible);
+  player->GetComponent<NRenderableComponent>()->SetVisibility(true);
+  EXPECT_TRUE(shadow->shadowRenderable->visible);
+}
+
+TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterItIsEmptied) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(3, 0), nullptr), nullptr);
+  NEntity* cache = nullptr;
+  for (auto& entry : NEntityFactory::AllEntities)
+    if (entry.key && entry.key->GetComponent<NRespawnComponent>()) cache = entry.key;
+  ASSERT_NE(cache, nullptr) << "the door room's bomb cache";
+  const NHandle handle = cache->GetHandle();
+  auto bombs = [&] {
+    GenericData value;
+    EXPECT_TRUE(game.PlayerEntity->GetComponent<NDataComponent>()->GetValue(H("Bombs"), value));
+    return value.GetInt();
+  };
+  auto shown = [&] { return cache->GetComponent<NRenderableComponent>()->visibility; };
+
+  struct Round {
+    const char* what;
+  };
+  for (const Round& round : {Round{"the first time"}, Round{"once rebuilt"}}) {
+    SCOPED_TRACE(round.what);
+    ASSERT_TRUE(shown());
+    const int before = bombs();
+    // Walking into it empties it: one bomb, and it is gone from sight.
+    Place(24.0f, 160.0f);
+    held = "MoveRight";
+    int walked = 0;
+    for (; walked < 60 && bombs() == before; ++walked) Steps(1);
+    held = nullptr;
+    ASSERT_EQ(bombs(), before + 1);
+    EXPECT_FALSE(shown());
+    s.Draw();
+    s.Screenshot("campaign_bomb_cache_empty");
+    // Walking on over the empty place and back gives nothing.
+    HoldFor("MoveRight", 30);
+    HoldFor("MoveLeft", 40);
+    EXPECT_EQ(bombs(), before + 1);
+    // Still empty at five and a half seconds; at six it is rebuilt in
+    // place: the same entity and handle, full and showing again.
+    Place(160.0f, 160.0f);
+    Steps(int(5.5f / kStep) - 72);
+    EXPECT_FALSE(shown());
+    Steps(int(0.5f / kStep) + 6);
+    ASSERT_EQ(Cast<NEntity>(static_cast<NRTTIBase*>(handle)), cache);
+    EXPECT_TRUE(shown());
+    s.Draw();
+    s.Screenshot("campaign_bomb_cache_full");
+    EXPECT_NEAR(PositionOf(cache).x, 56.0f, 0.5f);
+  }
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -119,27 +120,42 @@ double LoadAverage() {
   return getloadavg(load, 1) == 1 ? load[0] : -1.0;
 }
 
-// Wall milliseconds per frame over frames, and (timer attached) each pass's.
+double ProcessCPUMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A frame's milliseconds of wall time, and of processor time over all the
+// process's threads (the software driver's drawing threads among them),
+// which a busy machine stretches far less than the wall time.
+struct FrameCost {
+  double wall = 0.0, cpu = 0.0;
+};
+
+// Averaged over frames; with a timer attached, each pass is timed too.
 template <typename F>
-double TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
+FrameCost TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
   NRenderer* r = NRenderer::Instance;
   for (int i = 0; i < 4; ++i) frame();
   if (timer) {
     timer->Reset();
     timer->Attach(r);
   }
+  const double cpuStart = ProcessCPUMilliseconds();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
     frame();
     if (timer) timer->EndFrame();
   }
   const auto end = std::chrono::steady_clock::now();
+  const double cpuEnd = ProcessCPUMilliseconds();
   if (timer) timer->Detach();
-  return std::chrono::duration<double, std::milli>(end - start).count() / frames;
+  return {std::chrono::duration<double, std::milli>(end - start).count() / frames, (cpuEnd - cpuStart) / frames};
 }
 
-void PrintTable(const char* branch, const bench::GLPassTimer& timer, double frameMs, double timedFrameMs,
-                double plainMs, double plainWallMs) {
+void PrintTable(const char* branch, const bench::GLPassTimer& timer, FrameCost frame, FrameCost timed,
+                double plainMs, FrameCost plain) {
   std::printf("\n%s (load average %.2f)\n", branch, LoadAverage());
   std::printf("  %-28s %-28s %11s %9s %8s %9s\n", "pass", "target", "size", "ms", "x plain", "fastest");
   for (const bench::GLPassTimer::Row& row : timer.rows) {
@@ -150,11 +166,13 @@ void PrintTable(const char* branch, const bench::GLPassTimer& timer, double fram
                 plainMs > 0 ? ms / plainMs : 0.0, row.fastest / 1e6);
   }
   const double sum = timer.TotalMilliseconds();
-  std::printf("  %-28s %-28s %11s %9.3f\n", "(between the passes)", "", "", timedFrameMs - sum);
-  std::printf("  sum of the passes %.3f ms = %.3f of the frame with the timers (%.3f ms); %.3f ms without them\n",
-              sum, timedFrameMs > 0 ? sum / timedFrameMs : 0.0, timedFrameMs, frameMs);
-  std::printf("  passes = %.2f x the plain pass's time; frame = %.2f x the plain pass's frame\n",
-              plainMs > 0 ? sum / plainMs : 0.0, plainWallMs > 0 ? frameMs / plainWallMs : 0.0);
+  std::printf("  %-28s %-28s %11s %9.3f\n", "(between the passes)", "", "", timed.wall - sum);
+  std::printf("  sum of the passes %.3f ms = %.3f of the frame with the timers (%.3f ms)\n", sum,
+              timed.wall > 0 ? sum / timed.wall : 0.0, timed.wall);
+  std::printf("  frame without the timers: %.3f ms, processor time %.3f ms\n", frame.wall, frame.cpu);
+  std::printf("  passes = %.2f x the plain pass's time; frame = %.2f x the plain pass's frame (processor time %.2f x)\n",
+              plainMs > 0 ? sum / plainMs : 0.0, plain.wall > 0 ? frame.wall / plain.wall : 0.0,
+              plain.cpu > 0 ? frame.cpu / plain.cpu : 0.0);
 }
 
 // The back buffer as a binary PPM, top row first.
@@ -172,9 +190,10 @@ void SaveBackBuffer(const std::string& path) {
 
 // Every clear and draw pass of both branches timed on its own with GL timer
 // queries, beside the plain pass timed the same way in the same run: the
-// table, and the branches as multiples of the plain pass, by the timers and
-// by the frames' wall time. With TROV_CRT_CHAIN_SHOTS naming a folder, each
-// branch's last picture is saved there (crt.ppm, flat.ppm).
+// table, and the branches as multiples of the plain pass, by the timers, by
+// the frames' wall time and by their processor time. With
+// TROV_CRT_CHAIN_SHOTS naming a folder, each branch's last picture is saved
+// there (crt.ppm, flat.ppm).
 void BM_PassTable(benchmark::State& state) {
   Chain chain;
   std::string why;
@@ -188,41 +207,45 @@ void BM_PassTable(benchmark::State& state) {
   }
   const char* shots = std::getenv("TROV_CRT_CHAIN_SHOTS");
   constexpr int kTimed = 100;
-  double plainMs = 0.0, plainWall = 0.0, crtMs = 0.0, flatMs = 0.0, crtSum = 0.0, flatSum = 0.0;
+  double plainMs = 0.0, crtSum = 0.0, flatSum = 0.0;
+  FrameCost plain, crt, flat;
   for (auto _ : state) {
     bench::GLPassTimer plainTimer, crtTimer, flatTimer;
     {
-      PlainPass plain;
-      plainWall = TimeFrames(&PlainPass::Frame, kTimed, nullptr);
+      PlainPass pass;
+      plain = TimeFrames(&PlainPass::Frame, kTimed, nullptr);
       TimeFrames(&PlainPass::Frame, kTimed, &plainTimer);
     }
     plainMs = plainTimer.TotalMilliseconds();
     auto frame = [&chain] { chain.Frame(); };
     chain.settings->Set("CRT", "Sim", true);
     chain.game.OnRenderPipelineChanged();
-    crtMs = TimeFrames(frame, kTimed, nullptr);
-    const double crtTimed = TimeFrames(frame, kTimed, &crtTimer);
+    crt = TimeFrames(frame, kTimed, nullptr);
+    const FrameCost crtTimed = TimeFrames(frame, kTimed, &crtTimer);
     if (shots) SaveBackBuffer(std::string(shots) + "/crt.ppm");
     chain.settings->Set("CRT", "Sim", false);
     chain.game.OnRenderPipelineChanged();
-    flatMs = TimeFrames(frame, kTimed, nullptr);
-    const double flatTimed = TimeFrames(frame, kTimed, &flatTimer);
+    flat = TimeFrames(frame, kTimed, nullptr);
+    const FrameCost flatTimed = TimeFrames(frame, kTimed, &flatTimer);
     if (shots) SaveBackBuffer(std::string(shots) + "/flat.ppm");
     chain.settings->Set("CRT", "Sim", true);
     chain.game.OnRenderPipelineChanged();
     crtSum = crtTimer.TotalMilliseconds();
     flatSum = flatTimer.TotalMilliseconds();
 
-    std::printf("\nplain textured pass, 1024 x 768: %.3f ms by its timer, %.3f ms a frame (load average %.2f)\n",
-                plainMs, plainWall, LoadAverage());
-    PrintTable("CRT branch, 1024 x 768", crtTimer, crtMs, crtTimed, plainMs, plainWall);
-    PrintTable("flat branch, 1024 x 768", flatTimer, flatMs, flatTimed, plainMs, plainWall);
+    std::printf("\nplain textured pass, 1024 x 768: %.3f ms by its timer; a frame %.3f ms, processor time %.3f ms "
+                "(load average %.2f)\n",
+                plainMs, plain.wall, plain.cpu, LoadAverage());
+    PrintTable("CRT branch, 1024 x 768", crtTimer, crt, crtTimed, plainMs, plain);
+    PrintTable("flat branch, 1024 x 768", flatTimer, flat, flatTimed, plainMs, plain);
   }
-  state.counters["plain_ms"] = plainWall;
-  state.counters["crt_ms"] = crtMs;
-  state.counters["flat_ms"] = flatMs;
-  state.counters["crt_x_plain"] = plainWall > 0 ? crtMs / plainWall : 0.0;
-  state.counters["flat_x_plain"] = plainWall > 0 ? flatMs / plainWall : 0.0;
+  state.counters["plain_ms"] = plain.wall;
+  state.counters["crt_ms"] = crt.wall;
+  state.counters["flat_ms"] = flat.wall;
+  state.counters["crt_x_plain"] = plain.wall > 0 ? crt.wall / plain.wall : 0.0;
+  state.counters["flat_x_plain"] = plain.wall > 0 ? flat.wall / plain.wall : 0.0;
+  state.counters["crt_cpu_x_plain"] = plain.cpu > 0 ? crt.cpu / plain.cpu : 0.0;
+  state.counters["flat_cpu_x_plain"] = plain.cpu > 0 ? flat.cpu / plain.cpu : 0.0;
   state.counters["crt_passes_x_plain"] = plainMs > 0 ? crtSum / plainMs : 0.0;
   state.counters["flat_passes_x_plain"] = plainMs > 0 ? flatSum / plainMs : 0.0;
   state.counters["load_avg"] = LoadAverage();

@@ -13,9 +13,15 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "bench/CRTChainStage.h"
+#include "bench/GLPassTimer.h"
 
 namespace {
 
@@ -75,6 +81,176 @@ void BM_PlainTexturedPass(benchmark::State& state) {
   state.SetLabel("one textured quad, 1024 x 768");
 }
 BENCHMARK(BM_PlainTexturedPass)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain pass's tree in place of the chain's; the chain's back on Restore.
+class PlainPass {
+ public:
+  PlainPass() {
+    NRenderer* r = NRenderer::Instance;
+    root = r->rootPass;
+    kept = root->children;
+    root->children.clear();
+    if (!draw) {
+      draw = r->CreateRenderPass<NRenderPass_DrawGroups>(H("Plain Draw"));
+      r->CreateRenderGroup(H("Plain Group"));
+      r->AddGroupToRenderPass(H("Plain Group"), H("Plain Draw"));
+    }
+    root->children.push(draw);
+    r->AddRenderableToRenderGroup(&quad, H("Plain Group"));
+    r->setViewportRect(0, 0, kScreenW, kScreenH);
+  }
+  ~PlainPass() {
+    NRenderer::Instance->RemoveRenderableFromAll(&quad);
+    root->children = kept;
+  }
+  static void Frame() {
+    NRenderer::Instance->RenderAll();
+    glFinish();
+  }
+
+ private:
+  NRenderPass_Subpasses* root = nullptr;
+  NUtilVector<NRenderPassInterface*> kept;
+  static inline NRenderPass_DrawGroups* draw = nullptr;
+  CRTRefQuad quad;
+};
+
+double LoadAverage() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+double ProcessCPUMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A frame's milliseconds of wall time, and of processor time over all the
+// process's threads (the software driver's drawing threads among them),
+// which a busy machine stretches far less than the wall time.
+struct FrameCost {
+  double wall = 0.0, cpu = 0.0;
+};
+
+// Averaged over frames; with a timer attached, each pass is timed too.
+template <typename F>
+FrameCost TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
+  NRenderer* r = NRenderer::Instance;
+  for (int i = 0; i < 4; ++i) frame();
+  if (timer) {
+    timer->Reset();
+    timer->Attach(r);
+  }
+  const double cpuStart = ProcessCPUMilliseconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    if (timer) timer->EndFrame();
+  }
+  const auto end = std::chrono::steady_clock::now();
+  const double cpuEnd = ProcessCPUMilliseconds();
+  if (timer) timer->Detach();
+  return {std::chrono::duration<double, std::milli>(end - start).count() / frames, (cpuEnd - cpuStart) / frames};
+}
+
+void PrintTable(const char* branch, const bench::GLPassTimer& timer, FrameCost frame, FrameCost timed,
+                double plainMs, FrameCost plain) {
+  std::printf("\n%s (load average %.2f)\n", branch, LoadAverage());
+  std::printf("  %-28s %-28s %11s %9s %8s %9s\n", "pass", "target", "size", "ms", "x plain", "fastest");
+  for (const bench::GLPassTimer::Row& row : timer.rows) {
+    const double ms = timer.MillisecondsPerFrame(row);
+    char size[32];
+    std::snprintf(size, sizeof size, "%d x %d", row.width, row.height);
+    std::printf("  %-28s %-28s %11s %9.3f %8.2f %9.3f\n", row.pass.c_str(), row.target.c_str(), size, ms,
+                plainMs > 0 ? ms / plainMs : 0.0, row.fastest / 1e6);
+  }
+  const double sum = timer.TotalMilliseconds();
+  std::printf("  %-28s %-28s %11s %9.3f\n", "(between the passes)", "", "", timed.wall - sum);
+  std::printf("  sum of the passes %.3f ms = %.3f of the frame with the timers (%.3f ms)\n", sum,
+              timed.wall > 0 ? sum / timed.wall : 0.0, timed.wall);
+  std::printf("  frame without the timers: %.3f ms, processor time %.3f ms\n", frame.wall, frame.cpu);
+  std::printf("  passes = %.2f x the plain pass's time; frame = %.2f x the plain pass's frame (processor time %.2f x)\n",
+              plainMs > 0 ? sum / plainMs : 0.0, plain.wall > 0 ? frame.wall / plain.wall : 0.0,
+              plain.cpu > 0 ? frame.cpu / plain.cpu : 0.0);
+}
+
+// The back buffer as a binary PPM, top row first.
+void SaveBackBuffer(const std::string& path) {
+  std::vector<unsigned char> pixels(size_t(kScreenW) * kScreenH * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kScreenW, kScreenH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fprintf(f, "P6 %d %d 255\n", kScreenW, kScreenH);
+  for (int y = kScreenH - 1; y >= 0; --y) std::fwrite(&pixels[size_t(y) * kScreenW * 3], 1, size_t(kScreenW) * 3, f);
+  std::fclose(f);
+}
+
+// Every clear and draw pass of both branches timed on its own with GL timer
+// queries, beside the plain pass timed the same way in the same run: the
+// table, and the branches as multiples of the plain pass, by the timers, by
+// the frames' wall time and by their processor time. With
+// TROV_CRT_CHAIN_SHOTS naming a folder, each branch's last picture is saved
+// there (crt.ppm, flat.ppm).
+void BM_PassTable(benchmark::State& state) {
+  Chain chain;
+  std::string why;
+  if (!chain.Start(why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  if (!bench::GLPassTimer::Available()) {
+    state.SkipWithError("no GL timer queries");
+    return;
+  }
+  const char* shots = std::getenv("TROV_CRT_CHAIN_SHOTS");
+  constexpr int kTimed = 100;
+  double plainMs = 0.0, crtSum = 0.0, flatSum = 0.0;
+  FrameCost plain, crt, flat;
+  for (auto _ : state) {
+    bench::GLPassTimer plainTimer, crtTimer, flatTimer;
+    {
+      PlainPass pass;
+      plain = TimeFrames(&PlainPass::Frame, kTimed, nullptr);
+      TimeFrames(&PlainPass::Frame, kTimed, &plainTimer);
+    }
+    plainMs = plainTimer.TotalMilliseconds();
+    auto frame = [&chain] { chain.Frame(); };
+    chain.settings->Set("CRT", "Sim", true);
+    chain.game.OnRenderPipelineChanged();
+    crt = TimeFrames(frame, kTimed, nullptr);
+    const FrameCost crtTimed = TimeFrames(frame, kTimed, &crtTimer);
+    if (shots) SaveBackBuffer(std::string(shots) + "/crt.ppm");
+    chain.settings->Set("CRT", "Sim", false);
+    chain.game.OnRenderPipelineChanged();
+    flat = TimeFrames(frame, kTimed, nullptr);
+    const FrameCost flatTimed = TimeFrames(frame, kTimed, &flatTimer);
+    if (shots) SaveBackBuffer(std::string(shots) + "/flat.ppm");
+    chain.settings->Set("CRT", "Sim", true);
+    chain.game.OnRenderPipelineChanged();
+    crtSum = crtTimer.TotalMilliseconds();
+    flatSum = flatTimer.TotalMilliseconds();
+
+    std::printf("\nplain textured pass, 1024 x 768: %.3f ms by its timer; a frame %.3f ms, processor time %.3f ms "
+                "(load average %.2f)\n",
+                plainMs, plain.wall, plain.cpu, LoadAverage());
+    PrintTable("CRT branch, 1024 x 768", crtTimer, crt, crtTimed, plainMs, plain);
+    PrintTable("flat branch, 1024 x 768", flatTimer, flat, flatTimed, plainMs, plain);
+  }
+  state.counters["plain_ms"] = plain.wall;
+  state.counters["crt_ms"] = crt.wall;
+  state.counters["flat_ms"] = flat.wall;
+  state.counters["crt_x_plain"] = plain.wall > 0 ? crt.wall / plain.wall : 0.0;
+  state.counters["flat_x_plain"] = plain.wall > 0 ? flat.wall / plain.wall : 0.0;
+  state.counters["crt_cpu_x_plain"] = plain.cpu > 0 ? crt.cpu / plain.cpu : 0.0;
+  state.counters["flat_cpu_x_plain"] = plain.cpu > 0 ? flat.cpu / plain.cpu : 0.0;
+  state.counters["crt_passes_x_plain"] = plainMs > 0 ? crtSum / plainMs : 0.0;
+  state.counters["flat_passes_x_plain"] = plainMs > 0 ? flatSum / plainMs : 0.0;
+  state.counters["load_avg"] = LoadAverage();
+}
+BENCHMARK(BM_PassTable)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RebuildNTSCLUT(benchmark::State& state) {
   Chain chain;

@@ -11,6 +11,7 @@
 // the surface's depth between the camera's planes.
 uniform sampler2D FrameSampler;
 uniform sampler2D MaskSampler;
+uniform sampler2D GlowSampler;
 uniform vec4 ScreenSize;
 uniform vec4 RcpScreenSize;
 uniform float PixelSharpness;
@@ -83,17 +84,12 @@ vec3 SamplePicture(vec2 pic) {
 }
 
 // The picture's light scattered in the glass: a ring of taps around the
-// point, the inner ring pulled by the inner direction.
+// point, the inner ring pulled by the inner direction. The glow pass has
+// taken the ring at every texel of "Glow Frame", which spans the picture
+// and a margin around it (as there); one smooth tap reads it between.
 vec3 Glow(vec2 pic) {
-  vec3 sum = vec3(0.0);
-  float inner = Tuning_ReflBlur * (1.0 - Tuning_ReflBlurInnerDir);
-  for (int i = 0; i < 8; ++i) {
-    float a = float(i) * 0.7853982;
-    vec2 dir = vec2(cos(a), sin(a) * kTubeAspect);
-    sum += SamplePicture(pic + dir * Tuning_ReflBlur);
-    sum += SamplePicture(pic + dir * inner) * Tuning_ReflBlurInnerAmt;
-  }
-  return sum / (8.0 * (1.0 + Tuning_ReflBlurInnerAmt));
+  vec2 margin = abs(Tuning_ReflBlur) * vec2(1.0, kTubeAspect) + RcpScreenSize.xy;
+  return texture2D(GlowSampler, (pic + margin) / (1.0 + 2.0 * margin)).rgb;
 }
 
 void main() {

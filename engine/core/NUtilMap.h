@@ -15,6 +15,7 @@ class NUtilMapNode {
  public:
   NUtilMapNode() : value(), key() {}
   NUtilMapNode(const V& v, const K& k, NUtilMapNode* p) : value(v), key(k), parent(p) {}
+  NUtilMapNode(const K& k, NUtilMapNode* p) : value(), key(k), parent(p) {}
   ~NUtilMapNode() {
     delete left;
     delete right;
@@ -38,6 +39,22 @@ class NUtilMapNode {
         right = new NUtilMapNode(v, k, this);
     } else {
       value = v;
+    }
+    return balance();
+  }
+  // Adds a node with a default value for a key not below this node, built
+  // in place; made is the new node. Returns the node now heading this subtree.
+  NUtilMapNode* insertDefault(const K& k, NUtilMapNode*& made) {
+    if (NUtilTree::Less(k, key)) {
+      if (left)
+        left = left->insertDefault(k, made);
+      else
+        left = made = new NUtilMapNode(k, this);
+    } else {
+      if (right)
+        right = right->insertDefault(k, made);
+      else
+        right = made = new NUtilMapNode(k, this);
     }
     return balance();
   }
@@ -100,8 +117,14 @@ class NUtilMap {
 
   V& operator[](const K& key) {
     if (Node* n = find(key)) return n->value;
-    insert(V(), key);
-    return find(key)->value;
+    // Built in place: a large value is not made and then copied.
+    Node* made = nullptr;
+    if (root)
+      root = root->insertDefault(key, made);
+    else
+      root = made = new Node(key, nullptr);
+    ++count;
+    return made->value;
   }
   // A missing key answers the shared default value; nothing is inserted.
   const V& operator[](const K& key) const {

@@ -173,6 +173,12 @@ class NRenderer : public NRenderInterface {
   // pass) is logged once; forgetting it lets a new object at the same
   // address be logged again.
   void ForgetUndrawable(const NRenderableInterface* renderable);
+  // Called just before (begin true) and just after each clear and draw pass
+  // of the walk, target and viewport already applied: a profiler brackets
+  // the GL work of one pass. Null walks without it.
+  using PassObserver = void (*)(NRenderPassInterface* pass, bool begin, void* context);
+  PassObserver passObserver = nullptr;
+  void* passObserverContext = nullptr;
 
   // Buffers and draw calls.
   void CreateVertexBuffer(uint32_t size, bool dynamic, bool flag, void*& handle);

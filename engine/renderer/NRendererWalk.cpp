@@ -62,10 +62,12 @@ void NRenderer::RA_ActOnPass(NRenderPassInterface* pass) {
   if (pass->IsA(NRenderPass_DrawGroups::StaticGetClassName())) {
     NRenderPass_DrawGroups* draw = static_cast<NRenderPass_DrawGroups*>(pass);
     RA_CommitChanges();
+    if (passObserver) passObserver(pass, true, passObserverContext);
     for (unsigned i = 0; i < draw->groups.size(); ++i) {
       NRenderGroup* group = draw->groups[i];
       if (group && group->visible) RA_DrawGroup(group);
     }
+    if (passObserver) passObserver(pass, false, passObserverContext);
   } else if (pass->IsA(NRenderPass_SetTarget::StaticGetClassName())) {
     NRenderPass_SetTarget* set = static_cast<NRenderPass_SetTarget*>(pass);
     targetStack.push(set->target);
@@ -83,12 +85,14 @@ void NRenderer::RA_ActOnPass(NRenderPassInterface* pass) {
   } else if (pass->IsA(NRenderPass_Clear::StaticGetClassName())) {
     NRenderPass_Clear* c = static_cast<NRenderPass_Clear*>(pass);
     RA_CommitChanges();
+    if (passObserver) passObserver(pass, true, passObserverContext);
     if (c->clearColor && c->clearDepth)
       clear(c->color, c->depth);
     else if (c->clearColor)
       clearColor(c->color);
     else if (c->clearDepth)
       clearDepth(c->depth);
+    if (passObserver) passObserver(pass, false, passObserverContext);
   } else if (pass->IsA(NRenderPass_Subpasses::StaticGetClassName())) {
     RA_IteratePasses(static_cast<NRenderPass_Subpasses*>(pass)->children);
   }

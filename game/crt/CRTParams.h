@@ -56,7 +56,7 @@ struct Names {
   NHashedString downsampleBufferSampleRegion{"DownsampleBufferSampleRegion"}, downsampleOffset{"DownsampleOffset"};
   NHashedString preHUDPassBackbuffer{"PreHUDPassBackbuffer"}, upsampledBuffer{"UpsampledBuffer"};
   NHashedString bloomScalar{"BloomScalar"}, bloomPowerParam{"BloomPower"}, rcpFrame{"rcpFrame"};
-  NHashedString useFXAA{"bUseFXAA"}, fadeOut{"FadeOut"};
+  NHashedString useFXAA{"bUseFXAA"}, fadeOut{"FadeOut"}, glowFrameMap{"glowFrameMap"};
   NHashedString veskCoordScalar[7] = {{"VeskCoordScalar1"}, {"VeskCoordScalar2"}, {"VeskCoordScalar3"},
                                       {"VeskCoordScalar4"}, {"VeskCoordScalar5"}, {"VeskCoordScalar6"},
                                       {"VeskCoordScalar7"}};
@@ -69,7 +69,7 @@ struct Names {
   NHashedString compositeFrame2{"Composite Frame 2"}, lutTextureName{"NTSC_LUT_Texture"}, scanlines{"Scanlines"};
   NHashedString ntscHackTexture{"NTSCHackTex"}, preHUDTexture{"__TROV_PreHUD_Pass_Texture"};
   NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
-  NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"};
+  NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"}, glowFrame{"Glow Frame"};
 
   // Passes.
   NHashedString cameraEffectsPass{"Camera Effects Pass"};

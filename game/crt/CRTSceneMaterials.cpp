@@ -13,6 +13,10 @@ NHashedString MonitorShaderName() {
   static const NHashedString name("Monitor Shader");
   return name;
 }
+NHashedString GlowShaderName() {
+  static const NHashedString name("Glow Shader");
+  return name;
+}
 }  // namespace
 
 // ---- CRTBaseMaterial ----
@@ -97,7 +101,41 @@ ScreenMaterial::~ScreenMaterial() {
 
 bool ScreenMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
   if (mapping && crt::SetCameraParam(mapping, true)) return true;
+  if (mapping && mapping->name == crt::N().glowFrameMap) {
+    mapping->SetStringValue(crt::N().glowFrame);
+    return true;
+  }
   return CRTBaseMaterial::SetParam(mapping, passName, asker);
+}
+
+// ---- TubeGlowMaterial ----
+
+TubeGlowMaterial::TubeGlowMaterial() {
+  NShader* shader = NRenderer::GetInstance()->loadShader("glow.fxo", GlowShaderName());
+  SetDefaultTechnique(shader, NHashedString("Glow"));
+}
+
+TubeGlowMaterial::~TubeGlowMaterial() {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(GlowShaderName());
+}
+
+bool TubeGlowMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                NShaderParamInformant* asker) {
+  if (!mapping) return GameSceneMaterial::SetParam(mapping, passName, asker);
+  const crt::Names& n = crt::N();
+  const NHashedString param = mapping->name;
+  if (param == n.compFrameMap) {
+    mapping->SetStringValue(FrameParity ? n.compositeFrame2 : n.compositeFrame1);
+  } else if (param == n.tuningReflBlur) {
+    mapping->SetFloatValue(crt::Float(n.crt, n.reflBlur));
+  } else if (param == n.tuningReflBlurInnerAmt) {
+    mapping->SetFloatValue(crt::Float(n.crt, n.reflBlurInnerAmt));
+  } else if (param == n.tuningReflBlurInnerDir) {
+    mapping->SetFloatValue(crt::Float(n.crt, n.reflBlurInnerDir));
+  } else {
+    return GameSceneMaterial::SetParam(mapping, passName, asker);
+  }
+  return true;
 }
 
 // ---- MonitorMaterial ----

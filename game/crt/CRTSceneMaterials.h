@@ -32,8 +32,29 @@ class ScreenMaterial : public CRTBaseMaterial {
   ScreenMaterial();
   ~ScreenMaterial() override;
 
-  // nearPlaneDepth, invNearFarPlaneDepth and camPos; the rest to the base.
+  // nearPlaneDepth, invNearFarPlaneDepth, camPos and glowFrameMap ("Glow
+  // Frame"); the rest to the base.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+};
+
+// The tube's glow made once a frame into "Glow Frame", a game frame the
+// tube's face reads with one smooth tap a pixel instead of a ring of sixteen
+// taps of the picture: the same ring, taken at each texel's middle over the
+// picture and a margin around it as wide as the ring, so the glow still
+// reaches past the picture's edge.
+class TubeGlowMaterial : public GameSceneMaterial {
+ public:
+  // Loads "glow.fxo" as "Glow Shader", default technique "Glow".
+  TubeGlowMaterial();
+  ~TubeGlowMaterial() override;
+
+  // compFrameMap (the composite frame written this frame, as on the tube),
+  // Tuning_ReflBlur, Tuning_ReflBlurInnerAmt and Tuning_ReflBlurInnerDir; the
+  // rest to GameSceneMaterial.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+
+  // Set: this frame's composite pass writes "Composite Frame 2".
+  bool FrameParity = false;
 };
 
 class MonitorMaterial : public CRTBaseMaterial {

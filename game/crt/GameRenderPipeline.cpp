@@ -41,6 +41,8 @@ namespace {
 struct PipelineNames {
   NHashedString ntscPass{"NTSC Pass"}, compositePass{"Composite Pass"}, downsampleView{"Downsample View"};
   NHashedString highPerfOptOut{"HighPerfOptOut"}, screenGroup{"Screen Group"}, noCRTGroup{"No CRT Group"};
+  NHashedString downsampleTarget{"Downsample Target"}, upsampleTarget{"Upsample Target"};
+  NHashedString glowPass{"Glow Pass"}, glowGroup{"Glow Group"};
   NHashedString cameraEffectsGroup{"Camera Effects Group"}, downsampleGroup{"Downsample Group"};
   NHashedString upsampleGroup{"Upsample Group"}, hudClearGroup{"HUD Clear Group"}, fadeGroup{"Fade Group"};
   NHashedString ntscGroup{"NTSC Group"}, compositeGroup{"Composite Group"}, wipeGroup{"Wipe Group"};
@@ -75,6 +77,13 @@ void SetGroupVisible(NRenderer* renderer, NHashedString name, bool visible) {
     group->visible = visible;
   else if (renderer)
     NLog("VorlikGame: render group \"%s\" is not in the render path; its switch is skipped", name.getString());
+}
+
+// The flat picture adds no bloom (the pre-HUD pass weighs it by 0 there), so
+// its two passes are drawn only for the CRT picture.
+void SetBloomVisible(NRenderer* renderer, bool crt) {
+  SetPassVisible(renderer, P().downsampleTarget, crt);
+  SetPassVisible(renderer, P().upsampleTarget, crt);
 }
 
 // The meshes are modelled for pictures stored bottom line first; the game
@@ -143,6 +152,8 @@ void VorlikGame::OnRenderPipelineChanged() {
     const bool crt = UseCRTSim();
     SetPassVisible(renderer, P().ntscPass, crt);
     SetPassVisible(renderer, P().compositePass, crt);
+    SetPassVisible(renderer, P().glowPass, crt);
+    SetBloomVisible(renderer, crt);
     SetGroupVisible(renderer, P().screenGroup, crt);
     SetGroupVisible(renderer, P().noCRTGroup, !crt);
     ConfigCallback_CameraEffects();
@@ -227,6 +238,8 @@ void VorlikGame::CreateRenderChainAssets() {
   const bool crtOn = UseCRTSim();
   SetPassVisible(r, p.ntscPass, crtOn);
   SetPassVisible(r, p.compositePass, crtOn);
+  SetPassVisible(r, p.glowPass, crtOn);
+  SetBloomVisible(r, crtOn);
 
   if (!NTSCLUTTexture)
     NTSCLUTTexture = r->makeTexture(PaletteGen::kLUTWidth, PaletteGen::kLUTHeight, NTextureFormat_RGBA,
@@ -243,6 +256,8 @@ void VorlikGame::CreateRenderChainAssets() {
   NTSCEntity = DrawnBy(NTSCQuad, new NTSCMaterial(), p.ntscGroup);
   CompositeQuad = new VorResSensQuad(false);
   CompositeEntity = DrawnBy(CompositeQuad, new CompositeMaterial(), p.compositeGroup);
+  GlowQuad = new VorResSensQuad(false);
+  Grouped(r, GlowQuad, new TubeGlowMaterial(), p.glowGroup);
   WipeQuad = new VorResSensQuad(true);
   WipeEntity = DrawnBy(WipeQuad, new WipeMaterial(), p.wipeGroup);
   WipeQuad->visible = false;
@@ -304,6 +319,7 @@ void VorlikGame::DeleteRenderChainAssets() {
   DestroyPipelineEntity(NTSCEntity);
   Release(CompositeQuad, CompositeEntity);
   DestroyPipelineEntity(CompositeEntity);
+  Release(GlowQuad);
   Release(WipeQuad, WipeEntity);
   DestroyPipelineEntity(WipeEntity);
   Release(TunerBackMesh, TunerBackEntity);
@@ -335,6 +351,8 @@ void VorlikGame::SwapCompositeFrames() {
     logged = true;
   }
   if (auto* m = CompositeQuad ? dynamic_cast<CompositeMaterial*>(CompositeQuad->GetMaterial()) : nullptr)
+    m->FrameParity = CompFrameToggle;
+  if (auto* m = GlowQuad ? dynamic_cast<TubeGlowMaterial*>(GlowQuad->GetMaterial()) : nullptr)
     m->FrameParity = CompFrameToggle;
   for (NMesh* mesh : {ScreenMesh, MonitorMesh})
     if (auto* m = mesh ? dynamic_cast<CRTBaseMaterial*>(mesh->GetMaterial()) : nullptr) m->FrameParity = CompFrameToggle;

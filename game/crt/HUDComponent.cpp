@@ -113,13 +113,19 @@ void HUDComponent::Draw(NFont& font, int health, int maximum) {
   // Counters.
   static const NHashedString kCoins("Coins"), kKeys("Keys"), kAmmo("Ammo"), kBombs("Bombs");
   NDataComponent* data = Owner->GetComponent<NDataComponent>();
-  char counters[256];
-  std::snprintf(
-      counters, sizeof counters,
-      " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  <img>hud:brace_right<img>\n"
-      " <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
-      HUDCount(data, kCoins), HUDCount(data, kKeys), HUDCount(data, kAmmo), HUDCount(data, kBombs));
-  Queue(font, NString::ResolveMarkup(NString(counters)), 72.0f, 16.0f);
+  const int counts[4] = {HUDCount(data, kCoins), HUDCount(data, kKeys), HUDCount(data, kAmmo),
+                         HUDCount(data, kBombs)};
+  if (std::memcmp(counts, shownCounts, sizeof counts) != 0 || countersText.length == 0) {
+    std::memcpy(shownCounts, counts, sizeof counts);
+    char counters[256];
+    std::snprintf(
+        counters, sizeof counters,
+        " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  <img>hud:brace_right<img>\n"
+        " <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
+        counts[0], counts[1], counts[2], counts[3]);
+    countersText = NString::ResolveMarkup(NString(counters));
+  }
+  Queue(font, countersText, 72.0f, 16.0f);
 
   // The secondary weapon's icon, named after the first item.
   static const NHashedString kSecondary("Secondary");
@@ -127,9 +133,13 @@ void HUDComponent::Draw(NFont& font, int health, int maximum) {
   if (HUDEquipmentInterface::Instance &&
       HUDEquipmentInterface::Instance->GetFirstItem(Owner, kSecondary, item)) {
     if (IsSafeItemName(item)) {
-      char markup[64];
-      std::snprintf(markup, sizeof markup, "<img>hud:%s<img>", item.GetLower().text);
-      Queue(font, NString::ResolveMarkup(NString(markup)), 152.0f, 16.0f);
+      if (!(item == shownItem) || itemText.length == 0) {
+        shownItem = item;
+        char markup[64];
+        std::snprintf(markup, sizeof markup, "<img>hud:%s<img>", item.GetLower().text);
+        itemText = NString::ResolveMarkup(NString(markup));
+      }
+      Queue(font, itemText, 152.0f, 16.0f);
     } else if (!LoggedRefusedItem) {
       LoggedRefusedItem = true;
       NLog("HUDComponent: an item name of %d bytes that is empty, too long or holds markup or control "

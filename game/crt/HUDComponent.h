@@ -76,6 +76,13 @@ class HUDComponent : public NSerialComponent, public NTickableGameFixed {
  private:
   void Draw(NFont& font, int health, int maximum);
   void DrawEnemyBar(NFont& font);
+
+  // The counters' and the secondary icon's text as last resolved, made again
+  // only when what they show changes: a steady frame allocates nothing.
+  int shownCounts[4] = {-1, -1, -1, -1};
+  NString countersText;
+  NString shownItem;
+  NString itemText;
 };
 
 // The material of the quad that clears the HUD layer: "hudclear.fxo" as

@@ -283,6 +283,8 @@ class VorlikGame : public NBaseGame {
   NEntity* NTSCEntity = nullptr;
   VorResSensQuad* CompositeQuad = nullptr;
   NEntity* CompositeEntity = nullptr;
+  // The tube's glow into "Glow Frame" for the screen to read.
+  VorResSensQuad* GlowQuad = nullptr;
   VorResSensQuad* WipeQuad = nullptr;
   NEntity* WipeEntity = nullptr;
   NMesh* TunerBackMesh = nullptr;

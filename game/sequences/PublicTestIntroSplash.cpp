@@ -49,15 +49,6 @@ void NoticeFit::Step(bool fits) {
   if (std::fabs(scale - lower) <= kClose) settled = true;
 }
 
-int NoticeFit::Run(const std::function<bool(float)>& fits) {
-  int steps = 0;
-  while (!settled && steps < kStepsPerFrame) {
-    Step(fits(scale));
-    ++steps;
-  }
-  return steps;
-}
-
 PublicTestIntroSplash::PublicTestIntroSplash() {
   Name = NHashedString("Intro Splash Cinematic (PUBLIC_TEST_BUILD)");
   NBaseGame* game = NBaseGame::GetInstance();

@@ -5,7 +5,6 @@
 // to 120 s; from 3 s a press shows the confirm prompt and a second press
 // within 4 s ends it. Its end hands over to the intro.
 
-#include <functional>
 
 #include "engine/present2d/NFont.h"
 #include "engine/present2d/NHUDMaterial.h"
@@ -38,8 +37,17 @@ struct NoticeFit {
   // One step with the verdict for the current scale.
   void Step(bool fits);
   // Up to five steps while not settled; fits answers for a scale. Returns
-  // the number of steps taken.
-  int Run(const std::function<bool(float)>& fits);
+  // the number of steps taken. A template, so that a capturing lambda is
+  // not wrapped on the heap every frame.
+  template <typename Fits>
+  int Run(Fits&& fits) {
+    int steps = 0;
+    while (!settled && steps < kStepsPerFrame) {
+      Step(fits(scale));
+      ++steps;
+    }
+    return steps;
+  }
 };
 
 class PublicTestIntroSplash : public NDefaultSplashCinematic, public NResolutionSensitive {

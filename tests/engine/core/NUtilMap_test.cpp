@@ -216,6 +216,38 @@ TEST(NUtilMap, InsertOverwritesAnExistingKey) {
   EXPECT_EQ(m[6], 2);
 }
 
+// A value that counts how often it is copied.
+struct Counted {
+  static inline int copies = 0;
+  int value = 0;
+  Counted() = default;
+  Counted(const Counted& other) : value(other.value) { ++copies; }
+  Counted& operator=(const Counted& other) {
+    value = other.value;
+    ++copies;
+    return *this;
+  }
+};
+
+TEST(NUtilMap, IndexingAMissingKeyBuildsItsValueInPlace) {
+  // Large values (a world's rooms) are neither built twice nor copied.
+  const std::vector<int> kKeys = {5, 3, 8, 2, 4, 1, 7, 6, 9};
+  NUtilMap<Counted, int> m;
+  Counted::copies = 0;
+  for (int k : kKeys) m[k].value = k * 10;
+  EXPECT_EQ(Counted::copies, 0);
+  EXPECT_EQ(m.count, int32_t(kKeys.size()));
+  EXPECT_EQ(TreeFault(m), "");
+  for (int k : kKeys) {
+    ASSERT_NE(m(k), nullptr);
+    EXPECT_EQ(m(k)->value, k * 10);
+  }
+  // An existing key answers its value; nothing is added.
+  m[4].value = 1;
+  EXPECT_EQ(m.count, int32_t(kKeys.size()));
+  EXPECT_EQ(m(4)->value, 1);
+}
+
 TEST(NUtilMap, ConstLookupOfMissingKeyInsertsNothing) {
   IntMap m;
   m.insert(7, 1);

@@ -169,6 +169,7 @@ TEST_F(CRTMaterials, TheFrameParityNamesThisFramesAndLastFramesCompositeTargets)
   CompositeMaterial composite;
   ScreenMaterial screen;
   MonitorMaterial monitor;
+  TubeGlowMaterial glow;
   struct Case {
     bool parity;
     const char* written;
@@ -177,11 +178,36 @@ TEST_F(CRTMaterials, TheFrameParityNamesThisFramesAndLastFramesCompositeTargets)
   for (const Case& c : {Case{false, "Composite Frame 1", "Composite Frame 2"},
                         Case{true, "Composite Frame 2", "Composite Frame 1"}}) {
     SCOPED_TRACE(testing::Message() << "parity " << c.parity);
-    composite.FrameParity = screen.FrameParity = monitor.FrameParity = c.parity;
+    composite.FrameParity = screen.FrameParity = monitor.FrameParity = glow.FrameParity = c.parity;
     ExpectAnswer(composite, {"prevFrameMap", Value::T(c.previous)});
     ExpectAnswer(screen, {"compFrameMap", Value::T(c.written)});
     ExpectAnswer(monitor, {"compFrameMap", Value::T(c.written)});
+    // The glow is taken from the frame the screen shows.
+    ExpectAnswer(glow, {"compFrameMap", Value::T(c.written)});
   }
+}
+
+TEST_F(CRTMaterials, TheTubesGlowIsTakenWithTheScreensRingAndReadByTheScreenAlone) {
+  TubeGlowMaterial glow;
+  EXPECT_FALSE(glow.FrameParity);
+  ExpectAnswers(glow, {{"Tuning_ReflBlur", Value::F(0.01f)},
+                       {"Tuning_ReflBlurInnerAmt", Value::F(0.2f)},
+                       {"Tuning_ReflBlurInnerDir", Value::F(0.0f)},
+                       {"ScreenSize", Value::V(256, 240, 0, 0)},
+                       {"PixelSharpness", Value::F(0.7f)}});
+  settings.Set("CRT", "ReflBlur", 0.05f);
+  ExpectAnswer(glow, {"Tuning_ReflBlur", Value::F(0.05f)});
+  ScreenMaterial screen;
+  ExpectAnswer(screen, {"glowFrameMap", Value::T("Glow Frame")});
+  // The glow pass knows nothing of the tube's shape or light, the housing
+  // nothing of the glow frame.
+  MonitorMaterial monitor;
+  for (const char* name : {"Tuning_Barrel", "Tuning_Overscan", "scanlinesMap", "glowFrameMap"}) {
+    RecordingMapping m(name);
+    EXPECT_FALSE(glow.SetParam(&m, gNullStr, nullptr)) << name;
+  }
+  RecordingMapping m("glowFrameMap");
+  EXPECT_FALSE(monitor.SetParam(&m, gNullStr, nullptr));
 }
 
 TEST_F(CRTMaterials, TheCompositeSignalComesFromTheSettings) {
@@ -399,6 +425,7 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
   CompositeMaterial composite;
   ScreenMaterial screen;
   MonitorMaterial monitor;
+  TubeGlowMaterial glow;
   NoCRTMaterial flat;
   CameraEffectsMaterial cameraEffects;
   DownsampleMaterial downsample;
@@ -434,7 +461,10 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
        &composite,
        {"curFrameMap", "prevFrameMap", "NTSCHackTex", "nearPlaneDepth", "invNearFarPlaneDepth", "Tuning_Sharp",
         "Tuning_Persistence", "Tuning_Bleed", "Tuning_NTSC", "NTSCLerp"}},
-      {"screen_Screen_P0_State.ini", &screen, join({kShared, kCRT})},
+      {"screen_Screen_P0_State.ini", &screen, join({kShared, kCRT, {"glowFrameMap"}})},
+      {"glow_Glow_P0_State.ini",
+       &glow,
+       join({kShared, {"compFrameMap", "Tuning_ReflBlur", "Tuning_ReflBlurInnerAmt", "Tuning_ReflBlurInnerDir"}})},
       {"monitor_MonitorTech_P0_State.ini", &monitor, join({kShared, kCRT, {"MonitorColor"}})},
       {"nocrt_NoCRT_P0_State.ini", &flat, join({kShared, kFlat})},
       {"nocrt_NoCRTPointSample_P0_State.ini", &flat, join({kShared, kFlat})},

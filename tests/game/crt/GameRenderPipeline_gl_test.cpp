@@ -94,7 +94,7 @@ std::string TargetName(NRenderTarget* target) {
   if (!target) return "";
   for (const char* name : {"__TROV_PreHUD_Pass_Texture", "__TROV_Final_Pass_Texture", "Camera Effects Buffer",
                            "Downsampled Buffer", "Upsampled Buffer", "Clean Frame", "Fade Frame", "NTSC Frame",
-                           "Composite Frame 1", "Composite Frame 2"}) {
+                           "Composite Frame 1", "Composite Frame 2", "Glow Frame"}) {
     NTexture* t = NTexMgr::GetInstance()->get(H(name));
     if (t && t->renderTarget == target) return name;
   }
@@ -140,6 +140,9 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
       {"Downsample View", NRenderPass_SetViewport::StaticGetClassName()},
       {"HighPerfOptOut", NRenderPassInterface::StaticGetClassName()},
       {"Scene View (Inner)", NRenderPassInterface::StaticGetClassName()},
+      {"Glow Pass", NRenderPass_SetTarget::StaticGetClassName()},
+      {"Downsample Target", NRenderPass_SetTarget::StaticGetClassName()},
+      {"Upsample Target", NRenderPass_SetTarget::StaticGetClassName()},
   };
   for (const PassCase& c : kPasses) {
     SCOPED_TRACE(c.name);
@@ -150,18 +153,23 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
   for (const char* group :
        {"Camera Effects Group", "Downsample Group", "Upsample Group", "HUD Clear Group", "Fade Group", "NTSC Group",
         "Composite Group", "Wipe Group", "Tuner Back Group", "Tuner Ball Group", "Screen Group", "No CRT Group",
-        "Glyph Group", "Font Group", "World Shadows Group", "World Sprites Group", "Debug Background Group", "HUD Backdrop Group"})
+        "Glyph Group", "Font Group", "World Shadows Group", "World Sprites Group", "Debug Background Group",
+        "HUD Backdrop Group", "Glow Group"})
     EXPECT_NE(s.Group(group), nullptr) << group;
 
   struct TargetCase {
     const char* name;
     int width, height;
   };
+  // The camera effects and the bloom's upsample are read only by the pre-HUD
+  // draw into the game frame, so they are made at its size; the downsample
+  // reads the screen-sized scene.
   const TargetCase kTargets[] = {
-      {"Camera Effects Buffer", kWindowW, kWindowH}, {"Downsampled Buffer", kWindowW, kWindowH},
-      {"Upsampled Buffer", kWindowW, kWindowH},      {"Clean Frame", kFrameW, kFrameH},
-      {"Fade Frame", kFrameW, kFrameH},              {"NTSC Frame", kFrameW, kFrameH},
-      {"Composite Frame 1", kFrameW, kFrameH},       {"Composite Frame 2", kFrameW, kFrameH},
+      {"Camera Effects Buffer", kFrameW, kFrameH}, {"Downsampled Buffer", kWindowW, kWindowH},
+      {"Upsampled Buffer", kFrameW, kFrameH},      {"Clean Frame", kFrameW, kFrameH},
+      {"Fade Frame", kFrameW, kFrameH},            {"NTSC Frame", kFrameW, kFrameH},
+      {"Composite Frame 1", kFrameW, kFrameH},     {"Composite Frame 2", kFrameW, kFrameH},
+      {"Glow Frame", kFrameW, kFrameH},
   };
   for (const TargetCase& c : kTargets) {
     SCOPED_TRACE(c.name);
@@ -203,6 +211,7 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
       {"Fade Group", "Fade Frame"},
       {"NTSC Group", "NTSC Frame"},
       {"Composite Group", "Composite Frame 1"},
+      {"Glow Group", "Glow Frame"},
       {"Screen Group", "__TROV_Final_Pass_Texture"},
       {"__TROV_Menu_Group", "__TROV_Final_Pass_Texture"},
       {"__TROV_Final_Group", ""},
@@ -286,6 +295,10 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
     s.g().OnRenderPipelineChanged();
     EXPECT_EQ(s.Pass("NTSC Pass")->visible, c.crt);
     EXPECT_EQ(s.Pass("Composite Pass")->visible, c.crt);
+    EXPECT_EQ(s.Pass("Glow Pass")->visible, c.crt);
+    // The flat picture adds no bloom, so its passes are left out there.
+    EXPECT_EQ(s.Pass("Downsample Target")->visible, c.crt);
+    EXPECT_EQ(s.Pass("Upsample Target")->visible, c.crt);
     EXPECT_EQ(s.Group("Screen Group")->visible, c.crt);
     EXPECT_EQ(s.Group("No CRT Group")->visible, !c.crt);
     EXPECT_EQ(s.Pass("HighPerfOptOut")->visible, !c.highPerf);

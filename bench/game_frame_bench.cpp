@@ -1,0 +1,273 @@
+// The game's own frames in its 1024 x 768 window, as a player gets them
+// (release build, software GL under Xvfb here):
+//  - play in the caves' first room (reached with the "QuickStart" switch),
+//    with the CRT picture, the flat picture (CRT Sim off) and HighPerfMode:
+//    the frame time, the frames a second (goal: 55 or more with the CRT
+//    picture on a quiet machine) and the load average of the machine while
+//    it ran, since other work on it slows a software renderer down;
+//  - the heap allocations of a steady frame on the main thread on the
+//    game's own screens: the start-up notice, the intro, the title and play
+//    (the goal is 0). Each screen is reached in a process of its own, as a
+//    player reaches it (the notice's two presses, a press through the
+//    intro).
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/game_frame_bench
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NStartup.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NStreamMgr.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/gameplay/NEngineServices.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+double LoadAverage() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// The game, with its window size and a start switch of the bench's.
+class BenchGame : public VorlikGame {
+ public:
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder(TROV_BENCH_RUNTIME_DIR "/");
+  }
+  // A window of the bench's size, not waiting for the display's refresh.
+  void preinit() override {
+    VorlikGame::preinit();
+    NConfigFile* c = NConfigFile::GetInstance();
+    const NHashedString video("Video");
+    c->Access(video, NHashedString("Fullscreen")) = false;
+    c->Access(video, NHashedString("WidthWindowed")) = int32_t(kWidth);
+    c->Access(video, NHashedString("HeightWindowed")) = int32_t(kHeight);
+    c->Access(video, NHashedString("VSync")) = false;
+  }
+};
+
+BenchGame* gGame = nullptr;
+
+bool StartGame(const char* commandLine) {
+  NEngineServices::InstallAll();
+  auto* game = new BenchGame();
+  NCore::Instance = game;
+  game->commandLineText = commandLine;
+  game->preinit();
+  if (!NStartup::Succeeded) return false;
+  game->init();
+  game->postinit();
+  gGame = game;
+  return true;
+}
+
+void StopGame() {
+  if (!gGame) return;
+  gGame->QuitGame();
+  gGame->deinit();
+  delete gGame;
+  gGame = nullptr;
+  NCore::Instance = nullptr;
+}
+
+void Frames(int n) {
+  for (int i = 0; i < n && gGame->isRunning(); ++i) gGame->runFrame();
+}
+
+// Frames until the condition holds, at most n; whether it held.
+template <typename F>
+bool FramesUntil(F condition, int n) {
+  for (int i = 0; i < n && gGame->isRunning(); ++i) {
+    if (condition()) return true;
+    gGame->runFrame();
+  }
+  return condition();
+}
+
+void Press(SDL_Keycode key) {
+  for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.windowID = gGame->gameWindow ? SDL_GetWindowID(gGame->gameWindow->Window) : 0;
+    SDL_PushEvent(&e);
+    Frames(3);
+  }
+}
+
+bool Running(const char* subroutine) { return NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString(subroutine)); }
+
+// ---- Play in the caves' first room ----
+
+void SetPicture(int picture) {
+  NConfigFile* c = NConfigFile::GetInstance();
+  // The change callbacks switch the chain, as the console's "set" does.
+  c->SetVariableValue(gNullStr, NHashedString("HighPerfMode"), picture == 2 ? "true" : "false");
+  c->SetVariableValue(NHashedString("CRT"), NHashedString("Sim"), picture == 1 ? "false" : "true");
+}
+
+// 0: the CRT picture, 1: the flat picture, 2: HighPerfMode.
+void BM_PlayFrame(benchmark::State& state) {
+  if (!gGame) {
+    state.SkipWithError("the game did not start (needs a display: run under xvfb-run)");
+    return;
+  }
+  SetPicture(int(state.range(0)));
+  Frames(30);
+  const std::size_t before = trov_test::ThreadAllocationCount();
+  for (auto _ : state) {
+    if (!gGame->isRunning()) {
+      state.SkipWithError("the program quit");
+      break;
+    }
+    gGame->runFrame();
+  }
+  const double frames = double(state.iterations());
+  state.counters["allocs_per_frame"] = double(trov_test::ThreadAllocationCount() - before) / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["load_avg"] = LoadAverage();
+  static const char* const kLabels[] = {"CRT picture", "flat picture", "HighPerfMode"};
+  state.SetLabel(std::string("the caves' first room, ") + kLabels[state.range(0)]);
+}
+BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+
+// ---- Screens, each in a child process ----
+
+const char* const kScreens[] = {"notice", "intro", "title", "play"};
+
+// In the child: reaches the screen, runs it steady and writes the heap
+// allocations of 120 frames on the main thread to the report pipe. Exit
+// status 2 when the screen was not reached.
+int CountScreen(const char* screen, int reportFd) {
+  const bool play = std::strcmp(screen, "play") == 0;
+  if (!StartGame(play ? "QuickStart VS Sample 0 0" : "")) return 1;
+  bool reached = false;
+  const char* notice = "Intro Splash Cinematic (PUBLIC_TEST_BUILD)";
+  if (play) {
+    Frames(120);
+    reached = gGame->isRunning();
+  } else {
+    reached = FramesUntil([&] { return Running(notice); }, 600);
+    if (reached && std::strcmp(screen, "notice") != 0) {
+      // A press from 3 s on brings the prompt; the second ends the notice.
+      SDL_Delay(3500);
+      Frames(2);
+      Press(SDLK_RETURN);
+      Frames(10);
+      Press(SDLK_RETURN);
+      reached = FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 600);
+      if (reached && std::strcmp(screen, "title") == 0) {
+        Press(SDLK_RETURN);
+        NMenuMgr* menus = NMenuMgr::GetInstance();
+        reached = FramesUntil([&] { return menus->IsTitleScreenOpen(); }, 600);
+      }
+    }
+    Frames(60);
+  }
+  if (!reached) {
+    StopGame();
+    return 2;
+  }
+  constexpr int kCounted = 120;
+  const std::size_t before = trov_test::ThreadAllocationCount();
+  Frames(kCounted);
+  const std::size_t allocations = trov_test::ThreadAllocationCount() - before;
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%zu %d", allocations, kCounted);
+  if (write(reportFd, text, size_t(n)) != n) return 1;
+  StopGame();
+  return 0;
+}
+
+void BM_ScreenAllocations(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs a display (run under xvfb-run)");
+    return;
+  }
+  const char* screen = kScreens[state.range(0)];
+  double perFrame = -1.0;
+  for (auto _ : state) {
+    int report[2];
+    if (pipe(report) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    char folder[] = "/tmp/trov_game_frame_bench_XXXXXX";
+    if (!mkdtemp(folder)) {
+      state.SkipWithError("no temporary folder");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      setenv("XDG_DATA_HOME", folder, 1);
+      setenv("TROV_GAME_FRAME_BENCH_SCREEN", screen, 1);
+      setenv("TROV_GAME_FRAME_BENCH_REPORT", std::to_string(report[1]).c_str(), 1);
+      if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
+      execl("/proc/self/exe", "game_frame_bench", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::filesystem::remove_all(folder);
+    unsigned long allocations = 0;
+    int frames = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lu %d", &allocations, &frames) != 2 || frames <= 0) {
+      state.SkipWithError(WIFEXITED(status) && WEXITSTATUS(status) == 2 ? "the screen was not reached"
+                                                                         : "the game did not run");
+      return;
+    }
+    perFrame = double(allocations) / frames;
+  }
+  state.counters["allocs_per_frame"] = perFrame;
+  state.SetLabel(screen);
+}
+BENCHMARK(BM_ScreenAllocations)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("TROV_HEADLESS", "1", 1);
+  if (const char* screen = std::getenv("TROV_GAME_FRAME_BENCH_SCREEN")) {
+    const char* fd = std::getenv("TROV_GAME_FRAME_BENCH_REPORT");
+    return CountScreen(screen, fd ? std::atoi(fd) : -1);
+  }
+  benchmark::Initialize(&argc, argv);
+  // A first run's per-user folder, removed afterwards.
+  char folder[] = "/tmp/trov_game_frame_bench_XXXXXX";
+  const bool haveFolder = mkdtemp(folder) != nullptr;
+  if (haveFolder) setenv("XDG_DATA_HOME", folder, 1);
+  // Start-up throttling and each material's first draw are over by then.
+  if (std::getenv("DISPLAY") && StartGame("QuickStart VS Sample 0 0")) Frames(120);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  StopGame();
+  if (haveFolder) std::filesystem::remove_all(folder);
+  return 0;
+}

@@ -195,6 +195,18 @@ bool Grotto(const Shot& s, std::string& detail) {
   return play && floor && ceiling && noGreen && noBox;
 }
 
+// The grotto's hall with no Skulker on its floor and, if asked, no enemy
+// health bar in the HUD.
+bool SkulkerGone(const Shot& s, bool withoutBar, std::string& detail) {
+  std::string hall;
+  const bool grotto = Grotto(s, hall);
+  Measure m;
+  const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
+  const bool noBar = !withoutBar || m("enemy bar", RedShare(s, PX(184), PY(23), PX(250), PY(30))) < 1;
+  detail = hall + ", " + m.text;
+  return grotto && gone && noBar;
+}
+
 }  // namespace
 
 double Share(const Shot& s, int x0, int y0, int x1, int y1, int threshold, bool bright, int step) {
@@ -385,29 +397,12 @@ std::vector<Probe> ScreenProbes() {
          detail = m.text;
          return floor && box && item;
        }},
-      // No Skulker (magenta) walks the hall's floor any more, and the HUD
-      // shows no enemy's health bar at its upper right.
       // The Skulker off the hall's floor, its health bar perhaps still up: the
       // moment to stop walking on towards it.
-      {"skulker_down",
-       [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         Measure m;
-         const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
-         detail = hall + ", " + m.text;
-         return grotto && gone;
-       }},
-      {"skulker_gone",
-       [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         Measure m;
-         const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
-         const bool noBar = m("enemy bar", RedShare(s, PX(184), PY(23), PX(250), PY(30))) < 1;
-         detail = hall + ", " + m.text;
-         return grotto && gone && noBar;
-       }},
+      {"skulker_down", [](const Shot& s, std::string& detail) { return SkulkerGone(s, false, detail); }},
+      // No Skulker (magenta) walks the hall's floor any more, and the HUD
+      // shows no enemy's health bar at its upper right.
+      {"skulker_gone", [](const Shot& s, std::string& detail) { return SkulkerGone(s, true, detail); }},
       // The room under it, reached down the ladder: the ladder from the top
       // of the screen, a pit at the lower right.
       {"cellar",

@@ -14,7 +14,6 @@ template <typename V, typename K>
 class NUtilMapNode {
  public:
   NUtilMapNode() : value(), key() {}
-  NUtilMapNode(const V& v, const K& k, NUtilMapNode* p) : value(v), key(k), parent(p) {}
   NUtilMapNode(const K& k, NUtilMapNode* p) : value(), key(k), parent(p) {}
   ~NUtilMapNode() {
     delete left;
@@ -25,36 +24,27 @@ class NUtilMapNode {
 
   const K& sortKey() const { return key; }
 
-  // Inserts or overwrites below this node; returns the node now heading this subtree.
-  NUtilMapNode* insert(const V& v, const K& k) {
+  // Finds the node of a key below this one, or adds it with a default value
+  // built in place (a large value is not made and then copied); at is that
+  // node and added says whether it is new. Returns the node now heading this
+  // subtree.
+  NUtilMapNode* place(const K& k, NUtilMapNode*& at, bool& added) {
     if (NUtilTree::Less(k, key)) {
       if (left)
-        left = left->insert(v, k);
-      else
-        left = new NUtilMapNode(v, k, this);
+        left = left->place(k, at, added);
+      else {
+        left = at = new NUtilMapNode(k, this);
+        added = true;
+      }
     } else if (NUtilTree::Less(key, k)) {
       if (right)
-        right = right->insert(v, k);
-      else
-        right = new NUtilMapNode(v, k, this);
+        right = right->place(k, at, added);
+      else {
+        right = at = new NUtilMapNode(k, this);
+        added = true;
+      }
     } else {
-      value = v;
-    }
-    return balance();
-  }
-  // Adds a node with a default value for a key not below this node, built
-  // in place; made is the new node. Returns the node now heading this subtree.
-  NUtilMapNode* insertDefault(const K& k, NUtilMapNode*& made) {
-    if (NUtilTree::Less(k, key)) {
-      if (left)
-        left = left->insertDefault(k, made);
-      else
-        left = made = new NUtilMapNode(k, this);
-    } else {
-      if (right)
-        right = right->insertDefault(k, made);
-      else
-        right = made = new NUtilMapNode(k, this);
+      at = this;
     }
     return balance();
   }
@@ -105,26 +95,11 @@ class NUtilMap {
   }
   ~NUtilMap() { clear(); }
 
-  void insert(const V& value, const K& key) {
-    if (!root) {
-      root = new Node(value, key, nullptr);
-      count = 1;
-      return;
-    }
-    if (!root->exists(key)) ++count;
-    root = root->insert(value, key);
-  }
+  void insert(const V& value, const K& key) { slot(key) = value; }
 
   V& operator[](const K& key) {
     if (Node* n = find(key)) return n->value;
-    // Built in place: a large value is not made and then copied.
-    Node* made = nullptr;
-    if (root)
-      root = root->insertDefault(key, made);
-    else
-      root = made = new Node(key, nullptr);
-    ++count;
-    return made->value;
+    return slot(key);
   }
   // A missing key answers the shared default value; nothing is inserted.
   const V& operator[](const K& key) const {
@@ -217,6 +192,21 @@ class NUtilMap {
 
   int32_t count = 0;
   Node* root = nullptr;
+
+ private:
+  // The value of a key, added with a default value when missing.
+  V& slot(const K& key) {
+    Node* at = nullptr;
+    bool added = false;
+    if (root) {
+      root = root->place(key, at, added);
+    } else {
+      root = at = new Node(key, nullptr);
+      added = true;
+    }
+    if (added) ++count;
+    return at->value;
+  }
 };
 
 // Walks a map in key order. Start at the before-first marker and call next()

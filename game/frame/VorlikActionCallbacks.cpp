@@ -191,8 +191,7 @@ void VorlikActionCallbacks::Act_PlaySound(Words const& words, NHandle self, NHan
     LogMissingOnce(said, tuneName, "tune");
     return;
   }
-  NStreamingAudio* stream = game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
-  auto* synth = dynamic_cast<NStreamingAudio_NMS*>(stream);
+  NStreamingAudio_NMS* synth = game->GetSynth();
   if (!synth) return;
   const NM2Tune tune(path.text);
   synth->PlayTune(tune, key, NMSTU_Sound);

@@ -304,6 +304,10 @@ class VorlikGame : public NBaseGame {
   NAudioInterface* SynthSound = nullptr;
   // The chip-tune synthesizer SynthSound streams; null while there is none.
   NStreamingAudio_NMS* GetSynth() const;
+  // Plays a tune file found through ResolveSource on the synthesizer under
+  // name (usage as NMSTuneUsage). False, with a log line for a missing file,
+  // when there is no synthesizer or no such file.
+  bool PlayTuneFile(const NString& file, NHashedString name, int32_t usage);
   // Sends the "Reverb" settings to the synthesizer (game/frame/VorlikGameConfig.cpp);
   // does nothing until the synthesizer exists.
   static void ConfigCallback_Reverb();

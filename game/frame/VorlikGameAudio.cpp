@@ -2,7 +2,9 @@
 
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
+#include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
+#include "engine/core/NLogger.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 
@@ -70,4 +72,18 @@ void VorlikGame::DeleteAudioAssets() {
 
 NStreamingAudio_NMS* VorlikGame::GetSynth() const {
   return SynthSound ? dynamic_cast<NStreamingAudio_NMS*>(SynthSound->GetStreamingSound()) : nullptr;
+}
+
+bool VorlikGame::PlayTuneFile(const NString& file, NHashedString name, int32_t usage) {
+  NStreamingAudio_NMS* synth = GetSynth();
+  if (!synth) return false;
+  const NString path = ResolveSource(file);
+  if (!path.text || path.length <= 0) {
+    NLog("VorlikGame: no tune \"%s\" found", file.text ? file.text : "");
+    return false;
+  }
+  // An unknown usage plays unscaled rather than at a volume nobody set.
+  const NMSTuneUsage kind = usage >= NMSTU_None && usage <= NMSTU_Sound ? NMSTuneUsage(usage) : NMSTU_None;
+  synth->PlayTune(NM2Tune(path.text), name, kind);
+  return true;
 }

@@ -7,7 +7,6 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/audio/NAudioInterface.h"
-#include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NRTTIBase.h"
@@ -462,12 +461,8 @@ void ThreeSlot::MoveMarker() { PlaceSlotEntity(Marker, MarkerPosition(Selection)
 
 void ThreeSlot::ChooseSelected() {
   PlayAnim(Marker, "AttackHighWindup");
-  VorlikGame* game = VorlikGame::Running();
-  NStreamingAudio* stream = game && game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
-  if (auto* synth = dynamic_cast<NStreamingAudio_NMS*>(stream)) {
-    const NString path = game->ResolveSource(NString("threeslotwhish.nm2"));
-    if (path.length > 0) synth->PlayTune(NM2Tune(path.text), SlotHash("ThreeSlotAudio"), NMSTU_Sound);
-  }
+  if (VorlikGame* game = VorlikGame::Running())
+    game->PlayTuneFile(NString("threeslotwhish.nm2"), SlotHash("ThreeSlotAudio"), NMSTU_Sound);
   Chosen = true;
   FadeOutStart = Elapsed + 0.8f;
   FadeOutEnd = FadeOutStart + 0.65f;

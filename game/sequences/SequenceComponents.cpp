@@ -1,9 +1,7 @@
 #include "game/sequences/SequenceComponents.h"
 
 #include "engine/app/NStartup.h"
-#include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
-#include "engine/core/NLogger.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "game/player/PlayerGameInterface.h"
@@ -22,16 +20,7 @@ class SequencePlayerHooks : public PlayerGameInterface {
   }
   void PlayTune(const char* file, NHashedString name, int usage) override {
     VorlikGame* game = VorlikGame::Running();
-    NStreamingAudio_NMS* synth = game ? game->GetSynth() : nullptr;
-    if (!synth || !file) return;
-    const NString path = game->ResolveSource(NString(file));
-    if (!path.text || path.length <= 0) {
-      NLog("SequenceComponents: no tune \"%s\" found", file);
-      return;
-    }
-    // An unknown usage plays unscaled rather than at a volume nobody set.
-    const NMSTuneUsage kind = usage >= NMSTU_None && usage <= NMSTU_Sound ? NMSTuneUsage(usage) : NMSTU_None;
-    synth->PlayTune(NM2Tune(path.text), name, kind);
+    if (game && file) game->PlayTuneFile(NString(file), name, usage);
   }
   NSubroutine* NewDeathStaging(NHandle player) override { return new Staging_Death(player); }
 };

@@ -4,7 +4,6 @@
 
 #include "engine/app/NStartup.h"
 #include "engine/audio/NAudioInterface.h"
-#include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
 #include "engine/deffile/NDefFile.h"
@@ -20,8 +19,7 @@ namespace {
 
 NStreamingAudio_NMS* WorldSynth() {
   VorlikGame* game = VorlikGame::Running();
-  NStreamingAudio* stream = game && game->SynthSound ? game->SynthSound->GetStreamingSound() : nullptr;
-  return dynamic_cast<NStreamingAudio_NMS*>(stream);
+  return game ? game->GetSynth() : nullptr;
 }
 
 const NHashedString& TuneName() {
@@ -99,15 +97,7 @@ void BGMusicComponent::TickCommitBGMusicChange(float dt) {
   NString tune = GetPlayingTune();
   if (IsEmpty(tune)) return;
   if (!(tune.length >= 4 && (NString(tune.text + tune.length - 4) ^ ".nm2"))) tune += ".nm2";
-  VorlikGame* game = VorlikGame::Running();
-  NStreamingAudio_NMS* synth = WorldSynth();
-  if (!game || !synth) return;
-  const NString file = game->ResolveSource(tune);
-  if (IsEmpty(file)) {
-    NLog("BGMusic: no tune \"%s\" found", tune.text);
-    return;
-  }
-  synth->PlayTune(NM2Tune(file.text), TuneName(), NMSTU_Music);
+  if (VorlikGame* game = VorlikGame::Running()) game->PlayTuneFile(tune, TuneName(), NMSTU_Music);
 }
 
 // ---- Start points ----------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/ChildReport.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
@@ -227,13 +228,8 @@ void BM_ScreenAllocations(benchmark::State& state) {
       _exit(127);
     }
     close(report[1]);
-    std::string text;
-    char buffer[64];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-    close(report[0]);
     int status = 0;
-    waitpid(child, &status, 0);
-    std::filesystem::remove_all(folder);
+    const std::string text = bench_support::CollectChildReport(report[0], child, folder, status);
     unsigned long allocations = 0;
     int frames = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ChildReport.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NStartup.h"
 #include "engine/core/NStreamMgr.h"
@@ -141,13 +142,8 @@ Sample RunChild(const char* role, const char* mode, const std::string& config) {
     _exit(127);
   }
   close(report[1]);
-  std::string text;
-  char buffer[64];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-  close(report[0]);
   int status = 0;
-  waitpid(child, &status, 0);
-  std::filesystem::remove_all(folder);
+  const std::string text = bench_support::CollectChildReport(report[0], child, folder, status);
   if (text.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return sample;
   sample.ok = true;
   sample.ms = double(std::strtoll(text.c_str(), nullptr, 10) - start) / 1e6;

@@ -5,7 +5,6 @@
 // to 120 s; from 3 s a press shows the confirm prompt and a second press
 // within 4 s ends it. Its end hands over to the intro.
 
-
 #include "engine/present2d/NFont.h"
 #include "engine/present2d/NHUDMaterial.h"
 #include "engine/present2d/NResolutionSensitive.h"

@@ -434,9 +434,11 @@ void ExpectWholeTube(const View& v, Tube& t) {
     EXPECT_LT(band, kCardBand + 2.0);
   }
   // Rounded corners: dark right in each corner of the box, the card lit along
-  // both edges a little way from it.
+  // both edges a little way from it. The edges are looked at half a band in,
+  // so that the filmed look's slight tilt of the set keeps them in the band.
   const int h = t.bottom - t.top;
-  const int in = std::max(2, h / 200), along = h / 8;
+  const double thinnest = std::min({t.leftBand, t.rightBand, t.topBand, t.bottomBand});
+  const int in = std::max({2, h / 200, int(thinnest / 2)}), along = h / 8;
   struct Corner {
     int x, y, dx, dy;
   };

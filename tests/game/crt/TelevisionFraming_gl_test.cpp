@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -434,11 +435,22 @@ void ExpectWholeTube(const View& v, Tube& t) {
     EXPECT_LT(band, kCardBand + 2.0);
   }
   // Rounded corners: dark right in each corner of the box, the card lit along
-  // both edges a little way from it. The edges are looked at half a band in,
-  // so that the filmed look's slight tilt of the set keeps them in the band.
+  // both edges a little way from it. The card's band is looked for down to a
+  // band's depth in from the box, which the filmed look's slight tilt of the
+  // set moves by a few pixels.
   const int h = t.bottom - t.top;
-  const double thinnest = std::min({t.leftBand, t.rightBand, t.topBand, t.bottomBand});
-  const int in = std::max({2, h / 200, int(thinnest / 2)}), along = h / 8;
+  const int in = std::max(2, h / 200), along = h / 8;
+  const int depth = int(std::ceil(std::max({t.leftBand, t.rightBand, t.topBand, t.bottomBand})));
+  auto redAcross = [&](int x, int y, int dy) {
+    for (int k = in; k <= in + depth; ++k)
+      if (Red(v.At(x, y + dy * k))) return true;
+    return false;
+  };
+  auto redDown = [&](int x, int y, int dx) {
+    for (int k = in; k <= in + depth; ++k)
+      if (Red(v.AtColumn(x + dx * k, y))) return true;
+    return false;
+  };
   struct Corner {
     int x, y, dx, dy;
   };
@@ -446,8 +458,8 @@ void ExpectWholeTube(const View& v, Tube& t) {
                           Corner{t.right, t.bottom, -1, -1}}) {
     SCOPED_TRACE(testing::Message() << "corner " << c.x << ", " << c.y);
     EXPECT_FALSE(Red(v.At(c.x + c.dx * in, c.y + c.dy * in)));
-    EXPECT_TRUE(Red(v.At(c.x + c.dx * along, c.y + c.dy * in)));
-    EXPECT_TRUE(Red(v.AtColumn(c.x + c.dx * in, c.y + c.dy * along)));
+    EXPECT_TRUE(redAcross(c.x + c.dx * along, c.y, c.dy));
+    EXPECT_TRUE(redDown(c.x, c.y + c.dy * along, c.dx));
   }
 }
 

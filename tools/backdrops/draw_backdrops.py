@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the engine's dialog box frame and popup panel.
 
-    tools/backdrops/draw_backdrops.py data/trov_textbox.bmp data/dialog_backdrop.dds.tga
+    tools/backdrops/draw_backdrops.py data/pictures/trov_textbox.bmp data/pictures/dialog_backdrop.dds.tga
 
 trov_textbox.bmp: the 32 x 32 nine-slice sheet of the dialog box frame, a
 24-bit BMP. Its outer quarter on each side (8 pixels) holds the corners and

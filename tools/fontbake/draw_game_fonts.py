@@ -3,7 +3,7 @@
 
     tools/fontbake/draw_game_fonts.py data/
 
-reads data/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes,
+reads data/fonts/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes,
 for the data build's fontbake,
 
 - vor_game_font.uv.txt: the in-game font of the HUD and status texts, a

@@ -3,7 +3,7 @@
 
     tools/fontbake/draw_notice_font.py data/
 
-reads data/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes
+reads data/fonts/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes
 vor_notice_font.uv.txt for the data build's fontbake: the glyphs twice the
 size and not thickened, so long paragraphs stay light; proportional, line
 height 16. The notice scales it to fit the window.

@@ -3,7 +3,7 @@
 
 The data build turns each data/<name>.dds.png into <name>.dds with ddsconv.
 The letters come from the pieces of the logo mesh's description
-(data/hbr.m3d.txt), so the flat logo and the mesh agree. Run this again after
+(data/meshes/hbr.m3d.txt), so the flat logo and the mesh agree. Run this again after
 changing either:
 
     tools/logopics/draw_logo_pictures.py data

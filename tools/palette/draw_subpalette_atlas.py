@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the engine's sub-palette atlas and writes its definition.
 
-The data build copies data/subpalettes.bmp and cooks data/Subpalettes.ndd.xml
+The data build copies data/pictures/subpalettes.bmp and cooks data/definitions/Subpalettes.ndd.xml
 into the runtime folder. Run this again after changing the table below:
 
-    tools/palette/draw_subpalette_atlas.py data/subpalettes.bmp data/Subpalettes.ndd.xml
+    tools/palette/draw_subpalette_atlas.py data/pictures/subpalettes.bmp data/definitions/Subpalettes.ndd.xml
 
 A sub-palette is three colours of the master palette (see
 make_master_palette.py), for the light, middle and dark slots of a sprite

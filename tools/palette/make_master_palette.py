@@ -2,10 +2,10 @@
 """Writes the engine's master palette as a RIFF palette file, and the game's
 five palette-fade tables from the same colours.
 
-The data build copies data/nes_palette_w_trans.pal into the runtime folder
+The data build copies data/pictures/nes_palette_w_trans.pal into the runtime folder
 and converts the tables. Run this again after changing the colours:
 
-    tools/palette/make_master_palette.py data/nes_palette_w_trans.pal [data/]
+    tools/palette/make_master_palette.py data/pictures/nes_palette_w_trans.pal [data/]
 
 With a folder, it also writes FadePal0.dds.tga .. FadePal4.dds.tga there:
 colour cubes of 32 steps per axis laid out 1024 x 32 (pixel (x, y) stands

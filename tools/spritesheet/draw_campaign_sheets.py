@@ -8,7 +8,7 @@ changing a drawing:
     tools/spritesheet/draw_campaign_sheets.py data/
 
 Every sheet is a row of 16 x 16 frames; the definitions in
-data/Entities/Vorlik/ and data/Bullet.ndd.xml pick their frames by index
+data/definitions/Entities/Vorlik/ and data/definitions/Bullet.ndd.xml pick their frames by index
 (x = 16 * index) and name the sequences the game plays on them. Palette
 slots and codes are those of the test sheet (draw_test_sprite_sheet.py):
 'L', 'M' and 'D' are the light, middle and dark slots that the sub-palette

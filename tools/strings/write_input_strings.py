@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes data/Input.txt, the engine's English names of inputs.
+"""Writes data/strings/Input.txt, the engine's English names of inputs.
 
 Keys are the names the input code gives a binding: "VELM_Key<scancode>" for
 keys, "MB<n>" for mouse buttons, "JB<n>" for joystick buttons, "VELM_XB<n>"
@@ -12,7 +12,7 @@ SDL2 library at hand); scancodes SDL leaves unnamed get their SDL constant's
 name, or "Key <n>" where SDL defines none. Controller inputs are written as
 glyph markup so they show as button images.
 
-Usage: write_input_strings.py [output]   (default: data/Input.txt beside tools/)
+Usage: write_input_strings.py [output]   (default: data/strings/Input.txt beside tools/)
 """
 
 import ctypes
@@ -124,7 +124,7 @@ def halves(table):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data", "Input.txt")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data", "strings", "Input.txt")
     lines = ["; Names of inputs, by device section. Made by tools/strings/write_input_strings.py.",
              "; Controller inputs are glyph markup: <img>set:glyph<img>.", "",
              "; The input of a control that has lost its last binding.",

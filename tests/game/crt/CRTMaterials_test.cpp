@@ -52,9 +52,11 @@ class CRTMaterials : public RecordedRenderer {
     NStreamMgr::DestroyInstance();
     RecordedRenderer::TearDown();
   }
-  // The effect files of the data folder, so effects have their techniques.
+  // The effect files of the data sources, so effects have their techniques,
+  // and the pictures.
   static void UseDataFolder() {
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/").c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/effects/").c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/pictures/").c_str());
   }
 
   trov_test::ScopedCore core{"CRTMaterialsTest", false};
@@ -532,7 +534,7 @@ TEST_F(CRTMaterials, TheNTSCPalettePictureReplacesTheReferenceCardOnlyWhenItRead
   EXPECT_EQ(edge.r, 0);
 
   // Cut short, or not there at all: the card stays as it was.
-  const trov_test::Bytes whole = trov_test::ReadFileBytes(trov_test::SourceDir() + "/data/ntsc.pal");
+  const trov_test::Bytes whole = trov_test::ReadFileBytes(trov_test::SourceDir() + "/data/pictures/ntsc.pal");
   ASSERT_GT(whole.size(), 200u);
   trov_test::TempUserFolder folder;
   ASSERT_TRUE(

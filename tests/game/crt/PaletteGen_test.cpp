@@ -206,7 +206,7 @@ TEST_F(PaletteLUT, AShortFileLeavesTheMissingReferencesBlack) {
 }
 
 TEST_F(PaletteLUT, TheMasterPaletteSendsItsOwnBlackAndWhiteHome) {
-  NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/").c_str());
+  NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/pictures/").c_str());
   NImage image;
   ASSERT_TRUE(PaletteGen::MakePaletteLUT(image, MarkerPalette()));
   // Black (row 0, column 13) lies on the lattice; white's nearest is the

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the engine's logo splashes as PNG files in data/.
+"""Draws the pictures of the engine's logo splashes as PNG files.
 
-The data build turns each data/<name>.dds.png into <name>.dds with ddsconv.
-The letters come from the pieces of the logo mesh's description
-(data/meshes/hbr.m3d.txt), so the flat logo and the mesh agree. Run this again after
-changing either:
+The data build runs this and turns each <name>.dds.png into <name>.dds with
+ddsconv. The letters come from the pieces of the logo mesh's description
+(data/meshes/hbr.m3d.txt), so the flat logo and the mesh agree; the build
+draws them again after a change to either:
 
-    tools/logopics/draw_logo_pictures.py data
+    tools/logopics/draw_logo_pictures.py data/meshes/hbr.m3d.txt <out folder>
 
 Pictures:
   hbr                  the flat logo: gold letters with a dark rim on clear
@@ -249,10 +249,10 @@ def crt_layers(size):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_logo_pictures.py <data folder>")
-    data = sys.argv[1]
-    pieces = read_pieces(os.path.join(data, "hbr.m3d.txt"))
+    if len(sys.argv) != 3:
+        sys.exit("usage: draw_logo_pictures.py <hbr.m3d.txt> <out folder>")
+    pieces = read_pieces(sys.argv[1])
+    out = sys.argv[2]
     fill, outline = layered_logo(pieces)
     scan, stripes, dither = crt_layers(64)
     pictures = {
@@ -271,7 +271,7 @@ def main():
         "lgi_crt3": dither,
     }
     for name, rows in pictures.items():
-        write_png(os.path.join(data, name + ".dds.png"), rows)
+        write_png(os.path.join(out, name + ".dds.png"), rows)
 
 
 if __name__ == "__main__":

@@ -2,10 +2,10 @@
 """Writes the engine's master palette as a RIFF palette file, and the game's
 five palette-fade tables from the same colours.
 
-The data build copies data/pictures/nes_palette_w_trans.pal into the runtime folder
-and converts the tables. Run this again after changing the colours:
+The data build runs this, copies nes_palette_w_trans.pal into the runtime
+folder and converts the tables; edit the colours here and build:
 
-    tools/palette/make_master_palette.py data/pictures/nes_palette_w_trans.pal [data/]
+    tools/palette/make_master_palette.py <out>/nes_palette_w_trans.pal [<out folder>]
 
 With a folder, it also writes FadePal0.dds.tga .. FadePal4.dds.tga there:
 colour cubes of 32 steps per axis laid out 1024 x 32 (pixel (x, y) stands
@@ -174,7 +174,7 @@ def write_rle_tga(path, pixels):
 
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):
-        raise SystemExit("usage: make_master_palette.py <output.pal> [<data folder>]")
+        raise SystemExit("usage: make_master_palette.py <output.pal> [<out folder>]")
     write(sys.argv[1])
     if len(sys.argv) == 3:
         import os

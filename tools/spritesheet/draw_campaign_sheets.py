@@ -2,18 +2,19 @@
 """Draws the sprite sheets of the campaign's actors, items and props as
 8-bit palettised BMPs.
 
-The data build copies them into the runtime folder. Run this again after
-changing a drawing:
+The data build runs this and copies them into the runtime folder; edit a
+drawing here and build:
 
-    tools/spritesheet/draw_campaign_sheets.py data/
+    tools/spritesheet/draw_campaign_sheets.py <out folder>
 
 Every sheet is a row of 16 x 16 frames; the definitions in
-data/definitions/Entities/Vorlik/ and data/definitions/Bullet.ndd.xml pick their frames by index
-(x = 16 * index) and name the sequences the game plays on them. Palette
-slots and codes are those of the test sheet (draw_test_sprite_sheet.py):
-'L', 'M' and 'D' are the light, middle and dark slots that the sub-palette
-of each definition recolours, 'E' a fixed white, '.' the see-through ground.
-Frames that only differ by a turn or a mirror are made from one drawing.
+data/definitions/Entities/Vorlik/ and data/definitions/Bullet.ndd.xml pick
+their frames by index (x = 16 * index) and name the sequences the game plays on
+them. Palette slots and codes are those of the test sheet
+(draw_test_sprite_sheet.py): 'L', 'M' and 'D' are the light, middle and dark
+slots that the sub-palette of each definition recolours, 'E' a fixed white, '.'
+the see-through ground. Frames that only differ by a turn or a mirror are made
+from one drawing.
 """
 import os
 import sys
@@ -832,6 +833,6 @@ SHEETS = {
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_campaign_sheets.py <data folder>")
+        raise SystemExit("usage: draw_campaign_sheets.py <out folder>")
     for name, frames in SHEETS.items():
         write(os.path.join(sys.argv[1], name), frames, GAME_PALETTE)

@@ -975,10 +975,10 @@ void Maps() {
   Put("map", "unknown-major.map", major);
 }
 
-// The shipped maps and palette side files, compiled from data/Maps as the
+// The shipped maps and palette side files, compiled from data/maps/Maps as the
 // data build compiles them: real content as seeds next to the small ones.
 void CampaignMaps() {
-  const std::string folder = std::string(TROV_SOURCE_DIR) + "/data/Maps";
+  const std::string folder = std::string(TROV_SOURCE_DIR) + "/data/maps/Maps";
   struct Kind {
     const char* suffix;
     const char* target;
@@ -1063,7 +1063,7 @@ void PutData(const std::string& target, const std::string& relative, bool valid 
 void MapSources() {
   for (const char* name : {"Sample.map.txt", "Annex.map.txt", "SampleTiles.col.txt", "SampleTiles.anim.txt",
                            "SampleTiles.cust.txt", "SampleSky.col.txt"})
-    PutData("mapc", std::string("Maps/") + name);
+    PutData("mapc", std::string("maps/Maps/") + name);
   PutText("mapc", "valid-small-rooms.txt",
           "map 4.4\nsize 4 3 2\ntile # static 1 0 palette 2 sub 3\ntile ~ animated 0 sub none\ntile x raw -1 7 9\n"
           "# a comment\nroom 0 0\ninstance 7 text \"Bat \\\"x\\\"\" \"Bat.ndd\" \"\" numbers -1 2 extra 1 2 3 4 5 6 7 8\n"
@@ -1088,8 +1088,8 @@ void MapSources() {
 }
 
 void TuneSources() {
-  for (const char* name : {"bass.nm2.txt", "drums.nm2.txt", "scale.nm2.txt", "sickle.nm2.txt"})
-    PutData("nm2c", std::string("Tunes/") + name);
+  for (const char* name : {"Tunes/bass.nm2.txt", "Tunes/drums.nm2.txt", "Tunes/scale.nm2.txt", "sickle.nm2.txt"})
+    PutData("nm2c", std::string("tunes/") + name);
   PutText("nm2c", "valid-every-word.txt",
           "# all of it\nversion 1.1\nloop 2.5\nrows 40\npulse1 l3 v12 d25 f1 g1 C4 D#4:2 Eb4:6 -:3 n100:2\n"
           "pulse2 d12 d75 [ E4 G4 ]3\ntriangle C-1:2 G9\nnoise long n3:2 short n255 [ v15 [ n1 ]2 ]2\n");
@@ -1103,7 +1103,7 @@ void TuneSources() {
 
 void SoundSources() {
   for (const char* name : {"Chime.wav.txt", "Pickup.wav.txt", "Talky.wav.txt", "Throw.wav.txt"})
-    PutData("sfxgen", std::string("Sounds/") + name);
+    PutData("sfxgen", std::string("sounds/Sounds/") + name);
   PutText("sfxgen", "valid-every-key.txt",
           "# short, so that it is drawn every run\nchannels 2\nlength 0.004\n"
           "sine 440 start 0 length 0.003 volume 0.5 pan -1 to 880 attack 0.001 decay 0.001 sustain 0.5 release 0.001\n"
@@ -1116,7 +1116,7 @@ void SoundSources() {
 }
 
 void FontSources() {
-  PutData("fontbake", "Font_Tahoma_8_256.uv.txt");
+  PutData("fontbake", "fonts/Font_Tahoma_8_256.uv.txt");
   PutText("fontbake", "valid-small.txt",
           "; two glyphs and a space\nheight 3\nsheet 16 8\nspace 32 2\nglyph A 1 0\n.#.\n###\n#.#\n"
           "glyph U+00E9\n#\n.\n#\nglyph \xE2\x82\xAC 0 2\n##\n#.\n##\n");
@@ -1128,7 +1128,7 @@ void FontSources() {
 }
 
 void MeshSources() {
-  for (const char* name : {"Screen.m3d.txt", "Monitor3.m3d.txt", "hbr.m3d.txt"}) PutData("crtmesh", name);
+  for (const char* name : {"Screen.m3d.txt", "Monitor3.m3d.txt", "hbr.m3d.txt"}) PutData("crtmesh", std::string("meshes/") + name);
   PutText("crtmesh", "valid-small-screen.txt", "[Screen]\nWidth=4\nHeight=3\nRadius=4\nColumns=2\nRows=1\n");
   PutText("crtmesh", "valid-logo.txt",
           "[Logo]\nScale=0.5\nDepth=0.1\nCentreX=1\nCentreY=-1\nPiece1=0 0 1 0 1 1 0 1\nPiece2=0 0 2 0 1 1 1 1\n");
@@ -1141,10 +1141,10 @@ void MeshSources() {
 }
 
 void CookSources() {
-  for (const char* name : {"Entities/Crate.ndd.xml", "Dialogs/TestDialog.ndd.xml", "Logo.ndd.xml"})
+  for (const char* name : {"definitions/Entities/Crate.ndd.xml", "definitions/Dialogs/TestDialog.ndd.xml", "definitions/Logo.ndd.xml"})
     PutData("nddcook_xml", name);
   // Its include names a file outside the fuzzers' data folder.
-  PutData("nddcook_xml", "VS_EntInst_0000010b.ndd.xml", false);
+  PutData("nddcook_xml", "maps/VS_EntInst_0000010b.ndd.xml", false);
   // The fuzz entry's data folder holds Base.ndd.xml (which includes
   // Inner.xml), Loop.xml (which includes itself) and Broken.xml.
   PutText("nddcook_xml", "valid-include-override.ndd.xml",
@@ -1159,10 +1159,10 @@ void CookSources() {
   PutText("nddcook_xml", "include-without-file.ndd.xml", "<Include/>");
   PutText("nddcook_xml", "not-well-formed.ndd.xml", "<A><B></A>");
 
-  for (const char* name : {"Effects/Sprite_SpriteTech_P0_State.ini", "cameffects_CameraEffects_P0_State.ini"})
+  for (const char* name : {"effects/Effects/Sprite_SpriteTech_P0_State.ini", "effects/cameffects_CameraEffects_P0_State.ini"})
     PutData("nddcook_ini", name);
   // Its one section is empty, and the cooker refuses a source without entries.
-  PutData("nddcook_ini", "Language List.ini", false);
+  PutData("nddcook_ini", "strings/Language List.ini", false);
   PutText("nddcook_ini", "valid-odd-lines.ini",
           "Loose=1\n[Section]\n=no name\nno separator\n[]\n[Open\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
 }

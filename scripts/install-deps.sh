@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libglew-dev libgl-dev libgl1-mesa-dri zlib1g-dev
   xvfb xauth
   xdotool x11-apps
+  python3
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"
 )

@@ -3,6 +3,7 @@
 // rows stored bottom-up as in a BMP file. Decoders and encoders work on byte
 // buffers; the load and save calls are a thin file layer on top of them,
 // except that BMP and TGA files are read straight into the picture's rows.
+// Each file format has a source of its own (NImageBMP.cpp, NImagePNG.cpp, ...).
 
 #include <cstddef>
 #include <cstdint>

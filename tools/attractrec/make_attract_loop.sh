@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the shipped attract-mode loop again: builds the game's data and the
 # recorder, plays the script into a fresh game under Xvfb at the recording's
-# fixed step, and writes data/<name>.nsd and data/<name>.nir. Run it again
+# fixed step, and writes data/recordings/<name>.nsd and
+# data/recordings/<name>.nir. Run it again
 # whenever the campaign's first rooms change.
 #
 #   tools/attractrec/make_attract_loop.sh [preset] [script] [name]
@@ -27,8 +28,8 @@ trap 'rm -rf "$user"' EXIT
 # down, as in the windowed tests; the recorder is no place to look for leaks.
 XDG_DATA_HOME="$user" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  "$runtime/attractrec" "$script" data "$name"
+  "$runtime/attractrec" "$script" data/recordings "$name"
 
 # The data build copies the pair into the runtime folder like any other file.
 cmake --build --preset "$preset" -j "${JOBS:-3}" --target trov_data
-echo "make_attract_loop: data/$name.nsd and data/$name.nir are ready"
+echo "make_attract_loop: data/recordings/$name.nsd and data/recordings/$name.nir are ready"

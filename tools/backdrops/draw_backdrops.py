@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the engine's dialog box frame and popup panel.
 
-    tools/backdrops/draw_backdrops.py data/trov_textbox.bmp data/dialog_backdrop.dds.tga
+    tools/backdrops/draw_backdrops.py <out>/trov_textbox.bmp <out>/dialog_backdrop.dds.tga
+
+The data build runs it; edit the drawing here and build.
 
 trov_textbox.bmp: the 32 x 32 nine-slice sheet of the dialog box frame, a
 24-bit BMP. Its outer quarter on each side (8 pixels) holds the corners and

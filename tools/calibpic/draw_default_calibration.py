@@ -2,11 +2,10 @@
 """Draws the engine's default calibration picture as a 32-bit TGA.
 
 The brightness and colour-filter menus show it while the player adjusts the
-display. The data build turns data/default_calibration.dds.tga into
-default_calibration.dds with ddsconv. Run this again after changing the
-drawing:
+display. The data build runs this and turns its default_calibration.dds.tga
+into default_calibration.dds with ddsconv; edit the drawing here and build:
 
-    tools/calibpic/draw_default_calibration.py data/default_calibration.dds.tga
+    tools/calibpic/draw_default_calibration.py <out>/default_calibration.dds.tga
 
 A 4:3 card, opaque, in flat colours:
 - a row of eight grey steps from black to white, to judge the overall level;

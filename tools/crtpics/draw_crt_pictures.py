@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the fixed pictures of the CRT simulation and the camera effects.
 
-    tools/crtpics/draw_crt_pictures.py data/
+    tools/crtpics/draw_crt_pictures.py <out folder>
 
-writes into that folder
+writes into that folder (the data build runs it; edit the drawings here)
 
 - ntschack.bmp: the colour subcarrier's phase at the pixels of the game
   frame, as the composite pass encodes and decodes the signal. A console
@@ -199,7 +199,7 @@ def palette_card():
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
-        sys.exit("usage: draw_crt_pictures.py <data folder>")
+        sys.exit("usage: draw_crt_pictures.py <out folder>")
     folder = sys.argv[1]
     write_bmp(os.path.join(folder, "ntschack.bmp"), ntsc_hack())
     write_tga(os.path.join(folder, "scanlines_tall_crt_wide.mips.dds.tga"), scanline_mask())

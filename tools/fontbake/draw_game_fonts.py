@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the game's two fonts from the engine's own pixel font.
 
-    tools/fontbake/draw_game_fonts.py data/
+    tools/fontbake/draw_game_fonts.py data/fonts/Font_Tahoma_8_256.uv.txt <out folder>
 
-reads data/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes,
-for the data build's fontbake,
+reads the engine's font (drawn for this project) and writes, for the data
+build's fontbake (the build runs it),
 
 - vor_game_font.uv.txt: the in-game font of the HUD and status texts, a
   console's 8 x 8 type: every glyph set in the middle of a fixed cell 8
@@ -111,13 +111,12 @@ def write_menu_font(glyphs, height, line, path, k=3):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_game_fonts.py <data folder>")
-    folder = sys.argv[1]
-    height, glyphs = read(os.path.join(folder, "Font_Tahoma_8_256.uv.txt"))
+    if len(sys.argv) != 3:
+        sys.exit("usage: draw_game_fonts.py <Font_Tahoma_8_256.uv.txt> <out folder>")
+    source, folder = sys.argv[1], sys.argv[2]
+    height, glyphs = read(source)
     if height != CELL:
         sys.exit("the engine font is not 8 pixels high")
     write_game_font(glyphs, os.path.join(folder, "vor_game_font.uv.txt"))
-    source = os.path.join(folder, "Font_Tahoma_8_256.uv.txt")
     line = read_line(source) or (height, 0)
     write_menu_font(glyphs, height, line, os.path.join(folder, "vor_menu_font.uv.txt"))

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the font of the start-up notice from the engine's own pixel font.
 
-    tools/fontbake/draw_notice_font.py data/
+    tools/fontbake/draw_notice_font.py data/fonts/Font_Tahoma_8_256.uv.txt <out folder>
 
-reads data/Font_Tahoma_8_256.uv.txt (drawn for this project) and writes
-vor_notice_font.uv.txt for the data build's fontbake: the glyphs twice the
+reads the engine's font (drawn for this project) and writes
+vor_notice_font.uv.txt for the data build's fontbake (the build runs it): the glyphs twice the
 size and not thickened, so long paragraphs stay light; proportional, line
 height 16. The notice scales it to fit the window.
 """
@@ -31,8 +31,7 @@ def write_notice_font(glyphs, height, path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_notice_font.py <data folder>")
-    folder = sys.argv[1]
-    height, glyphs = read(os.path.join(folder, "Font_Tahoma_8_256.uv.txt"))
-    write_notice_font(glyphs, height, os.path.join(folder, "vor_notice_font.uv.txt"))
+    if len(sys.argv) != 3:
+        sys.exit("usage: draw_notice_font.py <Font_Tahoma_8_256.uv.txt> <out folder>")
+    height, glyphs = read(sys.argv[1])
+    write_notice_font(glyphs, height, os.path.join(sys.argv[2], "vor_notice_font.uv.txt"))

@@ -2,10 +2,10 @@
 """Writes the pre-HUD pass effects, one per anti-aliasing level, for the
 engine ("__TROV_FXAA_<Level>.fxo") and for the game ("Vorlik_FXAA_<Level>.fxo").
 
-The data build copies the files into the runtime folder. Run this again
-after changing the shader:
+The data build runs this and copies the files into the runtime folder; edit
+the shader here and build:
 
-    tools/fxaa/write_fxaa_effects.py data
+    tools/fxaa/write_fxaa_effects.py <out folder>
 
 Each level is its own effect (a description, a vertex and a pixel shader and
 a state file), so the shader never branches on the level; the levels differ
@@ -276,5 +276,5 @@ def write(folder):
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
-        raise SystemExit("usage: write_fxaa_effects.py <data folder>")
+        raise SystemExit("usage: write_fxaa_effects.py <out folder>")
     write(sys.argv[1])

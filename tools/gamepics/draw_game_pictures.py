@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the game's own start-up pictures in the colours of its master palette.
 
-    tools/gamepics/draw_game_pictures.py data/
+    tools/gamepics/draw_game_pictures.py <out folder>
 
-writes into that folder
+writes into that folder (the data build runs it; edit the drawings here)
 
 - splash.bmp: the splash picture shown while the program starts, 320 x 240,
   24-bit BMP: the game's name in blocky 5 x 7 letters, lit from above in the
@@ -167,7 +167,7 @@ def draw_calibration():
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
-        sys.exit("usage: draw_game_pictures.py <data folder>")
+        sys.exit("usage: draw_game_pictures.py <out folder>")
     out = sys.argv[1]
     write_bmp(os.path.join(out, "splash.bmp"), draw_splash())
     write_tga(os.path.join(out, "title_text.dds.tga"), draw_title_text())

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the engine's interface sheets as 32-bit TGA pictures.
 
-The data build turns each data/<name>.dds.tga into <name>.dds with ddsconv.
-Run this again after changing a drawing:
+The data build runs this and turns each <name>.dds.tga into <name>.dds with
+ddsconv; edit a drawing here and build:
 
-    tools/glyphsheets/draw_glyph_sheets.py data
+    tools/glyphsheets/draw_glyph_sheets.py <out folder>
 
 It writes:
   xbox_dxt5.dds.tga, ps_dxt5.dds.tga, gen_dxt5.dds.tga
@@ -488,6 +488,6 @@ SHEETS = {
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
-        sys.exit("usage: draw_glyph_sheets.py <data folder>")
+        sys.exit("usage: draw_glyph_sheets.py <out folder>")
     for name, draw in SHEETS.items():
         draw().write(os.path.join(sys.argv[1], name))

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the intro's three pictures as 256 x 240 24-bit BMPs.
 
-    tools/intropics/draw_intro_pictures.py data/
+    tools/intropics/draw_intro_pictures.py <out folder>
 
-writes intro_1.bmp (a village under a night sky), intro_2.bmp (a tower
+(run by the data build) writes intro_1.bmp (a village under a night sky), intro_2.bmp (a tower
 on a hill struck by a red comet) and intro_3.bmp (a road leading to far
 mountains at dawn). Flat colours from a small console-like palette, the
 lower 88 rows kept dark so the typed caption reads over them.

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the engine's logo splashes as PNG files in data/.
+"""Draws the pictures of the engine's logo splashes as PNG files.
 
-The data build turns each data/<name>.dds.png into <name>.dds with ddsconv.
-The letters come from the pieces of the logo mesh's description
-(data/hbr.m3d.txt), so the flat logo and the mesh agree. Run this again after
-changing either:
+The data build runs this and turns each <name>.dds.png into <name>.dds with
+ddsconv. The letters come from the pieces of the logo mesh's description
+(data/meshes/hbr.m3d.txt), so the flat logo and the mesh agree; the build
+draws them again after a change to either:
 
-    tools/logopics/draw_logo_pictures.py data
+    tools/logopics/draw_logo_pictures.py data/meshes/hbr.m3d.txt <out folder>
 
 Pictures:
   hbr                  the flat logo: gold letters with a dark rim on clear
@@ -62,19 +62,26 @@ def coverage(pieces, width, height, fill_share):
     lo_x, hi_x, lo_y, hi_y = min(xs), max(xs), min(ys), max(ys)
     scale = fill_share * width / (hi_x - lo_x)
     mid_x, mid_y = (lo_x + hi_x) / 2, (lo_y + hi_y) / 2
+    # A sample outside a piece's bounds (widened well past any rounding) is
+    # outside the piece: only the pieces whose bounds hold it are tested.
+    margin = 1e-6 * (hi_x - lo_x + hi_y - lo_y)
+    bounds = [(min(p[0] for p in piece) - margin, max(p[0] for p in piece) + margin,
+               min(p[1] for p in piece) - margin, max(p[1] for p in piece) + margin) for piece in pieces]
     out = [[0.0] * width for _ in range(height)]
     n = SUPERSAMPLE
     for py in range(height):
-        for px in range(width):
-            hits = 0
-            for sy in range(n):
+        for sy in range(n):
+            y = mid_y - ((py + (sy + 0.5) / n) - height / 2) / scale
+            near = [(piece, box) for piece, box in zip(pieces, bounds) if box[2] <= y <= box[3]]
+            if not near:
+                continue
+            row = out[py]
+            for px in range(width):
                 for sx in range(n):
                     x = mid_x + ((px + (sx + 0.5) / n) - width / 2) / scale
-                    y = mid_y - ((py + (sy + 0.5) / n) - height / 2) / scale
-                    if any(inside(p, x, y) for p in pieces):
-                        hits += 1
-            out[py][px] = hits / (n * n)
-    return out
+                    if any(box[0] <= x <= box[1] and inside(piece, x, y) for piece, box in near):
+                        row[px] += 1
+    return [[hits / (n * n) for hits in row] for row in out]
 
 
 def grow(cover, radius):
@@ -82,17 +89,18 @@ def grow(cover, radius):
     h, w = len(cover), len(cover[0])
     out = [[0.0] * w for _ in range(h)]
     r = int(math.ceil(radius))
+    reach = [(dx, dy) for dy in range(-r, r + 1) for dx in range(-r, r + 1) if dx * dx + dy * dy <= radius * radius]
+    # Each covered pixel raises its round neighbourhood: the same maximum as
+    # looking round every pixel, at the cost of the covered ones only.
     for y in range(h):
         for x in range(w):
-            best = 0.0
-            for dy in range(-r, r + 1):
-                for dx in range(-r, r + 1):
-                    if dx * dx + dy * dy > radius * radius:
-                        continue
-                    yy, xx = y + dy, x + dx
-                    if 0 <= yy < h and 0 <= xx < w:
-                        best = max(best, cover[yy][xx])
-            out[y][x] = best
+            c = cover[y][x]
+            if c <= 0.0:
+                continue
+            for dx, dy in reach:
+                yy, xx = y + dy, x + dx
+                if 0 <= yy < h and 0 <= xx < w and out[yy][xx] < c:
+                    out[yy][xx] = c
     return out
 
 
@@ -241,10 +249,10 @@ def crt_layers(size):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_logo_pictures.py <data folder>")
-    data = sys.argv[1]
-    pieces = read_pieces(os.path.join(data, "hbr.m3d.txt"))
+    if len(sys.argv) != 3:
+        sys.exit("usage: draw_logo_pictures.py <hbr.m3d.txt> <out folder>")
+    pieces = read_pieces(sys.argv[1])
+    out = sys.argv[2]
     fill, outline = layered_logo(pieces)
     scan, stripes, dither = crt_layers(64)
     pictures = {
@@ -263,7 +271,7 @@ def main():
         "lgi_crt3": dither,
     }
     for name, rows in pictures.items():
-        write_png(os.path.join(data, name + ".dds.png"), rows)
+        write_png(os.path.join(out, name + ".dds.png"), rows)
 
 
 if __name__ == "__main__":

@@ -160,10 +160,13 @@ struct Source {
   CustomSource customs;
 };
 
-// Parses a source. False with `error` as "<name>:<line>: <what>".
+// Reading sources (MapParser.cpp). Parse: false with `error` as
+// "<name>:<line>: <what>". ParseVersion reads "<major>.<minor>", each 0 to 255.
 bool Parse(const std::string& text, const std::string& name, Source& out, std::string& error);
+bool ParseVersion(const std::string& word, Version& version);
 
-// The map file at a version; the map's own version when none is given.
+// Writing the binary files (MapWriter.cpp). The map file at a version; the
+// map's own version when none is given.
 // Features the version cannot hold are left out, each named once in
 // `dropped` when given.
 std::vector<uint8_t> WriteMap(const MapSource& map, const Version& version,

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Draws the engine's sub-palette atlas and writes its definition.
 
-The data build copies data/subpalettes.bmp and cooks data/Subpalettes.ndd.xml
-into the runtime folder. Run this again after changing the table below:
+The data build runs this twice, for the engine's subpalettes.bmp with
+Subpalettes.ndd.xml and the default campaign's VS_Subpalettes.bmp with
+VS_Subpalettes.ndd.xml, copies the atlas and cooks the definition into the
+runtime folder; edit the table below and build:
 
-    tools/palette/draw_subpalette_atlas.py data/subpalettes.bmp data/Subpalettes.ndd.xml
+    tools/palette/draw_subpalette_atlas.py <out>/subpalettes.bmp <out>/Subpalettes.ndd.xml
 
 A sub-palette is three colours of the master palette (see
 make_master_palette.py), for the light, middle and dark slots of a sprite

@@ -2,10 +2,10 @@
 """Writes the engine's master palette as a RIFF palette file, and the game's
 five palette-fade tables from the same colours.
 
-The data build copies data/nes_palette_w_trans.pal into the runtime folder
-and converts the tables. Run this again after changing the colours:
+The data build runs this, copies nes_palette_w_trans.pal into the runtime
+folder and converts the tables; edit the colours here and build:
 
-    tools/palette/make_master_palette.py data/nes_palette_w_trans.pal [data/]
+    tools/palette/make_master_palette.py <out>/nes_palette_w_trans.pal [<out folder>]
 
 With a folder, it also writes FadePal0.dds.tga .. FadePal4.dds.tga there:
 colour cubes of 32 steps per axis laid out 1024 x 32 (pixel (x, y) stands
@@ -104,27 +104,45 @@ def level(k):
     return k * 255 // (CUBE - 1)
 
 
-def fade_table(rows, shift):
+def nearest_visible(rows):
+    """For every cell of the cube, the (row, column) of its nearest visible
+    palette colour by squared distance, the first in row order on a tie;
+    keyed by (red level, green level, blue level)."""
     visible = [(r, c) for r in range(ROWS) for c in range(COLUMNS) if rows[r][c][3] != 0]
+    levels = [level(k) for k in range(CUBE)]
+    # Per colour and channel, the squared distance to every level: a cell's
+    # distance is then three lookups.
+    square = [[[(rows[r][c][ch] - v) ** 2 for v in levels] for ch in range(3)] for r, c in visible]
+    nearest = {}
+    for g in range(CUBE):
+        for b in range(CUBE):
+            partial = [sq[1][g] + sq[2][b] for sq in square]
+            for r in range(CUBE):
+                best, best_distance = 0, None
+                for i, sq in enumerate(square):
+                    d = sq[0][r] + partial[i]
+                    if best_distance is None or d < best_distance:
+                        best, best_distance = i, d
+                nearest[(r, g, b)] = visible[best]
+    return nearest
 
+
+def fade_table(rows, shift, nearest=None):
     def shifted(r, c):
         if r - shift < 0:
             return rows[0][COLUMNS - 1][:3]
         return rows[r - shift][c][:3]
 
-    nearest = {}
+    if shift != 0 and nearest is None:
+        nearest = nearest_visible(rows)
     pixels = []
     for g in range(CUBE):
         row = []
         for x in range(CUBE * CUBE):
-            colour = (level(x % CUBE), level(g), level(x // CUBE))
             if shift == 0:
-                row.append(colour)
-                continue
-            if colour not in nearest:
-                nearest[colour] = min(visible, key=lambda rc: sum(
-                    (a - b) ** 2 for a, b in zip(rows[rc[0]][rc[1]][:3], colour)))
-            row.append(shifted(*nearest[colour]))
+                row.append((level(x % CUBE), level(g), level(x // CUBE)))
+            else:
+                row.append(shifted(*nearest[(x % CUBE, g, x // CUBE)]))
         pixels.append(row)
     return pixels
 
@@ -156,9 +174,11 @@ def write_rle_tga(path, pixels):
 
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):
-        raise SystemExit("usage: make_master_palette.py <output.pal> [<data folder>]")
+        raise SystemExit("usage: make_master_palette.py <output.pal> [<out folder>]")
     write(sys.argv[1])
     if len(sys.argv) == 3:
         import os
+        rows = colours()
+        nearest = nearest_visible(rows)
         for n in range(FADE_TABLES):
-            write_rle_tga(os.path.join(sys.argv[2], "FadePal%d.dds.tga" % n), fade_table(colours(), n))
+            write_rle_tga(os.path.join(sys.argv[2], "FadePal%d.dds.tga" % n), fade_table(rows, n, nearest))

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """Draws the side-view player's sprite sheet as an 8-bit palettised BMP.
 
-The data build copies data/player_sheet.bmp into the runtime folder. Run this
-again after changing the drawing:
+The data build runs this and copies player_sheet.bmp into the runtime folder;
+edit the drawing here and build:
 
-    tools/spritesheet/draw_player_sheet.py data/player_sheet.bmp
+    tools/spritesheet/draw_player_sheet.py <out>/player_sheet.bmp
 
 Eight 16 x 16 frames of a small hooded figure side by side, facing right:
 standing, walking, in the air, crouching, looking up, climbing (seen from
-behind), striking and throwing. Its definition (data/VK_Arlo.ndd.xml)
-builds every sequence the player plays from them. Palette slots and codes
-are those of the test sheet (draw_test_sprite_sheet.py), so it recolours
-through sub-palettes the same way.
+behind), striking and throwing. Its definition
+(data/definitions/VK_Arlo.ndd.xml) builds every sequence the player plays from
+them. Palette slots and codes are those of the test sheet
+(draw_test_sprite_sheet.py), so it recolours through sub-palettes the same way.
 """
 import sys
 

@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
 """Draws the sparkle that a broken block leaves, as an 8-bit palettised BMP.
 
-The data build copies data/sparkle_sheet.bmp into the runtime folder. Run this
-again after changing the drawing:
+The data build runs this and copies sparkle_sheet.bmp into the runtime
+folder; edit the drawing here and build:
 
-    tools/spritesheet/draw_sparkle_sheet.py data/sparkle_sheet.bmp
+    tools/spritesheet/draw_sparkle_sheet.py <out>/sparkle_sheet.bmp
 
 Four 16 x 16 frames side by side: a small glint that opens into a four-point
 star, then thins out into a few scattered motes. Its definition
-(data/Subdued Sparkle.ndd.xml) plays them once. It is kept small and mostly
-in the middle and dark slots so that it reads as dust settling rather than a
-flash. Palette slots and codes are those of the test sheet
-(draw_test_sprite_sheet.py), so it recolours through sub-palettes the same
-way.
+(data/definitions/Subdued Sparkle.ndd.xml) plays them once. It is kept small
+and mostly in the middle and dark slots so that it reads as dust settling
+rather than a flash. Palette slots and codes are those of the test sheet
+(draw_test_sprite_sheet.py), so it recolours through sub-palettes the same way.
 """
 import sys
 

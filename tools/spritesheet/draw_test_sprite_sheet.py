@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
 """Draws the engine's test sprite sheet as an 8-bit palettised BMP.
 
-The data build copies data/test_sprite_sheet.bmp into the runtime folder.
-Run this again after changing the drawing:
+The data build runs this and copies test_sprite_sheet.bmp into the runtime
+folder; edit the drawing here and build:
 
-    tools/spritesheet/draw_test_sprite_sheet.py data/test_sprite_sheet.bmp
+    tools/spritesheet/draw_test_sprite_sheet.py <out>/test_sprite_sheet.bmp
 
-Four 16 x 16 frames of a small hopping creature side by side: standing,
-in the air, crouching and standing with its eyes shut. Its definition
-(data/Entities/Creature.ndd.xml) animates them as two sequences, a blink
-while idle and a hop. The sheet is
-drawn for sub-palette recolouring: palette entries 0, 16 and 32 are the
-light, middle and dark slots (their own colours only guide the artist; the
-engine replaces them with pure red, green and blue when it loads the sheet),
-entry 1 is the black ground that the sprite effect leaves see-through, and
-entry 2 a fixed white for the eyes, drawn as it is.
+Four 16 x 16 frames of a small hopping creature side by side: standing, in the
+air, crouching and standing with its eyes shut. Its definition
+(data/definitions/Entities/Creature.ndd.xml) animates them as two sequences, a
+blink while idle and a hop. The sheet is drawn for sub-palette recolouring:
+palette entries 0, 16 and 32 are the light, middle and dark slots (their own
+colours only guide the artist; the engine replaces them with pure red, green
+and blue when it loads the sheet), entry 1 is the black ground that the sprite
+effect leaves see-through, and entry 2 a fixed white for the eyes, drawn as it
+is.
 """
 import struct
 import sys

@@ -1,21 +1,20 @@
 #!/usr/bin/env python3
 """Draws the save-slot screen's sprite sheet as an 8-bit palettised BMP.
 
-The data build copies data/three_slot_sheet.bmp into the runtime folder. Run
-this again after changing the drawing:
+The data build runs this and copies three_slot_sheet.bmp into the runtime
+folder; edit the drawing here and build:
 
-    tools/spritesheet/draw_three_slot_sheet.py data/three_slot_sheet.bmp
+    tools/spritesheet/draw_three_slot_sheet.py <out>/three_slot_sheet.bmp
 
-The sheet is 256 x 48. On the left, one slot frame of 192 x 44: a panel
-with a double border and notched corners, open in the middle so the
-summary text reads on the black behind it (data/ThreeSlot.ndd.xml). The
-slot's first line (its name, and "NO DATA" or the play time) is written on
-the panel's top edge, which is left open between two corner caps: the first
-slot's line stands on the room's top row, above which nothing of the room
-is drawn. On the
-right, the hero's standing, walking and striking frames from the player's
-sheet (draw_player_sheet.py), which walk beside the selected slot and wind
-up when it is chosen (data/ThreeSlotMarker.ndd.xml). Palette slots and codes
+The sheet is 256 x 48. On the left, one slot frame of 192 x 44: a panel with a
+double border and notched corners, open in the middle so the summary text reads
+on the black behind it (data/definitions/ThreeSlot.ndd.xml). The slot's first
+line (its name, and "NO DATA" or the play time) is written on the panel's top
+edge, which is left open between two corner caps: the first slot's line stands
+on the room's top row, above which nothing of the room is drawn. On the right,
+the hero's standing, walking and striking frames from the player's sheet
+(draw_player_sheet.py), which walk beside the selected slot and wind up when it
+is chosen (data/definitions/ThreeSlotMarker.ndd.xml). Palette slots and codes
 are those of the test sheet, so both recolour through sub-palettes.
 """
 import sys

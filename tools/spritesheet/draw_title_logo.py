@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Draws the title screen's logo, the word CINDERVALE, as an 8-bit palettised BMP.
 
-The data build copies data/title_logo.bmp into the runtime folder; the logo
-entity (data/Logo.ndd.xml) shows it. Run this again after changing the
-drawing:
+The data build runs this and copies title_logo.bmp into the runtime folder;
+the logo entity (data/definitions/Logo.ndd.xml) shows it. Edit the drawing
+here and build:
 
-    tools/spritesheet/draw_title_logo.py data/title_logo.bmp
+    tools/spritesheet/draw_title_logo.py <out>/title_logo.bmp
 
 The sheet is 256 x 32: ten block letters of 5 x 7 cells, each cell a 3 x 3
 block, lit from the top left (light top rows, middle body, dark lower rows)

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the default campaign's tile sheets as 8-bit palettised BMPs.
 
-The data build copies data/Maps/SampleTiles.bmp and data/Maps/SampleSky.bmp
-into the runtime folder. Run this again after changing the drawing:
+The data build runs this and copies SampleTiles.bmp, SampleSky.bmp and
+OverworldTiles.bmp into the runtime folder's Maps/; edit the drawing here and
+build:
 
-    tools/tilesheets/draw_tile_sheets.py data/Maps/
+    tools/tilesheets/draw_tile_sheets.py <out folder>
 
 Pixel values index the master palette (tools/palette/make_master_palette.py):
 entries 0, 16 and 32 are the light, middle and dark sub-palette slots that

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the engine's default title picture as a 32-bit TGA.
 
-The data build turns data/default_title.dds.tga into default_title.dds with
-ddsconv. Run this again after changing the drawing:
+The data build runs this and turns its default_title.dds.tga into
+default_title.dds with ddsconv; edit the drawing here and build:
 
-    tools/titlepic/draw_default_title.py data/default_title.dds.tga
+    tools/titlepic/draw_default_title.py <out>/default_title.dds.tga
 
 The word "TROV" in blocky 5 x 7 letters over a banded plate, in the few flat
 colours an old console would have, on a transparent ground. Rows are written

@@ -46,7 +46,7 @@ inline NM2Tune_Playing Playing(const NM2Tune& tune) {
 
 // A data tune compiled from its text, as the data build does.
 inline NM2Tune DataTune(const char* file) {
-  std::ifstream in(trov_test::SourceDir() + "/data/Tunes/" + file);
+  std::ifstream in(trov_test::SourceDir() + "/data/tunes/Tunes/" + file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nm2c::Tune compiled;
   std::string error;

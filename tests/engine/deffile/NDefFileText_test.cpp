@@ -185,7 +185,7 @@ TEST(NDefFileText, SaveAsXMLReplacesTheFile) {
 
 namespace {
 
-// The data build cooks data/Entities/Crate.ndd.xml with nddcook; the runtime
+// The data build cooks data/definitions/Entities/Crate.ndd.xml with nddcook; the runtime
 // reads the result through the stream sources like any shipped definition.
 TEST(NDefFileText, CookedEntityDefinitionLoadsThroughTheManager) {
   NStreamMgr* streams = NStreamMgr::GetInstance();

@@ -58,7 +58,7 @@ class RendererGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder((SourceDir() + "/data").c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder((SourceDir() + "/data/effects").c_str());
   }
   void TearDown() override {
     NRenderer::DestroyInstance();

@@ -36,7 +36,7 @@ class TextureGL : public ::testing::Test {
   void SetUp() override {
     if (!ctx.ok()) return;
     r = renderer_test::StartRenderer(ctx);
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data").c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/effects").c_str());
     mgr = NTexMgr::GetInstance();
     shader = new NShader("Effects/Basic.fxo", NHashedString("Basic"));
   }

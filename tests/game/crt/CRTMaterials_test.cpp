@@ -32,9 +32,9 @@
 #include "tests/game/crt/CRTTestSupport.h"
 #include "tests/game/crt/MaterialAnswers.h"
 #include "tests/support/PackImage.h"
-#include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -52,10 +52,9 @@ class CRTMaterials : public RecordedRenderer {
     NStreamMgr::DestroyInstance();
     RecordedRenderer::TearDown();
   }
-  // The effect files of the data folder, so effects have their techniques.
-  static void UseDataFolder() {
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/").c_str());
-  }
+  // The runtime folder's effect files, so effects have their techniques, and
+  // its pictures.
+  static void UseDataFolder() { NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str()); }
 
   trov_test::ScopedCore core{"CRTMaterialsTest", false};
   crt_test::PictureSettings settings;
@@ -532,7 +531,7 @@ TEST_F(CRTMaterials, TheNTSCPalettePictureReplacesTheReferenceCardOnlyWhenItRead
   EXPECT_EQ(edge.r, 0);
 
   // Cut short, or not there at all: the card stays as it was.
-  const trov_test::Bytes whole = trov_test::ReadFileBytes(trov_test::SourceDir() + "/data/ntsc.pal");
+  const trov_test::Bytes whole = trov_test::ReadFileBytes(trov_test::RuntimePath("ntsc.pal"));
   ASSERT_GT(whole.size(), 200u);
   trov_test::TempUserFolder folder;
   ASSERT_TRUE(

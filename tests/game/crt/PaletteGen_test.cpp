@@ -13,9 +13,9 @@
 
 #include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NImage.h"
-#include "tests/support/SourceDir.h"
 #include "tests/support/SourceFolder.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(PaletteLUT, AShortFileLeavesTheMissingReferencesBlack) {
 }
 
 TEST_F(PaletteLUT, TheMasterPaletteSendsItsOwnBlackAndWhiteHome) {
-  NStreamMgr::GetInstance()->AddSourceFolder((trov_test::SourceDir() + "/data/").c_str());
+  NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
   NImage image;
   ASSERT_TRUE(PaletteGen::MakePaletteLUT(image, MarkerPalette()));
   // Black (row 0, column 13) lies on the lattice; white's nearest is the

@@ -95,10 +95,11 @@ layout_test::Panel PanelOn(const std::string& layer, const std::string& name, la
 }
 
 // The menu font's line is 42 pixels with its letters on 24 rows, 9 clear
-// rows above and 9 below (data/vor_menu_font.uv.txt). Rows the game's menus
-// set closer than a line apart (the developer's lists 0.68 of a line, the
-// credits and the title's rows a line apart, which pixel rounding brings a
-// little closer) share those clear rows; their letters do not meet.
+// rows above and 9 below (vor_menu_font.uv.txt, drawn by
+// tools/fontbake/draw_game_fonts.py). Rows the game's menus set closer than a
+// line apart (the developer's lists 0.68 of a line, the credits and the
+// title's rows a line apart, which pixel rounding brings a little closer)
+// share those clear rows; their letters do not meet.
 layout_test::Rules SharedClearRows(float scale, layout_test::Rules rules = layout_test::Rules()) {
   // In the window's pixels at the smaller of the two sizes' menu scales.
   float menuScale = 1.0f;

@@ -87,7 +87,7 @@ TEST(ShippedSprites, TheGamesSheetsHaveASeeThroughGround) {
   EXPECT_GT(sheets.size(), 8u);
   for (const std::string& sheet : sheets) {
     SCOPED_TRACE(sheet);
-    EXPECT_EQ(GroundProblem(ReadFile(fs::path(trov_test::SourcePath(TROV_DATA_SOURCE_DIR)) / sheet), sheet),
+    EXPECT_EQ(GroundProblem(ReadFile(trov_test::RuntimePath(sheet)), sheet),
               "");
   }
 }

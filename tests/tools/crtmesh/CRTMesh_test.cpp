@@ -38,7 +38,7 @@ Mesh Read(const NMeshData& data) {
 }
 
 std::string DataFile(const char* name) {
-  std::ifstream in(trov_test::SourceDir() + "/data/" + name, std::ios::binary);
+  std::ifstream in(trov_test::SourceDir() + "/data/meshes/" + name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -159,7 +159,7 @@ TEST_F(FontBakeReadBack, ALineHigherThanTheRowsPadsEveryCell) {
 }
 
 TEST_F(FontBakeReadBack, TheShippedSourceBakesIntoAFontTheEngineReads) {
-  std::ifstream in(trov_test::SourceDir() + "/data/Font_Tahoma_8_256.uv.txt", std::ios::binary);
+  std::ifstream in(trov_test::SourceDir() + "/data/fonts/Font_Tahoma_8_256.uv.txt", std::ios::binary);
   ASSERT_TRUE(in.good());
   std::stringstream text;
   text << in.rdbuf();

@@ -154,7 +154,7 @@ TEST(Nm2c, TheDataTunesCompile) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(trov_test::SourceDir() + "/data/Tunes/" + c.file);
+    std::ifstream in(trov_test::SourceDir() + "/data/tunes/Tunes/" + c.file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     const nm2c::Tune tune = Compiled(text);

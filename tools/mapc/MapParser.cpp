@@ -1,0 +1,576 @@
+#include "tools/mapc/MapCompiler.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "game/world/VorlikTileType.h"
+
+namespace mapc {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Lines and words
+
+class Line {
+ public:
+  Line(const std::string& text, size_t number) : text_(text), number_(number) {}
+
+  size_t number() const { return number_; }
+  bool atEnd() {
+    skipBlanks();
+    return at_ >= text_.size();
+  }
+
+  // The next word or quoted text; false at the end of the line or on a
+  // quote left open (then `open` is set).
+  bool next(std::string& word) {
+    word.clear();
+    skipBlanks();
+    if (at_ >= text_.size()) return false;
+    if (text_[at_] != '"') {
+      while (at_ < text_.size() && !IsBlank(text_[at_])) word += text_[at_++];
+      return true;
+    }
+    ++at_;
+    while (at_ < text_.size()) {
+      char c = text_[at_++];
+      if (c == '"') return true;
+      if (c == '\\' && at_ < text_.size()) {
+        c = text_[at_++];
+        if (c == 'n') c = '\n';
+        if (c == 't') c = '\t';
+      }
+      word += c;
+    }
+    open_ = true;
+    return false;
+  }
+
+  // The rest of the line as it stands, trimmed.
+  std::string rest() {
+    skipBlanks();
+    size_t end = text_.size();
+    while (end > at_ && IsBlank(text_[end - 1])) --end;
+    std::string out = text_.substr(at_, end - at_);
+    at_ = text_.size();
+    return out;
+  }
+
+  bool open() const { return open_; }
+
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+ private:
+  void skipBlanks() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+  }
+
+  const std::string& text_;
+  size_t number_;
+  size_t at_ = 0;
+  bool open_ = false;
+};
+
+// Reports the first problem with the source and its line.
+class Problems {
+ public:
+  explicit Problems(const std::string& name) : name_(name) {}
+  bool Fail(size_t line, const std::string& what) {
+    if (error_.empty()) error_ = name_ + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string name_;
+  std::string error_;
+};
+
+bool ToInt(const std::string& word, int64_t lo, int64_t hi, int64_t& out) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(word.c_str(), &end, 0);
+  if (errno || *end || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool ToFloat(const std::string& word, float& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const float v = std::strtof(word.c_str(), &end);
+  if (*end || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+// Reads one integer word within lo..hi.
+template <typename T>
+bool Int(Line& line, Problems& p, const char* what, int64_t lo, int64_t hi, T& out) {
+  std::string word;
+  int64_t v = 0;
+  if (!line.next(word)) return p.Fail(line.number(), std::string("expected ") + what);
+  if (!ToInt(word, lo, hi, v))
+    return p.Fail(line.number(), std::string(what) + " \"" + word + "\" is not a number from " +
+                                     std::to_string(lo) + " to " + std::to_string(hi));
+  out = T(v);
+  return true;
+}
+
+bool Int32(Line& line, Problems& p, const char* what, int32_t& out) {
+  return Int(line, p, what, INT32_MIN, INT32_MAX, out);
+}
+
+bool Word(Line& line, Problems& p, const char* what, std::string& out) {
+  if (!line.next(out))
+    return p.Fail(line.number(), line.open() ? "a quote is left open" : std::string("expected ") + what);
+  return true;
+}
+
+// The source split into lines, CR LF or LF.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool IsSkipped(const std::string& text) {
+  for (char c : text) {
+    if (Line::IsBlank(c)) continue;
+    return c == '#';
+  }
+  return true;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t a = 0, b = text.size();
+  while (a < b && Line::IsBlank(text[a])) ++a;
+  while (b > a && Line::IsBlank(text[b - 1])) --b;
+  return text.substr(a, b - a);
+}
+
+// Reads `count` grid lines of `width` characters after line index `at`.
+bool ReadGrid(const std::vector<std::string>& lines, size_t& at, int64_t count, int64_t width, Problems& p,
+              std::vector<std::string>& grid) {
+  const size_t header = at + 1;
+  for (int64_t i = 0; i < count; ++i) {
+    ++at;
+    if (at >= lines.size())
+      return p.Fail(header, "the grid has " + std::to_string(i) + " lines of " + std::to_string(count));
+    std::string row = Trimmed(lines[at]);
+    if (int64_t(row.size()) != width)
+      return p.Fail(at + 1, "a grid line of " + std::to_string(row.size()) + " characters where " +
+                                std::to_string(width) + " are wanted");
+    grid.push_back(row);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Map sources
+
+bool ParseTileSpec(Line& line, Problems& p, Cell& cell) {
+  std::string form;
+  if (!Word(line, p, "a tile: empty, static, animated, custom or raw", form)) return false;
+  cell = Cell();
+  if (form == "empty") {
+  } else if (form == "static") {
+    cell.kind = 0;
+    if (!Int(line, p, "sheet column", -1, 127, cell.column) || !Int(line, p, "sheet row", -1, 127, cell.row))
+      return false;
+  } else if (form == "animated" || form == "custom") {
+    cell.kind = form == "animated" ? 1 : 2;
+    cell.row = 0;
+    if (!Int(line, p, "tile index", -1, 127, cell.column)) return false;
+  } else if (form == "raw") {
+    if (!Int(line, p, "column byte", -128, 255, cell.column) ||
+        !Int(line, p, "row byte", -128, 255, cell.row) || !Int(line, p, "kind byte", 0, 255, cell.kind))
+      return false;
+  } else {
+    return p.Fail(line.number(), "unknown tile \"" + form + "\"");
+  }
+  std::string option;
+  while (line.next(option)) {
+    if (option == "palette") {
+      if (!Int(line, p, "palette", 0, 255, cell.palette)) return false;
+    } else if (option == "sub") {
+      std::string word;
+      int64_t v = 0;
+      if (!Word(line, p, "sub-palette", word)) return false;
+      if (word == "none")
+        v = 255;
+      else if (!ToInt(word, 0, 255, v))
+        return p.Fail(line.number(), "sub-palette \"" + word + "\" is not none or 0 to 255");
+      cell.subpalette = uint8_t(v);
+    } else {
+      return p.Fail(line.number(), "unknown tile option \"" + option + "\"");
+    }
+  }
+  return !line.open() || p.Fail(line.number(), "a quote is left open");
+}
+
+bool ParseInstance(Line& line, Problems& p, Instance& instance) {
+  if (!Int(line, p, "GUID", 0, UINT32_MAX, instance.guid)) return false;
+  std::string option;
+  while (line.next(option)) {
+    if (option == "text") {
+      for (std::string& text : instance.texts)
+        if (!Word(line, p, "three texts", text)) return false;
+    } else if (option == "numbers") {
+      if (!Int32(line, p, "number", instance.numbers[0]) || !Int32(line, p, "number", instance.numbers[1]))
+        return false;
+    } else if (option == "extra") {
+      for (uint8_t& byte : instance.extra)
+        if (!Int(line, p, "extra byte", 0, 255, byte)) return false;
+    } else {
+      return p.Fail(line.number(), "unknown instance option \"" + option + "\"");
+    }
+  }
+  return !line.open() || p.Fail(line.number(), "a quote is left open");
+}
+
+bool ParseEdge(Line& line, Problems& p, Room& room) {
+  static const char* const kSides[] = {"top", "bottom", "left", "right"};
+  std::string side;
+  if (!Word(line, p, "top, bottom, left or right", side)) return false;
+  int index = -1;
+  for (int i = 0; i < 4; ++i)
+    if (side == kSides[i]) index = i;
+  if (index < 0) return p.Fail(line.number(), "unknown edge \"" + side + "\"");
+  Edge edge;
+  std::string option;
+  while (line.next(option)) {
+    if (option == "kind") {
+      if (!Int(line, p, "edge kind", 0, 255, edge.kind)) return false;
+    } else if (option == "room") {
+      edge.flags |= 1;
+      if (!Int32(line, p, "room x", edge.roomX) || !Int32(line, p, "room y", edge.roomY)) return false;
+    } else if (option == "map") {
+      edge.flags |= 2;
+      if (!Word(line, p, "map name", edge.map)) return false;
+    } else if (option == "entry") {
+      edge.flags |= 4;
+      if (!Word(line, p, "entry name", edge.entry)) return false;
+    } else if (option == "alt") {
+      edge.flags |= 8;
+      if (!Int32(line, p, "second x", edge.altX) || !Int32(line, p, "second y", edge.altY)) return false;
+    } else if (option == "flagged") {
+      edge.flags |= 16;
+    } else {
+      return p.Fail(line.number(), "unknown edge option \"" + option + "\"");
+    }
+  }
+  if (line.open()) return p.Fail(line.number(), "a quote is left open");
+  room.edges[index] = edge;
+  return true;
+}
+
+bool ParseColor(const std::string& word, uint32_t& color) {
+  std::string hex = word[0] == '#' ? word.substr(1) : word;
+  if (hex.size() != 6 && hex.size() != 8) return false;
+  for (char c : hex)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const uint32_t v = uint32_t(std::strtoul(hex.c_str(), nullptr, 16));
+  // RRGGBB[AA] as written; stored with alpha on top.
+  color = hex.size() == 6 ? (0xFF000000u | v) : ((v & 0xFFu) << 24 | v >> 8);
+  return true;
+}
+
+bool ParseRegion(Line& line, Problems& p, Region& region) {
+  if (!Int32(line, p, "x", region.x) || !Int32(line, p, "y", region.y) ||
+      !Int32(line, p, "width", region.width) || !Int32(line, p, "height", region.height))
+    return false;
+  std::string option;
+  while (line.next(option)) {
+    if (option == "color") {
+      std::string word;
+      if (!Word(line, p, "colour", word)) return false;
+      if (!ParseColor(word, region.color))
+        return p.Fail(line.number(), "colour \"" + word + "\" is not RRGGBB or RRGGBBAA");
+      region.hasColor = true;
+    } else if (option == "metadata") {
+      region.metadata = line.rest();
+    } else {
+      return p.Fail(line.number(), "unknown region option \"" + option + "\"");
+    }
+  }
+  return !line.open() || p.Fail(line.number(), "a quote is left open");
+}
+
+// Map statements after the "map" line.
+bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, MapSource& map) {
+  std::map<char, Cell> legend;
+  legend['.'] = Cell();
+  Room* room = nullptr;
+  std::set<int> layersGiven;
+  const auto cellsPerRoom = [&map] { return size_t(map.width) * size_t(map.height) * size_t(map.layers); };
+
+  for (; at < lines.size(); ++at) {
+    if (IsSkipped(lines[at])) continue;
+    Line line(lines[at], at + 1);
+    std::string word;
+    line.next(word);
+
+    if (word == "size") {
+      if (!map.rooms.empty()) return p.Fail(at + 1, "size must come before the first room");
+      if (!Int(line, p, "width", 1, 1024, map.width) || !Int(line, p, "height", 1, 1024, map.height))
+        return false;
+      if (!line.atEnd() && !Int(line, p, "layers", 1, 3, map.layers)) return false;
+    } else if (word == "tile") {
+      std::string c;
+      if (!Word(line, p, "a grid character", c)) return false;
+      if (c.size() != 1) return p.Fail(at + 1, "a tile is named by one character, not \"" + c + "\"");
+      if (!ParseTileSpec(line, p, legend[c[0]])) return false;
+    } else if (word == "room") {
+      map.rooms.emplace_back();
+      room = &map.rooms.back();
+      layersGiven.clear();
+      if (!Int32(line, p, "room x", room->x) || !Int32(line, p, "room y", room->y)) return false;
+      room->cells.assign(cellsPerRoom(), Cell());
+    } else if (word == "instance" || word == "edge" || word == "layer") {
+      if (!room) return p.Fail(at + 1, word + " outside a room");
+      if (word == "instance") {
+        room->instances.emplace_back();
+        if (!ParseInstance(line, p, room->instances.back())) return false;
+      } else if (word == "edge") {
+        if (!ParseEdge(line, p, *room)) return false;
+      } else {
+        int layer = 0;
+        if (!Int(line, p, "layer", 0, map.layers - 1, layer)) return false;
+        if (!layersGiven.insert(layer).second)
+          return p.Fail(at + 1, "layer " + std::to_string(layer) + " given twice");
+        if (!line.atEnd()) return p.Fail(at + 1, "unexpected words after layer");
+        std::vector<std::string> grid;
+        if (!ReadGrid(lines, at, map.height, map.width, p, grid)) return false;
+        for (int32_t y = 0; y < map.height; ++y) {
+          for (int32_t x = 0; x < map.width; ++x) {
+            const auto tile = legend.find(grid[size_t(y)][size_t(x)]);
+            if (tile == legend.end())
+              return p.Fail(at + 1 - size_t(map.height) + size_t(y) + 1,
+                            std::string("no tile is named '") + grid[size_t(y)][size_t(x)] + "'");
+            room->cells[(size_t(x) * size_t(map.height) + size_t(y)) * size_t(map.layers) + size_t(layer)] =
+                tile->second;
+          }
+        }
+        continue;
+      }
+    } else if (word == "region") {
+      room = nullptr;
+      map.regions.emplace_back();
+      if (!ParseRegion(line, p, map.regions.back())) return false;
+    } else if (word == "remap") {
+      room = nullptr;
+      std::pair<int32_t, int32_t> pair;
+      if (!Int32(line, p, "from", pair.first) || !Int32(line, p, "to", pair.second)) return false;
+      map.remap.push_back(pair);
+    } else {
+      return p.Fail(at + 1, "unknown map statement \"" + word + "\"");
+    }
+    if (!line.atEnd()) return p.Fail(at + 1, "unexpected words after " + word);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Side-file sources
+
+bool TileType(const std::string& word, uint8_t& type) {
+  int64_t v = 0;
+  if (ToInt(word, 0, 255, v)) {
+    type = uint8_t(v);
+    return true;
+  }
+  for (int value = 0; value < 256; ++value) {
+    const char* name = GetTileTypeName(value);
+    if (name && word == name) {
+      type = uint8_t(value);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseCollision(const std::vector<std::string>& lines, size_t at, Problems& p,
+                    CollisionSource& collision) {
+  std::map<char, uint8_t> legend;
+  legend['.'] = VTT_None;
+  bool sized = false, gridded = false;
+  for (; at < lines.size(); ++at) {
+    if (IsSkipped(lines[at])) continue;
+    Line line(lines[at], at + 1);
+    std::string word;
+    line.next(word);
+    if (word == "size") {
+      if (!Int(line, p, "stride", 0, 4096, collision.stride) ||
+          !Int(line, p, "columns", 0, 4096, collision.columns))
+        return false;
+      sized = true;
+    } else if (word == "type") {
+      std::string c, name;
+      if (!Word(line, p, "a grid character", c) || !Word(line, p, "a tile type", name)) return false;
+      if (c.size() != 1) return p.Fail(at + 1, "a type is named by one character, not \"" + c + "\"");
+      if (!TileType(name, legend[c[0]])) return p.Fail(at + 1, "\"" + name + "\" is no tile type");
+    } else if (word == "grid") {
+      if (!sized) return p.Fail(at + 1, "grid before size");
+      if (gridded) return p.Fail(at + 1, "a second grid");
+      gridded = true;
+      std::vector<std::string> grid;
+      const size_t gridAt = at;
+      if (!ReadGrid(lines, at, collision.stride, collision.columns, p, grid)) return false;
+      collision.types.assign(size_t(collision.stride) * size_t(collision.columns), 0);
+      for (int32_t r = 0; r < collision.stride; ++r)
+        for (int32_t c = 0; c < collision.columns; ++c) {
+          const auto type = legend.find(grid[size_t(r)][size_t(c)]);
+          if (type == legend.end())
+            return p.Fail(gridAt + 2 + size_t(r),
+                          std::string("no type is named '") + grid[size_t(r)][size_t(c)] + "'");
+          collision.types[size_t(c) * size_t(collision.stride) + size_t(r)] = type->second;
+        }
+      continue;
+    } else {
+      return p.Fail(at + 1, "unknown collision statement \"" + word + "\"");
+    }
+    if (!line.atEnd()) return p.Fail(at + 1, "unexpected words after " + word);
+  }
+  if (sized && !gridded) collision.types.assign(size_t(collision.stride) * size_t(collision.columns), 0);
+  return true;
+}
+
+bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems& p,
+                     AnimationSource& animations) {
+  for (; at < lines.size(); ++at) {
+    if (IsSkipped(lines[at])) continue;
+    Line line(lines[at], at + 1);
+    std::string word;
+    line.next(word);
+    if (word != "animation") return p.Fail(at + 1, "unknown animations statement \"" + word + "\"");
+    AnimationSource::Tile tile;
+    if (!Word(line, p, "a name", tile.name)) return false;
+    std::string option;
+    bool framesGiven = false;
+    while (!framesGiven && line.next(option)) {
+      if (option == "duration") {
+        std::string value;
+        if (!Word(line, p, "seconds", value)) return false;
+        if (!ToFloat(value, tile.duration))
+          return p.Fail(at + 1, "duration \"" + value + "\" is not a number");
+      } else if (option == "random") {
+        tile.randomPhase = 1;
+      } else if (option == "phase") {
+        if (!Int(line, p, "phase byte", 0, 255, tile.randomPhase)) return false;
+      } else if (option == "frames") {
+        framesGiven = true;
+        while (!line.atEnd()) {
+          std::pair<int32_t, int32_t> frame;
+          if (!Int32(line, p, "frame column", frame.first) || !Int32(line, p, "frame row", frame.second))
+            return false;
+          tile.frames.push_back(frame);
+        }
+      } else {
+        return p.Fail(at + 1, "unknown animation option \"" + option + "\"");
+      }
+    }
+    if (line.open()) return p.Fail(at + 1, "a quote is left open");
+    animations.tiles.push_back(tile);
+  }
+  return true;
+}
+
+bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p, CustomSource& customs) {
+  for (; at < lines.size(); ++at) {
+    if (IsSkipped(lines[at])) continue;
+    Line line(lines[at], at + 1);
+    std::string word, name, option;
+    line.next(word);
+    if (word == "custom") {
+      CustomSource::Tile tile;
+      if (!Word(line, p, "a name", tile.name)) return false;
+      if (line.next(option)) {
+        if (option != "definition") return p.Fail(at + 1, "unknown custom option \"" + option + "\"");
+        tile.definition = line.rest();
+      }
+      customs.tiles.push_back(tile);
+    } else if (word == "state") {
+      if (customs.tiles.empty()) return p.Fail(at + 1, "a state before the first custom tile");
+      CustomSource::State state;
+      if (!Word(line, p, "a name", state.name) || !Int32(line, p, "sheet column", state.column) ||
+          !Int32(line, p, "sheet row", state.row))
+        return false;
+      if (line.next(option)) {
+        if (option != "definition") return p.Fail(at + 1, "unknown state option \"" + option + "\"");
+        state.definition = line.rest();
+      }
+      customs.tiles.back().states.push_back(state);
+    } else {
+      return p.Fail(at + 1, "unknown customs statement \"" + word + "\"");
+    }
+    if (line.open()) return p.Fail(at + 1, "a quote is left open");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseVersion(const std::string& word, Version& version) {
+  int64_t major = 0, minor = 0;
+  const size_t dot = word.find('.');
+  if (dot == std::string::npos) return false;
+  if (!ToInt(word.substr(0, dot), 0, 255, major) || !ToInt(word.substr(dot + 1), 0, 255, minor)) return false;
+  version = Version{int(major), int(minor)};
+  return true;
+}
+
+bool Parse(const std::string& text, const std::string& name, Source& out, std::string& error) {
+  out = Source();
+  Problems p(name);
+  const std::vector<std::string> lines = SplitLines(text);
+  size_t at = 0;
+  while (at < lines.size() && IsSkipped(lines[at])) ++at;
+  if (at == lines.size()) {
+    p.Fail(1, "empty source: the first statement names map, collision, animations or customs");
+    error = p.error();
+    return false;
+  }
+  Line line(lines[at], at + 1);
+  std::string kind, versionWord;
+  line.next(kind);
+  Version version;
+  bool ok = true;
+  if (!line.next(versionWord) || !ParseVersion(versionWord, version) || !line.atEnd()) {
+    ok = p.Fail(at + 1, "the first statement is \"<kind> <major>.<minor>\"");
+  } else if (kind == "map") {
+    out.kind = Kind::Map;
+    out.map.version = version;
+    if (version.major < 2 || version.major > 5) ok = p.Fail(at + 1, "map versions run from 2.0 to 5.0");
+    ok = ok && ParseMap(lines, at + 1, p, out.map);
+  } else if (kind == "collision") {
+    out.kind = Kind::Collision;
+    out.collision.version = version;
+    ok = ParseCollision(lines, at + 1, p, out.collision);
+  } else if (kind == "animations") {
+    out.kind = Kind::Animations;
+    out.animations.version = version;
+    ok = ParseAnimations(lines, at + 1, p, out.animations);
+  } else if (kind == "customs") {
+    out.kind = Kind::Customs;
+    out.customs.version = version;
+    ok = ParseCustoms(lines, at + 1, p, out.customs);
+  } else {
+    ok = p.Fail(at + 1, "unknown kind \"" + kind + "\": map, collision, animations or customs");
+  }
+  error = p.error();
+  return ok;
+}
+
+}  // namespace mapc

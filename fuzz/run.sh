@@ -62,6 +62,9 @@ export SDL_AUDIODRIVER=dummy
 size=()
 case $target in
   ini) size=(-max_len=2048) ;;
+  # Nine in ten of the data's definitions are under 1.5 KB; past 2 KB the
+  # parses only take longer.
+  xml) size=(-max_len=2048) ;;
 esac
 
 # Scratch first: new inputs land there, the seeds stay as they are.

@@ -1,9 +1,11 @@
 // Costs of the core containers, handles and interning at the sizes the engine
-// meets: a map of 10k keys, 5k live objects, 5k interned names.
+// meets: a map of 10k keys, 5k live objects, 5k interned names, and the
+// million names a long fuzzing run interns.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -100,5 +102,58 @@ void BM_ReinternKnownNameAt5kNames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReinternKnownNameAt5kNames);
+
+// A table as a long fuzzing run leaves it: a million names, about a
+// thousand a bucket. Filled once; later benchmarks share it.
+constexpr int kCrowdedNames = 1000000;
+
+const std::vector<std::string>& CrowdedTable() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> made;
+    made.reserve(kCrowdedNames);
+    for (int i = 0; i < kCrowdedNames; ++i) made.push_back("Crowd_" + std::to_string(i));
+    for (const auto& n : made) NHashedString(n.c_str());
+    return made;
+  }();
+  return names;
+}
+
+// Goal: a known name is found as fast with a million names as with 5k.
+void BM_ReinternKnownNameAt1MNames(benchmark::State& state) {
+  const std::vector<std::string>& names = CrowdedTable();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NHashedString(names[i].c_str()));
+    i = (i + 997) % names.size();
+  }
+}
+BENCHMARK(BM_ReinternKnownNameAt1MNames);
+
+// Goal: a name's text is fetched from its id with a million names as fast
+// as with a few.
+void BM_TextOfIdAt1MNames(benchmark::State& state) {
+  const std::vector<std::string>& names = CrowdedTable();
+  std::vector<NHashedString> ids;
+  for (size_t i = 0; i < names.size(); i += 97) ids.push_back(NHashedString(names[i].c_str()));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ids[i].getString());
+    i = (i + 1) % ids.size();
+  }
+}
+BENCHMARK(BM_TextOfIdAt1MNames);
+
+// Goal: a new name joins a table of a million names without walking a
+// bucket's chain.
+void BM_InternNewNameAt1MNames(benchmark::State& state) {
+  CrowdedTable();
+  static unsigned next = 0;
+  char name[32];
+  for (auto _ : state) {
+    std::snprintf(name, sizeof(name), "Fresh_%u", next++);
+    benchmark::DoNotOptimize(NHashedString(name));
+  }
+}
+BENCHMARK(BM_InternNewNameAt1MNames);
 
 }  // namespace

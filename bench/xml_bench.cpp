@@ -63,6 +63,19 @@ void BM_MapToNodeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_MapToNodeTree)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// Goal: a definition of a few lines parses in a few microseconds: the game
+// and the tools read many small texts, and a parse's own set-up must not
+// outweigh them.
+void BM_ParseSmallDefinition(benchmark::State& state) {
+  const std::string text =
+      "<Name Value=\"Base\"/><Spatial X=\"1\" Y=\"2\"/>\n<Health Max=\"6\"><Regen Rate=\"0.5\"/></Health>";
+  for (auto _ : state) {
+    NXMLFile file;
+    benchmark::DoNotOptimize(NXMLFile::ParseTreesFromText(file.trees, text.data(), int(text.size()), nullptr));
+  }
+}
+BENCHMARK(BM_ParseSmallDefinition);
+
 void BM_SimpleReply(benchmark::State& state) {
   const std::string reply =
       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<Response status=\"ok\"><Challenge day=\"12\" seed=\"4711\">"

@@ -236,8 +236,12 @@ int FuzzIni(const uint8_t* data, size_t size) {
 
   NINIFile ini;
   ini.BuildINIFile(text, length, false, false);
-  NINIFile sensitive;
-  sensitive.BuildINIFile(text, length, true, true);
+  // Case-sensitive names, on every other input: a run meets them as often
+  // without paying a third read of each text.
+  if (size % 2) {
+    NINIFile sensitive;
+    sensitive.BuildINIFile(text, length, true, true);
+  }
 
   // Saved, the entries read back; the writer drops bytes that would add
   // lines, so after one save the entries stay the same from save to save.

@@ -110,12 +110,14 @@ int FuzzSlotSummary(const uint8_t* data, size_t size) {
   NFont& font = *scene.game->GameFontObject;
   ThreeSlot screen;
   const NPlayerProfile profile = ThreeSlot::SlotProfile(0);
+  // Each summary reads and parses the whole save twice (player and world), so
+  // one input fills one slot: the input's size picks the set, and with it
+  // whether the slot shows a game that ended. A run meets both alike.
   const char* sets[] = {"checkpoint_death", "checkpoint_gameover"};
-  for (int i = 0; i < 2; ++i) {
-    ThreeSlot::FillOutSlotFromSave(screen.Slots[i], profile, NHashedString(sets[i]), i == 1);
-    screen.Slots[i].GameOver = i == 1;
-    CheckSlot(screen.Slots[i]);
-  }
+  const int filled = int(size % 2);
+  ThreeSlot::FillOutSlotFromSave(screen.Slots[filled], profile, NHashedString(sets[filled]), filled == 1);
+  screen.Slots[filled].GameOver = filled == 1;
+  CheckSlot(screen.Slots[filled]);
   // Drawn as the screen draws it, the second slot flashing for deletion.
   screen.HeartFull = NString::ResolveMarkup(NString("<img>hud:heart_full<img>"));
   screen.HeartHalf = NString::ResolveMarkup(NString("<img>hud:heart_half<img>"));
@@ -134,6 +136,6 @@ int FuzzSlotSummary(const uint8_t* data, size_t size) {
   NSerialResource::Instance = previous;
   NCore::Instance = previousCore;
   ::unlink(path.c_str());
-  // Accepted when the player's package of the first set was read.
-  return screen.Slots[0].HasData ? 1 : 0;
+  // Accepted when the player's package was read.
+  return screen.Slots[filled].HasData ? 1 : 0;
 }

@@ -140,13 +140,18 @@ namespace {
 // About eighteen minutes of rows.
 constexpr size_t kMaxReadRows = 65536;
 
+// Compiling a two-hour tune, the tool's own limit, takes the fuzzer most of a
+// second: a few bytes of nested repeats get there. A quarter of that meets
+// every check at its edge as often, in a quarter of the time.
+const nm2c::Limits kFuzzLimits{131072, 262144};
+
 }  // namespace
 
 int FuzzTuneSource(const uint8_t* data, size_t size) {
   const char* target = "nm2c";
   nm2c::Tune tune;
   std::string error;
-  if (!nm2c::Compile(SourceText(data, size), tune, error)) {
+  if (!nm2c::Compile(SourceText(data, size), tune, error, kFuzzLimits)) {
     TOOL_CHECK(target, !error.empty());
     return 0;
   }

@@ -48,7 +48,11 @@ if [ "${TROV_FUZZ_NO_BUILD:-0}" != 1 ]; then
 fi
 
 mkdir -p "$findings" "$scratch"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=0}
+# Freed memory stays with the process: handing it back to the system every
+# few seconds cost each reuse a page fault, and on a busy machine the
+# release itself (madvise and its TLB flush) stalled a target past the
+# one-second timeout. The quarantine that catches use after free is as it was.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:allocator_release_to_os_interval_ms=-1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
 
@@ -58,6 +62,9 @@ export SDL_AUDIODRIVER=dummy
 size=()
 case $target in
   ini) size=(-max_len=2048) ;;
+  # Nine in ten of the data's definitions are under 1.5 KB; past 2 KB the
+  # parses only take longer.
+  xml) size=(-max_len=2048) ;;
 esac
 
 # Scratch first: new inputs land there, the seeds stay as they are.

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 #include <cmath>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -91,7 +92,7 @@ const char* NHashedString::getString() const {
 
 NHashedStringTable* NHashedStringTable::Instance = nullptr;
 
-NHashedStringTable::NHashedStringTable() : lock(SDL_CreateMutex()), buckets{} {}
+NHashedStringTable::NHashedStringTable() : lock(SDL_CreateMutex()) {}
 
 struct NHashedStringTable::Block {
   static constexpr size_t kBytes = 64 * 1024 - 64;
@@ -100,7 +101,6 @@ struct NHashedStringTable::Block {
 };
 
 NHashedStringTable::~NHashedStringTable() {
-  for (NHashedStringEntry*& head : buckets) head = nullptr;
   while (blocks) {
     Block* next = blocks->next;
 #ifdef TROV_HASHED_STRING_POISON
@@ -155,42 +155,86 @@ void NHashedStringTable::DestroyInstance() {
   Instance = nullptr;
 }
 
+namespace {
+
+// Where a (bucket, hash) pair starts probing in an index of `slots` slots (a
+// power of two). The bucket is the hash's low bits, so both are mixed.
+size_t HashSlot(int bucket, int32_t hash, size_t slots) {
+  const uint64_t key = (uint64_t(uint32_t(bucket)) << 32) | uint32_t(hash);
+  return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots)));
+}
+
+void PlaceFirstWithHash(std::vector<NHashedStringEntry*>& index, NHashedStringEntry* entry) {
+  const size_t mask = index.size() - 1;
+  size_t slot = HashSlot(entry->bucket, entry->hash, index.size());
+  while (index[slot]) slot = (slot + 1) & mask;
+  index[slot] = entry;
+}
+
+}  // namespace
+
+NHashedStringEntry* NHashedStringTable::firstWithHash(int bucket, int32_t hash) const {
+  if (byHash.empty()) return nullptr;
+  const size_t mask = byHash.size() - 1;
+  for (size_t slot = HashSlot(bucket, hash, byHash.size());; slot = (slot + 1) & mask) {
+    NHashedStringEntry* entry = byHash[slot];
+    if (!entry) return nullptr;
+    if (entry->hash == hash && entry->bucket == bucket) return entry;
+  }
+}
+
+void NHashedStringTable::indexFirstWithHash(NHashedStringEntry* entry) {
+  if ((hashesUsed + 1) * 2 > byHash.size()) {
+    std::vector<NHashedStringEntry*> grown(byHash.empty() ? 4096 : byHash.size() * 2, nullptr);
+    for (NHashedStringEntry* first : byHash)
+      if (first) PlaceFirstWithHash(grown, first);
+    byHash.swap(grown);
+  }
+  PlaceFirstWithHash(byHash, entry);
+  ++hashesUsed;
+}
+
 int NHashedStringTable::add(int bucket, const char* text, bool caseSensitive) {
   bucket &= kBucketMask;
-  // Texts that match, with or without case, hash alike: the hash passes over
-  // most of a long chain without comparing texts.
+  // Texts that match, with or without case, hash alike: only entries of the
+  // same hash are compared, in the order of the chain, so the earliest
+  // match wins as a walk of the whole chain would find it.
   const int32_t hash = CaselessHash(text, kMaxLength);
   SDL_LockMutex(lock);
-  NHashedStringEntry* entry = buckets[bucket];
-  if (!entry) {
-    buckets[bucket] = makeEntry(text, hash);
-    SDL_UnlockMutex(lock);
-    return 0;
-  }
-  int position = 0;
-  for (;;) {
+  NHashedStringEntry* const first = firstWithHash(bucket, hash);
+  NHashedStringEntry* last = nullptr;
+  for (NHashedStringEntry* entry = first; entry; entry = entry->sameHash) {
     // Only the stored bytes take part, so a text longer than the stored cut
     // finds its own entry again instead of adding a new one each time.
-    const bool same = entry->hash == hash && (caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
-                                                            : strncasecmp(text, entry->text, kMaxLength) == 0);
+    const bool same = caseSensitive ? std::strncmp(text, entry->text, kMaxLength) == 0
+                                    : strncasecmp(text, entry->text, kMaxLength) == 0;
     if (same) {
+      const int position = entry->position;
       SDL_UnlockMutex(lock);
       return position;
     }
-    if (!entry->next) break;
-    entry = entry->next;
-    ++position;
+    last = entry;
   }
-  entry->next = makeEntry(text, hash);
+  std::vector<NHashedStringEntry*>& chain = chains[bucket];
+  NHashedStringEntry* entry = makeEntry(text, hash);
+  entry->bucket = bucket;
+  entry->position = int(chain.size());
+  chain.push_back(entry);
+  if (last)
+    last->sameHash = entry;
+  else
+    indexFirstWithHash(entry);
+  const int position = entry->position;
   SDL_UnlockMutex(lock);
-  return position + 1;
+  return position;
 }
 
 const char* NHashedStringTable::getString(int bucket, int position) {
   SDL_LockMutex(lock);
-  NHashedStringEntry* entry = buckets[bucket & kBucketMask];
-  for (int i = 0; entry && i < position; ++i) entry = entry->next;
-  const char* text = entry ? entry->text : nullptr;
+  const std::vector<NHashedStringEntry*>& chain = chains[bucket & kBucketMask];
+  // A negative position names the head of the chain.
+  const size_t at = position < 0 ? 0 : size_t(position);
+  const char* text = at < chain.size() ? chain[at]->text : nullptr;
   SDL_UnlockMutex(lock);
   return text;
 }
@@ -206,11 +250,7 @@ void NHashedStringTable::ReportStats(int& bucketCount, int& total, int& shortest
   NHashedStringTable* table = GetInstance();
   int lengths[kBucketCount];
   SDL_LockMutex(table->lock);
-  for (int b = 0; b < kBucketCount; ++b) {
-    int n = 0;
-    for (NHashedStringEntry* e = table->buckets[b]; e; e = e->next) ++n;
-    lengths[b] = n;
-  }
+  for (int b = 0; b < kBucketCount; ++b) lengths[b] = int(table->chains[b].size());
   SDL_UnlockMutex(table->lock);
 
   bucketCount = kBucketCount;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SDL_mutex;
 
@@ -47,9 +48,12 @@ class NHashedString {
 };
 
 struct NHashedStringEntry {
-  NHashedStringEntry* next = nullptr;
   char* text = nullptr;  // in the table's blocks, zero-terminated, at most kMaxLength bytes
   int32_t hash = 0;      // GetCaseInsensitiveTextHashValue(text)
+  int32_t bucket = 0;
+  int32_t position = 0;  // place in the bucket's chain: the id's upper bits
+  // The next entry of the same bucket and hash, later in the chain.
+  NHashedStringEntry* sameHash = nullptr;
 };
 
 class NHashedStringTable {
@@ -87,8 +91,18 @@ class NHashedStringTable {
   struct Block;
   NHashedStringEntry* makeEntry(const char* text, int32_t hash);
 
+  // The first entry of a bucket with that hash, or null. Names never leave
+  // the table, so a lookup costs the same with a million names as with ten.
+  NHashedStringEntry* firstWithHash(int bucket, int32_t hash) const;
+  void indexFirstWithHash(NHashedStringEntry* entry);
+
   SDL_mutex* lock;
-  NHashedStringEntry* buckets[kBucketCount];
+  // Each bucket's chain in order: an entry's position is its index here.
+  std::vector<NHashedStringEntry*> chains[kBucketCount];
+  // Open addressing over (bucket, hash), one slot per distinct pair, at
+  // most half full; entries of a pair after the first hang off `sameHash`.
+  std::vector<NHashedStringEntry*> byHash;
+  size_t hashesUsed = 0;
   Block* blocks = nullptr;
   size_t blockUsed = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,9 @@ struct ParseState {
   const char* tooDeepAt = nullptr;
   // Elements and attributes are gathered here per level and moved into their
   // owner once complete, so each owner's vector is allocated once at its size.
-  std::vector<std::vector<NXMLTree*>> levels;
+  // Levels are added as the nesting reaches them: most texts are a few deep,
+  // and a level's children stay where they are while deeper ones are added.
+  std::deque<std::vector<NXMLTree*>> levels;
   std::vector<NXMLAttribute*> attributes;
 };
 
@@ -179,6 +182,7 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
     ++p;
   }
   const OpenElement self{tree, open};
+  if (state.levels.size() <= size_t(depth)) state.levels.resize(size_t(depth) + 1);
   std::vector<NXMLTree*>& children = state.levels[size_t(depth)];
   const ContentEnd result = ParseContent(p, end, children, tree, &self, depth, state);
   MoveInto(tree->children, children);
@@ -356,7 +360,7 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
   ParseState state;
   const char* p = text;
-  state.levels.resize(size_t(MaxDepth) + 1);
+  state.levels.resize(1);
   ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);
   MoveInto(trees, state.levels[0]);
   if (state.tooDeep) {

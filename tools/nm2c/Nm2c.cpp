@@ -12,10 +12,6 @@ namespace nm2c {
 
 namespace {
 
-// More than two hours of rows, or a million words once groups are repeated,
-// is a mistake in the text, not a tune.
-constexpr size_t kMaxRows = 500000;
-constexpr size_t kMaxWords = 1000000;
 constexpr long kMaxRepeat = 1000;
 
 struct Token {
@@ -66,13 +62,14 @@ struct Part {
 };
 
 // Flattens [ ... ]N groups into indices of the words they repeat.
-bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out, int depth, std::string& error) {
+bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out, int depth, size_t maxWords,
+            std::string& error) {
   while (i < in.size()) {
     const Token& t = in[i];
     if (t.text == "[") {
       ++i;
       std::vector<uint32_t> inner;
-      if (!Expand(in, i, inner, depth + 1, error)) return false;
+      if (!Expand(in, i, inner, depth + 1, maxWords, error)) return false;
       if (i >= in.size()) {
         error = At(t.line) + "'[' without its ']'";
         return false;
@@ -86,8 +83,8 @@ bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out,
         return false;
       }
       ++i;
-      if (out.size() + inner.size() * size_t(n) > kMaxWords) {
-        error = At(close.line) + "the repeats make more than 1000000 words";
+      if (out.size() + inner.size() * size_t(n) > maxWords) {
+        error = At(close.line) + "the repeats make more than " + std::to_string(maxWords) + " words";
         return false;
       }
       out.reserve(out.size() + inner.size() * size_t(n));
@@ -107,7 +104,8 @@ bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out,
 }
 
 bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vector<uint32_t>& order,
-                 std::vector<uint32_t>& words, uint32_t& lastNote, uint32_t& lastSelector, std::string& error) {
+                 size_t maxRows, std::vector<uint32_t>& words, uint32_t& lastNote, uint32_t& lastSelector,
+                 std::string& error) {
   const uint32_t kind = channel == Triangle ? 2u : (channel == Noise ? 3u : 0u);
   long volume = 10, fade = 0, gate = 0, length = 12;
   uint32_t selector = channel == Noise ? 0u : (channel == Triangle ? 0u : 2u);
@@ -174,8 +172,8 @@ bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vect
         error = At(t.line) + "'" + s + "': not a note, rest or setting";
         return false;
       }
-      if (words.size() + size_t(rows) > kMaxRows) {
-        error = At(t.line) + "the channel runs past 500000 rows";
+      if (words.size() + size_t(rows) > maxRows) {
+        error = At(t.line) + "the channel runs past " + std::to_string(maxRows) + " rows";
         return false;
       }
       const long sounding = rest ? 0 : (rows > gate ? rows - gate : 1);
@@ -201,7 +199,7 @@ uint32_t Word(uint32_t note, uint32_t volume, uint32_t selector, uint32_t kind, 
   return (fine & 0xFFFFu) | (note & 0xFFu) << 16 | (volume & 0xFu) << 24 | (selector & 3u) << 28 | (kind & 3u) << 30;
 }
 
-bool Compile(const std::string& text, Tune& out, std::string& error) {
+bool Compile(const std::string& text, Tune& out, std::string& error, const Limits& limits) {
   out = Tune();
   Part parts[4];
   int current = -1;
@@ -266,8 +264,8 @@ bool Compile(const std::string& text, Tune& out, std::string& error) {
     }
     if (w[0] == "rows") {
       long n = 0;
-      if (w.size() != 2 || !Number(w[1], 1, long(kMaxRows), n)) {
-        error = At(number) + "rows is a count of 1 to 500000";
+      if (w.size() != 2 || !Number(w[1], 1, long(limits.rows), n)) {
+        error = At(number) + "rows is a count of 1 to " + std::to_string(limits.rows);
         return false;
       }
       rowsWanted = n;
@@ -287,8 +285,9 @@ bool Compile(const std::string& text, Tune& out, std::string& error) {
   for (int c = 0; c < 4; ++c) {
     std::vector<uint32_t> order;
     size_t i = 0;
-    if (!Expand(parts[c].tokens, i, order, 0, error)) return false;
-    if (!CompilePart(Channel(c), parts[c].tokens, order, channelWords[c], lastNote[c], lastSelector[c], error))
+    if (!Expand(parts[c].tokens, i, order, 0, limits.words, error)) return false;
+    if (!CompilePart(Channel(c), parts[c].tokens, order, limits.rows, channelWords[c], lastNote[c], lastSelector[c],
+                     error))
       return false;
     if (channelWords[c].size() > longest) longest = channelWords[c].size();
   }

@@ -28,6 +28,7 @@
 //   [ ... ]4            the words between the brackets, four times
 // Rows last about 1/60 s, so 24 rows make a beat of 150 a minute.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +50,16 @@ struct Tune {
 // A channel word from its fields.
 uint32_t Word(uint32_t note, uint32_t volume, uint32_t selector, uint32_t kind, uint32_t fine = 0);
 
+// The most a text may make before it is taken for a mistake: more than two
+// hours of rows, or a million words once groups are repeated. A caller that
+// compiles many texts in a hurry may ask for less.
+struct Limits {
+  size_t rows = 500000;
+  size_t words = 1000000;
+};
+
 // False with a message naming the line when the text is not a tune.
-bool Compile(const std::string& text, Tune& out, std::string& error);
+bool Compile(const std::string& text, Tune& out, std::string& error, const Limits& limits = Limits());
 // The ".nm2" bytes of a tune.
 std::vector<uint8_t> Encode(const Tune& tune);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -104,6 +106,60 @@ TEST(NHashedString, TextsOfOneHashKeepIdsOfTheirOwn) {
   EXPECT_EQ(NHashedString("HS_SAME_HASH_B]"), second);
   EXPECT_EQ(NHashedString(b, true), second);
   EXPECT_EQ(NHashedString(a, true), first);
+}
+
+TEST(NHashedString, CrowdedBucketKeepsPositionsInTheOrderNamesCame) {
+  // A thousand new names of one bucket, as a long run that makes up names
+  // leaves it: each takes the next place in the chain, and every one is
+  // found again at its place, in either case, however long the chain grows.
+  const int bucket = GetCaseInsensitiveTextHashValue("hs_crowd_probe") & 1023;
+  std::vector<std::string> names;
+  char candidate[32];
+  for (int i = 0; names.size() < 1000; ++i) {
+    std::snprintf(candidate, sizeof(candidate), "hs_crowd_%d", i);
+    if ((GetCaseInsensitiveTextHashValue(candidate) & 1023) == bucket) names.emplace_back(candidate);
+  }
+  std::vector<NHashedString> ids;
+  for (const std::string& name : names) ids.emplace_back(name.c_str());
+  const int first = PositionOf(ids[0]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_EQ(BucketOf(ids[i]), bucket);
+    ASSERT_EQ(PositionOf(ids[i]), first + int(i));
+    std::string upper = names[i];
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(NHashedString(upper.c_str()), ids[i]);
+    ASSERT_EQ(NHashedString(names[i].c_str(), true), ids[i]);
+    ASSERT_STREQ(NHashedStringTable::GetInstance()->getString(bucket, first + int(i)), names[i].c_str());
+  }
+  EXPECT_EQ(NHashedStringTable::GetInstance()->getString(bucket, first + int(names.size()) + 100000),
+            nullptr);
+}
+
+TEST(NHashedString, VariantsOfOneTextAnswerWithTheEarliestMatch) {
+  // Case variants share a hash. Interned case-sensitively in turn, each
+  // takes a place of its own; a case-insensitive lookup finds the earliest.
+  const NHashedString shouting("HS_VARIANT_WORD", true);
+  const NHashedString quiet("hs_variant_word", true);
+  const NHashedString mixed("Hs_Variant_Word", true);
+  EXPECT_EQ(PositionOf(quiet), PositionOf(shouting) + 1);
+  EXPECT_EQ(PositionOf(mixed), PositionOf(shouting) + 2);
+  EXPECT_EQ(NHashedString("hs_variant_word"), shouting);
+  EXPECT_EQ(NHashedString("hs_variant_word", true), quiet);
+  EXPECT_EQ(NHashedString("Hs_Variant_Word", true), mixed);
+  EXPECT_EQ(NHashedStringTable::GetStringFromID(mixed.id), shouting);
+
+  // The table keeps a text under the bucket it was given, even one its hash
+  // would not pick: each bucket finds its own entry.
+  NHashedStringTable* table = NHashedStringTable::GetInstance();
+  const int own = GetCaseInsensitiveTextHashValue("hs_foreign_word") & 1023;
+  const int other = (own + 1) & 1023;
+  const int placed = table->add(other, "hs_foreign_word", false);
+  EXPECT_EQ(table->add(other, "HS_FOREIGN_WORD", false), placed);
+  EXPECT_STREQ(table->getString(other, placed), "hs_foreign_word");
+  const NHashedString home("hs_foreign_word");
+  EXPECT_EQ(BucketOf(home), own);
+  EXPECT_STREQ(home.getString(), "hs_foreign_word");
 }
 
 TEST(NHashedString, StoredTextIsCutTo255Bytes) {

@@ -140,6 +140,44 @@ TEST(Nm2c, MistakesAreRefusedWithTheirLine) {
   }
 }
 
+TEST(Nm2c, TunesPastTheGivenLimitsAreRefusedAndTunesAtThemCompile) {
+  // By default a channel may run to 500000 rows; a caller may ask for less.
+  struct Case {
+    const char* text;
+    const char* message;  // null: compiles, to the rows given
+    size_t rows;
+  };
+  const nm2c::Limits small{100, 40};
+  const Case kCases[] = {
+      {"pulse1 C4:100", nullptr, 100},
+      {"pulse1 C4:60 C4:41", "line 1: the channel runs past 100 rows", 0},
+      {"rows 100\npulse1 C4:1", nullptr, 100},
+      {"rows 101\npulse1 C4:1", "line 1: rows is a count of 1 to 100", 0},
+      {"pulse1 [ C4:1 C4:1 ]20", nullptr, 40},
+      {"pulse1 C4:1 [ [ C4:1 ]8 ]5", "line 1: the repeats make more than 40 words", 0},
+      {"pulse1 [ [ C4:1 ]7 ]6", "line 1: the repeats make more than 40 words", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    nm2c::Tune tune;
+    std::string error;
+    const bool compiled = nm2c::Compile(c.text, tune, error, small);
+    if (!c.message) {
+      EXPECT_TRUE(compiled) << error;
+      EXPECT_EQ(tune.Rows(), c.rows);
+    } else {
+      EXPECT_FALSE(compiled);
+      EXPECT_EQ(error, c.message);
+    }
+  }
+  // The same texts are tunes under the tool's own limits.
+  nm2c::Tune tune;
+  std::string error;
+  EXPECT_TRUE(nm2c::Compile("pulse1 C4:60 C4:41", tune, error)) << error;
+  EXPECT_TRUE(nm2c::Compile("rows 101\npulse1 C4:1", tune, error)) << error;
+  EXPECT_TRUE(nm2c::Compile("pulse1 [ [ C4:1 ]7 ]6", tune, error)) << error;
+}
+
 TEST(Nm2c, TheDataTunesCompile) {
   struct Case {
     const char* file;

@@ -6,10 +6,11 @@
 //    picture on a quiet machine) and the load average of the machine while
 //    it ran, since other work on it slows a software renderer down;
 //  - the heap allocations of a steady frame on the main thread on the
-//    game's own screens: the start-up notice, the intro, the title and play
-//    (the goal is 0). Each screen is reached in a process of its own, as a
-//    player reaches it (the notice's two presses, a press through the
-//    intro).
+//    game's own screens: the start-up notice, the intro, the title, the
+//    attract loop and play (the goal is 0). Each screen is reached in a
+//    process of its own, as a player reaches it (the notice's two presses, a
+//    press through the intro, the title left alone until its attract loop
+//    plays).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/game_frame_bench
 #include <SDL2/SDL.h>
@@ -18,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,15 +32,22 @@
 #include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/entity/NEntity.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NEngineServices.h"
+#include "engine/physics/NSpatialComponent.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "game/world/WorldComponent.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
+
+// Play starts in the caves' first room: the campaign by its definition file,
+// the map, the room.
+const char* const kPlayCommandLine = "QuickStart \"ZT_Vorlik Sidra.xdd\" Sample 0 0";
 
 double LoadAverage() {
   double load[1] = {0.0};
@@ -64,6 +74,8 @@ class BenchGame : public VorlikGame {
 };
 
 BenchGame* gGame = nullptr;
+// Set once the benchmarks' game stands in the caves' first room.
+bool gInFirstRoom = false;
 
 bool StartGame(const char* commandLine) {
   NEngineServices::InstallAll();
@@ -91,10 +103,13 @@ void Frames(int n) {
   for (int i = 0; i < n && gGame->isRunning(); ++i) gGame->runFrame();
 }
 
-// Frames until the condition holds, at most n; whether it held.
+// Frames until the condition holds, for at most the seconds given (the
+// game's screens run on the clock, so a count of frames would be too short
+// on a fast machine and too long on a slow one); whether it held.
 template <typename F>
-bool FramesUntil(F condition, int n) {
-  for (int i = 0; i < n && gGame->isRunning(); ++i) {
+bool FramesUntil(F condition, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (gGame->isRunning() && std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
     gGame->runFrame();
   }
@@ -117,6 +132,25 @@ void Press(SDL_Keycode key) {
 
 bool Running(const char* subroutine) { return NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString(subroutine)); }
 
+// The player's height in the room, or NaN without a player.
+float PlayerHeight() {
+  NEntity* player = gGame->PlayerEntity;
+  NSpatialComponent* spatial = player ? player->GetComponent<NSpatialComponent>() : nullptr;
+  return spatial ? spatial->Game_Curr.Position.y : std::nanf("");
+}
+
+// Play stands in the caves' first room: the map is loaded and the player
+// has come to rest inside the room's 208 rows.
+bool InFirstRoom() {
+  WorldComponent* world = gGame->GetWorldComponent();
+  if (!world || world->CurrentLoc.Map != NHashedString("Sample") || world->CurrentLoc.Room != POINT(0, 0))
+    return false;
+  const float before = PlayerHeight();
+  Frames(10);
+  const float after = PlayerHeight();
+  return before == after && after >= 0.0f && after <= 208.0f;
+}
+
 // ---- Play in the caves' first room ----
 
 void SetPicture(int picture) {
@@ -130,6 +164,10 @@ void SetPicture(int picture) {
 void BM_PlayFrame(benchmark::State& state) {
   if (!gGame) {
     state.SkipWithError("the game did not start (needs a display: run under xvfb-run)");
+    return;
+  }
+  if (!gInFirstRoom) {
+    state.SkipWithError("play did not reach the caves' first room");
     return;
   }
   SetPicture(int(state.range(0)));
@@ -153,36 +191,42 @@ BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 
 // ---- Screens, each in a child process ----
 
-const char* const kScreens[] = {"notice", "intro", "title", "play"};
+const char* const kScreens[] = {"notice", "intro", "title", "attract", "play"};
 
 // In the child: reaches the screen, runs it steady and writes the heap
 // allocations of 120 frames on the main thread to the report pipe. Exit
 // status 2 when the screen was not reached.
 int CountScreen(const char* screen, int reportFd) {
   const bool play = std::strcmp(screen, "play") == 0;
-  if (!StartGame(play ? "QuickStart VS Sample 0 0" : "")) return 1;
+  if (!StartGame(play ? kPlayCommandLine : "")) return 1;
   bool reached = false;
   const char* notice = "Intro Splash Cinematic (PUBLIC_TEST_BUILD)";
+  const bool toIntro = std::strcmp(screen, "notice") != 0;
+  const bool toTitle = toIntro && std::strcmp(screen, "intro") != 0;
+  const bool toAttract = std::strcmp(screen, "attract") == 0;
   if (play) {
     Frames(120);
-    reached = gGame->isRunning();
+    reached = gGame->isRunning() && InFirstRoom();
   } else {
-    reached = FramesUntil([&] { return Running(notice); }, 600);
-    if (reached && std::strcmp(screen, "notice") != 0) {
+    reached = FramesUntil([&] { return Running(notice); }, 30.0);
+    if (reached && toIntro) {
       // A press from 3 s on brings the prompt; the second ends the notice.
       SDL_Delay(3500);
       Frames(2);
       Press(SDLK_RETURN);
       Frames(10);
       Press(SDLK_RETURN);
-      reached = FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 600);
-      if (reached && std::strcmp(screen, "title") == 0) {
-        Press(SDLK_RETURN);
-        NMenuMgr* menus = NMenuMgr::GetInstance();
-        reached = FramesUntil([&] { return menus->IsTitleScreenOpen(); }, 600);
-      }
+      reached = FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 30.0);
     }
+    if (reached && toTitle) {
+      Press(SDLK_RETURN);
+      NMenuMgr* menus = NMenuMgr::GetInstance();
+      reached = FramesUntil([&] { return menus->IsTitleScreenOpen() && !Running("Vorlik Intro Sequence"); }, 30.0);
+    }
+    // Left alone, the title plays its attract loop after about 21 s.
+    if (reached && toAttract) reached = FramesUntil([&] { return Running("The Attract Mode"); }, 60.0);
     Frames(60);
+    if (toAttract) reached = reached && Running("The Attract Mode");
   }
   if (!reached) {
     StopGame();
@@ -243,7 +287,7 @@ void BM_ScreenAllocations(benchmark::State& state) {
   state.counters["allocs_per_frame"] = perFrame;
   state.SetLabel(screen);
 }
-BENCHMARK(BM_ScreenAllocations)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScreenAllocations)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -260,7 +304,10 @@ int main(int argc, char** argv) {
   const bool haveFolder = mkdtemp(folder) != nullptr;
   if (haveFolder) setenv("XDG_DATA_HOME", folder, 1);
   // Start-up throttling and each material's first draw are over by then.
-  if (std::getenv("DISPLAY") && StartGame("QuickStart VS Sample 0 0")) Frames(120);
+  if (std::getenv("DISPLAY") && StartGame(kPlayCommandLine)) {
+    Frames(120);
+    gInFirstRoom = InFirstRoom();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   StopGame();

@@ -1,6 +1,7 @@
 #include "game/crt/CRTSceneMaterials.h"
 
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
 #include "engine/renderer/NShaderParams.h"
 #include "game/crt/CRTParams.h"
 
@@ -113,6 +114,18 @@ bool ScreenMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passNa
 TubeGlowMaterial::TubeGlowMaterial() {
   NShader* shader = NRenderer::GetInstance()->loadShader("glow.fxo", GlowShaderName());
   SetDefaultTechnique(shader, NHashedString("Glow"));
+  twoRings = defaultTechnique;
+  if (shader && twoRings) oneRing = shader->GetTechnique(NHashedString("GlowOneRing"));
+}
+
+bool TubeGlowMaterial::OneRingGlows() {
+  const crt::Names& n = crt::N();
+  return crt::Float(n.crt, n.reflBlurInnerDir) == 0.0f || crt::Float(n.crt, n.reflBlurInnerAmt) == 0.0f;
+}
+
+NTechnique* TubeGlowMaterial::GetTechniqueForPass(NHashedString passName) {
+  if (oneRing) defaultTechnique = OneRingGlows() ? oneRing : twoRings;
+  return GameSceneMaterial::GetTechniqueForPass(passName);
 }
 
 TubeGlowMaterial::~TubeGlowMaterial() {

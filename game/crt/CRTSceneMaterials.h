@@ -48,6 +48,13 @@ class TubeGlowMaterial : public GameSceneMaterial {
   TubeGlowMaterial();
   ~TubeGlowMaterial() override;
 
+  // "Glow", or "GlowOneRing" while the inner ring adds nothing of its own
+  // (chosen afresh on every call, from the tuning as it is then).
+  NTechnique* GetTechniqueForPass(NHashedString passName) override;
+  // Whether the inner ring falls on the outer one (inner direction 0) or
+  // weighs nothing (inner amount 0): the outer ring alone gives the glow.
+  static bool OneRingGlows();
+
   // compFrameMap (the composite frame written this frame, as on the tube),
   // Tuning_ReflBlur, Tuning_ReflBlurInnerAmt and Tuning_ReflBlurInnerDir; the
   // rest to GameSceneMaterial.
@@ -55,6 +62,11 @@ class TubeGlowMaterial : public GameSceneMaterial {
 
   // Set: this frame's composite pass writes "Composite Frame 2".
   bool FrameParity = false;
+
+ private:
+  // Owned by the shader; the one-ring technique is null when the effect has none.
+  NTechnique* twoRings = nullptr;
+  NTechnique* oneRing = nullptr;
 };
 
 class MonitorMaterial : public CRTBaseMaterial {

@@ -236,6 +236,49 @@ TEST(CRTEffectsGL, TheTubeDarkensAlternateScanlinesAndKeepsItsCornersBlack) {
   }
 }
 
+// The glow pass takes its outer ring alone while the inner ring adds
+// nothing of its own (laid on the outer ring, or weighing nothing), and
+// that is the glow both rings give: drawn a hair either side of the switch,
+// the two pictures agree to a step. Where the inner ring has a place and a
+// weight of its own, both rings are taken and the glow differs.
+TEST(CRTEffectsGL, TheTubesGlowTakesOneRingWhereTheInnerRingAddsNothing) {
+  Stage s(kFrameW, kFrameH);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(kDrawToWindow);
+  // Small bright blocks on black, about the ring's size apart, in colour.
+  s.Picture("Composite Frame 1", [](int x, int y) {
+    const bool lit = (x / 3 + y / 5) % 4 == 0 && (x % 3) != 2;
+    return lit ? NColor8(uint8_t(40 + x % 200), uint8_t(255 - y), uint8_t(x * 7 % 256), 255) : NColor8(0, 0, 0, 255);
+  });
+  TubeGlowMaterial glow;
+  s.Quad(&glow, "Test Group");
+  s.settings.Set("CRT", "ReflBlur", 0.02f);
+  auto frame = [&](float innerDir, float innerAmt, const char* technique) {
+    SCOPED_TRACE(testing::Message() << "inner direction " << innerDir << ", amount " << innerAmt);
+    s.settings.Set("CRT", "ReflBlurInnerDir", innerDir);
+    s.settings.Set("CRT", "ReflBlurInnerAmt", innerAmt);
+    ExpectEffectBuilt(glow, technique);
+    s.Draw();
+    std::vector<uint8_t> pixels(size_t(kFrameW) * kFrameH * 4);
+    glReadPixels(0, 0, kFrameW, kFrameH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  auto largest = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (i % 4 != 3) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+  };
+  const std::vector<uint8_t> laidOn = frame(0.0f, 0.6f, "GlowOneRing");
+  EXPECT_LE(largest(laidOn, frame(1e-6f, 0.6f, "Glow")), 1);
+  const std::vector<uint8_t> weightless = frame(0.5f, 0.0f, "GlowOneRing");
+  EXPECT_LE(largest(weightless, frame(0.5f, 1e-6f, "Glow")), 1);
+  // The outer ring is the same in both: with its inner ring laid on it or
+  // left out, the one ring gives one glow.
+  EXPECT_LE(largest(laidOn, weightless), 1);
+  EXPECT_GT(largest(laidOn, frame(0.5f, 0.6f, "Glow")), 16);
+}
+
 TEST(CRTEffectsGL, TheHousingIsLitAndCatchesThePicturesGlow) {
   Stage s(640, 480);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();

@@ -3,8 +3,9 @@
 //  - play in the caves' first room (reached with the "QuickStart" switch),
 //    with the CRT picture, the flat picture (CRT Sim off) and HighPerfMode:
 //    the frame time, the frames a second (goal: 55 or more with the CRT
-//    picture on a quiet machine) and the load average of the machine while
-//    it ran, since other work on it slows a software renderer down;
+//    picture on a quiet machine), the processor time of a frame over all
+//    threads and the load average of the machine while it ran, since other
+//    work on it slows a software renderer down;
 //  - the heap allocations of a steady frame on the main thread on the
 //    game's own screens: the start-up notice, the intro, the title, the
 //    attract loop and play (the goal is 0). Each screen is reached in a
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,6 +54,15 @@ const char* const kPlayCommandLine = "QuickStart \"ZT_Vorlik Sidra.xdd\" Sample 
 double LoadAverage() {
   double load[1] = {0.0};
   return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// Processor time of all the process's threads (the software driver's drawing
+// threads among them), which a busy machine stretches far less than the
+// wall time.
+double ProcessCPUMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The game, with its window size and a start switch of the bench's.
@@ -173,6 +184,7 @@ void BM_PlayFrame(benchmark::State& state) {
   SetPicture(int(state.range(0)));
   Frames(30);
   const std::size_t before = trov_test::ThreadAllocationCount();
+  const double cpuBefore = ProcessCPUMilliseconds();
   for (auto _ : state) {
     if (!gGame->isRunning()) {
       state.SkipWithError("the program quit");
@@ -182,6 +194,7 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   const double frames = double(state.iterations());
   state.counters["allocs_per_frame"] = double(trov_test::ThreadAllocationCount() - before) / frames;
+  state.counters["cpu_ms_per_frame"] = (ProcessCPUMilliseconds() - cpuBefore) / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["load_avg"] = LoadAverage();
   static const char* const kLabels[] = {"CRT picture", "flat picture", "HighPerfMode"};

@@ -179,9 +179,12 @@ void VorlikGame::ConfigCallback_BloomBufferScale() {
   const float s = crt::Float(n.crt, n.bloomBufferScale);
   game->DownsampleQuad->SetScale(s, s);
   if (auto* view = FindPass<NRenderPass_SetViewport>(NRenderer::Instance, P().downsampleView)) {
+    // The corner keeps the margin below it and to its left that the data
+    // gave it (see the render path).
+    const float below = 1.0f - view->viewport.Y - view->viewport.H;
     view->viewport.W = s;
     view->viewport.H = s;
-    view->viewport.Y = 1.0f - s;
+    view->viewport.Y = 1.0f - s - below;
   }
 }
 

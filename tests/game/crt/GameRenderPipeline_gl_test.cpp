@@ -322,7 +322,7 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
   }
 }
 
-TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewFromTheBottomEdge) {
+TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewInItsCorner) {
   ChainStage s;
   START_CHAIN(s);
   // Before the chain exists the callback has nothing to size.
@@ -330,7 +330,11 @@ TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewFromTheBottomEd
   s.g().CreateRenderChainAssets();
   auto* view = s.r()->GetRenderPass<NRenderPass_SetViewport>(H("Downsample View"));
   ASSERT_NE(view, nullptr);
-  const float left = view->viewport.X;
+  // The corner lies in from the buffer's bottom left by the data's margins,
+  // which every scale keeps: 32 pixels of the 1024 x 768 buffer each way.
+  const float left = view->viewport.X, below = 1.0f - view->viewport.Y - view->viewport.H;
+  EXPECT_NEAR(left * 1024.0f, 32.0f, 0.01f);
+  EXPECT_NEAR(below * 768.0f, 32.0f, 0.01f);
   struct Case {
     float scale, size, top;
   };
@@ -341,7 +345,7 @@ TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewFromTheBottomEd
     VorlikGame::ConfigCallback_BloomBufferScale();
     EXPECT_FLOAT_EQ(view->viewport.W, c.size);
     EXPECT_FLOAT_EQ(view->viewport.H, c.size);
-    EXPECT_FLOAT_EQ(view->viewport.Y, c.top);
+    EXPECT_NEAR(view->viewport.Y, c.top - below, 1e-6f);
     EXPECT_FLOAT_EQ(view->viewport.X, left);
     EXPECT_FLOAT_EQ(s.g().DownsampleQuad->scaleX, c.scale);
     EXPECT_FLOAT_EQ(s.g().DownsampleQuad->scaleY, c.scale);

@@ -13,7 +13,14 @@
 //   glFinish. This holds the walk, the switch of target, the driver's work
 //   on the calling thread (vertex shading, binning the triangles into
 //   tiles), handing the tiles to the drawing threads and waiting for the
-//   last of them, so the passes' shares add up to the frame.
+//   last of them, so the passes' shares add up to the frame;
+// and the processor time of all the process's threads over that share, the
+// work the pass costs, which a busy machine stretches far less than the
+// wall time.
+//
+// A draw pass whose groups hold nothing visible is not timed on its own (its
+// query and finish would cost a round of the drawing threads that the frame
+// without the timers never pays): its walk goes to the next pass timed.
 
 #include <GL/glew.h>
 
@@ -26,6 +33,7 @@
 
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
 
 namespace bench {
@@ -116,8 +124,9 @@ class GLPassTimer {
   static void Observe(NRenderPassInterface* pass, bool begin, void* context) {
     auto* self = static_cast<GLPassTimer*>(context);
     if (begin) {
-      self->Begin(pass);
-    } else {
+      self->skipping = DrawsNothing(pass);
+      if (!self->skipping) self->Begin(pass);
+    } else if (!self->skipping) {
       glEndQuery(GL_TIME_ELAPSED);
       // A software driver bins a whole target's passes into one batch and
       // draws it tile by tile, so a pass's query would span its neighbours'
@@ -130,6 +139,16 @@ class GLPassTimer {
       self->frameCPU.push_back(cpu - self->lastCPU);
       self->lastCPU = cpu;
     }
+  }
+
+  static bool DrawsNothing(NRenderPassInterface* pass) {
+    if (!pass->IsA(NRenderPass_DrawGroups::StaticGetClassName())) return false;
+    for (NRenderGroup* group : static_cast<NRenderPass_DrawGroups*>(pass)->groups) {
+      if (!group || !group->visible) continue;
+      for (NRenderableInterface* renderable : group->renderables)
+        if (renderable && renderable->visible) return false;
+    }
+    return true;
   }
 
   static double ProcessCPUNanoseconds() {
@@ -172,6 +191,7 @@ class GLPassTimer {
   Clock::time_point lastEnd = Clock::now();
   double lastCPU = 0.0;
   size_t used = 0;
+  bool skipping = false;
 };
 
 }  // namespace bench

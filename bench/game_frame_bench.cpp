@@ -207,41 +207,48 @@ BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 const char* const kScreens[] = {"notice", "intro", "title", "attract", "play"};
 
 // In the child: reaches the screen, runs it steady and writes the heap
-// allocations of 120 frames on the main thread to the report pipe. Exit
-// status 2 when the screen was not reached.
+// allocations of 120 frames on the main thread to the report pipe. When a
+// step on the way fails, writes "unreached" and the step instead and exits
+// with status 2.
 int CountScreen(const char* screen, int reportFd) {
   const bool play = std::strcmp(screen, "play") == 0;
   if (!StartGame(play ? kPlayCommandLine : "")) return 1;
-  bool reached = false;
   const char* notice = "Intro Splash Cinematic (PUBLIC_TEST_BUILD)";
   const bool toIntro = std::strcmp(screen, "notice") != 0;
   const bool toTitle = toIntro && std::strcmp(screen, "intro") != 0;
   const bool toAttract = std::strcmp(screen, "attract") == 0;
+  const char* missed = nullptr;
   if (play) {
     Frames(120);
-    reached = gGame->isRunning() && InFirstRoom();
+    if (!gGame->isRunning() || !InFirstRoom()) missed = "the caves' first room";
   } else {
-    reached = FramesUntil([&] { return Running(notice); }, 30.0);
-    if (reached && toIntro) {
+    if (!FramesUntil([&] { return Running(notice); }, 30.0)) missed = "the start-up notice";
+    if (!missed && toIntro) {
       // A press from 3 s on brings the prompt; the second ends the notice.
-      SDL_Delay(3500);
-      Frames(2);
+      // The notice counts its own time, which frames move on.
+      FramesUntil([] { return false; }, 3.5);
       Press(SDLK_RETURN);
       Frames(10);
       Press(SDLK_RETURN);
-      reached = FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 30.0);
+      if (!FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 30.0))
+        missed = "the intro after the notice";
     }
-    if (reached && toTitle) {
+    if (!missed && toTitle) {
       Press(SDLK_RETURN);
       NMenuMgr* menus = NMenuMgr::GetInstance();
-      reached = FramesUntil([&] { return menus->IsTitleScreenOpen() && !Running("Vorlik Intro Sequence"); }, 30.0);
+      if (!FramesUntil([&] { return menus->IsTitleScreenOpen() && !Running("Vorlik Intro Sequence"); }, 30.0))
+        missed = "the title after a press in the intro";
     }
     // Left alone, the title plays its attract loop after about 21 s.
-    if (reached && toAttract) reached = FramesUntil([&] { return Running("The Attract Mode"); }, 60.0);
+    if (!missed && toAttract && !FramesUntil([&] { return Running("The Attract Mode"); }, 60.0))
+      missed = "the attract loop from the title";
     Frames(60);
-    if (toAttract) reached = reached && Running("The Attract Mode");
+    if (!missed && toAttract && !Running("The Attract Mode")) missed = "the attract loop a second on";
   }
-  if (!reached) {
+  char text[128];
+  if (missed) {
+    const int n = std::snprintf(text, sizeof text, "unreached %s", missed);
+    if (write(reportFd, text, size_t(n)) != n) return 1;
     StopGame();
     return 2;
   }
@@ -249,7 +256,6 @@ int CountScreen(const char* screen, int reportFd) {
   const std::size_t before = trov_test::ThreadAllocationCount();
   Frames(kCounted);
   const std::size_t allocations = trov_test::ThreadAllocationCount() - before;
-  char text[64];
   const int n = std::snprintf(text, sizeof text, "%zu %d", allocations, kCounted);
   if (write(reportFd, text, size_t(n)) != n) return 1;
   StopGame();
@@ -291,8 +297,9 @@ void BM_ScreenAllocations(benchmark::State& state) {
     int frames = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         std::sscanf(text.c_str(), "%lu %d", &allocations, &frames) != 2 || frames <= 0) {
-      state.SkipWithError(WIFEXITED(status) && WEXITSTATUS(status) == 2 ? "the screen was not reached"
-                                                                         : "the game did not run");
+      const bool unreached = WIFEXITED(status) && WEXITSTATUS(status) == 2 && text.rfind("unreached ", 0) == 0;
+      const std::string why = unreached ? "not reached: " + text.substr(10) : "the game did not run";
+      state.SkipWithError(why.c_str());
       return;
     }
     perFrame = double(allocations) / frames;

@@ -68,6 +68,7 @@ void takeToken(NUtilVector<NString>& out, const char*& cursor, const char* token
 
 char* NString::text_null = s_emptyText;
 NUtilVector<NString> NString::Symbols;
+uint32_t NString::SymbolsGeneration = 0;
 
 // ---------------------------------------------------------------------------
 // Construction and release
@@ -877,6 +878,7 @@ void NString::SeedStandardSymbols() {
 
 void NString::SeedSymbols(NUtilVector<NString> symbols) {
   Symbols = symbols;
+  ++SymbolsGeneration;
   // Longest first, so the first match is the longest one.
   QuickSort(Symbols.data, Symbols.count, SortSymbols, nullptr);
 }

@@ -243,7 +243,9 @@ int CountScreen(const char* screen, int reportFd) {
     if (!missed && toAttract && !FramesUntil([&] { return Running("The Attract Mode"); }, 60.0))
       missed = "the attract loop from the title";
     Frames(60);
-    if (!missed && toAttract && !Running("The Attract Mode")) missed = "the attract loop a second on";
+    // The recording's room is loaded and its first draws made by then.
+    if (!missed && toAttract) FramesUntil([] { return false; }, 5.0);
+    if (!missed && toAttract && !Running("The Attract Mode")) missed = "the attract loop five seconds on";
   }
   char text[128];
   if (missed) {

@@ -145,6 +145,7 @@ FrameCost TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
   const double cpuStart = ProcessCPUMilliseconds();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
+    if (timer) timer->BeginFrame();
     frame();
     if (timer) timer->EndFrame();
   }
@@ -154,24 +155,36 @@ FrameCost TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
   return {std::chrono::duration<double, std::milli>(end - start).count() / frames, (cpuEnd - cpuStart) / frames};
 }
 
+// Per pass: its share of the frame's wall time ("ms") and its multiple of
+// the plain pass's share timed the same way, then the drawing threads' time on its tiles by the
+// timer query ("drawing") and the fastest frame's, and the rest of its share
+// ("driver": the calling thread's vertex and binning work, the hand-over to
+// the drawing threads and the wait for them), and the processor time of all
+// threads over its share ("processor").
 void PrintTable(const char* branch, const bench::GLPassTimer& timer, FrameCost frame, FrameCost timed,
-                double plainMs, FrameCost plain) {
+                const bench::GLPassTimer& plainTimer, FrameCost plain) {
+  const double plainShare = plainTimer.TotalWallMilliseconds(), plainDrawMs = plainTimer.TotalMilliseconds();
   std::printf("\n%s (load average %.2f)\n", branch, LoadAverage());
-  std::printf("  %-28s %-28s %11s %9s %8s %9s\n", "pass", "target", "size", "ms", "x plain", "fastest");
+  std::printf("  %-28s %-28s %11s %9s %8s %9s %9s %9s %9s\n", "pass", "target", "size", "ms", "x plain", "drawing",
+              "fastest", "driver", "processor");
   for (const bench::GLPassTimer::Row& row : timer.rows) {
-    const double ms = timer.MillisecondsPerFrame(row);
+    const double ms = timer.WallMillisecondsPerFrame(row), drawing = timer.MillisecondsPerFrame(row);
     char size[32];
     std::snprintf(size, sizeof size, "%d x %d", row.width, row.height);
-    std::printf("  %-28s %-28s %11s %9.3f %8.2f %9.3f\n", row.pass.c_str(), row.target.c_str(), size, ms,
-                plainMs > 0 ? ms / plainMs : 0.0, row.fastest / 1e6);
+    std::printf("  %-28s %-28s %11s %9.3f %8.2f %9.3f %9.3f %9.3f %9.3f\n", row.pass.c_str(), row.target.c_str(), size,
+                ms, plainShare > 0 ? ms / plainShare : 0.0, drawing, row.fastest / 1e6, ms - drawing,
+                timer.CPUMillisecondsPerFrame(row));
   }
-  const double sum = timer.TotalMilliseconds();
-  std::printf("  %-28s %-28s %11s %9.3f\n", "(between the passes)", "", "", timed.wall - sum);
-  std::printf("  sum of the passes %.3f ms = %.3f of the frame with the timers (%.3f ms)\n", sum,
-              timed.wall > 0 ? sum / timed.wall : 0.0, timed.wall);
+  const double sum = timer.TotalWallMilliseconds(), drawing = timer.TotalMilliseconds();
+  std::printf("  %-28s %-28s %11s %9.3f\n", "(after the last pass)", "", "", timed.wall - sum);
+  std::printf("  sum of the passes %.3f ms (drawing %.3f, driver %.3f) = %.3f of the frame with the timers "
+              "(%.3f ms), %.3f of the frame without them\n",
+              sum, drawing, sum - drawing, timed.wall > 0 ? sum / timed.wall : 0.0, timed.wall,
+              frame.wall > 0 ? sum / frame.wall : 0.0);
   std::printf("  frame without the timers: %.3f ms, processor time %.3f ms\n", frame.wall, frame.cpu);
-  std::printf("  passes = %.2f x the plain pass's time; frame = %.2f x the plain pass's frame (processor time %.2f x)\n",
-              plainMs > 0 ? sum / plainMs : 0.0, plain.wall > 0 ? frame.wall / plain.wall : 0.0,
+  std::printf("  drawing = %.2f x the plain pass's drawing; frame = %.2f x the plain pass's frame (processor time "
+              "%.2f x)\n",
+              plainDrawMs > 0 ? drawing / plainDrawMs : 0.0, plain.wall > 0 ? frame.wall / plain.wall : 0.0,
               plain.cpu > 0 ? frame.cpu / plain.cpu : 0.0);
 }
 
@@ -207,7 +220,7 @@ void BM_PassTable(benchmark::State& state) {
   }
   const char* shots = std::getenv("TROV_CRT_CHAIN_SHOTS");
   constexpr int kTimed = 100;
-  double plainMs = 0.0, crtSum = 0.0, flatSum = 0.0;
+  double plainMs = 0.0, crtDrawing = 0.0, flatDrawing = 0.0, crtSum = 0.0, flatSum = 0.0;
   FrameCost plain, crt, flat;
   for (auto _ : state) {
     bench::GLPassTimer plainTimer, crtTimer, flatTimer;
@@ -230,14 +243,16 @@ void BM_PassTable(benchmark::State& state) {
     if (shots) SaveBackBuffer(std::string(shots) + "/flat.ppm");
     chain.settings->Set("CRT", "Sim", true);
     chain.game.OnRenderPipelineChanged();
-    crtSum = crtTimer.TotalMilliseconds();
-    flatSum = flatTimer.TotalMilliseconds();
+    crtDrawing = crtTimer.TotalMilliseconds();
+    flatDrawing = flatTimer.TotalMilliseconds();
+    crtSum = crtTimer.TotalWallMilliseconds();
+    flatSum = flatTimer.TotalWallMilliseconds();
 
-    std::printf("\nplain textured pass, 1024 x 768: %.3f ms by its timer; a frame %.3f ms, processor time %.3f ms "
-                "(load average %.2f)\n",
-                plainMs, plain.wall, plain.cpu, LoadAverage());
-    PrintTable("CRT branch, 1024 x 768", crtTimer, crt, crtTimed, plainMs, plain);
-    PrintTable("flat branch, 1024 x 768", flatTimer, flat, flatTimed, plainMs, plain);
+    std::printf("\nplain textured pass, 1024 x 768: %.3f ms a pass timed as below (drawing %.3f ms); a frame %.3f ms, "
+                "processor time %.3f ms (load average %.2f)\n",
+                plainTimer.TotalWallMilliseconds(), plainMs, plain.wall, plain.cpu, LoadAverage());
+    PrintTable("CRT branch, 1024 x 768", crtTimer, crt, crtTimed, plainTimer, plain);
+    PrintTable("flat branch, 1024 x 768", flatTimer, flat, flatTimed, plainTimer, plain);
   }
   state.counters["plain_ms"] = plain.wall;
   state.counters["crt_ms"] = crt.wall;
@@ -246,8 +261,11 @@ void BM_PassTable(benchmark::State& state) {
   state.counters["flat_x_plain"] = plain.wall > 0 ? flat.wall / plain.wall : 0.0;
   state.counters["crt_cpu_x_plain"] = plain.cpu > 0 ? crt.cpu / plain.cpu : 0.0;
   state.counters["flat_cpu_x_plain"] = plain.cpu > 0 ? flat.cpu / plain.cpu : 0.0;
-  state.counters["crt_passes_x_plain"] = plainMs > 0 ? crtSum / plainMs : 0.0;
-  state.counters["flat_passes_x_plain"] = plainMs > 0 ? flatSum / plainMs : 0.0;
+  state.counters["crt_drawing_x_plain"] = plainMs > 0 ? crtDrawing / plainMs : 0.0;
+  state.counters["flat_drawing_x_plain"] = plainMs > 0 ? flatDrawing / plainMs : 0.0;
+  // The passes' shares of the frame over the frame measured without the timers.
+  state.counters["crt_passes_of_frame"] = crt.wall > 0 ? crtSum / crt.wall : 0.0;
+  state.counters["flat_passes_of_frame"] = flat.wall > 0 ? flatSum / flat.wall : 0.0;
   state.counters["load_avg"] = LoadAverage();
 }
 BENCHMARK(BM_PassTable)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

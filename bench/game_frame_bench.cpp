@@ -3,21 +3,26 @@
 //  - play in the caves' first room (reached with the "QuickStart" switch),
 //    with the CRT picture, the flat picture (CRT Sim off) and HighPerfMode:
 //    the frame time, the frames a second (goal: 55 or more with the CRT
-//    picture on a quiet machine) and the load average of the machine while
-//    it ran, since other work on it slows a software renderer down;
+//    picture on a quiet machine), the processor time of a frame over all
+//    threads and the load average of the machine while it ran, since other
+//    work on it slows a software renderer down;
 //  - the heap allocations of a steady frame on the main thread on the
-//    game's own screens: the start-up notice, the intro, the title and play
-//    (the goal is 0). Each screen is reached in a process of its own, as a
-//    player reaches it (the notice's two presses, a press through the
-//    intro).
+//    game's own screens: the start-up notice, the intro, the title, the
+//    attract loop and play (the goal is 0). Each screen is reached in a
+//    process of its own, as a player reaches it (the notice's two presses, a
+//    press through the intro, the title left alone until its attract loop
+//    plays).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/game_frame_bench
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,19 +34,35 @@
 #include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
+#include "engine/entity/NEntity.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NEngineServices.h"
+#include "engine/physics/NSpatialComponent.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "game/world/WorldComponent.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
+// Play starts in the caves' first room: the campaign by its definition file,
+// the map, the room.
+const char* const kPlayCommandLine = "QuickStart \"ZT_Vorlik Sidra.xdd\" Sample 0 0";
+
 double LoadAverage() {
   double load[1] = {0.0};
   return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// Processor time of all the process's threads (the software driver's drawing
+// threads among them), which a busy machine stretches far less than the
+// wall time.
+double ProcessCPUMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The game, with its window size and a start switch of the bench's.
@@ -64,6 +85,8 @@ class BenchGame : public VorlikGame {
 };
 
 BenchGame* gGame = nullptr;
+// Set once the benchmarks' game stands in the caves' first room.
+bool gInFirstRoom = false;
 
 bool StartGame(const char* commandLine) {
   NEngineServices::InstallAll();
@@ -91,10 +114,13 @@ void Frames(int n) {
   for (int i = 0; i < n && gGame->isRunning(); ++i) gGame->runFrame();
 }
 
-// Frames until the condition holds, at most n; whether it held.
+// Frames until the condition holds, for at most the seconds given (the
+// game's screens run on the clock, so a count of frames would be too short
+// on a fast machine and too long on a slow one); whether it held.
 template <typename F>
-bool FramesUntil(F condition, int n) {
-  for (int i = 0; i < n && gGame->isRunning(); ++i) {
+bool FramesUntil(F condition, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (gGame->isRunning() && std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
     gGame->runFrame();
   }
@@ -117,6 +143,25 @@ void Press(SDL_Keycode key) {
 
 bool Running(const char* subroutine) { return NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString(subroutine)); }
 
+// The player's height in the room, or NaN without a player.
+float PlayerHeight() {
+  NEntity* player = gGame->PlayerEntity;
+  NSpatialComponent* spatial = player ? player->GetComponent<NSpatialComponent>() : nullptr;
+  return spatial ? spatial->Game_Curr.Position.y : std::nanf("");
+}
+
+// Play stands in the caves' first room: the map is loaded and the player
+// has come to rest inside the room's 208 rows.
+bool InFirstRoom() {
+  WorldComponent* world = gGame->GetWorldComponent();
+  if (!world || world->CurrentLoc.Map != NHashedString("Sample") || world->CurrentLoc.Room != POINT(0, 0))
+    return false;
+  const float before = PlayerHeight();
+  Frames(10);
+  const float after = PlayerHeight();
+  return before == after && after >= 0.0f && after <= 208.0f;
+}
+
 // ---- Play in the caves' first room ----
 
 void SetPicture(int picture) {
@@ -132,9 +177,14 @@ void BM_PlayFrame(benchmark::State& state) {
     state.SkipWithError("the game did not start (needs a display: run under xvfb-run)");
     return;
   }
+  if (!gInFirstRoom) {
+    state.SkipWithError("play did not reach the caves' first room");
+    return;
+  }
   SetPicture(int(state.range(0)));
   Frames(30);
   const std::size_t before = trov_test::ThreadAllocationCount();
+  const double cpuBefore = ProcessCPUMilliseconds();
   for (auto _ : state) {
     if (!gGame->isRunning()) {
       state.SkipWithError("the program quit");
@@ -144,6 +194,7 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   const double frames = double(state.iterations());
   state.counters["allocs_per_frame"] = double(trov_test::ThreadAllocationCount() - before) / frames;
+  state.counters["cpu_ms_per_frame"] = (ProcessCPUMilliseconds() - cpuBefore) / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["load_avg"] = LoadAverage();
   static const char* const kLabels[] = {"CRT picture", "flat picture", "HighPerfMode"};
@@ -153,38 +204,53 @@ BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 
 // ---- Screens, each in a child process ----
 
-const char* const kScreens[] = {"notice", "intro", "title", "play"};
+const char* const kScreens[] = {"notice", "intro", "title", "attract", "play"};
 
 // In the child: reaches the screen, runs it steady and writes the heap
-// allocations of 120 frames on the main thread to the report pipe. Exit
-// status 2 when the screen was not reached.
+// allocations of 120 frames on the main thread to the report pipe. When a
+// step on the way fails, writes "unreached" and the step instead and exits
+// with status 2.
 int CountScreen(const char* screen, int reportFd) {
   const bool play = std::strcmp(screen, "play") == 0;
-  if (!StartGame(play ? "QuickStart VS Sample 0 0" : "")) return 1;
-  bool reached = false;
+  if (!StartGame(play ? kPlayCommandLine : "")) return 1;
   const char* notice = "Intro Splash Cinematic (PUBLIC_TEST_BUILD)";
+  const bool toIntro = std::strcmp(screen, "notice") != 0;
+  const bool toTitle = toIntro && std::strcmp(screen, "intro") != 0;
+  const bool toAttract = std::strcmp(screen, "attract") == 0;
+  const char* missed = nullptr;
   if (play) {
     Frames(120);
-    reached = gGame->isRunning();
+    if (!gGame->isRunning() || !InFirstRoom()) missed = "the caves' first room";
   } else {
-    reached = FramesUntil([&] { return Running(notice); }, 600);
-    if (reached && std::strcmp(screen, "notice") != 0) {
+    if (!FramesUntil([&] { return Running(notice); }, 30.0)) missed = "the start-up notice";
+    if (!missed && toIntro) {
       // A press from 3 s on brings the prompt; the second ends the notice.
-      SDL_Delay(3500);
-      Frames(2);
+      // The notice counts its own time, which frames move on.
+      FramesUntil([] { return false; }, 3.5);
       Press(SDLK_RETURN);
       Frames(10);
       Press(SDLK_RETURN);
-      reached = FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 600);
-      if (reached && std::strcmp(screen, "title") == 0) {
-        Press(SDLK_RETURN);
-        NMenuMgr* menus = NMenuMgr::GetInstance();
-        reached = FramesUntil([&] { return menus->IsTitleScreenOpen(); }, 600);
-      }
+      if (!FramesUntil([&] { return !Running(notice) && Running("Vorlik Intro Sequence"); }, 30.0))
+        missed = "the intro after the notice";
     }
+    if (!missed && toTitle) {
+      Press(SDLK_RETURN);
+      NMenuMgr* menus = NMenuMgr::GetInstance();
+      if (!FramesUntil([&] { return menus->IsTitleScreenOpen() && !Running("Vorlik Intro Sequence"); }, 30.0))
+        missed = "the title after a press in the intro";
+    }
+    // Left alone, the title plays its attract loop after about 21 s.
+    if (!missed && toAttract && !FramesUntil([&] { return Running("The Attract Mode"); }, 60.0))
+      missed = "the attract loop from the title";
     Frames(60);
+    // The recording's room is loaded and its first draws made by then.
+    if (!missed && toAttract) FramesUntil([] { return false; }, 5.0);
+    if (!missed && toAttract && !Running("The Attract Mode")) missed = "the attract loop five seconds on";
   }
-  if (!reached) {
+  char text[128];
+  if (missed) {
+    const int n = std::snprintf(text, sizeof text, "unreached %s", missed);
+    if (write(reportFd, text, size_t(n)) != n) return 1;
     StopGame();
     return 2;
   }
@@ -192,7 +258,6 @@ int CountScreen(const char* screen, int reportFd) {
   const std::size_t before = trov_test::ThreadAllocationCount();
   Frames(kCounted);
   const std::size_t allocations = trov_test::ThreadAllocationCount() - before;
-  char text[64];
   const int n = std::snprintf(text, sizeof text, "%zu %d", allocations, kCounted);
   if (write(reportFd, text, size_t(n)) != n) return 1;
   StopGame();
@@ -234,8 +299,9 @@ void BM_ScreenAllocations(benchmark::State& state) {
     int frames = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         std::sscanf(text.c_str(), "%lu %d", &allocations, &frames) != 2 || frames <= 0) {
-      state.SkipWithError(WIFEXITED(status) && WEXITSTATUS(status) == 2 ? "the screen was not reached"
-                                                                         : "the game did not run");
+      const bool unreached = WIFEXITED(status) && WEXITSTATUS(status) == 2 && text.rfind("unreached ", 0) == 0;
+      const std::string why = unreached ? "not reached: " + text.substr(10) : "the game did not run";
+      state.SkipWithError(why.c_str());
       return;
     }
     perFrame = double(allocations) / frames;
@@ -243,7 +309,7 @@ void BM_ScreenAllocations(benchmark::State& state) {
   state.counters["allocs_per_frame"] = perFrame;
   state.SetLabel(screen);
 }
-BENCHMARK(BM_ScreenAllocations)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScreenAllocations)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -260,7 +326,10 @@ int main(int argc, char** argv) {
   const bool haveFolder = mkdtemp(folder) != nullptr;
   if (haveFolder) setenv("XDG_DATA_HOME", folder, 1);
   // Start-up throttling and each material's first draw are over by then.
-  if (std::getenv("DISPLAY") && StartGame("QuickStart VS Sample 0 0")) Frames(120);
+  if (std::getenv("DISPLAY") && StartGame(kPlayCommandLine)) {
+    Frames(120);
+    gInFirstRoom = InFirstRoom();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   StopGame();

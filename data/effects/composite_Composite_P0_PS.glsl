@@ -21,7 +21,8 @@ varying vec2 texCoord;
 
 // The game frame is always 256 x 240 game pixels; the phase tile is 3 x 3.
 const vec2 kFrameSize = vec2(256.0, 240.0);
-const float kThirdTurn = 2.0943951;
+// The sine of a third of a turn (its cosine is -1/2).
+const float kSinThird = 0.8660254;
 
 vec3 ToYIQ(vec3 c) {
   return vec3(dot(c, vec3(0.29899657, 0.58699291, 0.11401052)), dot(c, vec3(0.59571692, -0.27445530, -0.32126163)),
@@ -47,8 +48,12 @@ void main() {
     vec2 at = texCoord + vec2(float(k) / kFrameSize.x, 0.0);
     vec3 yiq = ToYIQ(texture2D(CurSampler, at).rgb);
     vec2 phaseIndex = floor(texture2D(PhaseSampler, at * kFrameSize / 3.0).rg * 3.0 + 0.5);
-    vec2 angle = phaseIndex * kThirdTurn;
-    vec2 c = cos(angle), s = sin(angle);
+    // A whole number of thirds of a turn: the cosine and sine of 0, 1 and 2
+    // thirds written out rather than computed (a full turn is none).
+    vec2 third = phaseIndex - 3.0 * floor(phaseIndex / 3.0);
+    vec2 turned = step(0.5, third);
+    vec2 c = 1.0 - 1.5 * turned;
+    vec2 s = kSinThird * (turned - 2.0 * step(1.5, third));
     float signalA = yiq.x + yiq.y * c.x + yiq.z * s.x;
     float signalB = yiq.x + yiq.y * c.y + yiq.z * s.y;
     float w = (k >= -1 && k <= 1) ? inner : outer;

@@ -2,8 +2,9 @@
 // Reads the shrunk picture back over the whole screen, blurred again over
 // BloomScale (4 x 4 smooth taps under a tent: the shrunk picture is smooth
 // already). The downsampled buffer is screen-sized but only its corner
-// DownsampleBufferSampleRegion holds picture; samples stay half a texel
-// inside that corner, so nothing from the rest of the buffer bleeds in.
+// DownsampleBufferSampleRegion, DownsampleOffset from its bottom left, holds
+// picture; samples stay half a texel inside that corner, so nothing from the
+// rest of the buffer bleeds in.
 uniform sampler2D BloomSampler;
 uniform vec4 DownsampleBufferSampleRegion;
 uniform vec4 DownsampleOffset;
@@ -15,8 +16,9 @@ const int kTaps = 4;
 
 void main() {
   vec2 region = DownsampleBufferSampleRegion.xy;
-  vec2 lo = 0.5 * RcpScreenSize.xy;
-  vec2 hi = max(region - lo, lo);
+  vec2 inset = 0.5 * RcpScreenSize.xy;
+  vec2 lo = DownsampleOffset.xy + inset;
+  vec2 hi = DownsampleOffset.xy + max(region - inset, inset);
   vec3 sum = vec3(0.0);
   float total = 0.0;
   for (int j = 0; j < kTaps; ++j) {

@@ -114,6 +114,9 @@ class NString {
   // Tokeniser: quoted strings, entities, numbers, words and operator symbols.
   void Tokenize(NUtilVector<NString>& out) const;
   static NUtilVector<NString> Symbols;
+  // Counts the seedings of Symbols, so tokens kept from one tokenizing know
+  // when another would give other tokens.
+  static uint32_t SymbolsGeneration;
   static void SeedStandardSymbols();
   static void SeedSymbols(NUtilVector<NString> symbols);
   static int SortSymbols(const NString* a, const NString* b, void* userData);

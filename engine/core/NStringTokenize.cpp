@@ -13,6 +13,7 @@ using string_chars::isWordStart;
 using string_chars::textOf;
 
 NUtilVector<NString> NString::Symbols;
+uint32_t NString::SymbolsGeneration = 0;
 
 namespace {
 
@@ -179,6 +180,7 @@ void NString::SeedStandardSymbols() {
 
 void NString::SeedSymbols(NUtilVector<NString> symbols) {
   Symbols = symbols;
+  ++SymbolsGeneration;
   // Longest first, so the first match is the longest one.
   QuickSort(Symbols.data, Symbols.count, SortSymbols, nullptr);
 }

@@ -103,8 +103,10 @@ void NDefinedComponent::RunFunction_Internal(NDefFileNode const& body, NHandle s
 }
 
 void NDefinedComponent::RunAction_Internal(NDefFileNode const& step, NHandle self, NHandle other) {
-  // Copied: the action may change the definition the step lives in.
-  const NString text = step.GetKeyValue(TextKey());
+  // The logic reads the text before the action runs (which may change the
+  // definition the step lives in), and a deferred action takes a copy; the
+  // step is not read again here.
+  const NString& text = step.GetKeyValue(TextKey());
   const NString* defer = FindKey(step, DeferKey());
   NLogicInterface* logic = NLogicInterface::Instance;
   if (!logic) return;

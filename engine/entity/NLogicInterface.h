@@ -15,7 +15,9 @@ class NLogicInterface {
  public:
   virtual ~NLogicInterface() = default;
 
-  // Runs one action text at once; an empty text does nothing.
+  // Runs one action text at once; an empty text does nothing. The text is
+  // read before anything runs, so the action may change or free the
+  // definition the text lives in.
   virtual void Action(NString const& text, NHandle self, NHandle other) = 0;
   // Queues a copy of the text and both handles for the next deferred pass.
   virtual void DeferAction(NString const& text, NHandle self, NHandle other) = 0;

@@ -239,9 +239,12 @@ void NAIComponent::AdvanceBehavior(NAIBehavior const& behavior, float dt) {
     const int32_t step = ActiveSet.MyBehaviorTagIndex;
     // A step index below 0 (only save data can hold one) counts as run out.
     if (step >= 0 && unsigned(step) < behavior.Node.Children.size()) {
-      // A copy: the step may change the set, which frees the behaviour and
-      // its steps while the step still runs.
-      const NDefFileNode node = behavior.Node.Children[unsigned(step)];
+      // The step may change the set, which frees the behaviour and its
+      // steps: the step's own handling reads it before it runs anything
+      // (the logic reads an action's text first, a query copies its branches
+      // first), and after a change of set nothing here reads the behaviour
+      // again.
+      const NDefFileNode& node = behavior.Node.Children[unsigned(step)];
       const uint32_t serial = SelectionSerial;
       HandleFunctionTag(node, owner, NHandle());
       if (!static_cast<NRTTIBase*>(self)) return;

@@ -27,8 +27,11 @@ void SwapStorage(NUtilVector<T>& a, NUtilVector<T>& b) {
 void NLogicCore::Action(const NString& text, NHandle self, NHandle other) {
   if (!text.text || text.length <= 0) return;
   NLogicTokens level;
-  NUtilVector<NString>& tokens = level.Get();
-  text.Tokenize(tokens);
+  // The text is read only here, before anything runs: an action may change
+  // the definition it came from.
+  const NUtilVector<NString>* kept = KeptTokens(text);
+  if (!kept) text.Tokenize(level.Get());
+  const NUtilVector<NString>& tokens = kept ? *kept : level.Get();
   if (tokens.empty()) return;
   NLogicApplicator::RunAction(tokens[0].GetHashed(false), tokens, self, other);
 }

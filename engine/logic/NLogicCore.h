@@ -29,7 +29,8 @@ class NLogicCore {
  public:
   // Runs the text now. An empty text, or one of blanks only, does nothing;
   // an action no callback handles is dropped without a word. Action names
-  // match in any letter case.
+  // match in any letter case. The text is read (its tokens found or made)
+  // before the action runs, so the action may free it.
   static void Action(const NString& text, NHandle self, NHandle other);
   // Queues a copy of the text with both handles for RunDeferredActions.
   static void DeferAction(const NString& text, NHandle self, NHandle other);

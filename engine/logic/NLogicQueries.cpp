@@ -75,8 +75,9 @@ bool NLogicCore::Query(const NString& text, NHandle self, NHandle other) {
   // Each nesting level reads its own list, so a callback that runs another
   // query still finds its tokens afterwards.
   NLogicTokens level;
-  NUtilVector<NString>& tokens = level.Get();
-  text.Tokenize(tokens);
+  const NUtilVector<NString>* kept = KeptTokens(text);
+  if (!kept) text.Tokenize(level.Get());
+  const NUtilVector<NString>& tokens = kept ? *kept : level.Get();
   if (tokens.empty()) return false;
   bool answer = false;
   if (NLogicApplicator::RunQuery(answer, tokens[0].GetHashed(false), tokens, self, other)) return answer;

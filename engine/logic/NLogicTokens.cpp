@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/NUtilMap.h"
 #include "engine/logic/NLogicCore.h"
 
 namespace {
@@ -13,6 +14,15 @@ std::vector<std::unique_ptr<NUtilVector<NString>>>& Levels() {
   return levels;
 }
 unsigned gDepth = 0;
+
+struct Kept {
+  NUtilMap<NUtilVector<NString>, NString> lists;
+  uint32_t generation = 0;
+};
+Kept& KeptLists() {
+  static Kept kept;
+  return kept;
+}
 }  // namespace
 
 NLogicTokens::NLogicTokens() {
@@ -26,6 +36,26 @@ NLogicTokens::NLogicTokens() {
 NLogicTokens::~NLogicTokens() { --gDepth; }
 
 unsigned NLogicTokens::Depth() { return gDepth; }
+
+const NUtilVector<NString>* KeptTokens(const NString& text) {
+  Kept& kept = KeptLists();
+  if (kept.generation != NString::SymbolsGeneration) {
+    // Lists made with other symbols go, unless a caller below may still be
+    // reading one of them.
+    if (gDepth > 1) return nullptr;
+    kept.lists.clear();
+    kept.generation = NString::SymbolsGeneration;
+  }
+  if (NUtilVector<NString>* found = kept.lists(text)) return found;
+  if (kept.lists.size() >= kKeptTexts) return nullptr;
+  // The map's nodes never move: a list handed out stays where it is while
+  // later texts are added.
+  NUtilVector<NString>& list = kept.lists[text];
+  text.Tokenize(list);
+  return &list;
+}
+
+unsigned KeptTextCount() { return KeptLists().lists.size(); }
 
 const NString& TokenAt(const NUtilVector<NString>& tokens, unsigned index) {
   static const NString empty;

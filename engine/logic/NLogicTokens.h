@@ -1,9 +1,10 @@
 #pragma once
 // Token lists for the logic's texts, one per nesting level. A handler may run
 // further actions or queries and still read its own tokens when they return;
-// each level's list is kept and reused (never shrunk), so running texts
-// allocates only when a level meets more tokens than it ever held. Used only
-// inside the logic folder.
+// each level's list is kept and reused (never shrunk). The tokens of a text
+// are kept too, once made (KeptTokens): the texts come from definitions, so
+// a running game meets the same ones again and again and, once each was
+// tokenized, runs them without allocating. Used only inside the logic folder.
 
 #include "engine/core/NHandle.h"
 #include "engine/core/NHashedString.h"
@@ -29,6 +30,16 @@ class NLogicTokens {
  private:
   NUtilVector<NString>* list_;
 };
+
+// The tokens of the text, tokenized once and kept while the tokenizer's
+// symbols stand (NString::SymbolsGeneration). Null when the text is not kept:
+// kKeptTexts texts are kept already, or the symbols changed while a kept list
+// may still be read (a level below the caller's is taken); the caller then
+// tokenizes the text into its own level.
+const NUtilVector<NString>* KeptTokens(const NString& text);
+// How many texts are kept, and at most.
+unsigned KeptTextCount();
+inline constexpr unsigned kKeptTexts = 4096;
 
 // Token index of the list, or an empty text past its count. The lists keep
 // what longer texts left in their storage, so a short text must never read

@@ -4,6 +4,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/present2d/NColorBlind.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
 #include "engine/renderer/NShaderParams.h"
 
 namespace {
@@ -37,6 +38,23 @@ NFinalPassMaterial::NFinalPassMaterial() {
   tateMatrices[3] = NMat4(NVec4(0, 1, 0, 0), NVec4(-1, 0, 0, 0), NVec4(0, 0, 1, 0), NVec4(0, 0, 0, 1));
   NShader* shader = NRenderer::GetInstance()->loadShader("__TROV_Final_Pass.fxo", FinalPassShaderName());
   SetDefaultTechnique(shader, NHashedString("FinalPassTechnique"));
+  filtering = defaultTechnique;
+  if (shader && filtering) copying = shader->GetTechnique(NHashedString("FinalPassCopy"));
+}
+
+bool NFinalPassMaterial::FiltersChangePicture() {
+  const Names& n = N();
+  NConfigFile* config = NConfigFile::GetInstance();
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (game && game->brightnessFactor != 1.0f) return true;
+  // The effect clamps the intensities to 0 .. 1: at 0 or below a filter adds nothing.
+  return config->GetVariableValue_Float(n.accessibility, n.correction) > 0.0f ||
+         config->GetVariableValue_Float(n.accessibility, n.simulation) > 0.0f;
+}
+
+NTechnique* NFinalPassMaterial::GetTechniqueForPass(NHashedString passName) {
+  if (copying) defaultTechnique = FiltersChangePicture() ? filtering : copying;
+  return NMaterial::GetTechniqueForPass(passName);
 }
 
 NFinalPassMaterial::~NFinalPassMaterial() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
 #include "game/crt/CRTParams.h"
@@ -56,6 +57,18 @@ UpsampleMaterial::UpsampleMaterial() {
 
 UpsampleMaterial::~UpsampleMaterial() { UnloadPostProcess(); }
 
+NVec4 UpsampleMaterial::CornerOffset(int width, int height) {
+  static const NHashedString viewName("Downsample View");
+  NRenderer* renderer = NRenderer::Instance;
+  auto* view = renderer ? renderer->GetRenderPass<NRenderPass_SetViewport>(viewName) : nullptr;
+  if (!view || width <= 0 || height <= 0) return NVec4(0.0f, 0.0f, 0.0f, 0.0f);
+  // In whole pixels, as the renderer places the viewport.
+  const float w = float(width), h = float(height);
+  const float left = std::floor(view->viewport.X * w + 0.5f);
+  const float bottom = std::floor((1.0f - view->viewport.Y - view->viewport.H) * h + 0.5f);
+  return NVec4(left / w, bottom / h, 0.0f, 0.0f);
+}
+
 NVec4 UpsampleMaterial::SampleRegion(int width, int height, float scale) {
   const float w = float(width), h = float(height);
   return NVec4(std::floor(w * scale + 0.5f) / w, std::floor(h * scale + 0.5f) / h, 0.0f, 0.0f);
@@ -75,7 +88,9 @@ bool UpsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pass
   } else if (param == n.rcpScreenSize) {
     mapping->SetVectorValue(crt::RcpScreenResolution());
   } else if (param == n.downsampleOffset) {
-    mapping->SetVectorValue(NVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    int w = 1, h = 1;
+    crt::ScreenResolution(w, h);
+    mapping->SetVectorValue(CornerOffset(w, h));
   } else if (param == n.bloomScale) {
     mapping->SetVectorValue(crt::BloomScale(crt::Float(n.crt, n.bloomUp)));
   } else if (param == n.pauseOpacity) {

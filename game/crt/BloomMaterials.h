@@ -32,11 +32,15 @@ class UpsampleMaterial : public NMaterial {
   UpsampleMaterial& operator=(const UpsampleMaterial&) = delete;
 
   // DownsampleBuffer, DownsampleBufferSampleRegion, RcpScreenSize,
-  // DownsampleOffset, BloomScale and PauseOpacity; PreHUDBuffer is claimed
+  // DownsampleOffset (CornerOffset), BloomScale and PauseOpacity; PreHUDBuffer is claimed
   // and left unset (false); other names go down the informant chain.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
 
   // The share of a width x height "Downsampled Buffer" that holds the shrunk
   // picture at scale s: each side rounded to whole pixels (floor(x + 0.5)).
   static NVec4 SampleRegion(int width, int height, float scale);
+  // Where in a width x height "Downsampled Buffer" the corner holding it
+  // starts, from its bottom left, as the renderer places the viewport pass
+  // "Downsample View" (whole pixels); 0 without that pass.
+  static NVec4 CornerOffset(int width, int height);
 };

@@ -57,6 +57,7 @@ struct Names {
   NHashedString preHUDPassBackbuffer{"PreHUDPassBackbuffer"}, upsampledBuffer{"UpsampledBuffer"};
   NHashedString bloomScalar{"BloomScalar"}, bloomPowerParam{"BloomPower"}, rcpFrame{"rcpFrame"};
   NHashedString useFXAA{"bUseFXAA"}, fadeOut{"FadeOut"}, glowFrameMap{"glowFrameMap"};
+  NHashedString housingGlowMap{"housingGlowMap"}, housingGlowRegion{"HousingGlowRegion"};
   NHashedString veskCoordScalar[7] = {{"VeskCoordScalar1"}, {"VeskCoordScalar2"}, {"VeskCoordScalar3"},
                                       {"VeskCoordScalar4"}, {"VeskCoordScalar5"}, {"VeskCoordScalar6"},
                                       {"VeskCoordScalar7"}};
@@ -70,6 +71,7 @@ struct Names {
   NHashedString ntscHackTexture{"NTSCHackTex"}, preHUDTexture{"__TROV_PreHUD_Pass_Texture"};
   NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
   NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"}, glowFrame{"Glow Frame"};
+  NHashedString housingGlowFrame{"Housing Glow Frame"};
 
   // Passes.
   NHashedString cameraEffectsPass{"Camera Effects Pass"};

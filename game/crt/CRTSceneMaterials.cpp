@@ -1,8 +1,15 @@
 #include "game/crt/CRTSceneMaterials.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
+#include "engine/renderer/NVertBuf.h"
 #include "engine/renderer/NShaderParams.h"
 #include "game/crt/CRTParams.h"
+#include "game/crt/QuadMesh.h"
 
 namespace {
 NHashedString ScreenShaderName() {
@@ -15,6 +22,10 @@ NHashedString MonitorShaderName() {
 }
 NHashedString GlowShaderName() {
   static const NHashedString name("Glow Shader");
+  return name;
+}
+NHashedString HousingGlowShaderName() {
+  static const NHashedString name("Housing Glow Shader");
   return name;
 }
 }  // namespace
@@ -113,6 +124,18 @@ bool ScreenMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passNa
 TubeGlowMaterial::TubeGlowMaterial() {
   NShader* shader = NRenderer::GetInstance()->loadShader("glow.fxo", GlowShaderName());
   SetDefaultTechnique(shader, NHashedString("Glow"));
+  twoRings = defaultTechnique;
+  if (shader && twoRings) oneRing = shader->GetTechnique(NHashedString("GlowOneRing"));
+}
+
+bool TubeGlowMaterial::OneRingGlows() {
+  const crt::Names& n = crt::N();
+  return crt::Float(n.crt, n.reflBlurInnerDir) == 0.0f || crt::Float(n.crt, n.reflBlurInnerAmt) == 0.0f;
+}
+
+NTechnique* TubeGlowMaterial::GetTechniqueForPass(NHashedString passName) {
+  if (oneRing) defaultTechnique = OneRingGlows() ? oneRing : twoRings;
+  return GameSceneMaterial::GetTechniqueForPass(passName);
 }
 
 TubeGlowMaterial::~TubeGlowMaterial() {
@@ -158,6 +181,63 @@ bool MonitorMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passN
       mapping->SetVectorValue(NVec4(b, b, b, 0.0f));
       return true;
     }
+    if (mapping->name == n.housingGlowMap) {
+      mapping->SetStringValue(n.housingGlowFrame);
+      return true;
+    }
+    if (mapping->name == n.housingGlowRegion) {
+      mapping->SetVectorValue(HousingGlowRegion);
+      return true;
+    }
+  }
+  return CRTBaseMaterial::SetParam(mapping, passName, asker);
+}
+
+// ---- HousingGlowMaterial ----
+
+HousingGlowMaterial::HousingGlowMaterial() {
+  NShader* shader = NRenderer::GetInstance()->loadShader("housingglow.fxo", HousingGlowShaderName());
+  SetDefaultTechnique(shader, NHashedString("HousingGlow"));
+}
+
+HousingGlowMaterial::~HousingGlowMaterial() {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(HousingGlowShaderName());
+}
+
+bool HousingGlowMaterial::RegionFor(NMesh& housing, int frameWidth, int frameHeight, NVec4& region) {
+  NVertBuf* vb = housing.vertexBuffer;
+  const int stream = vb ? vb->getStreamNumByUsage(StreamUsage_TexCoord0) : -1;
+  if (stream < 0 || vb->vertexCount <= 0 || frameWidth < 3 || frameHeight < 3) return false;
+  const float* uv = static_cast<const float*>(vb->lockStream(stream, false));
+  if (!uv) return false;
+  NVec4 box(uv[0], uv[1], uv[0], uv[1]);
+  for (int i = 1; i < vb->vertexCount; ++i) {
+    box.x = std::min(box.x, uv[i * 2]);
+    box.y = std::min(box.y, uv[i * 2 + 1]);
+    box.z = std::max(box.z, uv[i * 2]);
+    box.w = std::max(box.w, uv[i * 2 + 1]);
+  }
+  vb->unlockStream(stream);
+  if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.z) || !std::isfinite(box.w) ||
+      !(box.z > box.x) || !(box.w > box.y))
+    return false;
+  const float texelX = (box.z - box.x) / float(frameWidth - 2), texelY = (box.w - box.y) / float(frameHeight - 2);
+  region = NVec4(box.x - texelX, box.y - texelY, box.z + texelX, box.w + texelY);
+  return true;
+}
+
+bool HousingGlowMaterial::FillFrameMesh(NMesh& mesh, const NVec4& region, int frameWidth, int frameHeight) {
+  const float w = region.z - region.x, h = region.w - region.y;
+  const float marginX = 2.0f / float(frameWidth), marginY = 2.0f / float(frameHeight);
+  return crt::FillFrameMesh(mesh, (0.0f - region.x) / w + marginX, (0.0f - region.y) / h + marginY,
+                            (1.0f - region.x) / w - marginX, (1.0f - region.y) / h - marginY);
+}
+
+bool HousingGlowMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                   NShaderParamInformant* asker) {
+  if (mapping && mapping->name == crt::N().housingGlowRegion) {
+    mapping->SetVectorValue(HousingGlowRegion);
+    return true;
   }
   return CRTBaseMaterial::SetParam(mapping, passName, asker);
 }

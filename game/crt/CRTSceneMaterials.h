@@ -5,6 +5,9 @@
 // tuning (scanlines, overscan, barrel, saturation, reflections, lighting)
 // from the settings sections CRT and Lighting through CRTBaseMaterial.
 
+#include "engine/core/math/NVecMath.h"
+
+class NMesh;
 #include "game/crt/GameSceneMaterial.h"
 
 class CRTBaseMaterial : public GameSceneMaterial {
@@ -48,6 +51,13 @@ class TubeGlowMaterial : public GameSceneMaterial {
   TubeGlowMaterial();
   ~TubeGlowMaterial() override;
 
+  // "Glow", or "GlowOneRing" while the inner ring adds nothing of its own
+  // (chosen afresh on every call, from the tuning as it is then).
+  NTechnique* GetTechniqueForPass(NHashedString passName) override;
+  // Whether the inner ring falls on the outer one (inner direction 0) or
+  // weighs nothing (inner amount 0): the outer ring alone gives the glow.
+  static bool OneRingGlows();
+
   // compFrameMap (the composite frame written this frame, as on the tube),
   // Tuning_ReflBlur, Tuning_ReflBlurInnerAmt and Tuning_ReflBlurInnerDir; the
   // rest to GameSceneMaterial.
@@ -55,6 +65,11 @@ class TubeGlowMaterial : public GameSceneMaterial {
 
   // Set: this frame's composite pass writes "Composite Frame 2".
   bool FrameParity = false;
+
+ private:
+  // Owned by the shader; the one-ring technique is null when the effect has none.
+  NTechnique* twoRings = nullptr;
+  NTechnique* oneRing = nullptr;
 };
 
 class MonitorMaterial : public CRTBaseMaterial {
@@ -63,6 +78,42 @@ class MonitorMaterial : public CRTBaseMaterial {
   MonitorMaterial();
   ~MonitorMaterial() override;
 
-  // The screen's camera values and MonitorColor; the rest to the base.
+  // The screen's camera values, MonitorColor, housingGlowMap ("Housing Glow
+  // Frame") and HousingGlowRegion; the rest to the base.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+
+  // The housing's tube coordinates that "Housing Glow Frame" spans: the
+  // lowest (x, y), then the highest (z, w).
+  NVec4 HousingGlowRegion{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+// The picture's glow on the housing made once a frame into "Housing Glow
+// Frame", which spans the housing's tube coordinates (HousingGlowRegion), for
+// the housing to read with one smooth tap a pixel instead of seventeen taps
+// of the picture: at each texel, the glow the housing showed there, at half
+// strength and before the reflection strength and the way the face turns.
+// It is drawn over the frame around the tube only (with a few texels of the
+// tube, so the housing's tap at the tube's edge reads glow on both sides).
+class HousingGlowMaterial : public CRTBaseMaterial {
+ public:
+  // Loads "housingglow.fxo" as "Housing Glow Shader", default technique
+  // "HousingGlow".
+  HousingGlowMaterial();
+  ~HousingGlowMaterial() override;
+
+  // HousingGlowRegion; the rest to the base.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+
+  // The region a frame of that size spans for the housing: the box of its
+  // texture coordinates and one texel more on every side, so the housing's
+  // outermost tap lies between texels that were drawn. False for a housing
+  // without texture coordinates.
+  static bool RegionFor(NMesh& housing, int frameWidth, int frameHeight, NVec4& region);
+  // The mesh drawn into the frame: the frame around the tube (whose tube
+  // coordinates run 0..1), reaching two texels into it, so the housing's tap
+  // at the tube's edge reads drawn glow; positions run 0..1 over the target.
+  static bool FillFrameMesh(NMesh& mesh, const NVec4& region, int frameWidth, int frameHeight);
+
+  // As on the housing's material.
+  NVec4 HousingGlowRegion{0.0f, 0.0f, 1.0f, 1.0f};
 };

@@ -43,6 +43,7 @@ struct PipelineNames {
   NHashedString highPerfOptOut{"HighPerfOptOut"}, screenGroup{"Screen Group"}, noCRTGroup{"No CRT Group"};
   NHashedString downsampleTarget{"Downsample Target"}, upsampleTarget{"Upsample Target"};
   NHashedString glowPass{"Glow Pass"}, glowGroup{"Glow Group"};
+  NHashedString housingGlowPass{"Housing Glow Pass"}, housingGlowGroup{"Housing Glow Group"};
   NHashedString cameraEffectsGroup{"Camera Effects Group"}, downsampleGroup{"Downsample Group"};
   NHashedString upsampleGroup{"Upsample Group"}, hudClearGroup{"HUD Clear Group"}, fadeGroup{"Fade Group"};
   NHashedString ntscGroup{"NTSC Group"}, compositeGroup{"Composite Group"}, wipeGroup{"Wipe Group"};
@@ -153,6 +154,7 @@ void VorlikGame::OnRenderPipelineChanged() {
     SetPassVisible(renderer, P().ntscPass, crt);
     SetPassVisible(renderer, P().compositePass, crt);
     SetPassVisible(renderer, P().glowPass, crt);
+    SetPassVisible(renderer, P().housingGlowPass, crt);
     SetBloomVisible(renderer, crt);
     SetGroupVisible(renderer, P().screenGroup, crt);
     SetGroupVisible(renderer, P().noCRTGroup, !crt);
@@ -177,9 +179,12 @@ void VorlikGame::ConfigCallback_BloomBufferScale() {
   const float s = crt::Float(n.crt, n.bloomBufferScale);
   game->DownsampleQuad->SetScale(s, s);
   if (auto* view = FindPass<NRenderPass_SetViewport>(NRenderer::Instance, P().downsampleView)) {
+    // The corner keeps the margin below it and to its left that the data
+    // gave it (see the render path).
+    const float below = 1.0f - view->viewport.Y - view->viewport.H;
     view->viewport.W = s;
     view->viewport.H = s;
-    view->viewport.Y = 1.0f - s;
+    view->viewport.Y = 1.0f - s - below;
   }
 }
 
@@ -239,6 +244,7 @@ void VorlikGame::CreateRenderChainAssets() {
   SetPassVisible(r, p.ntscPass, crtOn);
   SetPassVisible(r, p.compositePass, crtOn);
   SetPassVisible(r, p.glowPass, crtOn);
+  SetPassVisible(r, p.housingGlowPass, crtOn);
   SetBloomVisible(r, crtOn);
 
   if (!NTSCLUTTexture)
@@ -291,6 +297,7 @@ void VorlikGame::CreateRenderChainAssets() {
   if (NConfigFile* config = NConfigFile::Instance; config && config->HasVariable(n.lighting, p.showBorder))
     MonitorMesh->visible = bool(config->Access(n.lighting, p.showBorder).value.b);
   if (LoadM3D("Monitor3.m3d", *MonitorMesh)) FlipTexCoordV(*MonitorMesh);
+  CreateHousingGlow();
 
   NoCRTQuad = new NResSensQuad(1.0f, 1.0f, false);
   Grouped(r, NoCRTQuad, new NoCRTMaterial(), p.noCRTGroup);
@@ -307,6 +314,32 @@ void VorlikGame::CreateRenderChainAssets() {
       SetPersistentEntity(CRTRef::PersistentName(), reference);
     }
   }
+}
+
+void VorlikGame::CreateHousingGlow() {
+  Release(HousingGlowMesh);
+  auto* monitor = MonitorMesh ? dynamic_cast<MonitorMaterial*>(MonitorMesh->GetMaterial()) : nullptr;
+  if (!monitor) return;
+  int width = 256, height = 240;
+  NTexture* frame = NTexMgr::GetInstance()->get(crt::N().housingGlowFrame);
+  if (frame && frame->renderTarget) {
+    width = frame->renderTarget->width;
+    height = frame->renderTarget->height;
+  }
+  NVec4 region;
+  if (!HousingGlowMaterial::RegionFor(*MonitorMesh, width, height, region)) return;
+  HousingGlowMesh = new NMesh();
+  if (!HousingGlowMaterial::FillFrameMesh(*HousingGlowMesh, region, width, height)) {
+    delete HousingGlowMesh;
+    HousingGlowMesh = nullptr;
+    return;
+  }
+  monitor->HousingGlowRegion = region;
+  auto* material = new HousingGlowMaterial();
+  material->HousingGlowRegion = region;
+  Grouped(NRenderer::GetInstance(), HousingGlowMesh, material, P().housingGlowGroup);
+  // Made for the housing alone: hidden with it.
+  HousingGlowMesh->visible = MonitorMesh->visible;
 }
 
 void VorlikGame::DeleteRenderChainAssets() {
@@ -332,6 +365,7 @@ void VorlikGame::DeleteRenderChainAssets() {
   Release(NoCRTQuad);
   Release(MonitorMesh, MonitorEntity);
   DestroyPipelineEntity(MonitorEntity);
+  Release(HousingGlowMesh);
 }
 
 void VorlikGame::SwapCompositeFrames() {
@@ -354,7 +388,7 @@ void VorlikGame::SwapCompositeFrames() {
     m->FrameParity = CompFrameToggle;
   if (auto* m = GlowQuad ? dynamic_cast<TubeGlowMaterial*>(GlowQuad->GetMaterial()) : nullptr)
     m->FrameParity = CompFrameToggle;
-  for (NMesh* mesh : {ScreenMesh, MonitorMesh})
+  for (NMesh* mesh : {ScreenMesh, MonitorMesh, HousingGlowMesh})
     if (auto* m = mesh ? dynamic_cast<CRTBaseMaterial*>(mesh->GetMaterial()) : nullptr) m->FrameParity = CompFrameToggle;
   CompFrameToggle = !CompFrameToggle;
 }

@@ -22,4 +22,32 @@ bool FillUnitQuad(NMesh& mesh) {
   return FillQuadMesh(mesh, corners);
 }
 
+bool FillFrameMesh(NMesh& mesh, float left, float bottom, float right, float top) {
+  NMeshData data;
+  std::vector<NVec3> positions;
+  std::vector<NVec2> texcoords;
+  auto quad = [&](float x0, float y0, float x1, float y1) {
+    const uint16_t first = uint16_t(positions.size());
+    for (const NVec2& p : {NVec2(x0, y0), NVec2(x1, y0), NVec2(x1, y1), NVec2(x0, y1)}) {
+      positions.push_back(NVec3(p.x, p.y, 0.0f));
+      texcoords.push_back(p);
+    }
+    data.indices.insert(data.indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), first,
+                                             uint16_t(first + 2), uint16_t(first + 3)});
+  };
+  // NaN fails every comparison and so takes the whole square too.
+  if (0.0f < left && left < right && right < 1.0f && 0.0f < bottom && bottom < top && top < 1.0f) {
+    quad(0.0f, 0.0f, 1.0f, bottom);
+    quad(0.0f, top, 1.0f, 1.0f);
+    quad(0.0f, bottom, left, top);
+    quad(right, bottom, 1.0f, top);
+  } else {
+    quad(0.0f, 0.0f, 1.0f, 1.0f);
+  }
+  data.vertexCount = int(positions.size());
+  data.AddStream(StreamUsage_Position, positions);
+  data.AddStream(StreamUsage_TexCoord0, texcoords);
+  return mesh.CreateBuffers(data);
+}
+
 }  // namespace crt

@@ -18,4 +18,11 @@ bool FillQuadMesh(NMesh& mesh, const NVec3 (&corners)[4]);
 // (0, 0, 0) to (1, 1, 0): placed and sized by its material.
 bool FillUnitQuad(NMesh& mesh);
 
+// The unit square with the rectangle (left, bottom) to (right, top) cut out
+// of it: four quads of the frame around the hole, each corner's texture
+// coordinates its (x, y). A hole that does not lie inside the square leaves
+// the whole square. False (mesh unchanged) when the renderer refuses the
+// buffers.
+bool FillFrameMesh(NMesh& mesh, float left, float bottom, float right, float top);
+
 }  // namespace crt

@@ -256,6 +256,12 @@ class VorlikGame : public NBaseGame {
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;
   NEntity* MonitorEntity = nullptr;
+  // The picture's glow on the housing, drawn into "Housing Glow Frame" over
+  // the housing's tube coordinates for the housing to read; visible with the
+  // housing. Null without a housing with texture coordinates.
+  NMesh* HousingGlowMesh = nullptr;
+  // Makes it for the loaded housing (again: the old one goes).
+  void CreateHousingGlow();
   // The engine's render path, then the game's "RenderPath_Vorlik.ndd".
   void CreateRenderPasses() override;
   // The engine's switches; once the chain exists, the CRT or the flat

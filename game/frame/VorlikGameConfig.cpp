@@ -158,4 +158,5 @@ void VorlikGame::ConfigCallback_ShowBorder() {
   if (!game || !game->MonitorEntity || !game->MonitorMesh) return;
   static const NHashedString lighting("Lighting"), showBorder("ShowBorder");
   game->MonitorMesh->visible = NConfigFile::GetInstance()->GetVariableValue_Bool(lighting, showBorder);
+  if (game->HousingGlowMesh) game->HousingGlowMesh->visible = game->MonitorMesh->visible;
 }

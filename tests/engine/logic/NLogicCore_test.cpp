@@ -150,6 +150,87 @@ TEST_F(LogicCoreTest, AHandlerStillReadsItsOwnTokensAfterANestedAction) {
   EXPECT_EQ(NLogicTokens::Depth(), 0u);
 }
 
+// "seen" records its tokens; "free" records them, drops the text it came
+// from (held by gText) and records them again; "reseed" seeds other symbols
+// and runs "seen" on its own text, then records its own tokens.
+std::unique_ptr<NString> gText;
+bool Keeping(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
+  if (name == N("seen")) {
+    gCalls.push_back(Joined(tokens));
+    return true;
+  }
+  if (name == N("free")) {
+    gCalls.push_back(Joined(tokens));
+    gText.reset();
+    gCalls.push_back(Joined(tokens));
+    return true;
+  }
+  if (name == N("reseed")) {
+    NString::SeedSymbols(NUtilVector<NString>());
+    NLogicCore::Action(NString("seen a<=b"), self, other);
+    gCalls.push_back(Joined(tokens));
+    return true;
+  }
+  return false;
+}
+
+// A text is tokenized once and its tokens kept: the same text runs again
+// from them, and an action may free the text it came from. Other symbols
+// give other tokens, so seeding them drops what was kept, except while a
+// running action may still read kept tokens: the text is then tokenized
+// afresh.
+TEST_F(LogicCoreTest, ATextIsTokenizedOnceAndKeptUntilTheSymbolsChange) {
+  NLogicApplicator::AddActionCallback(&Keeping);
+  // Newly seeded symbols: what other tests kept goes with the first text.
+  NString::SeedStandardSymbols();
+  NLogicCore::Action(NString("seen a<=b 'two words'"), NHandle(), NHandle());
+  NLogicCore::Action(NString("seen a<=b 'two words'"), NHandle(), NHandle());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"seen|a|<=|b|two words", "seen|a|<=|b|two words"}));
+  EXPECT_EQ(KeptTextCount(), 1u);
+  // A query of the same text reads the same kept tokens.
+  NLogicCore::Query(NString("seen a<=b 'two words'"), NHandle(), NHandle());
+  EXPECT_EQ(KeptTextCount(), 1u);
+
+  gCalls.clear();
+  for (int run = 0; run < 2; ++run) {
+    gText = std::make_unique<NString>("free Self Coins");
+    NLogicCore::Action(*gText, NHandle(), NHandle());
+  }
+  EXPECT_EQ(gCalls, (std::vector<std::string>(4, "free|Self|Coins")));
+
+  // Without symbols "<=" is no token at all. The kept "reseed" list is
+  // being read while the symbols change: the nested text is tokenized with
+  // the new symbols and the outer list still reads as it did.
+  gCalls.clear();
+  NLogicCore::Action(NString("reseed x"), NHandle(), NHandle());
+  NLogicCore::Action(NString("seen a<=b"), NHandle(), NHandle());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"seen|a|b", "reseed|x", "seen|a|b"}));
+  NString::SeedStandardSymbols();
+  gCalls.clear();
+  NLogicCore::Action(NString("seen a<=b"), NHandle(), NHandle());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"seen|a|<=|b"}));
+  EXPECT_EQ(NLogicTokens::Depth(), 0u);
+}
+
+// Texts made while the game runs could be endless: only so many are kept,
+// and the rest still run, tokenized each time.
+TEST_F(LogicCoreTest, OnlySoManyTextsAreKeptAndTheRestStillRun) {
+  NLogicApplicator::AddActionCallback(&Keeping);
+  NString::SeedStandardSymbols();
+  for (unsigned i = 0; i <= kKeptTexts; ++i)
+    NLogicCore::Action(NString(("seen " + std::to_string(i)).c_str()), NHandle(), NHandle());
+  EXPECT_EQ(KeptTextCount(), kKeptTexts);
+  gCalls.clear();
+  NLogicCore::Action(NString("seen beyond 1"), NHandle(), NHandle());
+  NLogicCore::Action(NString("seen beyond 1"), NHandle(), NHandle());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"seen|beyond|1", "seen|beyond|1"}));
+  EXPECT_EQ(KeptTextCount(), kKeptTexts);
+  // New symbols start the kept texts afresh.
+  NString::SeedStandardSymbols();
+  NLogicCore::Action(NString("seen 0"), NHandle(), NHandle());
+  EXPECT_EQ(KeptTextCount(), 1u);
+}
+
 // "log X" records X; "log A" also defers "log C"; "again" defers itself.
 bool Logging(const NHashedString& name, const NUtilVector<NString>& tokens, NHandle self, NHandle other) {
   if (name == N("again")) {

@@ -23,6 +23,7 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexMgr.h"
@@ -172,6 +173,55 @@ TEST_F(PassesGL, FinalPassBrightnessLiftsOrLowersTheMiddleTones) {
     const float factor = std::pow(2.0f, -std::strtof(setting, nullptr));
     ExpectColour(ctx.pixel(32, 32),
                  {Byte(std::pow(64 / 255.0f, factor)), Byte(std::pow(128 / 255.0f, factor)), 255}, "centre");
+  }
+  delete quad->material;
+}
+
+// With the brightness at 0 and both filters off the pass draws its plain
+// copy: every byte as it was, even those a power curve of 1 or a matrix of
+// intensity 0 could round off by a step; any filter brings the filtering
+// technique back in the very next frame.
+TEST_F(PassesGL, FinalPassCopiesThePictureExactlyWhileNoFilterChangesIt) {
+  TROV_REQUIRE_GL(ctx);
+  // 8 x 8 texels of 8 x 8 window pixels each, colours over the whole range.
+  Source("__TROV_Final_Pass_Texture", 8, 8, [](int x, int y) {
+    return RGB{(x * 8 + y) * 4 + 1, 255 - (x * 8 + y) * 4, (x * 37 + y * 11) % 256};
+  });
+  auto* material = new NFinalPassMaterial;
+  UseQuad(new NResSensQuad(1, 1, true), material);
+  NShader* shader = NShaderMgr::GetInstance()->get(H("__Final_Pass Shader"));
+  ASSERT_NE(shader, nullptr);
+  NTechnique* copy = shader->GetTechnique(H("FinalPassCopy"));
+  NTechnique* filter = shader->GetTechnique(H("FinalPassTechnique"));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(filter, nullptr);
+
+  struct Case {
+    const char* section;
+    const char* name;
+    const char* value;
+    bool filters;
+  };
+  const Case cases[] = {{"Video", "Brightness", "0", false},
+                        {"Video", "Brightness", "0.5", true},
+                        {"Video", "Brightness", "0", false},
+                        {"Accessibility", "ColorBlindSimulation", "0.25", true},
+                        {"Accessibility", "ColorBlindSimulation", "0", false},
+                        {"Accessibility", "ColorBlindCorrection", "1", true},
+                        {"Accessibility", "ColorBlindCorrection", "-1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.section << " " << c.name << " " << c.value);
+    Set(c.section, c.name, c.value);
+    EXPECT_EQ(material->GetTechniqueForPass(gNullStr), c.filters ? filter : copy);
+    if (c.filters) continue;
+    Draw();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const RGB want{(x * 8 + y) * 4 + 1, 255 - (x * 8 + y) * 4, (x * 37 + y * 11) % 256};
+        const RGB got = Unpack(ctx.pixel(x * 8 + 4, y * 8 + 4));
+        ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b)
+            << "texel " << x << ", " << y << ": got (" << got.r << ", " << got.g << ", " << got.b << ")";
+      }
   }
   delete quad->material;
 }

@@ -108,7 +108,9 @@ std::vector<MaterialCase> Materials() {
       {"CompositeMaterial", "Composite", [] { return new CompositeMaterial(); }},
       {"ScreenMaterial", "Screen", [] { return new ScreenMaterial(); }, &kPlacedByEntity},
       {"MonitorMaterial", "MonitorTech", [] { return new MonitorMaterial(); }, &kPlacedByEntity},
-      {"TubeGlowMaterial", "Glow", [] { return new TubeGlowMaterial(); }},
+      {"HousingGlowMaterial", "HousingGlow", [] { return new HousingGlowMaterial(); }},
+      // Its default tuning lays the inner ring on the outer: the one-ring glow.
+      {"TubeGlowMaterial", "GlowOneRing", [] { return new TubeGlowMaterial(); }},
       {"NoCRTMaterial", "NoCRT", [] { return new NoCRTMaterial(); }},
       {"HUDClearMaterial", "HUDClear", [] { return new HUDClearMaterial(); }},
       {"CRTRefMaterial", "CRTRefTech", [] { return new CRTRefMaterial(); }},

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/present2d/NCamera.h"
 #include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NTexMgr.h"
 #include "game/crt/CRTSceneMaterials.h"
@@ -236,22 +239,87 @@ TEST(CRTEffectsGL, TheTubeDarkensAlternateScanlinesAndKeepsItsCornersBlack) {
   }
 }
 
+// The glow pass takes its outer ring alone while the inner ring adds
+// nothing of its own (laid on the outer ring, or weighing nothing), and
+// that is the glow both rings give: drawn a hair either side of the switch,
+// the two pictures agree to a step. Where the inner ring has a place and a
+// weight of its own, both rings are taken and the glow differs.
+TEST(CRTEffectsGL, TheTubesGlowTakesOneRingWhereTheInnerRingAddsNothing) {
+  Stage s(kFrameW, kFrameH);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(kDrawToWindow);
+  // Small bright blocks on black, about the ring's size apart, in colour.
+  s.Picture("Composite Frame 1", [](int x, int y) {
+    const bool lit = (x / 3 + y / 5) % 4 == 0 && (x % 3) != 2;
+    return lit ? NColor8(uint8_t(40 + x % 200), uint8_t(255 - y), uint8_t(x * 7 % 256), 255) : NColor8(0, 0, 0, 255);
+  });
+  TubeGlowMaterial glow;
+  s.Quad(&glow, "Test Group");
+  s.settings.Set("CRT", "ReflBlur", 0.02f);
+  auto frame = [&](float innerDir, float innerAmt, const char* technique) {
+    SCOPED_TRACE(testing::Message() << "inner direction " << innerDir << ", amount " << innerAmt);
+    s.settings.Set("CRT", "ReflBlurInnerDir", innerDir);
+    s.settings.Set("CRT", "ReflBlurInnerAmt", innerAmt);
+    ExpectEffectBuilt(glow, technique);
+    s.Draw();
+    std::vector<uint8_t> pixels(size_t(kFrameW) * kFrameH * 4);
+    glReadPixels(0, 0, kFrameW, kFrameH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  auto largest = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (i % 4 != 3) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+  };
+  const std::vector<uint8_t> laidOn = frame(0.0f, 0.6f, "GlowOneRing");
+  EXPECT_LE(largest(laidOn, frame(1e-6f, 0.6f, "Glow")), 1);
+  const std::vector<uint8_t> weightless = frame(0.5f, 0.0f, "GlowOneRing");
+  EXPECT_LE(largest(weightless, frame(0.5f, 1e-6f, "Glow")), 1);
+  // The outer ring is the same in both: with its inner ring laid on it or
+  // left out, the one ring gives one glow.
+  EXPECT_LE(largest(laidOn, weightless), 1);
+  EXPECT_GT(largest(laidOn, frame(0.5f, 0.6f, "Glow")), 16);
+}
+
+// The housing reads its glow from the frame the glow pass makes over its
+// tube coordinates, as the game draws them: the pass first, then the set.
 TEST(CRTEffectsGL, TheHousingIsLitAndCatchesThePicturesGlow) {
   Stage s(640, 480);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
-  s.ApplyPath(kDrawToWindow);
+  s.ApplyPath(R"(
+<rendertarget Name="Housing Glow Frame" Format="ARGB8" Width="256" Height="240"/>
+<pass Name="Test Pass">
+  <settarget Name="Housing Glow Pass" Target="Housing Glow Frame">
+    <draw Name="Housing Glow Draw"><group Name="Housing Glow Group"/></draw>
+  </settarget>
+  <clear Name="Test Clear" Color="#FF00FFFF" Depth="1"/>
+  <draw Name="Test Draw"><group Name="Test Group"/></draw>
+</pass>)");
   // The game's camera: the whole set is in view.
   NCamera camera(0.2617994f, 1.3333334f, 1.0f, 5000.0f);
   PlaceCamera(camera, 7.595754f, 15.0f, 640.0f / 480.0f);
   s.game.game.camera = &camera;
   ScreenMaterial screen;
   MonitorMaterial monitor;
+  HousingGlowMaterial glow;
   s.Model("Screen.m3d", &camera, &screen, "Test Group");
-  s.Model("Monitor3.m3d", &camera, &monitor, "Test Group");
+  NMesh* housing = s.Model("Monitor3.m3d", &camera, &monitor, "Test Group");
+  NVec4 region;
+  ASSERT_TRUE(HousingGlowMaterial::RegionFor(*housing, 256, 240, region));
+  // The housing reaches past the tube (tube coordinates 0..1) on every side.
+  EXPECT_LT(region.x, 0.0f);
+  EXPECT_LT(region.y, 0.0f);
+  EXPECT_GT(region.z, 1.0f);
+  EXPECT_GT(region.w, 1.0f);
+  monitor.HousingGlowRegion = glow.HousingGlowRegion = region;
+  auto frame = std::make_unique<NMesh>();
+  ASSERT_TRUE(HousingGlowMaterial::FillFrameMesh(*frame, region, 256, 240));
+  s.Add(std::move(frame), &glow, "Housing Glow Group");
 
-  // About 240 window pixels per unit: the tube spans columns 86..554, the
-  // bevel's left side lies near column 78, the front frame's near 62, and the
-  // set ends at column 53.
+  // About 240 window pixels per unit: the tube spans columns 86..554 and
+  // rows 48..432, the bevel's left side lies near column 78, the front
+  // frame's near 62, and the set ends at column 53.
   s.Flat("Composite Frame 1", NColor8(0, 0, 0, 255));
   s.Draw();
   const RGB frameDark = At(s.ctx, 62, 240), bevelDark = At(s.ctx, 78, 240);
@@ -273,6 +341,40 @@ TEST(CRTEffectsGL, TheHousingIsLitAndCatchesThePicturesGlow) {
   EXPECT_GT(bevelLit.g - bevelDark.g, 2 * (frameLit.g - frameDark.g));
   const RGB tube = At(s.ctx, 320, 240);
   EXPECT_GT(tube.g, 150);
+
+  // Each side catches the part of the picture beside it: a picture lit in
+  // one third only lights the bevel by that third and leaves the bevel
+  // across the tube as a black picture leaves it. The bevels' points lie
+  // next to the tube, where the glow is strongest; the picture's top is the
+  // window's upper rows.
+  struct Point {
+    int x, y;
+  };
+  const Point kLeft{80, 240}, kRight{558, 240}, kTop{320, 434}, kBottom{320, 45};
+  s.Flat("Composite Frame 1", NColor8(0, 0, 0, 255));
+  s.Draw();
+  auto green = [&](Point p) { return At(s.ctx, p.x, p.y).g; };
+  std::map<const Point*, int> black;
+  for (const Point* p : {&kLeft, &kRight, &kTop, &kBottom}) black[p] = green(*p);
+  struct Side {
+    const char* lit;
+    std::function<bool(int, int)> white;
+    const Point* near;
+    const Point* across;
+  };
+  const Side kSides[] = {{"left", [](int x, int) { return x < kFrameW / 3; }, &kLeft, &kRight},
+                         {"right", [](int x, int) { return x >= kFrameW * 2 / 3; }, &kRight, &kLeft},
+                         {"top", [](int, int y) { return y < kFrameH / 3; }, &kTop, &kBottom},
+                         {"bottom", [](int, int y) { return y >= kFrameH * 2 / 3; }, &kBottom, &kTop}};
+  for (const Side& side : kSides) {
+    SCOPED_TRACE(side.lit);
+    s.Picture("Composite Frame 1", [&](int x, int y) {
+      return side.white(x, y) ? NColor8(255, 255, 255, 255) : NColor8(0, 0, 0, 255);
+    });
+    s.Draw();
+    EXPECT_GT(green(*side.near), black[side.near] + 20);
+    EXPECT_LE(green(*side.across), black[side.across] + 2);
+  }
 }
 
 TEST(CRTEffectsGL, TheFlatPictureIsLetterboxedWithHardOrSoftPixels) {

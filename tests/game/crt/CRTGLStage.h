@@ -205,6 +205,14 @@ class Stage {
     EXPECT_TRUE(image.saveBMP(path.c_str())) << path;
   }
 
+  // Drawn with the material in the group, owned by the stage.
+  NMesh* Add(std::unique_ptr<NMesh> mesh, NMaterialInterface* material, const char* group) {
+    mesh->material = material;
+    NRenderer::Instance->AddRenderableToRenderGroup(mesh.get(), NHashedString(group));
+    renderables.push_back(std::move(mesh));
+    return renderables.back().get();
+  }
+
   GLContext ctx;
   trov_test::TempUserFolder user;
   present_test::ScopedGame<crt_test::QuietGame> game;
@@ -212,12 +220,6 @@ class Stage {
   trov_test::RecordingMessageBoxSink boxes;
 
  private:
-  NMesh* Add(std::unique_ptr<NMesh> mesh, NMaterialInterface* material, const char* group) {
-    mesh->material = material;
-    NRenderer::Instance->AddRenderableToRenderGroup(mesh.get(), NHashedString(group));
-    renderables.push_back(std::move(mesh));
-    return renderables.back().get();
-  }
   std::vector<std::unique_ptr<NMesh>> renderables;
 };
 

@@ -169,6 +169,7 @@ TEST_F(CRTMaterials, TheFrameParityNamesThisFramesAndLastFramesCompositeTargets)
   ScreenMaterial screen;
   MonitorMaterial monitor;
   TubeGlowMaterial glow;
+  HousingGlowMaterial housingGlow;
   struct Case {
     bool parity;
     const char* written;
@@ -177,12 +178,34 @@ TEST_F(CRTMaterials, TheFrameParityNamesThisFramesAndLastFramesCompositeTargets)
   for (const Case& c : {Case{false, "Composite Frame 1", "Composite Frame 2"},
                         Case{true, "Composite Frame 2", "Composite Frame 1"}}) {
     SCOPED_TRACE(testing::Message() << "parity " << c.parity);
-    composite.FrameParity = screen.FrameParity = monitor.FrameParity = glow.FrameParity = c.parity;
+    composite.FrameParity = screen.FrameParity = monitor.FrameParity = glow.FrameParity = housingGlow.FrameParity =
+        c.parity;
     ExpectAnswer(composite, {"prevFrameMap", Value::T(c.previous)});
     ExpectAnswer(screen, {"compFrameMap", Value::T(c.written)});
     ExpectAnswer(monitor, {"compFrameMap", Value::T(c.written)});
-    // The glow is taken from the frame the screen shows.
+    // The glows are taken from the frame the screen shows.
     ExpectAnswer(glow, {"compFrameMap", Value::T(c.written)});
+    ExpectAnswer(housingGlow, {"compFrameMap", Value::T(c.written)});
+  }
+}
+
+TEST_F(CRTMaterials, TheHousingReadsItsGlowOverTheRegionItsGlowPassSpans) {
+  MonitorMaterial monitor;
+  HousingGlowMaterial housingGlow;
+  monitor.HousingGlowRegion = housingGlow.HousingGlowRegion = NVec4(-0.07f, -0.08f, 1.07f, 1.08f);
+  ExpectAnswers(monitor, {{"housingGlowMap", Value::T("Housing Glow Frame")},
+                          {"HousingGlowRegion", Value::V(-0.07f, -0.08f, 1.07f, 1.08f)}});
+  ExpectAnswer(housingGlow, {"HousingGlowRegion", Value::V(-0.07f, -0.08f, 1.07f, 1.08f)});
+  // The glow pass takes the housing's tuning of the picture, not its light
+  // or the camera; the tube knows nothing of the housing's glow.
+  for (const char* name : {"housingGlowMap", "MonitorColor", "camPos"}) {
+    RecordingMapping m(name);
+    EXPECT_FALSE(housingGlow.SetParam(&m, gNullStr, nullptr)) << name;
+  }
+  ScreenMaterial screen;
+  for (const char* name : {"housingGlowMap", "HousingGlowRegion"}) {
+    RecordingMapping m(name);
+    EXPECT_FALSE(screen.SetParam(&m, gNullStr, nullptr)) << name;
   }
 }
 
@@ -425,6 +448,7 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
   ScreenMaterial screen;
   MonitorMaterial monitor;
   TubeGlowMaterial glow;
+  HousingGlowMaterial housingGlow;
   NoCRTMaterial flat;
   CameraEffectsMaterial cameraEffects;
   DownsampleMaterial downsample;
@@ -438,7 +462,8 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
       "Tuning_Satur", "Tuning_ReflScalar", "Tuning_ReflBlur", "Tuning_ReflBlurInnerAmt", "Tuning_ReflBlurInnerDir",
       "Tuning_Barrel", "Tuning_Scanline_Brightness", "Tuning_Scanline_Opacity", "Tuning_Diff_Brightness",
       "Tuning_Spec_Brightness", "Tuning_Spec_Power", "Tuning_Fres_Brightness", "Tuning_LightPos", "UVScalar",
-      "UVOffset", "nearPlaneDepth", "invNearFarPlaneDepth", "camPos"};
+      "UVOffset"};
+  const std::vector<std::string> kCamera = {"nearPlaneDepth", "invNearFarPlaneDepth", "camPos"};
   auto join = [](std::initializer_list<std::vector<std::string>> parts) {
     std::set<std::string> all;
     for (const auto& part : parts) all.insert(part.begin(), part.end());
@@ -460,11 +485,17 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
        &composite,
        {"curFrameMap", "prevFrameMap", "NTSCHackTex", "nearPlaneDepth", "invNearFarPlaneDepth", "Tuning_Sharp",
         "Tuning_Persistence", "Tuning_Bleed", "Tuning_NTSC", "NTSCLerp"}},
-      {"screen_Screen_P0_State.ini", &screen, join({kShared, kCRT, {"glowFrameMap"}})},
+      {"screen_Screen_P0_State.ini", &screen, join({kShared, kCRT, kCamera, {"glowFrameMap"}})},
       {"glow_Glow_P0_State.ini",
        &glow,
        join({kShared, {"compFrameMap", "Tuning_ReflBlur", "Tuning_ReflBlurInnerAmt", "Tuning_ReflBlurInnerDir"}})},
-      {"monitor_MonitorTech_P0_State.ini", &monitor, join({kShared, kCRT, {"MonitorColor"}})},
+      {"glow_GlowOneRing_P0_State.ini",
+       &glow,
+       join({kShared, {"compFrameMap", "Tuning_ReflBlur", "Tuning_ReflBlurInnerAmt", "Tuning_ReflBlurInnerDir"}})},
+      {"monitor_MonitorTech_P0_State.ini",
+       &monitor,
+       join({kShared, kCRT, kCamera, {"MonitorColor", "housingGlowMap", "HousingGlowRegion"}})},
+      {"housingglow_HousingGlow_P0_State.ini", &housingGlow, join({kShared, kCRT, {"HousingGlowRegion"}})},
       {"nocrt_NoCRT_P0_State.ini", &flat, join({kShared, kFlat})},
       {"nocrt_NoCRTPointSample_P0_State.ini", &flat, join({kShared, kFlat})},
       {"cameffects_CameraEffects_P0_State.ini",

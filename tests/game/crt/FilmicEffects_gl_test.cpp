@@ -144,6 +144,67 @@ TEST(FilmicEffectsGL, ALoneWhitePixelBloomsIntoASoftHaloOnlyWithBloom) {
     ExpectRGB(s.Top(kX + dx, kY + dy), 0, 0, 0, 0);
 }
 
+// The upsample finds the shrunk picture wherever the viewport pass put its
+// corner in the buffer: at the buffer's corner or in from it (where a
+// software renderer's threads share it), the bloom is the same, and the
+// rest of the buffer, here cleared white, never bleeds in.
+TEST(FilmicEffectsGL, TheBloomIsTheSameWhereverItsCornerLiesInTheBuffer) {
+  ScreenStage s(256, 192);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(R"(
+<rendertarget Name="Downsampled Buffer" Format="ARGB8"/>
+<rendertarget Name="Upsampled Buffer" Format="ARGB8"/>
+<pass Name="Bloom">
+  <settarget Name="Down Target" Target="Downsampled Buffer">
+    <clear Name="Down Clear" Color="#FFFFFFFF"/>
+    <setviewport Name="Downsample View" X="0%" Y="75%" W="25%" H="25%">
+      <draw Name="Down Draw"><group Name="Downsample Group"/></draw>
+    </setviewport>
+  </settarget>
+  <settarget Name="Up Target" Target="Upsampled Buffer">
+    <draw Name="Up Draw"><group Name="Upsample Group"/></draw>
+  </settarget>
+</pass>)" + std::string(kPreHUDToWindow));
+  s.settings.Set("CRT", "BloomBufferScale", 0.25f);
+  s.settings.Set("CRT", "Bloom", 1.0f);
+  // Bright blocks here and there, some at the picture's edges.
+  s.Screen("__TROV_PreHUD_Pass_Texture", [](int x, int y) {
+    return ((x / 9 + y / 7) % 5 == 0 || x < 3 || y > 188) ? NColor8(uint8_t(x), 255, uint8_t(y), 255) : kBlack;
+  });
+  DownsampleMaterial down;
+  UpsampleMaterial up;
+  VorlikPreHUDPassMaterial preHUD(0);
+  s.Quad(&down, "Downsample Group");
+  s.Quad(&up, "Upsample Group");
+  s.Quad(&preHUD, "PreHUD Group");
+  auto* view = NRenderer::Instance->GetRenderPass<NRenderPass_SetViewport>(NHashedString("Downsample View"));
+  ASSERT_NE(view, nullptr);
+
+  auto frame = [&] {
+    s.Draw();
+    std::vector<uint8_t> pixels(size_t(256) * 192 * 4);
+    glReadPixels(0, 0, 256, 192, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  const std::vector<uint8_t> atTheCorner = frame();
+  struct Place {
+    float x, top;
+  };
+  // In by 32 x 24 pixels, 40 x 48, and against the top right.
+  for (const Place& p : {Place{0.125f, 0.625f}, Place{0.15625f, 0.5f}, Place{0.75f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "left " << p.x << ", top " << p.top);
+    view->viewport.X = p.x;
+    view->viewport.Y = p.top;
+    const NVec4 offset = UpsampleMaterial::CornerOffset(256, 192);
+    EXPECT_FLOAT_EQ(offset.x, p.x);
+    EXPECT_FLOAT_EQ(offset.y, 1.0f - p.top - 0.25f);
+    const std::vector<uint8_t> moved = frame();
+    int most = 0;
+    for (size_t i = 0; i < moved.size(); ++i) most = std::max(most, std::abs(int(moved[i]) - int(atTheCorner[i])));
+    EXPECT_LE(most, 1);
+  }
+}
+
 TEST(FilmicEffectsGL, HighAntiAliasingSoftensAHardDiagonalThatNoneLeavesHard) {
   ScreenStage s(128, 128);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();

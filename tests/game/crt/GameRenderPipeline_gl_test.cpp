@@ -94,7 +94,7 @@ std::string TargetName(NRenderTarget* target) {
   if (!target) return "";
   for (const char* name : {"__TROV_PreHUD_Pass_Texture", "__TROV_Final_Pass_Texture", "Camera Effects Buffer",
                            "Downsampled Buffer", "Upsampled Buffer", "Clean Frame", "Fade Frame", "NTSC Frame",
-                           "Composite Frame 1", "Composite Frame 2", "Glow Frame"}) {
+                           "Composite Frame 1", "Composite Frame 2", "Glow Frame", "Housing Glow Frame"}) {
     NTexture* t = NTexMgr::GetInstance()->get(H(name));
     if (t && t->renderTarget == target) return name;
   }
@@ -141,6 +141,7 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
       {"HighPerfOptOut", NRenderPassInterface::StaticGetClassName()},
       {"Scene View (Inner)", NRenderPassInterface::StaticGetClassName()},
       {"Glow Pass", NRenderPass_SetTarget::StaticGetClassName()},
+      {"Housing Glow Pass", NRenderPass_SetTarget::StaticGetClassName()},
       {"Downsample Target", NRenderPass_SetTarget::StaticGetClassName()},
       {"Upsample Target", NRenderPass_SetTarget::StaticGetClassName()},
   };
@@ -154,7 +155,7 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
        {"Camera Effects Group", "Downsample Group", "Upsample Group", "HUD Clear Group", "Fade Group", "NTSC Group",
         "Composite Group", "Wipe Group", "Tuner Back Group", "Tuner Ball Group", "Screen Group", "No CRT Group",
         "Glyph Group", "Font Group", "World Shadows Group", "World Sprites Group", "Debug Background Group",
-        "HUD Backdrop Group", "Glow Group"})
+        "HUD Backdrop Group", "Glow Group", "Housing Glow Group"})
     EXPECT_NE(s.Group(group), nullptr) << group;
 
   struct TargetCase {
@@ -163,13 +164,14 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
   };
   // The camera effects and the bloom's upsample are read only by the pre-HUD
   // draw into the game frame, so they are made at its size; the downsample
-  // reads the screen-sized scene.
+  // reads the screen-sized scene. The housing's glow spans the housing's tube
+  // coordinates at about a texel a game pixel, whatever the window.
   const TargetCase kTargets[] = {
       {"Camera Effects Buffer", kFrameW, kFrameH}, {"Downsampled Buffer", kWindowW, kWindowH},
       {"Upsampled Buffer", kFrameW, kFrameH},      {"Clean Frame", kFrameW, kFrameH},
       {"Fade Frame", kFrameW, kFrameH},            {"NTSC Frame", kFrameW, kFrameH},
       {"Composite Frame 1", kFrameW, kFrameH},     {"Composite Frame 2", kFrameW, kFrameH},
-      {"Glow Frame", kFrameW, kFrameH},
+      {"Glow Frame", kFrameW, kFrameH},            {"Housing Glow Frame", 256, 240},
   };
   for (const TargetCase& c : kTargets) {
     SCOPED_TRACE(c.name);
@@ -212,6 +214,7 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
       {"NTSC Group", "NTSC Frame"},
       {"Composite Group", "Composite Frame 1"},
       {"Glow Group", "Glow Frame"},
+      {"Housing Glow Group", "Housing Glow Frame"},
       {"Screen Group", "__TROV_Final_Pass_Texture"},
       {"__TROV_Menu_Group", "__TROV_Final_Pass_Texture"},
       {"__TROV_Final_Group", ""},
@@ -296,6 +299,7 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
     EXPECT_EQ(s.Pass("NTSC Pass")->visible, c.crt);
     EXPECT_EQ(s.Pass("Composite Pass")->visible, c.crt);
     EXPECT_EQ(s.Pass("Glow Pass")->visible, c.crt);
+    EXPECT_EQ(s.Pass("Housing Glow Pass")->visible, c.crt);
     // The flat picture adds no bloom, so its passes are left out there.
     EXPECT_EQ(s.Pass("Downsample Target")->visible, c.crt);
     EXPECT_EQ(s.Pass("Upsample Target")->visible, c.crt);
@@ -318,7 +322,7 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
   }
 }
 
-TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewFromTheBottomEdge) {
+TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewInItsCorner) {
   ChainStage s;
   START_CHAIN(s);
   // Before the chain exists the callback has nothing to size.
@@ -326,7 +330,11 @@ TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewFromTheBottomEd
   s.g().CreateRenderChainAssets();
   auto* view = s.r()->GetRenderPass<NRenderPass_SetViewport>(H("Downsample View"));
   ASSERT_NE(view, nullptr);
-  const float left = view->viewport.X;
+  // The corner lies in from the buffer's bottom left by the data's margins,
+  // which every scale keeps: 32 pixels of the 1024 x 768 buffer each way.
+  const float left = view->viewport.X, below = 1.0f - view->viewport.Y - view->viewport.H;
+  EXPECT_NEAR(left * 1024.0f, 32.0f, 0.01f);
+  EXPECT_NEAR(below * 768.0f, 32.0f, 0.01f);
   struct Case {
     float scale, size, top;
   };
@@ -337,7 +345,7 @@ TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewFromTheBottomEd
     VorlikGame::ConfigCallback_BloomBufferScale();
     EXPECT_FLOAT_EQ(view->viewport.W, c.size);
     EXPECT_FLOAT_EQ(view->viewport.H, c.size);
-    EXPECT_FLOAT_EQ(view->viewport.Y, c.top);
+    EXPECT_NEAR(view->viewport.Y, c.top - below, 1e-6f);
     EXPECT_FLOAT_EQ(view->viewport.X, left);
     EXPECT_FLOAT_EQ(s.g().DownsampleQuad->scaleX, c.scale);
     EXPECT_FLOAT_EQ(s.g().DownsampleQuad->scaleY, c.scale);
@@ -396,6 +404,15 @@ TEST(GameRenderPipelineGL, EachModelHasItsVFlippedOnceAndTheMonitorFollowsShowBo
     s.g().CreateRenderChainAssets();
     EXPECT_EQ(s.g().MonitorMesh->visible, border);
     EXPECT_TRUE(s.g().ScreenMesh->visible);
+    // The housing's glow is made for the housing alone, and follows it.
+    ASSERT_NE(s.g().HousingGlowMesh, nullptr);
+    EXPECT_EQ(s.g().HousingGlowMesh->visible, border);
+    s.settings.Set("Lighting", "ShowBorder", !border);
+    VorlikGame::ConfigCallback_ShowBorder();
+    EXPECT_EQ(s.g().MonitorMesh->visible, !border);
+    EXPECT_EQ(s.g().HousingGlowMesh->visible, !border);
+    s.settings.Set("Lighting", "ShowBorder", border);
+    VorlikGame::ConfigCallback_ShowBorder();
     struct Model {
       const char* file;
       NMesh* mesh;
@@ -527,12 +544,12 @@ TEST(GameRenderPipelineGL, ReleaseGoesInOrderLeavesNothingAndMayRunTwice) {
                         g.NTSCQuad,          g.NTSCEntity,     g.CompositeQuad, g.CompositeEntity, g.WipeQuad,
                         g.WipeEntity,        g.TunerBackMesh,  g.TunerBackEntity, g.TunerBallMesh, g.TunerBallEntity,
                         g.HUDClearMesh,      g.ScreenMesh,     g.ScreenEntity,  g.NoCRTQuad,     g.MonitorMesh,
-                        g.MonitorEntity};
+                        g.MonitorEntity,     g.HousingGlowMesh};
   for (const void* p : kept) EXPECT_EQ(p, nullptr);
   EXPECT_EQ(static_cast<NRTTIBase*>(fade), nullptr);
   EXPECT_EQ(static_cast<NRTTIBase*>(monitor), nullptr);
   for (const char* group : {"Camera Effects Group", "Fade Group", "NTSC Group", "Composite Group", "Screen Group",
-                            "No CRT Group", "HUD Clear Group", "Tuner Ball Group"})
+                            "No CRT Group", "HUD Clear Group", "Tuner Ball Group", "Housing Glow Group"})
     EXPECT_TRUE(s.Group(group)->renderables.empty()) << group;
   // Nothing to release now, and the switches skip what is gone.
   s.g().DeleteRenderChainAssets();

@@ -6,10 +6,12 @@
 // leaves through the pause menu and the title's Exit; the second continues
 // slot 1 and finds the player at the death checkpoint. A second test plays
 // the natural first route in a fresh folder: a new game east to the grotto,
-// the sword, the Skulker struck down; the next launch finds slot 1 showing
-// that game and continues it in the grotto. The scripts
-// beside this file say each step. What a run leaves (screens, logs, the
-// program's output) stays in the output folder when the test fails.
+// the sword, the Skulker struck down, deaths in the spikes until the game is
+// over (heard through SDL's disk driver: the death's fanfare, then no room
+// tune), and a continue; the next launch finds slot 1 showing that game and
+// continues it in the grotto. The scripts beside this file say each step.
+// What a run leaves (screens, logs, the program's output, the sound) stays
+// in the output folder when the test fails.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,11 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/NM2Tune.h"
 #include "engine/entity/NSerialResource.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/e2e/GameSession.h"
 #include "tests/e2e/KeyScript.h"
 #include "tests/e2e/ScreenProbes.h"
+#include "tests/e2e/TuneSpectra.h"
+#include "tests/engine/audio/SynthTestSupport.h"
+#include "tests/support/DiskAudio.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -37,8 +44,11 @@ NHashedString H(const char* text) { return NHashedString(text); }
 constexpr unsigned int kPlayerGUID = 0x80000001u, kWorldGUID = 0x80000002u;
 // Where the caves' death checkpoint stands in their first room.
 constexpr float kDeathCheckpointX = 24.0f, kDeathCheckpointY = 168.0f;
-// The flag in the grotto's entry hall, past its arrival point.
-constexpr float kGrottoFlagX = 40.0f, kGrottoFlagY = 168.0f;
+// The grotto's arrival point, where a game over restarts.
+constexpr float kGrottoArrivalX = 24.0f, kGrottoArrivalY = 168.0f;
+// What the device plays: 16-bit stereo at the mixer's rate.
+constexpr double kRate = 44100.0;
+constexpr size_t kFrameBytes = 4;
 
 // A value an entity's component saved in a data set ("" when the set, the
 // entity, the component or the value is missing): an "EZNode" key, or the
@@ -87,6 +97,18 @@ std::string LogLine(const std::string& log, const char* text) {
 void PrintFrameTimes(const char* launch, const std::string& log) {
   std::printf("[e2e] %s: %s; %s\n", launch, LogLine(log, "Average FPS:").c_str(), LogLine(log, "Frame times:").c_str());
 }
+
+// A tune of the data folder rendered offline as the game's synthesizer plays
+// it, with the game's reverb, for the given seconds.
+std::vector<int16_t> Render(const char* file, double seconds) {
+  const trov_test::Bytes bytes = trov_test::ReadFileBytes(trov_test::RuntimePath(file));
+  NM2Tune tune;
+  if (bytes.empty() || !tune.ReadFromBytes(bytes.data(), bytes.size(), file)) return {};
+  return synth_test::OnePass({tune}, size_t(seconds * kRate), synth_test::kDefaultReverb);
+}
+
+// The spectrum a mark of a listening launch stands at.
+size_t SpectrumAt(long long byteMark) { return e2e::TuneSpectra::At(size_t(byteMark) / kFrameBytes); }
 
 bool HasTool(const char* name) {
   return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
@@ -186,9 +208,11 @@ class FullGame : public testing::Test {
   }
 
   // The natural first route in slot 1: east to the grotto, the sword, the
-  // Skulker struck down, and out with no flag past the grotto's first.
+  // Skulker struck down, the lives lost in the spikes, a continue from the
+  // game over, and out.
   void GrottoFirstLaunch() {
     ASSERT_NO_FATAL_FAILURE(Play("grotto_first_launch.keys", "grotto-first"));
+    ASSERT_NO_FATAL_FAILURE(CheckDeathMusic());
     NSerialResource saves;
     ASSERT_TRUE(saves.LoadFromDisk(SavePath().c_str())) << SavePath();
     for (const char* set : {"checkpoint_gameover", "checkpoint_death"}) {
@@ -197,17 +221,82 @@ class FullGame : public testing::Test {
       ASSERT_NE(data, nullptr);
       EXPECT_TRUE(data->packages.exists(kPlayerGUID));
     }
-    // The death set is the hall's flag's: the grotto, with the hearts, the
-    // play time of the walk there and the bombs a new game starts with.
+    // The continue restarted from the game-over set, taken as the player
+    // arrived in the grotto, and the level intro after it saved the death
+    // set there: the grotto's arrival point, full hearts, the bombs and
+    // coins the player arrived with, the lives it had there (a new game's
+    // three) less the one the continue took, and the play time of the whole
+    // game so far (the deaths included), not the arrival's.
+    struct Expected {
+      const char* component;
+      const char* key;
+      const char* value;
+    };
+    const Expected kSaved[] = {
+        {"Health", "Health", "6"}, {"Health", "MaxHealth", "6"}, {"Data", "Bombs", "3"},
+        {"Data", "Coins", "0"},    {"Lives", "Lives", "2"},      {"Lives", "StartingLives", "3"},
+    };
+    for (const Expected& e : kSaved) {
+      SCOPED_TRACE(e.key);
+      EXPECT_EQ(SavedValue(saves, "checkpoint_death", e.component, e.key), e.value);
+    }
     EXPECT_EQ(SavedValue(saves, "checkpoint_death", "World", "NextLoc.Map", kWorldGUID), "Grotto");
-    const std::string health = SavedValue(saves, "checkpoint_death", "Health", "Health");
-    const std::string time = SavedValue(saves, "checkpoint_death", "PlayTime", "PlayTime");
-    const std::string bombs = SavedValue(saves, "checkpoint_death", "Data", "Bombs");
-    std::printf("[e2e] slot 1 saved health %s, play time %s s, bombs %s\n", health.c_str(), time.c_str(),
-                bombs.c_str());
-    EXPECT_EQ(health, "6");
-    EXPECT_GT(std::atof(time.c_str()), 5.0) << "the walk across the fields counts";
-    EXPECT_EQ(bombs, "3");
+    ExpectSavedAt(saves, kGrottoArrivalX, kGrottoArrivalY);
+    const double arrived =
+        std::atof(SavedValue(saves, "checkpoint_gameover", "PlayTime", "PlayTime").c_str());
+    playTime = std::atof(SavedValue(saves, "checkpoint_death", "PlayTime", "PlayTime").c_str());
+    std::printf("[e2e] play time %.1f s on arriving in the grotto, %.1f s after the continue\n", arrived,
+                playTime);
+    EXPECT_GT(arrived, 5.0) << "the walk across the fields counts";
+    EXPECT_GT(playTime, arrived + 10.0) << "the fight and the four deaths count";
+  }
+
+  // The sound of the first launch: the grotto's tune while the player walked
+  // in (which shows that the capture holds it when it plays), the death's
+  // fanfare at the last death, and no grotto tune from the fanfare until
+  // the title screen showed.
+  void CheckDeathMusic() {
+    const long long hall = game->AudioMark("hall"), slain = game->AudioMark("slain");
+    const long long alive = game->AudioMark("alive"), title = game->AudioMark("title");
+    ASSERT_TRUE(hall >= 0 && slain > hall && alive > slain && title > alive) << "the script's marks";
+    const trov_test::Bytes raw = trov_test::ReadFileBytes(game->AudioCapture());
+    const e2e::TuneSpectra heard(trov_test::Channel16(raw, 0, kFrameBytes));
+    ASSERT_GE(heard.Count(), SpectrumAt(title)) << "the capture is shorter than its marks";
+    // The fanfare lasts 2 s; the grotto's tune loops every 12.8 s.
+    const e2e::TuneSpectra fanfare(Render("sickle.nm2", 2.5)), grotto(Render("grotto.nm2", 15.5));
+    ASSERT_GT(fanfare.Count(), 0u);
+    ASSERT_GT(grotto.Count(), 0u);
+    const size_t fanfareLength = e2e::TuneSpectra::At(size_t(2.0 * kRate));
+    const size_t stretch = e2e::TuneSpectra::At(size_t(1.5 * kRate));
+    const size_t eightSeconds = e2e::TuneSpectra::At(size_t(8.0 * kRate));
+    const size_t any = e2e::TuneSpectra::kAnyStart;
+
+    const size_t walk = std::min(SpectrumAt(slain), SpectrumAt(hall) + eightSeconds);
+    const auto room = heard.Find(grotto, SpectrumAt(hall), walk, any, stretch);
+    const auto death = heard.Find(fanfare, SpectrumAt(alive), SpectrumAt(title), 0, fanfareLength);
+    ASSERT_GT(SpectrumAt(title), death.at + 2 * stretch) << "too little sound after the fanfare to listen to";
+    const auto after = heard.Find(grotto, death.at, SpectrumAt(title), any, stretch);
+    auto seconds = [](size_t spectrum) { return double(spectrum * e2e::TuneSpectra::kHop) / kRate; };
+    std::printf(
+        "[e2e] the grotto's tune in the hall: %.3f at %.2f s; the fanfare: %.3f at %.2f s; the grotto's "
+        "tune after it, until the title at %.2f s: %.3f at %.2f s\n",
+        room.likeness, seconds(room.at), death.likeness, seconds(death.at), seconds(SpectrumAt(title)),
+        after.likeness, seconds(after.at));
+    // A tune comes out near 1 where it plays, another tune of the game at
+    // most about 0.65.
+    EXPECT_GT(room.likeness, 0.85) << "the grotto's tune is not heard in the hall";
+    EXPECT_GT(death.likeness, 0.85) << "no death fanfare";
+    EXPECT_LT(after.likeness, 0.75) << "the grotto's tune came back after the death";
+  }
+
+  // The player's saved position in the death set.
+  void ExpectSavedAt(NSerialResource& saves, float atX, float atY) {
+    float x = 0, y = 0;
+    const std::string position = SavedValue(saves, "checkpoint_death", "Spatial", "Game_Curr.Position");
+    ASSERT_EQ(std::sscanf(position.c_str(), "%f %f", &x, &y), 2) << "saved position \"" << position << "\"";
+    std::printf("[e2e] saved at (%.1f, %.1f)\n", double(x), double(y));
+    EXPECT_NEAR(x, atX, 8.0f);
+    EXPECT_NEAR(y, atY, 8.0f);
   }
 
   std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
@@ -217,6 +306,7 @@ class FullGame : public testing::Test {
   std::string appFolder;
   std::unique_ptr<e2e::GameSession> game;
   std::string log;
+  double playTime = 0;  // the natural route's, as its first launch left it
 };
 
 // One test for both launches: the second needs the first's save, and two
@@ -241,27 +331,22 @@ TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {
 }
 
 // The natural first route, in a folder of its own: a new game in slot 1
-// goes east to the grotto first, takes the sword and strikes the Skulker
-// down, and quits; slot 1 then keeps the game the grotto's flag saved, and
-// a second launch shows it and continues there.
-// Off for now: its strikes on the Skulker do not yet hold. A knock back can
-// leave the player beside the hermit, where the strike key talks, and a hit
-// blink can end the walk towards the Skulker early. The campaign route test
-// plays the same route through the program's own seams.
-TEST_F(FullGame, DISABLED_TheNaturalFirstRouteKeepsItsGameInTheSlotAndContinuesInTheGrotto) {
+// goes east to the grotto first, takes the sword, strikes the Skulker down
+// and loses every life in the spikes beyond it; the game over leads to the
+// title, where slot 1 continues from the grotto's arrival point, and the
+// game is quit. A second launch shows slot 1 as it was left and continues
+// there.
+TEST_F(FullGame, TheNaturalFirstRouteEndsInAGameOverAndContinuesInTheGrotto) {
   ASSERT_NO_FATAL_FAILURE(GrottoFirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("grotto_second_launch.keys", "grotto-second"));
-  // The script waited for the grotto; the level intro that followed saved
-  // the player standing at the hall's flag.
+  // The script saw the summary and the player at the arrival point; the
+  // level intro that followed saved the player standing there, with the
+  // play time the first launch left.
   NSerialResource saves;
   ASSERT_TRUE(saves.LoadFromDisk(SavePath().c_str()));
-  float x = 0, y = 0;
-  const std::string at = SavedValue(saves, "checkpoint_death", "Spatial", "Game_Curr.Position");
-  ASSERT_EQ(std::sscanf(at.c_str(), "%f %f", &x, &y), 2) << "saved position \"" << at << "\"";
-  std::printf("[e2e] continued at (%.1f, %.1f)\n", double(x), double(y));
   EXPECT_EQ(SavedValue(saves, "checkpoint_death", "World", "NextLoc.Map", kWorldGUID), "Grotto");
-  EXPECT_NEAR(x, kGrottoFlagX, 8.0f);
-  EXPECT_NEAR(y, kGrottoFlagY, 8.0f);
+  ExpectSavedAt(saves, kGrottoArrivalX, kGrottoArrivalY);
+  EXPECT_GE(std::atof(SavedValue(saves, "checkpoint_death", "PlayTime", "PlayTime").c_str()), playTime);
 }
 
 }  // namespace

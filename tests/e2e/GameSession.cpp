@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,13 @@ const Shot* GameSession::Kept(const std::string& name) const {
 
 std::string GameSession::Log() const { return ReadText(setup_.logPath); }
 
+std::string GameSession::AudioCapture() const { return setup_.outputDir + "/" + scriptName_ + "-audio.raw"; }
+
+long long GameSession::AudioMark(const std::string& name) const {
+  const auto found = marks_.find(name);
+  return found == marks_.end() ? -1 : found->second;
+}
+
 bool GameSession::Fail(const ScriptStep& step, const std::string& reason) {
   error_ = scriptName_ + " " + Describe(step) + ": " + reason;
   return false;
@@ -103,7 +111,7 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
     bool ok = true;
     switch (step.kind) {
       case ScriptStep::Launch:
-        ok = Launch() || Fail(step, error_);
+        ok = Launch(step.text == "listening") || Fail(step, error_);
         break;
       case ScriptStep::Log:
         ok = WaitLog(step);
@@ -145,6 +153,9 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
         if (ok) kept_[step.text] = std::move(shot);
         break;
       }
+      case ScriptStep::Mark:
+        ok = Mark(step);
+        break;
       case ScriptStep::Exit:
         ok = WaitExit(step);
         break;
@@ -154,7 +165,7 @@ bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& 
   return true;
 }
 
-bool GameSession::Launch() {
+bool GameSession::Launch(bool listening) {
   if (Alive()) {
     error_ = "the game is already running";
     return false;
@@ -171,6 +182,9 @@ bool GameSession::Launch() {
   logMark_ = 0;
   exited_ = false;
   lastSeen_ = nullptr;
+  listening_ = listening;
+  marks_.clear();
+  std::filesystem::remove(AudioCapture(), ignored);
 
   // The wrapper tells the test which display xvfb-run chose, then becomes run.sh.
   std::vector<std::string> argv = {
@@ -178,10 +192,17 @@ bool GameSession::Launch() {
       "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec ./run.sh",
       displayFile};
   std::vector<std::string> env =
-      Environment({"DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "SDL_AUDIODRIVER", "RUN_PRESET", "ASAN_OPTIONS",
-                   "TROV_HEADLESS", "TROV_QUIT_AFTER_FRAMES"});
+      Environment({"DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
+                   "SDL_DISKAUDIODELAY", "RUN_PRESET", "ASAN_OPTIONS", "TROV_HEADLESS",
+                   "TROV_QUIT_AFTER_FRAMES"});
   env.push_back("XDG_DATA_HOME=" + setup_.userRoot);
-  env.push_back("SDL_AUDIODRIVER=dummy");
+  // The disk driver writes what the device plays, at the device's own pace.
+  if (listening) {
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + AudioCapture());
+  } else {
+    env.push_back("SDL_AUDIODRIVER=dummy");
+  }
   env.push_back("RUN_PRESET=" + setup_.preset);
   // Message boxes go to the log instead of waiting for a click.
   env.push_back("TROV_HEADLESS=1");
@@ -269,6 +290,17 @@ int GameSession::RunOnDisplay(const std::vector<std::string>& args, std::string*
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool GameSession::Mark(const ScriptStep& step) {
+  if (!listening_) return Fail(step, "the launch is not listening");
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(AudioCapture(), error);
+  if (error) return Fail(step, AudioCapture() + " cannot be read: " + error.message());
+  marks_[step.text] = static_cast<long long>(size);
+  std::printf("[e2e] mark %s at byte %llu of the sound\n", step.text.c_str(),
+              static_cast<unsigned long long>(size));
+  return true;
+}
+
 bool GameSession::WaitLog(const ScriptStep& step) {
   const auto deadline = After(step.seconds);
   for (;;) {
@@ -316,13 +348,7 @@ GameSession::Look GameSession::Watch(const Probe& probe, double seconds, bool sa
       detail.clear();
       const bool holds = probe.holds(shot, detail);
       const bool late = Clock::now() > deadline;
-      // Every look kept, for working out why a probe misses.
-      if (std::getenv("TROV_E2E_KEEP_ALL_SCREENS")) {
-        char prefix[96];
-        std::snprintf(prefix, sizeof prefix, "%s-%02d-look%03d-", scriptName_.c_str(), shotCount_, ++looks_);
-        shot.Save(kShotFolderVariable, prefix, probe.name);
-        std::printf("[e2e] look %d at %s: %s\n", looks_, probe.name, detail.c_str());
-      }
+      KeepLook(shot, probe, detail);
       if (holds || (late && saveMiss)) {
         char prefix[64];
         std::snprintf(prefix, sizeof prefix, "%s-%02d-", scriptName_.c_str(), ++shotCount_);
@@ -350,6 +376,15 @@ bool GameSession::WaitSee(const ScriptStep& step) {
     case Look::Missed: break;
   }
   return Fail(step, "not seen within the time; last seen: " + detail);
+}
+
+void GameSession::KeepLook(const Shot& shot, const Probe& probe, const std::string& detail) {
+  // Every look kept, for working out why a probe misses.
+  if (!std::getenv("TROV_E2E_KEEP_ALL_SCREENS")) return;
+  char prefix[96];
+  std::snprintf(prefix, sizeof prefix, "%s-%02d-look%03d-", scriptName_.c_str(), shotCount_, ++looks_);
+  shot.Save(kShotFolderVariable, prefix, probe.name);
+  std::printf("[e2e] look %d at %s: %s\n", looks_, probe.name, detail.c_str());
 }
 
 bool GameSession::Screen(Shot& shot) {
@@ -487,15 +522,33 @@ bool GameSession::HoldUntil(const ScriptStep& step) {
 
 bool GameSession::TapUntil(const ScriptStep& step) {
   const Probe* probe = FindProbe(step.until);
-  if (!probe) return Fail(step, "no probe of that name");
+  const Probe* stepping = step.stepWhile.empty() ? nullptr : FindProbe(step.stepWhile);
+  if (!probe || (!step.stepWhile.empty() && !stepping)) return Fail(step, "no probe of that name");
   const auto deadline = After(step.untilSeconds);
   std::string detail;
+  int steps = 0;
   for (int taps = 1;; ++taps) {
+    // A step while the look asks for one; a step's slide settles before the
+    // next look.
+    for (Shot now; stepping && Clock::now() < deadline && Screen(now);) {
+      std::string why;
+      const bool wanted = stepping->holds(now, why);
+      KeepLook(now, *stepping, why);
+      if (!wanted) break;
+      if (!Tap(step.stepKey, step.stepSeconds)) return Fail(step, "xdotool could not send the key");
+      ++steps;
+      Pause(step.stepSeconds);
+    }
+    if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
     if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
       case Look::Seen:
-        std::printf("[e2e] %s took %d taps\n", step.text.c_str(), taps);
+        if (stepping)
+          std::printf("[e2e] %s took %d taps and %d steps of %s\n", step.text.c_str(), taps, steps,
+                      step.stepKey.c_str());
+        else
+          std::printf("[e2e] %s took %d taps\n", step.text.c_str(), taps);
         return true;
       case Look::Ended:
         return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);

@@ -50,11 +50,17 @@ class GameSession {
   const Shot* Kept(const std::string& name) const;
   // The game's log as it is now.
   std::string Log() const;
+  // The sound a listening launch captured (raw 16-bit stereo at the device's
+  // rate), and how many of its bytes had been written at each "mark" step;
+  // -1 for a mark the script did not reach.
+  std::string AudioCapture() const;
+  long long AudioMark(const std::string& name) const;
   // Ends the game and its X server if they still run.
   void Stop();
 
  private:
-  bool Launch();
+  bool Launch(bool listening);
+  bool Mark(const ScriptStep& step);
   bool WaitLog(const ScriptStep& step);
   enum class Look { Seen, Missed, Ended };
   const Probe* FindProbe(const std::string& name) const;
@@ -68,10 +74,13 @@ class GameSession {
   bool Tap(const std::string& key, double hold);
   bool HoldUntil(const ScriptStep& step);
   // Presses and lets go of the key, each for the step's seconds, until the
-  // probe holds or its time is up.
+  // probe holds or its time is up; with a stepping probe, a look that finds
+  // it holding presses the step key instead.
   bool TapUntil(const ScriptStep& step);
   bool WaitSteady(const ScriptStep& step);
   bool Screen(Shot& shot);
+  // With TROV_E2E_KEEP_ALL_SCREENS set, keeps a look and prints what the probe saw.
+  void KeepLook(const Shot& shot, const Probe& probe, const std::string& detail);
   bool SendKey(const char* action, const std::string& key);
   bool WaitExit(const ScriptStep& step);
   bool TakeShot(Shot& shot, const std::string& name);
@@ -94,6 +103,8 @@ class GameSession {
   int looks_ = 0;
   const Probe* lastSeen_ = nullptr;  // the probe that held last
   std::map<std::string, Shot> kept_;
+  bool listening_ = false;
+  std::map<std::string, long long> marks_;
 };
 
 // A whole file as text; empty when it cannot be read.

@@ -67,8 +67,10 @@ const Command kCommands[] = {
     {"press", ScriptStep::Press},   {"confirm", ScriptStep::Confirm}, {"hold", ScriptStep::Hold},
     {"tap", ScriptStep::Tap},       {"down", ScriptStep::Down},     {"up", ScriptStep::Up},
     {"wait", ScriptStep::Wait},     {"steady", ScriptStep::Steady}, {"shot", ScriptStep::Shot},
-    {"exit", ScriptStep::Exit},
+    {"mark", ScriptStep::Mark},     {"exit", ScriptStep::Exit},
 };
+
+bool IsWord(const Word& word, const char* text) { return !word.quoted && word.text == text; }
 
 // The reason the words are no step, or "" when step holds them.
 std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
@@ -86,7 +88,8 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
   };
   switch (step.kind) {
     case ScriptStep::Launch:
-      return n == 0 ? "" : "launch takes nothing";
+      if (n == 1 && IsWord(words[1], "listening")) step.text = "listening";
+      return n == 0 || step.text == "listening" ? "" : "launch takes nothing or \"listening\"";
     case ScriptStep::Log:
       if (n < 1 || !words[1].quoted || words[1].text.empty()) return "log needs a quoted text";
       step.text = words[1].text;
@@ -107,14 +110,30 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
         ++at;
       }
       if (at > n) return tap ? "tap needs until and a probe" : "";
-      if (words[at].quoted || words[at].text != "until") return "too many words";
+      if (!IsWord(words[at], "until")) return "too many words";
       if (at + 1 > n || !PlainName(words[at + 1])) return "until needs a probe";
       step.until = words[at + 1].text;
       step.untilSeconds = kDefaultTimeout;
-      if (at + 2 > n) return "";
-      if (at + 2 < n) return "too many words";
-      return Seconds(words[at + 2], step.untilSeconds) ? ""
-                                                       : "\"" + words[at + 2].text + "\" is no time in seconds";
+      at += 2;
+      if (at <= n && !IsWord(words[at], "stepping")) {
+        if (!Seconds(words[at], step.untilSeconds)) return "\"" + words[at].text + "\" is no time in seconds";
+        ++at;
+      }
+      if (at > n) return "";
+      if (!tap || !IsWord(words[at], "stepping")) return "too many words";
+      // stepping KEY2 [SECONDS2] while PROBE2
+      if (at + 1 > n || !PlainName(words[at + 1])) return "stepping needs a key";
+      step.stepKey = words[at + 1].text;
+      step.stepSeconds = kDefaultStep;
+      at += 2;
+      if (at <= n && !IsWord(words[at], "while")) {
+        if (!Seconds(words[at], step.stepSeconds)) return "\"" + words[at].text + "\" is no time in seconds";
+        ++at;
+      }
+      if (at > n || !IsWord(words[at], "while")) return "stepping needs while and a probe";
+      if (at + 1 > n || !PlainName(words[at + 1])) return "while needs a probe";
+      step.stepWhile = words[at + 1].text;
+      return at + 1 == n ? "" : "too many words";
     }
     case ScriptStep::Confirm: {
       if (n < 1 || !PlainName(words[1])) return "confirm needs a name";
@@ -152,6 +171,7 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
     case ScriptStep::Down:
     case ScriptStep::Up:
     case ScriptStep::Shot:
+    case ScriptStep::Mark:
       if (n != 1 || !PlainName(words[1])) return std::string(words[0].text) + " needs one name";
       step.text = words[1].text;
       return "";
@@ -204,7 +224,7 @@ std::string Describe(const ScriptStep& step) {
   std::ostringstream s;
   s << "line " << step.line << ": ";
   switch (step.kind) {
-    case ScriptStep::Launch: s << "launch"; break;
+    case ScriptStep::Launch: s << "launch" << (step.text.empty() ? "" : " ") << step.text; break;
     case ScriptStep::Log: s << "log \"" << step.text << "\" " << step.seconds; break;
     case ScriptStep::See: s << "see " << step.text << " " << step.seconds; break;
     case ScriptStep::Press:
@@ -218,12 +238,15 @@ std::string Describe(const ScriptStep& step) {
     case ScriptStep::Hold: s << "hold " << step.text << " until " << step.until << " " << step.untilSeconds; break;
     case ScriptStep::Tap:
       s << "tap " << step.text << " " << step.seconds << " until " << step.until << " " << step.untilSeconds;
+      if (!step.stepKey.empty())
+        s << " stepping " << step.stepKey << " " << step.stepSeconds << " while " << step.stepWhile;
       break;
     case ScriptStep::Down: s << "down " << step.text; break;
     case ScriptStep::Up: s << "up " << step.text; break;
     case ScriptStep::Wait: s << "wait " << step.seconds; break;
     case ScriptStep::Steady: s << "steady " << step.seconds; break;
     case ScriptStep::Shot: s << "shot " << step.text; break;
+    case ScriptStep::Mark: s << "mark " << step.text; break;
     case ScriptStep::Exit: s << "exit " << step.code << " " << step.seconds; break;
   }
   return s.str();

@@ -2,7 +2,9 @@
 // The readable scripts the end-to-end test plays against the running game:
 // one step a line, words split by blanks, text in double quotes, '#' starts
 // a comment. Steps:
-//   launch                   start the game (./run.sh under xvfb-run)
+//   launch [listening]       start the game (./run.sh under xvfb-run); listening:
+//                            its sound goes through SDL's disk driver into a
+//                            capture file instead of the dummy driver
 //   log "TEXT" [SECONDS]     wait until the game's log holds TEXT past the last match
 //   see PROBE [SECONDS]      wait until the screen shows what PROBE looks for
 //   press KEY [SECONDS]      key down, held (0.2 s unless given), key up
@@ -25,10 +27,17 @@
 //                            let go as long again, over and over, until PROBE
 //                            holds (strikes, each a fresh press, whatever the
 //                            frame rate)
+//   tap KEY [SECONDS] until PROBE [SECONDS] stepping KEY2 [SECONDS2] while PROBE2
+//                            the same, but a look that finds PROBE2 holding
+//                            presses KEY2 (for SECONDS2, 0.12 s unless given)
+//                            instead of KEY: short steps towards a target
+//                            until it is in reach, then strikes
 //   down KEY / up KEY        one key event
 //   wait SECONDS             a fixed pause
 //   steady [SECONDS]         wait until the screen stops changing (fades, cards)
 //   shot NAME                keep the screen as it is now under NAME
+//   mark NAME                note how much sound a listening launch has
+//                            captured so far, under NAME
 //   exit CODE [SECONDS]      wait until the game ends with status CODE
 // Waits default to 60 s. KEY is an X key name as xdotool takes it.
 
@@ -38,13 +47,16 @@
 namespace e2e {
 
 struct ScriptStep {
-  enum Kind { Launch, Log, See, Press, Confirm, Hold, Tap, Down, Up, Wait, Steady, Shot, Exit };
+  enum Kind { Launch, Log, See, Press, Confirm, Hold, Tap, Down, Up, Wait, Steady, Shot, Mark, Exit };
   Kind kind = Launch;
-  std::string text;      // log text, probe, key or shot name
+  std::string text;      // log text, probe, key, shot or mark name; launch: "listening" or ""
   double seconds = 0;    // timeout, hold or pause
   std::string until;     // press: the probe that ends the repeats, or ""; hold, tap, confirm: the probe
   std::string prompt;    // confirm: the probe of the prompt that asks for the second press
   double untilSeconds = 0;
+  std::string stepKey;   // tap: the key of the steps, or ""
+  double stepSeconds = 0;
+  std::string stepWhile; // tap: the probe under which a look steps instead
   int code = 0;          // expected exit status
   int line = 0;          // 1-based line in the script
 };
@@ -53,6 +65,8 @@ constexpr double kDefaultTimeout = 60.0;
 constexpr double kDefaultHold = 0.2;
 // A tap's press, and the pause after it: long enough to span a slow frame.
 constexpr double kDefaultTap = 0.4;
+// A step between taps: short, so that a step on a slippery floor moves little.
+constexpr double kDefaultStep = 0.12;
 // A repeated press waits this long for its probe before pressing again.
 constexpr double kRepeatSettle = 4.0;
 // A confirming prompt stays up this long from the frame that saw the first

@@ -26,6 +26,10 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "hold Right until hurt 20\n"
       "tap e until skulker_gone 90\n"
       "tap e 0.25 until skulker_gone\n"
+      "tap e until skulker_gone 90 stepping Right while skulker_far\n"
+      "tap e 0.3 until skulker_gone stepping Right 0.2 while skulker_far\n"
+      "launch listening\n"
+      "mark dead\n"
       "down x\r\n"
       "up x\n"
       "wait 0.75\n"
@@ -44,6 +48,9 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     const char* until = "";
     double untilSeconds = 0;
     const char* prompt = "";
+    const char* stepKey = "";
+    double stepSeconds = 0;
+    const char* stepWhile = "";
   };
   const Expected kSteps[] = {
       {ScriptStep::Launch, "", 0, 3},
@@ -62,13 +69,18 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Hold, "Right", 0, 16, "hurt", 20},
       {ScriptStep::Tap, "e", e2e::kDefaultTap, 17, "skulker_gone", 90},
       {ScriptStep::Tap, "e", 0.25, 18, "skulker_gone", e2e::kDefaultTimeout},
-      {ScriptStep::Down, "x", 0, 19},
-      {ScriptStep::Up, "x", 0, 20},
-      {ScriptStep::Wait, "", 0.75, 21},
-      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 22},
-      {ScriptStep::Steady, "", 20, 23},
-      {ScriptStep::Shot, "at-checkpoint", 0, 24},
-      {ScriptStep::Exit, "", 30, 25},
+      {ScriptStep::Tap, "e", e2e::kDefaultTap, 19, "skulker_gone", 90, "", "Right", e2e::kDefaultStep,
+       "skulker_far"},
+      {ScriptStep::Tap, "e", 0.3, 20, "skulker_gone", e2e::kDefaultTimeout, "", "Right", 0.2, "skulker_far"},
+      {ScriptStep::Launch, "listening", 0, 21},
+      {ScriptStep::Mark, "dead", 0, 22},
+      {ScriptStep::Down, "x", 0, 23},
+      {ScriptStep::Up, "x", 0, 24},
+      {ScriptStep::Wait, "", 0.75, 25},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 26},
+      {ScriptStep::Steady, "", 20, 27},
+      {ScriptStep::Shot, "at-checkpoint", 0, 28},
+      {ScriptStep::Exit, "", 30, 29},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -80,6 +92,9 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     EXPECT_EQ(steps[i].until, kSteps[i].until);
     EXPECT_DOUBLE_EQ(steps[i].untilSeconds, kSteps[i].untilSeconds);
     EXPECT_EQ(steps[i].prompt, kSteps[i].prompt);
+    EXPECT_EQ(steps[i].stepKey, kSteps[i].stepKey);
+    EXPECT_DOUBLE_EQ(steps[i].stepSeconds, kSteps[i].stepSeconds);
+    EXPECT_EQ(steps[i].stepWhile, kSteps[i].stepWhile);
   }
   EXPECT_EQ(steps.back().code, 0);
 }
@@ -107,6 +122,18 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"exit 256\n", "line 1: exit needs a status 0 to 255"},
       {"exit 0x\n", "line 1: exit needs a status 0 to 255"},
       {"launch now\n", "line 1: launch takes nothing"},
+      {"launch listening now\n", "line 1: launch takes nothing"},
+      {"mark\n", "line 1: mark needs one name"},
+      {"mark a b\n", "line 1: mark needs one name"},
+      {"press e until gone stepping Right while far\n", "line 1: too many words"},
+      {"tap e until gone stepping\n", "line 1: stepping needs a key"},
+      {"tap e until gone stepping \"Right\" while far\n", "line 1: stepping needs a key"},
+      {"tap e until gone stepping Right\n", "line 1: stepping needs while and a probe"},
+      {"tap e until gone stepping Right 0 while far\n", "line 1: \"0\" is no time"},
+      {"tap e until gone stepping Right 0.1 when far\n", "line 1: stepping needs while and a probe"},
+      {"tap e until gone stepping Right while\n", "line 1: while needs a probe"},
+      {"tap e until gone stepping Right while far 3\n", "line 1: too many words"},
+      {"tap e until gone 5 6 stepping Right while far\n", "line 1: too many words"},
       {"steady soon\n", "line 1: \"soon\" is no time"},
       {"steady 5 6\n", "line 1: too many words"},
       {"press Down 0.3 until\n", "line 1: until needs a probe"},

@@ -135,11 +135,11 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
          (saved ? map >= 3 && counters >= 3 && hearts >= 3 : map < 1 && counters < 1 && hearts < 1);
 }
 
-// The level title card: its centred lines (the map's titles, the lives)
-// over a screen whose upper part is dark.
+// The level title card: its centred lines (the map's titles from y 72 to
+// 111, the lives at 136) over a screen that is dark above them.
 bool Card(const Shot& s, Measure& m) {
   const bool text = m("card text", Share(s, PX(95), PY(132), PX(160), PY(147), 150, true)) >= 1.5;
-  const bool dark = m("upper screen", Share(s, PX(25), PY(22), PX(225), PY(119), 60, false, 4)) < 3;
+  const bool dark = m("upper screen", Share(s, PX(25), PY(22), PX(225), PY(68), 60, false, 4)) < 3;
   return text && dark;
 }
 
@@ -195,17 +195,71 @@ bool Grotto(const Shot& s, std::string& detail) {
   return play && floor && ceiling && noGreen && noBox;
 }
 
-// The grotto's hall with no Skulker on its floor and, if asked, no enemy
-// health bar in the HUD.
-bool SkulkerGone(const Shot& s, bool withoutBar, std::string& detail) {
-  std::string hall;
-  const bool grotto = Grotto(s, hall);
-  Measure m;
-  const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
-  const bool noBar = !withoutBar || m("enemy bar", RedShare(s, PX(184), PY(23), PX(250), PY(30))) < 1;
-  detail = hall + ", " + m.text;
-  return grotto && gone && noBar;
+
+// What stands on the grotto hall's floor (room rows 156 to 175), one game
+// column at a time: 'W' white (the player, the Skulker's skull, a hint tile,
+// a spike's tip), 'M' the Skulker's magenta, 'G' the hermit's green, 'B'
+// blue, '.' nothing; a column takes the first of these that at least four of
+// its pixels show.
+std::string HallFloor(const Shot& s) {
+  std::string columns(256, '.');
+  const int y0 = std::clamp(Y(s, PY(188)), 0, s.height), y1 = std::clamp(Y(s, PY(208)), 0, s.height);
+  for (int gx = 0; gx < 256; ++gx) {
+    const int x0 = std::clamp(X(s, PX(gx)), 0, s.width), x1 = std::clamp(X(s, PX(gx + 1)), 0, s.width);
+    int white = 0, magenta = 0, green = 0, blue = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int r = s.R(x, y), g = s.G(x, y), b = s.B(x, y);
+        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        white += lo > 150 && hi - lo < 50;
+        magenta += r > 120 && b > 120 && g < r - 60 && g < b - 60;
+        green += g > 120 && g > r + 40 && g > b + 40;
+        blue += b > 120 && b > r + 40;
+      }
+    columns[size_t(gx)] = white >= 4 ? 'W' : magenta >= 4 ? 'M' : green >= 4 ? 'G' : blue >= 4 ? 'B' : '.';
+  }
+  return columns;
 }
+
+// The Skulker's x on the hall's floor: the middle of its magenta.
+bool SkulkerAt(const std::string& floor, double& x) {
+  const size_t first = floor.find('M'), last = floor.rfind('M');
+  if (first == std::string::npos || last - first > 24) return false;
+  x = 0.5 * double(first + last + 1);
+  return true;
+}
+
+// The player's x on the hall's floor: the one run of white that is not the
+// Skulker's skull or the hermit's face (it touches their colours) and not
+// the flag with the hint tile under it, the spikes' tips or the other hint
+// tile (it lies within where they stand). A hit's blink hides the player
+// now and then: then nothing is found.
+bool PlayerAt(const std::string& floor, double& x) {
+  struct Span { size_t from, to; };
+  const Span kFixed[] = {{32, 50}, {166, 192}, {214, 226}};
+  int found = 0;
+  for (size_t i = 0; i < floor.size();) {
+    if (floor[i] != 'W') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < floor.size() && floor[end] == 'W') ++end;
+    const bool touches = (i > 0 && (floor[i - 1] == 'M' || floor[i - 1] == 'G')) ||
+                         (end < floor.size() && (floor[end] == 'M' || floor[end] == 'G'));
+    bool fixed = false;
+    for (const Span& f : kFixed) fixed = fixed || (i >= f.from && end <= f.to);
+    if (!touches && !fixed && end - i >= 4 && end - i <= 20) {
+      x = 0.5 * double(i + end);
+      ++found;
+    }
+    i = end;
+  }
+  return found == 1;
+}
+
+// The HUD's enemy bar at its upper right: the share of it that is red.
+double EnemyBar(const Shot& s) { return RedShare(s, PX(184), PY(23), PX(250), PY(30)); }
 
 }  // namespace
 
@@ -343,6 +397,23 @@ std::vector<Probe> ScreenProbes() {
       {"confirm_no", [](const Shot& s, std::string& d) { return Confirm(s, false, d); }},
       {"confirm_yes", [](const Shot& s, std::string& d) { return Confirm(s, true, d); }},
       {"slots", Slots},
+      // Slot 1's summary of a saved game whose hearts are three and full: a
+      // red heart in each of the first three cells of its hearts row (eight
+      // pixels a heart from x 64, at y 56) and none in the fourth.
+      {"slot1_three_hearts",
+       [](const Shot& s, std::string& detail) {
+         std::string summary;
+         const bool saved = SlotOne(s, true, summary);
+         Measure m;
+         bool ok = saved;
+         for (int i = 0; i < 4; ++i) {
+           const double red = m(i == 3 ? "fourth heart" : "heart",
+                                RedShare(s, PX(64 + 8 * i), PY(56), PX(71 + 8 * i), PY(63)));
+           ok = ok && (i < 3 ? red >= 20 : red < 3);
+         }
+         detail = summary + ", " + m.text;
+         return ok;
+       }},
       {"slot1_empty", [](const Shot& s, std::string& d) { return SlotOne(s, false, d); }},
       {"slot1_saved", [](const Shot& s, std::string& d) { return SlotOne(s, true, d); }},
       {"play", Play},
@@ -371,6 +442,28 @@ std::vector<Probe> ScreenProbes() {
          detail = room + ", " + m.text;
          return play && floor && noGreen && openTop && noPit;
        }},
+      // The overworld with the grotto's cave mouth at the east end of the
+      // path: its dark doorway where the path meets the trees at the right.
+      {"grotto_mouth",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         Measure m;
+         const bool green = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) >= 25;
+         const double lit = Share(s, PX(240), PY(130), PX(254), PY(142), 70, false);
+         const bool mouth = m("doorway", 100.0 - lit) >= 50;
+         detail = room + ", " + m.text;
+         return play && green && mouth;
+       }},
+      // The overworld's fields have left the screen: hardly any of their
+      // green is left (the fade into a cave mouth, or the room beyond it).
+      {"fields_gone",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool gone = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) < 10;
+         detail = m.text;
+         return gone;
+       }},
       // The grotto's entry hall: blue brick floor and ceiling, the cave dark
       // red between them, no green.
       {"grotto", Grotto},
@@ -397,12 +490,84 @@ std::vector<Probe> ScreenProbes() {
          detail = m.text;
          return floor && box && item;
        }},
-      // The Skulker off the hall's floor, its health bar perhaps still up: the
-      // moment to stop walking on towards it.
-      {"skulker_down", [](const Shot& s, std::string& detail) { return SkulkerGone(s, false, detail); }},
       // No Skulker (magenta) walks the hall's floor any more, and the HUD
       // shows no enemy's health bar at its upper right.
-      {"skulker_gone", [](const Shot& s, std::string& detail) { return SkulkerGone(s, true, detail); }},
+      {"skulker_gone",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         Measure m;
+         const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
+         const bool noBar = m("enemy bar", EnemyBar(s)) < 1;
+         detail = hall + ", " + m.text;
+         return grotto && gone && noBar;
+       }},
+      // The Skulker has hurt the player and so become the enemy whose health
+      // bar the HUD shows at its upper right, whole; it still stands on the
+      // floor.
+      {"skulker_bar",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         Measure m;
+         const double bar = m("enemy bar", EnemyBar(s));
+         const bool there = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) >= 0.05;
+         detail = hall + ", " + m.text;
+         return grotto && there && bar >= 45;
+       }},
+      // The sword has struck the Skulker: its health bar in the HUD is no
+      // longer whole (and not yet gone), and it still stands on the floor.
+      {"skulker_struck",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         Measure m;
+         const double bar = m("enemy bar", EnemyBar(s));
+         const bool there = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) >= 0.05;
+         detail = hall + ", " + m.text;
+         return grotto && there && bar > 3 && bar < 45;
+       }},
+      // The Skulker waits at its post by the ice's edge (after a knock back
+      // it walks back there) and the player stands further west than the
+      // sword reaches: a step closer is safe. Not while either cannot be
+      // found (a hit's blink hides the player).
+      {"skulker_out_of_reach",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         const std::string floor = HallFloor(s);
+         double skulker = -1, player = -1;
+         const bool both = SkulkerAt(floor, skulker) && PlayerAt(floor, player);
+         Measure m;
+         m("skulker at", skulker);
+         m("player at", player);
+         detail = hall + ", " + m.text;
+         return grotto && both && skulker <= 142 && player < skulker && skulker - player > 26;
+       }},
+      // The grotto's hall with the player standing at its arrival point, as a
+      // continue from the game over or from the death checkpoint there puts it.
+      {"at_arrival",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         double player = -1;
+         const bool found = PlayerAt(HallFloor(s), player);
+         Measure m;
+         m("player at", player);
+         detail = hall + ", " + m.text;
+         return grotto && found && std::abs(player - 24) <= 6;
+       }},
+      // The game-over card: its one line in the middle of a black screen, no
+      // map titles above it and no lives line below.
+      {"game_over",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool text = m("game over", Share(s, PX(95), PY(118), PX(161), PY(129), 150, true)) >= 3;
+         const bool upper = m("upper screen", Share(s, PX(25), PY(22), PX(225), PY(113), 60, false, 4)) < 1;
+         const bool lower = m("lives line", Share(s, PX(60), PY(132), PX(196), PY(147), 60, false)) < 1;
+         detail = m.text;
+         return text && upper && lower;
+       }},
       // The room under it, reached down the ladder: the ladder from the top
       // of the screen, a pit at the lower right.
       {"cellar",

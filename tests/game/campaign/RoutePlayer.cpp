@@ -32,6 +32,7 @@
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/ElevatorComponent.h"
 #include "game/actors/SwimComponent.h"
@@ -517,6 +518,7 @@ class RouteGame : public VorlikGame {
     NVec3 at;
     int health = 0, maxHealth = 0, coins = 0, bombs = 0, ammo = 0, keys = 0;
     float playTime = 0.0f;
+    bool shown = false;  // the player's sprite is drawn
   };
 
   Held Snapshot() {
@@ -532,6 +534,8 @@ class RouteGame : public VorlikGame {
     if (NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health)) held.health = health.Health;
     if (NHealthInterface::Instance) NHealthInterface::Instance->GetMaxHealth(player, held.maxHealth);
     if (PlayTimeComponent* time = player->GetComponent<PlayTimeComponent>()) held.playTime = time->PlayTime;
+    if (NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>())
+      held.shown = renderable->GetVisibility();
     NDataComponent* data = player->GetComponent<NDataComponent>();
     const struct {
       const char* name;
@@ -593,9 +597,13 @@ class RouteGame : public VorlikGame {
   }
 
   // The player put back where the last death checkpoint stands, with what
-  // the player had then; play time goes on from there.
+  // the player had then, and drawn; play time goes on from there.
   bool Restored(std::string& why) {
     const Held now = Snapshot();
+    if (now.taken && !now.shown) {
+      why = "continued with the player not drawn, as " + Describe(now);
+      return false;
+    }
     const bool there = now.taken && std::fabs(now.at.x - saved_.at.x) <= 8.0f && std::fabs(now.at.y - saved_.at.y) <= 8.0f;
     // The title card and the intro take some seconds; none of them count.
     if (!there || !SameHolding(now, saved_, 1.0f) || now.room != saved_.room) {

@@ -25,7 +25,7 @@
 //                                    goes on, the slot's summary and the
 //                                    player must show what the player had at
 //                                    the last checkpoint, standing at that
-//                                    checkpoint
+//                                    checkpoint, drawn
 //
 // Controls are the game's own control names ("MoveRight", "Jump", "Enter",
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may

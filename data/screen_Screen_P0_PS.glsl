@@ -116,7 +116,11 @@ void main() {
   vec3 h = normalize(l + v);
   float diffuse = max(dot(n, l), 0.0) * Tuning_Diff_Brightness;
   float specular = pow(max(dot(n, h), 0.0), max(Tuning_Spec_Power, 1.0)) * Tuning_Spec_Brightness;
-  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0) * Tuning_Fres_Brightness;
+  // The fifth power by multiplying: a general power costs a logarithm and
+  // an exponential a pixel.
+  float rim = 1.0 - max(dot(n, v), 0.0);
+  float rim2 = rim * rim;
+  float fresnel = rim2 * rim2 * rim * Tuning_Fres_Brightness;
   colour += kGlass * diffuse + vec3(specular + fresnel * 0.25);
 
   float depth = clamp((eyeDistance - nearPlaneDepth) * invNearFarPlaneDepth, 0.0, 1.0);

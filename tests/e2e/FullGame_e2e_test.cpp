@@ -46,7 +46,8 @@ constexpr unsigned int kPlayerGUID = 0x80000001u, kWorldGUID = 0x80000002u;
 constexpr float kDeathCheckpointX = 24.0f, kDeathCheckpointY = 168.0f;
 // The grotto's arrival point, where a game over restarts.
 constexpr float kGrottoArrivalX = 24.0f, kGrottoArrivalY = 168.0f;
-// What the device plays: 16-bit stereo at the mixer's rate.
+// What the device plays: 16-bit stereo at the mixer's rate (in the capture's
+// own time: the listening launch's device takes it at half speed).
 constexpr double kRate = 44100.0;
 constexpr size_t kFrameBytes = 4;
 
@@ -253,15 +254,15 @@ class FullGame : public testing::Test {
 
   // The sound of the first launch: the grotto's tune while the player walked
   // in (which shows that the capture holds it when it plays), the death's
-  // fanfare at the last death, and no grotto tune from the fanfare until
-  // the title screen showed.
+  // fanfare at the last death, and no grotto tune from the fanfare on, over
+  // the game-over card, the title and the slot screen.
   void CheckDeathMusic() {
     const long long hall = game->AudioMark("hall"), slain = game->AudioMark("slain");
-    const long long alive = game->AudioMark("alive"), title = game->AudioMark("title");
-    ASSERT_TRUE(hall >= 0 && slain > hall && alive > slain && title > alive) << "the script's marks";
+    const long long alive = game->AudioMark("alive"), slots = game->AudioMark("slots");
+    ASSERT_TRUE(hall >= 0 && slain > hall && alive > slain && slots > alive) << "the script's marks";
     const trov_test::Bytes raw = trov_test::ReadFileBytes(game->AudioCapture());
     const e2e::TuneSpectra heard(trov_test::Channel16(raw, 0, kFrameBytes));
-    ASSERT_GE(heard.Count(), SpectrumAt(title)) << "the capture is shorter than its marks";
+    ASSERT_GE(heard.Count(), SpectrumAt(slots)) << "the capture is shorter than its marks";
     // The fanfare lasts 2 s; the grotto's tune loops every 12.8 s.
     const e2e::TuneSpectra fanfare(Render("sickle.nm2", 2.5)), grotto(Render("grotto.nm2", 15.5));
     ASSERT_GT(fanfare.Count(), 0u);
@@ -273,14 +274,14 @@ class FullGame : public testing::Test {
 
     const size_t walk = std::min(SpectrumAt(slain), SpectrumAt(hall) + eightSeconds);
     const auto room = heard.Find(grotto, SpectrumAt(hall), walk, any, stretch);
-    const auto death = heard.Find(fanfare, SpectrumAt(alive), SpectrumAt(title), 0, fanfareLength);
-    ASSERT_GT(SpectrumAt(title), death.at + 2 * stretch) << "too little sound after the fanfare to listen to";
-    const auto after = heard.Find(grotto, death.at, SpectrumAt(title), any, stretch);
+    const auto death = heard.Find(fanfare, SpectrumAt(alive), SpectrumAt(slots), 0, fanfareLength);
+    ASSERT_GT(SpectrumAt(slots), death.at + 2 * stretch) << "too little sound after the fanfare to listen to";
+    const auto after = heard.Find(grotto, death.at, SpectrumAt(slots), any, stretch);
     auto seconds = [](size_t spectrum) { return double(spectrum * e2e::TuneSpectra::kHop) / kRate; };
     std::printf(
         "[e2e] the grotto's tune in the hall: %.3f at %.2f s; the fanfare: %.3f at %.2f s; the grotto's "
-        "tune after it, until the title at %.2f s: %.3f at %.2f s\n",
-        room.likeness, seconds(room.at), death.likeness, seconds(death.at), seconds(SpectrumAt(title)),
+        "tune after it, until the slot screen at %.2f s: %.3f at %.2f s\n",
+        room.likeness, seconds(room.at), death.likeness, seconds(death.at), seconds(SpectrumAt(slots)),
         after.likeness, seconds(after.at));
     // A tune comes out near 1 where it plays, another tune of the game at
     // most about 0.65.

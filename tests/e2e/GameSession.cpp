@@ -196,10 +196,15 @@ bool GameSession::Launch(bool listening) {
                    "SDL_DISKAUDIODELAY", "RUN_PRESET", "ASAN_OPTIONS", "TROV_HEADLESS",
                    "TROV_QUIT_AFTER_FRAMES"});
   env.push_back("XDG_DATA_HOME=" + setup_.userRoot);
-  // The disk driver writes what the device plays, at the device's own pace.
+  // The disk driver writes what the device plays. It takes a block every
+  // 46 ms, half as fast as a sound card would: the music thread, which
+  // renders the tunes ahead of the device, then has room enough on a loaded
+  // machine never to fall behind it, which skips parts of a tune. The
+  // capture holds what the synthesizer rendered, in its own time.
   if (listening) {
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=" + AudioCapture());
+    env.push_back("SDL_DISKAUDIODELAY=46");
   } else {
     env.push_back("SDL_AUDIODRIVER=dummy");
   }

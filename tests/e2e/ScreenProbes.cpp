@@ -195,7 +195,6 @@ bool Grotto(const Shot& s, std::string& detail) {
   return play && floor && ceiling && noGreen && noBox;
 }
 
-
 // What stands on the grotto hall's floor (room rows 156 to 175), one game
 // column at a time: 'W' white (the player, the Skulker's skull, a hint tile,
 // a spike's tip), 'M' the Skulker's magenta, 'G' the hermit's green, 'B'
@@ -260,6 +259,18 @@ bool PlayerAt(const std::string& floor, double& x) {
 
 // The HUD's enemy bar at its upper right: the share of it that is red.
 double EnemyBar(const Shot& s) { return RedShare(s, PX(184), PY(23), PX(250), PY(30)); }
+
+// The grotto's hall with the Skulker (magenta) still on its floor; bar is
+// the HUD's enemy bar, whole at about 57.
+bool SkulkerThere(const Shot& s, double& bar, std::string& detail) {
+  std::string hall;
+  const bool grotto = Grotto(s, hall);
+  Measure m;
+  bar = m("enemy bar", EnemyBar(s));
+  const bool there = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) >= 0.05;
+  detail = hall + ", " + m.text;
+  return grotto && there;
+}
 
 }  // namespace
 
@@ -507,25 +518,15 @@ std::vector<Probe> ScreenProbes() {
       // floor.
       {"skulker_bar",
        [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         Measure m;
-         const double bar = m("enemy bar", EnemyBar(s));
-         const bool there = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) >= 0.05;
-         detail = hall + ", " + m.text;
-         return grotto && there && bar >= 45;
+         double bar = 0;
+         return SkulkerThere(s, bar, detail) && bar >= 45;
        }},
       // The sword has struck the Skulker: its health bar in the HUD is no
       // longer whole (and not yet gone), and it still stands on the floor.
       {"skulker_struck",
        [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         Measure m;
-         const double bar = m("enemy bar", EnemyBar(s));
-         const bool there = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) >= 0.05;
-         detail = hall + ", " + m.text;
-         return grotto && there && bar > 3 && bar < 45;
+         double bar = 0;
+         return SkulkerThere(s, bar, detail) && bar > 3 && bar < 45;
        }},
       // The Skulker waits at its post by the ice's edge (after a knock back
       // it walks back there) and the player stands further west than the

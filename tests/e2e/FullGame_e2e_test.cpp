@@ -337,10 +337,7 @@ TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {
 // title, where slot 1 continues from the grotto's arrival point, and the
 // game is quit. A second launch shows slot 1 as it was left and continues
 // there.
-// Off for now: on a machine loaded far past its cores (frames of 200 ms) the
-// fanfare's likeness in the capture falls below its bar and a slot probe can
-// miss; it passes on a machine with room to run it.
-TEST_F(FullGame, DISABLED_TheNaturalFirstRouteEndsInAGameOverAndContinuesInTheGrotto) {
+TEST_F(FullGame, TheNaturalFirstRouteEndsInAGameOverAndContinuesInTheGrotto) {
   ASSERT_NO_FATAL_FAILURE(GrottoFirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("grotto_second_launch.keys", "grotto-second"));
   // The script saw the summary and the player at the arrival point; the

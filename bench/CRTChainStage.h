@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "bench/BenchRenderer.h"
+#include "engine/app/NAppServices.h"
+#include "engine/app/NEngineCommands.h"
+#include "engine/app/NVideoModes.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NEntityFactory.h"
@@ -26,6 +29,7 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NRendererServices.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "game/crt/CRTRef.h"
@@ -59,8 +63,11 @@ class Chain {
     game.screenHeight = kScreenH;
     game.windowWidth = kScreenW;
     game.windowHeight = kScreenH;
+    game.screenAspect = float(kScreenW) / float(kScreenH);
     game.camera = &camera;
 
+    // The pass tree's entries the game's frame uses to choose its final target.
+    NRendererServices::Install();
     NPresentationServices::Install();
     NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
     NEntityFactory::AddEntityCreationCallback(&VorlikEntityCreationCallbacks::ExtendedEntityCreation);
@@ -126,6 +133,9 @@ class Chain {
     NTexMgr::DestroyInstance();
     NRenderer::DestroyInstance();
     NStreamMgr::DestroyInstance();
+    NAppServices::Reset();
+    NVideoServices::Reset();
+    NCommandServices::Reset();
     if (settings) NCore::Instance = previous;
     settings.reset();
     if (context) SDL_GL_DeleteContext(context);
@@ -135,6 +145,7 @@ class Chain {
 
   void Frame() {
     game.SwapCompositeFrames();
+    game.ChooseFinalTarget();
     NRenderer::Instance->RenderAll();
     glFinish();
   }

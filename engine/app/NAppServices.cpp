@@ -68,6 +68,8 @@ void (*NAppServices::LoadConsoleMemory)(const char*) = nullptr;
 bool (*NAppServices::ReadConsoleToggle)() = nullptr;
 void (*NAppServices::DrawConsole)() = nullptr;
 void (*NAppServices::RenderFrame)(bool) = nullptr;
+bool (*NAppServices::PassDrawsAnything)(NHashedString) = nullptr;
+bool (*NAppServices::FinalPassChangesPicture)() = nullptr;
 bool (*NAppServices::DeviceLost)() = nullptr;
 void (*NAppServices::SetEntityVisibility)(NEntity*, bool) = nullptr;
 void (*NAppServices::UnblockWorkers)() = nullptr;
@@ -144,6 +146,8 @@ void NAppServices::Reset() {
   ReadConsoleToggle = nullptr;
   DrawConsole = nullptr;
   RenderFrame = nullptr;
+  PassDrawsAnything = nullptr;
+  FinalPassChangesPicture = nullptr;
   DeviceLost = nullptr;
   SetEntityVisibility = nullptr;
   UnblockWorkers = nullptr;

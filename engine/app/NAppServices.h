@@ -73,6 +73,13 @@ struct NAppServices {
   static bool (*SetPassViewport)(NHashedString pass, float x, float y, float width, float height);
   static bool (*SetPassVisible)(NHashedString pass, bool visible);
   static bool (*SetPassTarget)(NHashedString setter, NHashedString texture);
+  // Whether anything under the pass would be drawn now were the pass itself
+  // shown: a shown draw pass with a shown group holding a shown renderable
+  // that has something to draw (false when there is no pass of that name).
+  static bool (*PassDrawsAnything)(NHashedString pass);
+  // Whether the final pass, as set now, changes the picture it copies
+  // (brightness, colour filters).
+  static bool (*FinalPassChangesPicture)();
   // Prints every render state the passes used, with the values met under
   // it, to standard output (the developer key Alt + R).
   static void (*PrintRenderStateMap)();

@@ -209,6 +209,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // Applies "HighPerfMode": the pre-HUD and final passes hidden and every
   // target setter on the back buffer, or the passes shown on their targets.
   virtual void OnRenderPipelineChanged();
+  // Before each frame: the final target and its copy to the window are
+  // skipped while the copy would change nothing (see NEngineAssets.cpp).
+  void ChooseFinalTarget();
   virtual void OnPauseGame(bool pause);
   virtual bool GameWantsDepthBackdrop() { return true; }
   // Null: the 2D folder makes its own depth backdrop, quad and material.
@@ -518,6 +521,8 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   float stepNumSum = 0;
 
   bool throttlingReleased = false;
+  // The final setter points at the window and the final pass is hidden.
+  bool finalCopySkipped = false;
   bool configPending = true;
   int pauseCount = 0;
   // Set by gameplay for one frame (a dialog closed by the pause control's

@@ -121,6 +121,7 @@ void NBaseGame::render() {
   }
   static const NHashedString video = NAppName("Video");
   const bool delayPresentation = NAppReadBool(video, "DelayPresentation");
+  ChooseFinalTarget();
   if (NAppServices::RenderFrame) NAppServices::RenderFrame(delayPresentation);
 }
 

@@ -31,15 +31,55 @@ void NBaseGame::OnRenderPipelineChanged() {
   static const NHashedString preHUDTexture("__TROV_PreHUD_Pass_Texture");
   static const NHashedString finalTexture("__TROV_Final_Pass_Texture");
   const bool highPerf = NAppReadBool(gNullStr, "HighPerfMode");
+  finalCopySkipped = false;
   if (NAppServices::SetPassVisible) {
     NAppServices::SetPassVisible(GetPreHUDPassName(), !highPerf);
     NAppServices::SetPassVisible(GetFinalPassName(), !highPerf);
+    NAppServices::SetPassVisible(GetHUDPassName(), true);
   }
   if (NAppServices::SetPassTarget) {
     NAppServices::SetPassTarget(GetPreHUDRTSetterName(), highPerf ? gNullStr : preHUDTexture);
     NAppServices::SetPassTarget(GetFinalRTSetterName(), highPerf ? gNullStr : finalTexture);
     NAppServices::SetPassTarget(GetActualRTSetterName(), gNullStr);
   }
+}
+
+// The final pass copies the final target to the window unchanged while its
+// viewport fills the window, nothing turns the picture, no filter changes it
+// and the engine's HUD, menus and console draw nothing over the game's
+// picture. Then everything drawn into the final target is drawn straight to
+// the window instead, and the HUD pass, which would only clear the depth, is
+// hidden: that saves two full-window clears and a copy a frame (on a software
+// renderer about a tenth of the television picture's frame). The
+// choice is made afresh every frame, so a menu or a filter brings the copy
+// back from the frame it appears in.
+void NBaseGame::ChooseFinalTarget() {
+  static const NHashedString video = NAppName("Video"), highPerfMode = NAppName("HighPerfMode");
+  static const NHashedString fixedAspect = NAppName("FixedAspectRatio"), tate = NAppName("Tate");
+  static const NHashedString finalTexture("__TROV_Final_Pass_Texture");
+  if (!NAppServices::SetPassTarget || !NAppServices::SetPassVisible || !NAppServices::PassDrawsAnything ||
+      !NAppServices::FinalPassChangesPicture)
+    return;
+  NConfigFile* c = NConfigFile::GetInstance();
+  // High-performance mode already draws everything to the window.
+  if (c->GetVariableValue_Bool(gNullStr, highPerfMode)) return;
+  bool direct = c->GetVariableValue_Int(video, tate) == 0 && !NAppServices::FinalPassChangesPicture();
+  if (direct) {
+    NViewportFit fit;
+    const float w = float(windowWidth), h = float(windowHeight);
+    // Within half a pixel of the whole window.
+    direct = FitFinalViewport(c->GetVariableValue_Float(video, fixedAspect), screenAspect, 0, windowWidth,
+                              windowHeight, fit) &&
+             fit.x * w < 0.5f && fit.y * h < 0.5f && (1.0f - fit.width) * w < 0.5f && (1.0f - fit.height) * h < 0.5f;
+  }
+  direct = direct && !NAppServices::PassDrawsAnything(GetHUDPassName()) &&
+           !NAppServices::PassDrawsAnything(GetMenuPassName()) &&
+           !NAppServices::PassDrawsAnything(GetConsolePassName());
+  if (direct == finalCopySkipped) return;
+  finalCopySkipped = direct;
+  NAppServices::SetPassVisible(GetFinalPassName(), !direct);
+  NAppServices::SetPassVisible(GetHUDPassName(), !direct);
+  NAppServices::SetPassTarget(GetFinalRTSetterName(), direct ? gNullStr : finalTexture);
 }
 
 void NBaseGame::PreLoadEngineAssets() {

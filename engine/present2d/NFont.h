@@ -166,6 +166,7 @@ class NFont : public NMesh, public NTickableEngine {
 
   // Lays out and draws the queue, then empties it and the character buffer.
   void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
+  bool DrawsNothing() const override { return queue.empty(); }
   void Tick_CalcUpdate(float, unsigned char) override {}
   // The next frame starts empty, drawn or not.
   void Tick_CommitUpdate(float delta, unsigned char mask) override;

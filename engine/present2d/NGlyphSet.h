@@ -65,6 +65,7 @@ class NGlyphSet : public NMesh {
 
   // Draws the first kMaxQuads queued glyphs in one call and empties the queue.
   void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
+  bool DrawsNothing() const override { return queue.empty(); }
   void ReleaseDynamic() override;
   void RenewDynamic() override;
 

@@ -194,6 +194,7 @@ void NPresentationServices::Install() {
   NAppServices::PreLoadEngineAssets = &NPresentationServices::PreLoadEngineAssets;
   NAppServices::LoadEngineAssets = &NPresentationServices::LoadEngineAssets;
   NAppServices::UnloadEngineAssets = &NPresentationServices::UnloadEngineAssets;
+  NAppServices::FinalPassChangesPicture = &NFinalPassMaterial::FiltersChangePicture;
   NSettingsServices::SetCameraFOV = &SetCameraFOV;
   NVideoServices::ResolutionChanged = &ResolutionChanged;
   NVideoServices::PreHUDPassQuadExists = &PreHUDPassQuadExists;
@@ -226,6 +227,7 @@ void NPresentationServices::Release() {
   ClearPresentationHookIfOurs(NAppServices::PreLoadEngineAssets, &NPresentationServices::PreLoadEngineAssets);
   ClearPresentationHookIfOurs(NAppServices::LoadEngineAssets, &NPresentationServices::LoadEngineAssets);
   ClearPresentationHookIfOurs(NAppServices::UnloadEngineAssets, &NPresentationServices::UnloadEngineAssets);
+  ClearPresentationHookIfOurs(NAppServices::FinalPassChangesPicture, &NFinalPassMaterial::FiltersChangePicture);
   ClearPresentationHookIfOurs(NSettingsServices::SetCameraFOV, &SetCameraFOV);
   ClearPresentationHookIfOurs(NVideoServices::ResolutionChanged, &ResolutionChanged);
   ClearPresentationHookIfOurs(NVideoServices::PreHUDPassQuadExists, &PreHUDPassQuadExists);

@@ -32,6 +32,9 @@ class NRenderableInterface : public NRenderPathAsset, public NShaderParamInforma
     (void)renderer;
     (void)instance;
   }
+  // True while drawing it now would put nothing on screen (a batch with
+  // nothing queued this frame).
+  virtual bool DrawsNothing() const { return false; }
 
   void CopyFrom(const NRenderableInterface& other);
   // Drops the material's texture records.

@@ -11,6 +11,7 @@
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
+#include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
@@ -53,6 +54,47 @@ bool SetPassTarget(NHashedString setter, NHashedString textureName) {
       textureName != gNullStr && NTexMgr::Instance ? NTexMgr::Instance->get(textureName) : nullptr;
   pass->target = texture ? texture->renderTarget : nullptr;
   return true;
+}
+
+bool GroupDrawsAnything(NRenderGroup* group) {
+  if (!group || !group->visible) return false;
+  for (unsigned i = 0; i < group->renderables.size(); ++i) {
+    NRenderableInterface* renderable = group->renderables[i];
+    if (!renderable || !renderable->visible) continue;
+    NRenderable* templ = renderable->GetTemplate();
+    NRenderableInst* instance = renderable->GetInstance();
+    if ((templ && !templ->visible) || (instance && !instance->visible)) continue;
+    if (!renderable->DrawsNothing()) return true;
+  }
+  return false;
+}
+
+// The walk draws a pass's children only while each is shown; so does this.
+// A batch with nothing queued this frame counts as drawing nothing.
+bool SubtreeDrawsAnything(NRenderPassInterface* pass) {
+  if (!pass || !pass->visible) return false;
+  if (auto* draw = Cast<NRenderPass_DrawGroups>(pass)) {
+    for (unsigned i = 0; i < draw->groups.size(); ++i)
+      if (GroupDrawsAnything(draw->groups[i])) return true;
+    return false;
+  }
+  if (auto* parent = Cast<NRenderPass_Subpasses>(pass)) {
+    for (unsigned i = 0; i < parent->children.size(); ++i)
+      if (SubtreeDrawsAnything(parent->children[i])) return true;
+  }
+  return false;
+}
+
+// The pass itself may be hidden: what it would draw once shown.
+bool PassDrawsAnything(NHashedString name) {
+  NRenderPassInterface* pass =
+      NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPassInterface>(name) : nullptr;
+  if (!pass) return false;
+  const bool shown = pass->visible;
+  pass->visible = true;
+  const bool draws = SubtreeDrawsAnything(pass);
+  pass->visible = shown;
+  return draws;
 }
 
 void PresentBlankScene() {
@@ -127,6 +169,7 @@ void NRendererServices::Install() {
   NAppServices::SetPassViewport = &SetPassViewport;
   NAppServices::SetPassVisible = &SetPassVisible;
   NAppServices::SetPassTarget = &SetPassTarget;
+  NAppServices::PassDrawsAnything = &PassDrawsAnything;
   NAppServices::PrintRenderStateMap = &PrintRenderStateMap;
   NAppServices::ReleaseRendererAssets = &ReleaseRendererAssets;
   NAppServices::ClearShaderParams = &ClearShaderParams;

@@ -155,10 +155,11 @@ TEST_F(RenderSetUp, HighPerfModeHidesTheCopyPassesAndDrawsStraightToTheBackBuffe
   };
   const Case kCases[] = {
       {"true",
-       {"__TROV_PreHUD_Pass hidden", "__TROV_Final_Pass hidden", "__TROV_PreHUD_RT_Setter -> back buffer",
+       {"__TROV_PreHUD_Pass hidden", "__TROV_Final_Pass hidden", "__TROV_HUD_Pass shown",
+        "__TROV_PreHUD_RT_Setter -> back buffer",
         "__TROV_Final_RT_Setter -> back buffer", "__TROV_Actual_RT_Setter -> back buffer"}},
       {"false",
-       {"__TROV_PreHUD_Pass shown", "__TROV_Final_Pass shown",
+       {"__TROV_PreHUD_Pass shown", "__TROV_Final_Pass shown", "__TROV_HUD_Pass shown",
         "__TROV_PreHUD_RT_Setter -> __TROV_PreHUD_Pass_Texture",
         "__TROV_Final_RT_Setter -> __TROV_Final_Pass_Texture", "__TROV_Actual_RT_Setter -> back buffer"}},
   };

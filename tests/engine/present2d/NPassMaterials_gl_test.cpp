@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
+#include "engine/app/NEngineCommands.h"
+#include "engine/app/NVideoModes.h"
 #include "engine/app/NStartup.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/present2d/NColorBlind.h"
 #include "engine/present2d/NFinalPassMaterial.h"
+#include "engine/present2d/NFont.h"
 #include "engine/present2d/NPreHUDPassMaterial.h"
 #include "engine/present2d/NPresentationServices.h"
 #include "engine/present2d/NResolutionSensitive.h"
@@ -23,6 +27,7 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NRendererServices.h"
 #include "engine/renderer/NShader.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NShaderParams.h"
@@ -367,4 +372,116 @@ TEST_F(PassesGL, EngineRenderPathDrawsTheSceneThroughBothPassQuads) {
   NShutdown::SetStep(3, nullptr);
   NShutdown::Releases.eraseElement(&NPresentationServices::Release);
   NRenderPathApplicator::Handlers.clear();
+}
+
+// While the final pass would copy the final target across unchanged, the
+// frame is drawn straight to the window; a turn, a brightness change or
+// anything of the engine's own over the picture brings the copy back, from
+// the frame it appears in.
+TEST_F(PassesGL, FinalCopyIsSkippedOnlyWhileItWouldChangeNothing) {
+  TROV_REQUIRE_GL(ctx);
+  NRendererServices::Install();
+  NPresentationServices::Install();
+  NRenderPathApplicator::Handlers.clear();
+  NRenderPathApplicator::AddHandler(&NDefaultRenderPathHandlers::DefaultHandler);
+  NRenderPathApplicator().LoadAndApplyRenderPathData("RenderPath_Engine.ndd");
+  NPresentationServices::LoadEngineAssets();
+  NBaseGame& game = scoped.game;
+  game.windowWidth = ctx.width();
+  game.windowHeight = ctx.height();
+  game.screenAspect = float(ctx.width()) / float(ctx.height());
+  Set("Video", "FixedAspectRatio", "0");
+  game.OnRenderPipelineChanged();
+
+  // The scene: red over the left half.
+  Source("Scene Picture", 2, 1, [](int x, int) { return x == 0 ? RGB{255, 0, 0} : RGB{0, 0, 0}; });
+  struct SceneMaterial : NMaterial {
+    explicit SceneMaterial(const char* texture) : texture(texture) {
+      SetDefaultTechnique(NRenderer::GetInstance()->loadShader("Effects/Basic.fxo", H("Basic")), H("Textured"));
+    }
+    ~SceneMaterial() override { NRenderer::GetInstance()->unloadShader(H("Basic")); }
+    bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+      if (m->name == H("Tint"))
+        m->SetVectorValue(NVec4(1, 1, 1, 1));
+      else if (m->name == H("DiffuseTexture"))
+        m->SetStringValue(H(texture));
+      else if (m->name == H("WorldViewProj"))
+        m->SetMatrixValue(NMat4());
+      else
+        return NMaterial::SetParam(m, pass, asker);
+      return true;
+    }
+    const char* texture;
+  };
+  SceneMaterial sceneMaterial("Scene Picture");
+  NResSensQuad scene;
+  scene.material = &sceneMaterial;
+  scene.SetDeferredSPI(&sceneMaterial);
+  r->AddRenderableToRenderGroup(&scene, game.GetDefaultGroupName());
+  // An engine menu's panel: green over the whole window, while shown.
+  Source("Menu Picture", 1, 1, [](int, int) { return RGB{0, 255, 0}; });
+  SceneMaterial menuMaterial("Menu Picture");
+  NResSensQuad menu;
+  menu.material = &menuMaterial;
+  menu.SetDeferredSPI(&menuMaterial);
+  menu.visible = false;
+  r->AddRenderableToRenderGroup(&menu, H("__TROV_Menu_Group"));
+
+  struct Case {
+    const char* what;
+    const char* tate;
+    float brightness;
+    bool menuShown;
+    bool hudText;
+    bool skipped;
+    RGB left, right;
+  };
+  const RGB red{255, 0, 0}, black{0, 0, 0}, green{0, 255, 0};
+  const Case kCases[] = {
+      {"nothing over the picture", "0", 1.0f, false, false, true, red, black},
+      {"turned half round", "2", 1.0f, false, false, false, black, red},
+      {"brightness changed", "0", 1.5f, false, false, false, red, black},
+      {"an engine menu shown", "0", 1.0f, true, false, false, green, green},
+      {"the menu there but hidden", "0", 1.0f, false, false, true, red, black},
+      {"a line of HUD text queued", "0", 1.0f, false, true, false, red, black},
+      {"the HUD font's queue emptied", "0", 1.0f, false, false, true, red, black},
+  };
+  ASSERT_NE(game.defaultFont, nullptr);
+  NRenderPass_SetTarget* setter = r->GetRenderPass<NRenderPass_SetTarget>(game.GetFinalRTSetterName());
+  NRenderPassInterface* finalPass = r->GetRenderPass<NRenderPassInterface>(game.GetFinalPassName());
+  NRenderPassInterface* hudPass = r->GetRenderPass<NRenderPassInterface>(game.GetHUDPassName());
+  ASSERT_TRUE(setter && finalPass && hudPass);
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    Set("Video", "Tate", k.tate);
+    game.brightnessFactor = k.brightness;
+    menu.visible = k.menuShown;
+    // Below the rows the colours are read from.
+    if (k.hudText) game.defaultFont->DrawText(NFontParams(NString("HUD"), 1.0f));
+    game.ChooseFinalTarget();
+    EXPECT_EQ(setter->target == nullptr, k.skipped);
+    EXPECT_EQ(finalPass->visible, !k.skipped);
+    EXPECT_EQ(hudPass->visible, !k.skipped);
+    Draw();
+    // Brightness leaves full red and black as they are.
+    ExpectColour(ctx.pixel(8, 32), k.left, "left");
+    ExpectColour(ctx.pixel(56, 32), k.right, "right");
+    game.defaultFont->Tick_CommitUpdate(0.0f, 0);
+  }
+  // A change of the pipeline puts both back; the next frame chooses again.
+  game.OnRenderPipelineChanged();
+  EXPECT_NE(setter->target, nullptr);
+  game.ChooseFinalTarget();
+  EXPECT_EQ(setter->target, nullptr);
+
+  r->RemoveRenderableFromAll(&scene);
+  r->RemoveRenderableFromAll(&menu);
+  NPresentationServices::UnloadEngineAssets();
+  NPresentationServices::Release();
+  NShutdown::SetStep(3, nullptr);
+  NShutdown::Releases.eraseElement(&NPresentationServices::Release);
+  NRenderPathApplicator::Handlers.clear();
+  NAppServices::Reset();
+  NVideoServices::Reset();
+  NCommandServices::Reset();
 }

@@ -8,7 +8,9 @@
 //    work on it slows a software renderer down;
 //  - the heap allocations of a steady frame on the main thread on the
 //    game's own screens: the start-up notice, the intro, the title, the
-//    attract loop and play (the goal is 0). Each screen is reached in a
+//    attract loop and play (the goal is 0), counted frame by frame over 120
+//    frames (the mean, the frames that allocate at all and the most in one
+//    frame, which is an event's: a save, a scene's change). Each screen is reached in a
 //    process of its own, as a player reaches it (the notice's two presses, a
 //    press through the intro, the title left alone until its attract loop
 //    plays).
@@ -254,11 +256,20 @@ int CountScreen(const char* screen, int reportFd) {
     StopGame();
     return 2;
   }
+  // Counted frame by frame, so a frame that allocates on an event (a
+  // checkpoint's save, a scene's change) shows apart from the steady ones.
   constexpr int kCounted = 120;
-  const std::size_t before = trov_test::ThreadAllocationCount();
-  Frames(kCounted);
-  const std::size_t allocations = trov_test::ThreadAllocationCount() - before;
-  const int n = std::snprintf(text, sizeof text, "%zu %d", allocations, kCounted);
+  std::size_t allocations = 0, most = 0;
+  int allocating = 0;
+  for (int i = 0; i < kCounted; ++i) {
+    const std::size_t before = trov_test::ThreadAllocationCount();
+    Frames(1);
+    const std::size_t frame = trov_test::ThreadAllocationCount() - before;
+    allocations += frame;
+    most = frame > most ? frame : most;
+    allocating += frame > 0 ? 1 : 0;
+  }
+  const int n = std::snprintf(text, sizeof text, "%zu %d %d %zu", allocations, kCounted, allocating, most);
   if (write(reportFd, text, size_t(n)) != n) return 1;
   StopGame();
   return 0;
@@ -271,6 +282,8 @@ void BM_ScreenAllocations(benchmark::State& state) {
   }
   const char* screen = kScreens[state.range(0)];
   double perFrame = -1.0;
+  int allocatingFrames = -1;
+  unsigned long most = 0;
   for (auto _ : state) {
     int report[2];
     if (pipe(report) != 0) {
@@ -298,7 +311,8 @@ void BM_ScreenAllocations(benchmark::State& state) {
     unsigned long allocations = 0;
     int frames = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lu %d", &allocations, &frames) != 2 || frames <= 0) {
+        std::sscanf(text.c_str(), "%lu %d %d %lu", &allocations, &frames, &allocatingFrames, &most) != 4 ||
+        frames <= 0) {
       const bool unreached = WIFEXITED(status) && WEXITSTATUS(status) == 2 && text.rfind("unreached ", 0) == 0;
       const std::string why = unreached ? "not reached: " + text.substr(10) : "the game did not run";
       state.SkipWithError(why.c_str());
@@ -307,6 +321,8 @@ void BM_ScreenAllocations(benchmark::State& state) {
     perFrame = double(allocations) / frames;
   }
   state.counters["allocs_per_frame"] = perFrame;
+  state.counters["frames_allocating"] = allocatingFrames;
+  state.counters["most_in_a_frame"] = double(most);
   state.SetLabel(screen);
 }
 BENCHMARK(BM_ScreenAllocations)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

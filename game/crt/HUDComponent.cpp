@@ -167,7 +167,12 @@ void HUDComponent::DrawEnemyBar(NFont& font) {
   }
   Queue(font, HUDGlyphStrings[kBarLeft], 176.0f, 24.0f);
   Queue(font, HUDGlyphStrings[kBarRight], 248.0f, 24.0f);
-  Queue(font, title->GetTitle(), 184.0f, 16.0f);
+  if (!(title->Section == shownTitleSection) || !(title->Text == shownTitleText) || titleText.length == 0) {
+    shownTitleSection = title->Section;
+    shownTitleText = title->Text;
+    titleText = title->GetTitle();
+  }
+  Queue(font, titleText, 184.0f, 16.0f);
 }
 
 // ---- HUD clear ----

@@ -83,6 +83,10 @@ class HUDComponent : public NSerialComponent, public NTickableGameFixed {
   NString countersText;
   NString shownItem;
   NString itemText;
+  // The enemy bar's title, resolved again only for another title.
+  NHashedString shownTitleSection;
+  NHashedString shownTitleText;
+  NString titleText;
 };
 
 // The material of the quad that clears the HUD layer: "hudclear.fxo" as

@@ -80,6 +80,11 @@ void AttractMode::SetPressStartText(bool force) {
   const NString line = NLocMgr::GetInstance()->GetString(NHashedString("VorlikMenus"), NHashedString("VorlikTitleMenu"),
                                                          NHashedString("PressStart"));
   PressStartText = line.Replace(NString("%s"), control);
+  PressStartLine = NFontParams(PressStartText, 1.0f);
+  PressStartLine.colour = NColor8(252, 252, 252, 255);
+  PressStartLine.bottomColour = NColor8(255, 255, 255, 255);
+  PressStartLine.shadowX = 1.0f;
+  PressStartLine.shadowY = 1.0f;
 }
 
 bool AttractMode::CanPlay(NString const& loop) {
@@ -155,16 +160,11 @@ bool AttractMode::Update(float time, float delta) {
 
   NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
   if (font && PressStartVisible(e) && PressStartText.length > 0) {
-    NFontParams line(PressStartText, 1.0f);
-    line.colour = NColor8(252, 252, 252, 255);
-    line.bottomColour = NColor8(255, 255, 255, 255);
-    line.shadowX = 1.0f;
-    line.shadowY = 1.0f;
     float width = 0.0f, height = 0.0f;
-    font->MeasureText(line, width, height);
-    line.x = (256.0f - width) * 0.5f;
-    line.y = kLineY;
-    font->DrawText(line);
+    font->MeasureText(PressStartLine, width, height);
+    PressStartLine.x = (256.0f - width) * 0.5f;
+    PressStartLine.y = kLineY;
+    font->DrawText(PressStartLine);
   }
   return running;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/NString.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/input/NCachedControlString.h"
+#include "engine/present2d/NFont.h"
 
 class AttractMode : public NTimedSubroutine {
  public:
@@ -44,6 +45,8 @@ class AttractMode : public NTimedSubroutine {
   static void Start(NString const& loop);
 
   NString PressStartText;
+  // The line as drawn, made with the text: a frame only places it.
+  NFontParams PressStartLine;
   NCachedControlString PressStartControlText;
   NString LoopName;
 };

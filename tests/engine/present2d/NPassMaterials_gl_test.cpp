@@ -136,6 +136,26 @@ class PassesGL : public ::testing::Test {
   NResSensQuad* quad = nullptr;
 };
 
+// A full-screen quad's material drawing the named texture untinted.
+struct TexturedMaterial : NMaterial {
+  explicit TexturedMaterial(const char* texture) : texture(texture) {
+    SetDefaultTechnique(NRenderer::GetInstance()->loadShader("Effects/Basic.fxo", H("Basic")), H("Textured"));
+  }
+  ~TexturedMaterial() override { NRenderer::GetInstance()->unloadShader(H("Basic")); }
+  bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
+    if (m->name == H("Tint"))
+      m->SetVectorValue(NVec4(1, 1, 1, 1));
+    else if (m->name == H("DiffuseTexture"))
+      m->SetStringValue(H(texture));
+    else if (m->name == H("WorldViewProj"))
+      m->SetMatrixValue(NMat4());
+    else
+      return NMaterial::SetParam(m, pass, asker);
+    return true;
+  }
+  const char* texture;
+};
+
 // Four quadrants of the final pass's source: A bottom left, B bottom right,
 // C top left, D top right as the window shows them untouched.
 const RGB kA{255, 0, 0}, kB{0, 255, 0}, kC{0, 0, 255}, kD{255, 255, 0};
@@ -333,24 +353,7 @@ TEST_F(PassesGL, EngineRenderPathDrawsTheSceneThroughBothPassQuads) {
 
   // The scene: a texture over the left half, drawn into the pre-HUD target.
   Source("Scene Picture", 2, 1, [](int x, int) { return x == 0 ? RGB{255, 0, 0} : RGB{0, 0, 0}; });
-  struct SceneMaterial : NMaterial {
-    SceneMaterial() {
-      SetDefaultTechnique(NRenderer::GetInstance()->loadShader("Effects/Basic.fxo", H("Basic")), H("Textured"));
-    }
-    ~SceneMaterial() override { NRenderer::GetInstance()->unloadShader(H("Basic")); }
-    bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
-      if (m->name == H("Tint"))
-        m->SetVectorValue(NVec4(1, 1, 1, 1));
-      else if (m->name == H("DiffuseTexture"))
-        m->SetStringValue(H("Scene Picture"));
-      else if (m->name == H("WorldViewProj"))
-        m->SetMatrixValue(NMat4());
-      else
-        return NMaterial::SetParam(m, pass, asker);
-      return true;
-    }
-  };
-  SceneMaterial sceneMaterial;
+  TexturedMaterial sceneMaterial("Scene Picture");
   NResSensQuad scene;
   scene.material = &sceneMaterial;
   scene.SetDeferredSPI(&sceneMaterial);  // its placement too
@@ -395,32 +398,14 @@ TEST_F(PassesGL, FinalCopyIsSkippedOnlyWhileItWouldChangeNothing) {
 
   // The scene: red over the left half.
   Source("Scene Picture", 2, 1, [](int x, int) { return x == 0 ? RGB{255, 0, 0} : RGB{0, 0, 0}; });
-  struct SceneMaterial : NMaterial {
-    explicit SceneMaterial(const char* texture) : texture(texture) {
-      SetDefaultTechnique(NRenderer::GetInstance()->loadShader("Effects/Basic.fxo", H("Basic")), H("Textured"));
-    }
-    ~SceneMaterial() override { NRenderer::GetInstance()->unloadShader(H("Basic")); }
-    bool SetParam(NShaderParamMapping* m, NHashedString pass, NShaderParamInformant* asker) override {
-      if (m->name == H("Tint"))
-        m->SetVectorValue(NVec4(1, 1, 1, 1));
-      else if (m->name == H("DiffuseTexture"))
-        m->SetStringValue(H(texture));
-      else if (m->name == H("WorldViewProj"))
-        m->SetMatrixValue(NMat4());
-      else
-        return NMaterial::SetParam(m, pass, asker);
-      return true;
-    }
-    const char* texture;
-  };
-  SceneMaterial sceneMaterial("Scene Picture");
+  TexturedMaterial sceneMaterial("Scene Picture");
   NResSensQuad scene;
   scene.material = &sceneMaterial;
   scene.SetDeferredSPI(&sceneMaterial);
   r->AddRenderableToRenderGroup(&scene, game.GetDefaultGroupName());
   // An engine menu's panel: green over the whole window, while shown.
   Source("Menu Picture", 1, 1, [](int, int) { return RGB{0, 255, 0}; });
-  SceneMaterial menuMaterial("Menu Picture");
+  TexturedMaterial menuMaterial("Menu Picture");
   NResSensQuad menu;
   menu.material = &menuMaterial;
   menu.SetDeferredSPI(&menuMaterial);

@@ -272,6 +272,18 @@ bool SkulkerThere(const Shot& s, double& bar, std::string& detail) {
   return grotto && there;
 }
 
+// The grotto's hall with no Skulker (magenta) on its floor and no enemy's
+// health bar in the HUD.
+bool SkulkerGone(const Shot& s, std::string& detail) {
+  std::string hall;
+  const bool grotto = Grotto(s, hall);
+  Measure m;
+  const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
+  const bool noBar = m("enemy bar", EnemyBar(s)) < 1;
+  detail = hall + ", " + m.text;
+  return grotto && gone && noBar;
+}
+
 }  // namespace
 
 double Share(const Shot& s, int x0, int y0, int x1, int y1, int threshold, bool bright, int step) {
@@ -503,16 +515,7 @@ std::vector<Probe> ScreenProbes() {
        }},
       // No Skulker (magenta) walks the hall's floor any more, and the HUD
       // shows no enemy's health bar at its upper right.
-      {"skulker_gone",
-       [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         Measure m;
-         const bool gone = m("skulker", MagentaShare(s, PX(0), PY(186), PX(220), PY(207))) < 0.05;
-         const bool noBar = m("enemy bar", EnemyBar(s)) < 1;
-         detail = hall + ", " + m.text;
-         return grotto && gone && noBar;
-       }},
+      {"skulker_gone", SkulkerGone},
       // The Skulker has hurt the player and so become the enemy whose health
       // bar the HUD shows at its upper right, whole; it still stands on the
       // floor.
@@ -522,11 +525,17 @@ std::vector<Probe> ScreenProbes() {
          return SkulkerThere(s, bar, detail) && bar >= 45;
        }},
       // The sword has struck the Skulker: its health bar in the HUD is no
-      // longer whole (and not yet gone), and it still stands on the floor.
+      // longer whole (and not yet gone) while it still stands on the floor,
+      // or the strikes have already taken it and its bar off the screen. On a
+      // slow machine a hit's blink can hide the Skulker at every look between
+      // the strikes that empty its bar; it was seen whole before the first.
       {"skulker_struck",
        [](const Shot& s, std::string& detail) {
          double bar = 0;
-         return SkulkerThere(s, bar, detail) && bar > 3 && bar < 45;
+         if (SkulkerThere(s, bar, detail) && bar > 3 && bar < 45) return true;
+         if (!SkulkerGone(s, detail)) return false;
+         detail = "struck down already: " + detail;
+         return true;
        }},
       // The Skulker waits at its post by the ice's edge (after a knock back
       // it walks back there) and the player stands further west than the

@@ -112,6 +112,15 @@ class PassesGL : public ::testing::Test {
     if (NTexMgr::GetInstance()->isLoaded(H(name))) r->unloadTexture(H(name));
     r->makeTexture(image, H(name), nullptr);
   }
+  // The 2D folder's engine assets and services, as a test that loaded them
+  // through the engine's render path leaves them.
+  void ReleaseEngineAssets() {
+    NPresentationServices::UnloadEngineAssets();
+    NPresentationServices::Release();
+    NShutdown::SetStep(3, nullptr);
+    NShutdown::Releases.eraseElement(&NPresentationServices::Release);
+    NRenderPathApplicator::Handlers.clear();
+  }
   void Set(const char* section, const char* name, const char* value) {
     NConfigFile::GetInstance()->SetVariableValue(H(section), H(name), value);
   }
@@ -370,11 +379,7 @@ TEST_F(PassesGL, EngineRenderPathDrawsTheSceneThroughBothPassQuads) {
   ExpectColour(ctx.pixel(56, 32), {255, 0, 0}, "right, turned");
 
   r->RemoveRenderableFromAll(&scene);
-  NPresentationServices::UnloadEngineAssets();
-  NPresentationServices::Release();
-  NShutdown::SetStep(3, nullptr);
-  NShutdown::Releases.eraseElement(&NPresentationServices::Release);
-  NRenderPathApplicator::Handlers.clear();
+  ReleaseEngineAssets();
 }
 
 // While the final pass would copy the final target across unchanged, the
@@ -461,11 +466,7 @@ TEST_F(PassesGL, FinalCopyIsSkippedOnlyWhileItWouldChangeNothing) {
 
   r->RemoveRenderableFromAll(&scene);
   r->RemoveRenderableFromAll(&menu);
-  NPresentationServices::UnloadEngineAssets();
-  NPresentationServices::Release();
-  NShutdown::SetStep(3, nullptr);
-  NShutdown::Releases.eraseElement(&NPresentationServices::Release);
-  NRenderPathApplicator::Handlers.clear();
+  ReleaseEngineAssets();
   NAppServices::Reset();
   NVideoServices::Reset();
   NCommandServices::Reset();

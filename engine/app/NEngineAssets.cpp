@@ -27,9 +27,15 @@ void NBaseGame::SetViewports() {
   NAppServices::SetPassViewport(pass, fit.x, fit.y, fit.width, fit.height);
 }
 
+namespace {
+const NHashedString& FinalTexture() {
+  static const NHashedString name("__TROV_Final_Pass_Texture");
+  return name;
+}
+}  // namespace
+
 void NBaseGame::OnRenderPipelineChanged() {
   static const NHashedString preHUDTexture("__TROV_PreHUD_Pass_Texture");
-  static const NHashedString finalTexture("__TROV_Final_Pass_Texture");
   const bool highPerf = NAppReadBool(gNullStr, "HighPerfMode");
   finalCopySkipped = false;
   if (NAppServices::SetPassVisible) {
@@ -39,7 +45,7 @@ void NBaseGame::OnRenderPipelineChanged() {
   }
   if (NAppServices::SetPassTarget) {
     NAppServices::SetPassTarget(GetPreHUDRTSetterName(), highPerf ? gNullStr : preHUDTexture);
-    NAppServices::SetPassTarget(GetFinalRTSetterName(), highPerf ? gNullStr : finalTexture);
+    NAppServices::SetPassTarget(GetFinalRTSetterName(), highPerf ? gNullStr : FinalTexture());
     NAppServices::SetPassTarget(GetActualRTSetterName(), gNullStr);
   }
 }
@@ -56,7 +62,6 @@ void NBaseGame::OnRenderPipelineChanged() {
 void NBaseGame::ChooseFinalTarget() {
   static const NHashedString video = NAppName("Video"), highPerfMode = NAppName("HighPerfMode");
   static const NHashedString fixedAspect = NAppName("FixedAspectRatio"), tate = NAppName("Tate");
-  static const NHashedString finalTexture("__TROV_Final_Pass_Texture");
   if (!NAppServices::SetPassTarget || !NAppServices::SetPassVisible || !NAppServices::PassDrawsAnything ||
       !NAppServices::FinalPassChangesPicture)
     return;
@@ -79,7 +84,7 @@ void NBaseGame::ChooseFinalTarget() {
   finalCopySkipped = direct;
   NAppServices::SetPassVisible(GetFinalPassName(), !direct);
   NAppServices::SetPassVisible(GetHUDPassName(), !direct);
-  NAppServices::SetPassTarget(GetFinalRTSetterName(), direct ? gNullStr : finalTexture);
+  NAppServices::SetPassTarget(GetFinalRTSetterName(), direct ? gNullStr : FinalTexture());
 }
 
 void NBaseGame::PreLoadEngineAssets() {

@@ -69,32 +69,26 @@ bool GroupDrawsAnything(NRenderGroup* group) {
   return false;
 }
 
-// The walk draws a pass's children only while each is shown; so does this.
-// A batch with nothing queued this frame counts as drawing nothing.
-bool SubtreeDrawsAnything(NRenderPassInterface* pass) {
-  if (!pass || !pass->visible) return false;
+// What the pass would draw were it shown. The walk draws a pass's children
+// only while each is shown; so does this. A batch with nothing queued this
+// frame counts as drawing nothing.
+bool ContentDrawsAnything(NRenderPassInterface* pass) {
   if (auto* draw = Cast<NRenderPass_DrawGroups>(pass)) {
     for (unsigned i = 0; i < draw->groups.size(); ++i)
       if (GroupDrawsAnything(draw->groups[i])) return true;
     return false;
   }
   if (auto* parent = Cast<NRenderPass_Subpasses>(pass)) {
-    for (unsigned i = 0; i < parent->children.size(); ++i)
-      if (SubtreeDrawsAnything(parent->children[i])) return true;
+    for (NRenderPassInterface* child : parent->children)
+      if (child && child->visible && ContentDrawsAnything(child)) return true;
   }
   return false;
 }
 
-// The pass itself may be hidden: what it would draw once shown.
 bool PassDrawsAnything(NHashedString name) {
   NRenderPassInterface* pass =
       NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPassInterface>(name) : nullptr;
-  if (!pass) return false;
-  const bool shown = pass->visible;
-  pass->visible = true;
-  const bool draws = SubtreeDrawsAnything(pass);
-  pass->visible = shown;
-  return draws;
+  return pass && ContentDrawsAnything(pass);
 }
 
 void PresentBlankScene() {

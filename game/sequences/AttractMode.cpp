@@ -79,8 +79,7 @@ void AttractMode::SetPressStartText(bool force) {
   if (!(changed || force)) return;
   const NString line = NLocMgr::GetInstance()->GetString(NHashedString("VorlikMenus"), NHashedString("VorlikTitleMenu"),
                                                          NHashedString("PressStart"));
-  PressStartText = line.Replace(NString("%s"), control);
-  PressStartLine = NFontParams(PressStartText, 1.0f);
+  PressStartLine = NFontParams(line.Replace(NString("%s"), control), 1.0f);
   PressStartLine.colour = NColor8(252, 252, 252, 255);
   PressStartLine.bottomColour = NColor8(255, 255, 255, 255);
   PressStartLine.shadowX = 1.0f;
@@ -159,7 +158,7 @@ bool AttractMode::Update(float time, float delta) {
   SetPressStartText(false);
 
   NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
-  if (font && PressStartVisible(e) && PressStartText.length > 0) {
+  if (font && PressStartVisible(e) && PressStartLine.text.length > 0) {
     float width = 0.0f, height = 0.0f;
     font->MeasureText(PressStartLine, width, height);
     PressStartLine.x = (256.0f - width) * 0.5f;

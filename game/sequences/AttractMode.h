@@ -44,8 +44,7 @@ class AttractMode : public NTimedSubroutine {
   // The title screen's starter: runs the loop when it can be played.
   static void Start(NString const& loop);
 
-  NString PressStartText;
-  // The line as drawn, made with the text: a frame only places it.
+  // The press-start line as drawn, made with its text: a frame only places it.
   NFontParams PressStartLine;
   NCachedControlString PressStartControlText;
   NString LoopName;

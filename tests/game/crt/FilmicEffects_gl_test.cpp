@@ -91,15 +91,17 @@ TEST(FilmicEffectsGL, EveryEffectCompilesLinksAndTheGrainLoads) {
   EXPECT_TRUE(s.boxes.boxes.empty()) << s.boxes.boxes.front().message;
 }
 
-TEST(FilmicEffectsGL, ALoneWhitePixelBloomsIntoASoftHaloOnlyWithBloom) {
-  ScreenStage s(256, 192);
-  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
-  s.ApplyPath(R"(
-<rendertarget Name="Downsampled Buffer" Format="ARGB16F"/>
-<rendertarget Name="Upsampled Buffer" Format="ARGB16F"/>
+namespace {
+
+// The bloom's two passes on buffers of the format, the downsample's buffer
+// cleared to the colour first, then the pre-HUD quad to the window.
+std::string BloomPath(const char* format, const char* clearColour) {
+  return std::string(R"(
+<rendertarget Name="Downsampled Buffer" Format=")") + format + R"("/>
+<rendertarget Name="Upsampled Buffer" Format=")" + format + R"("/>
 <pass Name="Bloom">
   <settarget Name="Down Target" Target="Downsampled Buffer">
-    <clear Name="Down Clear" Color="#000000FF"/>
+    <clear Name="Down Clear" Color=")" + clearColour + R"("/>
     <setviewport Name="Downsample View" X="0%" Y="75%" W="25%" H="25%">
       <draw Name="Down Draw"><group Name="Downsample Group"/></draw>
     </setviewport>
@@ -107,7 +109,15 @@ TEST(FilmicEffectsGL, ALoneWhitePixelBloomsIntoASoftHaloOnlyWithBloom) {
   <settarget Name="Up Target" Target="Upsampled Buffer">
     <draw Name="Up Draw"><group Name="Upsample Group"/></draw>
   </settarget>
-</pass>)" + std::string(kPreHUDToWindow));
+</pass>)" + kPreHUDToWindow;
+}
+
+}  // namespace
+
+TEST(FilmicEffectsGL, ALoneWhitePixelBloomsIntoASoftHaloOnlyWithBloom) {
+  ScreenStage s(256, 192);
+  if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
+  s.ApplyPath(BloomPath("ARGB16F", "#000000FF"));
   s.settings.Set("CRT", "BloomBufferScale", 0.25f);
   s.settings.Set("CRT", "Bloom", 4.0f);
   constexpr int kX = 128, kY = 96;
@@ -151,20 +161,7 @@ TEST(FilmicEffectsGL, ALoneWhitePixelBloomsIntoASoftHaloOnlyWithBloom) {
 TEST(FilmicEffectsGL, TheBloomIsTheSameWhereverItsCornerLiesInTheBuffer) {
   ScreenStage s(256, 192);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
-  s.ApplyPath(R"(
-<rendertarget Name="Downsampled Buffer" Format="ARGB8"/>
-<rendertarget Name="Upsampled Buffer" Format="ARGB8"/>
-<pass Name="Bloom">
-  <settarget Name="Down Target" Target="Downsampled Buffer">
-    <clear Name="Down Clear" Color="#FFFFFFFF"/>
-    <setviewport Name="Downsample View" X="0%" Y="75%" W="25%" H="25%">
-      <draw Name="Down Draw"><group Name="Downsample Group"/></draw>
-    </setviewport>
-  </settarget>
-  <settarget Name="Up Target" Target="Upsampled Buffer">
-    <draw Name="Up Draw"><group Name="Upsample Group"/></draw>
-  </settarget>
-</pass>)" + std::string(kPreHUDToWindow));
+  s.ApplyPath(BloomPath("ARGB8", "#FFFFFFFF"));
   s.settings.Set("CRT", "BloomBufferScale", 0.25f);
   s.settings.Set("CRT", "Bloom", 1.0f);
   // Bright blocks here and there, some at the picture's edges.

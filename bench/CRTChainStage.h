@@ -145,6 +145,7 @@ class Chain {
 
   void Frame() {
     game.SwapCompositeFrames();
+    game.ChooseScenePicture();
     game.ChooseFinalTarget();
     NRenderer::Instance->RenderAll();
     glFinish();

@@ -35,7 +35,7 @@ bool DownsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pa
   const NHashedString param = mapping->name;
   if (param == n.preHUDBuffer) {
     // While the camera effects are drawn, the bloom is taken from their picture.
-    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : n.preHUDTexture);
+    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : crt::ScenePicture());
   } else if (param == n.bloomScale) {
     mapping->SetVectorValue(crt::BloomScale(crt::Float(n.crt, n.bloomDown)));
   } else if (param == n.pauseOpacity) {

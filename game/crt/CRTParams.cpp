@@ -66,6 +66,14 @@ NVec4 BloomScale(float b) {
 
 float BackdropOpacity() { return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f; }
 
+NHashedString ScenePicture() {
+  const Names& n = N();
+  NConfigFile* config = NConfigFile::GetInstance();
+  const bool smoothed =
+      config && config->HasVariable(n.video, n.fxaa) && config->GetVariableValue_Int(n.video, n.fxaa) > 0;
+  return smoothed || FilmicScalar() > 0.0f ? n.preHUDTexture : n.sceneFrame;
+}
+
 float FilmicScalar() {
   VorlikGame* game = VorlikGame::Running();
   return game ? game->GetModifiedFilmicScalar() : 0.0f;

@@ -69,6 +69,7 @@ struct Names {
   NHashedString fadeFrame{"Fade Frame"}, ntscFrame{"NTSC Frame"}, compositeFrame1{"Composite Frame 1"};
   NHashedString compositeFrame2{"Composite Frame 2"}, lutTextureName{"NTSC_LUT_Texture"}, scanlines{"Scanlines"};
   NHashedString ntscHackTexture{"NTSCHackTex"}, preHUDTexture{"__TROV_PreHUD_Pass_Texture"};
+  NHashedString sceneFrame{"Scene Frame"}, sceneTarget{"Vorlik Scene Target"};
   NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
   NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"}, glowFrame{"Glow Frame"};
   NHashedString housingGlowFrame{"Housing Glow Frame"};
@@ -108,6 +109,11 @@ NVec4 BloomScale(float b);
 
 // The menu manager's backdrop opacity; 0 without a menu manager.
 float BackdropOpacity();
+
+// The picture the world is drawn into: "Scene Frame" at the game frame's
+// size, or the engine's screen-sized pre-HUD picture while anti-aliasing is
+// on or the camera effects are drawn, which read it between game pixels.
+NHashedString ScenePicture();
 
 // The game's filmic scalar (0 without a game object) and whether the CRT
 // simulation is on (false without one).

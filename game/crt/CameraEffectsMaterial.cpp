@@ -82,7 +82,7 @@ bool CameraEffectsMaterial::SetParam(NShaderParamMapping* mapping, NHashedString
   const crt::Names& n = crt::N();
   const NHashedString param = mapping->name;
   if (param == n.preHUDBuffer) {
-    mapping->SetStringValue(n.preHUDTexture);
+    mapping->SetStringValue(crt::ScenePicture());
   } else if (param == n.filmGrainTexture) {
     mapping->SetStringValue(n.filmGrain);
   } else if (param == n.filmGrainScalar) {

@@ -51,7 +51,7 @@ struct PipelineNames {
   NHashedString worldTiles{"Texture_WorldTiles"}, subpaletteAtlas{"Texture_Subpalette_Atlas"};
   NHashedString tunerBackTexture{"Tuner Texture (Back)"}, tunerBallTexture{"Tuner Texture (Ball)"};
   NHashedString tint{"Tint"}, iScalar{"IScalar"}, qScalar{"QScalar"}, showBorder{"ShowBorder"};
-  NHashedString crtRefClass{"CRTRef"};
+  NHashedString crtRefClass{"CRTRef"}, outputClear{"Vorlik Output Clear"};
 };
 const PipelineNames& P() {
   static const PipelineNames names;
@@ -158,6 +158,10 @@ void VorlikGame::OnRenderPipelineChanged() {
     SetBloomVisible(renderer, crt);
     SetGroupVisible(renderer, P().screenGroup, crt);
     SetGroupVisible(renderer, P().noCRTGroup, !crt);
+    // The flat picture's quad covers the window and writes every pixel,
+    // black around the picture, so the output's clear is needed only under
+    // the tube and its housing.
+    SetPassVisible(renderer, P().outputClear, crt);
     ConfigCallback_CameraEffects();
     if (auto* material = dynamic_cast<NoCRTMaterial*>(NoCRTQuad->GetMaterial())) material->UpdateTechnique();
   }
@@ -391,4 +395,13 @@ void VorlikGame::SwapCompositeFrames() {
   for (NMesh* mesh : {ScreenMesh, MonitorMesh, HousingGlowMesh})
     if (auto* m = mesh ? dynamic_cast<CRTBaseMaterial*>(mesh->GetMaterial()) : nullptr) m->FrameParity = CompFrameToggle;
   CompFrameToggle = !CompFrameToggle;
+}
+
+void VorlikGame::ChooseScenePicture() {
+  NRenderer* renderer = NRenderer::Instance;
+  auto* pass = renderer ? renderer->GetRenderPass<NRenderPass_SetTarget>(crt::N().sceneTarget) : nullptr;
+  if (!pass) return;
+  // Every frame: a target remade at a new size is found by its name.
+  NTexture* picture = NTexMgr::GetInstance()->get(crt::ScenePicture());
+  if (picture && picture->renderTarget) pass->target = picture->renderTarget;
 }

@@ -41,7 +41,7 @@ bool VorlikPreHUDPassMaterial::SetParam(NShaderParamMapping* mapping, NHashedStr
   const crt::Names& n = crt::N();
   const NHashedString param = mapping->name;
   if (param == n.preHUDPassBackbuffer) {
-    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : n.preHUDTexture);
+    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : crt::ScenePicture());
   } else if (param == n.upsampledBuffer) {
     mapping->SetStringValue(n.upsampledBufferName);
   } else if (param == n.bloomScalar) {

@@ -207,6 +207,7 @@ bool DemoIdleKeysPressed() {
 
 void VorlikGame::update_engine() {
   SwapCompositeFrames();
+  ChooseScenePicture();
   NBaseGame::update_engine();
   if (DemoModeOn()) {
     if (NFont* font = DemoFont.get()) {

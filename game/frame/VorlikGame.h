@@ -253,6 +253,9 @@ class VorlikGame : public NBaseGame {
   // frame while the screen materials read the other, alternating per frame.
   void SwapCompositeFrames();
   bool CompFrameToggle = false;
+  // Before the engine's frame work too: points the scene setter at the
+  // picture crt::ScenePicture names, which its readers take.
+  void ChooseScenePicture();
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;
   NEntity* MonitorEntity = nullptr;

@@ -18,6 +18,7 @@
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
 #include "game/crt/BloomMaterials.h"
+#include "game/crt/CRTParams.h"
 #include "game/crt/CameraEffectsMaterial.h"
 #include "game/crt/VorlikPreHUDPassMaterial.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
@@ -121,7 +122,7 @@ TEST(FilmicEffectsGL, ALoneWhitePixelBloomsIntoASoftHaloOnlyWithBloom) {
   s.settings.Set("CRT", "BloomBufferScale", 0.25f);
   s.settings.Set("CRT", "Bloom", 4.0f);
   constexpr int kX = 128, kY = 96;
-  s.Screen("__TROV_PreHUD_Pass_Texture", [](int x, int y) { return x == kX && y == kY ? kWhite : kBlack; });
+  s.Screen(crt::ScenePicture().getString(), [](int x, int y) { return x == kX && y == kY ? kWhite : kBlack; });
   DownsampleMaterial down;
   UpsampleMaterial up;
   // No anti-aliasing, so only the bloom can spread the pixel.
@@ -165,7 +166,7 @@ TEST(FilmicEffectsGL, TheBloomIsTheSameWhereverItsCornerLiesInTheBuffer) {
   s.settings.Set("CRT", "BloomBufferScale", 0.25f);
   s.settings.Set("CRT", "Bloom", 1.0f);
   // Bright blocks here and there, some at the picture's edges.
-  s.Screen("__TROV_PreHUD_Pass_Texture", [](int x, int y) {
+  s.Screen(crt::ScenePicture().getString(), [](int x, int y) {
     return ((x / 9 + y / 7) % 5 == 0 || x < 3 || y > 188) ? NColor8(uint8_t(x), 255, uint8_t(y), 255) : kBlack;
   });
   DownsampleMaterial down;
@@ -206,8 +207,12 @@ TEST(FilmicEffectsGL, HighAntiAliasingSoftensAHardDiagonalThatNoneLeavesHard) {
   ScreenStage s(128, 128);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
   s.ApplyPath(kPreHUDToWindow);
-  // White above a diagonal staircase, black below.
-  s.Screen("__TROV_PreHUD_Pass_Texture", [](int x, int y) { return x > y ? kWhite : kBlack; });
+  // White above a diagonal staircase, black below, in the scene's picture
+  // for the level (the setting the game makes the material by).
+  auto scene = [&s](int32_t level) {
+    s.settings.Set("Video", "FXAA", level);
+    s.Screen(crt::ScenePicture().getString(), [](int x, int y) { return x > y ? kWhite : kBlack; });
+  };
   s.Screen("Upsampled Buffer", [](int, int) { return kBlack; });
 
   auto softened = [&s] {
@@ -221,6 +226,7 @@ TEST(FilmicEffectsGL, HighAntiAliasingSoftensAHardDiagonalThatNoneLeavesHard) {
   };
   VorlikPreHUDPassMaterial none(0), high(3);
   NMesh* quad = s.Quad(&none, "PreHUD Group");
+  scene(0);
   s.Draw();
   s.Screenshot("fxaa_none");
   EXPECT_EQ(softened(), 0);
@@ -228,6 +234,7 @@ TEST(FilmicEffectsGL, HighAntiAliasingSoftensAHardDiagonalThatNoneLeavesHard) {
   ExpectRGB(s.Top(20, 100), 0, 0, 0, 0);
 
   quad->material = &high;
+  scene(3);
   s.Draw();
   s.Screenshot("fxaa_high");
   // Most steps of the staircase are blended; the flat areas stay as they were.
@@ -339,9 +346,9 @@ TEST(FilmicEffectsGL, AVortargetIsAGameFramePictureWhateverTheWindow) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->width, 256);
   EXPECT_EQ(frame->height, 240);
-  // The scene (here a window-sized picture, red on the left) fills the frame.
+  // The scene's picture (here window-sized, red on the left) fills the frame.
   s.Picture(
-      "__TROV_PreHUD_Pass_Texture", [](int x, int) { return x < 160 ? NColor8(255, 0, 0, 255) : kBlack; },
+      crt::ScenePicture().getString(), [](int x, int) { return x < 160 ? NColor8(255, 0, 0, 255) : kBlack; },
       320, 200);
   s.Picture(
       "Upsampled Buffer", [](int, int) { return kBlack; }, 320, 200);

@@ -82,7 +82,7 @@ void ExpectClaimedAndUnset(NMaterial& material, std::initializer_list<const char
 
 TEST_F(FilmicMaterials, WithTheFilmicScalarAtZeroTheCameraEffectsAreNeutral) {
   CameraEffectsMaterial effects;
-  ExpectAnswers(effects, {{"PreHUDBuffer", Value::T("__TROV_PreHUD_Pass_Texture")},
+  ExpectAnswers(effects, {{"PreHUDBuffer", Value::T("Scene Frame")},
                           {"FilmGrainTexture", Value::T("Texture_FilmGrain")},
                           {"FilmGrainIntensity", Value::F(0.0f)},
                           {"RcpVeskColorSum", Value::V(1 / 7.0f, 1 / 7.0f, 1 / 7.0f, 1 / 7.0f)},
@@ -192,7 +192,7 @@ TEST_F(FilmicMaterials, TheGrainMovesToAFreshPlaceBelowOneOnEveryRequest) {
 TEST_F(FilmicMaterials, TheBloomShrinksTheCameraEffectsPictureWhenItIsDrawn) {
   DownsampleMaterial down;
   settings.Set("CRT", "BloomDown", 0.05f);
-  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("__TROV_PreHUD_Pass_Texture")},
+  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("Scene Frame")},
                        {"BloomScale", Value::V(0.028125f, 0.05f)},
                        {"PauseOpacity", Value::F(0.0f)}});
   OpenOneMenu();
@@ -293,6 +293,9 @@ TEST_F(FilmicMaterials, TheGamesPreHUDMaterialTakesTheConfiguredLevel) {
 }
 
 TEST_F(FilmicMaterials, ThePreHUDPassComposesTheSceneTheBloomTheFadeAndTheMenus) {
+  // Anti-aliased, as the game makes the material for the setting: the scene
+  // is read at the screen's size.
+  settings.Set("Video", "FXAA", int32_t(3));
   VorlikPreHUDPassMaterial material(3);
   game().screenWidth = 1280;
   game().screenHeight = 720;
@@ -334,5 +337,5 @@ TEST_F(FilmicMaterials, WithoutAGameObjectTheMaterialsAnswerAsWithEffectsOff) {
   ExpectAnswers(material, {{"BloomScalar", Value::F(0.0f)},
                            {"rcpFrame", Value::V(1, 1)},
                            {"FadeOut", Value::F(1.0f)},
-                           {"PreHUDPassBackbuffer", Value::T("__TROV_PreHUD_Pass_Texture")}});
+                           {"PreHUDPassBackbuffer", Value::T("Scene Frame")}});
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderTarget.h"
+#include "game/crt/CRTParams.h"
 #include "game/crt/CRTRef.h"
 #include "game/crt/CRTSceneMaterials.h"
 #include "game/crt/CompositeMaterial.h"
 #include "game/crt/VorResolutionSensitive.h"
+#include "game/crt/VorlikPreHUDPassMaterial.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "tests/game/crt/CRTGLStage.h"
@@ -41,7 +44,7 @@ using crt_test::H;
 // need and the game's render-path handler after the engine's.
 class ChainStage : public Stage {
  public:
-  ChainStage() : Stage(kWindowW, kWindowH) {}
+  explicit ChainStage(int width = kWindowW, int height = kWindowH) : Stage(width, height) {}
   ~ChainStage() {
     if (started) {
       game.game.DeleteRenderChainAssets();
@@ -57,8 +60,8 @@ class ChainStage : public Stage {
     if (!Stage::Start()) return false;
     started = true;
     // The screen the screen-sized targets follow.
-    game.game.screenWidth = kWindowW;
-    game.game.screenHeight = kWindowH;
+    game.game.screenWidth = ctx.width();
+    game.game.screenHeight = ctx.height();
     NRenderPathApplicator::AddHandler(&VorlikRenderPathHandlers::ExtendedHandler);
     NPresentationServices::Install();
     NEntityFactory::AddEntityCreationCallback(&NDefaultEntityCreationCallbacks::DefaultEntityCreation);
@@ -92,9 +95,10 @@ struct Drawn {
 
 std::string TargetName(NRenderTarget* target) {
   if (!target) return "";
-  for (const char* name : {"__TROV_PreHUD_Pass_Texture", "__TROV_Final_Pass_Texture", "Camera Effects Buffer",
-                           "Downsampled Buffer", "Upsampled Buffer", "Clean Frame", "Fade Frame", "NTSC Frame",
-                           "Composite Frame 1", "Composite Frame 2", "Glow Frame", "Housing Glow Frame"}) {
+  for (const char* name : {"__TROV_PreHUD_Pass_Texture", "Scene Frame", "__TROV_Final_Pass_Texture",
+                           "Camera Effects Buffer", "Downsampled Buffer", "Upsampled Buffer", "Clean Frame",
+                           "Fade Frame", "NTSC Frame", "Composite Frame 1", "Composite Frame 2", "Glow Frame",
+                           "Housing Glow Frame"}) {
     NTexture* t = NTexMgr::GetInstance()->get(H(name));
     if (t && t->renderTarget == target) return name;
   }
@@ -162,12 +166,14 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
     const char* name;
     int width, height;
   };
-  // The camera effects and the bloom's upsample are read only by the pre-HUD
-  // draw into the game frame, so they are made at its size; the downsample
-  // reads the screen-sized scene. The housing's glow spans the housing's tube
-  // coordinates at about a texel a game pixel, whatever the window.
+  // The scene's own picture, the camera effects and the bloom's upsample are
+  // read only by the pre-HUD draw into the game frame, so they are made at
+  // its size; the downsample's corner lies in a screen-sized buffer. The
+  // housing's glow spans the housing's tube coordinates at about a texel a
+  // game pixel, whatever the window.
   const TargetCase kTargets[] = {
-      {"Camera Effects Buffer", kFrameW, kFrameH}, {"Downsampled Buffer", kWindowW, kWindowH},
+      {"Scene Frame", kFrameW, kFrameH},           {"Downsampled Buffer", kWindowW, kWindowH},
+      {"Camera Effects Buffer", kFrameW, kFrameH},
       {"Upsampled Buffer", kFrameW, kFrameH},      {"Clean Frame", kFrameW, kFrameH},
       {"Fade Frame", kFrameW, kFrameH},            {"NTSC Frame", kFrameW, kFrameH},
       {"Composite Frame 1", kFrameW, kFrameH},     {"Composite Frame 2", kFrameW, kFrameH},
@@ -189,6 +195,7 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
   s.g().CreateRenderChainAssets();
   s.g().OnRenderPipelineChanged();
   s.g().SwapCompositeFrames();
+  s.g().ChooseScenePicture();
   // The camera effects drawn as a menu would have them.
   s.Pass("Camera Effects Pass")->visible = true;
 
@@ -202,7 +209,7 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
   // Reading order of the chain; "" is the back buffer or the final picture
   // the engine's final setter points at (here the final texture).
   const Drawn kChain[] = {
-      {"World Sprites Group", "__TROV_PreHUD_Pass_Texture"},
+      {"World Sprites Group", "Scene Frame"},
       {"Camera Effects Group", "Camera Effects Buffer"},
       {"Downsample Group", "Downsampled Buffer"},
       {"Upsample Group", "Upsampled Buffer"},
@@ -229,7 +236,7 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
   }
   // The engine's default groups are drawn with the scene, before the sprites.
   EXPECT_EQ(times["__TROV_Default_Group"], 1);
-  EXPECT_EQ(frame[at["__TROV_Default_Group"]].target, "__TROV_PreHUD_Pass_Texture");
+  EXPECT_EQ(frame[at["__TROV_Default_Group"]].target, "Scene Frame");
   EXPECT_LT(at["__TROV_Default_Group"], at["World Sprites Group"]);
 }
 
@@ -305,6 +312,8 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
     EXPECT_EQ(s.Pass("Upsample Target")->visible, c.crt);
     EXPECT_EQ(s.Group("Screen Group")->visible, c.crt);
     EXPECT_EQ(s.Group("No CRT Group")->visible, !c.crt);
+    // The flat quad writes the whole window; only the tube needs the clear.
+    EXPECT_EQ(s.Pass("Vorlik Output Clear")->visible, c.crt);
     EXPECT_EQ(s.Pass("HighPerfOptOut")->visible, !c.highPerf);
     // The flat branch has no filmic effects.
     if (!c.crt) {
@@ -320,6 +329,105 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
     EXPECT_TRUE(sawFade);
     EXPECT_TRUE(sawOutput);
   }
+}
+
+// The world is drawn at the game frame's size unless a reader takes it
+// between game pixels: the camera effects (drawn with the CRT picture only)
+// or the anti-aliasing. The setter and the three readers follow one choice.
+TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetweenGamePixels) {
+  ChainStage s;
+  START_CHAIN(s);
+  s.g().CreateRenderChainAssets();
+  ASSERT_NE(s.g().CameraEffectsQuad, nullptr);
+  ASSERT_NE(s.g().DownsampleQuad, nullptr);
+  struct Case {
+    bool sim;
+    int32_t fxaa;
+    bool effects;
+    const char* picture;
+  };
+  const char* const kFrame = "Scene Frame";
+  const char* const kScreen = "__TROV_PreHUD_Pass_Texture";
+  const Case kCases[] = {
+      {true, 0, false, kFrame},  {false, 0, false, kFrame},  {true, 0, true, kScreen}, {false, 0, true, kFrame},
+      {true, 2, false, kScreen}, {false, 1, false, kScreen}, {true, 0, false, kFrame},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "Sim " << c.sim << " FXAA " << c.fxaa << " effects " << c.effects);
+    s.settings.Set("CRT", "Sim", c.sim);
+    s.settings.Set("Video", "FXAA", c.fxaa);
+    s.settings.Set("CRT", "ForceCameraEffects", c.effects);
+    s.g().OnRenderPipelineChanged();
+    s.g().ChooseScenePicture();
+    EXPECT_EQ(crt::ScenePicture(), H(c.picture));
+    int drawn = 0;
+    for (const Drawn& d : Frame(s.r()))
+      if (d.group == "World Sprites Group") {
+        ++drawn;
+        EXPECT_EQ(d.target, c.picture);
+      }
+    EXPECT_EQ(drawn, 1);
+    // The camera effects read the scene; the bloom and the pre-HUD draw read
+    // their picture while they are drawn.
+    const bool filmic = c.sim && c.effects;
+    auto* effects = dynamic_cast<NMaterial*>(s.g().CameraEffectsQuad->GetMaterial());
+    auto* down = dynamic_cast<NMaterial*>(s.g().DownsampleQuad->GetMaterial());
+    ASSERT_NE(effects, nullptr);
+    ASSERT_NE(down, nullptr);
+    crt_test::ExpectAnswers(*effects, {{"PreHUDBuffer", crt_test::Value::T(c.picture)}});
+    crt_test::ExpectAnswers(*down,
+                            {{"PreHUDBuffer", crt_test::Value::T(filmic ? "Camera Effects Buffer" : c.picture)}});
+    VorlikPreHUDPassMaterial preHUD(0);
+    crt_test::ExpectAnswers(
+        preHUD, {{"PreHUDPassBackbuffer", crt_test::Value::T(filmic ? "Camera Effects Buffer" : c.picture)}});
+  }
+}
+
+// The frame-sized scene gives the game frame the pixels the screen-sized one
+// gave it, read once a game pixel: the reference card, a texel a game pixel,
+// in a 1024 x 768 window, the flat branch.
+TEST(GameRenderPipelineGL, TheFrameSizedSceneGivesTheGameFrameThePixelsOfTheScreenSizedOne) {
+  ChainStage s(1024, 768);
+  START_CHAIN(s);
+  s.g().CreateRenderChainAssets();
+  s.g().RegisterConsoleCommands();
+  s.g().consoleCommand("crtref");
+  s.settings.Set("CRT", "Sim", false);
+  s.g().OnRenderPipelineChanged();
+  // The engine's pre-HUD quad, as its assets make it.
+  std::unique_ptr<NMaterial> preHUD(s.g().GetNewPreHUDPassMaterial());
+  s.Add(std::make_unique<NResSensQuad>(1.0f, 1.0f, false), preHUD.get(), "__TROV_PreHUD_Group");
+  NTexture* clean = NTexMgr::GetInstance()->get(H("Clean Frame"));
+  ASSERT_NE(clean, nullptr);
+  ASSERT_NE(clean->renderTarget, nullptr);
+  auto frame = [&](int32_t fxaa) {
+    // Anti-aliasing asked for after the pre-HUD draw's material was made
+    // (which copies without it) draws the scene at the screen's size and
+    // reads it once a game pixel, as the chain did before.
+    s.settings.Set("Video", "FXAA", fxaa);
+    s.g().ChooseScenePicture();
+    s.Draw();
+    const auto* framebuffer = static_cast<const NGLObject*>(clean->renderTarget->framebuffer);
+    std::vector<uint8_t> texels(size_t(kFrameW) * kFrameH * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer ? framebuffer->glName : 0);
+    glReadPixels(0, 0, kFrameW, kFrameH, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return texels;
+  };
+  const std::vector<uint8_t> screenSized = frame(1);
+  EXPECT_EQ(crt::ScenePicture(), H("__TROV_PreHUD_Pass_Texture"));
+  const std::vector<uint8_t> frameSized = frame(0);
+  EXPECT_EQ(crt::ScenePicture(), H("Scene Frame"));
+  ASSERT_EQ(screenSized.size(), frameSized.size());
+  int mismatches = 0;
+  std::map<uint32_t, int> colours;
+  for (size_t i = 0; i + 3 < frameSized.size(); i += 4) {
+    if (std::memcmp(&screenSized[i], &frameSized[i], 3) != 0) ++mismatches;
+    ++colours[uint32_t(frameSized[i]) << 16 | uint32_t(frameSized[i + 1]) << 8 | frameSized[i + 2]];
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The card's bars and steps, not one flat colour.
+  EXPECT_GT(colours.size(), 8u);
 }
 
 TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewInItsCorner) {

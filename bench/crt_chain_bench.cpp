@@ -13,6 +13,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,50 @@ FrameCost TimeFrames(F frame, int frames, bench::GLPassTimer* timer) {
   return {std::chrono::duration<double, std::milli>(end - start).count() / frames, (cpuEnd - cpuStart) / frames};
 }
 
+// The median of each of the two times over the samples.
+FrameCost Median(std::vector<FrameCost> samples) {
+  if (samples.empty()) return {};
+  const size_t middle = samples.size() / 2;
+  FrameCost median;
+  std::nth_element(samples.begin(), samples.begin() + long(middle), samples.end(),
+                   [](const FrameCost& a, const FrameCost& b) { return a.wall < b.wall; });
+  median.wall = samples[middle].wall;
+  std::nth_element(samples.begin(), samples.begin() + long(middle), samples.end(),
+                   [](const FrameCost& a, const FrameCost& b) { return a.cpu < b.cpu; });
+  median.cpu = samples[middle].cpu;
+  return median;
+}
+
+void ShowBranch(Chain& chain, bool crt) {
+  chain.settings->Set("CRT", "Sim", crt);
+  chain.game.OnRenderPipelineChanged();
+}
+
+// The frames without the timers in rounds, the plain pass and both branches
+// in turn, each round's mean kept and the rounds' median taken: a machine
+// that slows down or speeds up over the run slows the three alike, and a
+// round caught by another process's burst counts once.
+struct UntimedFrames {
+  FrameCost plain, crt, flat;
+};
+UntimedFrames TimeUntimedFrames(Chain& chain) {
+  constexpr int kRounds = 7, kPerRound = 30;
+  std::vector<FrameCost> plain, crt, flat;
+  auto frame = [&chain] { chain.Frame(); };
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      PlainPass pass;
+      plain.push_back(TimeFrames(&PlainPass::Frame, kPerRound, nullptr));
+    }
+    ShowBranch(chain, true);
+    crt.push_back(TimeFrames(frame, kPerRound, nullptr));
+    ShowBranch(chain, false);
+    flat.push_back(TimeFrames(frame, kPerRound, nullptr));
+  }
+  ShowBranch(chain, true);
+  return {Median(plain), Median(crt), Median(flat)};
+}
+
 // Per pass: its share of the frame's wall time ("ms") and its multiple of
 // the plain pass's share timed the same way, then the drawing threads' time on its tiles by the
 // timer query ("drawing") and the fastest frame's, and the rest of its share
@@ -224,25 +269,23 @@ void BM_PassTable(benchmark::State& state) {
   FrameCost plain, crt, flat;
   for (auto _ : state) {
     bench::GLPassTimer plainTimer, crtTimer, flatTimer;
+    const UntimedFrames untimed = TimeUntimedFrames(chain);
+    plain = untimed.plain;
+    crt = untimed.crt;
+    flat = untimed.flat;
     {
       PlainPass pass;
-      plain = TimeFrames(&PlainPass::Frame, kTimed, nullptr);
       TimeFrames(&PlainPass::Frame, kTimed, &plainTimer);
     }
     plainMs = plainTimer.TotalMilliseconds();
     auto frame = [&chain] { chain.Frame(); };
-    chain.settings->Set("CRT", "Sim", true);
-    chain.game.OnRenderPipelineChanged();
-    crt = TimeFrames(frame, kTimed, nullptr);
+    ShowBranch(chain, true);
     const FrameCost crtTimed = TimeFrames(frame, kTimed, &crtTimer);
     if (shots) SaveBackBuffer(std::string(shots) + "/crt.ppm");
-    chain.settings->Set("CRT", "Sim", false);
-    chain.game.OnRenderPipelineChanged();
-    flat = TimeFrames(frame, kTimed, nullptr);
+    ShowBranch(chain, false);
     const FrameCost flatTimed = TimeFrames(frame, kTimed, &flatTimer);
     if (shots) SaveBackBuffer(std::string(shots) + "/flat.ppm");
-    chain.settings->Set("CRT", "Sim", true);
-    chain.game.OnRenderPipelineChanged();
+    ShowBranch(chain, true);
     crtDrawing = crtTimer.TotalMilliseconds();
     flatDrawing = flatTimer.TotalMilliseconds();
     crtSum = crtTimer.TotalWallMilliseconds();

@@ -71,7 +71,13 @@ NHashedString ScenePicture() {
   NConfigFile* config = NConfigFile::GetInstance();
   const bool smoothed =
       config && config->HasVariable(n.video, n.fxaa) && config->GetVariableValue_Int(n.video, n.fxaa) > 0;
-  return smoothed || FilmicScalar() > 0.0f ? n.preHUDTexture : n.sceneFrame;
+  if (smoothed || FilmicScalar() > 0.0f) return n.preHUDTexture;
+  // The flat picture adds no bloom; unfaded and undimmed, the pre-HUD copy
+  // would change no pixel.
+  const VorlikGame* game = VorlikGame::Running();
+  const bool copyChangesNothing =
+      game && !CRTSimOn() && game->screenFade == 1.0f && BackdropOpacity() == 0.0f;
+  return copyChangesNothing ? n.cleanFrame : n.sceneFrame;
 }
 
 float FilmicScalar() {

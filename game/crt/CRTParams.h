@@ -69,7 +69,8 @@ struct Names {
   NHashedString fadeFrame{"Fade Frame"}, ntscFrame{"NTSC Frame"}, compositeFrame1{"Composite Frame 1"};
   NHashedString compositeFrame2{"Composite Frame 2"}, lutTextureName{"NTSC_LUT_Texture"}, scanlines{"Scanlines"};
   NHashedString ntscHackTexture{"NTSCHackTex"}, preHUDTexture{"__TROV_PreHUD_Pass_Texture"};
-  NHashedString sceneFrame{"Scene Frame"}, sceneTarget{"Vorlik Scene Target"};
+  NHashedString sceneFrame{"Scene Frame"}, sceneTarget{"Vorlik Scene Target"}, cleanFrame{"Clean Frame"};
+  NHashedString preHUDDraw{"Vorlik PreHUD Draw"}, hudClearDraw{"HUD Clear Draw"};
   NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
   NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"}, glowFrame{"Glow Frame"};
   NHashedString housingGlowFrame{"Housing Glow Frame"};
@@ -111,8 +112,10 @@ NVec4 BloomScale(float b);
 float BackdropOpacity();
 
 // The picture the world is drawn into: "Scene Frame" at the game frame's
-// size, or the engine's screen-sized pre-HUD picture while anti-aliasing is
-// on or the camera effects are drawn, which read it between game pixels.
+// size; the engine's screen-sized pre-HUD picture while anti-aliasing is on
+// or the camera effects are drawn, which read it between game pixels; or
+// "Clean Frame" itself while the pre-HUD copy into it would change nothing
+// (the flat picture, no fade, no menu's dimming).
 NHashedString ScenePicture();
 
 // The game's filmic scalar (0 without a game object) and whether the CRT

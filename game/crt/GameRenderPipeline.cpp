@@ -398,10 +398,18 @@ void VorlikGame::SwapCompositeFrames() {
 }
 
 void VorlikGame::ChooseScenePicture() {
+  const crt::Names& n = crt::N();
   NRenderer* renderer = NRenderer::Instance;
-  auto* pass = renderer ? renderer->GetRenderPass<NRenderPass_SetTarget>(crt::N().sceneTarget) : nullptr;
+  auto* pass = renderer ? renderer->GetRenderPass<NRenderPass_SetTarget>(n.sceneTarget) : nullptr;
   if (!pass) return;
   // Every frame: a target remade at a new size is found by its name.
-  NTexture* picture = NTexMgr::GetInstance()->get(crt::ScenePicture());
-  if (picture && picture->renderTarget) pass->target = picture->renderTarget;
+  const NHashedString name = crt::ScenePicture();
+  NTexture* picture = NTexMgr::GetInstance()->get(name);
+  if (!picture || !picture->renderTarget) return;
+  pass->target = picture->renderTarget;
+  // Drawn straight into the game frame, the world is neither wiped by the
+  // HUD clear nor copied over itself.
+  const bool inFrame = name == n.cleanFrame;
+  for (NHashedString copying : {n.hudClearDraw, n.preHUDDraw})
+    if (NRenderPassInterface* step = renderer->GetRenderPass<NRenderPassInterface>(copying)) step->visible = !inFrame;
 }

@@ -254,7 +254,8 @@ class VorlikGame : public NBaseGame {
   void SwapCompositeFrames();
   bool CompFrameToggle = false;
   // Before the engine's frame work too: points the scene setter at the
-  // picture crt::ScenePicture names, which its readers take.
+  // picture crt::ScenePicture names, which its readers take; while that is
+  // the game frame itself, the HUD clear and the pre-HUD copy are hidden.
   void ChooseScenePicture();
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;

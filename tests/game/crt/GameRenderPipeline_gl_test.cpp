@@ -334,6 +334,9 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
 // The world is drawn at the game frame's size unless a reader takes it
 // between game pixels: the camera effects (drawn with the CRT picture only)
 // or the anti-aliasing. The setter and the three readers follow one choice.
+// While the pre-HUD copy would change nothing (the flat picture, unfaded and
+// without a menu's dimming) the world goes straight into the game frame, and
+// the HUD clear and the copy are left out.
 TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetweenGamePixels) {
   ChainStage s;
   START_CHAIN(s);
@@ -344,22 +347,31 @@ TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetw
     bool sim;
     int32_t fxaa;
     bool effects;
+    float fade;
     const char* picture;
   };
   const char* const kFrame = "Scene Frame";
   const char* const kScreen = "__TROV_PreHUD_Pass_Texture";
+  const char* const kGameFrame = "Clean Frame";
   const Case kCases[] = {
-      {true, 0, false, kFrame},  {false, 0, false, kFrame},  {true, 0, true, kScreen}, {false, 0, true, kFrame},
-      {true, 2, false, kScreen}, {false, 1, false, kScreen}, {true, 0, false, kFrame},
+      {true, 0, false, 1.0f, kFrame},      {false, 0, false, 1.0f, kGameFrame}, {false, 0, false, 0.5f, kFrame},
+      {true, 0, true, 1.0f, kScreen},      {false, 0, true, 1.0f, kGameFrame},  {true, 2, false, 1.0f, kScreen},
+      {false, 1, false, 1.0f, kScreen},    {true, 0, false, 0.5f, kFrame},      {false, 0, false, 1.0f, kGameFrame},
+      {true, 0, false, 1.0f, kFrame},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "Sim " << c.sim << " FXAA " << c.fxaa << " effects " << c.effects);
+    SCOPED_TRACE(testing::Message() << "Sim " << c.sim << " FXAA " << c.fxaa << " effects " << c.effects << " fade "
+                                    << c.fade);
     s.settings.Set("CRT", "Sim", c.sim);
     s.settings.Set("Video", "FXAA", c.fxaa);
     s.settings.Set("CRT", "ForceCameraEffects", c.effects);
+    s.g().screenFade = c.fade;
     s.g().OnRenderPipelineChanged();
     s.g().ChooseScenePicture();
     EXPECT_EQ(crt::ScenePicture(), H(c.picture));
+    const bool inFrame = std::string(c.picture) == kGameFrame;
+    EXPECT_EQ(s.Pass("HUD Clear Draw")->visible, !inFrame);
+    EXPECT_EQ(s.Pass("Vorlik PreHUD Draw")->visible, !inFrame);
     int drawn = 0;
     for (const Drawn& d : Frame(s.r()))
       if (d.group == "World Sprites Group") {
@@ -381,31 +393,36 @@ TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetw
     crt_test::ExpectAnswers(
         preHUD, {{"PreHUDPassBackbuffer", crt_test::Value::T(filmic ? "Camera Effects Buffer" : c.picture)}});
   }
+  s.g().screenFade = 1.0f;
 }
 
-// The frame-sized scene gives the game frame the pixels the screen-sized one
-// gave it, read once a game pixel: the reference card, a texel a game pixel,
-// in a 1024 x 768 window, the flat branch.
+// The world drawn at the game frame's size, or straight into the game frame,
+// gives the game frame the pixels the screen-sized one gave it, read once a
+// game pixel: the reference card, a texel a game pixel, in a 1024 x 768
+// window; the CRT branch without bloom, so that its frame holds the scene.
 TEST(GameRenderPipelineGL, TheFrameSizedSceneGivesTheGameFrameThePixelsOfTheScreenSizedOne) {
   ChainStage s(1024, 768);
   START_CHAIN(s);
   s.g().CreateRenderChainAssets();
   s.g().RegisterConsoleCommands();
   s.g().consoleCommand("crtref");
-  s.settings.Set("CRT", "Sim", false);
-  s.g().OnRenderPipelineChanged();
+  s.settings.Set("CRT", "Bloom", 0.0f);
   // The engine's pre-HUD quad, as its assets make it.
   std::unique_ptr<NMaterial> preHUD(s.g().GetNewPreHUDPassMaterial());
   s.Add(std::make_unique<NResSensQuad>(1.0f, 1.0f, false), preHUD.get(), "__TROV_PreHUD_Group");
   NTexture* clean = NTexMgr::GetInstance()->get(H("Clean Frame"));
   ASSERT_NE(clean, nullptr);
   ASSERT_NE(clean->renderTarget, nullptr);
-  auto frame = [&](int32_t fxaa) {
+  auto frame = [&](bool sim, int32_t fxaa, const char* picture) {
+    SCOPED_TRACE(picture);
+    s.settings.Set("CRT", "Sim", sim);
+    s.g().OnRenderPipelineChanged();
     // Anti-aliasing asked for after the pre-HUD draw's material was made
     // (which copies without it) draws the scene at the screen's size and
     // reads it once a game pixel, as the chain did before.
     s.settings.Set("Video", "FXAA", fxaa);
     s.g().ChooseScenePicture();
+    EXPECT_EQ(crt::ScenePicture(), H(picture));
     s.Draw();
     const auto* framebuffer = static_cast<const NGLObject*>(clean->renderTarget->framebuffer);
     std::vector<uint8_t> texels(size_t(kFrameW) * kFrameH * 4);
@@ -414,20 +431,23 @@ TEST(GameRenderPipelineGL, TheFrameSizedSceneGivesTheGameFrameThePixelsOfTheScre
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return texels;
   };
-  const std::vector<uint8_t> screenSized = frame(1);
-  EXPECT_EQ(crt::ScenePicture(), H("__TROV_PreHUD_Pass_Texture"));
-  const std::vector<uint8_t> frameSized = frame(0);
-  EXPECT_EQ(crt::ScenePicture(), H("Scene Frame"));
-  ASSERT_EQ(screenSized.size(), frameSized.size());
-  int mismatches = 0;
+  const std::vector<uint8_t> screenSized = frame(false, 1, "__TROV_PreHUD_Pass_Texture");
   std::map<uint32_t, int> colours;
-  for (size_t i = 0; i + 3 < frameSized.size(); i += 4) {
-    if (std::memcmp(&screenSized[i], &frameSized[i], 3) != 0) ++mismatches;
-    ++colours[uint32_t(frameSized[i]) << 16 | uint32_t(frameSized[i + 1]) << 8 | frameSized[i + 2]];
-  }
-  EXPECT_EQ(mismatches, 0);
+  for (size_t i = 0; i + 3 < screenSized.size(); i += 4)
+    ++colours[uint32_t(screenSized[i]) << 16 | uint32_t(screenSized[i + 1]) << 8 | screenSized[i + 2]];
   // The card's bars and steps, not one flat colour.
   EXPECT_GT(colours.size(), 8u);
+  struct Case {
+    bool sim;
+    const char* picture;
+  };
+  for (const Case& c : {Case{true, "Scene Frame"}, Case{false, "Clean Frame"}}) {
+    const std::vector<uint8_t> other = frame(c.sim, 0, c.picture);
+    ASSERT_EQ(other.size(), screenSized.size());
+    int mismatches = 0;
+    for (size_t i = 0; i + 3 < other.size(); i += 4) mismatches += std::memcmp(&screenSized[i], &other[i], 3) != 0;
+    EXPECT_EQ(mismatches, 0) << c.picture;
+  }
 }
 
 TEST(GameRenderPipelineGL, BloomBufferScaleSizesTheDownsampleViewInItsCorner) {

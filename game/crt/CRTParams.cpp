@@ -67,6 +67,11 @@ NVec4 BloomScale(float b) {
 float BackdropOpacity() { return NMenuMgr::Instance ? NMenuMgr::Instance->GetOpacityForBackdrop() : 0.0f; }
 
 NHashedString ScenePicture() {
+  const VorlikGame* game = VorlikGame::Running();
+  return game && game->ScenePictureName != gNullStr ? game->ScenePictureName : WantedScenePicture();
+}
+
+NHashedString WantedScenePicture() {
   const Names& n = N();
   NConfigFile* config = NConfigFile::GetInstance();
   const bool smoothed =

@@ -111,11 +111,16 @@ NVec4 BloomScale(float b);
 // The menu manager's backdrop opacity; 0 without a menu manager.
 float BackdropOpacity();
 
-// The picture the world is drawn into: "Scene Frame" at the game frame's
-// size; the engine's screen-sized pre-HUD picture while anti-aliasing is on
-// or the camera effects are drawn, which read it between game pixels; or
-// "Clean Frame" itself while the pre-HUD copy into it would change nothing
-// (the flat picture, no fade, no menu's dimming).
+// The picture the world should be drawn into now: "Scene Frame" at the game
+// frame's size; the engine's screen-sized pre-HUD picture while
+// anti-aliasing is on or the camera effects are drawn, which read it between
+// game pixels; or "Clean Frame" itself while the pre-HUD copy into it would
+// change nothing (the flat picture, no fade, no menu's dimming).
+NHashedString WantedScenePicture();
+// The one this frame's world is drawn into, as the game chose it before the
+// frame (VorlikGame::ChooseScenePicture), for its readers to take: a setting
+// changed after the choice must not send a reader to the picture being drawn.
+// Without a choice made, the wanted one.
 NHashedString ScenePicture();
 
 // The game's filmic scalar (0 without a game object) and whether the CRT

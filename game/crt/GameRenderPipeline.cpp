@@ -403,10 +403,11 @@ void VorlikGame::ChooseScenePicture() {
   auto* pass = renderer ? renderer->GetRenderPass<NRenderPass_SetTarget>(n.sceneTarget) : nullptr;
   if (!pass) return;
   // Every frame: a target remade at a new size is found by its name.
-  const NHashedString name = crt::ScenePicture();
+  const NHashedString name = crt::WantedScenePicture();
   NTexture* picture = NTexMgr::GetInstance()->get(name);
   if (!picture || !picture->renderTarget) return;
   pass->target = picture->renderTarget;
+  ScenePictureName = name;
   // Drawn straight into the game frame, the world is neither wiped by the
   // HUD clear nor copied over itself.
   const bool inFrame = name == n.cleanFrame;

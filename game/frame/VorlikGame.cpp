@@ -205,9 +205,12 @@ bool DemoIdleKeysPressed() {
 
 }  // namespace
 
+// After the subroutines' step, which fades and dims: the scene's picture is
+// chosen for what this frame draws.
+void VorlikGame::prerender() { ChooseScenePicture(); }
+
 void VorlikGame::update_engine() {
   SwapCompositeFrames();
-  ChooseScenePicture();
   NBaseGame::update_engine();
   if (DemoModeOn()) {
     if (NFont* font = DemoFont.get()) {

@@ -253,10 +253,13 @@ class VorlikGame : public NBaseGame {
   // frame while the screen materials read the other, alternating per frame.
   void SwapCompositeFrames();
   bool CompFrameToggle = false;
-  // Before the engine's frame work too: points the scene setter at the
-  // picture crt::ScenePicture names, which its readers take; while that is
-  // the game frame itself, the HUD clear and the pre-HUD copy are hidden.
+  // Just before the frame is drawn (prerender): points the scene setter at
+  // the picture crt::WantedScenePicture names and keeps the name for the
+  // picture's readers; while that is the game frame itself, the HUD clear
+  // and the pre-HUD copy are hidden.
   void ChooseScenePicture();
+  NHashedString ScenePictureName;
+  void prerender() override;
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;
   NEntity* MonitorEntity = nullptr;

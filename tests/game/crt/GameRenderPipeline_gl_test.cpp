@@ -393,6 +393,22 @@ TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetw
     crt_test::ExpectAnswers(
         preHUD, {{"PreHUDPassBackbuffer", crt_test::Value::T(filmic ? "Camera Effects Buffer" : c.picture)}});
   }
+
+  // A switch to the flat picture after this frame's choice (a console line,
+  // a menu closing) leaves the readers on the picture the world is drawn
+  // into this frame, never on the game frame the copy draws into; the next
+  // choice takes the switch.
+  s.settings.Set("CRT", "Sim", true);
+  s.g().OnRenderPipelineChanged();
+  s.g().ChooseScenePicture();
+  s.settings.Set("CRT", "Sim", false);
+  s.g().OnRenderPipelineChanged();
+  EXPECT_EQ(crt::WantedScenePicture(), H(kGameFrame));
+  EXPECT_EQ(crt::ScenePicture(), H(kFrame));
+  VorlikPreHUDPassMaterial preHUD(0);
+  crt_test::ExpectAnswers(preHUD, {{"PreHUDPassBackbuffer", crt_test::Value::T(kFrame)}});
+  s.g().ChooseScenePicture();
+  EXPECT_EQ(crt::ScenePicture(), H(kGameFrame));
   s.g().screenFade = 1.0f;
 }
 

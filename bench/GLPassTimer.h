@@ -18,23 +18,23 @@
 // work the pass costs, which a busy machine stretches far less than the
 // wall time.
 //
-// A draw pass whose groups hold nothing visible is not timed on its own (its
-// query and finish would cost a round of the drawing threads that the frame
-// without the timers never pays): its walk goes to the next pass timed.
+// A draw pass with nothing to draw (NRendererServices::DrawsAnything) is
+// not timed on its own (its query and finish would cost a round of the
+// drawing threads that the frame without the timers never pays): its walk
+// goes to the next pass timed.
 
 #include <GL/glew.h>
-
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/ProcessClock.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderTarget.h"
-#include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NRendererServices.h"
 
 namespace bench {
 
@@ -124,7 +124,8 @@ class GLPassTimer {
   static void Observe(NRenderPassInterface* pass, bool begin, void* context) {
     auto* self = static_cast<GLPassTimer*>(context);
     if (begin) {
-      self->skipping = DrawsNothing(pass);
+      self->skipping =
+          pass->IsA(NRenderPass_DrawGroups::StaticGetClassName()) && !NRendererServices::DrawsAnything(pass);
       if (!self->skipping) self->Begin(pass);
     } else if (!self->skipping) {
       glEndQuery(GL_TIME_ELAPSED);
@@ -141,21 +142,7 @@ class GLPassTimer {
     }
   }
 
-  static bool DrawsNothing(NRenderPassInterface* pass) {
-    if (!pass->IsA(NRenderPass_DrawGroups::StaticGetClassName())) return false;
-    for (NRenderGroup* group : static_cast<NRenderPass_DrawGroups*>(pass)->groups) {
-      if (!group || !group->visible) continue;
-      for (NRenderableInterface* renderable : group->renderables)
-        if (renderable && renderable->visible) return false;
-    }
-    return true;
-  }
-
-  static double ProcessCPUNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-  }
+  static double ProcessCPUNanoseconds() { return ProcessCPUMilliseconds() * 1e6; }
 
   void Begin(NRenderPassInterface* pass) {
     if (used == queries.size()) {

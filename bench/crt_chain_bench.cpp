@@ -17,15 +17,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/CRTChainStage.h"
 #include "bench/GLPassTimer.h"
+#include "bench/ProcessClock.h"
 
 namespace {
 
+using bench::LoadAverage;
+using bench::ProcessCPUMilliseconds;
 using crt_bench::Chain;
 using crt_bench::H;
 using crt_bench::kFrames;
@@ -115,17 +117,6 @@ class PlainPass {
   static inline NRenderPass_DrawGroups* draw = nullptr;
   CRTRefQuad quad;
 };
-
-double LoadAverage() {
-  double load[1] = {0.0};
-  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
-
-double ProcessCPUMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // A frame's milliseconds of wall time, and of processor time over all the
 // process's threads (the software driver's drawing threads among them),

@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +31,7 @@
 #include <string>
 
 #include "bench/ChildReport.h"
+#include "bench/ProcessClock.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
@@ -47,25 +47,14 @@
 
 namespace {
 
+using bench::LoadAverage;
+using bench::ProcessCPUMilliseconds;
+
 constexpr int kWidth = 1024, kHeight = 768;
 
 // Play starts in the caves' first room: the campaign by its definition file,
 // the map, the room.
 const char* const kPlayCommandLine = "QuickStart \"ZT_Vorlik Sidra.xdd\" Sample 0 0";
-
-double LoadAverage() {
-  double load[1] = {0.0};
-  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
-
-// Processor time of all the process's threads (the software driver's drawing
-// threads among them), which a busy machine stretches far less than the
-// wall time.
-double ProcessCPUMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // The game, with its window size and a start switch of the bench's.
 class BenchGame : public VorlikGame {

@@ -10,6 +10,13 @@ NRenderableInterface::~NRenderableInterface() {
   }
 }
 
+bool NRenderableInterface::Shown() {
+  if (!visible) return false;
+  NRenderable* templ = GetTemplate();
+  NRenderableInst* instance = GetInstance();
+  return (!templ || templ->visible) && (!instance || instance->visible);
+}
+
 NRenderableInterface& NRenderableInterface::operator=(const NRenderableInterface& other) {
   CopyFrom(other);
   return *this;

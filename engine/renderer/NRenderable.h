@@ -35,6 +35,8 @@ class NRenderableInterface : public NRenderPathAsset, public NShaderParamInforma
   // True while drawing it now would put nothing on screen (a batch with
   // nothing queued this frame).
   virtual bool DrawsNothing() const { return false; }
+  // Drawn by the walk: it, its template and its instance all visible.
+  bool Shown();
 
   void CopyFrom(const NRenderableInterface& other);
   // Drops the material's texture records.

@@ -60,27 +60,7 @@ bool GroupDrawsAnything(NRenderGroup* group) {
   if (!group || !group->visible) return false;
   for (unsigned i = 0; i < group->renderables.size(); ++i) {
     NRenderableInterface* renderable = group->renderables[i];
-    if (!renderable || !renderable->visible) continue;
-    NRenderable* templ = renderable->GetTemplate();
-    NRenderableInst* instance = renderable->GetInstance();
-    if ((templ && !templ->visible) || (instance && !instance->visible)) continue;
-    if (!renderable->DrawsNothing()) return true;
-  }
-  return false;
-}
-
-// What the pass would draw were it shown. The walk draws a pass's children
-// only while each is shown; so does this. A batch with nothing queued this
-// frame counts as drawing nothing.
-bool ContentDrawsAnything(NRenderPassInterface* pass) {
-  if (auto* draw = Cast<NRenderPass_DrawGroups>(pass)) {
-    for (unsigned i = 0; i < draw->groups.size(); ++i)
-      if (GroupDrawsAnything(draw->groups[i])) return true;
-    return false;
-  }
-  if (auto* parent = Cast<NRenderPass_Subpasses>(pass)) {
-    for (NRenderPassInterface* child : parent->children)
-      if (child && child->visible && ContentDrawsAnything(child)) return true;
+    if (renderable && renderable->Shown() && !renderable->DrawsNothing()) return true;
   }
   return false;
 }
@@ -88,7 +68,7 @@ bool ContentDrawsAnything(NRenderPassInterface* pass) {
 bool PassDrawsAnything(NHashedString name) {
   NRenderPassInterface* pass =
       NRenderer::Instance ? NRenderer::Instance->GetRenderPass<NRenderPassInterface>(name) : nullptr;
-  return pass && ContentDrawsAnything(pass);
+  return pass && NRendererServices::DrawsAnything(pass);
 }
 
 void PresentBlankScene() {
@@ -155,6 +135,21 @@ void DestroyRenderer() {
 }
 
 }  // namespace
+
+// The walk draws a pass's children only while each is shown; so does this.
+// A batch with nothing queued this frame counts as drawing nothing.
+bool NRendererServices::DrawsAnything(NRenderPassInterface* pass) {
+  if (auto* draw = Cast<NRenderPass_DrawGroups>(pass)) {
+    for (unsigned i = 0; i < draw->groups.size(); ++i)
+      if (GroupDrawsAnything(draw->groups[i])) return true;
+    return false;
+  }
+  if (auto* parent = Cast<NRenderPass_Subpasses>(pass)) {
+    for (NRenderPassInterface* child : parent->children)
+      if (child && child->visible && DrawsAnything(child)) return true;
+  }
+  return false;
+}
 
 void NRendererServices::Install() {
   NAppServices::InitRenderer = &InitRenderer;

@@ -252,7 +252,7 @@ void NRenderer::RA_DrawTechPass(uint32_t passIndex) {
     renderCache.materialTemplate = materialTemplate;
     renderCache.materialInstance = materialInstance;
 
-    if (!renderable->visible || (templ && !templ->visible) || (instance && !instance->visible)) continue;
+    if (!renderable->Shown()) continue;
 
     // A material or renderable outside the template family stands for its own template.
     NMaterialInterface* materialSource = materialTemplate ? materialTemplate : material;

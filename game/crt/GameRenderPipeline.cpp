@@ -80,11 +80,15 @@ void SetGroupVisible(NRenderer* renderer, NHashedString name, bool visible) {
     NLog("VorlikGame: render group \"%s\" is not in the render path; its switch is skipped", name.getString());
 }
 
-// The flat picture adds no bloom (the pre-HUD pass weighs it by 0 there), so
-// its two passes are drawn only for the CRT picture.
-void SetBloomVisible(NRenderer* renderer, bool crt) {
-  SetPassVisible(renderer, P().downsampleTarget, crt);
-  SetPassVisible(renderer, P().upsampleTarget, crt);
+// The passes drawn for the CRT picture only: the NTSC snap, the composite
+// signal, the tube's and the housing's glow, the bloom (the flat picture adds
+// none: the pre-HUD pass weighs it by 0 there) and the output's clear (the
+// flat picture's quad covers the window and writes every pixel, black around
+// the picture).
+void SetCRTPassesVisible(NRenderer* renderer, bool crt) {
+  for (NHashedString pass : {P().ntscPass, P().compositePass, P().glowPass, P().housingGlowPass,
+                             P().downsampleTarget, P().upsampleTarget, P().outputClear})
+    SetPassVisible(renderer, pass, crt);
 }
 
 // The meshes are modelled for pictures stored bottom line first; the game
@@ -151,17 +155,9 @@ void VorlikGame::OnRenderPipelineChanged() {
   if (!renderer) return;
   if (NoCRTQuad) {
     const bool crt = UseCRTSim();
-    SetPassVisible(renderer, P().ntscPass, crt);
-    SetPassVisible(renderer, P().compositePass, crt);
-    SetPassVisible(renderer, P().glowPass, crt);
-    SetPassVisible(renderer, P().housingGlowPass, crt);
-    SetBloomVisible(renderer, crt);
+    SetCRTPassesVisible(renderer, crt);
     SetGroupVisible(renderer, P().screenGroup, crt);
     SetGroupVisible(renderer, P().noCRTGroup, !crt);
-    // The flat picture's quad covers the window and writes every pixel,
-    // black around the picture, so the output's clear is needed only under
-    // the tube and its housing.
-    SetPassVisible(renderer, P().outputClear, crt);
     ConfigCallback_CameraEffects();
     if (auto* material = dynamic_cast<NoCRTMaterial*>(NoCRTQuad->GetMaterial())) material->UpdateTechnique();
   }
@@ -244,12 +240,7 @@ void VorlikGame::CreateRenderChainAssets() {
   NPrimGen::CreateFullscreenQuad(*UpsampleMesh, 0, 0, false);
   Grouped(r, UpsampleMesh, new UpsampleMaterial(), p.upsampleGroup);
 
-  const bool crtOn = UseCRTSim();
-  SetPassVisible(r, p.ntscPass, crtOn);
-  SetPassVisible(r, p.compositePass, crtOn);
-  SetPassVisible(r, p.glowPass, crtOn);
-  SetPassVisible(r, p.housingGlowPass, crtOn);
-  SetBloomVisible(r, crtOn);
+  SetCRTPassesVisible(r, UseCRTSim());
 
   if (!NTSCLUTTexture)
     NTSCLUTTexture = r->makeTexture(PaletteGen::kLUTWidth, PaletteGen::kLUTHeight, NTextureFormat_RGBA,

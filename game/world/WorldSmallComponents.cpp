@@ -43,7 +43,11 @@ GroupManager* Manager() {
 // ---- Room music ----------------------------------------------------------------
 
 BGMusicComponent::BGMusicComponent() = default;
-BGMusicComponent::~BGMusicComponent() = default;
+// A player swapped for one of the other kind takes its tune with it: the new
+// one may stand in a room without one, where nothing would stop it.
+BGMusicComponent::~BGMusicComponent() {
+  if (!IsEmpty(GetPlayingTune())) StopTune();
+}
 
 NHashedString BGMusicComponent::GetSerialDataTag() {
   static const NHashedString tag("BGMusic");

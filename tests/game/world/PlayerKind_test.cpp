@@ -16,6 +16,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/MapPlayer.h"
 #include "game/player/Player.h"
+#include "game/world/WorldSmallComponents.h"
 #include "tests/game/actors/GameChainTestSupport.h"
 #include "tests/game/world/CampaignTestSupport.h"
 #include "tests/support/TestPaths.h"
@@ -30,6 +31,8 @@ class PlayerKindTest : public actor_test::GameChainTest {
   void SetUp() override {
     GameChainTest::SetUp();
     NLogicServices::Install();
+    // The world folder's components, the room's tune among them.
+    WorldSmallComponents::Register();
     game.PreSelectZeroContent();
     game.CampaignMaps.push(Node("Map", {{"Name", "Caves"}}));
     game.CampaignMaps.push(
@@ -43,6 +46,7 @@ class PlayerKindTest : public actor_test::GameChainTest {
     // The factory owns the player; the fixture's teardown deletes it.
     game.PlayerEntity = nullptr;
     GameChainTest::TearDown();
+    WorldSmallComponents::Withdraw();
     // A destroyed player leaves its data under its fixed GUID; the next test
     // starts without it.
     NSerialResource::DestroyInstance();
@@ -74,6 +78,8 @@ TEST_F(PlayerKindTest, AnOverworldMapSwapsThePlayerAndAMapOfTheSameKindKeepsIt) 
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->IsA(MapPlayer::StaticGetClassName()), s.overworld);
     EXPECT_EQ(player->IsA(Player::StaticGetClassName()), !s.overworld);
+    // Either kind plays its map's tune.
+    EXPECT_NE(player->GetComponent<BGMusicComponent>(), nullptr);
     if (before) {
       EXPECT_EQ(player == before && player->GetHandle() == beforeHandle, s.samePlayer);
       // The player's GUID is fixed, so its handle follows whichever player

@@ -124,6 +124,26 @@ TEST_F(WorldSmall, RoomMusicStartsAShortMomentAfterTheLatestChange) {
   EXPECT_EQ(game.asked.back(), "Town.NM2") << "no second extension";
 }
 
+// A player that goes (swapped at a map of the other kind) stops the tune it
+// played; one that played nothing stops nothing.
+TEST_F(WorldSmall, APlayerThatGoesTakesItsTuneWithIt) {
+  struct Case {
+    const char* tune;
+    std::vector<std::string> calls;
+  };
+  const Case kCases[] = {{"town", {"stop BGMusicTune"}}, {"", {}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tune);
+    NEntity* player = Make({});
+    BGMusicComponent* music = player->AddComponent<BGMusicComponent>();
+    music->SetBGMusic(NString(c.tune));
+    Render(music, 0.5f);
+    Calls().clear();
+    player->RemoveAllComponents();
+    EXPECT_EQ(Calls(), c.calls);
+  }
+}
+
 TEST_F(WorldSmall, AnOverrideHoldsTheRoomTuneUntilItEnds) {
   NEntity* player = Make({});
   BGMusicComponent* music = player->AddComponent<BGMusicComponent>();

@@ -427,6 +427,9 @@ bool ParseCollision(const std::vector<std::string>& lines, size_t at, Problems& 
     std::string word;
     line.next(word);
     if (word == "size") {
+      // The grid is read at the size then given; a later size would
+      // describe a table the grid never filled.
+      if (sized) return p.Fail(at + 1, "size given twice");
       if (!Int(line, p, "stride", 0, 4096, collision.stride) ||
           !Int(line, p, "columns", 0, 4096, collision.columns))
         return false;

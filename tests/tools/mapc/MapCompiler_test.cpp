@@ -110,6 +110,8 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
       {"map 5.0\nroom 0 0 extra\n", "src:2: unexpected words after room"},
       {"map 5.0\nportal 1 1\n", "src:2: unknown map statement \"portal\""},
       {"collision 1.0\ngrid\n", "src:2: grid before size"},
+      {"collision 1.0\nsize 1 1\ngrid\n.\nsize 3 3\n", "src:5: size given twice"},
+      {"collision 1.0\nsize 1 1\nsize 3 3\n", "src:3: size given twice"},
       {"collision 1.0\nsize 1 1\ntype x Wall\n", "src:3: \"Wall\" is no tile type"},
       {"collision 1.0\nsize 1 2\ngrid\n.Z\n", "src:4: no type is named 'Z'"},
       {"animations 1.0\nanimation A duration fast\n", "src:2: duration \"fast\" is not a number"},

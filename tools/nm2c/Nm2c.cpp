@@ -365,7 +365,13 @@ int Run(int argc, char** argv) {
   std::string text;
   char chunk[4096];
   for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) text.append(chunk, n);
+  // A read that fails part way would otherwise compile the part read.
+  const bool readOk = !std::ferror(in);
   std::fclose(in);
+  if (!readOk) {
+    std::fprintf(stderr, "nm2c: cannot read %s\n", argv[1]);
+    return 1;
+  }
 
   Tune tune;
   std::string error;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/SourceDir.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace {
 
@@ -217,6 +218,22 @@ TEST(Nm2c, TheDataTunesCompile) {
     EXPECT_EQ(tune.loop, c.loop);
     EXPECT_FLOAT_EQ(tune.loopPoint, c.loopPoint);
   }
+}
+
+// A source that opens but cannot be read through (here a folder) is a read
+// failure, not an empty tune, and leaves no output behind.
+TEST(Nm2c, TheToolRefusesASourceItCannotReadThrough) {
+  trov_test::TempUserFolder folder;
+  std::string source = folder.root();
+  std::string output = folder.root() + "/out.nm2";
+  char tool[] = "nm2c";
+  char* argv[] = {tool, source.data(), output.data()};
+  testing::internal::CaptureStderr();
+  const int status = nm2c::Run(3, argv);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("nm2c: cannot read " + source), std::string::npos) << message;
+  EXPECT_FALSE(std::ifstream(output).good());
 }
 
 }  // namespace

@@ -21,38 +21,72 @@ import sys
 CELL = 8
 
 
+def fail(path, number, message):
+    sys.exit("%s:%d: %s" % (path, number, message))
+
+
+def number(path, at, word, least=None):
+    """A whole number (of at least `least`) from line `at`, or the run ends."""
+    try:
+        value = int(word)
+    except ValueError:
+        fail(path, at, "\"%s\" is not a whole number" % word)
+    if least is not None and value < least:
+        fail(path, at, "%d where at least %d is wanted" % (value, least))
+    return value
+
+
 def read(path):
+    """The font's height, its line (height and the clear rows above the drawn
+    ones, None when not given) and its glyphs."""
     glyphs = []  # (name, before, after, rows); rows None for a space
     height = 0
-    lines = open(path, encoding="utf-8").read().split("\n")
+    line = None
+    try:
+        lines = open(path, encoding="utf-8").read().split("\n")
+    except (OSError, UnicodeDecodeError) as e:
+        sys.exit("%s: cannot read: %s" % (path, e))
     i = 0
     while i < len(lines):
         words = lines[i].split()
+        at = i + 1
         if not words or lines[i].startswith(";"):
             i += 1
             continue
         if words[0] == "height":
-            height = int(words[1])
+            if len(words) != 2:
+                fail(path, at, "height <pixels>")
+            height = number(path, at, words[1], 1)
+        elif words[0] == "line":
+            if len(words) != 3:
+                fail(path, at, "line <pixels> <clear rows above>")
+            line = (number(path, at, words[1], 1), number(path, at, words[2], 0))
         elif words[0] == "space":
-            glyphs.append((words[1], None, int(words[2]), None))
+            if len(words) != 3:
+                fail(path, at, "space <character code> <advance>")
+            glyphs.append((words[1], None, number(path, at, words[2]), None))
         elif words[0] == "glyph":
+            if height < 1:
+                fail(path, at, "height comes before the first glyph")
             name = lines[i][len("glyph "):].split(" ")[0] if not lines[i].startswith("glyph  ") else " "
             rest = lines[i][len("glyph ") + len(name):].split()
-            before, after = (int(rest[0]), int(rest[1])) if rest else (0, 1)
+            if not name or len(rest) not in (0, 2):
+                fail(path, at, "glyph <character> [before after]")
+            before, after = (number(path, at, rest[0]), number(path, at, rest[1])) if rest else (0, 1)
             rows = lines[i + 1:i + 1 + height]
+            if len(rows) < height:
+                fail(path, at, "glyph cut short: %d rows each" % height)
+            for k, row in enumerate(rows):
+                # Rows are taken as they stand, so a blank or the next
+                # glyph's line here means the glyph has too few rows.
+                if not row or set(row) - set("#."):
+                    fail(path, at + 1 + k, "a glyph has %d rows of only '#' and '.'" % height)
+                if len(row) != len(rows[0]):
+                    fail(path, at + 1 + k, "rows of one glyph are equally wide")
             glyphs.append((name, before, after, rows))
             i += height
         i += 1
-    return height, glyphs
-
-
-def read_line(path):
-    """The font's line: its height and the clear rows above the drawn ones."""
-    for text in open(path, encoding="utf-8").read().split("\n"):
-        words = text.split()
-        if len(words) == 3 and words[0] == "line":
-            return int(words[1]), int(words[2])
-    return None
+    return height, line, glyphs
 
 
 def bold(rows):
@@ -114,9 +148,9 @@ if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit("usage: draw_game_fonts.py <Font_Tahoma_8_256.uv.txt> <out folder>")
     source, folder = sys.argv[1], sys.argv[2]
-    height, glyphs = read(source)
+    height, line, glyphs = read(source)
     if height != CELL:
-        sys.exit("the engine font is not 8 pixels high")
+        sys.exit("%s: the engine font is not 8 pixels high" % source)
     write_game_font(glyphs, os.path.join(folder, "vor_game_font.uv.txt"))
-    line = read_line(source) or (height, 0)
+    line = line or (height, 0)
     write_menu_font(glyphs, height, line, os.path.join(folder, "vor_menu_font.uv.txt"))

@@ -33,5 +33,5 @@ def write_notice_font(glyphs, height, path):
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit("usage: draw_notice_font.py <Font_Tahoma_8_256.uv.txt> <out folder>")
-    height, glyphs = read(sys.argv[1])
+    height, _, glyphs = read(sys.argv[1])
     write_notice_font(glyphs, height, os.path.join(sys.argv[2], "vor_notice_font.uv.txt"))

@@ -33,13 +33,30 @@ SUPERSAMPLE = 4
 
 
 def read_pieces(path):
+    """The logo's pieces, four corners each; a bad description ends the run
+    with the file and line."""
     pieces = []
-    with open(path) as f:
-        for line in f:
-            line = line.split(";")[0].strip()
-            if line.startswith("Piece"):
-                v = [float(t) for t in line.split("=", 1)[1].split()]
-                pieces.append([(v[0], v[1]), (v[2], v[3]), (v[4], v[5]), (v[6], v[7])])
+    try:
+        with open(path) as f:
+            text = f.read()
+    except (OSError, UnicodeDecodeError) as e:
+        sys.exit("%s: cannot read: %s" % (path, e))
+    for number, line in enumerate(text.split("\n"), 1):
+        line = line.split(";")[0].strip()
+        if line.startswith("Piece"):
+            words = line.split("=", 1)[1].split() if "=" in line else []
+            try:
+                v = [float(t) for t in words]
+            except ValueError:
+                v = []
+            # The outline test and the scale need four real corners.
+            if len(v) != 8 or not all(math.isfinite(t) for t in v):
+                sys.exit("%s:%d: a piece is \"PieceN = x y\" four times, in numbers" % (path, number))
+            pieces.append([(v[0], v[1]), (v[2], v[3]), (v[4], v[5]), (v[6], v[7])])
+    if not pieces:
+        sys.exit("%s:1: the logo has no pieces" % path)
+    if min(p[0] for piece in pieces for p in piece) == max(p[0] for piece in pieces for p in piece):
+        sys.exit("%s:1: the pieces span no width" % path)
     return pieces
 
 

@@ -9,9 +9,17 @@
 #include <sstream>
 
 #include "game/world/VorlikTileType.h"
+#include "game/world/VorlikWorld.h"
 
 namespace mapc {
 namespace {
+
+// The game's map reader keeps at most 2048 rooms of VorlikRoom's size. A
+// source's rooms are held to as many cells in all, so a short source of huge
+// or repeated rooms cannot cost gigabytes here.
+constexpr size_t kMaxMapRooms = 2048;
+constexpr size_t kMaxMapCells =
+    kMaxMapRooms * size_t(VorlikRoom::Width) * size_t(VorlikRoom::Height) * size_t(VorlikRoom::Layers);
 
 // ---------------------------------------------------------------------------
 // Lines and words
@@ -314,6 +322,7 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
   legend['.'] = Cell();
   Room* room = nullptr;
   std::set<int> layersGiven;
+  size_t cellsTaken = 0;
   const auto cellsPerRoom = [&map] { return size_t(map.width) * size_t(map.height) * size_t(map.layers); };
 
   for (; at < lines.size(); ++at) {
@@ -333,6 +342,12 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
       if (c.size() != 1) return p.Fail(at + 1, "a tile is named by one character, not \"" + c + "\"");
       if (!ParseTileSpec(line, p, legend[c[0]])) return false;
     } else if (word == "room") {
+      // A room given again is a second record the game lays over the first,
+      // so it costs its cells again.
+      if (cellsPerRoom() > kMaxMapCells - cellsTaken)
+        return p.Fail(at + 1, "the rooms would hold more than " + std::to_string(kMaxMapCells) +
+                                  " cells, the most the game keeps");
+      cellsTaken += cellsPerRoom();
       map.rooms.emplace_back();
       room = &map.rooms.back();
       layersGiven.clear();
@@ -412,6 +427,9 @@ bool ParseCollision(const std::vector<std::string>& lines, size_t at, Problems& 
     std::string word;
     line.next(word);
     if (word == "size") {
+      // The grid is read at the size then given; a later size would
+      // describe a table the grid never filled.
+      if (sized) return p.Fail(at + 1, "size given twice");
       if (!Int(line, p, "stride", 0, 4096, collision.stride) ||
           !Int(line, p, "columns", 0, 4096, collision.columns))
         return false;

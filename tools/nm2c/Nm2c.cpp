@@ -13,6 +13,9 @@ namespace nm2c {
 namespace {
 
 constexpr long kMaxRepeat = 1000;
+// Groups are expanded by recursion, one call per '['; far past any tune's
+// need, and far short of what the stack holds.
+constexpr int kMaxGroupDepth = 64;
 
 struct Token {
   std::string text;
@@ -67,6 +70,10 @@ bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out,
   while (i < in.size()) {
     const Token& t = in[i];
     if (t.text == "[") {
+      if (depth >= kMaxGroupDepth) {
+        error = At(t.line) + "groups nest deeper than " + std::to_string(kMaxGroupDepth);
+        return false;
+      }
       ++i;
       std::vector<uint32_t> inner;
       if (!Expand(in, i, inner, depth + 1, maxWords, error)) return false;
@@ -358,7 +365,13 @@ int Run(int argc, char** argv) {
   std::string text;
   char chunk[4096];
   for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) text.append(chunk, n);
+  // A read that fails part way would otherwise compile the part read.
+  const bool readOk = !std::ferror(in);
   std::fclose(in);
+  if (!readOk) {
+    std::fprintf(stderr, "nm2c: cannot read %s\n", argv[1]);
+    return 1;
+  }
 
   Tune tune;
   std::string error;

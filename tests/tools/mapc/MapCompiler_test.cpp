@@ -94,6 +94,10 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
       {"map 5.0\nsize 2 2 1\nroom 0 0\nlayer 0\n..\n...\n", "src:6: a grid line of 3 characters where 2"},
       {"map 5.0\nsize 2 2 1\nroom 0 0\nlayer 0\n..\n.Q\n", "src:6: no tile is named 'Q'"},
       {"map 5.0\nroom 0 0\nsize 2 2\n", "src:3: size must come before the first room"},
+      // The rooms may set aside 2048 x 32 x 26 x 3 = 5111808 cells: one room
+      // of 1024 x 1024 x 3 fits, a second does not; a repeated room counts.
+      {"map 5.0\nsize 1024 1024 3\nroom 0 0\nroom 0 0\n",
+       "src:4: the rooms would hold more than 5111808 cells"},
       {"map 5.0\ntile ab empty\n", "src:2: a tile is named by one character"},
       {"map 5.0\ntile a static 200 0\n", "src:2: sheet column \"200\" is not a number from -1 to 127"},
       {"map 5.0\ntile a static 1 0 sub 256\n", "src:2: sub-palette \"256\" is not none or 0 to 255"},
@@ -106,6 +110,8 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
       {"map 5.0\nroom 0 0 extra\n", "src:2: unexpected words after room"},
       {"map 5.0\nportal 1 1\n", "src:2: unknown map statement \"portal\""},
       {"collision 1.0\ngrid\n", "src:2: grid before size"},
+      {"collision 1.0\nsize 1 1\ngrid\n.\nsize 3 3\n", "src:5: size given twice"},
+      {"collision 1.0\nsize 1 1\nsize 3 3\n", "src:3: size given twice"},
       {"collision 1.0\nsize 1 1\ntype x Wall\n", "src:3: \"Wall\" is no tile type"},
       {"collision 1.0\nsize 1 2\ngrid\n.Z\n", "src:4: no type is named 'Z'"},
       {"animations 1.0\nanimation A duration fast\n", "src:2: duration \"fast\" is not a number"},
@@ -119,6 +125,27 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
     std::string error;
     EXPECT_FALSE(mapc::Compile(c.source, "src", out, error));
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+// The game keeps 2048 rooms of its own size; a source may fill exactly that
+// many, with rooms given again counted like new ones.
+TEST(MapCompiler, RoomsFillTheGamesRoomLimitAndNoMore) {
+  struct Case {
+    int rooms;
+    bool accepted;
+  };
+  const Case kCases[] = {{2048, true}, {2049, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rooms);
+    std::string source = "map 5.0\n";
+    for (int i = 0; i < c.rooms; ++i) source += "room " + std::to_string(i % 7) + " 0\n";
+    mapc::Source parsed;
+    std::string error;
+    EXPECT_EQ(mapc::Parse(source, "src", parsed, error), c.accepted) << error;
+    if (!c.accepted) {
+      EXPECT_EQ(error.rfind("src:" + std::to_string(c.rooms + 1) + ": the rooms would hold", 0), 0u) << error;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/SourceDir.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace {
 
@@ -105,9 +106,20 @@ TEST(Nm2c, ShortChannelsArePaddedWithSilenceAndRowsCutOrPad) {
             (std::vector<uint32_t>{Word(60, 10, 2, 0), Word(62, 10, 2, 0)}));
 }
 
+std::string Repeated(const std::string& word, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += word;
+  return text;
+}
+
+// A pulse part of `depth` groups, each inside the one before.
+std::string Nested(size_t depth) {
+  return "pulse1" + Repeated(" [", depth) + " C4:1" + Repeated(" ]1", depth);
+}
+
 TEST(Nm2c, MistakesAreRefusedWithTheirLine) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case kCases[] = {
@@ -124,6 +136,9 @@ TEST(Nm2c, MistakesAreRefusedWithTheirLine) {
       {"pulse1 C4:1 ]2", "']' without its '['"},
       {"pulse1 [ C4:1 ]0", "a group ends with ']' and a count of 1 to 1000"},
       {"pulse1 [ [ [ C4:1 ]100 ]100 ]101", "more than 1000000 words"},
+      {"pulse1 C4:1\n" + Nested(65), "line 2: groups nest deeper than 64"},
+      // A line of nothing but '[' is refused before it can use up the stack.
+      {"pulse1" + Repeated(" [", 125000), "line 1: groups nest deeper than 64"},
       {"loop 4\npulse1 C4:4", "line 1: the loop point lies past the last row (4 rows)"},
       {"loop -1\npulse1 C4:4", "line 1: a loop point is a row"},
       {"version 1.0\nloop off\npulse1 C4:4", "line 2: a version 1.0 tune always loops"},
@@ -132,7 +147,7 @@ TEST(Nm2c, MistakesAreRefusedWithTheirLine) {
       {"# nothing\n", "the tune has no rows"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     nm2c::Tune tune;
     std::string error;
     EXPECT_FALSE(nm2c::Compile(c.text, tune, error));
@@ -176,6 +191,9 @@ TEST(Nm2c, TunesPastTheGivenLimitsAreRefusedAndTunesAtThemCompile) {
   EXPECT_TRUE(nm2c::Compile("pulse1 C4:60 C4:41", tune, error)) << error;
   EXPECT_TRUE(nm2c::Compile("rows 101\npulse1 C4:1", tune, error)) << error;
   EXPECT_TRUE(nm2c::Compile("pulse1 [ [ C4:1 ]7 ]6", tune, error)) << error;
+  // Groups may nest as deep as the limit.
+  EXPECT_TRUE(nm2c::Compile(Nested(64), tune, error)) << error;
+  EXPECT_EQ(tune.Rows(), 1u);
 }
 
 TEST(Nm2c, TheDataTunesCompile) {
@@ -200,6 +218,22 @@ TEST(Nm2c, TheDataTunesCompile) {
     EXPECT_EQ(tune.loop, c.loop);
     EXPECT_FLOAT_EQ(tune.loopPoint, c.loopPoint);
   }
+}
+
+// A source that opens but cannot be read through (here a folder) is a read
+// failure, not an empty tune, and leaves no output behind.
+TEST(Nm2c, TheToolRefusesASourceItCannotReadThrough) {
+  trov_test::TempUserFolder folder;
+  std::string source = folder.root();
+  std::string output = folder.root() + "/out.nm2";
+  char tool[] = "nm2c";
+  char* argv[] = {tool, source.data(), output.data()};
+  testing::internal::CaptureStderr();
+  const int status = nm2c::Run(3, argv);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("nm2c: cannot read " + source), std::string::npos) << message;
+  EXPECT_FALSE(std::ifstream(output).good());
 }
 
 }  // namespace

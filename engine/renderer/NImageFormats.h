@@ -29,6 +29,18 @@ inline NColor8 ImageRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return c;
 }
 
+// The most pixels `bytes` of data can stand for when every `unitBytes` of it
+// give at most `pixelsPerUnit` pixels. Readers refuse a larger declared size
+// before allocating, so a forged header cannot make a huge picture of a few
+// bytes.
+inline int64_t PixelsBackedBy(size_t bytes, int64_t unitBytes, int64_t pixelsPerUnit) {
+  return int64_t(bytes) / unitBytes * pixelsPerUnit;
+}
+
+// The same for a picture that its data leaves mostly blank: the data could
+// hold at most 128 pixels per 2-byte run packet, and a header alone one packet.
+inline int64_t BlankPixelsBackedBy(size_t bytes) { return PixelsBackedBy(bytes > 2 ? bytes : 2, 2, 128); }
+
 // The source's name in log lines.
 inline const char* Where(const char* where) { return where ? where : "(memory)"; }
 

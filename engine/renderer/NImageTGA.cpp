@@ -9,6 +9,8 @@
 #include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NImageFormats.h"
 
+using image_formats::BlankPixelsBackedBy;
+using image_formats::PixelsBackedBy;
 using image_formats::Where;
 
 bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
@@ -53,22 +55,18 @@ bool NImage::readTGA(Reader& r, const char* where) {
   const int bpp = depth / 8;
   const int64_t pixelCount = int64_t(w) * h;
   const int64_t rowBytes = int64_t(w) * bpp;
-  if (imageType == 2 && int64_t(r.remaining()) < pixelCount * bpp) {
+  if (imageType == 2 && pixelCount > PixelsBackedBy(r.remaining(), bpp, 1)) {
     NLog("TGA %s: %u x %u pixels need %lld bytes, the file has %zu", Where(where), w, h,
          (long long)(pixelCount * bpp), r.remaining());
     return false;
   }
   // The longest run packet is 1 + bpp bytes for 128 pixels.
-  if (imageType == 10 && int64_t(r.remaining()) < (pixelCount + 127) / 128 * (1 + bpp)) {
+  if (imageType == 10 && pixelCount > PixelsBackedBy(r.remaining(), 1 + bpp, 128)) {
     NLog("TGA %s: %zu bytes of packets cannot hold %u x %u pixels", Where(where), r.remaining(), w, h);
     return false;
   }
-
-  // Other types are not read and leave the picture blank, but a forged size
-  // must not make a huge blank picture from a few bytes: the data could hold
-  // at most 128 pixels per 2-byte run packet (and a header alone one packet).
-  if (imageType != 2 && imageType != 10 &&
-      pixelCount > (int64_t(r.remaining()) / 2 > 1 ? int64_t(r.remaining()) / 2 : 1) * 128) {
+  // Other types are not read and leave the picture blank.
+  if (imageType != 2 && imageType != 10 && pixelCount > BlankPixelsBackedBy(r.remaining())) {
     NLog("TGA %s: %zu bytes of image type %u cannot stand for %u x %u pixels", Where(where), r.remaining(),
          imageType, w, h);
     return false;

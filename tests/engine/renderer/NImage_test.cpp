@@ -736,6 +736,46 @@ TEST(NImage, NCIKeepsOnlyTheFirstColumn) {
   ExpectUnchanged(wide);
 }
 
+// Only the first column is stored, so a width is taken only as far as rows of
+// 3 bytes could stand for it: 128 pixels per 2 bytes, one packet at least.
+TEST(NImage, NCIRefusesAWidthItsRowsCannotStandFor) {
+  struct Case {
+    const char* what;
+    uint16_t width, height;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {"16384 wide, one row", 16384, 1, false},
+      {"16384 x 4096 from 12 KB", 16384, 4096, false},
+      {"128 wide, one row", 128, 1, true},
+      {"129 wide, one row", 129, 1, false},
+      {"192 x 2", 192, 2, true},
+      {"193 x 2", 193, 2, false},
+      {"empty", 0, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NByteWriter out;
+    out.write<uint16_t>(c.width);
+    out.write<uint16_t>(c.height);
+    out.write<uint8_t>(4);
+    for (int i = 0; i < 3; ++i) out.write<uint8_t>(0);
+    for (int y = 0; y < c.height; ++y)
+      for (uint8_t v : {uint8_t(1), uint8_t(2), uint8_t(3)}) out.write<uint8_t>(v);
+    NImage image = Sentinel();
+    EXPECT_EQ(image.decodeNCI(out.bytes().data(), out.size(), c.what), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(image.width, c.width);
+      EXPECT_EQ(image.height, c.height);
+      if (c.height > 0) {
+        EXPECT_EQ(image.getPixel(0, 0), NColor8(8, 16, 24, 248));
+      }
+    } else {
+      ExpectUnchanged(image);
+    }
+  }
+}
+
 TEST(NImage, RawRowsFillTheImageTopFirst) {
   SourceFolder folder;
   const uint8_t kRows[6] = {1, 2, 3, 4, 5, 6};

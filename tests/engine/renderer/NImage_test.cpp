@@ -423,7 +423,7 @@ TEST(NImage, LoadsThroughTheStreamManagerAndSavesToPlainPaths) {
   EXPECT_FALSE(untouched.loadTGA("none.tga"));
   EXPECT_FALSE(untouched.loadPNG("none.png"));
   EXPECT_FALSE(untouched.loadNCI("none.nci"));
-  untouched.loadPAL("none.pal");
+  EXPECT_FALSE(untouched.loadPAL("none.pal"));
   ExpectUnchanged(untouched);
 }
 
@@ -465,6 +465,12 @@ Bytes PAL(int16_t count, int entriesWritten) {
   return w.bytes();
 }
 
+// A palette whose four-byte tag at `at` reads `tag` instead.
+Bytes WithTag(Bytes bytes, size_t at, const char* tag) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(tag[i]);
+  return bytes;
+}
+
 }  // namespace
 
 TEST(NImage, PaletteFileFillsAMatchingPalette) {
@@ -477,6 +483,14 @@ TEST(NImage, PaletteFileFillsAMatchingPalette) {
   EXPECT_EQ(image.palette[10].blue, 245);
   EXPECT_EQ(image.palette[10].reserved, 0);
   EXPECT_EQ(image.getPixel(0, 0), NColor8(0, 1, 255, 255));
+
+  // The same through the stream manager.
+  SourceFolder folder;
+  folder.write("full.pal", full);
+  NImage loaded;
+  loaded.init(2, 2, 1, 8);
+  EXPECT_TRUE(loaded.loadPAL("full.pal"));
+  EXPECT_EQ(loaded.palette[10].blue, 245);
 }
 
 TEST(NImage, PaletteFileRefusals) {
@@ -490,6 +504,9 @@ TEST(NImage, PaletteFileRefusals) {
       {"count says 256, 10 present", PAL(256, 10)},
       {"negative count", PAL(-256, 0)},
       {"header cut", Bytes(header.begin(), header.begin() + 20)},
+      {"not RIFF", WithTag(PAL(256, 256), 0, "RIFX")},
+      {"form not PAL", WithTag(PAL(256, 256), 8, "WAVE")},
+      {"chunk not data", WithTag(PAL(256, 256), 12, "fmt ")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/math/NColor.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NImageFile.h"
 
@@ -18,15 +17,6 @@ inline bool LoadWith(NImage& image, const char* fileName,
   size_t size = 0;
   if (!NReadImageFile(fileName, bytes, size)) return false;
   return (image.*decode)(bytes.get(), size, fileName);
-}
-
-inline NColor8 ImageRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  NColor8 c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.a = a;
-  return c;
 }
 
 // The most pixels `bytes` of data can stand for when every `unitBytes` of it

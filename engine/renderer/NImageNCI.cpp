@@ -8,7 +8,6 @@
 #include "engine/renderer/NImageFormats.h"
 
 using image_formats::BlankPixelsBackedBy;
-using image_formats::ImageRgba;
 using image_formats::LoadWith;
 using image_formats::Where;
 
@@ -40,7 +39,7 @@ bool NImage::decodeNCI(const uint8_t* data, size_t size, const char* where) {
     uint8_t c[3] = {};
     r.readBytes(c, 3);
     img.setPixel(0, y,
-                 ImageRgba(uint8_t(c[0] << 3), uint8_t(c[1] << 3), uint8_t(c[2] << 3), uint8_t(255 << 3)));
+                 NColor8(uint8_t(c[0] << 3), uint8_t(c[1] << 3), uint8_t(c[2] << 3), uint8_t(255 << 3)));
   }
   *this = std::move(img);
   return true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "engine/renderer/NImage.h"
@@ -30,6 +31,15 @@ inline int64_t PixelsBackedBy(size_t bytes, int64_t unitBytes, int64_t pixelsPer
 // The same for a picture that its data leaves mostly blank: the data could
 // hold at most 128 pixels per 2-byte run packet, and a header alone one packet.
 inline int64_t BlankPixelsBackedBy(size_t bytes) { return PixelsBackedBy(bytes > 2 ? bytes : 2, 2, 128); }
+
+// Zeroes the padding after each row's pixels, for a reader that set the
+// picture up without zeroing and writes every pixel itself.
+inline void ClearRowPadding(NImage& image) {
+  const size_t rowBytes = size_t(image.width) * size_t(image.bytesPerPixel);
+  if (!image.pixels || rowBytes >= size_t(image.stride)) return;
+  for (int y = 0; y < image.height; ++y)
+    std::memset(image.rowPointer(y) + rowBytes, 0, size_t(image.stride) - rowBytes);
+}
 
 // The source's name in log lines.
 inline const char* Where(const char* where) { return where ? where : "(memory)"; }

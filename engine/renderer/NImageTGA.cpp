@@ -1,7 +1,6 @@
 #include "engine/renderer/NImage.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "engine/core/NFileByteReader.h"
@@ -10,6 +9,7 @@
 #include "engine/renderer/NImageFormats.h"
 
 using image_formats::BlankPixelsBackedBy;
+using image_formats::ClearRowPadding;
 using image_formats::PixelsBackedBy;
 using image_formats::Where;
 
@@ -77,8 +77,7 @@ bool NImage::readTGA(Reader& r, const char* where) {
   const bool decoded = imageType == 2 || imageType == 10;
   NImage img;
   if (!img.setUp(w, h, bpp, -1, !decoded)) return false;
-  if (decoded && rowBytes < img.stride)
-    for (int y = 0; y < h; ++y) std::memset(img.rowPointer(y) + rowBytes, 0, size_t(img.stride - rowBytes));
+  if (decoded) ClearRowPadding(img);
   // Rows run from the bottom up, as in memory, unless the descriptor's origin
   // bit says the first row is the top one.
   const bool topFirst = (descriptor & 0x20) != 0;

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "engine/core/NFileByteReader.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NImageFile.h"
 
@@ -18,6 +20,18 @@ inline bool LoadWith(NImage& image, const char* fileName,
   size_t size = 0;
   if (!NReadImageFile(fileName, bytes, size)) return false;
   return (image.*decode)(bytes.get(), size, fileName);
+}
+
+// Opens an image file and runs one of the image's readers straight over it.
+inline bool ReadWith(NImage& image, const char* fileName,
+                     bool (NImage::*read)(NFileByteReader&, const char*)) {
+  FILE* file = nullptr;
+  size_t size = 0;
+  if (!NOpenImageFile(fileName, file, size)) return false;
+  NFileByteReader r(file, size);
+  const bool ok = (image.*read)(r, fileName);
+  std::fclose(file);
+  return ok;
 }
 
 // The most pixels `bytes` of data can stand for when every `unitBytes` of it

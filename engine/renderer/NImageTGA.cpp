@@ -1,16 +1,14 @@
 #include "engine/renderer/NImage.h"
 
-#include <cstdio>
 #include <utility>
 
-#include "engine/core/NFileByteReader.h"
 #include "engine/core/NLogger.h"
-#include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NImageFormats.h"
 
 using image_formats::BlankPixelsBackedBy;
 using image_formats::ClearRowPadding;
 using image_formats::PixelsBackedBy;
+using image_formats::ReadWith;
 using image_formats::Where;
 
 bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
@@ -155,11 +153,5 @@ bool NImage::readTGA(Reader& r, const char* where) {
 }
 
 bool NImage::loadTGA(const char* fileName) {
-  FILE* file = nullptr;
-  size_t size = 0;
-  if (!NOpenImageFile(fileName, file, size)) return false;
-  NFileByteReader r(file, size);
-  const bool ok = readTGA(r, fileName);
-  std::fclose(file);
-  return ok;
+  return ReadWith(*this, fileName, &NImage::readTGA<NFileByteReader>);
 }

@@ -8,7 +8,6 @@
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NImageFormats.h"
 
-using image_formats::ImageRgba;
 using image_formats::LoadWith;
 using image_formats::Where;
 
@@ -60,7 +59,7 @@ NImage::~NImage() = default;
 void NImage::zeroRecord() {
   palette.reset();
   pixels.reset();
-  colorKey = ImageRgba(0, 0, 0, 0);
+  colorKey = NColor8(0, 0, 0, 0);
   fileHeader = NBMPFileHeader{};
   infoHeader = NBMPInfoHeader{};
   width = height = bytesPerPixel = stride = paletteSize = 0;
@@ -116,21 +115,21 @@ bool NImage::setUp(int w, int h, int b, int p, bool zeroPixels) {
 }
 
 NColor8 NImage::getPixel(int x, int y) const {
-  if (!contains(x, y) || !pixels) return ImageRgba(0, 0, 0, 0);
+  if (!contains(x, y) || !pixels) return NColor8(0, 0, 0, 0);
   const uint8_t* px = rowPointer(y) + size_t(x) * size_t(bytesPerPixel);
   switch (bytesPerPixel) {
     case 4:
-      return ImageRgba(px[2], px[1], px[0], px[3]);
+      return NColor8(px[2], px[1], px[0], px[3]);
     case 3:
-      return ImageRgba(px[2], px[1], px[0], 255);
+      return NColor8(px[2], px[1], px[0], 255);
     case 1:
       if (palette && paletteSize > 0) {
         const NPaletteEntry& e = palette[px[0] % paletteSize];
-        return ImageRgba(e.red, e.green, e.blue, 255);
+        return NColor8(e.red, e.green, e.blue, 255);
       }
-      return ImageRgba(px[0], px[0], px[0], 255);
+      return NColor8(px[0], px[0], px[0], 255);
     default:
-      return ImageRgba(0, 0, 0, 0);
+      return NColor8(0, 0, 0, 0);
   }
 }
 

@@ -68,7 +68,7 @@ public:
   // Files are looked up through the stream manager's sources.
   bool loadBMP(const char* fileName);
   bool saveBMP(const char* fileName) const;
-  void loadPAL(const char* fileName);
+  bool loadPAL(const char* fileName);
   bool loadTGA(const char* fileName);
   bool loadNCI(const char* fileName);
   bool saveNCI(const char* fileName) const;

@@ -1,13 +1,12 @@
 #include "engine/renderer/NImage.h"
 
-#include <cstdio>
 #include <utility>
 
-#include "engine/core/NFileByteReader.h"
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NImageFormats.h"
 
+using image_formats::ReadWith;
 using image_formats::Where;
 
 namespace {
@@ -200,13 +199,7 @@ bool NImage::encodeBMP(NByteWriter& out) const {
 }
 
 bool NImage::loadBMP(const char* fileName) {
-  FILE* file = nullptr;
-  size_t size = 0;
-  if (!NOpenImageFile(fileName, file, size)) return false;
-  NFileByteReader r(file, size);
-  const bool ok = readBMP(r, fileName);
-  std::fclose(file);
-  return ok;
+  return ReadWith(*this, fileName, &NImage::readBMP<NFileByteReader>);
 }
 
 bool NImage::saveBMP(const char* fileName) const {

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
-#include "engine/core/math/NColor.h"
+#include "engine/core/NFileByteReader.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NImageFile.h"
 
@@ -20,13 +22,37 @@ inline bool LoadWith(NImage& image, const char* fileName,
   return (image.*decode)(bytes.get(), size, fileName);
 }
 
-inline NColor8 ImageRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  NColor8 c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.a = a;
-  return c;
+// Opens an image file and runs one of the image's readers straight over it.
+inline bool ReadWith(NImage& image, const char* fileName,
+                     bool (NImage::*read)(NFileByteReader&, const char*)) {
+  FILE* file = nullptr;
+  size_t size = 0;
+  if (!NOpenImageFile(fileName, file, size)) return false;
+  NFileByteReader r(file, size);
+  const bool ok = (image.*read)(r, fileName);
+  std::fclose(file);
+  return ok;
+}
+
+// The most pixels `bytes` of data can stand for when every `unitBytes` of it
+// give at most `pixelsPerUnit` pixels. Readers refuse a larger declared size
+// before allocating, so a forged header cannot make a huge picture of a few
+// bytes.
+inline int64_t PixelsBackedBy(size_t bytes, int64_t unitBytes, int64_t pixelsPerUnit) {
+  return int64_t(bytes) / unitBytes * pixelsPerUnit;
+}
+
+// The same for a picture that its data leaves mostly blank: the data could
+// hold at most 128 pixels per 2-byte run packet, and a header alone one packet.
+inline int64_t BlankPixelsBackedBy(size_t bytes) { return PixelsBackedBy(bytes > 2 ? bytes : 2, 2, 128); }
+
+// Zeroes the padding after each row's pixels, for a reader that set the
+// picture up without zeroing and writes every pixel itself.
+inline void ClearRowPadding(NImage& image) {
+  const size_t rowBytes = size_t(image.width) * size_t(image.bytesPerPixel);
+  if (!image.pixels || rowBytes >= size_t(image.stride)) return;
+  for (int y = 0; y < image.height; ++y)
+    std::memset(image.rowPointer(y) + rowBytes, 0, size_t(image.stride) - rowBytes);
 }
 
 // The source's name in log lines.

@@ -7,7 +7,7 @@
 #include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NImageFormats.h"
 
-using image_formats::ImageRgba;
+using image_formats::BlankPixelsBackedBy;
 using image_formats::LoadWith;
 using image_formats::Where;
 
@@ -27,13 +27,19 @@ bool NImage::decodeNCI(const uint8_t* data, size_t size, const char* where) {
     NLog("NCI %s: %u rows need %u bytes, the file has %zu", Where(where), h, unsigned(h) * 3, r.remaining());
     return false;
   }
+  // Only the first column comes from the file and the rest stays blank, so a
+  // width is taken only as far as the rows could stand for it.
+  if (int64_t(w) * h > BlankPixelsBackedBy(r.remaining())) {
+    NLog("NCI %s: %zu bytes of rows cannot stand for %u x %u pixels", Where(where), r.remaining(), w, h);
+    return false;
+  }
   NImage img;
   if (!img.init(w, h, bpp, -1)) return false;
   for (int y = 0; y < h; ++y) {
     uint8_t c[3] = {};
     r.readBytes(c, 3);
     img.setPixel(0, y,
-                 ImageRgba(uint8_t(c[0] << 3), uint8_t(c[1] << 3), uint8_t(c[2] << 3), uint8_t(255 << 3)));
+                 NColor8(uint8_t(c[0] << 3), uint8_t(c[1] << 3), uint8_t(c[2] << 3), uint8_t(255 << 3)));
   }
   *this = std::move(img);
   return true;

@@ -1,5 +1,7 @@
 #include "engine/renderer/NImage.h"
 
+#include <cstring>
+
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NImageFormats.h"
 
@@ -8,18 +10,24 @@ using image_formats::Where;
 
 bool NImage::decodePAL(const uint8_t* data, size_t size, const char* where) {
   NByteReader r(data, size);
-  uint32_t riff = 0, chunkSize = 0, pal = 0, dataTag = 0, dataSize = 0;
+  uint8_t riff[4] = {}, pal[4] = {}, dataTag[4] = {};
+  uint32_t chunkSize = 0, dataSize = 0;
   uint16_t version = 0;
   int16_t count = 0;
-  r.read(riff);
+  r.readBytes(riff, 4);
   r.read(chunkSize);
-  r.read(pal);
-  r.read(dataTag);
+  r.readBytes(pal, 4);
+  r.readBytes(dataTag, 4);
   r.read(dataSize);
   r.read(version);
   r.read(count);
   if (r.failed()) {
     NLog("PAL %s: file of %zu bytes is shorter than its 24-byte header", Where(where), size);
+    return false;
+  }
+  if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(pal, "PAL ", 4) != 0 ||
+      std::memcmp(dataTag, "data", 4) != 0) {
+    NLog("PAL %s: not a RIFF palette (expected \"RIFF\", \"PAL \", \"data\")", Where(where));
     return false;
   }
   if (!palette || count != paletteSize) {
@@ -44,4 +52,4 @@ bool NImage::decodePAL(const uint8_t* data, size_t size, const char* where) {
   return true;
 }
 
-void NImage::loadPAL(const char* fileName) { LoadWith(*this, fileName, &NImage::decodePAL); }
+bool NImage::loadPAL(const char* fileName) { return LoadWith(*this, fileName, &NImage::decodePAL); }

@@ -11,12 +11,12 @@
 #include "engine/core/NLogger.h"
 #include "engine/renderer/NImageFormats.h"
 
+using image_formats::ClearRowPadding;
 using image_formats::LoadWith;
 using image_formats::Where;
 
 struct NImage::PNGState {
   bool haveHeader = false;
-  bool ended = false;
   bool failed = false;
   uint32_t width = 0;
   uint32_t height = 0;
@@ -132,7 +132,6 @@ bool NImage::parsePNGChunk(NByteReader& r, PNGState& s, const char* where) {
   } else if (is("IDAT")) {
     s.idat.insert(s.idat.end(), body, body + length);
   } else if (is("IEND")) {
-    s.ended = true;
     return false;
   } else if (type[0] >= 'A' && type[0] <= 'Z') {
     NLog("PNG %s: unknown critical chunk '%.4s'", Where(where), reinterpret_cast<const char*>(type));
@@ -174,8 +173,10 @@ bool NImage::decodePNG(const uint8_t* data, size_t size, const char* where) {
     return false;
   }
   const bool alpha = (s.colorType & 4) != 0 || (s.colorType == 3 && s.alphaCount > 0);
+  // Every pixel byte is written below; only the rows' padding is cleared.
   NImage img;
-  if (!img.init(int(s.width), int(s.height), alpha ? 4 : 3, -1)) return false;
+  if (!img.setUp(int(s.width), int(s.height), alpha ? 4 : 3, -1, false)) return false;
+  ClearRowPadding(img);
 
   std::vector<uint8_t> raw(rawSize);
   z_stream z{};

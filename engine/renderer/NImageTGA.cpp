@@ -1,14 +1,14 @@
 #include "engine/renderer/NImage.h"
 
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
-#include "engine/core/NFileByteReader.h"
 #include "engine/core/NLogger.h"
-#include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NImageFormats.h"
 
+using image_formats::BlankPixelsBackedBy;
+using image_formats::ClearRowPadding;
+using image_formats::PixelsBackedBy;
+using image_formats::ReadWith;
 using image_formats::Where;
 
 bool NImage::decodeTGA(const uint8_t* data, size_t size, const char* where) {
@@ -53,22 +53,18 @@ bool NImage::readTGA(Reader& r, const char* where) {
   const int bpp = depth / 8;
   const int64_t pixelCount = int64_t(w) * h;
   const int64_t rowBytes = int64_t(w) * bpp;
-  if (imageType == 2 && int64_t(r.remaining()) < pixelCount * bpp) {
+  if (imageType == 2 && pixelCount > PixelsBackedBy(r.remaining(), bpp, 1)) {
     NLog("TGA %s: %u x %u pixels need %lld bytes, the file has %zu", Where(where), w, h,
          (long long)(pixelCount * bpp), r.remaining());
     return false;
   }
   // The longest run packet is 1 + bpp bytes for 128 pixels.
-  if (imageType == 10 && int64_t(r.remaining()) < (pixelCount + 127) / 128 * (1 + bpp)) {
+  if (imageType == 10 && pixelCount > PixelsBackedBy(r.remaining(), 1 + bpp, 128)) {
     NLog("TGA %s: %zu bytes of packets cannot hold %u x %u pixels", Where(where), r.remaining(), w, h);
     return false;
   }
-
-  // Other types are not read and leave the picture blank, but a forged size
-  // must not make a huge blank picture from a few bytes: the data could hold
-  // at most 128 pixels per 2-byte run packet (and a header alone one packet).
-  if (imageType != 2 && imageType != 10 &&
-      pixelCount > (int64_t(r.remaining()) / 2 > 1 ? int64_t(r.remaining()) / 2 : 1) * 128) {
+  // Other types are not read and leave the picture blank.
+  if (imageType != 2 && imageType != 10 && pixelCount > BlankPixelsBackedBy(r.remaining())) {
     NLog("TGA %s: %zu bytes of image type %u cannot stand for %u x %u pixels", Where(where), r.remaining(),
          imageType, w, h);
     return false;
@@ -79,8 +75,7 @@ bool NImage::readTGA(Reader& r, const char* where) {
   const bool decoded = imageType == 2 || imageType == 10;
   NImage img;
   if (!img.setUp(w, h, bpp, -1, !decoded)) return false;
-  if (decoded && rowBytes < img.stride)
-    for (int y = 0; y < h; ++y) std::memset(img.rowPointer(y) + rowBytes, 0, size_t(img.stride - rowBytes));
+  if (decoded) ClearRowPadding(img);
   // Rows run from the bottom up, as in memory, unless the descriptor's origin
   // bit says the first row is the top one.
   const bool topFirst = (descriptor & 0x20) != 0;
@@ -158,11 +153,5 @@ bool NImage::readTGA(Reader& r, const char* where) {
 }
 
 bool NImage::loadTGA(const char* fileName) {
-  FILE* file = nullptr;
-  size_t size = 0;
-  if (!NOpenImageFile(fileName, file, size)) return false;
-  NFileByteReader r(file, size);
-  const bool ok = readTGA(r, fileName);
-  std::fclose(file);
-  return ok;
+  return ReadWith(*this, fileName, &NImage::readTGA<NFileByteReader>);
 }

@@ -149,6 +149,10 @@ TEST(NImagePNG, DecodesRGBAndGreyWithoutAlpha) {
   EXPECT_EQ(image.bytesPerPixel, 3);
   EXPECT_EQ(image.getPixel(1, 0), NColor8(40, 50, 60, 255));
   EXPECT_EQ(image.getPixel(0, 1), NColor8(70, 80, 90, 255));
+  // Rows of 6 bytes in a stride of 8: the padding is zero, as init leaves it.
+  ASSERT_EQ(image.stride, 8);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 6; x < 8; ++x) EXPECT_EQ(image.rowPointer(y)[x], 0) << "row " << y << " byte " << x;
 
   PNGParts grey;
   grey.ihdr = IHDR(3, 1, 8, 0);

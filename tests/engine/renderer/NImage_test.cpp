@@ -423,7 +423,7 @@ TEST(NImage, LoadsThroughTheStreamManagerAndSavesToPlainPaths) {
   EXPECT_FALSE(untouched.loadTGA("none.tga"));
   EXPECT_FALSE(untouched.loadPNG("none.png"));
   EXPECT_FALSE(untouched.loadNCI("none.nci"));
-  untouched.loadPAL("none.pal");
+  EXPECT_FALSE(untouched.loadPAL("none.pal"));
   ExpectUnchanged(untouched);
 }
 
@@ -465,6 +465,12 @@ Bytes PAL(int16_t count, int entriesWritten) {
   return w.bytes();
 }
 
+// A palette whose four-byte tag at `at` reads `tag` instead.
+Bytes WithTag(Bytes bytes, size_t at, const char* tag) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(tag[i]);
+  return bytes;
+}
+
 }  // namespace
 
 TEST(NImage, PaletteFileFillsAMatchingPalette) {
@@ -477,6 +483,14 @@ TEST(NImage, PaletteFileFillsAMatchingPalette) {
   EXPECT_EQ(image.palette[10].blue, 245);
   EXPECT_EQ(image.palette[10].reserved, 0);
   EXPECT_EQ(image.getPixel(0, 0), NColor8(0, 1, 255, 255));
+
+  // The same through the stream manager.
+  SourceFolder folder;
+  folder.write("full.pal", full);
+  NImage loaded;
+  loaded.init(2, 2, 1, 8);
+  EXPECT_TRUE(loaded.loadPAL("full.pal"));
+  EXPECT_EQ(loaded.palette[10].blue, 245);
 }
 
 TEST(NImage, PaletteFileRefusals) {
@@ -490,6 +504,9 @@ TEST(NImage, PaletteFileRefusals) {
       {"count says 256, 10 present", PAL(256, 10)},
       {"negative count", PAL(-256, 0)},
       {"header cut", Bytes(header.begin(), header.begin() + 20)},
+      {"not RIFF", WithTag(PAL(256, 256), 0, "RIFX")},
+      {"form not PAL", WithTag(PAL(256, 256), 8, "WAVE")},
+      {"chunk not data", WithTag(PAL(256, 256), 12, "fmt ")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -734,6 +751,46 @@ TEST(NImage, NCIKeepsOnlyTheFirstColumn) {
   NImage wide = Sentinel();
   EXPECT_FALSE(wide.decodeNCI(kWide, sizeof(kWide), "wide"));
   ExpectUnchanged(wide);
+}
+
+// Only the first column is stored, so a width is taken only as far as rows of
+// 3 bytes could stand for it: 128 pixels per 2 bytes, one packet at least.
+TEST(NImage, NCIRefusesAWidthItsRowsCannotStandFor) {
+  struct Case {
+    const char* what;
+    uint16_t width, height;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {"16384 wide, one row", 16384, 1, false},
+      {"16384 x 4096 from 12 KB", 16384, 4096, false},
+      {"128 wide, one row", 128, 1, true},
+      {"129 wide, one row", 129, 1, false},
+      {"192 x 2", 192, 2, true},
+      {"193 x 2", 193, 2, false},
+      {"empty", 0, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NByteWriter out;
+    out.write<uint16_t>(c.width);
+    out.write<uint16_t>(c.height);
+    out.write<uint8_t>(4);
+    for (int i = 0; i < 3; ++i) out.write<uint8_t>(0);
+    for (int y = 0; y < c.height; ++y)
+      for (uint8_t v : {uint8_t(1), uint8_t(2), uint8_t(3)}) out.write<uint8_t>(v);
+    NImage image = Sentinel();
+    EXPECT_EQ(image.decodeNCI(out.bytes().data(), out.size(), c.what), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(image.width, c.width);
+      EXPECT_EQ(image.height, c.height);
+      if (c.height > 0) {
+        EXPECT_EQ(image.getPixel(0, 0), NColor8(8, 16, 24, 248));
+      }
+    } else {
+      ExpectUnchanged(image);
+    }
+  }
 }
 
 TEST(NImage, RawRowsFillTheImageTopFirst) {

@@ -7,7 +7,6 @@
 #include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NImageFormats.h"
 
-using image_formats::BlankPixelsBackedBy;
 using image_formats::LoadWith;
 using image_formats::Where;
 
@@ -25,12 +24,6 @@ bool NImage::decodeNCI(const uint8_t* data, size_t size, const char* where) {
   }
   if (r.remaining() < size_t(h) * 3) {
     NLog("NCI %s: %u rows need %u bytes, the file has %zu", Where(where), h, unsigned(h) * 3, r.remaining());
-    return false;
-  }
-  // Only the first column comes from the file and the rest stays blank, so a
-  // width is taken only as far as the rows could stand for it.
-  if (int64_t(w) * h > BlankPixelsBackedBy(r.remaining())) {
-    NLog("NCI %s: %zu bytes of rows cannot stand for %u x %u pixels", Where(where), r.remaining(), w, h);
     return false;
   }
   NImage img;

@@ -755,40 +755,27 @@ TEST(NImage, NCIKeepsOnlyTheFirstColumn) {
 
 // Only the first column is stored, so a width is taken only as far as rows of
 // 3 bytes could stand for it: 128 pixels per 2 bytes, one packet at least.
-TEST(NImage, NCIRefusesAWidthItsRowsCannotStandFor) {
+// The format keeps a row's first pixel whatever the width, so the reader
+// takes back every width its writer stores (the image's own size limit
+// refuses the rest, above).
+TEST(NImage, NCIReadsBackTheWidthsItsWriterStores) {
   struct Case {
-    const char* what;
-    uint16_t width, height;
-    bool accepted;
+    int width, height;
   };
-  const Case kCases[] = {
-      {"16384 wide, one row", 16384, 1, false},
-      {"16384 x 4096 from 12 KB", 16384, 4096, false},
-      {"128 wide, one row", 128, 1, true},
-      {"129 wide, one row", 129, 1, false},
-      {"192 x 2", 192, 2, true},
-      {"193 x 2", 193, 2, false},
-      {"empty", 0, 0, true},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& c : {Case{1, 1}, Case{640, 2}, Case{4096, 3}, Case{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    NImage written;
+    ASSERT_TRUE(written.init(c.width, c.height, 4, -1) || c.width == 0);
+    if (c.height > 0) written.setPixel(0, 0, NColor8(200, 100, 50, 255));
     NByteWriter out;
-    out.write<uint16_t>(c.width);
-    out.write<uint16_t>(c.height);
-    out.write<uint8_t>(4);
-    for (int i = 0; i < 3; ++i) out.write<uint8_t>(0);
-    for (int y = 0; y < c.height; ++y)
-      for (uint8_t v : {uint8_t(1), uint8_t(2), uint8_t(3)}) out.write<uint8_t>(v);
+    ASSERT_TRUE(written.encodeNCI(out));
     NImage image = Sentinel();
-    EXPECT_EQ(image.decodeNCI(out.bytes().data(), out.size(), c.what), c.accepted);
-    if (c.accepted) {
-      EXPECT_EQ(image.width, c.width);
-      EXPECT_EQ(image.height, c.height);
-      if (c.height > 0) {
-        EXPECT_EQ(image.getPixel(0, 0), NColor8(8, 16, 24, 248));
-      }
-    } else {
-      ExpectUnchanged(image);
+    ASSERT_TRUE(image.decodeNCI(out.bytes().data(), out.size(), "written"));
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    if (c.height > 0) {
+      // Dithered by 1 to 6 before the cut to 5 bits.
+      EXPECT_EQ(image.getPixel(0, 0).r, 200);
     }
   }
 }

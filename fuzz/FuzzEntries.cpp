@@ -224,7 +224,7 @@ int FuzzNdd(const uint8_t* data, size_t size) {
   return 1;
 }
 
-int FuzzIni(const uint8_t* data, size_t size) {
+int FuzzIni(const uint8_t* data, size_t size, int variant) {
   const char* text = reinterpret_cast<const char*>(data);
   const int length = int(size);
   NINIFileParser parser;
@@ -236,9 +236,8 @@ int FuzzIni(const uint8_t* data, size_t size) {
 
   NINIFile ini;
   ini.BuildINIFile(text, length, false, false);
-  // Case-sensitive names, on every other input: a run meets them as often
-  // without paying a third read of each text.
-  if (size % 2) {
+  // A third read of each text, so only in its own variant.
+  if (variant == 1) {
     NINIFile sensitive;
     sensitive.BuildINIFile(text, length, true, true);
   }
@@ -677,7 +676,8 @@ int FuzzNir(const uint8_t* data, size_t size) {
 void FuzzFrameUpkeep() { NStringMgr::GetInstance()->update(); }
 
 const FuzzTarget kFuzzTargets[] = {
-    {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"ini", FuzzIni}, {"xml", FuzzXml},
+    {"pack", FuzzPack},   {"ndd", FuzzNdd}, {"xml", FuzzXml},
+    {.name = "ini", .variantEntry = FuzzIni, .variants = 2},
     {"simple_xml", FuzzSimpleXml}, {"bmp", FuzzBmp}, {"tga", FuzzTga}, {"png", FuzzPng},
     {"pal", FuzzPal},     {"nci", FuzzNci}, {"dds", FuzzDds}, {"console", FuzzConsole},
     {"http", FuzzHttp}, {"m3d", FuzzM3d}, {"nsd", FuzzNsd}, {"wav", FuzzWav},
@@ -688,7 +688,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"master_palette", FuzzMasterPalette}, {"uv", FuzzGlyphMapping},
     {"damage_rules", FuzzDamageRules},
     {"dialog_markup", FuzzDialogMarkup},
-    {"slot_summary", FuzzSlotSummary},
+    {.name = "slot_summary", .variantEntry = FuzzSlotSummary, .variants = 2},
     {"control_bindings", FuzzControlBindings},
     {"mapc", FuzzMapSource}, {"nm2c", FuzzTuneSource}, {"sfxgen", FuzzSoundSource},
     {"fontbake", FuzzFontSource}, {"crtmesh", FuzzMeshSource},

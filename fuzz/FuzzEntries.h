@@ -7,13 +7,18 @@
 //
 // Each returns 1 when the reader accepted the bytes and 0 when it refused
 // them; the libFuzzer wrappers drop the value.
+//
+// An entry whose whole work costs too much for every input splits it into
+// variants and does one a call; its libFuzzer source picks the variant from
+// the input's size, and the replay test runs every variant on every seed.
 
 #include <cstddef>
 #include <cstdint>
 
 int FuzzPack(const uint8_t* data, size_t size);
 int FuzzNdd(const uint8_t* data, size_t size);
-int FuzzIni(const uint8_t* data, size_t size);
+// Variant 1 builds the text with case-sensitive names too.
+int FuzzIni(const uint8_t* data, size_t size, int variant);
 int FuzzXml(const uint8_t* data, size_t size);
 int FuzzSimpleXml(const uint8_t* data, size_t size);
 int FuzzBmp(const uint8_t* data, size_t size);
@@ -46,8 +51,9 @@ int FuzzGlyphMapping(const uint8_t* data, size_t size);
 int FuzzDamageRules(const uint8_t* data, size_t size);
 // The dialog text markup (GameplayFuzzEntries.cpp).
 int FuzzDialogMarkup(const uint8_t* data, size_t size);
-// A save slot's summary read from its save file and drawn (MenuFuzzEntries.cpp).
-int FuzzSlotSummary(const uint8_t* data, size_t size);
+// A save slot's summary read from its save file and drawn (MenuFuzzEntries.cpp);
+// variant 0 fills the slot from the death checkpoint, 1 from the game-over one.
+int FuzzSlotSummary(const uint8_t* data, size_t size, int variant);
 // "ControlBindings.bnd" over the game's controls (InputFuzzEntries.cpp).
 int FuzzControlBindings(const uint8_t* data, size_t size);
 // The host tools' readable sources (ToolFuzzEntries.cpp): mapc's map and
@@ -70,8 +76,12 @@ void FuzzFrameUpkeep();
 // The targets by name, as their corpus folders are named.
 struct FuzzTarget {
   using Entry = int (*)(const uint8_t* data, size_t size);
+  using VariantEntry = int (*)(const uint8_t* data, size_t size, int variant);
   const char* name;
-  Entry entry;
+  Entry entry = nullptr;
+  // Set instead of entry where the work is split into variants 0..variants-1.
+  VariantEntry variantEntry = nullptr;
+  int variants = 1;
 };
 extern const FuzzTarget kFuzzTargets[];
 extern const size_t kFuzzTargetCount;

@@ -96,7 +96,7 @@ void CheckSlot(const SnoopedData& slot) {
 
 }  // namespace
 
-int FuzzSlotSummary(const uint8_t* data, size_t size) {
+int FuzzSlotSummary(const uint8_t* data, size_t size, int variant) {
   Scene& scene = TheScene();
   const std::string path = SaveFolder() + "packages.nsd";
   if (!FuzzWriteFile(path, data, size)) return 0;
@@ -111,10 +111,10 @@ int FuzzSlotSummary(const uint8_t* data, size_t size) {
   ThreeSlot screen;
   const NPlayerProfile profile = ThreeSlot::SlotProfile(0);
   // Each summary reads and parses the whole save twice (player and world), so
-  // one input fills one slot: the input's size picks the set, and with it
-  // whether the slot shows a game that ended. A run meets both alike.
+  // one call fills one slot: the variant picks the set, and with it whether
+  // the slot shows a game that ended.
   const char* sets[] = {"checkpoint_death", "checkpoint_gameover"};
-  const int filled = int(size % 2);
+  const int filled = variant == 1 ? 1 : 0;
   ThreeSlot::FillOutSlotFromSave(screen.Slots[filled], profile, NHashedString(sets[filled]), filled == 1);
   screen.Slots[filled].GameOver = filled == 1;
   CheckSlot(screen.Slots[filled]);

@@ -2,7 +2,8 @@
 #include "fuzz/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzIni(data, size);
+  // The input's size picks the variant: a run meets each alike at the cost of one.
+  FuzzIni(data, size, int(size % 2));
   FuzzFrameUpkeep();
   return 0;
 }

@@ -61,9 +61,22 @@ TEST_P(FuzzReplay, EveryCorpusFileRunsCleanAndValidSeedsAreAccepted) {
     EXPECT_EQ(libFuzzerEntry(bytes.get(), size), 0);
     // Seeds the engine's writers made must read back, or fuzzing them
     // would only ever walk the refusal paths.
-    if (file.filename().string().rfind("valid-", 0) == 0) {
+    const bool valid = file.filename().string().rfind("valid-", 0) == 0;
+    if (valid && target.entry) {
       EXPECT_EQ(target.entry(bytes.get(), size), 1);
       FuzzFrameUpkeep();
+    }
+    // The libFuzzer source runs one variant, picked by the size; every seed
+    // goes through all of them here.
+    if (target.variantEntry) {
+      for (int variant = 0; variant < target.variants; ++variant) {
+        SCOPED_TRACE("variant " + std::to_string(variant));
+        const int accepted = target.variantEntry(bytes.get(), size, variant);
+        if (valid) {
+          EXPECT_EQ(accepted, 1);
+        }
+        FuzzFrameUpkeep();
+      }
     }
   }
 }

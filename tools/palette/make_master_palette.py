@@ -127,14 +127,12 @@ def nearest_visible(rows):
     return nearest
 
 
-def fade_table(rows, shift, nearest=None):
+def fade_table(rows, shift, nearest):
     def shifted(r, c):
         if r - shift < 0:
             return rows[0][COLUMNS - 1][:3]
         return rows[r - shift][c][:3]
 
-    if shift != 0 and nearest is None:
-        nearest = nearest_visible(rows)
     pixels = []
     for g in range(CUBE):
         row = []

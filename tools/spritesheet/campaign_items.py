@@ -1,7 +1,7 @@
 """The campaign's items, frame by frame, for draw_campaign_sheets.py: the
 pickups, and the weapons in use (the swing, the spinning boomerang, the lit
 bomb and its blast)."""
-from frame_turns import rotate, shift
+from frame_turns import rotate
 
 
 # ---- Pickups ------------------------------------------------------------------------
@@ -209,7 +209,7 @@ SWING = [
     "................",
     "................",
 ]
-SPIN_A = shift([line for line in BOOMERANG_ITEM], 0)
+SPIN_A = BOOMERANG_ITEM
 SPIN_B = rotate(SPIN_A)
 SPIN_C = rotate(SPIN_B)
 SPIN_D = rotate(SPIN_C)

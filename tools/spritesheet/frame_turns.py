@@ -1,4 +1,4 @@
-"""Turns and shifts of 16 x 16 frames drawn as rows of palette codes, for the
+"""Turns and mirrors of 16 x 16 frames drawn as rows of palette codes, for the
 campaign's sheets: frames that only differ by a turn or a mirror are made
 from one drawing."""
 
@@ -10,11 +10,3 @@ def rotate(frame):
 
 def mirror(frame):
     return [line[::-1] for line in frame]
-
-
-def shift(frame, dy):
-    """Moves the drawing dy pixels down (up when negative)."""
-    blank = "." * 16
-    if dy >= 0:
-        return [blank] * dy + frame[: 16 - dy]
-    return frame[-dy:] + [blank] * (-dy)

@@ -39,12 +39,12 @@ unsigned NLogicTokens::Depth() { return gDepth; }
 
 const NUtilVector<NString>* KeptTokens(const NString& text) {
   Kept& kept = KeptLists();
-  if (kept.generation != NString::SymbolsGeneration) {
+  if (kept.generation != NString::GetSymbolsGeneration()) {
     // Lists made with other symbols go, unless a caller below may still be
     // reading one of them.
     if (gDepth > 1) return nullptr;
     kept.lists.clear();
-    kept.generation = NString::SymbolsGeneration;
+    kept.generation = NString::GetSymbolsGeneration();
   }
   if (NUtilVector<NString>* found = kept.lists(text)) return found;
   if (kept.lists.size() >= kKeptTexts) return nullptr;

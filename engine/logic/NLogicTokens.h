@@ -32,7 +32,7 @@ class NLogicTokens {
 };
 
 // The tokens of the text, tokenized once and kept while the tokenizer's
-// symbols stand (NString::SymbolsGeneration). Null when the text is not kept:
+// symbols stand (NString::GetSymbolsGeneration()). Null when the text is not kept:
 // kKeptTexts texts are kept already, or the symbols changed while a kept list
 // may still be read (a level below the caller's is taken); the caller then
 // tokenizes the text into its own level.

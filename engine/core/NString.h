@@ -113,10 +113,12 @@ class NString {
 
   // Tokeniser: quoted strings, entities, numbers, words and operator symbols.
   void Tokenize(NUtilVector<NString>& out) const;
-  static NUtilVector<NString> Symbols;
-  // Counts the seedings of Symbols, so tokens kept from one tokenizing know
-  // when another would give other tokens.
-  static uint32_t SymbolsGeneration;
+  // The operator symbols, longest first. Read-only outside: only seeding
+  // may change them, as it also moves the generation on.
+  static const NUtilVector<NString>& GetSymbols() { return Symbols; }
+  // Counts the seedings of the symbols, so tokens kept from one tokenizing
+  // know when another would give other tokens.
+  static uint32_t GetSymbolsGeneration() { return SymbolsGeneration; }
   static void SeedStandardSymbols();
   static void SeedSymbols(NUtilVector<NString> symbols);
   static int SortSymbols(const NString* a, const NString* b, void* userData);
@@ -130,6 +132,8 @@ class NString {
   static void HandleTokenEntity(const char*& cursor, const char* end, NUtilVector<NString>& out);
 
  private:
+  static NUtilVector<NString> Symbols;
+  static uint32_t SymbolsGeneration;
   // Takes ownership of an array-new buffer of byteCount bytes plus terminator.
   void adopt(char* buffer, int byteCount);
   // Replaces the text with a copy of byteCount bytes (no terminator needed).

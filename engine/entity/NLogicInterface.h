@@ -21,7 +21,10 @@ class NLogicInterface {
   virtual void Action(NString const& text, NHandle self, NHandle other) = 0;
   // Queues a copy of the text and both handles for the next deferred pass.
   virtual void DeferAction(NString const& text, NHandle self, NHandle other) = 0;
-  // Evaluates a query node by its "Text" key or its "Condition" child.
+  // Evaluates a query node by its "Text" key or its "Condition" child. The
+  // node is read in place, from a definition or an AI's behaviour set, while
+  // the query runs: a query must not change definitions or the AI set. Only
+  // the branch steps run afterwards may, and they run from copies.
   virtual bool QueryAmbiguous(NDefFileNode const& node, NHandle self, NHandle other) = 0;
   // The float field of the named variable of the data component that object
   // resolves to (0 for a variable of another type). False, with out

@@ -29,11 +29,9 @@ void NLogicCore::Action(const NString& text, NHandle self, NHandle other) {
   NLogicTokens level;
   // The text is read only here, before anything runs: an action may change
   // the definition it came from.
-  const NUtilVector<NString>* kept = KeptTokens(text);
-  if (!kept) text.Tokenize(level.Get());
-  const NUtilVector<NString>& tokens = kept ? *kept : level.Get();
-  if (tokens.empty()) return;
-  NLogicApplicator::RunAction(tokens[0].GetHashed(false), tokens, self, other);
+  const KeptText& entry = level.Of(text);
+  if (entry.tokens.empty()) return;
+  NLogicApplicator::RunAction(entry.name, entry.tokens, self, other);
 }
 
 void NLogicCore::DeferAction(const NString& text, NHandle self, NHandle other) {

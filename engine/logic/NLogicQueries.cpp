@@ -75,13 +75,11 @@ bool NLogicCore::Query(const NString& text, NHandle self, NHandle other) {
   // Each nesting level reads its own list, so a callback that runs another
   // query still finds its tokens afterwards.
   NLogicTokens level;
-  const NUtilVector<NString>* kept = KeptTokens(text);
-  if (!kept) text.Tokenize(level.Get());
-  const NUtilVector<NString>& tokens = kept ? *kept : level.Get();
-  if (tokens.empty()) return false;
+  const KeptText& entry = level.Of(text);
+  if (entry.tokens.empty()) return false;
   bool answer = false;
-  if (NLogicApplicator::RunQuery(answer, tokens[0].GetHashed(false), tokens, self, other)) return answer;
-  return QueryOperator(tokens, self, other);
+  if (NLogicApplicator::RunQuery(answer, entry.name, entry.tokens, self, other)) return answer;
+  return QueryOperator(entry.tokens, self, other);
 }
 
 bool NLogicCore::QueryOperator(const NUtilVector<NString>& tokens, NHandle self, NHandle other) {

@@ -8,54 +8,65 @@
 
 namespace {
 // Levels are held through pointers: a deeper level added later must not move
-// the lists that shallower levels are still reading.
-std::vector<std::unique_ptr<NUtilVector<NString>>>& Levels() {
-  static std::vector<std::unique_ptr<NUtilVector<NString>>> levels;
+// the entries that shallower levels are still reading.
+std::vector<std::unique_ptr<KeptText>>& Levels() {
+  static std::vector<std::unique_ptr<KeptText>> levels;
   return levels;
 }
 unsigned gDepth = 0;
 
 struct Kept {
-  NUtilMap<NUtilVector<NString>, NString> lists;
+  NUtilMap<KeptText, NString> texts;
   uint32_t generation = 0;
 };
-Kept& KeptLists() {
+Kept& KeptTexts() {
   static Kept kept;
   return kept;
+}
+
+void Make(const NString& text, KeptText& entry) {
+  text.Tokenize(entry.tokens);
+  entry.name = entry.tokens.empty() ? NHashedString() : entry.tokens[0].GetHashed(false);
 }
 }  // namespace
 
 NLogicTokens::NLogicTokens() {
   auto& levels = Levels();
-  if (gDepth == levels.size()) levels.push_back(std::make_unique<NUtilVector<NString>>());
-  list_ = levels[gDepth++].get();
-  list_->noShrink = true;
-  list_->clear();
+  if (gDepth == levels.size()) levels.push_back(std::make_unique<KeptText>());
+  level_ = levels[gDepth++].get();
+  level_->tokens.noShrink = true;
 }
 
 NLogicTokens::~NLogicTokens() { --gDepth; }
 
 unsigned NLogicTokens::Depth() { return gDepth; }
 
-const NUtilVector<NString>* KeptTokens(const NString& text) {
-  Kept& kept = KeptLists();
-  if (kept.generation != NString::SymbolsGeneration) {
-    // Lists made with other symbols go, unless a caller below may still be
-    // reading one of them.
-    if (gDepth > 1) return nullptr;
-    kept.lists.clear();
-    kept.generation = NString::SymbolsGeneration;
+const KeptText& NLogicTokens::Of(const NString& text) {
+  Kept& kept = KeptTexts();
+  const uint32_t generation = NString::GetSymbolsGeneration();
+  if (kept.generation != generation) {
+    // Entries made with other symbols go, unless a caller below may still
+    // be reading one of them.
+    if (gDepth > 1) {
+      Make(text, *level_);
+      return *level_;
+    }
+    kept.texts.clear();
+    kept.generation = generation;
   }
-  if (NUtilVector<NString>* found = kept.lists(text)) return found;
-  if (kept.lists.size() >= kKeptTexts) return nullptr;
-  // The map's nodes never move: a list handed out stays where it is while
+  if (const KeptText* found = kept.texts(text)) return *found;
+  if (kept.texts.size() >= kKeptTexts) {
+    Make(text, *level_);
+    return *level_;
+  }
+  // The map's nodes never move: an entry handed out stays where it is while
   // later texts are added.
-  NUtilVector<NString>& list = kept.lists[text];
-  text.Tokenize(list);
-  return &list;
+  KeptText& entry = kept.texts[text];
+  Make(text, entry);
+  return entry;
 }
 
-unsigned KeptTextCount() { return KeptLists().lists.size(); }
+unsigned KeptTextCount() { return KeptTexts().texts.size(); }
 
 const NString& TokenAt(const NUtilVector<NString>& tokens, unsigned index) {
   static const NString empty;

@@ -2,9 +2,10 @@
 // Token lists for the logic's texts, one per nesting level. A handler may run
 // further actions or queries and still read its own tokens when they return;
 // each level's list is kept and reused (never shrunk). The tokens of a text
-// are kept too, once made (KeptTokens): the texts come from definitions, so
-// a running game meets the same ones again and again and, once each was
-// tokenized, runs them without allocating. Used only inside the logic folder.
+// are kept too, once made (NLogicTokens::Of): the texts come from
+// definitions, so a running game meets the same ones again and again and,
+// once each was tokenized, runs them without allocating or interning.
+// Used only inside the logic folder.
 
 #include "engine/core/NHandle.h"
 #include "engine/core/NHashedString.h"
@@ -13,30 +14,37 @@
 
 class NEntity;
 
+// A text's tokens and its first word interned without case: the name of the
+// action or query it runs, interned once instead of on every run.
+struct KeptText {
+  NUtilVector<NString> tokens;
+  NHashedString name;
+};
+
 class NLogicTokens {
  public:
-  // Takes the list of the next level, emptied.
+  // Takes the next level.
   NLogicTokens();
   // Gives the level back.
   ~NLogicTokens();
   NLogicTokens(const NLogicTokens&) = delete;
   NLogicTokens& operator=(const NLogicTokens&) = delete;
 
-  NUtilVector<NString>& Get() { return *list_; }
+  // The text's tokens and name, made once and kept while the tokenizer's
+  // symbols stand (NString::GetSymbolsGeneration). A text that is not kept
+  // is tokenized into this level on every call: kKeptTexts texts are kept
+  // already, or the symbols changed while a kept entry may still be read (a
+  // level below this one is taken). Either way the answer stays valid while
+  // this level is held, whatever the text's owner does meanwhile.
+  const KeptText& Of(const NString& text);
 
   // How many levels are taken now (tests).
   static unsigned Depth();
 
  private:
-  NUtilVector<NString>* list_;
+  KeptText* level_;
 };
 
-// The tokens of the text, tokenized once and kept while the tokenizer's
-// symbols stand (NString::SymbolsGeneration). Null when the text is not kept:
-// kKeptTexts texts are kept already, or the symbols changed while a kept list
-// may still be read (a level below the caller's is taken); the caller then
-// tokenizes the text into its own level.
-const NUtilVector<NString>* KeptTokens(const NString& text);
 // How many texts are kept, and at most.
 unsigned KeptTextCount();
 inline constexpr unsigned kKeptTexts = 4096;

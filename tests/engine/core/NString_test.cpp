@@ -613,15 +613,15 @@ TEST_F(Tokenizer, TheOutputIsClearedFirst) {
 }
 
 TEST_F(Tokenizer, StandardSymbolsAreSortedLongestFirst) {
-  ASSERT_EQ(NString::Symbols.count, 49u);
+  ASSERT_EQ(NString::GetSymbols().count, 49u);
   int byLength[4] = {};
-  for (unsigned i = 0; i < NString::Symbols.count; ++i) {
-    const int n = NString::Symbols[i].length;
+  for (unsigned i = 0; i < NString::GetSymbols().count; ++i) {
+    const int n = NString::GetSymbols()[i].length;
     ASSERT_GE(n, 1);
     ASSERT_LE(n, 3);
     ++byLength[n];
     if (i > 0) {
-      EXPECT_GE(NString::Symbols[i - 1].length, n);
+      EXPECT_GE(NString::GetSymbols()[i - 1].length, n);
     }
   }
   EXPECT_EQ(byLength[3], 3);
@@ -638,17 +638,17 @@ TEST_F(Tokenizer, SeedingCopiesTheGivenTable) {
   custom.setMinCapacity(16);
   custom.noShrink = true;
   NString::SeedSymbols(custom);
-  ASSERT_EQ(NString::Symbols.count, 4u);
-  EXPECT_EQ(NString::Symbols.minCapacity, 16u);
-  EXPECT_TRUE(NString::Symbols.noShrink);
-  EXPECT_EQ(bytesOf(NString::Symbols[0]), "<<=");
-  EXPECT_EQ(bytesOf(NString::Symbols[1]), "<<");
+  ASSERT_EQ(NString::GetSymbols().count, 4u);
+  EXPECT_EQ(NString::GetSymbols().minCapacity, 16u);
+  EXPECT_TRUE(NString::GetSymbols().noShrink);
+  EXPECT_EQ(bytesOf(NString::GetSymbols()[0]), "<<=");
+  EXPECT_EQ(bytesOf(NString::GetSymbols()[1]), "<<");
   EXPECT_EQ(tokens("a<<=b$c+d"), (std::vector<std::string>{"a", "<<=", "b", "$", "c", "d"}));
 }
 
 TEST_F(Tokenizer, AnEmptyTableDropsEveryOperator) {
   NString::SeedSymbols(NUtilVector<NString>());
-  EXPECT_EQ(NString::Symbols.count, 0u);
+  EXPECT_EQ(NString::GetSymbols().count, 0u);
   EXPECT_EQ(tokens("a += 5; b"), (std::vector<std::string>{"a", "5", "b"}));
 }
 

@@ -392,22 +392,39 @@ TEST_F(AIComponent, AHandedOverSetGetsOneBehaviourThenTheOwnSetReturns) {
 }
 
 TEST_F(AIComponent, AStepThatChangesTheBehaviourOrTheSetEndsThatStepsStepping) {
-  NAIComponent* ai = Actor(Set({Behavior("A", "1", {Action("a1"), Action("run B"), Action("a2")}),
-                                Behavior("B", "0", {Action("b1"), Action("grow"), Action("b2")})}));
-  logic->grow = Set({Behavior("C", "5", {Action("c1")})});
-  GameTick();
-  GameTick();
-  EXPECT_EQ(logic->Take(), (std::vector<std::string>{"a1", "run B"}));
-  // B starts at its first step in the next game step.
-  GameTick();
-  // "grow" parses the set again while B runs: stepping stops there, and the
-  // next step finds no current behaviour and draws.
-  EXPECT_EQ(logic->Take(), (std::vector<std::string>{"b1", "grow"}));
-  EXPECT_EQ(ai->ActiveSet.Behaviors.size(), 3u);
-  EXPECT_EQ(ai->ActiveSet.MyBehaviorIndex, -1);
-  GameTick();
-  GameTick();
-  EXPECT_EQ(logic->Take(), (std::vector<std::string>{"a1", "run B"}));
+  // "grow" as a step of its own, or in the branch of a query step: the
+  // query's node lives in the set that "grow" frees, so a read of it after
+  // its branch ran would show in ASan.
+  struct Case {
+    const char* what;
+    NDefFileNode growing;
+  };
+  const Case kCases[] = {
+      {"action", Action("grow")},
+      {"query branch", Node("Query", {{"Text", "yes"}}, {Node("True", {}, {Action("grow")}), Node("False")})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NAIComponent* ai = Actor(Set({Behavior("A", "1", {Action("a1"), Action("run B"), Action("a2")}),
+                                  Behavior("B", "0", {Action("b1"), c.growing, Action("b2")})}));
+    logic->grow = Set({Behavior("C", "5", {Action("c1")})});
+    GameTick();
+    GameTick();
+    EXPECT_EQ(logic->Take(), (std::vector<std::string>{"a1", "run B"}));
+    // B starts at its first step in the next game step.
+    GameTick();
+    // "grow" parses the set again while B runs: stepping stops there, and
+    // the next step finds no current behaviour and draws.
+    EXPECT_EQ(logic->Take(), (std::vector<std::string>{"b1", "grow"}));
+    EXPECT_EQ(ai->ActiveSet.Behaviors.size(), 3u);
+    EXPECT_EQ(ai->ActiveSet.MyBehaviorIndex, -1);
+    GameTick();
+    GameTick();
+    EXPECT_EQ(logic->Take(), (std::vector<std::string>{"a1", "run B"}));
+    // Gone before the next row's actor steps.
+    logic->ai = nullptr;
+    Destroy(ai->Owner);
+  }
 }
 
 TEST_F(AIComponent, SavedStateComesBackAgainstTheOwnSetAndBadIndicesAreCaught) {

@@ -174,9 +174,16 @@ bool Keeping(const NHashedString& name, const NUtilVector<NString>& tokens, NHan
   return false;
 }
 
+// Runs "seen 0", "seen 1", ...: that many texts of their own, kept while
+// there is room.
+void RunSeenTexts(unsigned count) {
+  for (unsigned i = 0; i < count; ++i)
+    NLogicCore::Action(NString(("seen " + std::to_string(i)).c_str()), NHandle(), NHandle());
+}
+
 // A text is tokenized once and its tokens kept: the same text runs again
-// from them, and an action may free the text it came from. Other symbols
-// give other tokens, so seeding them drops what was kept, except while a
+// from them, and an action may free the text it came from, kept or not.
+// Other symbols give other tokens, so seeding them drops what was kept, except while a
 // running action may still read kept tokens: the text is then tokenized
 // afresh.
 TEST_F(LogicCoreTest, ATextIsTokenizedOnceAndKeptUntilTheSymbolsChange) {
@@ -191,12 +198,29 @@ TEST_F(LogicCoreTest, ATextIsTokenizedOnceAndKeptUntilTheSymbolsChange) {
   NLogicCore::Query(NString("seen a<=b 'two words'"), NHandle(), NHandle());
   EXPECT_EQ(KeptTextCount(), 1u);
 
-  gCalls.clear();
-  for (int run = 0; run < 2; ++run) {
-    gText = std::make_unique<NString>("free Self Coins");
-    NLogicCore::Action(*gText, NHandle(), NHandle());
+  // A text that is not kept (the kept texts are full) is tokenized into the
+  // action's own level, which must not lean on the freed text either.
+  struct FreeCase {
+    const char* what;
+    unsigned othersKeptFirst;
+    unsigned keptAfter;
+  };
+  const FreeCase kFreeCases[] = {{"kept", 0, 1}, {"not kept", kKeptTexts, kKeptTexts}};
+  for (const FreeCase& c : kFreeCases) {
+    SCOPED_TRACE(c.what);
+    // New symbols: the next text starts the kept texts afresh.
+    NString::SeedStandardSymbols();
+    RunSeenTexts(c.othersKeptFirst);
+    gCalls.clear();
+    for (int run = 0; run < 2; ++run) {
+      gText = std::make_unique<NString>("free Self Coins");
+      NLogicCore::Action(*gText, NHandle(), NHandle());
+    }
+    EXPECT_EQ(gCalls, (std::vector<std::string>(4, "free|Self|Coins")));
+    EXPECT_EQ(KeptTextCount(), c.keptAfter);
   }
-  EXPECT_EQ(gCalls, (std::vector<std::string>(4, "free|Self|Coins")));
+  // Room again, so that "reseed" below is kept.
+  NString::SeedStandardSymbols();
 
   // Without symbols "<=" is no token at all. The kept "reseed" list is
   // being read while the symbols change: the nested text is tokenized with
@@ -217,8 +241,7 @@ TEST_F(LogicCoreTest, ATextIsTokenizedOnceAndKeptUntilTheSymbolsChange) {
 TEST_F(LogicCoreTest, OnlySoManyTextsAreKeptAndTheRestStillRun) {
   NLogicApplicator::AddActionCallback(&Keeping);
   NString::SeedStandardSymbols();
-  for (unsigned i = 0; i <= kKeptTexts; ++i)
-    NLogicCore::Action(NString(("seen " + std::to_string(i)).c_str()), NHandle(), NHandle());
+  RunSeenTexts(kKeptTexts + 1);
   EXPECT_EQ(KeptTextCount(), kKeptTexts);
   gCalls.clear();
   NLogicCore::Action(NString("seen beyond 1"), NHandle(), NHandle());

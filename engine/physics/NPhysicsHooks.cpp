@@ -11,6 +11,7 @@ void (*NPhysicsHooks::OverrideCollisionResult)(NPhysicsComponent*, NCollisionRes
 void (*NPhysicsHooks::OverrideSlideAlphas)(NPhysicsComponent*, float&, float&, bool) = nullptr;
 bool (*NPhysicsHooks::IgnoreShallowLedges)(NPhysicsComponent*) = nullptr;
 bool (*NPhysicsHooks::IsPhysicsSuppressed)(NPhysicsComponent*) = nullptr;
+bool (*NPhysicsHooks::WasGrounded)(NPhysicsComponent*) = nullptr;
 void (*NPhysicsHooks::DampBounce)(NPhysicsComponent*, NVec3&) = nullptr;
 
 NBasingComponent* (*NPhysicsHooks::FindBasing)(NRTTIBase*) = nullptr;

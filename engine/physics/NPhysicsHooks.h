@@ -38,6 +38,8 @@ struct NPhysicsHooks {
   static bool (*IgnoreShallowLedges)(NPhysicsComponent* body);
   // True while the body runs without physics: no landings, no wall contacts.
   static bool (*IsPhysicsSuppressed)(NPhysicsComponent* body);
+  // Whether the body stood on the ground when its current move began.
+  static bool (*WasGrounded)(NPhysicsComponent* body);
   // One bounce of the body: while its count of bounces is not 0, a positive
   // count goes down by one and velocity is damped by its dampening.
   static void (*DampBounce)(NPhysicsComponent* body, NVec3& velocity);

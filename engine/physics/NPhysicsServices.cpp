@@ -106,6 +106,7 @@ void FillPhysicsHooks() {
   };
   NPhysicsHooks::IgnoreShallowLedges = [](NPhysicsComponent* b) { return b->IgnoreShallowLedges(); };
   NPhysicsHooks::IsPhysicsSuppressed = [](NPhysicsComponent* b) { return b->bSuppressPhysics; };
+  NPhysicsHooks::WasGrounded = [](NPhysicsComponent* b) { return b->bOldGrounded; };
   NPhysicsHooks::DampBounce = [](NPhysicsComponent* b, NVec3& v) {
     if (b->BouncesRemaining == 0) return;
     if (b->BouncesRemaining > 0) --b->BouncesRemaining;
@@ -146,6 +147,7 @@ void ClearHooks() {
   NPhysicsHooks::OverrideSlideAlphas = nullptr;
   NPhysicsHooks::IgnoreShallowLedges = nullptr;
   NPhysicsHooks::IsPhysicsSuppressed = nullptr;
+  NPhysicsHooks::WasGrounded = nullptr;
   NPhysicsHooks::DampBounce = nullptr;
   NPhysicsHooks::FindBasing = nullptr;
   NPhysicsHooks::GetBase = nullptr;

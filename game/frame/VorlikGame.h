@@ -217,10 +217,10 @@ class VorlikGame : public NBaseGame {
   // The game's own; null until made (every caller draws nothing then).
   NFont* GetDefaultMenuFont() override;
   NFont* GetDefaultInGameFont() override;
-  // The popup messages' and the engine overlays' font: the menu font's
-  // glyphs in screen pixels (the watermark's font), as the engine's 8-pixel
-  // font is too small at the popup's scale; the engine's until it is made.
-  NFont* GetDefaultFont() override;
+  // The popup messages' font: the watermark's font, in screen pixels, as
+  // the engine's 8-pixel font is too small at the popup's scale; the
+  // engine's until it is made. The engine's overlays keep the engine's font.
+  NFont* GetPopupFont() override;
   // One material for the menu underlay, made on the first call and kept by
   // the game for its whole life, whoever asks.
   NMaterial* GetMeshUnderlayMaterial() override;

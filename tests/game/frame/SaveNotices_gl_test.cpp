@@ -1,9 +1,10 @@
-// A quick save or quick load that cannot do its work tells the player: the
-// shipped player carries a popup, the game makes the popup panel, and the
-// message of the game's strings shows over the panel at the foot of the
-// screen, read back on a real GL context. The disk refusing a write is
-// played by the save file's fault hook; the previous good quick save stays
-// usable.
+// What the game tells the player with the popup, read back on a real GL
+// context: a quick save or quick load that cannot do its work. The shipped
+// player carries a popup, the game makes the popup panel, and the message of the game's
+// strings shows over the panel at the foot of the screen, in the game's
+// popup font while the engine's overlays keep the engine's font. The disk
+// refusing a write is played by the save file's fault hook; the previous
+// good quick save stays usable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/NConfigFile.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/present2d/NFont.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NPopupBackdrop.h"
 #include "engine/ui/NPopupComponent.h"
@@ -155,6 +158,49 @@ TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
   EXPECT_NE(shown[0], shown[1]);
   EXPECT_NE(shown[1], shown[2]);
   EXPECT_NE(shown[0], shown[2]);
+}
+
+// Whether the font was asked this frame to draw text holding `what`.
+bool Queued(const NFont* font, const std::string& what) {
+  for (const NFont::QueuedString& q : font->queue)
+    if (std::string(q.text, size_t(q.length)).find(what) != std::string::npos) return true;
+  return false;
+}
+
+void ClearQueue(NFont* font) {
+  font->queue.clear();
+  font->charactersUsed = 0;
+}
+
+// The game gives its popups the watermark's font; the engine's frame-rate
+// overlay keeps the engine's own default font.
+TEST_F(SaveNotices, PopupsUseTheGamesFontAndTheEngineOverlaysTheEngines) {
+  NLocMgr::GetInstance()->AddStringFile("General.txt");
+  NLocMgr::GetInstance()->SetDefaultPath("", false);
+  NFont* engineFont = game.defaultFont;
+  NFont* gameFont = game.DemoFont.get();
+  ASSERT_NE(engineFont, nullptr);
+  ASSERT_NE(gameFont, nullptr);
+
+  NConfigFile::GetInstance()->Access(NHashedString(), H("ShowFPS")) = true;
+  ClearQueue(engineFont);
+  ClearQueue(gameFont);
+  game.update_engine();
+  NConfigFile::GetInstance()->Access(NHashedString(), H("ShowFPS")) = false;
+  EXPECT_TRUE(Queued(engineFont, "FPS: ")) << "no frame-rate line in the engine's font";
+  EXPECT_FALSE(Queued(gameFont, "FPS"));
+
+  auto* player = Cast<PlayerBase>(Enter("Sample", POINT(0, 0), nullptr));
+  ASSERT_NE(player, nullptr);
+  NPopupComponent* popup = player->GetComponent<NPopupComponent>();
+  ASSERT_NE(popup, nullptr);
+  popup->queue.clear();
+  popup->QueueMessage(NString("Popup line"));
+  ClearQueue(engineFont);
+  ClearQueue(gameFont);
+  player->Tick_CommitUpdate(0.6f, 4);
+  EXPECT_TRUE(Queued(gameFont, "Popup line"));
+  EXPECT_FALSE(Queued(engineFont, "Popup line"));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, 
   if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = std::string(path) + ".damaged-" + stamp;
   std::string name = base;
-  for (int n = 2; FileExists(name.c_str()) || FileExists((name + ".tmp").c_str()); ++n) {
+  for (int n = 2; FileExists(name.c_str()); ++n) {
     if (n > 9999) {
       NLog("NSaveFile: %s does not read as a save, and no free name for a copy is left beside it", path);
       return false;

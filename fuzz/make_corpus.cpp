@@ -302,6 +302,21 @@ void Images() {
   Bytes inside = four;
   inside[10] = 60;  // pixels would start inside the palette
   Put("bmp", "offset-inside-palette.bmp", inside);
+  // 32 bits under the plain header, each pixel's fourth byte left 0 as the
+  // writers that take it for unused leave it: 2 x 2.
+  Bytes plain;
+  Text(plain, "BM");
+  U32(plain, 54 + 16);
+  U32(plain, 0);
+  U32(plain, 54);
+  U32(plain, 40);
+  U32(plain, 2);
+  U32(plain, 2);
+  U16(plain, 1);
+  U16(plain, 32);
+  for (int i = 0; i < 6; ++i) U32(plain, 0);
+  for (int i = 0; i < 4; ++i) U32(plain, uint32_t(0x00203040 + i));
+  Put("bmp", "plain-32bit-no-alpha.bmp", plain);
 
   // TGA: 18-byte header; type 2 raw, type 10 run-length.
   auto tgaHeader = [](Bytes& b, uint8_t type, uint16_t w, uint16_t h, uint8_t depth, uint8_t idLength) {
@@ -1227,6 +1242,9 @@ void ControlBindings() {
   Bytes version = small(0x3F800000u);
   version[4] = 2;
   Put("control_bindings", "other-version.bnd", version);
+  Bytes magic = small(0x3F800000u);
+  std::memcpy(magic.data(), "abcd", 4);
+  Put("control_bindings", "other-magic.bnd", magic);
   Put("control_bindings", "empty.bnd", Bytes());
 
   ::unlink(scratch.c_str());

@@ -226,6 +226,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NFont* GetDefaultMenuFont() override { return defaultMenuFont; }
   virtual NFont* GetDefaultConsoleFont() { return defaultConsoleFont; }
   virtual NFont* GetDefaultInGameFont() { return GetDefaultFont(); }
+  // The popup messages' font, in screen pixels; the default font unless the
+  // game gives its popups one of its own.
+  virtual NFont* GetPopupFont() { return GetDefaultFont(); }
   virtual float GetDefaultCameraFOV() { return 75.0f; }
   virtual float GetDefaultFixedAspectRatio() { return 0.0f; }
   virtual float GetDefaultPixelRatio() { return 1.0f; }

@@ -70,6 +70,38 @@ bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
   return ok;
 }
 
+bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, std::string& kept) {
+  kept.clear();
+  if (!path || !*path) return false;
+  const std::time_t now = static_cast<std::time_t>(Clock());
+  std::tm local{};
+  char stamp[32] = "unknown-time";
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = std::string(path) + ".damaged-" + stamp;
+  std::string name = base;
+  for (int n = 2; FileExists(name.c_str()); ++n) {
+    if (n > 9999) {
+      NLog("NSaveFile: %s does not read as a save, and no free name for a copy is left beside it", path);
+      return false;
+    }
+    name = base + "-" + std::to_string(n);
+  }
+  bool ok = !Fault(SaveFileStep_KeepDamaged, 0);
+  if (ok && data) {
+    ok = WriteFileReplacing(name.c_str(), data, size, "Damaged save copy");
+  } else if (ok) {
+    ok = std::rename(path, name.c_str()) == 0;
+    if (!ok) NLog("NSaveFile: %s cannot be moved to %s (%s)", path, name.c_str(), std::strerror(errno));
+  }
+  if (!ok) {
+    NLog("NSaveFile: %s does not read as a save and no copy of it could be kept", path);
+    return false;
+  }
+  kept = name;
+  NLog("NSaveFile: %s does not read as a save; its bytes are kept in %s", path, kept.c_str());
+  return true;
+}
+
 namespace {
 
 struct SaveHeader {

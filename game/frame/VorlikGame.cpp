@@ -442,7 +442,7 @@ NFont* VorlikGame::GetDefaultInGameFont() {
   return GameFontObject.get();
 }
 
-NFont* VorlikGame::GetDefaultFont() { return DemoFont ? DemoFont.get() : NBaseGame::GetDefaultFont(); }
+NFont* VorlikGame::GetPopupFont() { return DemoFont ? DemoFont.get() : NBaseGame::GetPopupFont(); }
 
 NMaterial* VorlikGame::GetMeshUnderlayMaterial() {
   if (!UnderlayMaterial) UnderlayMaterial.reset(NHUDMaterialFactory::BuildHUDMaterial<VorlikUnderlayMaterial>());

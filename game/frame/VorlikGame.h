@@ -217,10 +217,10 @@ class VorlikGame : public NBaseGame {
   // The game's own; null until made (every caller draws nothing then).
   NFont* GetDefaultMenuFont() override;
   NFont* GetDefaultInGameFont() override;
-  // The popup messages' and the engine overlays' font: the menu font's
-  // glyphs in screen pixels (the watermark's font), as the engine's 8-pixel
-  // font is too small at the popup's scale; the engine's until it is made.
-  NFont* GetDefaultFont() override;
+  // The popup messages' font: the watermark's font, in screen pixels, as
+  // the engine's 8-pixel font is too small at the popup's scale; the
+  // engine's until it is made. The engine's overlays keep the engine's font.
+  NFont* GetPopupFont() override;
   // One material for the menu underlay, made on the first call and kept by
   // the game for its whole life, whoever asks.
   NMaterial* GetMeshUnderlayMaterial() override;
@@ -376,6 +376,8 @@ class VorlikGame : public NBaseGame {
   // Shows the text of key in the "Saves" section of the game's strings as a
   // popup message of the player; nothing without a player or its popup.
   void TellPlayer(const char* key);
+  // The same text with "%1" and "%2" replaced.
+  void TellPlayer(const char* key, const NString& first, const NString& second);
   // Throws the running world away before a load: dynamic entities and their
   // records, map data, player, session and world-loot entities, location.
   void ResetWorld();
@@ -386,6 +388,9 @@ class VorlikGame : public NBaseGame {
   // live set to "checkpoint_<hint>" ("checkpoint_death" without a hint) and
   // writes "defaultsave". The running world is left as it is.
   void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
+  // A save replaced a file that did not read: the player is told where its
+  // old bytes are kept (the folder under the per-user folder and the name).
+  void GameDamagedSaveKept(const char* file, const char* kept) override;
   // "LastSave" of the pause menu's strings, "%1" and "%2" filled in.
   NString GetAdditionalDataForReset() override;
   // The developer save commands on "CC_Test_Save".

@@ -2,6 +2,9 @@
 // the world reset before a load, the checkpoint sets the slot menu asks
 // about and the developer test-save commands. Everything goes under the
 // active profile, ProfileName.
+#include <string>
+
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
@@ -91,6 +94,25 @@ void VorlikGame::TellPlayer(const char* key) {
   NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
   if (!popup) return;
   popup->QueueMessage(NLocMgr::GetInstance()->GetString(SavesHash("VorlikGame"), SavesHash("Saves"), SavesHash(key)));
+}
+
+void VorlikGame::TellPlayer(const char* key, const NString& first, const NString& second) {
+  NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
+  if (!popup) return;
+  const NString text = NLocMgr::GetInstance()->GetString(SavesHash("VorlikGame"), SavesHash("Saves"), SavesHash(key));
+  popup->QueueMessage(text.Replace(NString("%1"), first).Replace(NString("%2"), second));
+}
+
+void VorlikGame::GameDamagedSaveKept(const char*, const char* kept) {
+  if (!kept || !*kept) return;
+  const std::string path(kept);
+  const size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Shown under the per-user folder, where a person looking finds the saves.
+  const NString root = GetLocalAppDataPath(GetLocalAppDataPathName(), nullptr, false);
+  if (root.length > 0 && folder.compare(0, size_t(root.length), root.text) == 0) folder.erase(0, size_t(root.length));
+  TellPlayer("DamagedSaveKept", NString(folder.c_str()), NString(name.c_str()));
 }
 
 bool VorlikGame::CanRebuildFrom(NHashedString saveName) {

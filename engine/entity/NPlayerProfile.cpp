@@ -189,6 +189,12 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
         return false;
       }
       NEntityGameHooks::Get().GameDamagedSaveKept(file.text, kept.c_str());
+      // The backup beside a damaged file may be the last good save of
+      // another game than this one; it is kept, not dropped below.
+      if (FileExists(backup.text) && !NSaveFile::KeepBackup(backup.text, file.text, kept)) {
+        NLog("NSerialResource::Save: %s is kept as it is; not saved", backup.text);
+        return false;
+      }
     }
   }
   if (!SaveToDisk(file.text)) return false;

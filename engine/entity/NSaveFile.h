@@ -20,6 +20,7 @@ enum ESaveFileStep {
   SaveFileStep_Rename = 2,        // before the temporary file replaces the target
   SaveFileStep_DeleteBackup = 3,  // before a finished save drops its backup
   SaveFileStep_KeepDamaged = 4,   // before a damaged file's bytes are kept beside it
+  SaveFileStep_KeepBackup = 5,    // before the backup of a damaged file is moved aside
 };
 
 class NSaveFile {
@@ -47,6 +48,11 @@ class NSaveFile {
   // itself is moved there. kept is the copy's path; one line is logged
   // naming it. False (logged, nothing changed) when no copy could be made.
   static bool KeepDamaged(const char* path, const uint8_t* data, size_t size, std::string& kept);
+  // Moves a backup out of the way of a save that replaces a damaged file: the
+  // backup may hold another game than the one now written, so it goes to
+  // "<beside>.backup-YYYYMMDD-HHMMSS" (named as above) instead of being
+  // dropped. False (logged, nothing moved) when it cannot be moved.
+  static bool KeepBackup(const char* backup, const char* beside, std::string& kept);
 
   // The save time written into headers: seconds since 1970 UTC cut to 32
   // bits. Replaceable so tests can pin it.

@@ -351,6 +351,48 @@ TEST_F(ProfileTest, ASaveThatCannotKeepTheDamagedFileLeavesIt) {
   EXPECT_FALSE(Exists(SaveFile("slot2/quicksave/backup/packages.nsd")));
 }
 
+// The backup beside a damaged file may be another game's last good save (a
+// new game started over a slot whose file no longer reads): a save over the
+// damaged file moves the backup aside instead of dropping it, and when it
+// cannot, nothing is replaced.
+TEST_F(ProfileTest, ASaveOverADamagedFileKeepsItsBackupAside) {
+  UTCZone utc;
+  PinnedSaveClock::Seconds = 1718100915;  // 2024-06-11 10:15:15 UTC
+  const NPlayerProfile slot3(NHashedString("slot3"));
+  const NSavedGame save(NHashedString("defaultsave"));
+  const std::string file = SaveFile("slot3/defaultsave/packages.nsd");
+  const std::string backup = SaveFile("slot3/defaultsave/backup/packages.nsd");
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  ASSERT_TRUE(store.Save(slot3, save));
+  const Bytes oldGame = ReadFile(file);
+  const Bytes damaged(oldGame.begin(), oldGame.begin() + long(oldGame.size() / 2));
+
+  for (const bool canMove : {false, true}) {
+    SCOPED_TRACE(canMove ? "the backup can be moved" : "the backup cannot be moved");
+    ASSERT_TRUE(WriteFile(backup, oldGame));
+    ASSERT_TRUE(WriteFile(file, damaged));
+    if (!canMove) NSaveFile::FaultHook = [](ESaveFileStep step, size_t) { return step != SaveFileStep_KeepBackup; };
+    store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "5"}})}));
+    CapturedOutput output;
+    EXPECT_EQ(store.Save(slot3, save), canMove);
+    NSaveFile::FaultHook = nullptr;
+    if (canMove) {
+      const std::string kept = file + ".backup-20240611-101515";
+      EXPECT_EQ(output.Lines(("is kept in " + kept).c_str()), 1) << output.Text();
+      EXPECT_EQ(ReadFile(kept), oldGame);
+      EXPECT_FALSE(Exists(backup));
+      NSerialResource loaded;
+      ASSERT_TRUE(loaded.Load(slot3, save));
+      EXPECT_EQ(Describe(loaded), Describe(store));
+    } else {
+      EXPECT_EQ(ReadFile(backup), oldGame);
+      EXPECT_EQ(ReadFile(file), damaged);
+    }
+    // Either way the damaged bytes are kept.
+    EXPECT_EQ(ReadFile(file + (canMove ? ".damaged-20240611-101515-2" : ".damaged-20240611-101515")), damaged);
+  }
+}
+
 // Crash safety: a save stopped at any point of its writes leaves either the
 // previous save or the new one, complete.
 class InterruptedSaveTest : public ProfileTest {

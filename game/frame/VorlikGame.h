@@ -28,6 +28,7 @@ class NFont;
 class NMesh;
 class NPlayerProfile;
 class NResSensQuad;
+class NSeamReport;
 class VorResSensQuad;
 class NGlyphSet;
 class NTexture;
@@ -62,6 +63,9 @@ struct VorlikGameFactories {
   // The first playable character's side-view and overworld definitions, for
   // the "QuickStart" switch; false when none is listed.
   static bool (*FirstPlayableCharacter)(NString& definition, NString& overworldDefinition);
+
+  // Adds every factory to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };
 
 class VorlikGame : public NBaseGame {

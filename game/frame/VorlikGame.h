@@ -88,6 +88,8 @@ class VorlikGame : public NBaseGame {
   // Every open and queued menu deleted, then the game's assets, then the
   // engine's shut-down.
   void deinit() override;
+  // The engine's seam slots and the game's (game/frame/VorlikGameSeams.cpp).
+  void ListSeamSlots(NSeamReport& report) override;
   // Before the engine's frame work the composite frames swap; after it the
   // demo watermark and idle prompt (DemoMode), the camera wander and the
   // music's level under a menu backdrop.

@@ -13,6 +13,7 @@ class NBasingComponent;
 class NEntity;
 class NPhysicsComponent;
 class NRTTIBase;
+class NSeamReport;
 struct NCollisionResult;
 
 struct NPhysicsHooks {
@@ -61,6 +62,10 @@ struct NPhysicsHooks {
   // ---- Attachment ----
   static NAttachmentComponent* (*FindAttachment)(NRTTIBase* object);
   static NEntity* (*GetAttachmentParent)(NAttachmentComponent* attachment);
+
+  // Empties every hook; adds every hook to the report, filled or not.
+  static void Reset();
+  static void ListSlots(NSeamReport& report);
 
   // The finders, null-safe.
   static NPhysicsComponent* Physics(NRTTIBase* object) { return FindPhysics ? FindPhysics(object) : nullptr; }

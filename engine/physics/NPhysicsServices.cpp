@@ -136,28 +136,7 @@ void FillHooks() {
   if (!NPhysicsHooks::FindAttachment) FillAttachmentHooks();
 }
 
-void ClearHooks() {
-  NPhysicsHooks::FindPhysics = nullptr;
-  NPhysicsHooks::PreMove = nullptr;
-  NPhysicsHooks::PostMove = nullptr;
-  NPhysicsHooks::Land = nullptr;
-  NPhysicsHooks::HitWall = nullptr;
-  NPhysicsHooks::AllowBasingCollision = nullptr;
-  NPhysicsHooks::OverrideCollisionResult = nullptr;
-  NPhysicsHooks::OverrideSlideAlphas = nullptr;
-  NPhysicsHooks::IgnoreShallowLedges = nullptr;
-  NPhysicsHooks::IsPhysicsSuppressed = nullptr;
-  NPhysicsHooks::WasGrounded = nullptr;
-  NPhysicsHooks::DampBounce = nullptr;
-  NPhysicsHooks::FindBasing = nullptr;
-  NPhysicsHooks::GetBase = nullptr;
-  NPhysicsHooks::GetChildren = nullptr;
-  NPhysicsHooks::IsHardAttached = nullptr;
-  NPhysicsHooks::PostBaseMoved = nullptr;
-  NPhysicsHooks::ResolveBasingCollision = nullptr;
-  NPhysicsHooks::FindAttachment = nullptr;
-  NPhysicsHooks::GetAttachmentParent = nullptr;
-}
+void ClearHooks() { NPhysicsHooks::Reset(); }
 
 CollisionOwners gCollisionOwners;
 Spatials gSpatials;

@@ -6,6 +6,7 @@
 #include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/core/math/NLeading.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
@@ -29,13 +30,21 @@
 #include "game/player/LivesComponent.h"
 #include "game/player/PlayerBase.h"
 
-bool (*VorlikActionSlots::TeleportTarget)(NHandle, NHashedString, NHashedString&, POINT&, NHashedString&) = nullptr;
-NSubroutine* (*VorlikActionSlots::NewDoorTransition)(NHashedString, POINT, NHashedString) = nullptr;
-void (*VorlikActionSlots::GroupSet)(NHandle, NHashedString) = nullptr;
-void (*VorlikActionSlots::GroupGet)(NHandle, NHashedString) = nullptr;
-void (*VorlikActionSlots::SetEventLock)(bool) = nullptr;
-void (*VorlikActionSlots::SetBGMusicOverride)(NHandle, NString const&) = nullptr;
-void (*VorlikActionSlots::DestroyTerrain)(NVec2 const&, float, bool) = nullptr;
+// Every slot once: the list defines them and names them to the seam check.
+#define VORLIK_ACTION_SLOTS(X)             \
+  X(VorlikActionSlots, TeleportTarget)     \
+  X(VorlikActionSlots, NewDoorTransition)  \
+  X(VorlikActionSlots, GroupSet)           \
+  X(VorlikActionSlots, GroupGet)           \
+  X(VorlikActionSlots, SetEventLock)       \
+  X(VorlikActionSlots, SetBGMusicOverride) \
+  X(VorlikActionSlots, DestroyTerrain)
+
+VORLIK_ACTION_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void VorlikActionSlots::ListSlots(NSeamReport& report) { VORLIK_ACTION_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef VORLIK_ACTION_SLOTS
 
 NUtilMap<VorlikActionCallbacks::Handler, NHashedString> VorlikActionCallbacks::TagMap;
 

@@ -28,6 +28,7 @@ class NFont;
 class NMesh;
 class NPlayerProfile;
 class NResSensQuad;
+class NSeamReport;
 class VorResSensQuad;
 class NGlyphSet;
 class NTexture;
@@ -62,6 +63,9 @@ struct VorlikGameFactories {
   // The first playable character's side-view and overworld definitions, for
   // the "QuickStart" switch; false when none is listed.
   static bool (*FirstPlayableCharacter)(NString& definition, NString& overworldDefinition);
+
+  // Adds every factory to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };
 
 class VorlikGame : public NBaseGame {
@@ -84,6 +88,8 @@ class VorlikGame : public NBaseGame {
   // Every open and queued menu deleted, then the game's assets, then the
   // engine's shut-down.
   void deinit() override;
+  // The engine's seam slots and the game's (game/frame/VorlikGameSeams.cpp).
+  void ListSeamSlots(NSeamReport& report) override;
   // Before the engine's frame work the composite frames swap; after it the
   // demo watermark and idle prompt (DemoMode), the camera wander and the
   // music's level under a menu backdrop.

@@ -153,6 +153,9 @@ class DemoGame : public NBaseGame {
                                   0, 0, 1, shadow, shadow);
   }
 
+  // Everything the engine's services fill; the program installs them all.
+  void ListSeamSlots(NSeamReport& report) override { NEngineServices::ListSeamSlots(report); }
+
   void deinit() override {
     // The entities go first (with their sprites), then what they were drawn with.
     ClearPersistentEntities(false);

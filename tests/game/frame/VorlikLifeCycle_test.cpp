@@ -22,10 +22,10 @@
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/gameplay/NEngineServices.h"
 #include "engine/logic/NDefaultActionCallbacks.h"
 #include "engine/logic/NDefaultQueryCallbacks.h"
 #include "engine/logic/NLogicApplicator.h"
-#include "engine/logic/NLogicServices.h"
 #include "engine/entity/NEntity.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
 #include "engine/renderer/NRenderPathApplicator.h"
@@ -183,9 +183,10 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   Reset();
   // The entry takes the object it finds there.
   NCore::Instance = new ScriptedGame;
-  // As the program does before the game object starts: the logic's own
-  // actions and queries stand on their chains first.
-  NLogicServices::Install();
+  // As the program does before the game object starts: every engine
+  // service installed, so the logic's own actions and queries stand on their
+  // chains first and every seam the game relies on is filled.
+  NEngineServices::InstallAll();
   std::vector<char*> argv = Arguments();
   const int result = VorlikMain(int(argv.size()) - 1, argv.data());
 
@@ -198,8 +199,9 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   // The game's creation callback stands right after the engine's.
   ASSERT_GE(gEnginePlace, 0);
   EXPECT_EQ(gGamePlace, gEnginePlace + 1);
-  // Its render-path handler is on that chain too, after the engine's when the
-  // renderer's services put that one there (here they are not installed).
+  // Its render-path handler is on that chain too, after the engine's, which
+  // the renderer's services put there.
+  ASSERT_GE(gEnginePathPlace, 0);
   ASSERT_GE(gGamePathPlace, 0);
   EXPECT_GT(gGamePathPlace, gEnginePathPlace);
   // On the entity-class, action and query chains the engine answers first;

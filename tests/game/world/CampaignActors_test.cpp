@@ -273,8 +273,46 @@ TEST_F(CampaignActors, TheHermitTalksToWhoeverInteractsWithHim) {
   NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
   ASSERT_NE(listener, nullptr);
   EXPECT_EQ(listener->Text.length, 0);
-  hermit->GetComponent<NFrobComponent>()->FrobbedBy(player->GetHandle());
-  EXPECT_STREQ(listener->Text.text, "Hm? A visitor, down here?");
+
+  // One conversation as the player reads it: each page, with the answers
+  // offered on it, read whole and passed on; answer picks the answer.
+  const auto talk = [&](int answer) {
+    std::vector<std::string> pages;
+    hermit->GetComponent<NFrobComponent>()->FrobbedBy(player->GetHandle());
+    for (int page = 0; static_cast<NRTTIBase*>(listener->Provider) && page < 20; ++page) {
+      std::string shown(listener->Text.text ? listener->Text.text : "", size_t(listener->Text.length));
+      for (const DialogOption& option : listener->GetOptions())
+        shown += std::string(" / ") + (option.Text.text ? option.Text.text : "");
+      pages.push_back(shown);
+      if (listener->GetOptions().size() > 0) listener->Selected = answer;
+      if (!listener->IsTypingComplete()) listener->AdvanceDialog();
+      listener->AdvanceDialog();
+    }
+    return pages;
+  };
+  const std::string greeting = "Hm? A visitor, down here?", deep = "Few come this deep. Fewer go back up.",
+                    question = "Well? Ask, if you have a question. / Who are you? / Any advice?",
+                    farewell = "Go carefully, little lamp.";
+  struct Case {
+    const char* name;
+    int answer;
+    std::vector<std::string> pages;
+  };
+  const Case kCases[] = {
+      {"who he is", 0,
+       {greeting, deep, question, "Only a keeper of old lamps. The caves took the rest of my name.", farewell}},
+      {"advice, the first time", 1,
+       {greeting, deep, question, "Mind the ledges. The skulls will not follow you off them.",
+        "And a chest is no use shut. Open every one you find.", farewell}},
+      {"advice, once told", 1,
+       {greeting, deep, question, "I told you already: strike what crawls, jump what flies.", farewell}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(talk(c.answer), c.pages);
+    EXPECT_EQ(static_cast<NRTTIBase*>(listener->Provider), nullptr) << "the conversation did not end";
+  }
+  EXPECT_EQ(IntOf(hermit, "Told"), 2);
 }
 
 TEST_F(CampaignActors, TheSkulkerTurnsAtWallsAndHintLines) {

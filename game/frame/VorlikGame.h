@@ -366,8 +366,8 @@ class VorlikGame : public NBaseGame {
   virtual void UpdateWorld(float stepSeconds);
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----
   // Every entity saved, then every data set written to the profile's
-  // "quicksave"; when the write fails the previous file stays and the
-  // player is told.
+  // "quicksave"; the player is told it is saved, or, when the write fails,
+  // that the previous file stays.
   virtual void DoQuickSave();
   // The world reset, then "quicksave" loaded and the world entity post-built
   // from it. Without a quick save holding the world's data the running game

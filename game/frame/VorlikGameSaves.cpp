@@ -78,7 +78,7 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
 
 void VorlikGame::DoQuickSave() {
   NEntityFactory::ForceSaveAllEntities();
-  if (!SaveAs(ProfileName, QuickSaveName())) TellPlayer("QuickSaveFailed");
+  TellPlayer(SaveAs(ProfileName, QuickSaveName()) ? "QuickSaved" : "QuickSaveFailed");
 }
 
 void VorlikGame::DoQuickLoad() {

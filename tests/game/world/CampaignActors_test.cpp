@@ -16,6 +16,7 @@
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NFrobComponent.h"
+#include "engine/input/NControlConfig.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicCore.h"
@@ -230,6 +231,44 @@ TEST_F(CampaignActors, PickupsGiveThePlayerWhatTheyPromiseAndOnlyThePlayer) {
       EXPECT_EQ(health->Health, std::min(healthBefore + 2, health->MaxHealth));
     }
   }
+}
+
+// The pickup is gone at once; its line stays on the player's screen, naming
+// the key the game binds to striking, until the player reads it away.
+TEST_F(CampaignActors, PickingUpTheSwordTellsThePlayerHowToStrikeWithIt) {
+  game.SelectCampaign(game.CampaignFile);
+  // The game's controls and their default bindings, gone with the test.
+  struct DropControls {
+    ~DropControls() { NControlConfig::DestroyInstance(); }
+  } dropControls;
+  NControlConfig* controls = NControlConfig::GetInstance();
+  game.CreateControls();
+  game.SetUpDefaultControlBindings();
+  NEntity* player = Made("VK_Arlo.ndd");
+  NEntity* pickup = Made("Entities/Vorlik/SwordPickup.ndd");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(pickup, nullptr);
+  NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+  ASSERT_NE(listener, nullptr);
+
+  NLogicCore::Action(NString("trycollect"), pickup->GetHandle(), player->GetHandle());
+  EXPECT_TRUE(Deleted(pickup));
+  bool isPad = false;
+  const NString key = controls->GetStringForControl(isPad, H("Gameplay"), H("Interact"));
+  ASSERT_GT(key.length, 0);
+  const NString expected =
+      NLocMgr::GetInstance()
+          ->GetString(H("VorlikGame"), H("Pickups"), H("SwordFound"))
+          .Replace(NString("{Gameplay:Interact}"), key);
+  ASSERT_NE(std::string(expected.text).find(key.text), std::string::npos) << expected.text;
+  EXPECT_STREQ(listener->Text.text, expected.text);
+
+  // Read away with the pickup's provider gone, the box closes.
+  NEntityFactory::DestroyEntity(pickup);
+  if (!listener->IsTypingComplete()) listener->AdvanceDialog();
+  EXPECT_FALSE(listener->AdvanceDialog());
+  EXPECT_EQ(static_cast<NRTTIBase*>(listener->Provider), nullptr);
+  EXPECT_EQ(listener->Text.length, 0);
 }
 
 TEST_F(CampaignActors, ACheckpointSavesUnderItsHintOnlyWhenThePlayerFirstTouchesIt) {

@@ -475,8 +475,9 @@ class VorlikGame : public NBaseGame {
   // the player initialised, the prefixes set and its sub-palette atlas
   // uploaded. Called before LoadMap when the location changes campaign.
   void SelectCampaign(NString const& campaign);
-  // The map and room play of a campaign starts in: EntryMapOverride with
-  // room (0, 0) when set, else the campaign's "Metadata"/"Entry". Both
+  // The map and room play of a campaign starts in: EntryMapOverride at the
+  // entry room its own map node declares ((0, 0) without one) when set,
+  // else the campaign's "Metadata"/"Entry". Both
   // outputs are left alone while there is no world component.
   void GetEntryMap(NString const& campaign, NString& mapName, POINT& room);
   // Commits map and room of the current campaign ("PrimaryRoomLoad";

@@ -71,6 +71,20 @@ void ReadEntry(NDefFileNode const& campaignRoot, NString& mapName, POINT& room) 
   room.y = CampaignHasKey(entry, "MapY") ? entry.GetKeyValue(CampaignHash("MapY")).GetInt() : 0;
 }
 
+POINT ReadMapEntryRoom(NDefFileNode const& campaignRoot, NString const& mapName) {
+  const NDefFileNode& maps =
+      campaignRoot.GetChildByName(CampaignHash("Campaign")).GetChildByName(CampaignHash("Maps"));
+  POINT room(0, 0);
+  for (NDefFileNodeIterator it = maps.IterBegin(CampaignHash("Map")); it(); it.Advance()) {
+    const NDefFileNode& map = it.Get();
+    if (!CampaignHasKey(map, "Name") || !(map.GetKeyValue(CampaignHash("Name")) ^ mapName)) continue;
+    const NDefFileNode& entry = map.GetChildByName(CampaignHash("Metadata")).GetChildByName(CampaignHash("Entry"));
+    room.x = CampaignHasKey(entry, "MapX") ? entry.GetKeyValue(CampaignHash("MapX")).GetInt() : 0;
+    room.y = CampaignHasKey(entry, "MapY") ? entry.GetKeyValue(CampaignHash("MapY")).GetInt() : 0;
+  }
+  return room;
+}
+
 NString PrefixOf(NDefFileNode const& node, const char* what) {
   const NString& id = node.GetKeyValue(CampaignHash("ID"));
   if (VorlikGame::IsSafeContentId(id)) return id + "_";
@@ -201,7 +215,8 @@ void VorlikGame::GetEntryMap(NString const& campaign, NString& mapName, POINT& r
   if (!CampaignWorldInterface::Get().HasWorldComponent()) return;
   if (EntryMapOverride.length > 0) {
     mapName = EntryMapOverride;
-    room = POINT(0, 0);
+    // A chosen map starts at its own entry: not every map has a room (0, 0).
+    room = VorlikCampaign::ReadMapEntryRoom(Definition(campaign), mapName);
     return;
   }
   VorlikCampaign::ReadEntry(Definition(campaign), mapName, room);

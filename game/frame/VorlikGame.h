@@ -480,6 +480,10 @@ class VorlikGame : public NBaseGame {
   // else the campaign's "Metadata"/"Entry". Both
   // outputs are left alone while there is no world component.
   void GetEntryMap(NString const& campaign, NString& mapName, POINT& room);
+  // Whether the campaign's map of that name (its own maps, then its
+  // kernel's; the last of the name, as loading picks it) is walked by the
+  // overworld player. False for a map it does not have.
+  bool IsOverworldMap(NString const& campaign, NString const& mapName);
   // Commits map and room of the current campaign ("PrimaryRoomLoad";
   // flags: low byte defer spawns, high byte force reload) and lets the
   // player place itself by the entrance. Skipped, logged, without a world

@@ -13,6 +13,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/CampaignWorldInterface.h"
+#include "game/world/VorlikMapLoad.h"
 #include "game/world/WorldMesh.h"
 
 namespace {
@@ -220,6 +221,20 @@ void VorlikGame::GetEntryMap(NString const& campaign, NString& mapName, POINT& r
     return;
   }
   VorlikCampaign::ReadEntry(Definition(campaign), mapName, room);
+}
+
+bool VorlikGame::IsOverworldMap(NString const& campaign, NString const& mapName) {
+  const NDefFileNode& campaignRoot = Definition(campaign);
+  const NString kernelName = campaignRoot.GetChildByName(CampaignHash("Campaign"))
+                                 .GetChildByName(CampaignHash("Kernel"))
+                                 .GetKeyValue(CampaignHash("Cooked"));
+  NUtilVector<NDefFileNode> maps, swatches, palettes;
+  VorlikCampaign::GatherNodes(campaignRoot, Definition(kernelName), maps, swatches, palettes);
+  bool overworld = false;
+  for (const NDefFileNode& map : maps)
+    if (mapName.length > 0 && (map.GetKeyValue(CampaignHash("Name")) ^ mapName))
+      overworld = VorlikMapLoad::ReadMapDefaults(map).Overworld;
+  return overworld;
 }
 
 void VorlikGame::PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags) {

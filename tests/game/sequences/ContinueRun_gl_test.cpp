@@ -61,41 +61,68 @@ class ContinueRun : public CampaignRun {
     return target;
   }
 
+  // A new game: the level title card and intro of a fresh start, the
+  // first life of the starting ones taken.
+  Player* NewGame() {
+    if (!Enter("Sample", POINT(0, 0), nullptr)) return nullptr;
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->RunSubroutine(new Staging_LevelTitleCard(true, -1.0f), NHashedString(), -1);
+    subroutines->FinishSubroutine(H("Level Title Card"));
+    Staging_LevelIntro intro;
+    intro.Init();
+    intro.Deinit(false);
+    return ThePlayer();
+  }
+  // A fight with one of the room's enemies, which costs one and a half
+  // hearts of four, a few coins and some time; the fought enemy.
+  NEntity* Fight(Player* player) {
+    NEntity* enemy = nullptr;
+    for (auto& entry : NEntityFactory::AllEntities) {
+      NEntity* e = entry.key;
+      if (e != player && e->GetComponent<NHealthComponent>() && e->GetComponent<TitleComponent>()) enemy = e;
+    }
+    if (!enemy) return nullptr;
+    player->GetComponent<CombatComponent>()->TargetEnemy = enemy->GetHandle();
+    NHealthComponent* health = player->GetComponent<NHealthComponent>();
+    health->SetMaxHealth(8);
+    health->SetHealth(5);
+    player->GetComponent<NDataComponent>()->SetValue(H("Coins"), GenericData::MakeInt(7));
+    player->GetComponent<PlayTimeComponent>()->PlayTime = 100.0f;
+    return enemy;
+  }
+  // The slot screen's summary of the first slot, read from the disk.
+  SnoopedData ShownInSlot() {
+    ThreeSlot screen;
+    screen.Init();
+    const SnoopedData shown = screen.Slots[0];
+    screen.Deinit(true);
+    return shown;
+  }
+  // The first slot chosen, as the screen's end continues it: the save loaded
+  // and the level title card started, which restores the checkpoint.
+  Player* ContinueFirstSlot() {
+    ThreeSlot screen;
+    screen.Selection = 0;
+    screen.Chosen = true;
+    screen.Deinit(false);
+    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) return nullptr;
+    return ThePlayer();
+  }
+
   trov_test::TempUserFolder folder;
 };
 
 TEST_F(ContinueRun, AContinueAfterAGameOverGivesWhatTheSlotShowed) {
-  // A new game: the level title card and intro of a fresh start.
-  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
-  NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
-  ASSERT_TRUE(subroutines->RunSubroutine(new Staging_LevelTitleCard(true, -1.0f), NHashedString(), -1));
-  subroutines->FinishSubroutine(H("Level Title Card"));
-  Staging_LevelIntro intro;
-  intro.Init();
-  intro.Deinit(false);
-  Player* player = ThePlayer();
+  Player* player = NewGame();
   ASSERT_NE(player, nullptr);
   LivesComponent* lives = player->GetComponent<LivesComponent>();
   ASSERT_NE(lives, nullptr);
   const int startingLives = lives->StartingLives;
   ASSERT_GT(startingLives, 1);
   EXPECT_EQ(lives->Lives, startingLives - 1);
-
-  // A fight with one of the room's enemies, which costs half a heart, then
-  // the checkpoint a game over comes back to.
-  NEntity* enemy = nullptr;
-  for (auto& entry : NEntityFactory::AllEntities) {
-    NEntity* e = entry.key;
-    if (e != player && e->GetComponent<NHealthComponent>() && e->GetComponent<TitleComponent>()) enemy = e;
-  }
+  // The fight, then the checkpoint a game over comes back to.
+  NEntity* enemy = Fight(player);
   ASSERT_NE(enemy, nullptr) << "no enemy in the caves' first room";
-  player->GetComponent<CombatComponent>()->TargetEnemy = enemy->GetHandle();
-  NHealthComponent* health = player->GetComponent<NHealthComponent>();
-  ASSERT_NE(health, nullptr);
-  health->SetMaxHealth(8);
-  health->SetHealth(5);
-  player->GetComponent<NDataComponent>()->SetValue(H("Coins"), GenericData::MakeInt(7));
-  player->GetComponent<PlayTimeComponent>()->PlayTime = 100.0f;
   ASSERT_EQ(BarTarget(player), enemy);
   game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
 
@@ -106,11 +133,7 @@ TEST_F(ContinueRun, AContinueAfterAGameOverGivesWhatTheSlotShowed) {
   gameOver.Init();
   gameOver.Deinit(true);
 
-  // The slot screen reads the save.
-  ThreeSlot screen;
-  screen.Init();
-  const SnoopedData shown = screen.Slots[0];
-  screen.Deinit(true);
+  const SnoopedData shown = ShownInSlot();
   ASSERT_TRUE(shown.HasData);
   ASSERT_TRUE(shown.GameOver);
   EXPECT_EQ(shown.MaxHealth, 8);
@@ -119,17 +142,41 @@ TEST_F(ContinueRun, AContinueAfterAGameOverGivesWhatTheSlotShowed) {
   EXPECT_EQ(shown.Lives, startingLives);
   EXPECT_EQ(shown.MapName, H("Sample"));
 
-  // The slot continued, as the screen's end starts it.
-  screen.Selection = 0;
-  screen.Chosen = true;
-  screen.Deinit(false);
-  ASSERT_TRUE(subroutines->IsSubroutineRunning(H("Level Title Card")));
-  player = ThePlayer();
+  player = ContinueFirstSlot();
   ASSERT_NE(player, nullptr);
-  health = player->GetComponent<NHealthComponent>();
+  NHealthComponent* health = player->GetComponent<NHealthComponent>();
   EXPECT_EQ(location->CurrentLoc.Map, shown.MapName);
   EXPECT_EQ(health->MaxHealth, shown.MaxHealth);
   EXPECT_EQ(health->Health, health->MaxHealth) << "a continue after a game over starts with full health";
+  EXPECT_EQ(Coins(player), shown.Coins);
+  EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives + 1, shown.Lives);
+  EXPECT_EQ(std::floor(player->GetComponent<PlayTimeComponent>()->PlayTime), std::floor(shown.PlayTime));
+  EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
+}
+
+// Quit after a checkpoint taken in a fight, then continued: the death set
+// comes back as it was, health too, without the fight.
+TEST_F(ContinueRun, AContinueFromACheckpointGivesWhatTheSlotShowed) {
+  Player* player = NewGame();
+  ASSERT_NE(player, nullptr);
+  // The map's arrival takes the set a game over would come back to.
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+  NEntity* enemy = Fight(player);
+  ASSERT_NE(enemy, nullptr) << "no enemy in the caves' first room";
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+
+  const SnoopedData shown = ShownInSlot();
+  ASSERT_TRUE(shown.HasData);
+  ASSERT_FALSE(shown.GameOver);
+  EXPECT_EQ(shown.Health, 5);
+  EXPECT_EQ(shown.Lives, player->GetComponent<LivesComponent>()->Lives + 1);
+
+  player = ContinueFirstSlot();
+  ASSERT_NE(player, nullptr);
+  NHealthComponent* health = player->GetComponent<NHealthComponent>();
+  EXPECT_EQ(location->CurrentLoc.Map, shown.MapName);
+  EXPECT_EQ(health->MaxHealth, shown.MaxHealth);
+  EXPECT_EQ(health->Health, shown.Health);
   EXPECT_EQ(Coins(player), shown.Coins);
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives + 1, shown.Lives);
   EXPECT_EQ(std::floor(player->GetComponent<PlayTimeComponent>()->PlayTime), std::floor(shown.PlayTime));

@@ -376,6 +376,10 @@ class VorlikGame : public NBaseGame {
   // Shows the text of key in the "Saves" section of the game's strings as a
   // popup message of the player; nothing without a player or its popup.
   void TellPlayer(const char* key);
+  // The same for key in section, when the game's strings hold it, with each
+  // control reference ("{Gameplay:Interact}") as the input bound to it.
+  // False when nothing was shown.
+  bool TellPlayer(const char* section, NHashedString key);
   // Throws the running world away before a load: dynamic entities and their
   // records, map data, player, session and world-loot entities, location.
   void ResetWorld();

@@ -1,12 +1,15 @@
 // The game's use of the save store: the quick save and load, checkpoints,
 // the world reset before a load, the checkpoint sets the slot menu asks
-// about and the developer test-save commands. Everything goes under the
+// about and the developer test-save commands; and the popups that tell the
+// player how they went, or of an item picked up. Everything goes under the
 // active profile, ProfileName.
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/gameplay/NDialogMarkup.h"
+#include "engine/input/NControlConfig.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NPopupComponent.h"
 #include "game/frame/VorlikGame.h"
@@ -37,6 +40,20 @@ bool SaveAs(NHashedString profile, NHashedString name) {
   NLog("VorlikGame: the saved game \"%s\" could not be written; the previous one stays", text ? text : "");
   return false;
 }
+
+// Control references of a popup's text become the names of the inputs bound
+// to them; a popup has no variables.
+class ControlNames : public NDialogVariableSource {
+ public:
+  bool CanEvaluate() override { return false; }
+  void Evaluate(const NString&, GenericData&) override {}
+  NString Localised(const NString&) override { return NString(); }
+  NString TimePattern(const NHashedString&) override { return NString(); }
+  NString ControlString(bool& isPad, const NHashedString& group, const NHashedString& control) override {
+    NControlConfig* config = NControlConfig::Instance;
+    return config ? config->GetStringForControl(isPad, group, control) : NString();
+  }
+};
 
 bool LoadFrom(NHashedString profile, NHashedString name) {
   NSerialResource* saves = NSerialResource::GetInstance();
@@ -91,6 +108,19 @@ void VorlikGame::TellPlayer(const char* key) {
   NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
   if (!popup) return;
   popup->QueueMessage(NLocMgr::GetInstance()->GetString(SavesHash("VorlikGame"), SavesHash("Saves"), SavesHash(key)));
+}
+
+bool VorlikGame::TellPlayer(const char* section, NHashedString key) {
+  NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
+  NLocMgr* loc = NLocMgr::GetInstance();
+  const NHashedString file("VorlikGame"), where(section);
+  bool localised = false;
+  if (!popup || !loc->HasString(file, where, key, localised)) return false;
+  NString text = loc->GetString(file, where, key);
+  ControlNames controls;
+  NDialogMarkup::ParseControls(text, controls);
+  popup->QueueMessage(text);
+  return true;
 }
 
 bool VorlikGame::CanRebuildFrom(NHashedString saveName) {

@@ -24,6 +24,8 @@
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
+#include "engine/ui/NLocMgr.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/BulletComponent.h"
@@ -233,10 +235,12 @@ TEST_F(CampaignActors, PickupsGiveThePlayerWhatTheyPromiseAndOnlyThePlayer) {
   }
 }
 
-// The pickup is gone at once; its line stays on the player's screen, naming
-// the key the game binds to striking, until the player reads it away.
+// Picked up by the player, each item the game's strings describe tells how to
+// use it in a popup, naming the key the game binds; play goes on meanwhile.
+// Picked up by anyone else, or an item without a text, says nothing.
 TEST_F(CampaignActors, PickingUpTheSwordTellsThePlayerHowToStrikeWithIt) {
   game.SelectCampaign(game.CampaignFile);
+  const auto text = [](const NString& s) { return std::string(s.text ? s.text : "", size_t(s.length)); };
   // The game's controls and their default bindings, gone with the test.
   struct DropControls {
     ~DropControls() { NControlConfig::DestroyInstance(); }
@@ -244,31 +248,43 @@ TEST_F(CampaignActors, PickingUpTheSwordTellsThePlayerHowToStrikeWithIt) {
   NControlConfig* controls = NControlConfig::GetInstance();
   game.CreateControls();
   game.SetUpDefaultControlBindings();
-  NEntity* player = Made("VK_Arlo.ndd");
-  NEntity* pickup = Made("Entities/Vorlik/SwordPickup.ndd");
-  ASSERT_NE(player, nullptr);
-  ASSERT_NE(pickup, nullptr);
-  NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
-  ASSERT_NE(listener, nullptr);
-
-  NLogicCore::Action(NString("trycollect"), pickup->GetHandle(), player->GetHandle());
-  EXPECT_TRUE(Deleted(pickup));
   bool isPad = false;
   const NString key = controls->GetStringForControl(isPad, H("Gameplay"), H("Interact"));
   ASSERT_GT(key.length, 0);
-  const NString expected =
-      NLocMgr::GetInstance()
-          ->GetString(H("VorlikGame"), H("Pickups"), H("SwordFound"))
-          .Replace(NString("{Gameplay:Interact}"), key);
-  ASSERT_NE(std::string(expected.text).find(key.text), std::string::npos) << expected.text;
-  EXPECT_STREQ(listener->Text.text, expected.text);
+  const std::string sword =
+      text(NLocMgr::GetInstance()->GetString(H("VorlikGame"), H("Equipped"), H("Sword"))
+              .Replace(NString("{Gameplay:Interact}"), key));
+  ASSERT_NE(sword.find(text(key)), std::string::npos) << sword;
 
-  // Read away with the pickup's provider gone, the box closes.
-  NEntityFactory::DestroyEntity(pickup);
-  if (!listener->IsTypingComplete()) listener->AdvanceDialog();
-  EXPECT_FALSE(listener->AdvanceDialog());
-  EXPECT_EQ(static_cast<NRTTIBase*>(listener->Provider), nullptr);
-  EXPECT_EQ(listener->Text.length, 0);
+  struct Case {
+    const char* file;
+    bool byThePlayer;
+    std::vector<std::string> told;
+  };
+  const Case kCases[] = {
+      {"Entities/Vorlik/SwordPickup.ndd", true, {sword}},
+      {"Entities/Vorlik/SwordPickup.ndd", false, {}},
+      {"Entities/Vorlik/BoomerangPickup.ndd", true, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + (c.byThePlayer ? " by the player" : " by another"));
+    NEntity* player = Made("VK_Arlo.ndd");
+    NEntity* other = Made("VK_Arlo.ndd");
+    NEntity* pickup = Made(c.file);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(pickup, nullptr);
+    game.PlayerEntity = player;
+    NLogicCore::Action(NString("trycollect"), pickup->GetHandle(), (c.byThePlayer ? player : other)->GetHandle());
+    EXPECT_TRUE(Deleted(pickup));
+    std::vector<std::string> told;
+    for (NEntity* e : {player, other})
+      for (const PopupMessage& message : e->GetComponent<NPopupComponent>()->queue) told.push_back(text(message.text));
+    EXPECT_EQ(told, c.told);
+    // Nothing stops play to say it.
+    EXPECT_EQ(static_cast<NRTTIBase*>(player->GetComponent<NDialogConsumerComponent>()->Provider), nullptr);
+    game.PlayerEntity = nullptr;
+  }
 }
 
 TEST_F(CampaignActors, ACheckpointSavesUnderItsHintOnlyWhenThePlayerFirstTouchesIt) {

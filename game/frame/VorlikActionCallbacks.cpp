@@ -329,7 +329,12 @@ void VorlikActionCallbacks::Act_Equip(Words const& words, NHandle self, NHandle 
   if (!equipment) return;
   GenericData item;
   NLogicCore::GetDataFromLiteralOrVariable(self, other, words[3], item);
-  equipment->Equip(words[2].GetHashed(), item.GetString());
+  const NString name = item.GetString();
+  equipment->Equip(words[2].GetHashed(), name);
+  // The player is told how to use an item the game's strings describe.
+  VorlikGame* game = VorlikGame::Running();
+  if (game && game->PlayerEntity && equipment->Owner == game->PlayerEntity)
+    game->TellPlayer("Equipped", name.GetHashed());
 }
 
 void VorlikActionCallbacks::Act_DropLoot(Words const& /*words*/, NHandle self, NHandle /*other*/) {

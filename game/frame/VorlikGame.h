@@ -372,18 +372,19 @@ class VorlikGame : public NBaseGame {
   virtual void UpdateWorld(float stepSeconds);
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----
   // Every entity saved, then every data set written to the profile's
-  // "quicksave"; when the write fails the previous file stays and the
-  // player is told.
+  // "quicksave"; the player is told it is saved, or, when the write fails,
+  // that the previous file stays.
   virtual void DoQuickSave();
   // The world reset, then "quicksave" loaded and the world entity post-built
   // from it. Without a quick save holding the world's data the running game
   // is kept, the console says "no quick save" and the player is told.
   virtual void DoQuickLoad();
-  // Shows the text of key in the "Saves" section of the game's strings as a
-  // popup message of the player; nothing without a player or its popup.
-  void TellPlayer(const char* key);
-  // The same text with "%1" and "%2" replaced.
-  void TellPlayer(const char* key, const NString& first, const NString& second);
+  // Shows the text of key in section of the game's strings as a popup
+  // message of the player, each control reference ("{Gameplay:Interact}") as
+  // the input bound to it and "%1", "%2" as first and second. False when
+  // nothing was shown: no player, no popup, or no such text.
+  bool TellPlayer(const char* section, NHashedString key, const NString& first = NString(),
+                  const NString& second = NString());
   // Throws the running world away before a load: dynamic entities and their
   // records, map data, player, session and world-loot entities, location.
   void ResetWorld();
@@ -486,10 +487,15 @@ class VorlikGame : public NBaseGame {
   // the player initialised, the prefixes set and its sub-palette atlas
   // uploaded. Called before LoadMap when the location changes campaign.
   void SelectCampaign(NString const& campaign);
-  // The map and room play of a campaign starts in: EntryMapOverride with
-  // room (0, 0) when set, else the campaign's "Metadata"/"Entry". Both
+  // The map and room play of a campaign starts in: EntryMapOverride at the
+  // entry room its own map node declares ((0, 0) without one) when set,
+  // else the campaign's "Metadata"/"Entry". Both
   // outputs are left alone while there is no world component.
   void GetEntryMap(NString const& campaign, NString& mapName, POINT& room);
+  // Whether the campaign's map of that name (its own maps, then its
+  // kernel's; the last of the name, as loading picks it) is walked by the
+  // overworld player. False for a map it does not have.
+  bool IsOverworldMap(NString const& campaign, NString const& mapName);
   // Commits map and room of the current campaign ("PrimaryRoomLoad";
   // flags: low byte defer spawns, high byte force reload) and lets the
   // player place itself by the entrance. Skipped, logged, without a world

@@ -1,11 +1,11 @@
 // What the game tells the player with the popup, read back on a real GL
-// context: a quick save or quick load that cannot do its work, and a save
-// that replaced a file that did not read. The shipped player carries a
-// popup, the game makes the popup panel, and the message of the game's
-// strings shows over the panel at the foot of the screen, in the game's
-// popup font while the engine's overlays keep the engine's font. The disk
-// refusing a write is played by the save file's fault hook; the previous
-// good quick save stays usable.
+// context: a quick save that works, a quick save or quick load that cannot
+// do its work, and a save that replaced a file that did not read. The
+// shipped player carries a popup, the game makes the popup panel, and the
+// message of the game's strings shows over the panel at the foot of the
+// screen, in the game's popup font while the engine's overlays keep the
+// engine's font. The disk refusing a write is played by the save file's
+// fault hook; the previous good quick save stays usable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +86,7 @@ class SaveNotices : public CampaignRun {
   bool QuickSaveUsable() { return game.CanRebuildFrom(H("quicksave")); }
 };
 
-TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
+TEST_F(SaveNotices, AQuickSaveOrAFailedQuickLoadShowsItsMessageOverThePanel) {
   enum Before { kGoodSaveThenTheDiskRefuses, kNothing, kDamagedSave };
   struct Case {
     const char* name;
@@ -95,6 +95,7 @@ TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
     const char* key;
   };
   const Case kCases[] = {
+      {"a quick save that works", kNothing, true, "QuickSaved"},
       {"the disk refuses the quick save", kGoodSaveThenTheDiskRefuses, true, "QuickSaveFailed"},
       {"no quick save", kNothing, false, "NoQuickSave"},
       {"a damaged quick save", kDamagedSave, false, "QuickLoadFailed"},
@@ -161,11 +162,10 @@ TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
     const crt_gl::RGB above = crt_gl::At(s.ctx, kWindowW / 2, panelRows + 8);
     EXPECT_EQ(above.r + above.g + above.b, 3 * 0x80);
   }
-  // Each failure says its own thing.
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_NE(shown[0], shown[1]);
-  EXPECT_NE(shown[1], shown[2]);
-  EXPECT_NE(shown[0], shown[2]);
+  // Each outcome says its own thing.
+  ASSERT_EQ(shown.size(), 4u);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) EXPECT_NE(shown[i], shown[j]) << i << " " << j;
 }
 
 // Whether the font was asked this frame to draw text holding `what`.

@@ -312,7 +312,6 @@ bool NDialogProviderComponent::Walk(BaseNode*& node, bool down, BaseNode* parent
   for (;;) {
     if (down) {
       // Let the node rewrite itself until one stays.
-      bool parentDone = false;
       for (;;) {
         BaseNode* before = node;
         BaseNode* beforeParent = node->Parent;
@@ -324,43 +323,29 @@ bool NDialogProviderComponent::Walk(BaseNode*& node, bool down, BaseNode* parent
           node = nullptr;
           return false;
         }
-        if (deleteMe && next == beforeParent) {
-          // The node left its parent's last place and put nothing there, so
-          // every child of the parent has been walked. Entering the parent
-          // again would show its earlier lines a second time (a line with
-          // its answer above a closing action, say): the walk goes on after
-          // the parent instead.
-          node = beforeParent;
-          parent = beforeParent->Parent;
-          hint = kUnknownIndex;
-          parentDone = true;
-          break;
-        }
         // A node that left hands on its former next sibling, now at its own
-        // place; any other node it names is found by search.
+        // place, or its parent.
         if (next == beforeParent) hint = kUnknownIndex;
         node = next;
       }
-      if (!parentDone) {
-        if (node->GetType() == DialogNode_Dialog && node != Current) {
-          WalkIndex = hint;
-          return true;
-        }
-        bool entered = false;
-        if (node->TraverseChildren()) {
-          for (unsigned j = 0; j < node->Children.size(); ++j) {
-            BaseNode* child = node->Children[j];
-            if (child && child->Traverse()) {
-              node = child;
-              hint = j;
-              entered = true;
-              break;
-            }
+      if (node->GetType() == DialogNode_Dialog && node != Current) {
+        WalkIndex = hint;
+        return true;
+      }
+      bool entered = false;
+      if (node->TraverseChildren()) {
+        for (unsigned j = 0; j < node->Children.size(); ++j) {
+          BaseNode* child = node->Children[j];
+          if (child && child->Traverse()) {
+            node = child;
+            hint = j;
+            entered = true;
+            break;
           }
         }
-        if (entered) continue;
-        parent = node->Parent;
       }
+      if (entered) continue;
+      parent = node->Parent;
     }
     // Up: the next enterable sibling, else the parent's.
     down = false;

@@ -60,9 +60,8 @@ class NDialogProviderComponent : public NSerialComponent {
   // False when the conversation has run out, or none was started.
   bool AdvanceDialog(int choice, bool append, bool noBreak);
   // The walk: depth first in document order from node, stopping at the
-  // first dialog line other than Current. A node that leaves its parent's
-  // last place empty sends the walk on after the parent, never back into
-  // it. node comes back as that line, or null when the walk ran out (false).
+  // first dialog line other than Current. node comes back as that line, or
+  // null when the walk ran out (false).
   bool RecurseDown(BaseNode*& node);
   bool RecurseUp(BaseNode*& node, BaseNode* parent);
 

@@ -1043,21 +1043,27 @@ namespace {
 // The host tools' sources: the project's own from data/, a few small ones
 // and the kinds of mistake each tool refuses.
 
-std::string DataText(const std::string& relative) {
-  const Bytes bytes = ReadAll(std::string(TROV_SOURCE_DIR) + "/data/" + relative);
+// A file of the checkout, by its path from the checkout's top.
+std::string SourceText(const std::string& relative) {
+  const Bytes bytes = ReadAll(std::string(TROV_SOURCE_DIR) + "/" + relative);
   if (bytes.empty()) {
-    std::fprintf(stderr, "cannot read data/%s\n", relative.c_str());
+    std::fprintf(stderr, "cannot read %s\n", relative.c_str());
     gOk = false;
   }
   return std::string(bytes.begin(), bytes.end());
 }
 
-// data/<relative> as "valid-data-<file name>", or "data-<file name>" when
-// the tool is not expected to accept it on its own.
-void PutData(const std::string& target, const std::string& relative, bool valid = true) {
+// A file of the checkout as "valid-data-<file name>", or "data-<file name>"
+// when the tool is not expected to accept it on its own.
+void PutSource(const std::string& target, const std::string& relative, bool valid = true) {
   const size_t slash = relative.find_last_of('/');
   const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
-  PutText(target, (valid ? "valid-data-" : "data-") + name, DataText(relative));
+  PutText(target, (valid ? "valid-data-" : "data-") + name, SourceText(relative));
+}
+
+// data/<relative>, as PutSource puts it.
+void PutData(const std::string& target, const std::string& relative, bool valid = true) {
+  PutSource(target, "data/" + relative, valid);
 }
 
 void MapSources() {
@@ -1141,8 +1147,9 @@ void MeshSources() {
 }
 
 void CookSources() {
-  for (const char* name : {"definitions/Entities/Crate.ndd.xml", "definitions/Dialogs/TestDialog.ndd.xml", "definitions/Logo.ndd.xml"})
+  for (const char* name : {"definitions/Entities/Crate.ndd.xml", "definitions/Logo.ndd.xml"})
     PutData("nddcook_xml", name);
+  PutSource("nddcook_xml", "tests/engine/gameplay/fixtures/Dialogs/TestDialog.ndd.xml");
   // Its include names a file outside the fuzzers' data folder.
   PutData("nddcook_xml", "maps/VS_EntInst_0000010b.ndd.xml", false);
   // The fuzz entry's data folder holds Base.ndd.xml (which includes

@@ -1091,6 +1091,12 @@ void MapSources() {
   PutText("mapc", "version-out-of-range.txt", "map 6.0\n");
   PutText("mapc", "state-before-custom.txt", "customs 1.0\nstate A 0 0\n");
   PutText("mapc", "empty.txt", "");
+  PutText("mapc", "animation-running-backwards.txt", "animations 1.0\nanimation A duration -1 frames 0 0\n");
+  PutText("mapc", "frame-left-of-the-sheet.txt", "animations 1.0\nanimation A duration 1 frames -1 0\n");
+  PutText("mapc", "definition-left-open.txt", "customs 1.0\ncustom Door definition <Replace Visual=\"1\">\n");
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep = "<a>" + deep + "</a>";
+  PutText("mapc", "definition-nested-too-deep.txt", "customs 1.0\ncustom A\nstate s 0 0 definition " + deep + "\n");
 }
 
 void TuneSources() {
@@ -1119,6 +1125,10 @@ void SoundSources() {
   PutText("sfxgen", "unknown-wave.txt", "length 1\nbuzz 440\n");
   PutText("sfxgen", "value-out-of-range.txt", "length 1\nsine 440 pan 2\n");
   PutText("sfxgen", "three-channels.txt", "channels 3\n");
+  PutText("sfxgen", "an-hour-in-three-lines.txt", "channels 2\nlength 3600\nsine 440\n");
+  PutText("sfxgen", "voice-past-the-end.txt", "sine 440 start 20 length 20\n");
+  PutText("sfxgen", "no-voice.txt", "channels 2\nlength 1\n");
+  PutText("sfxgen", "empty.txt", "");
 }
 
 void FontSources() {
@@ -1131,6 +1141,7 @@ void FontSources() {
   PutText("fontbake", "row-of-another-width.txt", "height 2\nsheet 8 8\nglyph A\n##\n#\n");
   PutText("fontbake", "code-past-ffff.txt", "height 1\nsheet 8 8\nglyph U+10000\n#\n");
   PutText("fontbake", "glyph-cut-short.txt", "height 3\nsheet 8 8\nglyph A\n#\n");
+  PutText("fontbake", "empty.txt", "");
 }
 
 void MeshSources() {
@@ -1144,6 +1155,7 @@ void MeshSources() {
           "[Housing]\nWidth=4\nHeight=3\nBevelWidth=1\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n");
   PutText("crtmesh", "two-sections.txt", "[Screen]\nWidth=1\n[Logo]\nScale=1\n");
   PutText("crtmesh", "piece-of-seven-numbers.txt", "[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0\n");
+  PutText("crtmesh", "width-not-a-number.txt", "[Screen]\nWidth=nan\nHeight=3\nRadius=4\nColumns=2\nRows=1\n");
 }
 
 void CookSources() {

@@ -496,6 +496,7 @@ bool GameSession::ConfirmUntil(const ScriptStep& step) {
     }
     if (left() <= 0) return Fail(step, "not seen after " + std::to_string(presses) + " presses; last seen: " + detail);
     if (look == Look::Seen) {
+      std::printf("[e2e] %s: the prompt shows after press %d\n", step.text.c_str(), presses);
       promptUp = true;
       continue;
     }
@@ -508,6 +509,8 @@ bool GameSession::ConfirmUntil(const ScriptStep& step) {
     std::string seen;
     const bool read = Screen(now);
     promptUp = read && prompt->holds(now, seen);
+    std::printf("[e2e] %s: press %d did not end the screen; the prompt %s\n", step.text.c_str(), presses,
+                promptUp ? "shows" : "does not show");
     if (read && (promptUp || (before && before->holds(now, seen)))) continue;
     std::printf("[e2e] the screen moved on after the press; waiting for %s\n", done->name);
     switch (Watch(*done, left(), true, detail)) {

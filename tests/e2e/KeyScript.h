@@ -80,8 +80,10 @@ constexpr double kRepeatSettle = 4.0;
 constexpr double kPromptWindow = 4.0;
 // A press that went out while the prompt showed ends the screen within this,
 // or it opened the prompt again; the next press then still falls well inside
-// that new window.
-constexpr double kAfterPromptPress = kPromptWindow / 2;
+// that new window. A press that ended the screen after all, on a frame too
+// slow to show it yet, falls into the next screen's lead-in, where presses
+// do not count.
+constexpr double kAfterPromptPress = 1.5;
 
 // False, with "line N: reason" in error, at the first line that is no step.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& out, std::string& error);

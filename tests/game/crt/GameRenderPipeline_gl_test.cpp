@@ -168,15 +168,15 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
     const char* name;
     int width, height;
   };
-  // The scene's own picture, the camera effects and the bloom's upsample are
-  // read only by the pre-HUD draw into the game frame, so they are made at
-  // its size; the downsample's corner lies in a screen-sized buffer. The
-  // housing's glow spans the housing's tube coordinates at about a texel a
-  // game pixel, whatever the window.
+  // The scene's own picture and the camera effects are read only by the
+  // pre-HUD draw into the game frame, so they are made at its size; the
+  // bloom at the screen's, where the pre-HUD draw reads it between screen
+  // pixels. The housing's glow spans the housing's tube coordinates at about
+  // a texel a game pixel, whatever the window.
   const TargetCase kTargets[] = {
       {"Scene Frame", kFrameW, kFrameH},           {"Downsampled Buffer", kWindowW, kWindowH},
       {"Camera Effects Buffer", kFrameW, kFrameH},
-      {"Upsampled Buffer", kFrameW, kFrameH},      {"Clean Frame", kFrameW, kFrameH},
+      {"Upsampled Buffer", kWindowW, kWindowH},    {"Clean Frame", kFrameW, kFrameH},
       {"Fade Frame", kFrameW, kFrameH},            {"NTSC Frame", kFrameW, kFrameH},
       {"Composite Frame 1", kFrameW, kFrameH},     {"Composite Frame 2", kFrameW, kFrameH},
       {"Glow Frame", kFrameW, kFrameH},            {"Housing Glow Frame", 256, 240},

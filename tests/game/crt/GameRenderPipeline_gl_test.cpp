@@ -168,14 +168,13 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
     const char* name;
     int width, height;
   };
-  // The scene's own picture and the camera effects are read only by the
-  // pre-HUD draw into the game frame, so they are made at its size; the
-  // bloom at the screen's, where the pre-HUD draw reads it between screen
-  // pixels. The housing's glow spans the housing's tube coordinates at about
-  // a texel a game pixel, whatever the window.
+  // The scene's own picture at the game frame's size; the camera effects and
+  // the bloom at the screen's, as the screen-sized scene they read. The
+  // housing's glow spans the housing's tube coordinates at about a texel a
+  // game pixel, whatever the window.
   const TargetCase kTargets[] = {
       {"Scene Frame", kFrameW, kFrameH},           {"Downsampled Buffer", kWindowW, kWindowH},
-      {"Camera Effects Buffer", kFrameW, kFrameH},
+      {"Camera Effects Buffer", kWindowW, kWindowH},
       {"Upsampled Buffer", kWindowW, kWindowH},    {"Clean Frame", kFrameW, kFrameH},
       {"Fade Frame", kFrameW, kFrameH},            {"NTSC Frame", kFrameW, kFrameH},
       {"Composite Frame 1", kFrameW, kFrameH},     {"Composite Frame 2", kFrameW, kFrameH},

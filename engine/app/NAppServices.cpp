@@ -1,156 +1,90 @@
 #include "engine/app/NAppServices.h"
 
-void (*NAppServices::PollInput)(float, int32_t) = nullptr;
-int32_t (*NAppServices::GetHighLevelDevice)() = nullptr;
-void (*NAppServices::TickControls)(float, float, unsigned char) = nullptr;
-void (*NAppServices::InputInit)() = nullptr;
-void (*NAppServices::InputDeinit)() = nullptr;
-int32_t (*NAppServices::GetRecorderMode)() = nullptr;
-float (*NAppServices::GetRecorderFixedDelta)() = nullptr;
-void (*NAppServices::GetMouseMotion)(int32_t&, int32_t&) = nullptr;
-void (*NAppServices::ToggleRecording)() = nullptr;
-void (*NAppServices::TogglePlayback)() = nullptr;
-void (*NAppServices::SelectJoystickByGUID)(const char*, bool&) = nullptr;
-void (*NAppServices::SelectPreferredJoystick)() = nullptr;
-NHashedString (*NAppServices::GetSelectedJoystickGUID)() = nullptr;
-void (*NAppServices::CreateEngineControls)() = nullptr;
-void (*NAppServices::SetUpEngineControlBindings)() = nullptr;
-void (*NAppServices::LoadControlFile)(const char*) = nullptr;
-void (*NAppServices::SaveControlFile)(const char*) = nullptr;
-void (*NAppServices::SetDefaultPrimaryDevice)() = nullptr;
-void (*NAppServices::ToggleConsole)() = nullptr;
-void (*NAppServices::SetLocalizationTestMode)(bool) = nullptr;
-void (*NAppServices::UpdateAudio)() = nullptr;
-void (*NAppServices::StopAndUnloadAllSounds)() = nullptr;
-void (*NAppServices::InitAudio)(SDL_Window*, NUtilVector<NHashedString>&) = nullptr;
-void (*NAppServices::ShutDownStreamingSounds)() = nullptr;
-void (*NAppServices::InitRenderer)(SDL_Window*, int&, int&, bool&, bool&,
-                                   NUtilVector<NHashedString>&) = nullptr;
-void (*NAppServices::PresentBlankScene)() = nullptr;
-void (*NAppServices::ReleaseRendererAssets)() = nullptr;
-void (*NAppServices::ApplyRenderPath)(const char*) = nullptr;
-bool (*NAppServices::SetPassViewport)(NHashedString, float, float, float, float) = nullptr;
-bool (*NAppServices::SetPassVisible)(NHashedString, bool) = nullptr;
-bool (*NAppServices::SetPassTarget)(NHashedString, NHashedString) = nullptr;
-void (*NAppServices::PrintRenderStateMap)() = nullptr;
-void (*NAppServices::ClearShaderParams)() = nullptr;
-NString (*NAppServices::GetLocalizedString)(NHashedString, NHashedString, NHashedString) = nullptr;
-void (*NAppServices::UpdateMenus)(float) = nullptr;
-bool (*NAppServices::MenusEmpty)() = nullptr;
-void (*NAppServices::PrepareMenusForShutdown)() = nullptr;
-void (*NAppServices::UpdateMenuInput)() = nullptr;
-NGameMenu* (*NAppServices::NewTextEntryMenu)(bool) = nullptr;
-NGameMenu* (*NAppServices::NewPauseMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewOptionsMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewGameOptionsMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewVideoMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewAudioMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewMouseControlsMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewAccessibilityMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewBrightnessMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewAboutMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewConfirmationMenu)(bool) = nullptr;
-NGameMenu* (*NAppServices::NewTopLevelControlsMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewControlGroupsMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewJoysticksMenu)() = nullptr;
-NGameMenu* (*NAppServices::NewControlBindingsMenu)(NHashedString, NHashedString) = nullptr;
-NGameMenu* (*NAppServices::NewTitleScreenMenu)(bool) = nullptr;
-NGameMenu* (*NAppServices::NewLanguageMenu)() = nullptr;
-void (*NAppServices::PlaySound)(NHashedString) = nullptr;
-bool (*NAppServices::LoadSound)(const char*, NHashedString, NHashedString) = nullptr;
-void (*NAppServices::UnloadSound)(NHashedString) = nullptr;
-NSubroutine* (*NAppServices::NewSplashCinematic)() = nullptr;
-bool (*NAppServices::ConsoleIsOpen)() = nullptr;
-void (*NAppServices::ConsoleLog)(const char*) = nullptr;
-void (*NAppServices::SaveConsoleMemory)(const char*) = nullptr;
-void (*NAppServices::InitConsole)() = nullptr;
-void (*NAppServices::LoadConsoleMemory)(const char*) = nullptr;
-bool (*NAppServices::ReadConsoleToggle)() = nullptr;
-void (*NAppServices::DrawConsole)() = nullptr;
-void (*NAppServices::RenderFrame)(bool) = nullptr;
-bool (*NAppServices::PassDrawsAnything)(NHashedString) = nullptr;
-bool (*NAppServices::FinalPassChangesPicture)() = nullptr;
-bool (*NAppServices::DeviceLost)() = nullptr;
-void (*NAppServices::SetEntityVisibility)(NEntity*, bool) = nullptr;
-void (*NAppServices::UnblockWorkers)() = nullptr;
-void (*NAppServices::PreLoadEngineAssets)() = nullptr;
-void (*NAppServices::LoadEngineAssets)() = nullptr;
-void (*NAppServices::UnloadEngineAssets)() = nullptr;
+#include "engine/core/NSeamCheck.h"
 
-void NAppServices::Reset() {
-  PollInput = nullptr;
-  GetHighLevelDevice = nullptr;
-  TickControls = nullptr;
-  InputInit = nullptr;
-  InputDeinit = nullptr;
-  GetRecorderMode = nullptr;
-  GetRecorderFixedDelta = nullptr;
-  GetMouseMotion = nullptr;
-  ToggleRecording = nullptr;
-  TogglePlayback = nullptr;
-  ApplyRenderPath = nullptr;
-  SetPassViewport = nullptr;
-  SetPassVisible = nullptr;
-  SetPassTarget = nullptr;
-  PrintRenderStateMap = nullptr;
-  PreLoadEngineAssets = nullptr;
-  SelectJoystickByGUID = nullptr;
-  SelectPreferredJoystick = nullptr;
-  GetSelectedJoystickGUID = nullptr;
-  CreateEngineControls = nullptr;
-  SetUpEngineControlBindings = nullptr;
-  LoadControlFile = nullptr;
-  SaveControlFile = nullptr;
-  SetDefaultPrimaryDevice = nullptr;
-  ToggleConsole = nullptr;
-  SetLocalizationTestMode = nullptr;
-  UpdateAudio = nullptr;
-  StopAndUnloadAllSounds = nullptr;
-  InitAudio = nullptr;
-  ShutDownStreamingSounds = nullptr;
-  InitRenderer = nullptr;
-  PresentBlankScene = nullptr;
-  ReleaseRendererAssets = nullptr;
-  ClearShaderParams = nullptr;
-  GetLocalizedString = nullptr;
-  UpdateMenus = nullptr;
-  MenusEmpty = nullptr;
-  PrepareMenusForShutdown = nullptr;
-  UpdateMenuInput = nullptr;
-  NewTextEntryMenu = nullptr;
-  NewPauseMenu = nullptr;
-  NewOptionsMenu = nullptr;
-  NewGameOptionsMenu = nullptr;
-  NewVideoMenu = nullptr;
-  NewAudioMenu = nullptr;
-  NewMouseControlsMenu = nullptr;
-  NewAccessibilityMenu = nullptr;
-  NewBrightnessMenu = nullptr;
-  NewAboutMenu = nullptr;
-  NewConfirmationMenu = nullptr;
-  NewTopLevelControlsMenu = nullptr;
-  NewControlGroupsMenu = nullptr;
-  NewJoysticksMenu = nullptr;
-  NewControlBindingsMenu = nullptr;
-  NewTitleScreenMenu = nullptr;
-  NewLanguageMenu = nullptr;
-  PlaySound = nullptr;
-  LoadSound = nullptr;
-  UnloadSound = nullptr;
-  NewSplashCinematic = nullptr;
-  ConsoleIsOpen = nullptr;
-  ConsoleLog = nullptr;
-  SaveConsoleMemory = nullptr;
-  InitConsole = nullptr;
-  LoadConsoleMemory = nullptr;
-  ReadConsoleToggle = nullptr;
-  DrawConsole = nullptr;
-  RenderFrame = nullptr;
-  PassDrawsAnything = nullptr;
-  FinalPassChangesPicture = nullptr;
-  DeviceLost = nullptr;
-  SetEntityVisibility = nullptr;
-  UnblockWorkers = nullptr;
-  LoadEngineAssets = nullptr;
-  UnloadEngineAssets = nullptr;
-}
+// Every slot once: the list defines them, empties them and names them to the
+// seam check.
+#define NAPP_SERVICES_SLOTS(X)                \
+  X(NAppServices, PollInput)                  \
+  X(NAppServices, GetHighLevelDevice)         \
+  X(NAppServices, TickControls)               \
+  X(NAppServices, InputInit)                  \
+  X(NAppServices, InputDeinit)                \
+  X(NAppServices, GetRecorderMode)            \
+  X(NAppServices, GetRecorderFixedDelta)      \
+  X(NAppServices, GetMouseMotion)             \
+  X(NAppServices, ToggleRecording)            \
+  X(NAppServices, TogglePlayback)             \
+  X(NAppServices, SelectJoystickByGUID)       \
+  X(NAppServices, SelectPreferredJoystick)    \
+  X(NAppServices, GetSelectedJoystickGUID)    \
+  X(NAppServices, CreateEngineControls)       \
+  X(NAppServices, SetUpEngineControlBindings) \
+  X(NAppServices, LoadControlFile)            \
+  X(NAppServices, SaveControlFile)            \
+  X(NAppServices, SetDefaultPrimaryDevice)    \
+  X(NAppServices, UpdateAudio)                \
+  X(NAppServices, StopAndUnloadAllSounds)     \
+  X(NAppServices, InitAudio)                  \
+  X(NAppServices, ShutDownStreamingSounds)    \
+  X(NAppServices, InitRenderer)               \
+  X(NAppServices, PresentBlankScene)          \
+  X(NAppServices, ReleaseRendererAssets)      \
+  X(NAppServices, ApplyRenderPath)            \
+  X(NAppServices, SetPassViewport)            \
+  X(NAppServices, SetPassVisible)             \
+  X(NAppServices, SetPassTarget)              \
+  X(NAppServices, PassDrawsAnything)          \
+  X(NAppServices, FinalPassChangesPicture)    \
+  X(NAppServices, PrintRenderStateMap)        \
+  X(NAppServices, ClearShaderParams)          \
+  X(NAppServices, GetLocalizedString)         \
+  X(NAppServices, UpdateMenus)                \
+  X(NAppServices, MenusEmpty)                 \
+  X(NAppServices, PrepareMenusForShutdown)    \
+  X(NAppServices, UpdateMenuInput)            \
+  X(NAppServices, NewTextEntryMenu)           \
+  X(NAppServices, NewPauseMenu)               \
+  X(NAppServices, NewOptionsMenu)             \
+  X(NAppServices, NewGameOptionsMenu)         \
+  X(NAppServices, NewVideoMenu)               \
+  X(NAppServices, NewAudioMenu)               \
+  X(NAppServices, NewMouseControlsMenu)       \
+  X(NAppServices, NewAccessibilityMenu)       \
+  X(NAppServices, NewBrightnessMenu)          \
+  X(NAppServices, NewAboutMenu)               \
+  X(NAppServices, NewConfirmationMenu)        \
+  X(NAppServices, NewTopLevelControlsMenu)    \
+  X(NAppServices, NewControlGroupsMenu)       \
+  X(NAppServices, NewJoysticksMenu)           \
+  X(NAppServices, NewControlBindingsMenu)     \
+  X(NAppServices, NewTitleScreenMenu)         \
+  X(NAppServices, NewLanguageMenu)            \
+  X(NAppServices, PlaySound)                  \
+  X(NAppServices, LoadSound)                  \
+  X(NAppServices, UnloadSound)                \
+  X(NAppServices, NewSplashCinematic)         \
+  X(NAppServices, ConsoleIsOpen)              \
+  X(NAppServices, ToggleConsole)              \
+  X(NAppServices, ConsoleLog)                 \
+  X(NAppServices, SaveConsoleMemory)          \
+  X(NAppServices, InitConsole)                \
+  X(NAppServices, LoadConsoleMemory)          \
+  X(NAppServices, ReadConsoleToggle)          \
+  X(NAppServices, DrawConsole)                \
+  X(NAppServices, SetLocalizationTestMode)    \
+  X(NAppServices, RenderFrame)                \
+  X(NAppServices, DeviceLost)                 \
+  X(NAppServices, SetEntityVisibility)        \
+  X(NAppServices, PreLoadEngineAssets)        \
+  X(NAppServices, LoadEngineAssets)           \
+  X(NAppServices, UnloadEngineAssets)         \
+  X(NAppServices, UnblockWorkers)
+
+NAPP_SERVICES_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NAppServices::Reset() { NAPP_SERVICES_SLOTS(TROV_SEAM_SLOT_RESET) }
+
+void NAppServices::ListSlots(NSeamReport& report) { NAPP_SERVICES_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NAPP_SERVICES_SLOTS

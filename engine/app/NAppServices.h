@@ -3,7 +3,8 @@
 // renderer, menus, console, audio, HTTP).
 // Each folder fills its entries when it starts; an entry left null does
 // nothing and answers the neutral value given beside it, so the frame runs on
-// its own, in tests and before those folders exist.
+// its own, in tests and before those folders exist. A program checks after
+// start-up that the entries it relies on are filled (NSeamCheck).
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ struct SDL_Window;
 
 class NEntity;
 class NGameMenu;
+class NSeamReport;
 class NSubroutine;
 
 struct NAppServices {
@@ -162,4 +164,6 @@ struct NAppServices {
 
   // Puts every entry back to null (tests).
   static void Reset();
+  // Adds every entry to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };

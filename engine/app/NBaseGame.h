@@ -45,6 +45,7 @@ class NGameMenu;
 class NMaterial;
 class NRenderable;
 class NResolutionSensitive;
+class NSeamReport;
 class NSerialDataPackage;
 class NSubroutine;
 class NWindow;
@@ -133,6 +134,11 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual void DoStartupThrottling(float& delta);
   virtual void OnStartupThrottlingDisabled() {}
   virtual void SetUpAchievements() {}
+  // Adds to the report every seam slot the program relies on, with the ones
+  // it leaves empty on purpose excused; run enforces it once postinit is done,
+  // before the first frame. The base object names none, so a frame run on
+  // its own checks nothing.
+  virtual void ListSeamSlots(NSeamReport& /*report*/) {}
 
   // ---- Names of built-in passes, groups and sound groups ----
   static NHashedString BasePreHUDRTSetterName, BaseDefaultPassName, BaseFinalRTSetterName, BasePreHUDPassName,
@@ -226,6 +232,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   NFont* GetDefaultMenuFont() override { return defaultMenuFont; }
   virtual NFont* GetDefaultConsoleFont() { return defaultConsoleFont; }
   virtual NFont* GetDefaultInGameFont() { return GetDefaultFont(); }
+  // The popup messages' font, in screen pixels; the default font unless the
+  // game gives its popups one of its own.
+  virtual NFont* GetPopupFont() { return GetDefaultFont(); }
   virtual float GetDefaultCameraFOV() { return 75.0f; }
   virtual float GetDefaultFixedAspectRatio() { return 0.0f; }
   virtual float GetDefaultPixelRatio() { return 1.0f; }

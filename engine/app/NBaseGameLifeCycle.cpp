@@ -17,6 +17,7 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NMessageBox.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/core/NText.h"
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
@@ -68,6 +69,11 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
   }
   init();
   postinit();
+  // Every seam the program relies on is filled by now: an empty one is named
+  // here, and stops a dev build before its first frame.
+  NSeamReport seams;
+  ListSeamSlots(seams);
+  NSeamCheck::Enforce(seams);
   const long framesBeforeQuit = FramesBeforeQuit();
   long frames = 0;
   while (isRunning()) {

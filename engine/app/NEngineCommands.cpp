@@ -19,21 +19,26 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/NTimer.h"
 
-void (*NCommandServices::ClearConsole)() = nullptr;
-void (*NCommandServices::OpenTextEntryMenu)(NGameMenu*, const char*) = nullptr;
-bool (*NCommandServices::ExportThreadHealth)(NStreamingThreadHealth&) = nullptr;
-void (*NCommandServices::RequestRenderTargetDump)() = nullptr;
+// Every slot once: the list defines them, empties them and names them to the
+// seam check.
+#define NCOMMAND_SERVICES_SLOTS(X)        \
+  X(NCommandServices, ClearConsole)       \
+  X(NCommandServices, OpenTextEntryMenu)  \
+  X(NCommandServices, ExportThreadHealth) \
+  X(NCommandServices, RequestRenderTargetDump)
 
-void NCommandServices::Reset() {
-  ClearConsole = nullptr;
-  OpenTextEntryMenu = nullptr;
-  ExportThreadHealth = nullptr;
-  RequestRenderTargetDump = nullptr;
-}
+NCOMMAND_SERVICES_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NCommandServices::Reset() { NCOMMAND_SERVICES_SLOTS(TROV_SEAM_SLOT_RESET) }
+
+void NCommandServices::ListSlots(NSeamReport& report) { NCOMMAND_SERVICES_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NCOMMAND_SERVICES_SLOTS
 
 namespace {
 

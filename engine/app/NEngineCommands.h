@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class NGameMenu;
+class NSeamReport;
 
 // The music thread's health record, as the audio manager exports it.
 struct NStreamingThreadHealth {
@@ -35,6 +36,8 @@ struct NCommandServices {
   static void (*RequestRenderTargetDump)();
 
   static void Reset();
+  // Adds every slot to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };
 
 // The "audiothread" report for a health record and the stream length and

@@ -8,28 +8,28 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NSeamCheck.h"
 
-void (*NSettingsServices::SetMasterVolume)(float) = nullptr;
-void (*NSettingsServices::CreateSoundGroup)(NHashedString) = nullptr;
-bool (*NSettingsServices::SetSoundGroupVolume)(NHashedString, float) = nullptr;
-void (*NSettingsServices::SetAudioSettings)(bool, float, float, float) = nullptr;
-void (*NSettingsServices::SetMouseMultiplier)(float) = nullptr;
-void (*NSettingsServices::SetRecorderFixedDelta)(float) = nullptr;
-void (*NSettingsServices::SetGlyphOverride)(NHashedString, NHashedString) = nullptr;
-void (*NSettingsServices::ClearGlyphOverride)(NHashedString) = nullptr;
-void (*NSettingsServices::SetCameraFOV)(NCamera*, float) = nullptr;
+// Every slot once: the list defines them, empties them and names them to the
+// seam check.
+#define NSETTINGS_SERVICES_SLOTS(X)           \
+  X(NSettingsServices, SetMasterVolume)       \
+  X(NSettingsServices, CreateSoundGroup)      \
+  X(NSettingsServices, SetSoundGroupVolume)   \
+  X(NSettingsServices, SetAudioSettings)      \
+  X(NSettingsServices, SetMouseMultiplier)    \
+  X(NSettingsServices, SetRecorderFixedDelta) \
+  X(NSettingsServices, SetGlyphOverride)      \
+  X(NSettingsServices, ClearGlyphOverride)    \
+  X(NSettingsServices, SetCameraFOV)
 
-void NSettingsServices::Reset() {
-  SetMasterVolume = nullptr;
-  CreateSoundGroup = nullptr;
-  SetSoundGroupVolume = nullptr;
-  SetAudioSettings = nullptr;
-  SetMouseMultiplier = nullptr;
-  SetRecorderFixedDelta = nullptr;
-  SetGlyphOverride = nullptr;
-  ClearGlyphOverride = nullptr;
-  SetCameraFOV = nullptr;
-}
+NSETTINGS_SERVICES_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NSettingsServices::Reset() { NSETTINGS_SERVICES_SLOTS(TROV_SEAM_SLOT_RESET) }
+
+void NSettingsServices::ListSlots(NSeamReport& report) { NSETTINGS_SERVICES_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NSETTINGS_SERVICES_SLOTS
 
 NSize WindowedDefaultSize(int desktopWidth, int desktopHeight) {
   static const NSize kCandidates[] = {{1024, 768}, {800, 600}, {640, 480}};

@@ -10,6 +10,7 @@
 #include "engine/core/NHashedString.h"
 
 class NCamera;
+class NSeamReport;
 
 struct NSize {
   int width = 0;
@@ -47,4 +48,6 @@ struct NSettingsServices {
   static void (*SetCameraFOV)(NCamera* camera, float degrees);
 
   static void Reset();
+  // Adds every slot to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };

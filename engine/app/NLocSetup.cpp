@@ -6,23 +6,26 @@
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/deffile/NINIFile.h"
 
-void (*NLocServices::AddKnownLanguage)(const char*, const char*) = nullptr;
-void (*NLocServices::AddStringFile)(const char*) = nullptr;
-void (*NLocServices::SetDefaultPath)(const char*, bool) = nullptr;
-void (*NLocServices::SetLocalizedPath)(const char*, bool) = nullptr;
-float (*NLocServices::GetLocPercent)() = nullptr;
-void (*NLocServices::GetTableOfContents)(NUtilVector<NString>&) = nullptr;
+// Every slot once: the list defines them, empties them and names them to the
+// seam check.
+#define NLOC_SERVICES_SLOTS(X)      \
+  X(NLocServices, AddKnownLanguage) \
+  X(NLocServices, AddStringFile)    \
+  X(NLocServices, SetDefaultPath)   \
+  X(NLocServices, SetLocalizedPath) \
+  X(NLocServices, GetLocPercent)    \
+  X(NLocServices, GetTableOfContents)
 
-void NLocServices::Reset() {
-  AddKnownLanguage = nullptr;
-  AddStringFile = nullptr;
-  SetDefaultPath = nullptr;
-  SetLocalizedPath = nullptr;
-  GetLocPercent = nullptr;
-  GetTableOfContents = nullptr;
-}
+NLOC_SERVICES_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NLocServices::Reset() { NLOC_SERVICES_SLOTS(TROV_SEAM_SLOT_RESET) }
+
+void NLocServices::ListSlots(NSeamReport& report) { NLOC_SERVICES_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NLOC_SERVICES_SLOTS
 
 bool IsPlaceholderLanguage(const char* name) { return name && strcasecmp(name, "xxx") == 0; }
 

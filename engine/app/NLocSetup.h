@@ -10,6 +10,8 @@
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
 
+class NSeamReport;
+
 struct NLocServices {
   // An entry left null does nothing (or answers the value beside it).
   static void (*AddKnownLanguage)(const char* name, const char* prefix);
@@ -20,6 +22,8 @@ struct NLocServices {
   static void (*GetTableOfContents)(NUtilVector<NString>& names);
 
   static void Reset();
+  // Adds every slot to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };
 
 // Whether a language name selects the placeholder language.

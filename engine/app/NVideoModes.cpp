@@ -9,30 +9,29 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NSeamCheck.h"
 
-bool (*NVideoServices::RendererInitialised)() = nullptr;
-void (*NVideoServices::ResetRenderer)(SDL_Window*, int&, int&, bool&, bool&) = nullptr;
-void (*NVideoServices::AddRendererCallbacks)(void (*)(), void (*)(), void (*)()) = nullptr;
-void (*NVideoServices::ResolutionChanged)(NResolutionSensitive*, int, int) = nullptr;
-void (*NVideoServices::ChangeCooperativeLevel)(SDL_Window*, bool, bool, bool) = nullptr;
-bool (*NVideoServices::PreHUDPassQuadExists)() = nullptr;
-void (*NVideoServices::DropPreHUDPassMaterial)() = nullptr;
-void (*NVideoServices::SetPreHUDPassMaterial)(NMaterial*) = nullptr;
-NMaterial* (*NVideoServices::NewPreHUDPassMaterial)(int) = nullptr;
-NMaterial* (*NVideoServices::NewFinalPassMaterial)() = nullptr;
+// Every slot once: the list defines them, empties them and names them to the
+// seam check.
+#define NVIDEO_SERVICES_SLOTS(X)            \
+  X(NVideoServices, RendererInitialised)    \
+  X(NVideoServices, ResetRenderer)          \
+  X(NVideoServices, AddRendererCallbacks)   \
+  X(NVideoServices, ResolutionChanged)      \
+  X(NVideoServices, ChangeCooperativeLevel) \
+  X(NVideoServices, PreHUDPassQuadExists)   \
+  X(NVideoServices, DropPreHUDPassMaterial) \
+  X(NVideoServices, SetPreHUDPassMaterial)  \
+  X(NVideoServices, NewPreHUDPassMaterial)  \
+  X(NVideoServices, NewFinalPassMaterial)
 
-void NVideoServices::Reset() {
-  RendererInitialised = nullptr;
-  ResetRenderer = nullptr;
-  AddRendererCallbacks = nullptr;
-  ResolutionChanged = nullptr;
-  ChangeCooperativeLevel = nullptr;
-  PreHUDPassQuadExists = nullptr;
-  DropPreHUDPassMaterial = nullptr;
-  SetPreHUDPassMaterial = nullptr;
-  NewPreHUDPassMaterial = nullptr;
-  NewFinalPassMaterial = nullptr;
-}
+NVIDEO_SERVICES_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NVideoServices::Reset() { NVIDEO_SERVICES_SLOTS(TROV_SEAM_SLOT_RESET) }
+
+void NVideoServices::ListSlots(NSeamReport& report) { NVIDEO_SERVICES_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NVIDEO_SERVICES_SLOTS
 
 int ClampVideoSize(int size) {
   if (size < kMinVideoSize) return kMinVideoSize;

@@ -54,6 +54,7 @@ bool FitFinalViewport(float fixedAspectRatio, float screenAspect, int tate, int 
 
 class NMaterial;
 class NResolutionSensitive;
+class NSeamReport;
 
 // The calls the video operations make into folders built after this one.
 // An entry left null does nothing and answers the value beside it.
@@ -81,4 +82,6 @@ struct NVideoServices {
   static NMaterial* (*NewFinalPassMaterial)();
 
   static void Reset();
+  // Adds every slot to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/NQuickSort.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -133,8 +134,17 @@ class ScratchList {
 
 NUtilVector<NEntityFactory::EntityCreationCallback> NEntityFactory::EntityCreationCallbacks;
 NUtilMap<unsigned int, NEntity*> NEntityFactory::AllEntities;
-void (*NEntityFactory::ScriptPostSerial)(NEntity*, NHandle, bool) = nullptr;
-void (*NEntityFactory::SetRespawnDefinition)(NEntity*, NHashedString) = nullptr;
+
+// The hooks once: the list defines them and names them to the seam check.
+#define NENTITY_FACTORY_SLOTS(X)      \
+  X(NEntityFactory, ScriptPostSerial) \
+  X(NEntityFactory, SetRespawnDefinition)
+
+NENTITY_FACTORY_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NEntityFactory::ListSlots(NSeamReport& report) { NENTITY_FACTORY_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NENTITY_FACTORY_SLOTS
 
 void NEntityFactory::AddEntityCreationCallback(EntityCreationCallback callback) {
   EntityCreationCallbacks.push(callback);

@@ -15,6 +15,7 @@
 
 class NComponent;
 class NDefFileNode;
+class NSeamReport;
 class NSerialDataPackage;
 
 class NEntityFactory {
@@ -36,6 +37,8 @@ class NEntityFactory {
   // Filled by the gameplay folder: hands the build's definition name to the
   // entity's respawn component, when it has one.
   static void (*SetRespawnDefinition)(NEntity* entity, NHashedString definition);
+  // Adds both hooks to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 
   static void AddEntityCreationCallback(EntityCreationCallback callback);
   // The first entity a callback makes for the class name, or null.

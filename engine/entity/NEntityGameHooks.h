@@ -31,6 +31,9 @@ class NEntityGameHooks {
   virtual int GameCompareEntitiesForSaveOrder(NEntity* const*, NEntity* const*) { return 0; }
   // A checkpoint was reached by `other`.
   virtual void GameDoCheckpoint(NHandle, NHandle, NString const&) {}
+  // A save is about to replace a file that did not read as a save; the old
+  // bytes were kept at `kept` (a full path) first. The game may tell the player.
+  virtual void GameDamagedSaveKept(const char* /*file*/, const char* /*kept*/) {}
 
   // True while a menu or the console is open; timed subroutines take no skip
   // press then.

@@ -1,10 +1,12 @@
 #include "engine/entity/NPlayerProfile.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/entity/NEntityGameHooks.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
 
@@ -170,12 +172,27 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
   if (FileExists(file.text)) {
     // The previous save is copied aside first and stays there until the new
     // file is complete. A previous file that is itself damaged is not copied
-    // over a backup that may still be good.
+    // over a backup that may still be good; it may still be all that is left
+    // of a game, so its bytes are kept beside it before the new file
+    // replaces it. An empty file holds nothing to keep.
     std::vector<uint8_t> previous;
-    if (NSaveFile::ReadWholeFile(file.text, previous) &&
-        NSaveFile::CheckImage(previous.data(), previous.size(), file.text)) {
+    const bool read = NSaveFile::ReadWholeFile(file.text, previous);
+    if (read && NSaveFile::CheckImage(previous.data(), previous.size(), file.text)) {
       if (!NSaveFile::WriteAtomically(backup.text, previous.data(), previous.size())) {
         NLog("NSerialResource::Save: no backup of %s could be made; not saved", file.text);
+        return false;
+      }
+    } else if (!read || !previous.empty()) {
+      std::string kept;
+      if (!NSaveFile::KeepDamaged(file.text, read ? previous.data() : nullptr, previous.size(), kept)) {
+        NLog("NSerialResource::Save: %s is kept as it is; not saved", file.text);
+        return false;
+      }
+      NEntityGameHooks::Get().GameDamagedSaveKept(file.text, kept.c_str());
+      // The backup beside a damaged file may be the last good save of
+      // another game than this one; it is kept, not dropped below.
+      if (FileExists(backup.text) && !NSaveFile::KeepBackup(backup.text, file.text, kept)) {
+        NLog("NSerialResource::Save: %s is kept as it is; not saved", backup.text);
         return false;
       }
     }

@@ -72,6 +72,68 @@ bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
 
 namespace {
 
+// "<path>.<label>-YYYYMMDD-HHMMSS" in the local time of the save clock, with
+// "-2", "-3" and so on added while that name is taken. Empty when none is free.
+std::string FreeNameBeside(const char* path, const char* label) {
+  const std::time_t now = static_cast<std::time_t>(NSaveFile::Clock());
+  std::tm local{};
+  char stamp[32] = "unknown-time";
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = std::string(path) + "." + label + "-" + stamp;
+  std::string name = base;
+  for (int n = 2; FileExists(name.c_str()); ++n) {
+    if (n > 9999) return std::string();
+    name = base + "-" + std::to_string(n);
+  }
+  return name;
+}
+
+}  // namespace
+
+bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, std::string& kept) {
+  kept.clear();
+  if (!path || !*path) return false;
+  const std::string name = FreeNameBeside(path, "damaged");
+  if (name.empty()) {
+    NLog("NSaveFile: %s does not read as a save, and no free name for a copy is left beside it", path);
+    return false;
+  }
+  bool ok = !Fault(SaveFileStep_KeepDamaged, 0);
+  if (ok && data) {
+    ok = WriteFileReplacing(name.c_str(), data, size, "Damaged save copy");
+  } else if (ok) {
+    ok = std::rename(path, name.c_str()) == 0;
+    if (!ok) NLog("NSaveFile: %s cannot be moved to %s (%s)", path, name.c_str(), std::strerror(errno));
+  }
+  if (!ok) {
+    NLog("NSaveFile: %s does not read as a save and no copy of it could be kept", path);
+    return false;
+  }
+  kept = name;
+  NLog("NSaveFile: %s does not read as a save; its bytes are kept in %s", path, kept.c_str());
+  return true;
+}
+
+bool NSaveFile::KeepBackup(const char* backup, const char* beside, std::string& kept) {
+  kept.clear();
+  if (!backup || !*backup || !beside || !*beside) return false;
+  const std::string name = FreeNameBeside(beside, "backup");
+  bool ok = !name.empty() && !Fault(SaveFileStep_KeepBackup, 0);
+  if (ok) {
+    ok = std::rename(backup, name.c_str()) == 0;
+    if (!ok) NLog("NSaveFile: %s cannot be moved to %s (%s)", backup, name.c_str(), std::strerror(errno));
+  }
+  if (!ok) {
+    NLog("NSaveFile: the backup %s could not be kept aside", backup);
+    return false;
+  }
+  kept = name;
+  NLog("NSaveFile: the backup %s is kept in %s", backup, kept.c_str());
+  return true;
+}
+
+namespace {
+
 struct SaveHeader {
   int16_t major = 0;
   int16_t minor = 0;

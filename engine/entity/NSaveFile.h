@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The points of a save at which a fault can be injected.
@@ -18,6 +19,8 @@ enum ESaveFileStep {
   SaveFileStep_Sync = 1,          // before flushing the temporary file to disk
   SaveFileStep_Rename = 2,        // before the temporary file replaces the target
   SaveFileStep_DeleteBackup = 3,  // before a finished save drops its backup
+  SaveFileStep_KeepDamaged = 4,   // before a damaged file's bytes are kept beside it
+  SaveFileStep_KeepBackup = 5,    // before the backup of a damaged file is moved aside
 };
 
 class NSaveFile {
@@ -36,6 +39,20 @@ class NSaveFile {
 
   // Whether bytes form a whole, readable save file; damage is logged.
   static bool CheckImage(const uint8_t* data, size_t size, const char* source);
+
+  // Keeps the bytes of a file that does not read as a save before anything
+  // replaces it, so a person can still look at them: a copy beside it named
+  // "<path>.damaged-YYYYMMDD-HHMMSS" (local time of Clock), "-2", "-3" and
+  // so on added when that name is taken, so an older kept copy is never
+  // replaced. With data null (the file could not be read at all) the file
+  // itself is moved there. kept is the copy's path; one line is logged
+  // naming it. False (logged, nothing changed) when no copy could be made.
+  static bool KeepDamaged(const char* path, const uint8_t* data, size_t size, std::string& kept);
+  // Moves a backup out of the way of a save that replaces a damaged file: the
+  // backup may hold another game than the one now written, so it goes to
+  // "<beside>.backup-YYYYMMDD-HHMMSS" (named as above) instead of being
+  // dropped. False (logged, nothing moved) when it cannot be moved.
+  static bool KeepBackup(const char* backup, const char* beside, std::string& kept);
 
   // The save time written into headers: seconds since 1970 UTC cut to 32
   // bits. Replaceable so tests can pin it.

@@ -52,7 +52,10 @@ class NSerialResource {
 
   // Saved games on disk. Save writes the whole store through a temporary
   // file and keeps the previous file as a backup until the new one is
-  // complete; false when nothing could be written (the old file stays).
+  // complete; false when nothing could be written (the old file stays). A
+  // previous file that does not read as a save is kept beside it for good
+  // (NSaveFile::KeepDamaged) and the game is told; without that copy
+  // nothing is saved.
   // Load replaces the data sets by the saved game's file, or by its backup
   // when the file cannot be read; a missing file leaves the store cleared.
   // False (store as it was) when neither file reads cleanly.

@@ -93,9 +93,11 @@ bool NControlConfig::LoadControlFile(const char* path) {
   NByteReader in(bytes.data(), bytes.size());
   uint8_t magic[4] = {}, tag[4] = {};
   uint32_t version = 0;
-  if (!in.readBytes(magic, 4) || std::memcmp(magic, kBindingsMagic, 4) != 0) {
+  // Only the old format's magic turns a file away: files written under other
+  // magics are read on, and the version and tag below decide.
+  if (!in.readBytes(magic, 4) || std::memcmp(magic, kOldMagic, 4) == 0) {
     NLog("LoadControlFile: %s is not a bindings file (%s); defaults kept", path,
-         std::memcmp(magic, kOldMagic, 4) == 0 ? "old format" : "bad magic");
+         in.failed() ? "cut in the header" : "old format");
     return false;
   }
   if (!in.read(version) || version != kVersion || !in.readBytes(tag, 4) || std::memcmp(tag, kTag, 4) != 0) {

@@ -7,10 +7,11 @@
 // pairs them), so an input is bound once per group. The bindings persist in
 // "ControlBindings.bnd".
 //
-// Bindings file (little-endian, no padding): "xbnd", u32 version 3, "velm",
-// i32 group count; per group a u32 name length (with its zero byte), the
-// name and zero, i32 control count; per control the same name record, i32
-// input count and 12 bytes per input (kind, code, extra).
+// Bindings file (little-endian, no padding): magic "xbnd" (the reader turns
+// away only the old ".bnd"), u32 version 3, "velm", i32 group count; per
+// group a u32 name length (with its zero byte), the name and zero, i32
+// control count; per control the same name record, i32 input count and 12
+// bytes per input (kind, code, extra).
 
 #include <cmath>
 #include <cstdint>

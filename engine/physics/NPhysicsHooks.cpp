@@ -1,24 +1,35 @@
 #include "engine/physics/NPhysicsHooks.h"
 
-NPhysicsComponent* (*NPhysicsHooks::FindPhysics)(NRTTIBase*) = nullptr;
-void (*NPhysicsHooks::PreMove)(NPhysicsComponent*) = nullptr;
-void (*NPhysicsHooks::PostMove)(NPhysicsComponent*) = nullptr;
-void (*NPhysicsHooks::Land)(NPhysicsComponent*, NCollisionResult const&) = nullptr;
-void (*NPhysicsHooks::HitWall)(NPhysicsComponent*, NCollisionResult const&) = nullptr;
-bool (*NPhysicsHooks::AllowBasingCollision)(NPhysicsComponent*, NBasingComponent*, NBasingComponent*,
-                                            NCollisionResult const&) = nullptr;
-void (*NPhysicsHooks::OverrideCollisionResult)(NPhysicsComponent*, NCollisionResult&) = nullptr;
-void (*NPhysicsHooks::OverrideSlideAlphas)(NPhysicsComponent*, float&, float&, bool) = nullptr;
-bool (*NPhysicsHooks::IgnoreShallowLedges)(NPhysicsComponent*) = nullptr;
-bool (*NPhysicsHooks::IsPhysicsSuppressed)(NPhysicsComponent*) = nullptr;
-void (*NPhysicsHooks::DampBounce)(NPhysicsComponent*, NVec3&) = nullptr;
+#include "engine/core/NSeamCheck.h"
 
-NBasingComponent* (*NPhysicsHooks::FindBasing)(NRTTIBase*) = nullptr;
-NEntity* (*NPhysicsHooks::GetBase)(NBasingComponent*) = nullptr;
-NUtilVector<NEntity*>* (*NPhysicsHooks::GetChildren)(NBasingComponent*) = nullptr;
-bool (*NPhysicsHooks::IsHardAttached)(NBasingComponent*) = nullptr;
-void (*NPhysicsHooks::PostBaseMoved)(NBasingComponent*) = nullptr;
-void (*NPhysicsHooks::ResolveBasingCollision)(NBasingComponent*, NBasingComponent*, NCollisionResult const&) = nullptr;
+// Every hook once: the list defines them, empties them and names them to the
+// seam check.
+#define NPHYSICS_HOOKS_SLOTS(X)             \
+  X(NPhysicsHooks, FindPhysics)             \
+  X(NPhysicsHooks, PreMove)                 \
+  X(NPhysicsHooks, PostMove)                \
+  X(NPhysicsHooks, Land)                    \
+  X(NPhysicsHooks, HitWall)                 \
+  X(NPhysicsHooks, AllowBasingCollision)    \
+  X(NPhysicsHooks, OverrideCollisionResult) \
+  X(NPhysicsHooks, OverrideSlideAlphas)     \
+  X(NPhysicsHooks, IgnoreShallowLedges)     \
+  X(NPhysicsHooks, IsPhysicsSuppressed)     \
+  X(NPhysicsHooks, WasGrounded)             \
+  X(NPhysicsHooks, DampBounce)              \
+  X(NPhysicsHooks, FindBasing)              \
+  X(NPhysicsHooks, GetBase)                 \
+  X(NPhysicsHooks, GetChildren)             \
+  X(NPhysicsHooks, IsHardAttached)          \
+  X(NPhysicsHooks, PostBaseMoved)           \
+  X(NPhysicsHooks, ResolveBasingCollision)  \
+  X(NPhysicsHooks, FindAttachment)          \
+  X(NPhysicsHooks, GetAttachmentParent)
 
-NAttachmentComponent* (*NPhysicsHooks::FindAttachment)(NRTTIBase*) = nullptr;
-NEntity* (*NPhysicsHooks::GetAttachmentParent)(NAttachmentComponent*) = nullptr;
+NPHYSICS_HOOKS_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NPhysicsHooks::Reset() { NPHYSICS_HOOKS_SLOTS(TROV_SEAM_SLOT_RESET) }
+
+void NPhysicsHooks::ListSlots(NSeamReport& report) { NPHYSICS_HOOKS_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NPHYSICS_HOOKS_SLOTS

@@ -13,6 +13,7 @@ class NBasingComponent;
 class NEntity;
 class NPhysicsComponent;
 class NRTTIBase;
+class NSeamReport;
 struct NCollisionResult;
 
 struct NPhysicsHooks {
@@ -38,6 +39,8 @@ struct NPhysicsHooks {
   static bool (*IgnoreShallowLedges)(NPhysicsComponent* body);
   // True while the body runs without physics: no landings, no wall contacts.
   static bool (*IsPhysicsSuppressed)(NPhysicsComponent* body);
+  // Whether the body stood on the ground when its current move began.
+  static bool (*WasGrounded)(NPhysicsComponent* body);
   // One bounce of the body: while its count of bounces is not 0, a positive
   // count goes down by one and velocity is damped by its dampening.
   static void (*DampBounce)(NPhysicsComponent* body, NVec3& velocity);
@@ -59,6 +62,10 @@ struct NPhysicsHooks {
   // ---- Attachment ----
   static NAttachmentComponent* (*FindAttachment)(NRTTIBase* object);
   static NEntity* (*GetAttachmentParent)(NAttachmentComponent* attachment);
+
+  // Empties every hook; adds every hook to the report, filled or not.
+  static void Reset();
+  static void ListSlots(NSeamReport& report);
 
   // The finders, null-safe.
   static NPhysicsComponent* Physics(NRTTIBase* object) { return FindPhysics ? FindPhysics(object) : nullptr; }

@@ -106,6 +106,7 @@ void FillPhysicsHooks() {
   };
   NPhysicsHooks::IgnoreShallowLedges = [](NPhysicsComponent* b) { return b->IgnoreShallowLedges(); };
   NPhysicsHooks::IsPhysicsSuppressed = [](NPhysicsComponent* b) { return b->bSuppressPhysics; };
+  NPhysicsHooks::WasGrounded = [](NPhysicsComponent* b) { return b->bOldGrounded; };
   NPhysicsHooks::DampBounce = [](NPhysicsComponent* b, NVec3& v) {
     if (b->BouncesRemaining == 0) return;
     if (b->BouncesRemaining > 0) --b->BouncesRemaining;
@@ -135,27 +136,7 @@ void FillHooks() {
   if (!NPhysicsHooks::FindAttachment) FillAttachmentHooks();
 }
 
-void ClearHooks() {
-  NPhysicsHooks::FindPhysics = nullptr;
-  NPhysicsHooks::PreMove = nullptr;
-  NPhysicsHooks::PostMove = nullptr;
-  NPhysicsHooks::Land = nullptr;
-  NPhysicsHooks::HitWall = nullptr;
-  NPhysicsHooks::AllowBasingCollision = nullptr;
-  NPhysicsHooks::OverrideCollisionResult = nullptr;
-  NPhysicsHooks::OverrideSlideAlphas = nullptr;
-  NPhysicsHooks::IgnoreShallowLedges = nullptr;
-  NPhysicsHooks::IsPhysicsSuppressed = nullptr;
-  NPhysicsHooks::DampBounce = nullptr;
-  NPhysicsHooks::FindBasing = nullptr;
-  NPhysicsHooks::GetBase = nullptr;
-  NPhysicsHooks::GetChildren = nullptr;
-  NPhysicsHooks::IsHardAttached = nullptr;
-  NPhysicsHooks::PostBaseMoved = nullptr;
-  NPhysicsHooks::ResolveBasingCollision = nullptr;
-  NPhysicsHooks::FindAttachment = nullptr;
-  NPhysicsHooks::GetAttachmentParent = nullptr;
-}
+void ClearHooks() { NPhysicsHooks::Reset(); }
 
 CollisionOwners gCollisionOwners;
 Spatials gSpatials;

@@ -219,11 +219,8 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
   const bool free = NCollisionSpace::GetInstance()->Sweep(results, primitive, from, to, 0, collision->SweepMask);
   const unsigned n = results.count;
   const NVec3& up = NPhysicsGlobals::WorldUp;
-
-  // A push carries on the pusher's travel: the speed it came in with, not
-  // what the answer to a blocking crate left of it (a head-on push would
-  // otherwise never move a crate that also holds whoever stands on it).
-  const float pushSpeed = Game_Curr.Velocity.length();
+  // The velocity the move began with, before the responses below change it.
+  const NVec3 incoming = Game_Curr.Velocity;
 
   if (free) {
     Game_Curr.Position = to;
@@ -312,6 +309,7 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
 
   // Callbacks and pushing.
   const float step = NPhysicsGlobals::GetStepLength();
+  const bool walking = body && !suppressed && NPhysicsHooks::WasGrounded && NPhysicsHooks::WasGrounded(body);
   NPusherComponent* pusher = n > 1 && owner ? owner->GetComponent<NPusherComponent>() : nullptr;
   for (unsigned j = 0; j + 1 < n; ++j) {
     const NCollisionResult& record = results[j];
@@ -322,8 +320,15 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
     if (hitEntity && p && pusher && pusher->CanPush && o->PingsOther(p, nullptr)) {
       NPusherComponent* pushed = hitEntity->GetComponent<NPusherComponent>();
       if (pushed && pushed->CanBePushed) {
-        // The part of this step's travel the hit cut off, against the hit.
-        const NVec3 push = record.Normal * (-step * (1.0f - record.T) * pushSpeed);
+        // The part of this step's travel the hit cut off, against the hit,
+        // at the speed the response left.
+        float speed = Game_Curr.Velocity.length();
+        // Walking into the side of a solid pushable leaves no speed against
+        // it, and along its face there is nothing to push with: the walker
+        // pushes with the speed it brought into that face.
+        if (walking && std::fabs(up.dot(record.SurfaceNormal)) < kWallSine && o->BlocksOtherResult(p, record))
+          speed = std::fmax(0.0f, -incoming.dot(record.Normal));
+        const NVec3 push = record.Normal * (-step * (1.0f - record.T) * speed);
         if (push.dot(push) > 0.0f) pusher->QueuePushAttempt(hitEntity->GetHandle(), push);
       }
     }

@@ -3,6 +3,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NEngineSettings.h"
 #include "engine/app/NStartup.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/present2d/NConsoleBackdrop.h"
 #include "engine/present2d/NFont.h"
 #include "engine/present2d/NGlyphSet.h"
@@ -10,7 +11,15 @@
 #include "engine/present2d/NHUDMaterial.h"
 #include "engine/renderer/NRenderer.h"
 
-NGlyphSet* (*NInterfaceAssets::NewControllerGlyphs)(NHashedString) = nullptr;
+// The menus' entry once: the list defines it and names it to the seam check.
+#define NINTERFACE_ASSETS_SLOTS(X) X(NInterfaceAssets, NewControllerGlyphs)
+
+NINTERFACE_ASSETS_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NInterfaceAssets::ListSlots(NSeamReport& report) { NINTERFACE_ASSETS_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef NINTERFACE_ASSETS_SLOTS
+
 NUtilVector<NInterfaceAssets::Owned> NInterfaceAssets::Assets;
 NConsoleBackdrop* NInterfaceAssets::ConsoleBackdrop = nullptr;
 

@@ -16,6 +16,7 @@ class NConsoleBackdrop;
 class NFont;
 class NGlyphSet;
 class NMaterial;
+class NSeamReport;
 
 class NInterfaceAssets {
  public:
@@ -38,6 +39,8 @@ class NInterfaceAssets {
   // glyphs; the menus folder, which knows the button layouts, fills it.
   // While null the controller sets are not made.
   static NGlyphSet* (*NewControllerGlyphs)(NHashedString family);
+  // Adds the entry to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 
   // The renderables made by Load, each with the material it owns.
   struct Owned {

@@ -4,13 +4,25 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexture.h"
 
-float (*NDefaultTitleScreenMaterial::GetMenuSlideOffset)() = nullptr;
-NColor8 (*NDefaultTitleScreenMaterial::GetMenuColor)() = nullptr;
-void (*NDefaultTitleScreenMaterial::OverrideTitleYOffset)(float&) = nullptr;
+// The menus' entries once: the list defines them and names them to the seam
+// check.
+#define NTITLE_SCREEN_MATERIAL_SLOTS(X)              \
+  X(NDefaultTitleScreenMaterial, GetMenuSlideOffset) \
+  X(NDefaultTitleScreenMaterial, GetMenuColor)       \
+  X(NDefaultTitleScreenMaterial, OverrideTitleYOffset)
+
+NTITLE_SCREEN_MATERIAL_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void NDefaultTitleScreenMaterial::ListSlots(NSeamReport& report) {
+  NTITLE_SCREEN_MATERIAL_SLOTS(TROV_SEAM_SLOT_REPORT)
+}
+
+#undef NTITLE_SCREEN_MATERIAL_SLOTS
 
 namespace {
 const float kFourThirds = 4.0f / 3.0f;

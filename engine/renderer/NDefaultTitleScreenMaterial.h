@@ -9,6 +9,7 @@
 #include "engine/core/math/NVecMath.h"
 #include "engine/renderer/NMaterial.h"
 
+class NSeamReport;
 class NTexture;
 
 class NDefaultTitleScreenMaterial : public NMaterial {
@@ -34,6 +35,8 @@ class NDefaultTitleScreenMaterial : public NMaterial {
   static float (*GetMenuSlideOffset)();
   static NColor8 (*GetMenuColor)();
   static void (*OverrideTitleYOffset)(float& offset);
+  // Adds the three entries to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 
   NTexture* titleTexture = nullptr;  // not owned: the texture manager holds it
 };

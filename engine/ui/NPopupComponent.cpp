@@ -45,7 +45,7 @@ void NPopupComponent::Render() {
   if (!game || game->screenWidth <= 0 || game->screenHeight <= 0) return;
   const float W = float(game->screenWidth);
   const float H = float(game->screenHeight);
-  NFont* font = game->GetDefaultFont();
+  NFont* font = game->GetPopupFont();
   const float scale = H / 768.0f * 0.5f;
   const float line = font ? scale * float(font->GetLineHeight()) : 0.0f;
   const float safeWidth = std::min(W, H * 1.3333334f);

@@ -2,7 +2,7 @@
 // Popup messages: short texts shown one after another at the bottom of the
 // screen, each for 5 seconds from the moment it reaches the front of the
 // queue, fading in over its first half second and out over its last. The
-// component draws the front message with the game's default font and drives
+// component draws the front message with the game's popup font and drives
 // the one popup panel ("Popup Backdrop"): it sizes and shows it and, as the
 // panel material's informant, hands it the message's opacity. Made from the
 // definition tag "Popup"; the owner calls Tick and then Render once per

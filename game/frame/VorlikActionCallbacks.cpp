@@ -6,6 +6,7 @@
 #include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/core/math/NLeading.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
@@ -29,13 +30,21 @@
 #include "game/player/LivesComponent.h"
 #include "game/player/PlayerBase.h"
 
-bool (*VorlikActionSlots::TeleportTarget)(NHandle, NHashedString, NHashedString&, POINT&, NHashedString&) = nullptr;
-NSubroutine* (*VorlikActionSlots::NewDoorTransition)(NHashedString, POINT, NHashedString) = nullptr;
-void (*VorlikActionSlots::GroupSet)(NHandle, NHashedString) = nullptr;
-void (*VorlikActionSlots::GroupGet)(NHandle, NHashedString) = nullptr;
-void (*VorlikActionSlots::SetEventLock)(bool) = nullptr;
-void (*VorlikActionSlots::SetBGMusicOverride)(NHandle, NString const&) = nullptr;
-void (*VorlikActionSlots::DestroyTerrain)(NVec2 const&, float, bool) = nullptr;
+// Every slot once: the list defines them and names them to the seam check.
+#define VORLIK_ACTION_SLOTS(X)             \
+  X(VorlikActionSlots, TeleportTarget)     \
+  X(VorlikActionSlots, NewDoorTransition)  \
+  X(VorlikActionSlots, GroupSet)           \
+  X(VorlikActionSlots, GroupGet)           \
+  X(VorlikActionSlots, SetEventLock)       \
+  X(VorlikActionSlots, SetBGMusicOverride) \
+  X(VorlikActionSlots, DestroyTerrain)
+
+VORLIK_ACTION_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void VorlikActionSlots::ListSlots(NSeamReport& report) { VORLIK_ACTION_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef VORLIK_ACTION_SLOTS
 
 NUtilMap<VorlikActionCallbacks::Handler, NHashedString> VorlikActionCallbacks::TagMap;
 
@@ -320,7 +329,12 @@ void VorlikActionCallbacks::Act_Equip(Words const& words, NHandle self, NHandle 
   if (!equipment) return;
   GenericData item;
   NLogicCore::GetDataFromLiteralOrVariable(self, other, words[3], item);
-  equipment->Equip(words[2].GetHashed(), item.GetString());
+  const NString name = item.GetString();
+  equipment->Equip(words[2].GetHashed(), name);
+  // The player is told how to use an item the game's strings describe.
+  VorlikGame* game = VorlikGame::Running();
+  if (game && game->PlayerEntity && equipment->Owner == game->PlayerEntity)
+    game->TellPlayer("Equipped", name.GetHashed());
 }
 
 void VorlikActionCallbacks::Act_DropLoot(Words const& /*words*/, NHandle self, NHandle /*other*/) {

@@ -12,6 +12,7 @@
 #include "engine/core/math/NPointRect.h"
 #include "engine/core/math/NVecMath.h"
 
+class NSeamReport;
 class NSubroutine;
 
 // What the actions reach in the parts of the game that are built elsewhere:
@@ -34,6 +35,9 @@ struct VorlikActionSlots {
   static void (*SetBGMusicOverride)(NHandle player, NString const& tune);
   // Breaks the destructible cells whose centres lie within the radius.
   static void (*DestroyTerrain)(NVec2 const& centre, float radius, bool strong);
+
+  // Adds every slot to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };
 
 class VorlikActionCallbacks {

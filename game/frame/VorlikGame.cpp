@@ -9,6 +9,7 @@
 #include "engine/app/NLocSetup.h"
 #include "engine/app/NStartup.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NSeamCheck.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NDefinitionApplicator.h"
@@ -66,15 +67,23 @@ VorlikGame* VorlikGame::GetInstance() {
   return VorlikGame::Running();
 }
 
-NGameMenu* (*VorlikGameFactories::NewTitleScreenMenu)(bool) = nullptr;
-NDefaultOptionsMenu* (*VorlikGameFactories::NewOptionsMenu)() = nullptr;
-NGameMenu* (*VorlikGameFactories::NewAudioMenu)() = nullptr;
-NGameMenu* (*VorlikGameFactories::NewGameOptionsMenu)() = nullptr;
-NSubroutine* (*VorlikGameFactories::NewSplashCinematic)() = nullptr;
-NSubroutine* (*VorlikGameFactories::NewPreTitleSubroutine)() = nullptr;
-NGameMenu* (*VorlikGameFactories::NewDemoIdleMenu)(bool, float) = nullptr;
-NSubroutine* (*VorlikGameFactories::NewLevelTitleCard)(bool, float) = nullptr;
-bool (*VorlikGameFactories::FirstPlayableCharacter)(NString&, NString&) = nullptr;
+// Every factory once: the list defines them and names them to the seam check.
+#define VORLIK_GAME_FACTORIES_SLOTS(X)          \
+  X(VorlikGameFactories, NewTitleScreenMenu)    \
+  X(VorlikGameFactories, NewOptionsMenu)        \
+  X(VorlikGameFactories, NewAudioMenu)          \
+  X(VorlikGameFactories, NewGameOptionsMenu)    \
+  X(VorlikGameFactories, NewSplashCinematic)    \
+  X(VorlikGameFactories, NewPreTitleSubroutine) \
+  X(VorlikGameFactories, NewDemoIdleMenu)       \
+  X(VorlikGameFactories, NewLevelTitleCard)     \
+  X(VorlikGameFactories, FirstPlayableCharacter)
+
+VORLIK_GAME_FACTORIES_SLOTS(TROV_SEAM_SLOT_DEFINE)
+
+void VorlikGameFactories::ListSlots(NSeamReport& report) { VORLIK_GAME_FACTORIES_SLOTS(TROV_SEAM_SLOT_REPORT) }
+
+#undef VORLIK_GAME_FACTORIES_SLOTS
 
 VorlikGame::VorlikGame() = default;
 
@@ -442,7 +451,7 @@ NFont* VorlikGame::GetDefaultInGameFont() {
   return GameFontObject.get();
 }
 
-NFont* VorlikGame::GetDefaultFont() { return DemoFont ? DemoFont.get() : NBaseGame::GetDefaultFont(); }
+NFont* VorlikGame::GetPopupFont() { return DemoFont ? DemoFont.get() : NBaseGame::GetPopupFont(); }
 
 NMaterial* VorlikGame::GetMeshUnderlayMaterial() {
   if (!UnderlayMaterial) UnderlayMaterial.reset(NHUDMaterialFactory::BuildHUDMaterial<VorlikUnderlayMaterial>());

@@ -28,6 +28,7 @@ class NFont;
 class NMesh;
 class NPlayerProfile;
 class NResSensQuad;
+class NSeamReport;
 class VorResSensQuad;
 class NGlyphSet;
 class NTexture;
@@ -62,6 +63,9 @@ struct VorlikGameFactories {
   // The first playable character's side-view and overworld definitions, for
   // the "QuickStart" switch; false when none is listed.
   static bool (*FirstPlayableCharacter)(NString& definition, NString& overworldDefinition);
+
+  // Adds every factory to the report, filled or not.
+  static void ListSlots(NSeamReport& report);
 };
 
 class VorlikGame : public NBaseGame {
@@ -84,6 +88,8 @@ class VorlikGame : public NBaseGame {
   // Every open and queued menu deleted, then the game's assets, then the
   // engine's shut-down.
   void deinit() override;
+  // The engine's seam slots and the game's (game/frame/VorlikGameSeams.cpp).
+  void ListSeamSlots(NSeamReport& report) override;
   // Before the engine's frame work the composite frames swap; after it the
   // demo watermark and idle prompt (DemoMode), the camera wander and the
   // music's level under a menu backdrop.
@@ -217,10 +223,10 @@ class VorlikGame : public NBaseGame {
   // The game's own; null until made (every caller draws nothing then).
   NFont* GetDefaultMenuFont() override;
   NFont* GetDefaultInGameFont() override;
-  // The popup messages' and the engine overlays' font: the menu font's
-  // glyphs in screen pixels (the watermark's font), as the engine's 8-pixel
-  // font is too small at the popup's scale; the engine's until it is made.
-  NFont* GetDefaultFont() override;
+  // The popup messages' font: the watermark's font, in screen pixels, as
+  // the engine's 8-pixel font is too small at the popup's scale; the
+  // engine's until it is made. The engine's overlays keep the engine's font.
+  NFont* GetPopupFont() override;
   // One material for the menu underlay, made on the first call and kept by
   // the game for its whole life, whoever asks.
   NMaterial* GetMeshUnderlayMaterial() override;
@@ -366,16 +372,19 @@ class VorlikGame : public NBaseGame {
   virtual void UpdateWorld(float stepSeconds);
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----
   // Every entity saved, then every data set written to the profile's
-  // "quicksave"; when the write fails the previous file stays and the
-  // player is told.
+  // "quicksave"; the player is told it is saved, or, when the write fails,
+  // that the previous file stays.
   virtual void DoQuickSave();
   // The world reset, then "quicksave" loaded and the world entity post-built
   // from it. Without a quick save holding the world's data the running game
   // is kept, the console says "no quick save" and the player is told.
   virtual void DoQuickLoad();
-  // Shows the text of key in the "Saves" section of the game's strings as a
-  // popup message of the player; nothing without a player or its popup.
-  void TellPlayer(const char* key);
+  // Shows the text of key in section of the game's strings as a popup
+  // message of the player, each control reference ("{Gameplay:Interact}") as
+  // the input bound to it and "%1", "%2" as first and second. False when
+  // nothing was shown: no player, no popup, or no such text.
+  bool TellPlayer(const char* section, NHashedString key, const NString& first = NString(),
+                  const NString& second = NString());
   // Throws the running world away before a load: dynamic entities and their
   // records, map data, player, session and world-loot entities, location.
   void ResetWorld();
@@ -386,6 +395,9 @@ class VorlikGame : public NBaseGame {
   // live set to "checkpoint_<hint>" ("checkpoint_death" without a hint) and
   // writes "defaultsave". The running world is left as it is.
   void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
+  // A save replaced a file that did not read: the player is told where its
+  // old bytes are kept (the folder under the per-user folder and the name).
+  void GameDamagedSaveKept(const char* file, const char* kept) override;
   // "LastSave" of the pause menu's strings, "%1" and "%2" filled in.
   NString GetAdditionalDataForReset() override;
   // The developer save commands on "CC_Test_Save".
@@ -475,10 +487,15 @@ class VorlikGame : public NBaseGame {
   // the player initialised, the prefixes set and its sub-palette atlas
   // uploaded. Called before LoadMap when the location changes campaign.
   void SelectCampaign(NString const& campaign);
-  // The map and room play of a campaign starts in: EntryMapOverride with
-  // room (0, 0) when set, else the campaign's "Metadata"/"Entry". Both
+  // The map and room play of a campaign starts in: EntryMapOverride at the
+  // entry room its own map node declares ((0, 0) without one) when set,
+  // else the campaign's "Metadata"/"Entry". Both
   // outputs are left alone while there is no world component.
   void GetEntryMap(NString const& campaign, NString& mapName, POINT& room);
+  // Whether the campaign's map of that name (its own maps, then its
+  // kernel's; the last of the name, as loading picks it) is walked by the
+  // overworld player. False for a map it does not have.
+  bool IsOverworldMap(NString const& campaign, NString const& mapName);
   // Commits map and room of the current campaign ("PrimaryRoomLoad";
   // flags: low byte defer spawns, high byte force reload) and lets the
   // player place itself by the entrance. Skipped, logged, without a world

@@ -1,12 +1,18 @@
 // The game's use of the save store: the quick save and load, checkpoints,
 // the world reset before a load, the checkpoint sets the slot menu asks
-// about and the developer test-save commands. Everything goes under the
+// about and the developer test-save commands; and the popups that tell the
+// player how they went, or of an item picked up. Everything goes under the
 // active profile, ProfileName.
+#include <string>
+
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/gameplay/NDialogMarkup.h"
+#include "engine/input/NControlConfig.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NPopupComponent.h"
 #include "game/frame/VorlikGame.h"
@@ -37,6 +43,20 @@ bool SaveAs(NHashedString profile, NHashedString name) {
   NLog("VorlikGame: the saved game \"%s\" could not be written; the previous one stays", text ? text : "");
   return false;
 }
+
+// Control references of a popup's text become the names of the inputs bound
+// to them; a popup has no variables.
+class ControlNames : public NDialogVariableSource {
+ public:
+  bool CanEvaluate() override { return false; }
+  void Evaluate(const NString&, GenericData&) override {}
+  NString Localised(const NString&) override { return NString(); }
+  NString TimePattern(const NHashedString&) override { return NString(); }
+  NString ControlString(bool& isPad, const NHashedString& group, const NHashedString& control) override {
+    NControlConfig* config = NControlConfig::Instance;
+    return config ? config->GetStringForControl(isPad, group, control) : NString();
+  }
+};
 
 bool LoadFrom(NHashedString profile, NHashedString name) {
   NSerialResource* saves = NSerialResource::GetInstance();
@@ -78,19 +98,40 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
 
 void VorlikGame::DoQuickSave() {
   NEntityFactory::ForceSaveAllEntities();
-  if (!SaveAs(ProfileName, QuickSaveName())) TellPlayer("QuickSaveFailed");
+  TellPlayer("Saves", SaveAs(ProfileName, QuickSaveName()) ? "QuickSaved" : "QuickSaveFailed");
 }
 
 void VorlikGame::DoQuickLoad() {
   // A file that is there tells an unusable quick save from a missing one.
   const bool saved = StaticWorldEntity && NSerialResource::GetInstance()->HasSavedGame(ProfileName, QuickSaveName());
-  if (!RebuildWorldFromSave(*this, QuickSaveName())) TellPlayer(saved ? "QuickLoadFailed" : "NoQuickSave");
+  if (!RebuildWorldFromSave(*this, QuickSaveName())) TellPlayer("Saves", saved ? "QuickLoadFailed" : "NoQuickSave");
 }
 
-void VorlikGame::TellPlayer(const char* key) {
+void VorlikGame::GameDamagedSaveKept(const char*, const char* kept) {
+  if (!kept || !*kept) return;
+  const std::string path(kept);
+  const size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Shown under the per-user folder, where a person looking finds the saves.
+  const NString root = GetLocalAppDataPath(GetLocalAppDataPathName(), nullptr, false);
+  if (root.length > 0 && folder.compare(0, size_t(root.length), root.text) == 0) folder.erase(0, size_t(root.length));
+  TellPlayer("Saves", "DamagedSaveKept", NString(folder.c_str()), NString(name.c_str()));
+}
+
+bool VorlikGame::TellPlayer(const char* section, NHashedString key, const NString& first, const NString& second) {
   NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
-  if (!popup) return;
-  popup->QueueMessage(NLocMgr::GetInstance()->GetString(SavesHash("VorlikGame"), SavesHash("Saves"), SavesHash(key)));
+  NLocMgr* loc = NLocMgr::GetInstance();
+  const NHashedString file("VorlikGame"), where(section);
+  bool localised = false;
+  if (!popup || !loc->HasString(file, where, key, localised)) return false;
+  NString text = loc->GetString(file, where, key);
+  if (first.length) text = text.Replace(NString("%1"), first);
+  if (second.length) text = text.Replace(NString("%2"), second);
+  ControlNames controls;
+  NDialogMarkup::ParseControls(text, controls);
+  popup->QueueMessage(text);
+  return true;
 }
 
 bool VorlikGame::CanRebuildFrom(NHashedString saveName) {

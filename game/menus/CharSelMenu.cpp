@@ -33,6 +33,30 @@ NString CharSelMenu::EntryName(int i) {
   return NLocMgr::GetString(Characters[unsigned(i)].Name);
 }
 
+bool CharSelMenu::CanStartOnEntryMap(const CharacterInfo& character) {
+  if (character.MapDef.length > 0) return true;
+  VorlikGame* game = VorlikGame::Running();
+  if (!game) return true;
+  NString map;
+  POINT room(0, 0);
+  game->GetEntryMap(game->CampaignFile, map, room);
+  return !game->IsOverworldMap(game->CampaignFile, map);
+}
+
+NString CharSelMenu::InfoLine(int i) {
+  return CanStartOnEntryMap(Characters[unsigned(i)]) ? NString() : Line("NoOverworldPlayer");
+}
+
+void CharSelMenu::OnEntryChosen(int i) {
+  const CharacterInfo& character = Characters[unsigned(i)];
+  if (!CanStartOnEntryMap(character)) {
+    NLog("CharSelMenu: \"%s\" has no overworld player and play starts on the overworld; not started",
+         character.Name.text);
+    return;
+  }
+  StartPlay(character);
+}
+
 void CharSelMenu::StartPlay(const CharacterInfo& character) {
   VorlikGame* game = VorlikGame::Running();
   if (!game) {

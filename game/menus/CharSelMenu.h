@@ -2,7 +2,9 @@
 // The last step of the developer's new game: the playable characters of
 // "_Tuning_Characters.ndd", four to a page. Choosing one closes every menu
 // and starts play at once in the game's campaign, at the start map chosen
-// in the map list or else at the campaign's entry.
+// in the map list or else at the campaign's entry. A character without an
+// overworld player is refused for an overworld start map, with a line that
+// says so under the list.
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
@@ -32,9 +34,16 @@ class CharSelMenu : public PagedListMenu {
   // nothing is committed (logged).
   static void StartPlay(const CharacterInfo& character);
 
+  // A character without an overworld player cannot start on an overworld
+  // map: there would be no one to play.
+  static bool CanStartOnEntryMap(const CharacterInfo& character);
+
   int EntryCount() const override { return int(Characters.size()); }
   NString EntryName(int i) override;
-  void OnEntryChosen(int i) override { StartPlay(Characters[unsigned(i)]); }
+  // Says why a character that cannot start is refused; empty for the rest.
+  NString InfoLine(int i) override;
+  // Starts play, unless the character cannot start there.
+  void OnEntryChosen(int i) override;
 
   NUtilVector<CharacterInfo> Characters;
 };

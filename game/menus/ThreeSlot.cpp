@@ -126,9 +126,9 @@ bool IsPlainName(const NString& text) {
 }
 
 // Whether the slot's death set was saved at a game over: lives below 0.
-bool IsGameOverSlot(const NPlayerProfile& profile) {
+// player receives the death set's player package.
+bool IsGameOverSlot(const NPlayerProfile& profile, NSerialDataPackage& player) {
   NSerialResource* saves = NSerialResource::GetInstance();
-  NSerialDataPackage player;
   if (!saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile,
                           saves->GetSavedGame(profile, SlotDefaultSave()), SlotHash("checkpoint_death")))
     return false;
@@ -189,10 +189,18 @@ void ThreeSlot::Init() {
     const NPlayerProfile profile = SlotProfile(i);
     NHashedString gameOverSet, deathSet;
     if (!VorlikGame::GetBothSaves(profile, gameOverSet, deathSet)) continue;
-    const bool gameOver = IsGameOverSlot(profile);
+    NSerialDataPackage death;
+    const bool gameOver = IsGameOverSlot(profile, death);
     FillOutSlotFromSave(Slots[i], profile, SlotHash(gameOver ? "checkpoint_gameover" : "checkpoint_death"),
                         gameOver);
     Slots[i].GameOver = gameOver;
+    // A continue after a game over carries on the play time of the game
+    // over, which the death set holds, not that of the older game-over set.
+    if (gameOver && Slots[i].HasData) {
+      const NDefFileNode& played = Values(death.node.GetChildByName(SlotHash("PlayTime")));
+      const float t = played.GetKeyValue(SlotHash("PlayTime")).GetFloat();
+      if (std::isfinite(t) && t > 0.0f) Slots[i].PlayTime = std::fmin(t, kMaxPlayTime);
+    }
   }
 }
 

@@ -51,7 +51,7 @@ class Player : public PlayerBase {
   // side of the camera bounds.
   void TryEnterRoomFromTeleport() override;
   // Facing right, full health and one life less on a respawn, grounded, the
-  // title card's play time.
+  // title card's play time, and no enemy struck yet.
   void OnInitialLevelLoad(bool respawn, float playTime) override;
   // --- Damage, death and status screens ---
   // Kills the player at once, unless it is dying already.

@@ -24,6 +24,7 @@
 #include "game/actors/ActorWorldInterface.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
+#include "game/actors/CombatComponent.h"
 #include "game/actors/SwimComponent.h"
 #include "game/player/LivesComponent.h"
 #include "game/player/PlayTimeComponent.h"
@@ -272,4 +273,7 @@ void Player::OnInitialLevelLoad(bool respawn, float playTime) {
     if (LivesComponent* lives = GetComponent<LivesComponent>()) lives->Lives -= 1;
   if (playTime > 0.0f)
     if (PlayTimeComponent* time = GetComponent<PlayTimeComponent>()) time->PlayTime = playTime;
+  // A fight saved with a checkpoint does not go on when play starts from it:
+  // the HUD shows no enemy's bar before the player meets one again.
+  if (CombatComponent* combat = GetComponent<CombatComponent>()) combat->TargetEnemy = NHandle();
 }

@@ -211,6 +211,7 @@ CheckpointChoice Staging_LevelTitleCard::ChooseCheckpoint(bool bothSaves, bool f
   choice.Set = NHashedString("checkpoint_gameover");
   choice.FreshStart = true;
   choice.StepSeed = false;
+  choice.NewRun = true;
   return choice;
 }
 
@@ -255,6 +256,10 @@ void Staging_LevelTitleCard::Init() {
   StagingSetFade(1.0f);
   NEntity* player = PlayerEntity();
   if (player) {
+    // The game-over set holds the lives of whenever it was taken; a new run
+    // starts with the starting lives instead, less the one the start takes.
+    if (choice.NewRun)
+      if (LivesComponent* lives = player->GetComponent<LivesComponent>()) lives->Lives = lives->StartingLives;
     if (PlayerBase* base = Cast<PlayerBase>(player)) {
       base->OnInitialLevelLoad(FreshStart, PlayTime);
       base->TryEnterRoomFromTeleport();

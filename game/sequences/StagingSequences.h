@@ -48,6 +48,9 @@ struct CheckpointChoice {
   // True steps the session seed by one, false re-rolls it from the clock.
   bool StepSeed = false;
   float PlayTime = -1.0f;
+  // The game-over set is restored: play continues as a new run, with the
+  // starting lives the slot screen shows for a game over.
+  bool NewRun = false;
 };
 
 // "Level Title Card": restores the checkpoint, then shows the map's title

@@ -13,6 +13,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/CampaignWorldInterface.h"
+#include "game/world/VorlikMapLoad.h"
 #include "game/world/WorldMesh.h"
 
 namespace {
@@ -69,6 +70,20 @@ void ReadEntry(NDefFileNode const& campaignRoot, NString& mapName, POINT& room) 
   mapName = CampaignHasKey(entry, "MapName") ? entry.GetKeyValue(CampaignHash("MapName")) : NString();
   room.x = CampaignHasKey(entry, "MapX") ? entry.GetKeyValue(CampaignHash("MapX")).GetInt() : 0;
   room.y = CampaignHasKey(entry, "MapY") ? entry.GetKeyValue(CampaignHash("MapY")).GetInt() : 0;
+}
+
+POINT ReadMapEntryRoom(NDefFileNode const& campaignRoot, NString const& mapName) {
+  const NDefFileNode& maps =
+      campaignRoot.GetChildByName(CampaignHash("Campaign")).GetChildByName(CampaignHash("Maps"));
+  POINT room(0, 0);
+  for (NDefFileNodeIterator it = maps.IterBegin(CampaignHash("Map")); it(); it.Advance()) {
+    const NDefFileNode& map = it.Get();
+    if (!CampaignHasKey(map, "Name") || !(map.GetKeyValue(CampaignHash("Name")) ^ mapName)) continue;
+    const NDefFileNode& entry = map.GetChildByName(CampaignHash("Metadata")).GetChildByName(CampaignHash("Entry"));
+    room.x = CampaignHasKey(entry, "MapX") ? entry.GetKeyValue(CampaignHash("MapX")).GetInt() : 0;
+    room.y = CampaignHasKey(entry, "MapY") ? entry.GetKeyValue(CampaignHash("MapY")).GetInt() : 0;
+  }
+  return room;
 }
 
 NString PrefixOf(NDefFileNode const& node, const char* what) {
@@ -201,10 +216,25 @@ void VorlikGame::GetEntryMap(NString const& campaign, NString& mapName, POINT& r
   if (!CampaignWorldInterface::Get().HasWorldComponent()) return;
   if (EntryMapOverride.length > 0) {
     mapName = EntryMapOverride;
-    room = POINT(0, 0);
+    // A chosen map starts at its own entry: not every map has a room (0, 0).
+    room = VorlikCampaign::ReadMapEntryRoom(Definition(campaign), mapName);
     return;
   }
   VorlikCampaign::ReadEntry(Definition(campaign), mapName, room);
+}
+
+bool VorlikGame::IsOverworldMap(NString const& campaign, NString const& mapName) {
+  const NDefFileNode& campaignRoot = Definition(campaign);
+  const NString kernelName = campaignRoot.GetChildByName(CampaignHash("Campaign"))
+                                 .GetChildByName(CampaignHash("Kernel"))
+                                 .GetKeyValue(CampaignHash("Cooked"));
+  NUtilVector<NDefFileNode> maps, swatches, palettes;
+  VorlikCampaign::GatherNodes(campaignRoot, Definition(kernelName), maps, swatches, palettes);
+  bool overworld = false;
+  for (const NDefFileNode& map : maps)
+    if (mapName.length > 0 && (map.GetKeyValue(CampaignHash("Name")) ^ mapName))
+      overworld = VorlikMapLoad::ReadMapDefaults(map).Overworld;
+  return overworld;
 }
 
 void VorlikGame::PrimaryRoomLoad(NString const& map, POINT room, NHashedString entrance, uint32_t flags) {

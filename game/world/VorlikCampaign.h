@@ -60,6 +60,10 @@ void GatherNodes(NDefFileNode const& campaignRoot, NDefFileNode const& kernelRoo
 // key exists (else empty) and the room from "MapX" and "MapY" (decimal; 0
 // for a missing key).
 void ReadEntry(NDefFileNode const& campaignRoot, NString& mapName, POINT& room);
+// The entry room a map of the campaign's own "Maps" declares in its
+// "Metadata"/"Entry" ("MapX", "MapY"; the last map of the name, compared
+// ignoring case, as loading picks it); (0, 0) when it declares none.
+POINT ReadMapEntryRoom(NDefFileNode const& campaignRoot, NString const& mapName);
 
 // "ID" + "_" of a "Campaign" or "Kernel" node; an ID that could reach out of
 // the data folder (VorlikGame::IsSafeContentId) is logged and counts as

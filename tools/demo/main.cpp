@@ -25,6 +25,7 @@
 
 #include "tools/demo/DemoGame.h"
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NStartup.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -153,6 +154,9 @@ class DemoGame : public NBaseGame {
                                   0, 0, 1, shadow, shadow);
   }
 
+  // Everything the engine's services fill; the program installs them all.
+  void ListSeamSlots(NSeamReport& report) override { NEngineServices::ListSeamSlots(report); }
+
   void deinit() override {
     // The entities go first (with their sprites), then what they were drawn with.
     ClearPersistentEntities(false);
@@ -180,6 +184,7 @@ NBaseGame* NewDemoGame() { return new DemoGame; }
 #ifndef TROV_DEMO_LIBRARY
 int main(int, char**) {
   InstallDemoServices();
+  NShutdown::CheckLeaksBeforeSDLQuit();
   NBaseGame* game = NewDemoGame();
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);

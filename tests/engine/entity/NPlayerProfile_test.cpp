@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +245,152 @@ TEST_F(ProfileTest, PathsLongerThanTheBufferAreLeftEmptyButStillSave) {
   store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
   ASSERT_TRUE(store.Save(profile, save));
   EXPECT_TRUE(store.HasSavedGame(profile, save.name));
+}
+
+// Times in kept file names are local; the tests read them in UTC.
+class UTCZone {
+ public:
+  UTCZone() {
+    const char* tz = std::getenv("TZ");
+    had_ = tz != nullptr;
+    if (had_) previous_ = tz;
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+  }
+  ~UTCZone() {
+    if (had_) ::setenv("TZ", previous_.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+  UTCZone(const UTCZone&) = delete;
+  UTCZone& operator=(const UTCZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string previous_;
+};
+
+// A save over a file that does not read keeps that file's bytes beside it,
+// under a name with the time, before the new file replaces it.
+TEST_F(ProfileTest, ASaveOverAFileThatDoesNotReadKeepsItsBytesBesideIt) {
+  UTCZone utc;
+  PinnedSaveClock::Seconds = 1718100915;  // 2024-06-11 10:15:15 UTC
+  const NPlayerProfile slot1(NHashedString("slot1"));
+  const NSavedGame save(NHashedString("defaultsave"));
+  store.SetSerialData(0x80000001u, Package({Section("Lives", {{"Lives", "2"}})}), NHashedString("checkpoint_death"));
+  ASSERT_TRUE(store.Save(slot1, save));
+  const std::string file = SaveFile("slot1/defaultsave/packages.nsd");
+  const Bytes good = ReadFile(file);
+  const unsigned seed = 4711;
+  std::mt19937 random(seed);
+  Bytes noise(300);
+  for (uint8_t& b : noise) b = uint8_t(random());
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* kept;  // the name beside the file
+  };
+  const Case kCases[] = {
+      {"cut short", Bytes(good.begin(), good.begin() + long(good.size() / 2)), "packages.nsd.damaged-20240611-101515"},
+      // The same second: the first copy is not replaced.
+      {"random bytes", noise, "packages.nsd.damaged-20240611-101515-2"},
+      {"another kind of file", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'},
+       "packages.nsd.damaged-20240611-101515-3"},
+  };
+  std::vector<std::pair<std::string, Bytes>> keptSoFar;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.what << " (seed " << seed << ")");
+    ASSERT_TRUE(WriteFile(file, c.bytes));
+    const std::string kept = SaveFile("slot1/defaultsave/") + c.kept;
+    CapturedOutput output;
+    ASSERT_TRUE(store.Save(slot1, save));
+    EXPECT_EQ(output.Lines(("its bytes are kept in " + kept).c_str()), 1) << output.Text();
+    EXPECT_EQ(ReadFile(kept), c.bytes);
+    keptSoFar.emplace_back(kept, c.bytes);
+    for (const auto& [path, bytes] : keptSoFar) EXPECT_EQ(ReadFile(path), bytes) << path;
+    // The new save is whole, and the kept copies are no saved games.
+    NSerialResource loaded;
+    ASSERT_TRUE(loaded.Load(slot1, save));
+    EXPECT_EQ(Describe(loaded), Describe(store));
+    NUtilVector<NSavedGame> saves;
+    store.GetSavedGames(slot1, saves);
+    EXPECT_EQ(Names(saves), std::vector<std::string>{"defaultsave"});
+  }
+
+  // A later second, a new name; a good file or an empty one leaves no copy.
+  PinnedSaveClock::Seconds += 61;
+  ASSERT_TRUE(WriteFile(file, Bytes{1, 2, 3}));
+  ASSERT_TRUE(store.Save(slot1, save));
+  EXPECT_EQ(ReadFile(SaveFile("slot1/defaultsave/packages.nsd.damaged-20240611-101616")), (Bytes{1, 2, 3}));
+  PinnedSaveClock::Seconds += 61;
+  for (const Bytes& previous : {good, Bytes()}) {
+    ASSERT_TRUE(WriteFile(file, previous));
+    ASSERT_TRUE(store.Save(slot1, save));
+    EXPECT_FALSE(Exists(SaveFile("slot1/defaultsave/packages.nsd.damaged-20240611-101717")));
+  }
+}
+
+// Without the copy the damaged file is not replaced: the save fails, logged.
+TEST_F(ProfileTest, ASaveThatCannotKeepTheDamagedFileLeavesIt) {
+  UTCZone utc;
+  PinnedSaveClock::Seconds = 1718100915;
+  const NPlayerProfile slot2(NHashedString("slot2"));
+  const NSavedGame save(NHashedString("quicksave"));
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  const std::string file = SaveFile("slot2/quicksave/packages.nsd");
+  ASSERT_TRUE(store.Save(slot2, save));
+  const Bytes damaged = {'.', 'n', 's', 'd', 1, 0};
+  ASSERT_TRUE(WriteFile(file, damaged));
+  NSaveFile::FaultHook = [](ESaveFileStep step, size_t) { return step != SaveFileStep_KeepDamaged; };
+  CapturedOutput output;
+  EXPECT_FALSE(store.Save(slot2, save));
+  NSaveFile::FaultHook = nullptr;
+  EXPECT_EQ(output.Lines("no copy of it could be kept"), 1) << output.Text();
+  EXPECT_EQ(ReadFile(file), damaged);
+  EXPECT_FALSE(Exists(file + ".damaged-20240611-101515"));
+  EXPECT_FALSE(Exists(SaveFile("slot2/quicksave/backup/packages.nsd")));
+}
+
+// The backup beside a damaged file may be another game's last good save (a
+// new game started over a slot whose file no longer reads): a save over the
+// damaged file moves the backup aside instead of dropping it, and when it
+// cannot, nothing is replaced.
+TEST_F(ProfileTest, ASaveOverADamagedFileKeepsItsBackupAside) {
+  UTCZone utc;
+  PinnedSaveClock::Seconds = 1718100915;  // 2024-06-11 10:15:15 UTC
+  const NPlayerProfile slot3(NHashedString("slot3"));
+  const NSavedGame save(NHashedString("defaultsave"));
+  const std::string file = SaveFile("slot3/defaultsave/packages.nsd");
+  const std::string backup = SaveFile("slot3/defaultsave/backup/packages.nsd");
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  ASSERT_TRUE(store.Save(slot3, save));
+  const Bytes oldGame = ReadFile(file);
+  const Bytes damaged(oldGame.begin(), oldGame.begin() + long(oldGame.size() / 2));
+
+  for (const bool canMove : {false, true}) {
+    SCOPED_TRACE(canMove ? "the backup can be moved" : "the backup cannot be moved");
+    ASSERT_TRUE(WriteFile(backup, oldGame));
+    ASSERT_TRUE(WriteFile(file, damaged));
+    if (!canMove) NSaveFile::FaultHook = [](ESaveFileStep step, size_t) { return step != SaveFileStep_KeepBackup; };
+    store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "5"}})}));
+    CapturedOutput output;
+    EXPECT_EQ(store.Save(slot3, save), canMove);
+    NSaveFile::FaultHook = nullptr;
+    if (canMove) {
+      const std::string kept = file + ".backup-20240611-101515";
+      EXPECT_EQ(output.Lines(("is kept in " + kept).c_str()), 1) << output.Text();
+      EXPECT_EQ(ReadFile(kept), oldGame);
+      EXPECT_FALSE(Exists(backup));
+      NSerialResource loaded;
+      ASSERT_TRUE(loaded.Load(slot3, save));
+      EXPECT_EQ(Describe(loaded), Describe(store));
+    } else {
+      EXPECT_EQ(ReadFile(backup), oldGame);
+      EXPECT_EQ(ReadFile(file), damaged);
+    }
+    // Either way the damaged bytes are kept.
+    EXPECT_EQ(ReadFile(file + (canMove ? ".damaged-20240611-101515-2" : ".damaged-20240611-101515")), damaged);
+  }
 }
 
 // Crash safety: a save stopped at any point of its writes leaves either the

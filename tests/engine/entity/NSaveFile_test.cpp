@@ -242,7 +242,11 @@ TEST_F(SaveFileTest, TruncatedFilesAreRefusedAndLeaveTheStoreAsItWas) {
 TEST_F(SaveFileTest, FlippedBytesNeverCorruptTheStore) {
   const Bytes image = ValidImage();
   NSerialResource store;
-  store.SetSerialData(0x77u, Package({Section("Before", {{"A", "1"}})}));
+  auto reset = [&store] {
+    store.ClearMemory();
+    store.SetSerialData(0x77u, Package({Section("Before", {{"A", "1"}})}));
+  };
+  reset();
   const std::string before = Describe(store);
   // Refusals are logged; the truncation test checks that, this one only the store.
   core.SetDoLogging(false);
@@ -252,15 +256,20 @@ TEST_F(SaveFileTest, FlippedBytesNeverCorruptTheStore) {
       Bytes damaged = image;
       damaged[at] ^= mask;
       ASSERT_TRUE(WriteFile(path.text, damaged));
-      NSerialResource attempt;
-      attempt.SetSerialData(0x77u, Package({Section("Before", {{"A", "1"}})}));
-      // Some flips only change a value; a refused file must leave everything.
-      if (!attempt.LoadFromDisk(path.text)) {
-        EXPECT_EQ(Describe(attempt), before);
+      // Some flips only change a value and load; a refused file must leave everything.
+      reset();
+      if (!store.LoadFromDisk(path.text)) {
+        EXPECT_EQ(Describe(store), before);
       }
     }
   }
-  EXPECT_EQ(Describe(store), before);
+  // Nothing of all those attempts lingers: the store takes the whole file
+  // as a fresh one does.
+  ASSERT_TRUE(WriteFile(path.text, image));
+  NSerialResource fresh;
+  ASSERT_TRUE(fresh.LoadFromDisk(path.text));
+  ASSERT_TRUE(store.LoadFromDisk(path.text));
+  EXPECT_EQ(Describe(store), Describe(fresh));
 }
 
 TEST_F(SaveFileTest, ForgedCountsAndLengthsAreRefusedWithALoggedError) {

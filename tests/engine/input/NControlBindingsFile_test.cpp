@@ -153,7 +153,8 @@ TEST_F(BindingsFile, FilesOfAnotherFormatAreIgnoredAndLeftAlone) {
   };
   const Case kCases[] = {
       {"old magic", Header(1, ".bnd")},
-      {"unknown magic", Header(1, "abcd")},
+      {"unknown magic, version 2", Header(1, "abcd", 2)},
+      {"unknown magic, another tag", Header(1, "abcd", 3, "VELM")},
       {"version 2", Header(1, "xbnd", 2)},
       {"another tag", Header(1, "xbnd", 3, "vELm")},
       {"empty", Bytes()},
@@ -172,6 +173,29 @@ TEST_F(BindingsFile, FilesOfAnotherFormatAreIgnoredAndLeftAlone) {
     EXPECT_FALSE(Load(file));
     EXPECT_EQ(Describe(*config), defaults);
     EXPECT_EQ(trov_test::ReadFileBytes(path), file);
+  }
+}
+
+// Only the old format's magic is refused: a file under any other magic with
+// version 3 and the tag "velm" is read like one of ours.
+TEST_F(BindingsFile, AnyMagicButTheOldOneIsReadOn) {
+  for (const char* magic : {"abcd", "XBND", "\0\0\0\0", "xbnd"}) {
+    SCOPED_TRACE(magic);
+    Bytes file = Header(1, "xbnd");
+    std::memcpy(file.data(), magic, 4);
+    PutName(file, "Menus");
+    PutU32(file, 2);
+    PutName(file, "Accept");
+    PutU32(file, 0);
+    PutName(file, "Cancel");
+    PutU32(file, 1);
+    PutInput(file, Key(19));
+    config->ResetToDefaults();
+    EXPECT_TRUE(Load(file));
+    EXPECT_EQ(Describe(*config, "Menus", "Accept"), "");
+    EXPECT_EQ(Describe(*config, "Menus", "Cancel"), "1/1/19 ");
+    // Unlisted: its defaults, "W", "Up" and "Keypad 8" first.
+    EXPECT_EQ(Describe(*config, "Menus", "NavUp").rfind("1/1/26 1/1/82 1/1/96 ", 0), 0u);
   }
 }
 

@@ -244,9 +244,8 @@ TEST_F(SpatialTest, OnlyAPusherStillMovingMovesAPushableEntity) {
       {"pusher against pushable", "CanPush", "CanBePushed", "false", true},
       {"both can push", "CanPush", "CanPush", "false", false},
       {"both can be pushed", "CanBePushed", "CanBePushed", "false", false},
-      // Stopped at the crate's face, the pusher still pushes with the
-      // speed it came in with: a solid crate moves head-on.
-      {"stopped by the crate", "CanPush", "CanBePushed", "true", true},
+      // Sliding along the crate's face leaves no speed to push with.
+      {"stopped by the crate", "CanPush", "CanBePushed", "true", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@ struct FakeBody {
   std::vector<NCollisionResult> lands;
   std::vector<NCollisionResult> walls;
   bool suppressed = false;
+  bool grounded = false;
   bool ignoreLedges = false;
   bool allowBasing = true;
   int bouncesRemaining = 0;
@@ -60,6 +61,7 @@ class Fakes {
     };
     NPhysicsHooks::IgnoreShallowLedges = [](NPhysicsComponent* b) { return Body(b)->ignoreLedges; };
     NPhysicsHooks::IsPhysicsSuppressed = [](NPhysicsComponent* b) { return Body(b)->suppressed; };
+    NPhysicsHooks::WasGrounded = [](NPhysicsComponent* b) { return Body(b)->grounded; };
     NPhysicsHooks::DampBounce = [](NPhysicsComponent* b, NVec3& v) {
       FakeBody* body = Body(b);
       if (body->bouncesRemaining == 0) return;
@@ -129,6 +131,7 @@ class Fakes {
       s.overrideAlphas = NPhysicsHooks::OverrideSlideAlphas;
       s.ignoreLedges = NPhysicsHooks::IgnoreShallowLedges;
       s.suppressed = NPhysicsHooks::IsPhysicsSuppressed;
+      s.wasGrounded = NPhysicsHooks::WasGrounded;
       s.dampBounce = NPhysicsHooks::DampBounce;
       s.findBasing = NPhysicsHooks::FindBasing;
       s.getBase = NPhysicsHooks::GetBase;
@@ -151,6 +154,7 @@ class Fakes {
       NPhysicsHooks::OverrideSlideAlphas = overrideAlphas;
       NPhysicsHooks::IgnoreShallowLedges = ignoreLedges;
       NPhysicsHooks::IsPhysicsSuppressed = suppressed;
+      NPhysicsHooks::WasGrounded = wasGrounded;
       NPhysicsHooks::DampBounce = dampBounce;
       NPhysicsHooks::FindBasing = findBasing;
       NPhysicsHooks::GetBase = getBase;
@@ -171,6 +175,7 @@ class Fakes {
     decltype(NPhysicsHooks::OverrideSlideAlphas) overrideAlphas;
     decltype(NPhysicsHooks::IgnoreShallowLedges) ignoreLedges;
     decltype(NPhysicsHooks::IsPhysicsSuppressed) suppressed;
+    decltype(NPhysicsHooks::WasGrounded) wasGrounded;
     decltype(NPhysicsHooks::DampBounce) dampBounce;
     decltype(NPhysicsHooks::FindBasing) findBasing;
     decltype(NPhysicsHooks::GetBase) getBase;

@@ -1,23 +1,34 @@
-// A quick save or quick load that cannot do its work tells the player: the
+// What the game tells the player with the popup, read back on a real GL
+// context: a quick save that works, a quick save or quick load that cannot
+// do its work, and a save that replaced a file that did not read. The
 // shipped player carries a popup, the game makes the popup panel, and the
 // message of the game's strings shows over the panel at the foot of the
-// screen, read back on a real GL context. The disk refusing a write is
-// played by the save file's fault hook; the previous good quick save stays
-// usable.
+// screen, in the game's popup font while the engine's overlays keep the
+// engine's font. The disk refusing a write is played by the save file's
+// fault hook; the previous good quick save stays usable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NFileIO.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/present2d/NFont.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NPopupBackdrop.h"
 #include "engine/ui/NPopupComponent.h"
+#include "game/menus/ThreeSlot.h"
 #include "game/player/PlayerBase.h"
+#include "game/sequences/SequenceComponents.h"
 #include "tests/game/world/CampaignRunStage.h"
+#include "tests/support/CapturedOutput.h"
 
 namespace {
 
@@ -75,7 +86,7 @@ class SaveNotices : public CampaignRun {
   bool QuickSaveUsable() { return game.CanRebuildFrom(H("quicksave")); }
 };
 
-TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
+TEST_F(SaveNotices, AQuickSaveOrAFailedQuickLoadShowsItsMessageOverThePanel) {
   enum Before { kGoodSaveThenTheDiskRefuses, kNothing, kDamagedSave };
   struct Case {
     const char* name;
@@ -84,6 +95,7 @@ TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
     const char* key;
   };
   const Case kCases[] = {
+      {"a quick save that works", kNothing, true, "QuickSaved"},
       {"the disk refuses the quick save", kGoodSaveThenTheDiskRefuses, true, "QuickSaveFailed"},
       {"no quick save", kNothing, false, "NoQuickSave"},
       {"a damaged quick save", kDamagedSave, false, "QuickLoadFailed"},
@@ -150,11 +162,166 @@ TEST_F(SaveNotices, AFailedQuickSaveOrLoadShowsItsMessageOverThePanel) {
     const crt_gl::RGB above = crt_gl::At(s.ctx, kWindowW / 2, panelRows + 8);
     EXPECT_EQ(above.r + above.g + above.b, 3 * 0x80);
   }
-  // Each failure says its own thing.
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_NE(shown[0], shown[1]);
-  EXPECT_NE(shown[1], shown[2]);
-  EXPECT_NE(shown[0], shown[2]);
+  // Each outcome says its own thing.
+  ASSERT_EQ(shown.size(), 4u);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) EXPECT_NE(shown[i], shown[j]) << i << " " << j;
+}
+
+// Whether the font was asked this frame to draw text holding `what`.
+bool Queued(const NFont* font, const std::string& what) {
+  for (const NFont::QueuedString& q : font->queue)
+    if (std::string(q.text, size_t(q.length)).find(what) != std::string::npos) return true;
+  return false;
+}
+
+void ClearQueue(NFont* font) {
+  font->queue.clear();
+  font->charactersUsed = 0;
+}
+
+// The game gives its popups the watermark's font; the engine's frame-rate
+// overlay keeps the engine's own default font.
+TEST_F(SaveNotices, PopupsUseTheGamesFontAndTheEngineOverlaysTheEngines) {
+  NLocMgr::GetInstance()->AddStringFile("General.txt");
+  NLocMgr::GetInstance()->SetDefaultPath("", false);
+  NFont* engineFont = game.defaultFont;
+  NFont* gameFont = game.DemoFont.get();
+  ASSERT_NE(engineFont, nullptr);
+  ASSERT_NE(gameFont, nullptr);
+
+  NConfigFile::GetInstance()->Access(NHashedString(), H("ShowFPS")) = true;
+  ClearQueue(engineFont);
+  ClearQueue(gameFont);
+  game.update_engine();
+  NConfigFile::GetInstance()->Access(NHashedString(), H("ShowFPS")) = false;
+  EXPECT_TRUE(Queued(engineFont, "FPS: ")) << "no frame-rate line in the engine's font";
+  EXPECT_FALSE(Queued(gameFont, "FPS"));
+
+  auto* player = Cast<PlayerBase>(Enter("Sample", POINT(0, 0), nullptr));
+  ASSERT_NE(player, nullptr);
+  NPopupComponent* popup = player->GetComponent<NPopupComponent>();
+  ASSERT_NE(popup, nullptr);
+  popup->queue.clear();
+  popup->QueueMessage(NString("Popup line"));
+  ClearQueue(engineFont);
+  ClearQueue(gameFont);
+  player->Tick_CommitUpdate(0.6f, 4);
+  EXPECT_TRUE(Queued(gameFont, "Popup line"));
+  EXPECT_FALSE(Queued(engineFont, "Popup line"));
+}
+
+// A slot whose save no longer reads shows no data; choosing it starts a new
+// game, and the new game's first save keeps the old bytes beside the new
+// file, logs where and tells the player with a popup.
+TEST_F(SaveNotices, AStartOverADamagedSlotKeepsItsOldBytesAndSaysWhere) {
+  SequenceComponents::Register();  // the level title card the slot screen starts
+  NControlConfig* controls = NControlConfig::GetInstance();
+  if (!controls->GetNamedControl(H("Menus"), H("Accept"))) {
+    controls->RegisterGroup(H("Menus"), false, false, false, false);
+    controls->RegisterControl(H("Menus"), H("Accept"), false);
+  }
+  NNamedControl* accept = controls->GetNamedControl(H("Menus"), H("Accept"));
+  ASSERT_NE(accept, nullptr);
+  // The new game starts in the sample caves, whose player carries the popup.
+  game.EntryMapOverride = NString("Sample");
+
+  const unsigned seed = 20240611;
+  std::mt19937 random(seed);
+  const struct {
+    const char* what;
+    bool cut;
+  } kCases[] = {{"cut short", true}, {"random bytes", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.what << " (seed " << seed << ")");
+    trov_test::TempUserFolder fresh;
+    NSerialResource* saves = NSerialResource::GetInstance();
+    const NPlayerProfile profile = ThreeSlot::SlotProfile(0);
+    const NSavedGame save = saves->GetSavedGame(profile, H("defaultsave"));
+    const NString file = saves->GetNSDFilename(profile, save, false);
+
+    // A game saved in the slot, then damaged on disk.
+    saves->ClearMemory();
+    NSerialDataPackage player;
+    NDefFileNode lives;
+    lives.Name = H("Lives");
+    player.node.AddChild(lives);
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_death"));
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_gameover"));
+    ASSERT_TRUE(saves->Save(profile, save));
+    saves->ClearMemory();
+    std::vector<uint8_t> damaged;
+    {
+      std::ifstream in(file.text, std::ios::binary);
+      damaged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(damaged.size(), 24u);
+    if (c.cut) {
+      damaged.resize(damaged.size() / 2);
+    } else {
+      for (uint8_t& b : damaged) b = uint8_t(random());
+    }
+    std::ofstream(file.text, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+
+    // The title's world: the slot screen opens over it, and the slot is chosen.
+    ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+    trov_test::CapturedOutput output;
+    game_test::QuietGame::Loud = true;
+    ThreeSlot::Open();
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    bool chose = false;
+    float time = 0.0f;
+    const float step = 1.0f / 30.0f;
+    for (int frame = 0; frame < 30 * 20; ++frame) {
+      auto* screen = dynamic_cast<ThreeSlot*>(subroutines->GetSubroutine(H("Three Slot")));
+      if (screen && !chose && screen->Elapsed > screen->FadeInEnd + step) {
+        EXPECT_FALSE(screen->Slots[0].HasData);
+        accept->previousValue = 0.0f;
+        accept->value = 1.0f;
+        chose = true;
+      }
+      time += step;
+      subroutines->Update(time, step, 4);
+      subroutines->Update(time, step, 2);
+      accept->previousValue = accept->value = 0.0f;
+      if (chose && !subroutines->IsSubroutineRunning(H("Three Slot")) &&
+          !subroutines->IsSubroutineRunning(H("Level Title Card")) && !subroutines->IsSubroutineRunning(H("Level Intro")))
+        break;
+    }
+    game_test::QuietGame::Loud = false;
+    ASSERT_TRUE(chose);
+
+    // The old bytes lie beside the new save, under a name that says so.
+    const std::filesystem::path folder = std::filesystem::path(file.text).parent_path();
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("packages.nsd.damaged-", 0) == 0) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << "the first save kept no copy of the damaged file";
+    std::vector<uint8_t> keptBytes;
+    {
+      std::ifstream in(kept[0], std::ios::binary);
+      keptBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(keptBytes, damaged);
+    EXPECT_EQ(output.Lines(("its bytes are kept in " + kept[0].string()).c_str()), 1) << output.Text();
+    // The new game's save is whole.
+    EXPECT_TRUE(saves->HasDataSet(profile, save, H("checkpoint_death")));
+
+    // The player is told where to look: the folder under the per-user
+    // folder and the kept name.
+    ASSERT_NE(game.PlayerEntity, nullptr);
+    NPopupComponent* popup = game.PlayerEntity->GetComponent<NPopupComponent>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->queue.size(), 1u);
+    const std::string told(popup->queue[0].text.text, size_t(popup->queue[0].text.length));
+    EXPECT_NE(told.find(" Saves/slot1/defaultsave/ "), std::string::npos) << told;
+    EXPECT_NE(told.find(kept[0].filename().string()), std::string::npos) << told;
+    EXPECT_EQ(told.rfind(std::string(Text("DamagedSaveKept").text).substr(0, 20), 0), 0u) << told;
+    popup->queue.clear();
+  }
+  game.EntryMapOverride = NString();
+  SequenceComponents::Withdraw();
 }
 
 }  // namespace

@@ -22,10 +22,10 @@
 #include "engine/entity/NDefinitionApplicator.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
+#include "engine/gameplay/NEngineServices.h"
 #include "engine/logic/NDefaultActionCallbacks.h"
 #include "engine/logic/NDefaultQueryCallbacks.h"
 #include "engine/logic/NLogicApplicator.h"
-#include "engine/logic/NLogicServices.h"
 #include "engine/entity/NEntity.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
 #include "engine/renderer/NRenderPathApplicator.h"
@@ -183,9 +183,10 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   Reset();
   // The entry takes the object it finds there.
   NCore::Instance = new ScriptedGame;
-  // As the program does before the game object starts: the logic's own
-  // actions and queries stand on their chains first.
-  NLogicServices::Install();
+  // As the program does before the game object starts: every engine
+  // service installed, so the logic's own actions and queries stand on their
+  // chains first and every seam the game relies on is filled.
+  NEngineServices::InstallAll();
   std::vector<char*> argv = Arguments();
   const int result = VorlikMain(int(argv.size()) - 1, argv.data());
 
@@ -198,8 +199,9 @@ TEST(VorlikLifeCycle, TheEntryRunsTheWholeLifeCycleIgnoringArgumentsAndLeavesNoG
   // The game's creation callback stands right after the engine's.
   ASSERT_GE(gEnginePlace, 0);
   EXPECT_EQ(gGamePlace, gEnginePlace + 1);
-  // Its render-path handler is on that chain too, after the engine's when the
-  // renderer's services put that one there (here they are not installed).
+  // Its render-path handler is on that chain too, after the engine's, which
+  // the renderer's services put there.
+  ASSERT_GE(gEnginePathPlace, 0);
   ASSERT_GE(gGamePathPlace, 0);
   EXPECT_GT(gGamePathPlace, gEnginePathPlace);
   // On the entity-class, action and query chains the engine answers first;
@@ -329,6 +331,23 @@ TEST(VorlikLifeCycle, TheBuiltProgramRunsUntilAskedToEndAndExitsCleanly) {
     at = log.find(line, at);
     ASSERT_NE(at, std::string::npos) << log;
   }
+}
+
+// With the leak checker on, as `RUN_PRESET=dev ./run.sh` runs it: the
+// program checks before SDL unloads the GL driver, against the tests' list
+// of what system libraries keep, so a clean quit after a few drawn frames
+// finds nothing and exits 0.
+TEST(VorlikLifeCycle, TheBuiltProgramQuitsCleanlyUnderTheLeakChecker) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  const std::vector<std::string> environment = {
+      "XDG_DATA_HOME=" + folder.root(), "SDL_AUDIODRIVER=dummy", "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=5",
+      "ASAN_OPTIONS=detect_leaks=1",
+      "LSAN_OPTIONS=suppressions=" + trov_test::SourcePath("tests/support/lsan.supp") + ":print_suppressions=0"};
+  const ProgramRun run = RunProgram(environment, "no marker: the program ends by itself");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
 }
 
 TEST(VorlikLifeCycle, TheBuiltProgramReportsAFailedStart) {

@@ -192,14 +192,73 @@ TEST_F(StartOfPlayTest, ACharacterStartsPlayInTheChosenMap) {
 
 TEST_F(StartOfPlayTest, WithoutAStartMapPlayStartsAtTheCampaignEntry) {
   vgame.EntryMapOverride = NString();
-  Choose(Info("VorlikMenus.CharSelMenu.ArloNoMap", "VK_Arlo.ndd", ""));
+  Choose(Info("VorlikMenus.CharSelMenu.Arlo", "VK_Arlo.ndd", "VK_Arlo Overworld.ndd"));
   NString map;
   POINT room{-1, -1};
   vgame.GetEntryMap(vgame.CampaignFile, map, room);
   EXPECT_EQ(component->CurrentLoc.Map, map.GetHashed(false));
   EXPECT_EQ(component->CurrentLoc.Room, room);
-  // No overworld character: the earlier one is not kept.
+}
+
+TEST_F(StartOfPlayTest, ACharacterWithoutAnOverworldPlayerClearsTheEarlierOne) {
+  vgame.EntryMapOverride = NString("Sample");
+  Choose(Info("VorlikMenus.CharSelMenu.ArloNoMap", "VK_Arlo.ndd", ""));
+  EXPECT_EQ(component->CurrentLoc.Map, H("Sample"));
   EXPECT_EQ(vgame.OverworldCharacterFile.length, 0);
+}
+
+// A character that has no one to walk the overworld is refused an overworld
+// start, saying why, and starts on a side-view map.
+TEST_F(StartOfPlayTest, ACharacterWithoutAnOverworldPlayerIsRefusedAnOverworldStart) {
+  const std::string refusal = GameString("CharSelMenu", "NoOverworldPlayer");
+  ASSERT_FALSE(refusal.empty());
+  // A campaign entered on its overworld "Fields", with the cave "Grotto".
+  const auto node = [](const char* name, std::initializer_list<std::pair<const char*, const char*>> keys,
+                       std::initializer_list<NDefFileNode> children) {
+    NDefFileNode n;
+    n.Name = H(name);
+    for (const auto& k : keys) n.SetKeyValue(H(k.first), k.second);
+    for (const NDefFileNode& child : children) n.AddChild(child);
+    return n;
+  };
+  NDefFile campaign;
+  campaign.Root.AddChild(node(
+      "Campaign", {},
+      {node("Metadata", {}, {node("Entry", {{"MapName", "Fields"}, {"MapX", "0"}, {"MapY", "0"}}, {})}),
+       node("Maps", {},
+            {node("Map", {{"Name", "Fields"}}, {node("Metadata", {}, {node("Overworld", {}, {})})}),
+             node("Map", {{"Name", "Grotto"}}, {})})}));
+  // In the cache in place of the shipped campaign, as the tuning file above.
+  NDefMgr::GetInstance()->Files.insert(campaign, H("ZT_Vorlik Sidra.xdd"));
+  struct Case {
+    const char* name;
+    const char* startMap;  // chosen in the map list; empty for the campaign's entry
+    const char* mapDef;
+    bool starts;
+  };
+  const Case kCases[] = {
+      {"no overworld player, the entry on the overworld", "", "", false},
+      {"no overworld player, the overworld chosen", "fields", "", false},
+      {"no overworld player, a side-view map chosen", "Grotto", "", true},
+      {"an overworld player, the entry on the overworld", "", "VK_Arlo Overworld.ndd", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Mgr()->CloseAll(MenuNav_Back);
+    commit.calls.clear();
+    component->CurrentLoc.Map = NHashedString();
+    vgame.EntryMapOverride = NString(c.startMap);
+    const CharacterInfo character = Info("VorlikMenus.CharSelMenu.ArloNoMap", "VK_Arlo.ndd", c.mapDef);
+    NUtilVector<CharacterInfo> list;
+    list.push(character);
+    CharSelMenu listed(list);
+    EXPECT_EQ(S(listed.InfoLine(0)), c.starts ? std::string() : refusal);
+
+    Choose(character);
+    EXPECT_EQ(Depth(), c.starts ? 0 : 2);
+    EXPECT_EQ(commit.calls.empty(), !c.starts);
+    EXPECT_EQ(component->CurrentLoc.Map != NHashedString(), c.starts);
+  }
 }
 
 TEST_F(StartOfPlayTest, WithoutAWorldComponentNothingIsCommitted) {

@@ -289,21 +289,36 @@ TEST_F(PlayerHooksTest, TeleportWalkInFromNearASide) {
   }
 }
 
-TEST_F(PlayerHooksTest, ALevelStartRefillsCostsALifeAndSetsThePlayTime) {
+TEST_F(PlayerHooksTest, ALevelStartRefillsCostsALifeSetsThePlayTimeAndEndsTheFight) {
   Player* player = MakeSideView(100, 100, {Node("Lives", {{"Default", "3"}}), Node("PlayTime")});
+  // A fight the saved player was in, and the enemy a room names for its bar.
+  NEntity struck, named;
+  CombatComponent* combat = player->GetComponent<CombatComponent>();
+  const auto inAFight = [&] {
+    combat->TargetEnemy = struck.GetHandle();
+    combat->DefaultTargetEnemy = named.GetHandle();
+  };
+  const auto fightForgotten = [&] {
+    EXPECT_EQ(static_cast<NRTTIBase*>(combat->TargetEnemy), nullptr);
+    EXPECT_EQ(static_cast<NRTTIBase*>(combat->DefaultTargetEnemy), &named);
+  };
   player->GetComponent<PlayTimeComponent>()->PlayTime = 42.0f;
   HealthOf(player)->Health = 0;
+  inAFight();
   player->OnInitialLevelLoad(true, -1);
   EXPECT_EQ(HealthOf(player)->Health, 10);
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, 2);
   EXPECT_FLOAT_EQ(player->GetComponent<PlayTimeComponent>()->PlayTime, 42.0f);
   EXPECT_EQ(player->GetComponent<NFacingComponent>()->Facing, EFacing_Right);
+  fightForgotten();
 
   HealthOf(player)->Health = 4;
+  inAFight();
   player->OnInitialLevelLoad(false, 12.5f);
   EXPECT_EQ(HealthOf(player)->Health, 4);
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, 2);
   EXPECT_FLOAT_EQ(player->GetComponent<PlayTimeComponent>()->PlayTime, 12.5f);
+  fightForgotten();
 
   // Lives go below 0: the game-over card needs them to.
   player->GetComponent<LivesComponent>()->Lives = 0;

@@ -20,7 +20,7 @@ namespace {
 
 using namespace staging_test;
 
-TEST(CheckpointChoice, PicksTheSetFreshFlagSeedAndPlayTime) {
+TEST(CheckpointChoice, PicksTheSetFreshFlagSeedPlayTimeAndNewRun) {
   const NSerialDataPackage none;
   const struct Case {
     const char* name;
@@ -32,22 +32,25 @@ TEST(CheckpointChoice, PicksTheSetFreshFlagSeedAndPlayTime) {
     const char* set;
     bool fresh, stepSeed;
     float playTime;
+    bool newRun;
   } kCases[] = {
-      {"no checkpoint sets", false, false, none, false, -1.0f, false, nullptr, false, false, -1.0f},
-      {"a death set", true, true, PlayerPackage("2", "30"), false, -1.0f, true, "checkpoint_death", false, true, -1.0f},
+      {"no checkpoint sets", false, false, none, false, -1.0f, false, nullptr, false, false, -1.0f, false},
+      {"a death set", true, true, PlayerPackage("2", "30"), false, -1.0f, true, "checkpoint_death", false, true, -1.0f,
+       false},
       {"a death after a death keeps fresh", true, true, PlayerPackage("1", "30"), true, 12.0f, true,
-       "checkpoint_death", true, true, 12.0f},
+       "checkpoint_death", true, true, 12.0f, false},
       {"lives 0 is a normal death set", true, true, PlayerPackage("0", "30"), false, -1.0f, true, "checkpoint_death",
-       false, true, -1.0f},
+       false, true, -1.0f, false},
       {"no Lives child uses the death set", true, true, PlayerPackage(nullptr, "30"), false, -1.0f, true,
-       "checkpoint_death", false, true, -1.0f},
+       "checkpoint_death", false, true, -1.0f, false},
       {"game over carries the play time", true, true, PlayerPackage("-1", "30.5"), false, -1.0f, true,
-       "checkpoint_gameover", true, false, 30.5f},
+       "checkpoint_gameover", true, false, 30.5f, true},
       {"game over without PlayTime", true, true, PlayerPackage("-1", nullptr), false, 7.0f, true,
-       "checkpoint_gameover", true, false, 7.0f},
+       "checkpoint_gameover", true, false, 7.0f, true},
       {"game over with no play time yet", true, true, PlayerPackage("-1", "0"), false, -1.0f, true,
-       "checkpoint_gameover", true, false, -1.0f},
-      {"player package missing", true, false, none, false, -1.0f, true, "checkpoint_gameover", true, false, -1.0f},
+       "checkpoint_gameover", true, false, -1.0f, true},
+      {"player package missing", true, false, none, false, -1.0f, true, "checkpoint_gameover", true, false, -1.0f,
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +65,7 @@ TEST(CheckpointChoice, PicksTheSetFreshFlagSeedAndPlayTime) {
       EXPECT_EQ(got.StepSeed, c.stepSeed);
     }
     EXPECT_FLOAT_EQ(got.PlayTime, c.playTime);
+    EXPECT_EQ(got.NewRun, c.newRun);
   }
 }
 

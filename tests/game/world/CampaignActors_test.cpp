@@ -16,6 +16,7 @@
 #include "engine/gameplay/NAIComponent.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NFrobComponent.h"
+#include "engine/input/NControlConfig.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/logic/NLogicCore.h"
@@ -23,6 +24,8 @@
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
+#include "engine/ui/NLocMgr.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/BulletComponent.h"
@@ -232,6 +235,58 @@ TEST_F(CampaignActors, PickupsGiveThePlayerWhatTheyPromiseAndOnlyThePlayer) {
   }
 }
 
+// Picked up by the player, each item the game's strings describe tells how to
+// use it in a popup, naming the key the game binds; play goes on meanwhile.
+// Picked up by anyone else, or an item without a text, says nothing.
+TEST_F(CampaignActors, PickingUpTheSwordTellsThePlayerHowToStrikeWithIt) {
+  game.SelectCampaign(game.CampaignFile);
+  const auto text = [](const NString& s) { return std::string(s.text ? s.text : "", size_t(s.length)); };
+  // The game's controls and their default bindings, gone with the test.
+  struct DropControls {
+    ~DropControls() { NControlConfig::DestroyInstance(); }
+  } dropControls;
+  NControlConfig* controls = NControlConfig::GetInstance();
+  game.CreateControls();
+  game.SetUpDefaultControlBindings();
+  bool isPad = false;
+  const NString key = controls->GetStringForControl(isPad, H("Gameplay"), H("Interact"));
+  ASSERT_GT(key.length, 0);
+  const std::string sword =
+      text(NLocMgr::GetInstance()->GetString(H("VorlikGame"), H("Equipped"), H("Sword"))
+              .Replace(NString("{Gameplay:Interact}"), key));
+  ASSERT_NE(sword.find(text(key)), std::string::npos) << sword;
+
+  struct Case {
+    const char* file;
+    bool byThePlayer;
+    std::vector<std::string> told;
+  };
+  const Case kCases[] = {
+      {"Entities/Vorlik/SwordPickup.ndd", true, {sword}},
+      {"Entities/Vorlik/SwordPickup.ndd", false, {}},
+      {"Entities/Vorlik/BoomerangPickup.ndd", true, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + (c.byThePlayer ? " by the player" : " by another"));
+    NEntity* player = Made("VK_Arlo.ndd");
+    NEntity* other = Made("VK_Arlo.ndd");
+    NEntity* pickup = Made(c.file);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(pickup, nullptr);
+    game.PlayerEntity = player;
+    NLogicCore::Action(NString("trycollect"), pickup->GetHandle(), (c.byThePlayer ? player : other)->GetHandle());
+    EXPECT_TRUE(Deleted(pickup));
+    std::vector<std::string> told;
+    for (NEntity* e : {player, other})
+      for (const PopupMessage& message : e->GetComponent<NPopupComponent>()->queue) told.push_back(text(message.text));
+    EXPECT_EQ(told, c.told);
+    // Nothing stops play to say it.
+    EXPECT_EQ(static_cast<NRTTIBase*>(player->GetComponent<NDialogConsumerComponent>()->Provider), nullptr);
+    game.PlayerEntity = nullptr;
+  }
+}
+
 TEST_F(CampaignActors, ACheckpointSavesUnderItsHintOnlyWhenThePlayerFirstTouchesIt) {
   NEntity* player = Made("VK_Arlo.ndd");
   ASSERT_NE(player, nullptr);
@@ -273,8 +328,46 @@ TEST_F(CampaignActors, TheHermitTalksToWhoeverInteractsWithHim) {
   NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
   ASSERT_NE(listener, nullptr);
   EXPECT_EQ(listener->Text.length, 0);
-  hermit->GetComponent<NFrobComponent>()->FrobbedBy(player->GetHandle());
-  EXPECT_STREQ(listener->Text.text, "Hm? A visitor, down here?");
+
+  // One conversation as the player reads it: each page, with the answers
+  // offered on it, read whole and passed on; answer picks the answer.
+  const auto talk = [&](int answer) {
+    std::vector<std::string> pages;
+    hermit->GetComponent<NFrobComponent>()->FrobbedBy(player->GetHandle());
+    for (int page = 0; static_cast<NRTTIBase*>(listener->Provider) && page < 20; ++page) {
+      std::string shown(listener->Text.text ? listener->Text.text : "", size_t(listener->Text.length));
+      for (const DialogOption& option : listener->GetOptions())
+        shown += std::string(" / ") + (option.Text.text ? option.Text.text : "");
+      pages.push_back(shown);
+      if (listener->GetOptions().size() > 0) listener->Selected = answer;
+      if (!listener->IsTypingComplete()) listener->AdvanceDialog();
+      listener->AdvanceDialog();
+    }
+    return pages;
+  };
+  const std::string greeting = "Hm? A visitor, down here?", deep = "Few come this deep. Fewer go back up.",
+                    question = "Well? Ask, if you have a question. / Who are you? / Any advice?",
+                    farewell = "Go carefully, little lamp.";
+  struct Case {
+    const char* name;
+    int answer;
+    std::vector<std::string> pages;
+  };
+  const Case kCases[] = {
+      {"who he is", 0,
+       {greeting, deep, question, "Only a keeper of old lamps. The caves took the rest of my name.", farewell}},
+      {"advice, the first time", 1,
+       {greeting, deep, question, "Mind the ledges. The skulls will not follow you off them.",
+        "And a chest is no use shut. Open every one you find.", farewell}},
+      {"advice, once told", 1,
+       {greeting, deep, question, "I told you already: strike what crawls, jump what flies.", farewell}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(talk(c.answer), c.pages);
+    EXPECT_EQ(static_cast<NRTTIBase*>(listener->Provider), nullptr) << "the conversation did not end";
+  }
+  EXPECT_EQ(IntOf(hermit, "Told"), 2);
 }
 
 TEST_F(CampaignActors, TheSkulkerTurnsAtWallsAndHintLines) {

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -191,9 +192,11 @@ TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
   EXPECT_NEAR(box->Game_Curr.Position.x - body->Game_Curr.Position.x, 8.0f + 5.0f, 1.5f)
       << "the crate keeps just ahead of the player";
 
-  // Far enough on, the shelf stops it flush with its face (x 192).
+  // Far enough on, the shelf stops it flush with its face (x 192), and the
+  // crate stops the player in turn.
   HoldFor("MoveRight", 180);
   EXPECT_NEAR(box->Game_Curr.Position.x, 184.0f, 0.5f);
+  EXPECT_NEAR(body->Game_Curr.Position.x, 184.0f - 8.0f - 5.0f, 0.5f);
   s.Draw();
   s.Screenshot("campaign_crate_at_shelf");
   // Walked into from above it holds the player: its top is a step up.
@@ -204,6 +207,72 @@ TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
   Place(150.0f, 160.0f);
   HoldFor("MoveLeft", 30);
   EXPECT_NEAR(box->Game_Curr.Position.x, 184.0f, 0.5f);
+}
+
+TEST_F(CampaignCapabilities, TheCrateHoldsWhoeverLandsOnItAndIsNotLiftedFromBelow) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(4, 0), nullptr), nullptr);
+  NEntity* crate = Find(0x11c);
+  ASSERT_NE(crate, nullptr) << "the room's crate";
+  NSpatialComponent* box = crate->GetComponent<NSpatialComponent>();
+  // The crate keeps its place from run to run: it goes back to the floor
+  // where the room places it, whatever happens here.
+  struct PutBack {
+    NSpatialComponent* box;
+    ~PutBack() {
+      box->Game_Curr.Position = NVec3(80.0f, 168.0f, 0.0f);
+      box->Game_Curr.Velocity = NVec3();
+      box->Init();
+    }
+  } putBack{box};
+  Player* player = Place(40.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  NSpatialComponent* body = player->GetComponent<NSpatialComponent>();
+
+  // Dropped from high above onto the crate on the floor: the player stands
+  // on its lid (y 160) and the crate stays where it is.
+  box->Game_Curr.Position = NVec3(80.0f, 160.0f, 0.0f);
+  box->Init();
+  Steps(30);
+  const NVec3 onFloor = box->Game_Curr.Position;
+  body->Game_Curr.Position = NVec3(80.0f, 100.0f, 0.0f);
+  body->Game_Curr.Velocity = NVec3();
+  body->Init();
+  Steps(60);
+  s.Draw();
+  s.Screenshot("campaign_crate_landed_on");
+  EXPECT_NEAR(body->Game_Curr.Position.y, 160.0f - 7.0f, 0.5f) << "standing on the lid";
+  EXPECT_TRUE(player->GetComponent<NPhysicsComponent>()->bGrounded);
+  EXPECT_NEAR(box->Game_Curr.Position.x, onFloor.x, 1e-3f);
+  EXPECT_NEAR(box->Game_Curr.Position.y, onFloor.y, 1e-3f);
+
+  // The crate on the shelf (top y 128), hanging 4 over its face (x 192);
+  // the player below the overhang jumps straight up into it.
+  box->Game_Curr.Position = NVec3(196.0f, 110.0f, 0.0f);
+  box->Init();
+  Steps(30);
+  const NVec3 onShelf = box->Game_Curr.Position;
+  ASSERT_NEAR(onShelf.y, 120.0f, 0.5f) << "resting on the shelf";
+  Place(186.5f, 160.0f);
+  const float standing = body->Game_Curr.Position.y;
+  float highest = standing;
+  float lifted = 0.0f;
+  held = "Jump";
+  for (int i = 0; i < 60; ++i) {
+    Steps(1);
+    if (body->Game_Curr.Position.y < highest) {
+      s.Draw();
+      s.Screenshot("campaign_crate_bumped_from_below");
+    }
+    highest = std::min(highest, body->Game_Curr.Position.y);
+    lifted = std::max(lifted, onShelf.y - box->Game_Curr.Position.y);
+  }
+  held = nullptr;
+  Hold(nullptr);
+  EXPECT_NEAR(highest, 128.0f + 7.0f, 0.5f) << "the player's head met the crate's underside";
+  EXPECT_EQ(lifted, 0.0f) << "the bump lifted the crate";
+  EXPECT_NEAR(box->Game_Curr.Position.x, onShelf.x, 1e-3f);
+  EXPECT_NEAR(body->Game_Curr.Position.y, standing, 0.5f) << "back on the floor";
 }
 
 TEST_F(CampaignCapabilities, EachFloorPlaysItsOwnFootsteps) {

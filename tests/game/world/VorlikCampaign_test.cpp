@@ -86,11 +86,17 @@ class CampaignTest : public ::testing::Test {
   VorlikGame game;
 };
 
-TEST_F(CampaignTest, TheEntryMapIsTheOverrideAtRoomZeroElseTheCampaignsEntry) {
-  defs.Write("Full.xdd",
-             Root({Node("Campaign", {},
-                        {Node("Metadata", {},
-                              {Node("Entry", {{"MapName", "Cave"}, {"MapX", "3"}, {"MapY", "-2"}})})})}));
+TEST_F(CampaignTest, TheEntryMapIsTheOverrideAtItsOwnEntryElseTheCampaignsEntry) {
+  defs.Write(
+      "Full.xdd",
+      Root({Node("Campaign", {},
+                 {Node("Metadata", {}, {Node("Entry", {{"MapName", "Cave"}, {"MapX", "3"}, {"MapY", "-2"}})}),
+                  Node("Maps", {},
+                       {Node("Map", {{"Name", "Harbour"}}),
+                        Node("Map", {{"Name", "Grotto"}},
+                             {Node("Metadata", {}, {Node("Entry", {{"MapX", "0"}, {"MapY", "1"}})})}),
+                        Node("Map", {{"Name", "Ridge"}},
+                             {Node("Metadata", {}, {Node("Entry", {{"MapY", "4"}})})})})})}));
   defs.Write("NameOnly.xdd",
              Root({Node("Campaign", {}, {Node("Metadata", {}, {Node("Entry", {{"MapName", "Shore"}})})})}));
   defs.Write("NoEntry.xdd", Root({Node("Campaign", {}, {Node("Metadata")})}));
@@ -104,7 +110,13 @@ TEST_F(CampaignTest, TheEntryMapIsTheOverrideAtRoomZeroElseTheCampaignsEntry) {
   };
   const Case kCases[] = {
       {"the campaign's entry", "Full.xdd", "", true, "Cave", POINT(3, -2)},
-      {"a chosen map ignores the entry", "Full.xdd", "Harbour", true, "Harbour", POINT(0, 0)},
+      {"a chosen map without an entry of its own: room (0, 0)", "Full.xdd", "Harbour", true, "Harbour",
+       POINT(0, 0)},
+      {"a chosen map starts at its own entry", "Full.xdd", "Grotto", true, "Grotto", POINT(0, 1)},
+      {"the map is found ignoring case", "Full.xdd", "grotto", true, "grotto", POINT(0, 1)},
+      {"an entry with only a row", "Full.xdd", "Ridge", true, "Ridge", POINT(0, 4)},
+      {"a chosen map the campaign does not list: room (0, 0)", "Full.xdd", "Nowhere", true, "Nowhere",
+       POINT(0, 0)},
       {"only a map name: room (0, 0)", "NameOnly.xdd", "", true, "Shore", POINT(0, 0)},
       {"no entry: empty, room (0, 0)", "NoEntry.xdd", "", true, "", POINT(0, 0)},
       {"no campaign file: empty, room (0, 0)", "Missing.xdd", "", true, "", POINT(0, 0)},

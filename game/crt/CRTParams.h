@@ -113,9 +113,10 @@ float BackdropOpacity();
 
 // The picture the world should be drawn into now: "Scene Frame" at the game
 // frame's size; the engine's screen-sized pre-HUD picture while
-// anti-aliasing is on or the camera effects are drawn, which read it between
-// game pixels; or "Clean Frame" itself while the pre-HUD copy into it would
-// change nothing (the flat picture, no fade, no menu's dimming).
+// anti-aliasing is on, the camera effects are drawn or the bloom is added,
+// which read it between game pixels; or "Clean Frame" itself while the
+// pre-HUD copy into it would change nothing (the flat picture, no fade, no
+// menu's dimming).
 NHashedString WantedScenePicture();
 // The one this frame's world is drawn into, as the game chose it before the
 // frame (VorlikGame::ChooseScenePicture), for its readers to take: a setting

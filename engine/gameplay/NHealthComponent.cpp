@@ -500,13 +500,13 @@ void NHealthComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStr
 }
 
 void NHealthComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (mask & 2) {
+  if (mask & kTickMaskGame) {
     // "OnDied" may take the entity with this component.
     const NHandle self = GetHandle();
     UpdateHurtState(step);
     if (!static_cast<NRTTIBase*>(self)) return;
     UpdateHurtRenderState(step);
-  } else if (mask & 4) {
+  } else if (mask & kTickMaskRender) {
     UpdateHurtRenderState(step);
   }
 }

@@ -48,7 +48,7 @@ void NLifetimeComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NS
 }
 
 void NLifetimeComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   LifetimeRemaining -= step;
   if (LifetimeRemaining > 0.0f) return;
   if (NDeleteComponent* deletion = Resolve<NDeleteComponent>(Owner)) deletion->TryDelete(true);
@@ -61,7 +61,7 @@ bool NLifetimeComponent::IsShownAt(float remaining, float stagger, float t) {
 }
 
 void NLifetimeComponent::Tick_CommitUpdate(float /*step*/, unsigned char mask) {
-  if (!(mask & 4) || !(LifetimeRemaining < 3.0f)) return;
+  if (!(mask & kTickMaskRender) || !(LifetimeRemaining < 3.0f)) return;
   NRenderableComponent* renderable = Resolve<NRenderableComponent>(Owner);
   if (!renderable) return;
   NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);

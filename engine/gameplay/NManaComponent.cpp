@@ -78,7 +78,7 @@ NHashedString NManaComponent::GetSerialDataTag() {
 void NManaComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 void NManaComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (mask & 2) RemDamageDelay -= step;
+  if (mask & kTickMaskGame) RemDamageDelay -= step;
 }
 
 void NManaComponent::Tick_CommitUpdate(float /*step*/, unsigned char /*mask*/) {}

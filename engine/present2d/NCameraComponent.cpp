@@ -41,7 +41,7 @@ void NCameraComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<
 void NCameraComponent::Tick_CalcUpdate(float /*delta*/, unsigned char /*mask*/) {}
 
 void NCameraComponent::Tick_CommitUpdate(float /*delta*/, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   NBaseGame* game = NBaseGame::GetInstance();
   if (game) StepShake(game->gameTime);
 }

@@ -30,7 +30,9 @@ const char* const kGroups[HBRIntroSplash_LaserGrid::kLayerCount] = {
 
 // ---- The splash ----
 
-HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() { logo_splash::SetUpTiming(*this, kDuration, 4); }
+HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() {
+  logo_splash::SetUpTiming(*this, kDuration, kTickMaskRender);
+}
 
 void HBRIntroSplash_LaserGrid::Init() {
   NDefaultSplashCinematic::Init();

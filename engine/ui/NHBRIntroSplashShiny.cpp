@@ -24,7 +24,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 float ShinyClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 }  // namespace
 
-NHBRIntroSplashShiny::NHBRIntroSplashShiny() { logo_splash::SetUpTiming(*this, kDuration, 2); }
+NHBRIntroSplashShiny::NHBRIntroSplashShiny() { logo_splash::SetUpTiming(*this, kDuration, kTickMaskGame); }
 
 void NHBRIntroSplashShiny::Init() {
   NDefaultSplashCinematic::Init();

@@ -113,7 +113,7 @@ bool CombatComponent::IsVerticalAttack() { return IsDownThrust() || IsUpThrust()
 void CombatComponent::Tick_CalcUpdate(float /*step*/, unsigned char /*mask*/) {}
 
 void CombatComponent::Tick_CommitUpdate(float step, unsigned char mask) {
-  if (!(mask & 2) || !bIsWeapon) return;
+  if (!(mask & kTickMaskGame) || !bIsWeapon) return;
   // The movement the wielder's integration will make in this step.
   NVec3 displacement;
   NAttachmentComponent* attachment = Owner ? Owner->GetComponent<NAttachmentComponent>() : nullptr;

@@ -44,7 +44,7 @@ NHashedString FlyingComponent::GetSerialDataTag() {
 void FlyingComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 void FlyingComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || !Owner) return;
+  if (!(mask & kTickMaskGame) || !Owner) return;
   NSpatialComponent* player = PlayerSpatial();
   NSpatialComponent* spatial = Owner->GetComponent<NSpatialComponent>();
   if (!player || !spatial) return;
@@ -107,7 +107,7 @@ float SineWaveComponent::GetAngularFrequency() const {
 }
 
 void SineWaveComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2) || !Owner) return;
+  if (!(mask & kTickMaskGame) || !Owner) return;
   NHealthComponent* health = Owner->GetComponent<NHealthComponent>();
   NHealthComponent* resolved = health ? health->ResolveHealth(nullptr) : nullptr;
   const bool stunned = resolved && resolved->RemStunTime > 0.0f;
@@ -194,7 +194,7 @@ void SineWaveComponent::PostLoad(NHandle parent, bool loaded) {
   }
 
   if (!spatial) return;
-  Tick_CalcUpdate(0.0f, 2);
-  Tick_CommitUpdate(0.0f, 2);
+  Tick_CalcUpdate(0.0f, kTickMaskGame);
+  Tick_CommitUpdate(0.0f, kTickMaskGame);
   spatial->Init();
 }

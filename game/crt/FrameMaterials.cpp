@@ -168,7 +168,7 @@ NVec3 TunerBallMaterial::PositionAt(float t) {
 }
 
 void TunerBallMaterial::Tick_CalcUpdate(float /*delta*/, unsigned char mask) {
-  if (!(mask & 1)) return;
+  if (!(mask & kTickMaskEngine)) return;
   const NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
   position = PositionAt(game ? game->engineTime : 0.0f);
 }

@@ -31,7 +31,7 @@ float AutoCollectComponent::LaunchAngle(int draw) {
 }
 
 void AutoCollectComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || Launched) return;
+  if (!(mask & kTickMaskGame) || Launched) return;
   // Spent even without a body, so one added later is never pushed.
   Launched = true;
   NSpatialComponent* spatial = Resolve<NSpatialComponent>(this);

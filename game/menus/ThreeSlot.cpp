@@ -146,7 +146,7 @@ ThreeSlot::ThreeSlot() {
   SkipDelay = -1.0f;
   Duration = -1.0f;
   Priority = -1;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
 }
 
 ThreeSlot::~ThreeSlot() = default;

@@ -38,7 +38,7 @@ void MapPlayer::PostDefinition() {
 }
 
 void MapPlayer::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2) || IsIndisposed()) return;
+  if (!(mask & kTickMaskGame) || IsIndisposed()) return;
   NControllerComponent* controller = GetComponent<NControllerComponent>();
   if (!controller) return;
   static const NHashedString context("Overworld");

@@ -48,7 +48,7 @@ bool ReadData(const NString& name, std::unique_ptr<uint8_t[]>& owned, int& size)
 
 AttractMode::AttractMode(NString const& loop) : LoopName(loop) {
   Name = NHashedString("The Attract Mode");
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   Duration = -1.0f;
   SkipDelay = kFadeTime;
   SkipPromptTime = 0.0f;

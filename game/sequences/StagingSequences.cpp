@@ -105,7 +105,7 @@ const NString* SavedValue(const NSerialDataPackage& package, const char* compone
 Staging_Death::Staging_Death(NHandle player) : DyingPlayer(player) {
   Name = NHashedString("Death and Dying");
   Duration = 1.15f;
-  TickFlags = 2;
+  TickFlags = kTickMaskGame;
   Priority = 0;
 }
 
@@ -140,7 +140,7 @@ void Staging_Death::Deinit(bool forced) {
 Staging_GameOver::Staging_GameOver() {
   Name = NHashedString("Game Over Card");
   Duration = 2.8f;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   Priority = 0;
 }
 
@@ -186,7 +186,7 @@ Staging_LevelTitleCard::Staging_LevelTitleCard(bool freshStart, float playTime)
     : FreshStart(freshStart), PlayTime(playTime) {
   Name = NHashedString("Level Title Card");
   Duration = 2.8f;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   Priority = 0;
 }
 
@@ -301,7 +301,7 @@ void Staging_LevelTitleCard::Deinit(bool forced) {
 Staging_LevelIntro::Staging_LevelIntro() {
   Name = NHashedString("Level Intro");
   Duration = 0.65f;
-  TickFlags = 2;
+  TickFlags = kTickMaskGame;
   Priority = 0;
 }
 

@@ -41,7 +41,7 @@ NHashedString TransitionComponent::GetSerialDataTag() {
 void TransitionComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 Transition::Transition(TransitionType type, POINT direction, NVec3 const& shift) : Type(type == 1 ? 1 : 0) {
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   TransitionGameInterface& game = TransitionGameInterface::Get();
   NEntity* player = game.GetPlayer();
 

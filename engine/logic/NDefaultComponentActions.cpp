@@ -25,10 +25,6 @@ namespace {
 
 using Tokens = NUtilVector<NString>;
 
-// A collision primitive with this filter bit lets an entity come to rest on
-// it; any other primitive does not.
-constexpr uint32_t kRestFilterBit = 0x80;
-
 // What "initphysics" makes live.
 constexpr float kPlainJumpHeight = 32.0f;
 constexpr float kPlainJumpTime = 0.3f;
@@ -182,7 +178,7 @@ void NDefaultActionCallbacks::Act_Rejump(const Tokens&, NHandle, NHandle other) 
 
 void NDefaultActionCallbacks::Act_Rest(const Tokens&, NHandle self, NHandle other) {
   NCollisionInterface* primitive = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(other));
-  if (primitive && !(primitive->GetCollisionFilterType() & kRestFilterBit)) return;
+  if (primitive && !(primitive->GetCollisionFilterType() & kCollisionFilterRest)) return;
   NRTTIBase* object = self;
   if (NPhysicsComponent* physics = Resolve<NPhysicsComponent>(object)) physics->bPhysicsDisabled = true;
   if (NPresentationInterface::Instance && object)

@@ -32,7 +32,7 @@ void MapPlayer::PostDefinition() {
   if (NCollisionComponent* collision = GetComponent<NCollisionComponent>()) {
     NCollisionPoint* probe = new NCollisionPoint();
     probe->SetController(spatial);
-    probe->SetCollisionFilterType(0);
+    probe->SetCollisionFilterType(kCollisionFilterNone);
     collision->AddPrimitive(probe, NHashedString("FrobSweep"));
   }
 }

@@ -15,6 +15,7 @@
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerBase.h"
 #include "game/player/PlayerWorldInterface.h"
+#include "game/world/VorlikCollisionFilters.h"
 #include "game/world/VorlikWorld.h"
 
 OverworldComponent::OverworldComponent() = default;
@@ -109,7 +110,7 @@ bool OverworldComponent::ProbeIsFree() {
   const NVec3 start = spatial->Game_Curr.Position;
   const NVec3 end = start + NVec3(MoveDirection.x, MoveDirection.y, 0.0f) * kProbeLength;
   const uint32_t flags = 0;
-  const uint32_t filter = collision->SweepMask & ~kProbeIgnoredBit;
+  const uint32_t filter = collision->SweepMask & ~kCollisionFilterOverworldPassable;
   NCollisionSpace::GetInstance()->Sweep(results, probe, start, end, flags, filter);
   for (const NCollisionResult& hit : results) {
     NCollisionInterface* other = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(hit.Hit));

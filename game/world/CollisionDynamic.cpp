@@ -109,7 +109,7 @@ CollisionDynamic* CollisionDynamic::Create(NCollisionComponent* collision,
                                            POINT room) {
   CollisionDynamic* tiles = new CollisionDynamic(world, room);
   tiles->HitByOtherDelegate().add(&CollisionDynamic::OnHitByOther);
-  tiles->SetCollisionFilterType(2);
+  tiles->SetCollisionFilterType(kCollisionFilterTiles);
   tiles->SetController(controller);
   if (collision) collision->AddPrimitive(tiles, NHashedString(kPrimitiveName));
   return tiles;

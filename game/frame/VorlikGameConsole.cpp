@@ -26,6 +26,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerBase.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
@@ -118,8 +119,8 @@ void Glitch(VorlikGame& game, NUtilVector<char*>& args) {
 }
 
 int RoomDistance(NVec3 const& position) {
-  const int x = int(std::floor(position.x / 256.0f));
-  const int y = int(std::floor(position.y / 208.0f));
+  const int x = int(std::floor(position.x / kRoomWidth));
+  const int y = int(std::floor(position.y / kRoomHeight));
   return std::abs(x) + std::abs(y);
 }
 

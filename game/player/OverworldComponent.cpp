@@ -148,8 +148,8 @@ void OverworldComponent::Arrive() {
     return;
   }
 
-  const float rxf = std::floor(p.x / PlayerBase::kRoomWidth);
-  const float ryf = std::floor(p.y / PlayerBase::kRoomHeight);
+  const float rxf = std::floor(p.x / kRoomWidth);
+  const float ryf = std::floor(p.y / kRoomHeight);
   // Beyond any map: no room offset fits the integers.
   constexpr float kLimit = 1.0e6f;
   if (!(std::fabs(rxf) < kLimit && std::fabs(ryf) < kLimit)) {
@@ -181,8 +181,8 @@ void OverworldComponent::Arrive() {
   if (!crossed || (rx == 0 && ry == 0)) return;
 
   const POINT destination = VorlikWorld::GetNextRoomOver(cur.x, cur.y, rx, ry);
-  p.x = PlayerBase::WrapIntoRoom(p.x, PlayerBase::kRoomWidth);
-  p.y = PlayerBase::WrapIntoRoom(p.y, PlayerBase::kRoomHeight);
+  p.x = PlayerBase::WrapIntoRoom(p.x, kRoomWidth);
+  p.y = PlayerBase::WrapIntoRoom(p.y, kRoomHeight);
   if (PlayerBase* player = Cast<PlayerBase>(static_cast<NRTTIBase*>(Owner)))
     player->TransitionRooms(destination, POINT(rx, ry), p, v, edge);
 }

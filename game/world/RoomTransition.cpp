@@ -10,11 +10,9 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "game/world/TransitionGameInterface.h"
+#include "game/world/VorlikRoomSize.h"
 
 namespace {
-
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 208.0f;
 
 NVec3 RoomLerp(NVec3 const& a, NVec3 const& b, float t) { return a + (b - a) * t; }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
 #include "engine/present2d/NCameraComponent.h"
@@ -28,7 +29,7 @@ const NHashedString& StaggerKey() {
 }  // namespace
 
 NLifetimeComponent::NLifetimeComponent()
-    : FlickerStagger(float(std::rand()) * (1.0f / 2147483648.0f) * 6.2831855f) {}
+    : FlickerStagger(float(std::rand()) * (1.0f / 2147483648.0f) * kTwoPi) {}
 
 NLifetimeComponent::~NLifetimeComponent() = default;
 

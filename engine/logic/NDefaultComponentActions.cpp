@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/DamageInstance.h"
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefinedComponent.h"
@@ -50,12 +51,7 @@ float FloatWord(const Tokens& tokens, unsigned index, NHandle self, NHandle othe
 }
 
 // a + b held to the int range.
-int AddClamped(int a, int b) {
-  const int64_t sum = int64_t(a) + int64_t(b);
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return int(sum);
-}
+int AddClamped(int a, int b) { return int(Clamp<int64_t>(int64_t(a) + int64_t(b), INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/renderer/NRenderer.h"
 
@@ -14,7 +15,7 @@ const float* NCameraComponent::SinTable() {
     float v[256];
     Table() {
       for (int i = 0; i < 256; ++i)
-        v[i] = float(std::round(std::sin(2.0 * 3.14159265358979323846 * i / 256.0) * 1e6) / 1e6);
+        v[i] = float(std::round(std::sin(2.0 * std::numbers::pi * i / 256.0) * 1e6) / 1e6);
     }
   } table;
   return table.v;
@@ -68,8 +69,8 @@ void NCameraComponent::StepShake(float t) {
     s.intensity *= 1.0f - k;
     if (s.intensity < kMinShake) s.intensity = 0.0f;
     const int r = std::rand();
-    const float angle = float(r) * 4.656613e-10f * 6.2831855f;
-    s.offset.x = s.xAmplitude * SinLookup(angle + 1.5707964f);
+    const float angle = float(r) * 4.656613e-10f * kTwoPi;
+    s.offset.x = s.xAmplitude * SinLookup(angle + kHalfPi);
     s.offset.y = s.yAmplitude * SinLookup(angle);
     s.offset.z = s.offset.z * s.zFactor;
   }

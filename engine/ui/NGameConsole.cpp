@@ -55,7 +55,7 @@ void ClearConsoleHookIfOurs(F*& entry, F* ours) {
 
 // The cursor blink: sin(8t + pi/2) read from the 256-step sine table.
 float BlinkSine(float t) {
-  const float position = (8.0f * t + 1.5707964f) * 40.743664f;
+  const float position = (8.0f * t + kHalfPi) * 40.743664f;
   const float whole = std::floor(position);
   const float fraction = position - whole;
   const long index = long(whole);

@@ -5,6 +5,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
@@ -15,8 +16,6 @@
 #include "game/actors/ActorWorldInterface.h"
 
 namespace {
-
-constexpr float kFlyingTwoPi = 6.28318530718f;
 
 NSpatialComponent* PlayerSpatial() {
   NBaseGame* game = NBaseGame::GetInstance();
@@ -103,7 +102,7 @@ void SineWaveComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector
 
 float SineWaveComponent::GetAngularFrequency() const {
   if (!(WaveFreq > 0.0f)) return 0.0f;
-  return kFlyingTwoPi * XSpeed / WaveFreq;
+  return kTwoPi * XSpeed / WaveFreq;
 }
 
 void SineWaveComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
@@ -143,7 +142,7 @@ void SineWaveComponent::PostLoad(NHandle parent, bool loaded) {
   WaveTime = 0.0f;
   if (rng) {
     enterRight = rng->GetInt(2, 0, stream) != 0;
-    WaveTime = rng->GetFloat_1Exc(stream) * kFlyingTwoPi;
+    WaveTime = rng->GetFloat_1Exc(stream) * kTwoPi;
   }
 
   ActorCameraBounds bounds = ActorWorldInterface::CameraBounds(false);

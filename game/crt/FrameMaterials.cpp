@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
@@ -150,7 +151,8 @@ float TunerBallMaterial::TableSine(float radians) {
     struct Table {
       float v[256];
     } t;
-    for (int k = 0; k < 256; ++k) t.v[k] = float(std::round(std::sin(6.283185307179586 * k / 256.0) * 1e6) / 1e6);
+    for (int k = 0; k < 256; ++k)
+      t.v[k] = float(std::round(std::sin(2.0 * std::numbers::pi * k / 256.0) * 1e6) / 1e6);
     return t;
   }();
   const float scaled = radians * 40.743664f;
@@ -163,8 +165,8 @@ float TunerBallMaterial::TableSine(float radians) {
 }
 
 NVec3 TunerBallMaterial::PositionAt(float t) {
-  return NVec3(184.0f + 14.0f * TableSine(6.0f * t + 4.712389f + 1.5707964f), 120.0f + 46.0f * TableSine(3.0f * t),
-               0.0f);
+  return NVec3(184.0f + 14.0f * TableSine(6.0f * t + 1.5f * kPi + kHalfPi),
+               120.0f + 46.0f * TableSine(3.0f * t), 0.0f);
 }
 
 void TunerBallMaterial::Tick_CalcUpdate(float /*delta*/, unsigned char mask) {

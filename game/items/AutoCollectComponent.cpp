@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/physics/NSpatialComponent.h"
 
@@ -27,7 +28,7 @@ NHashedString AutoCollectComponent::GetSerialDataTag() {
 void AutoCollectComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 float AutoCollectComponent::LaunchAngle(int draw) {
-  return static_cast<float>(draw) * 4.656613e-10f * 6.2831855f;
+  return static_cast<float>(draw) * 4.656613e-10f * kTwoPi;
 }
 
 void AutoCollectComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {

@@ -31,20 +31,14 @@ int atox(const char* text) {
   return static_cast<int>(value);
 }
 
-namespace {
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295776f;
-constexpr float kHalfPi = 1.5707964f;
-}  // namespace
-
 float HorizontalFOV(float verticalDegrees, float aspect) {
-  const float half = verticalDegrees * kDegToRad * 0.5f;
-  return 2.0f * std::atan(std::tan(half) * aspect) * kRadToDeg;
+  const float half = verticalDegrees * kDegreesToRadians * 0.5f;
+  return 2.0f * std::atan(std::tan(half) * aspect) * kRadiansToDegrees;
 }
 
 float VerticalFOV(float horizontalDegrees, float aspect) {
-  const float half = horizontalDegrees * kDegToRad * 0.5f;
-  return 2.0f * std::atan(std::tan(half) / aspect) * kRadToDeg;
+  const float half = horizontalDegrees * kDegreesToRadians * 0.5f;
+  return 2.0f * std::atan(std::tan(half) / aspect) * kRadiansToDegrees;
 }
 
 namespace {
@@ -202,4 +196,4 @@ float tsin(float angle) {
   return (1.0f - frac) * sintable[i & 255] + frac * sintable[(i + 1) & 255];
 }
 
-float tcos(float angle) { return tsin(angle + 1.5707964f); }
+float tcos(float angle) { return tsin(angle + kHalfPi); }

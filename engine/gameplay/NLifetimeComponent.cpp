@@ -6,7 +6,6 @@
 #include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
-#include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 
 namespace {
@@ -57,8 +56,8 @@ void NLifetimeComponent::Tick_CalcUpdate(float step, unsigned char mask) {
 
 bool NLifetimeComponent::IsShownAt(float remaining, float stagger, float t) {
   const float rate = remaining < 1.0f ? kFastBlink : kSlowBlink;
-  // The camera's sine table: shown for the first half of every turn.
-  return NCameraComponent::SinLookup(rate * t + stagger) >= 0.0f;
+  // The table sine: shown for the first half of every turn.
+  return tsin(rate * t + stagger) >= 0.0f;
 }
 
 void NLifetimeComponent::Tick_CommitUpdate(float /*step*/, unsigned char mask) {

@@ -60,12 +60,7 @@ void NWalkComponent::Landed() {
   FootstepVolume = 1.0f;
 }
 
-float NWalkComponent::GetCycleAngle() {
-  const float a = Cycle * kTwoPi / 6.0f * 40.743664f;
-  const int i = int(a);
-  const float f = a - float(i);
-  return ((1.0f - f) * sintable[unsigned(i) % 256u] + f * sintable[unsigned(i + 1) % 256u]) * kHalfPi;
-}
+float NWalkComponent::GetCycleAngle() { return tsin(Cycle * kTwoPi / 6.0f) * kHalfPi; }
 
 float NWalkComponent::GetCycleRadius() { return 3.0f / kTwoPi; }
 

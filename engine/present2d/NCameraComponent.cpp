@@ -10,17 +10,6 @@
 
 NCameraComponent::ShakeState NCameraComponent::Shake;
 
-const float* NCameraComponent::SinTable() {
-  static const struct Table {
-    float v[256];
-    Table() {
-      for (int i = 0; i < 256; ++i)
-        v[i] = float(std::round(std::sin(2.0 * std::numbers::pi * i / 256.0) * 1e6) / 1e6);
-    }
-  } table;
-  return table.v;
-}
-
 NCameraComponent::NCameraComponent() = default;
 NCameraComponent::~NCameraComponent() = default;
 
@@ -47,16 +36,6 @@ void NCameraComponent::Tick_CommitUpdate(float /*delta*/, unsigned char mask) {
   if (game) StepShake(game->gameTime);
 }
 
-float NCameraComponent::SinLookup(float angle) {
-  const float* table = SinTable();
-  const float p = angle * 40.743664f;
-  const int i = int(p);
-  const float q = p - float(i);
-  const int a = ((i % 256) + 256) % 256;
-  const int b = (a + 1) % 256;
-  return (1.0f - q) * table[a] + q * table[b];
-}
-
 void NCameraComponent::StepShake(float t) {
   ShakeState& s = Shake;
   // A zero or negative interval would never catch up.
@@ -70,8 +49,8 @@ void NCameraComponent::StepShake(float t) {
     if (s.intensity < kMinShake) s.intensity = 0.0f;
     const int r = std::rand();
     const float angle = float(r) * 4.656613e-10f * kTwoPi;
-    s.offset.x = s.xAmplitude * SinLookup(angle + kHalfPi);
-    s.offset.y = s.yAmplitude * SinLookup(angle);
+    s.offset.x = s.xAmplitude * tsin(angle + kHalfPi);
+    s.offset.y = s.yAmplitude * tsin(angle);
     s.offset.z = s.offset.z * s.zFactor;
   }
 }

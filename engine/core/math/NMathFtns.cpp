@@ -190,9 +190,12 @@ const float sintable[256] = {
 
 float tsin(float angle) {
   const float t = angle * 40.743664f;
-  const int i = static_cast<int>(t);
-  const float frac = t - static_cast<float>(i);
-  // & 255 is the true modulus for negative indices as well.
+  const float whole = std::trunc(t);
+  const float frac = t - whole;
+  // Past what an index holds (or not a number) the angle has no meaning
+  // left; the start of the table serves. & 255 is the true modulus for
+  // negative indices as well.
+  const long long i = std::fabs(whole) < 1e15f ? static_cast<long long>(whole) : 0;
   return (1.0f - frac) * sintable[i & 255] + frac * sintable[(i + 1) & 255];
 }
 

@@ -31,6 +31,13 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
+# The sanitized build checks for leaks at exit, as the tests do, with the
+# tests' list of what system libraries (Mesa, X11, libdbus) keep for good:
+# a clean quit exits 0, and a leak of our own still fails the run.
+if [ "$preset" = dev ]; then
+  export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+
 log_hint="the per-user folder's Logs/Log.txt (SDL preference path, normally ~/.local/share/Hollowbrine/)"
 if [ -z "${DISPLAY:-}" ]; then
   seconds="${RUN_SECONDS:-20}"

@@ -18,21 +18,27 @@
 namespace corpus {
 namespace {
 
-std::string DataText(const std::string& relative) {
-  const Bytes bytes = ReadAll(std::string(TROV_SOURCE_DIR) + "/data/" + relative);
+// A file of the checkout, by its path from the checkout's top.
+std::string SourceText(const std::string& relative) {
+  const Bytes bytes = ReadAll(std::string(TROV_SOURCE_DIR) + "/" + relative);
   if (bytes.empty()) {
-    std::fprintf(stderr, "cannot read data/%s\n", relative.c_str());
+    std::fprintf(stderr, "cannot read %s\n", relative.c_str());
     gOk = false;
   }
   return std::string(bytes.begin(), bytes.end());
 }
 
-// data/<relative> as "valid-data-<file name>", or "data-<file name>" when
-// the tool is not expected to accept it on its own.
-void PutData(const std::string& target, const std::string& relative, bool valid = true) {
+// A file of the checkout as "valid-data-<file name>", or "data-<file name>"
+// when the tool is not expected to accept it on its own.
+void PutSource(const std::string& target, const std::string& relative, bool valid = true) {
   const size_t slash = relative.find_last_of('/');
   const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
-  PutText(target, (valid ? "valid-data-" : "data-") + name, DataText(relative));
+  PutText(target, (valid ? "valid-data-" : "data-") + name, SourceText(relative));
+}
+
+// data/<relative>, as PutSource puts it.
+void PutData(const std::string& target, const std::string& relative, bool valid = true) {
+  PutSource(target, "data/" + relative, valid);
 }
 
 }  // namespace
@@ -62,6 +68,12 @@ void MapSources() {
   PutText("mapc", "version-out-of-range.txt", "map 6.0\n");
   PutText("mapc", "state-before-custom.txt", "customs 1.0\nstate A 0 0\n");
   PutText("mapc", "empty.txt", "");
+  PutText("mapc", "animation-running-backwards.txt", "animations 1.0\nanimation A duration -1 frames 0 0\n");
+  PutText("mapc", "frame-left-of-the-sheet.txt", "animations 1.0\nanimation A duration 1 frames -1 0\n");
+  PutText("mapc", "definition-left-open.txt", "customs 1.0\ncustom Door definition <Replace Visual=\"1\">\n");
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep = "<a>" + deep + "</a>";
+  PutText("mapc", "definition-nested-too-deep.txt", "customs 1.0\ncustom A\nstate s 0 0 definition " + deep + "\n");
 }
 
 void TuneSources() {
@@ -90,6 +102,10 @@ void SoundSources() {
   PutText("sfxgen", "unknown-wave.txt", "length 1\nbuzz 440\n");
   PutText("sfxgen", "value-out-of-range.txt", "length 1\nsine 440 pan 2\n");
   PutText("sfxgen", "three-channels.txt", "channels 3\n");
+  PutText("sfxgen", "an-hour-in-three-lines.txt", "channels 2\nlength 3600\nsine 440\n");
+  PutText("sfxgen", "voice-past-the-end.txt", "sine 440 start 20 length 20\n");
+  PutText("sfxgen", "no-voice.txt", "channels 2\nlength 1\n");
+  PutText("sfxgen", "empty.txt", "");
 }
 
 void FontSources() {
@@ -102,6 +118,7 @@ void FontSources() {
   PutText("fontbake", "row-of-another-width.txt", "height 2\nsheet 8 8\nglyph A\n##\n#\n");
   PutText("fontbake", "code-past-ffff.txt", "height 1\nsheet 8 8\nglyph U+10000\n#\n");
   PutText("fontbake", "glyph-cut-short.txt", "height 3\nsheet 8 8\nglyph A\n#\n");
+  PutText("fontbake", "empty.txt", "");
 }
 
 void MeshSources() {
@@ -115,11 +132,13 @@ void MeshSources() {
           "[Housing]\nWidth=4\nHeight=3\nBevelWidth=1\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n");
   PutText("crtmesh", "two-sections.txt", "[Screen]\nWidth=1\n[Logo]\nScale=1\n");
   PutText("crtmesh", "piece-of-seven-numbers.txt", "[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0\n");
+  PutText("crtmesh", "width-not-a-number.txt", "[Screen]\nWidth=nan\nHeight=3\nRadius=4\nColumns=2\nRows=1\n");
 }
 
 void CookSources() {
-  for (const char* name : {"definitions/Entities/Crate.ndd.xml", "definitions/Dialogs/TestDialog.ndd.xml", "definitions/Logo.ndd.xml"})
+  for (const char* name : {"definitions/Entities/Crate.ndd.xml", "definitions/Logo.ndd.xml"})
     PutData("nddcook_xml", name);
+  PutSource("nddcook_xml", "tests/engine/gameplay/fixtures/Dialogs/TestDialog.ndd.xml");
   // Its include names a file outside the fuzzers' data folder.
   PutData("nddcook_xml", "maps/VS_EntInst_0000010b.ndd.xml", false);
   // The fuzz entry's data folder holds Base.ndd.xml (which includes

@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -84,6 +88,15 @@ NUtilVector<void (*)()> NShutdown::Releases;
 
 void NShutdown::SetStep(int step, void (*destroy)()) {
   if (step >= 1 && step <= kStepCount) Steps[step] = destroy;
+}
+
+void NShutdown::CheckLeaksBeforeSDLQuit() {
+#if defined(__SANITIZE_ADDRESS__)
+  SetStep(kStepCount, [] {
+    __lsan_do_leak_check();
+    if (SDL_WasInit(0)) SDL_Quit();
+  });
+#endif
 }
 
 void NShutdown::AddRelease(void (*release)()) {

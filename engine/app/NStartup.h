@@ -35,4 +35,10 @@ class NShutdown {
   static bool KeepThreadSharedState;
   // The steps run, in order, by the last shut-down (tests).
   static NUtilVector<int> LastRun;
+  // For a program's own run: in a build with the leak checker, the last step
+  // checks for leaks just before SDL goes, and a leak ends the program with
+  // the checker's exit status (the check at exit is then not run). After
+  // SDL_Quit the drivers SDL loaded are unloaded, and what they keep could no
+  // longer be named, nor told apart from ours. Does nothing in other builds.
+  static void CheckLeaksBeforeSDLQuit();
 };

@@ -247,6 +247,16 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
+bool RenameReplacing(const char* temp, const char* path) {
+  if (Empty(temp) || Empty(path)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (std::rename(temp, path) != 0) return false;
+  SyncFolderOf(path);
+  return true;
+}
+
 bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what,
                         SafeWriteHook hook) {
   if (!what) what = "File";
@@ -277,7 +287,7 @@ bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const 
   }
   if (!failed && hook && !hook(SafeWriteStep_Rename, size)) {
     failed = "renaming";
-  } else if (!failed && std::rename(temp.c_str(), path) != 0) {
+  } else if (!failed && !RenameReplacing(temp.c_str(), path)) {
     failed = "renaming";
     error = errno;
   }
@@ -287,7 +297,6 @@ bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const 
     std::remove(temp.c_str());
     return false;
   }
-  SyncFolderOf(path);
   return true;
 }
 

@@ -55,6 +55,11 @@ using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 // temporary file removed and path untouched.
 bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
                         SafeWriteHook hook = nullptr);
+// The last step of every replacing write, for a writer that makes its
+// temporary file itself (a pack streams its entries into one): the complete,
+// synced file temp, in path's folder, is renamed over path and the folder
+// synced. False, with errno set and path untouched, when the rename fails.
+bool RenameReplacing(const char* temp, const char* path);
 
 // mkdir with mode 0777; the system call's result (an existing folder is no error to callers).
 int XCreateFolder(const char* path);

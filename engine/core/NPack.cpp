@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "engine/core/NByteCursor.h"
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NString.h"
 
@@ -663,7 +664,7 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   if (ok) ok = dir.size() == 0 || PWriteAll(out, header.directoryOffset, dir.bytes().data(), dir.size());
   // The pack ends with its directory, whatever the staging file held past it.
   if (ok) ok = ::ftruncate(out, off_t(end)) == 0 && ::fsync(out) == 0;
-  if (ok) ok = std::rename(tempPath.c_str(), path.c_str()) == 0;
+  if (ok) ok = RenameReplacing(tempPath.c_str(), path.c_str());
   const int error = errno;
   if (inPlace) {
     if (ok) {

@@ -1,5 +1,6 @@
 #include "engine/deffile/NXMLTools.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -354,7 +355,8 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
   return ok;
 }
 
-bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent) {
+bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
+                                  NString* problem) {
   if (!text || length <= 0) return true;
   const void* nul = std::memchr(text, 0, size_t(length));
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
@@ -363,22 +365,24 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
   state.levels.resize(1);
   ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);
   MoveInto(trees, state.levels[0]);
+  char what[160];
+  const char* rest = "";
   if (state.tooDeep) {
-    NLog("XML: elements nested deeper than %d levels at offset %ld; the rest of the text is ignored", MaxDepth,
-         long(state.tooDeepAt - text));
-    return false;
+    std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld", MaxDepth,
+                  long(state.tooDeepAt - text));
+    rest = "; the rest of the text is ignored";
+  } else if (state.unclosed) {
+    std::snprintf(what, sizeof(what), "element <%.64s> at offset %ld is not closed before the end of the text",
+                  state.unclosedName.text ? state.unclosedName.text : "", long(state.unclosed - text));
+  } else if (state.unterminated) {
+    std::snprintf(what, sizeof(what), "%s at offset %ld is not closed before the end of the text",
+                  state.unterminatedWhat, long(state.unterminated - text));
+  } else {
+    return true;
   }
-  if (state.unclosed) {
-    NLog("XML: element <%s> at offset %ld is not closed before the end of the text", state.unclosedName.text,
-         long(state.unclosed - text));
-    return false;
-  }
-  if (state.unterminated) {
-    NLog("XML: %s at offset %ld is not closed before the end of the text", state.unterminatedWhat,
-         long(state.unterminated - text));
-    return false;
-  }
-  return true;
+  NLog("XML: %s%s", what, rest);
+  if (problem) *problem = NString(what);
+  return false;
 }
 
 char NXMLFile::AdvancePastWhitespace(const char*& cursor, const char* end) {

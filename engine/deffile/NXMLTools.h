@@ -64,8 +64,10 @@ public:
   // and appends the elements found to trees. Text runs go to parent when one is
   // given. Returns false (after one log line) when an element was left open at
   // the end of the text or the nesting went past MaxDepth; what was read before
-  // stays in trees either way.
-  static bool ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent);
+  // stays in trees either way. problem, when given, receives what was wrong and
+  // where, for a caller that reports it in its own words.
+  static bool ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
+                                 NString* problem = nullptr);
 
   // The steps of the parser. Each works on a cursor that it advances and never
   // moves past end.

@@ -321,6 +321,11 @@ void PlayerBase::OnRoomLoad(NUtilVector<NHandle>& debugStarts, NHashedString ent
   NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
   if (!spatial) return;
   spatial->Game_Curr.Position = NVec3(place.x, place.y, 0.0f);
+  // Placed at rest: a player of the other kind, built in place of the one
+  // that left a map of that kind, takes the leaver's saved motion, and the
+  // overworld avatar would otherwise drift off its cell with it.
+  spatial->Game_Curr.Velocity = NVec3(0.0f, 0.0f, 0.0f);
+  spatial->Game_Curr.Acceleration = NVec3(0.0f, 0.0f, 0.0f);
   spatial->Init();
 
   float lift = 4.0f;

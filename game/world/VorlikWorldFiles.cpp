@@ -82,13 +82,17 @@ bool ReadName(NByteReader& reader, NHashedString& out) {
   return true;
 }
 
-// An XML definition text into a node tree; an empty text leaves the node empty.
-void BuildDefinition(const NString& xml, NDefFileNode& node) {
-  if (xml.length <= 0) return;
+// An XML definition text into a node tree; an empty text leaves the node
+// empty. False, with what was wrong in problem, when the XML reader refuses
+// the text (an element left open, nesting past its depth); the node then
+// holds what was read before.
+bool BuildDefinition(const NString& xml, NDefFileNode& node, NString* problem = nullptr) {
+  if (xml.length <= 0) return true;
   NUtilVector<NXMLTree*> trees;
-  NXMLFile::ParseTreesFromText(trees, xml.text, xml.length, nullptr);
+  const bool ok = NXMLFile::ParseTreesFromText(trees, xml.text, xml.length, nullptr, problem);
   NDefFile::BuildFromXMLFile_TreeArray(node, trees);
   for (NXMLTree* tree : trees) delete tree;
+  return ok;
 }
 
 // A count of records of at least minSize bytes each that the rest can hold.
@@ -408,23 +412,33 @@ bool VorlikWorld::ReadCustoms(const uint8_t* data, size_t size, const char* sour
   int32_t count = 0;
   if (!reader.read(major) || !reader.read(minor) || !ReadCount(reader, kMinRecord, count))
     return Refuse(kWhat, source, reader.offset(), "the count is damaged or cut short");
+  // A definition the XML reader refuses would choose states from half a
+  // tree: the file is refused as a damaged one is.
+  NString problem;
   NUtilVector<CustomTile> tiles;
   for (int32_t i = 0; i < count; ++i) {
     CustomTile tile;
     int32_t states = 0;
-    if (!ReadText(reader, tile.Name) || !ReadText(reader, tile.DefinitionXML) ||
-        !ReadCount(reader, kMinState, states))
+    const bool named = ReadText(reader, tile.Name);
+    const size_t definitionAt = reader.offset();
+    if (!named || !ReadText(reader, tile.DefinitionXML) || !ReadCount(reader, kMinState, states))
       return Refuse(kWhat, source, reader.offset(), "custom tile %d is damaged or cut short", i);
     for (int32_t s = 0; s < states; ++s) {
       CustomTileState state;
-      if (!ReadText(reader, state.Name) || !ReadText(reader, state.DefinitionXML) ||
-          !reader.read(state.Column) || !reader.read(state.Row))
+      const bool stateNamed = ReadText(reader, state.Name);
+      const size_t stateDefinitionAt = reader.offset();
+      if (!stateNamed || !ReadText(reader, state.DefinitionXML) || !reader.read(state.Column) ||
+          !reader.read(state.Row))
         return Refuse(kWhat, source, reader.offset(), "custom tile %d, state %d is damaged or cut short", i,
                       s);
-      BuildDefinition(state.DefinitionXML, state.Definition);
+      if (!BuildDefinition(state.DefinitionXML, state.Definition, &problem))
+        return Refuse(kWhat, source, stateDefinitionAt,
+                      "custom tile %d, state %d: the definition is not well-formed XML (%s)", i, s, problem.text);
       tile.States.push(state);
     }
-    BuildDefinition(tile.DefinitionXML, tile.Definition);
+    if (!BuildDefinition(tile.DefinitionXML, tile.Definition, &problem))
+      return Refuse(kWhat, source, definitionAt, "custom tile %d: the definition is not well-formed XML (%s)", i,
+                    problem.text);
     tiles.push(tile);
   }
   datum.CustomTiles = tiles;

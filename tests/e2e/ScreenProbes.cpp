@@ -230,12 +230,12 @@ bool SkulkerAt(const std::string& floor, double& x) {
 
 // The player's x on the hall's floor: the one run of white that is not the
 // Skulker's skull or the hermit's face (it touches their colours) and not
-// the flag with the hint tile under it, the spikes' tips or the other hint
-// tile (it lies within where they stand). A hit's blink hides the player
-// now and then: then nothing is found.
+// the flag with the hint tile under it, the hint tile short of the spikes or
+// the spikes' tips (it lies within where they stand). A hit's blink hides
+// the player now and then: then nothing is found.
 bool PlayerAt(const std::string& floor, double& x) {
   struct Span { size_t from, to; };
-  const Span kFixed[] = {{32, 50}, {166, 192}, {214, 226}};
+  const Span kFixed[] = {{32, 50}, {134, 146}, {158, 186}};
   int found = 0;
   for (size_t i = 0; i < floor.size();) {
     if (floor[i] != 'W') {
@@ -579,15 +579,15 @@ std::vector<Probe> ScreenProbes() {
          return text && upper && lower;
        }},
       // The room under it, reached down the ladder: the ladder from the top
-      // of the screen, a pit at the lower right.
+      // of the screen, the blue floor running on to the east wall.
       {"cellar",
        [](const Shot& s, std::string& detail) {
          Measure m;
          const bool ladder = m("ladder", HueShare(s, PX(30), PY(13), PX(47), PY(67), 1)) >= 25;
-         const bool pit = m("pit", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) < 10;
          const bool floor = m("blue floor", HueShare(s, PX(0), PY(210), PX(175), PY(227), 2)) >= 25;
+         const bool east = m("floor to the east wall", HueShare(s, PX(200), PY(210), PX(245), PY(227), 2)) >= 25;
          detail = m.text;
-         return ladder && pit && floor;
+         return ladder && floor && east;
        }},
       // In the caves with fewer hearts than the new game's three: the HUD's
       // hearts run from the top left, the first still red, the third no longer

@@ -105,6 +105,37 @@ bool ReadGridCount(const NINIFile& ini, const std::string& text, const char* key
   return true;
 }
 
+// What a number of a section must be: a size above 0, which must be given,
+// or a place, 0 unless given.
+enum class NumberKind { Size, Place };
+
+// A number of a section, finite as a float; or the refusal at its line.
+// "nan", "inf" and words are not numbers here, so nothing past this reaches
+// the builders unchecked.
+bool ReadNumber(const NINIFile& ini, const std::string& text, const char* section, const char* key, NumberKind kind,
+                float& out, std::string& error) {
+  const bool size = kind == NumberKind::Size;
+  NString value;
+  ini.GetEntry(NHashedString(section), NHashedString(key), value);
+  const std::string word(TrimBlanks(value.text ? std::string_view(value.text, size_t(value.length)) : ""));
+  const int line = LineOf(text, section, key);
+  if (line == 0 && word.empty()) {
+    if (size) error = std::string(section) + ": " + key + " must be given, a positive number";
+    out = 0.0f;
+    return !size;
+  }
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  const float f = float(v);
+  if (word.empty() || *end != '\0' || !std::isfinite(v) || !std::isfinite(f) || (size && !(f > 0.0f))) {
+    error = AtLine(line) + section + ": " + key + " \"" + word.substr(0, 32) + "\" must be " +
+            (size ? "a positive number" : "a number");
+    return false;
+  }
+  out = f;
+  return true;
+}
+
 // Tube coordinates of a point: its projection onto the face, (0, 0) at the
 // viewer's top left (+y is the viewer's left, +z up).
 NVec2 TubeCoord(const NVec3& p, float width, float height) {
@@ -305,22 +336,33 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
     error = "the description needs exactly one [Screen], [Housing] or [Logo] section";
     return false;
   }
+  const auto size = [&](const char* section, const char* key, float& out) {
+    return ReadNumber(ini, text, section, key, NumberKind::Size, out, error);
+  };
+  const auto place = [&](const char* section, const char* key, float& out) {
+    return ReadNumber(ini, text, section, key, NumberKind::Place, out, error);
+  };
   if (logo) {
     LogoShape s;
-    s.scale = read("Logo", "Scale").GetFloat();
-    s.depth = read("Logo", "Depth").GetFloat();
-    s.centreX = read("Logo", "CentreX").GetFloat();
-    s.centreY = read("Logo", "CentreY").GetFloat();
+    if (!size("Logo", "Scale", s.scale) || !size("Logo", "Depth", s.depth) || !place("Logo", "CentreX", s.centreX) ||
+        !place("Logo", "CentreY", s.centreY))
+      return false;
     for (int i = 1;; ++i) {
       const std::string key = "Piece" + std::to_string(i);
-      const NString text = read("Logo", key.c_str());
-      if (text.length == 0) break;
+      const NString corners = read("Logo", key.c_str());
+      if (corners.length == 0) break;
       float v[8];
       char extra = 0;
-      if (std::sscanf(text.text, "%f %f %f %f %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+      if (std::sscanf(corners.text, "%f %f %f %f %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
                       &extra) != 8) {
-        error = "Logo: " + key + " needs eight numbers";
+        error = AtLine(LineOf(text, "Logo", key.c_str())) + "Logo: " + key + " needs eight numbers";
         return false;
+      }
+      for (float corner : v) {
+        if (!std::isfinite(corner)) {
+          error = AtLine(LineOf(text, "Logo", key.c_str())) + "Logo: " + key + " has a corner that is not a number";
+          return false;
+        }
       }
       s.pieces.push_back({NVec2(v[0], v[1]), NVec2(v[2], v[3]), NVec2(v[4], v[5]), NVec2(v[6], v[7])});
     }
@@ -328,9 +370,9 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
   }
   if (screen) {
     ScreenShape s;
-    s.width = read("Screen", "Width").GetFloat();
-    s.height = read("Screen", "Height").GetFloat();
-    s.radius = read("Screen", "Radius").GetFloat();
+    if (!size("Screen", "Width", s.width) || !size("Screen", "Height", s.height) ||
+        !size("Screen", "Radius", s.radius))
+      return false;
     if (!ReadGridCount(ini, text, "Columns", s.columns, error) || !ReadGridCount(ini, text, "Rows", s.rows, error))
       return false;
     if (!GridFits(s.columns, s.rows)) {
@@ -342,12 +384,10 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
     return BuildScreen(s, out, error);
   }
   HousingShape s;
-  s.width = read("Housing", "Width").GetFloat();
-  s.height = read("Housing", "Height").GetFloat();
-  s.bevelWidth = read("Housing", "BevelWidth").GetFloat();
-  s.bevelDepth = read("Housing", "BevelDepth").GetFloat();
-  s.bezel = read("Housing", "Bezel").GetFloat();
-  s.depth = read("Housing", "Depth").GetFloat();
+  if (!size("Housing", "Width", s.width) || !size("Housing", "Height", s.height) ||
+      !size("Housing", "BevelWidth", s.bevelWidth) || !size("Housing", "BevelDepth", s.bevelDepth) ||
+      !size("Housing", "Bezel", s.bezel) || !size("Housing", "Depth", s.depth))
+    return false;
   return BuildHousing(s, out, error);
 }
 

@@ -69,7 +69,8 @@ bool BuildLogo(const LogoShape& shape, NMeshData& out, std::string& error);
 // keys of the shape (Width, Height, Radius, Columns, Rows; Width, Height,
 // BevelWidth, BevelDepth, Bezel, Depth; Scale, Depth, CentreX, CentreY and
 // Piece1, Piece2 ... each eight numbers, four corners counterclockwise), and
-// builds it.
+// builds it. A value that is no number (a word, nan, inf, past a float's
+// range) is refused at its line; CentreX and CentreY are 0 when not given.
 bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error);
 
 // The file bytes of a mesh: positions, normals and texture coordinates.

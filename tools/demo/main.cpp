@@ -25,6 +25,7 @@
 
 #include "tools/demo/DemoGame.h"
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NStartup.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -183,6 +184,7 @@ NBaseGame* NewDemoGame() { return new DemoGame; }
 #ifndef TROV_DEMO_LIBRARY
 int main(int, char**) {
   InstallDemoServices();
+  NShutdown::CheckLeaksBeforeSDLQuit();
   NBaseGame* game = NewDemoGame();
   NCore::Instance = game;
   const int result = game->run(nullptr, nullptr, "", 1);

@@ -78,6 +78,7 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
   int lineNo = 0;
   std::set<uint32_t> seen;
   Glyph* open = nullptr;  // a glyph still taking rows
+  bool anyStatement = false;
   auto fail = [&](const std::string& what) {
     error = "line " + std::to_string(lineNo) + ": " + what;
     return false;
@@ -91,6 +92,7 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
     ++lineNo;
     const std::string line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
+    anyStatement = true;
     if (open) {
       if (line.find_first_not_of("#.") != std::string::npos) return fail("a row holds only '#' and '.'");
       if (open->rows.empty()) open->width = int(line.size());
@@ -144,6 +146,11 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
     }
   }
   if (open) return fail("glyph cut short: " + std::to_string(font.height) + " rows each");
+  if (!anyStatement) {
+    // No line to name: nothing in the source says anything.
+    error = "empty source: a font needs height, sheet and its glyphs";
+    return false;
+  }
   if (font.height < 1 || font.sheetWidth < 1) return fail("height and sheet are needed");
   return true;
 }

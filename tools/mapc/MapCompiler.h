@@ -48,11 +48,15 @@
 // Animations statements:
 //   animations M.m
 //   animation NAME duration SECONDS [random | phase BYTE] frames C R [C R ...]
+//                           SECONDS 0 or more; each frame a sheet tile, C and
+//                           R from 0
 //
 // Customs statements:
 //   customs M.m
 //   custom NAME [definition XML...]
 //   state NAME COLUMN ROW [definition XML...]    a state of the last custom tile
+// A definition is refused unless the game's XML reader takes it whole: every
+// element closed, no comment or section left open, at most 256 levels deep.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/deffile/NXMLTools.h"
 #include "game/world/VorlikTileType.h"
 #include "game/world/VorlikWorld.h"
 
@@ -481,8 +482,9 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
       if (option == "duration") {
         std::string value;
         if (!Word(line, p, "seconds", value)) return false;
-        if (!ToFloat(value, tile.duration))
-          return p.Fail(at + 1, "duration \"" + value + "\" is not a number");
+        // Time runs one way: a negative pass would only ever show the first frame.
+        if (!ToFloat(value, tile.duration) || tile.duration < 0.0f)
+          return p.Fail(at + 1, "duration \"" + value + "\" is not a number of 0 or more seconds");
       } else if (option == "random") {
         tile.randomPhase = 1;
       } else if (option == "phase") {
@@ -491,7 +493,9 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
         framesGiven = true;
         while (!line.atEnd()) {
           std::pair<int32_t, int32_t> frame;
-          if (!Int32(line, p, "frame column", frame.first) || !Int32(line, p, "frame row", frame.second))
+          // A frame is a tile of the sheet, which has no tiles left of or above its first.
+          if (!Int(line, p, "frame column", 0, INT32_MAX, frame.first) ||
+              !Int(line, p, "frame row", 0, INT32_MAX, frame.second))
             return false;
           tile.frames.push_back(frame);
         }
@@ -503,6 +507,18 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
     animations.tiles.push_back(tile);
   }
   return true;
+}
+
+// A definition is read by the game's XML reader; text it refuses (an element
+// left open, nesting past its depth) is refused here with its reason.
+bool CheckDefinition(const std::string& xml, size_t line, Problems& p) {
+  if (xml.empty()) return true;
+  if (xml.size() > size_t(INT32_MAX)) return p.Fail(line, "the definition is too long");
+  NUtilVector<NXMLTree*> trees;
+  NString problem;
+  const bool ok = NXMLFile::ParseTreesFromText(trees, xml.data(), int(xml.size()), nullptr, &problem);
+  for (NXMLTree* tree : trees) delete tree;
+  return ok || p.Fail(line, std::string("the definition is not well-formed XML: ") + problem.text);
 }
 
 bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p, CustomSource& customs) {
@@ -517,6 +533,7 @@ bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p,
       if (line.next(option)) {
         if (option != "definition") return p.Fail(at + 1, "unknown custom option \"" + option + "\"");
         tile.definition = line.rest();
+        if (!CheckDefinition(tile.definition, at + 1, p)) return false;
       }
       customs.tiles.push_back(tile);
     } else if (word == "state") {
@@ -528,6 +545,7 @@ bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p,
       if (line.next(option)) {
         if (option != "definition") return p.Fail(at + 1, "unknown state option \"" + option + "\"");
         state.definition = line.rest();
+        if (!CheckDefinition(state.definition, at + 1, p)) return false;
       }
       customs.tiles.back().states.push_back(state);
     } else {

@@ -8,7 +8,10 @@
 //
 // Entry names use '\' between folders; a '/' given on the command line is
 // stored as '\', and extracted names get '/' again. Entries are added in
-// sorted order, so the same folder always gives the same pack.
+// sorted order, so the same folder always gives the same pack. A name is
+// stored only if extracting it lands inside the target folder. create packs
+// links to files as the files they name and skips links to folders, links to
+// nothing and special files, a line each on standard error.
 
 #include <algorithm>
 #include <cstdio>
@@ -57,12 +60,22 @@ std::string SafeRelativePath(const char* entry) {
   return normal.generic_string();
 }
 
-// An entry name the pack can store, or a line on standard error saying why not.
+// An entry name the pack can store and extract again, or a line on standard
+// error saying why not: it fits a record, and extracting it lands inside the
+// target folder (no absolute path, no climb above the folder, a file name).
 bool NameFits(const std::string& name, const char* source) {
-  if (name.size() < kPackNameSize) return true;
-  std::fprintf(stderr, "npk: \"%s\": entry name \"%s\" is %zu bytes; pack entry names hold at most %u\n", source,
-               name.c_str(), name.size(), kPackNameSize - 1);
-  return false;
+  if (name.size() >= kPackNameSize) {
+    std::fprintf(stderr, "npk: \"%s\": entry name \"%s\" is %zu bytes; pack entry names hold at most %u\n",
+                 source, name.c_str(), name.size(), kPackNameSize - 1);
+    return false;
+  }
+  if (SafeRelativePath(name.c_str()).empty()) {
+    std::fprintf(stderr,
+                 "npk: \"%s\": entry name \"%s\" would not land inside the folder it is extracted to; not added\n",
+                 source, name.c_str());
+    return false;
+  }
+  return true;
 }
 
 // A '\' inside a file or folder name would read back as a folder separator,
@@ -109,14 +122,30 @@ bool Create(const char* packPath, const char* folder) {
   }
   std::vector<fs::path> files;
   const fs::path packFile = fs::weakly_canonical(packPath, ec);
+  // Links to files are packed as the files they name. Links to folders are
+  // not followed (a link back up would never end) and a link to nothing has
+  // no bytes; these and other special files are left out, each with a line.
+  std::vector<std::pair<fs::path, const char*>> skipped;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (it->is_regular_file(ec) && fs::weakly_canonical(it->path(), ec) != packFile) files.push_back(it->path());
+    std::error_code typeError;
+    const fs::file_status target = it->status(typeError);
+    if (fs::is_regular_file(target)) {
+      if (fs::weakly_canonical(it->path(), typeError) != packFile) files.push_back(it->path());
+    } else if (it->is_symlink(typeError)) {
+      skipped.emplace_back(it->path(), fs::is_directory(target) ? "a link to a folder, which is not followed"
+                                       : fs::exists(target)      ? "a link to something that is not a plain file"
+                                                                 : "a link to nothing");
+    } else if (!fs::is_directory(target)) {
+      skipped.emplace_back(it->path(), "not a plain file");
+    }
   }
   if (ec) {
     std::fprintf(stderr, "npk: cannot list \"%s\": %s\n", folder, ec.message().c_str());
     return false;
   }
+  std::sort(skipped.begin(), skipped.end());
+  for (const auto& [path, why] : skipped) std::fprintf(stderr, "npk: skipped \"%s\": %s\n", path.c_str(), why);
   std::vector<std::pair<std::string, fs::path>> named;
   bool separatorsOnly = true;
   for (const fs::path& f : files) {

@@ -43,11 +43,11 @@ bool SetKey(Voice& v, const std::string& key, double value, std::string& why) {
     double low, high;
   };
   static const Key kKeys[] = {
-      {"start", &Voice::start, 0, 3600},      {"length", &Voice::length, 0, 3600},
-      {"volume", &Voice::volume, 0, 1},       {"pan", &Voice::pan, -1, 1},
-      {"to", &Voice::toFrequency, 0, 22050},  {"attack", &Voice::attack, 0, 3600},
-      {"decay", &Voice::decay, 0, 3600},      {"sustain", &Voice::sustain, 0, 1},
-      {"release", &Voice::release, 0, 3600},  {"duty", &Voice::duty, 0, 1},
+      {"start", &Voice::start, 0, kMaxSeconds},      {"length", &Voice::length, 0, kMaxSeconds},
+      {"volume", &Voice::volume, 0, 1},              {"pan", &Voice::pan, -1, 1},
+      {"to", &Voice::toFrequency, 0, 22050},         {"attack", &Voice::attack, 0, kMaxSeconds},
+      {"decay", &Voice::decay, 0, kMaxSeconds},      {"sustain", &Voice::sustain, 0, 1},
+      {"release", &Voice::release, 0, kMaxSeconds},  {"duty", &Voice::duty, 0, 1},
   };
   if (key == "seed") {
     if (value < 0 || value > 4294967295.0 || value != std::floor(value)) {
@@ -91,6 +91,16 @@ double Envelope(const Voice& v, double t, double length) {
   return level;
 }
 
+// Frames mixed at a time.
+constexpr size_t kBlockFrames = 4096;
+
+// "30 seconds", "0.25 seconds".
+std::string Seconds(double value) {
+  char text[40];
+  std::snprintf(text, sizeof(text), "%g seconds", value);
+  return text;
+}
+
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
@@ -130,13 +140,14 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
         if (value != 1 && value != 2) return fail("channels must be 1 or 2");
         d.channels = int(value);
       } else {
-        if (value < 0 || value > 3600) return fail("length must lie between 0 and 3600 seconds");
+        if (value < 0 || value > kMaxSeconds) return fail("length must lie between 0 and " + Seconds(kMaxSeconds));
         d.length = value;
       }
       continue;
     }
     Voice v;
     if (!WaveNamed(w[0], v.wave)) return fail("unknown word '" + w[0] + "'");
+    if (d.voices.size() == kMaxVoices) return fail("a sound has at most " + std::to_string(kMaxVoices) + " voices");
     if (w.size() < 2 || !ReadNumber(w[1], value)) return fail(w[0] + " needs a frequency");
     if (value < 0 || value > 22050) return fail("the frequency must lie between 0 and 22050 Hz");
     v.frequency = value;
@@ -146,6 +157,9 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
       if (!ReadNumber(w[i + 1], value)) return fail("'" + w[i] + "' needs a number, not '" + w[i + 1] + "'");
       if (!SetKey(v, w[i], value, why)) return fail(why);
     }
+    if (v.length >= 0 && v.start + v.length > kMaxSeconds)
+      return fail("the voice ends at " + Seconds(v.start + v.length) + ", past the " + Seconds(kMaxSeconds) +
+                  " a sound may last");
     d.voices.push_back(v);
     if (v.length < 0) openEnded = number;
   }
@@ -153,38 +167,65 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
     number = openEnded;
     return fail("a voice without a length needs the sound's length");
   }
+  // Refused like any other source that makes nothing: an empty wave would
+  // stand in for the sound without a word.
+  if (d.voices.empty()) {
+    error = "the description has no voice: a sound needs a sine, square, triangle, saw or noise line";
+    return false;
+  }
+  if (FrameCount(d) == 0) {
+    error = "the sound lasts less than one sample";
+    return false;
+  }
   out = d;
   return true;
 }
 
-std::vector<int16_t> Render(const Description& d) {
-  const int channels = d.channels == 2 ? 2 : 1;
+size_t FrameCount(const Description& d) {
   double total = d.length;
   if (total < 0) {
     total = 0;
     for (const Voice& v : d.voices) total = std::max(total, v.start + (v.length < 0 ? 0 : v.length));
   }
-  const size_t frames = size_t(std::llround(total * kSampleRate));
-  std::vector<double> mix(frames * size_t(channels), 0.0);
+  // Parse holds every time to kMaxSeconds; a description made in code is
+  // held to it here.
+  return size_t(std::llround(std::min(total, kMaxSeconds) * kSampleRate));
+}
 
+Mixer::Mixer(const Description& d) : channels_(d.channels == 2 ? 2 : 1), frames_(FrameCount(d)) {
   for (const Voice& v : d.voices) {
-    const size_t first = size_t(std::llround(v.start * kSampleRate));
-    if (first >= frames) continue;
-    size_t count = frames - first;
-    if (v.length >= 0) count = std::min(count, size_t(std::llround(v.length * kSampleRate)));
-    const double seconds = double(count) / kSampleRate;
-    const double leftGain = channels == 2 && v.pan > 0 ? 1.0 - v.pan : 1.0;
-    const double rightGain = channels == 2 && v.pan < 0 ? 1.0 + v.pan : 1.0;
-    const double slope = v.toFrequency >= 0 && count > 1 ? (v.toFrequency - v.frequency) / double(count - 1) : 0.0;
-    double previous = -1;
-    uint32_t random = v.seed;
-    double held = 0;
-    for (size_t i = 0; i < count; ++i) {
+    Playing p;
+    p.voice = v;
+    p.first = size_t(std::llround(v.start * kSampleRate));
+    if (p.first >= frames_) continue;
+    p.count = frames_ - p.first;
+    if (v.length >= 0) p.count = std::min(p.count, size_t(std::llround(v.length * kSampleRate)));
+    p.seconds = double(p.count) / kSampleRate;
+    p.leftGain = channels_ == 2 && v.pan > 0 ? 1.0 - v.pan : 1.0;
+    p.rightGain = channels_ == 2 && v.pan < 0 ? 1.0 + v.pan : 1.0;
+    p.slope = v.toFrequency >= 0 && p.count > 1 ? (v.toFrequency - v.frequency) / double(p.count - 1) : 0.0;
+    p.random = v.seed;
+    voices_.push_back(p);
+  }
+}
+
+size_t Mixer::Next(int16_t* out, size_t maxFrames) {
+  const size_t n = std::min(maxFrames, frames_ - done_);
+  if (n == 0) return 0;
+  const size_t channels = size_t(channels_);
+  block_.assign(n * channels, 0.0);
+  // Each sample sums the voices in their order, as a whole-length mix would.
+  for (Playing& p : voices_) {
+    const Voice& v = p.voice;
+    if (p.first >= done_ + n || p.first + p.count <= done_) continue;
+    const size_t from = done_ > p.first ? done_ - p.first : 0;
+    const size_t to = std::min(p.count, done_ + n - p.first);
+    for (size_t i = from; i < to; ++i) {
       const double t = double(i) / kSampleRate;
-      const double hertz = v.frequency + slope * double(i);
+      const double hertz = v.frequency + p.slope * double(i);
       // Cycles so far: the sum of every earlier sample's frequency, in closed
       // form so that rounding does not pile up.
-      const double phase = (v.frequency * double(i) + slope * double(i) * (double(i) - 1.0) / 2.0) / kSampleRate;
+      const double phase = (v.frequency * double(i) + p.slope * double(i) * (double(i) - 1.0) / 2.0) / kSampleRate;
       const double cycle = phase - std::floor(phase);
       double s = 0;
       switch (v.wave) {
@@ -202,32 +243,39 @@ std::vector<int16_t> Render(const Description& d) {
           break;
         case Wave::Noise:
           // A new level at every whole cycle, or every sample at 0 Hz.
-          if (previous < 0 || hertz <= 0 || std::floor(phase) != std::floor(previous))
-            held = double(NextRandom(random)) / 2147483647.5 - 1.0;
-          s = held;
+          if (p.previous < 0 || hertz <= 0 || std::floor(phase) != std::floor(p.previous))
+            p.held = double(NextRandom(p.random)) / 2147483647.5 - 1.0;
+          s = p.held;
           break;
       }
-      previous = phase;
-      const double level = s * v.volume * Envelope(v, t, seconds);
-      const size_t at = (first + i) * size_t(channels);
+      p.previous = phase;
+      const double level = s * v.volume * Envelope(v, t, p.seconds);
+      const size_t at = (p.first + i - done_) * channels;
       if (channels == 2) {
-        mix[at] += level * leftGain;
-        mix[at + 1] += level * rightGain;
+        block_[at] += level * p.leftGain;
+        block_[at + 1] += level * p.rightGain;
       } else {
-        mix[at] += level;
+        block_[at] += level;
       }
     }
   }
-
-  std::vector<int16_t> out(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i) {
-    const double clipped = mix[i] < -1.0 ? -1.0 : (mix[i] > 1.0 ? 1.0 : mix[i]);
+  for (size_t i = 0; i < block_.size(); ++i) {
+    const double clipped = block_[i] < -1.0 ? -1.0 : (block_[i] > 1.0 ? 1.0 : block_[i]);
     out[i] = int16_t(std::lround(clipped * 32767.0));
   }
+  done_ += n;
+  return n;
+}
+
+std::vector<int16_t> Render(const Description& d) {
+  Mixer mixer(d);
+  const size_t channels = d.channels == 2 ? 2 : 1;
+  std::vector<int16_t> out(mixer.Frames() * channels);
+  for (size_t at = 0; at < mixer.Frames();) at += mixer.Next(out.data() + at * channels, kBlockFrames);
   return out;
 }
 
-std::vector<uint8_t> EncodeWave(int channels, int bitsPerSample, int sampleRate, const uint8_t* data, size_t size) {
+std::vector<uint8_t> WaveHeader(int channels, int bitsPerSample, int sampleRate, size_t size) {
   std::vector<uint8_t> b;
   const uint32_t padded = uint32_t(size + (size & 1u));
   const uint16_t blockAlign = uint16_t(channels * (bitsPerSample / 8));
@@ -244,6 +292,11 @@ std::vector<uint8_t> EncodeWave(int channels, int bitsPerSample, int sampleRate,
   Put16(b, uint16_t(bitsPerSample));
   PutId(b, "data");
   Put32(b, uint32_t(size));
+  return b;
+}
+
+std::vector<uint8_t> EncodeWave(int channels, int bitsPerSample, int sampleRate, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> b = WaveHeader(channels, bitsPerSample, sampleRate, size);
   if (size) b.insert(b.end(), data, data + size);
   if (size & 1u) b.push_back(0);
   return b;
@@ -277,9 +330,20 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "sfxgen: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  const std::vector<uint8_t> wave = EncodeWave16(Render(d), d.channels);
+  // Written a block at a time as it is mixed: a sound costs its file, not
+  // a copy of it in memory.
+  Mixer mixer(d);
+  const size_t channels = size_t(d.channels);
+  const std::vector<uint8_t> header = WaveHeader(d.channels, 16, kSampleRate, mixer.Frames() * channels * 2);
   FILE* out = std::fopen(argv[2], "wb");
-  bool ok = out && std::fwrite(wave.data(), 1, wave.size(), out) == wave.size();
+  bool ok = out && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  std::vector<int16_t> samples(kBlockFrames * channels);
+  std::vector<uint8_t> bytes;
+  for (size_t n; ok && (n = mixer.Next(samples.data(), kBlockFrames)) > 0;) {
+    bytes.clear();
+    for (size_t i = 0; i < n * channels; ++i) Put16(bytes, uint16_t(samples[i]));
+    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  }
   if (out) ok = std::fclose(out) == 0 && ok;
   if (!ok) {
     std::fprintf(stderr, "sfxgen: cannot write %s\n", argv[2]);

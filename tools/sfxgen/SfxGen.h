@@ -24,6 +24,12 @@
 //   duty 0.5      share of a square wave's cycle spent high
 //   seed 1        start of a noise voice's random sequence
 // Voices are summed; the sum is clipped to full scale.
+//
+// A sound effect lasts at most kMaxSeconds (every time above is held to it,
+// and no voice may end later) and has at least one and at most kMaxVoices
+// voices; a description past these limits, or one that makes no sample, is
+// refused. The tool mixes and writes a block of frames at a time, so its
+// memory does not grow with the sound's length.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +39,8 @@
 namespace sfxgen {
 
 constexpr int kSampleRate = 44100;
+constexpr double kMaxSeconds = 30;
+constexpr size_t kMaxVoices = 64;
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
@@ -60,11 +68,46 @@ struct Description {
 
 // False with a message naming the line when the text is not a description.
 bool Parse(const std::string& text, Description& out, std::string& error);
+// How many frames the sound has.
+size_t FrameCount(const Description& description);
+
+// Renders a description a block of frames at a time, in order.
+class Mixer {
+ public:
+  explicit Mixer(const Description& description);
+  size_t Frames() const { return frames_; }
+  // Fills out with the next frames (channels interleaved), at most maxFrames;
+  // the number written, 0 once the sound is done.
+  size_t Next(int16_t* out, size_t maxFrames);
+
+ private:
+  struct Playing {
+    Voice voice;
+    size_t first = 0;  // frame the voice starts at
+    size_t count = 0;  // frames it lasts
+    double seconds = 0;
+    double leftGain = 1, rightGain = 1;
+    double slope = 0;  // hertz gained a sample
+    // A noise voice's level, held from one whole cycle to the next.
+    double previous = -1;
+    uint32_t random = 0;
+    double held = 0;
+  };
+
+  int channels_;
+  size_t frames_;
+  size_t done_ = 0;
+  std::vector<Playing> voices_;
+  std::vector<double> block_;
+};
+
 // The frames of the sound, channels interleaved.
 std::vector<int16_t> Render(const Description& description);
 
 // A canonical wave: "RIFF", "WAVE", a 16-byte PCM "fmt " chunk and one "data"
-// chunk with the given bytes (padded to an even size).
+// chunk with the given bytes (padded to an even size). WaveHeader is its
+// first 44 bytes for a data chunk of dataSize bytes.
+std::vector<uint8_t> WaveHeader(int channels, int bitsPerSample, int sampleRate, size_t dataSize);
 std::vector<uint8_t> EncodeWave(int channels, int bitsPerSample, int sampleRate, const uint8_t* data, size_t size);
 std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, int channels, int sampleRate = kSampleRate);
 

@@ -1,10 +1,10 @@
 """The campaign's props and effects, frame by frame, for
 draw_campaign_sheets.py: the chest, the blocks, the hermit, the checkpoint's
-flag, the lift and the crate; a landing's dust and a splash."""
+flag, the lift, the crate and the signpost; a landing's dust and a splash."""
 from frame_turns import mirror
 
 
-# ---- Props: chest, blocks, hermit, checkpoint, lift, crate ----------------------------------
+# ---- Props: chest, blocks, hermit, checkpoint, lift, crate, sign -------------------------------
 CHEST_SHUT = [
     "................",
     "................",
@@ -176,8 +176,27 @@ CRATE = [
     "DMMMMMMMMMMMMMMD",
     "DDDDDDDDDDDDDDDD",
 ]
+# A signpost: a board with lines of writing on a post, read by facing it.
+SIGN = [
+    "................",
+    "................",
+    ".DDDDDDDDDDDDDD.",
+    ".DLLLLLLLLLLLMD.",
+    ".DLDDDLDDDDLLMD.",
+    ".DLLLLLLLLLLLMD.",
+    ".DLDDDDLDDDLLMD.",
+    ".DLLLLLLLLLLLMD.",
+    ".DLDDLDDDDLLLMD.",
+    ".DMMMMMMMMMMMMD.",
+    ".DDDDDDMMDDDDDD.",
+    "......DLMD......",
+    "......DLMD......",
+    "......DLMD......",
+    "......DLMD......",
+    ".....DDDDDD.....",
+]
 PROPS = [CHEST_SHUT, CHEST_AJAR, CHEST_OPEN, POP_BLOCK, SECRET_BLOCK, HERMIT_A, HERMIT_B, FLAG_DIM,
-         FLAG_LIT_A, FLAG_LIT_B, LIFT_LEFT, LIFT_RIGHT, CRATE]
+         FLAG_LIT_A, FLAG_LIT_B, LIFT_LEFT, LIFT_RIGHT, CRATE, SIGN]
 
 # ---- Effects: the dust a landing raises and the splash of water ---------------
 DUST = [

@@ -48,6 +48,9 @@ TILES = {
     (10, 0): ["........", "..D...M.", "........", "...D....", "........", "........", "........", "........"],
     (0, 1): ["KDKKKDKK", "KKKKKKKK", "KKDKKKKD", "KKKKKKKK", "DKKKDKKK", "KKKKKKKK", "KKKKKDKK", "KDKKKKKK"],
     (0, 2): ["........", "...W....", "...L....", "..LM..W.", "..LM..L.", ".LMMDLMD", ".LMMDLMD", "DDDDDDDD"],
+    # Spikes raised: the picture the caves' custom spikes show, tall and
+    # pale-tipped so nobody takes them for a block.
+    (2, 2): ["..W...W.", "..L...L.", ".LM..LM.", ".LM..LM.", "LMMDLMMD", "LMMDLMMD", "LMMDLMMD", "DDDDDDDD"],
     (1, 2): ["LLLLLLLM", "LMDMDMDD", "LDMDMDMD", "MDDDDDDD", "LLLMLLLL", "MDMDLMDM", "MDMDLDMD", "DDDDMDDD"],
     # A doorway two tiles wide: the arch over two jambs, dark inside.
     (11, 0): ["....LLLL", "..LLMMMM", ".LMMDDDD", "LMDDKKKK", "LMDKKKKK", "MDKKKKKK", "MDKKKKKK", "MDKKKKKK"],

@@ -1,6 +1,8 @@
 #include "engine/core/NPack.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -408,6 +410,80 @@ TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {
   ASSERT_TRUE(pack.Close());
   EXPECT_EQ(ReadFileBytes(path), PackImage({{"a", "1"}, {"b", "22"}, {"c", "333"}}));
   EXPECT_EQ(FolderNames(own), std::vector<std::string>{"built.npk"});
+}
+
+// What the pack writer asks the system to put on disk: every fsync of this
+// program goes through here on its way to the kernel, noting the file or
+// folder it was for and what `gWatchedPath` named at that moment.
+struct FsyncRecord {
+  bool folder;
+  ino_t inode;
+  ino_t watchedInode;  // 0: nothing there
+};
+std::vector<FsyncRecord>* gFsyncs = nullptr;
+const char* gWatchedPath = nullptr;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  struct stat st {};
+  if (gFsyncs && ::fstat(fd, &st) == 0) {
+    struct stat watched {};
+    const bool there = gWatchedPath && ::stat(gWatchedPath, &watched) == 0;
+    gFsyncs->push_back({S_ISDIR(st.st_mode), st.st_ino, there ? watched.st_ino : 0});
+  }
+  return int(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+// The rename that puts a pack in place is durable only once its folder is
+// synced: the folder is synced after the pack stands under its name, whether
+// it was built in place or copied into a fresh file.
+TEST_F(PackTest, WritingAPackSyncsItsFolderAfterTheRename) {
+  const std::string own = At("own");
+  ASSERT_TRUE(std::filesystem::create_directory(own));
+  struct stat folderStat {};
+  ASSERT_EQ(::stat(own.c_str(), &folderStat), 0);
+  const std::string path = own + "/synced.npk";
+  struct Case {
+    const char* what;
+    bool edit;  // a delete makes the writer copy into a fresh file
+  };
+  const Case kCases[] = {{"built by adds alone", false}, {"edited", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NPackFile pack;
+    if (c.edit) {
+      ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
+      ASSERT_TRUE(pack.DeleteEntry("a"));
+    } else {
+      ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+      ASSERT_TRUE(pack.AddEntryFromData("a", "1", 1));
+      ASSERT_TRUE(pack.AddEntryFromData("b", "22", 2));
+    }
+    std::vector<FsyncRecord> fsyncs;
+    gFsyncs = &fsyncs;
+    gWatchedPath = path.c_str();
+    const bool closed = pack.Close();
+    gFsyncs = nullptr;
+    gWatchedPath = nullptr;
+    ASSERT_TRUE(closed);
+    struct stat packStat {};
+    ASSERT_EQ(::stat(path.c_str(), &packStat), 0);
+    // The pack's own bytes were synced before it took the name...
+    const auto file = std::find_if(fsyncs.begin(), fsyncs.end(), [&](const FsyncRecord& r) {
+      return !r.folder && r.inode == packStat.st_ino && r.watchedInode != packStat.st_ino;
+    });
+    ASSERT_NE(file, fsyncs.end());
+    // ...and its folder after it had.
+    EXPECT_NE(std::find_if(file, fsyncs.end(),
+                           [&](const FsyncRecord& r) {
+                             return r.folder && r.inode == folderStat.st_ino && r.watchedInode == packStat.st_ino;
+                           }),
+              fsyncs.end());
+  }
+  EXPECT_EQ(ReadFileBytes(path), PackImage({{"b", "22"}}));
 }
 
 TEST_F(PackTest, AddsAfterDeletesLandInTheFinalLayout) {

@@ -43,6 +43,8 @@ class GameplayGL : public logic_test::LogicTest {
     if (!ctx.ok()) return;
     r = renderer_test::StartRenderer(ctx);
     NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
+    // The test's own definitions, which the game does not ship.
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(TROV_GAMEPLAY_FIXTURE_DIR).c_str());
     NTexMgr::GetInstance();
     quad = new NMesh;
     ASSERT_TRUE(NSprite::CreateQuadTemplate(*quad));

@@ -1,4 +1,4 @@
-// The shipped test conversation, cooked by the data build, read through the
+// The test conversation, cooked into the tests' fixtures, read through the
 // definition manager and played through both of its choices with the
 // engine's controls and string files.
 #include <gtest/gtest.h>
@@ -24,11 +24,12 @@ using gameplay_test::H;
 using gameplay_test::Node;
 using logic_test::Datum;
 
-class ShippedDialog : public dialog_test::DialogTest {
+class CookedDialog : public dialog_test::DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
     NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(TROV_GAMEPLAY_FIXTURE_DIR).c_str());
     NLocMgr* loc = NLocMgr::GetInstance();
     loc->AddStringFile("General.txt");
     loc->AddStringFile("Input.txt");
@@ -43,6 +44,7 @@ class ShippedDialog : public dialog_test::DialogTest {
     NSubroutineMgr::DestroyInstance();
     NLocMgr::DestroyInstance();
     NDefMgr::DestroyInstance();
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(TROV_GAMEPLAY_FIXTURE_DIR).c_str());
     NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     DialogTest::TearDown();
   }
@@ -61,7 +63,7 @@ class ShippedDialog : public dialog_test::DialogTest {
 
 }  // namespace
 
-TEST_F(ShippedDialog, BothChoicesPlayToTheEndAndTheVisitCountsAtTheClose) {
+TEST_F(CookedDialog, BothChoicesPlayToTheEndAndTheVisitCountsAtTheClose) {
   struct Case {
     int choice;
     std::vector<std::string> after;

@@ -1,4 +1,4 @@
-// The shipped test enemy on a real GL context, hit by a "damage" action from
+// The test enemy on a real GL context, hit by a "damage" action from
 // a definition event: it crouches and flashes through the shipped hurt
 // sub-palettes, then dies when its stun time ends and leaves the picture.
 // Pixels read back.

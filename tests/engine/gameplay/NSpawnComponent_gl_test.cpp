@@ -1,5 +1,5 @@
-// The shipped test spawner on a real GL context: its child appears at the
-// best of the shipped tagged locations, blinks over its short life and is
+// The test spawner on a real GL context: its child appears at the best of
+// the tagged test locations, blinks over its short life and is
 // gone after it. Pixels read back.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// A scene heard through SDL's disk driver: the shipped test carrier and item
+// A scene heard through SDL's disk driver: the test carrier and item
 // built from their definitions, the item's "OnTouched" event run with the
 // carrier as the other entity, and the capture checked for the shipped
 // "Pickup" wave at 0.8 of its own level.
@@ -42,6 +42,7 @@ class PickupHeard : public gameplay_test::GameplayTest {
     ASSERT_TRUE(trov_test::OpenDiskAudio(capture_, true)) << SDL_GetError();
     NAudioDevice::Reset();
     NStreamMgr::GetInstance()->AddSourceFolder(trov_test::RuntimeDir().c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder(trov_test::BuildPath(TROV_GAMEPLAY_FIXTURE_DIR).c_str());
     gTimer->init();
     gTimer->update();
     NAudioServices::Install();
@@ -51,6 +52,7 @@ class PickupHeard : public gameplay_test::GameplayTest {
     NAudioServices::Uninstall();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     NDefMgr::DestroyInstance();
+    NStreamMgr::GetInstance()->RemoveSourceFolder(trov_test::BuildPath(TROV_GAMEPLAY_FIXTURE_DIR).c_str());
     NStreamMgr::GetInstance()->RemoveSourceFolder((trov_test::RuntimeDir() + "/").c_str());
     GameplayTest::TearDown();
   }

@@ -333,6 +333,23 @@ TEST(VorlikLifeCycle, TheBuiltProgramRunsUntilAskedToEndAndExitsCleanly) {
   }
 }
 
+// With the leak checker on, as `RUN_PRESET=dev ./run.sh` runs it: the
+// program checks before SDL unloads the GL driver, against the tests' list
+// of what system libraries keep, so a clean quit after a few drawn frames
+// finds nothing and exits 0.
+TEST(VorlikLifeCycle, TheBuiltProgramQuitsCleanlyUnderTheLeakChecker) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  const std::vector<std::string> environment = {
+      "XDG_DATA_HOME=" + folder.root(), "SDL_AUDIODRIVER=dummy", "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=5",
+      "ASAN_OPTIONS=detect_leaks=1",
+      "LSAN_OPTIONS=suppressions=" + trov_test::SourcePath("tests/support/lsan.supp") + ":print_suppressions=0"};
+  const ProgramRun run = RunProgram(environment, "no marker: the program ends by itself");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
+}
+
 TEST(VorlikLifeCycle, TheBuiltProgramReportsAFailedStart) {
   trov_test::TempUserFolder folder;
   const std::vector<std::string> environment = {"XDG_DATA_HOME=" + folder.root(), "SDL_AUDIODRIVER=dummy",

@@ -305,6 +305,10 @@ TEST_F(TransitionTest, RoomLoadPlacesThePlayer) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TestPlayer* player = MakePlayer(5, 5);
+    // Still moving as the player that left the last map was: placed, it
+    // stands.
+    SpatialOf(player)->Game_Curr.Velocity = NVec3(-72, 150, 0);
+    SpatialOf(player)->Game_Curr.Acceleration = NVec3(0, 400, 0);
     NUtilVector<NHandle> starts;
     if (c.starts && c.byComponent) {
       starts.push(first->GetComponent<NSpatialComponent>()->GetHandle());
@@ -315,6 +319,8 @@ TEST_F(TransitionTest, RoomLoadPlacesThePlayer) {
     player->OnRoomLoad(starts, c.entrance ? NHashedString(c.entrance) : NHashedString());
     EXPECT_EQ(SpatialOf(player)->Game_Curr.Position, c.place);
     EXPECT_EQ(SpatialOf(player)->Game_Prev.Position, c.place);
+    EXPECT_EQ(SpatialOf(player)->Game_Curr.Velocity, NVec3(0, 0, 0));
+    EXPECT_EQ(SpatialOf(player)->Game_Curr.Acceleration, NVec3(0, 0, 0));
     // Box half height 12: lift 12 - 8 + 4.
     ASSERT_EQ(player->grounds.size(), 1u);
     EXPECT_FLOAT_EQ(player->grounds[0].lift, 8.0f);

@@ -206,7 +206,7 @@ TEST(VorlikCustomsFile, TilesAndStatesKeepTheirDefinitions) {
       1, 0,                       // version
       1, 0, 0, 0,                 // one custom tile
       1, 0, 0, 0, 'S',            // name "S"
-      5, 0, 0, 0, '<', 'V', 'K', 'i', 'l',  // definition text, cut: parsed as far as it goes
+      5, 0, 0, 0, '<', 'V', 'K', '/', '>',  // definition "<VK/>"
       2, 0, 0, 0,                 // two states
       1, 0, 0, 0, 'a',            // state name "a"
       0, 0, 0, 0,                 // no definition
@@ -221,7 +221,8 @@ TEST(VorlikCustomsFile, TilesAndStatesKeepTheirDefinitions) {
   ASSERT_EQ(datum.CustomTiles.size(), 1u);
   const CustomTile& tile = datum.CustomTiles[0];
   EXPECT_EQ(tile.Name, "S");
-  EXPECT_EQ(tile.DefinitionXML, "<VKil");
+  EXPECT_EQ(tile.DefinitionXML, "<VK/>");
+  EXPECT_FALSE(tile.Definition.GetChildByName(NHashedString("VK")).Null);
   ASSERT_EQ(tile.States.size(), 2u);
   EXPECT_EQ(tile.States[0].Name, "a");
   EXPECT_EQ(tile.States[0].Column, 3);
@@ -236,8 +237,71 @@ TEST(VorlikCustomsFile, TilesAndStatesKeepTheirDefinitions) {
   Bytes compiled(image.begin(), image.end() - 18);
   const Bytes tail = {5, 0, 0, 0, '<', 'X', ' ', '/', '>', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
   compiled.insert(compiled.end(), tail.begin(), tail.end());
-  EXPECT_EQ(Compiled("customs 1.0\ncustom S definition <VKil\nstate a 3 7\nstate b -1 0 definition <X /> \n"),
+  EXPECT_EQ(Compiled("customs 1.0\ncustom S definition <VK/>\nstate a 3 7\nstate b -1 0 definition <X /> \n"),
             compiled);
+}
+
+// One custom tile "S" with one state "a" at sheet tile (0, 0), each with the
+// definition text given.
+Bytes CustomsImage(const std::string& tileDefinition, const std::string& stateDefinition) {
+  Bytes bytes = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'S'};
+  const auto putText = [&bytes](const std::string& text) {
+    const size_t at = bytes.size();
+    bytes.resize(at + 4);
+    PutI32(bytes, at, int32_t(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  };
+  putText(tileDefinition);
+  bytes.insert(bytes.end(), {1, 0, 0, 0, 1, 0, 0, 0, 'a'});
+  putText(stateDefinition);
+  bytes.resize(bytes.size() + 8, 0);
+  return bytes;
+}
+
+// Half a tree would choose the tile's states from whatever the reader got to,
+// so a definition the XML reader refuses refuses the file, logged with the
+// definition's place.
+TEST(VorlikCustomsFile, ADefinitionTheXMLReaderRefusesRefusesTheFile) {
+  std::string deep256, deep300;
+  for (int i = 0; i < 256; ++i) deep256 = "<a>" + deep256 + "</a>";
+  for (int i = 0; i < 300; ++i) deep300 = "<a>" + deep300 + "</a>";
+  const std::string good = "<Replace Visual=\"1\"/>";
+  struct Case {
+    const char* what;
+    std::string tile, state;
+    const char* line;  // null: read
+  };
+  // The tile's definition starts at byte 11, the state's at 11 + 4 + tile's + 9.
+  const Case kCases[] = {
+      {"a tile's element left open", "<VKil", "",
+       "byte 11: custom tile 0: the definition is not well-formed XML (element <VKil> at offset 1 is not closed"},
+      {"a state's element left open", good, "<A><B>",
+       "byte 45: custom tile 0, state 0: the definition is not well-formed XML (element <B> at offset 4 is not "
+       "closed"},
+      {"a comment left open", "<A/><!-- note", "",
+       "byte 11: custom tile 0: the definition is not well-formed XML (comment at offset 4 is not closed"},
+      {"nested 300 deep", deep300, "",
+       "byte 11: custom tile 0: the definition is not well-formed XML (elements nested deeper than 256 levels at "
+       "offset 769)"},
+      {"nested 256 deep", deep256, good, nullptr},
+      {"no definitions", "", "", nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    trov_test::LoggedOutput log;
+    PerPaletteDatum datum = Filled();
+    const uint8_t* table = datum.CollisionTypes.get();
+    const bool read = Read(VorlikWorld::ReadCustoms, CustomsImage(c.tile, c.state), datum);
+    if (!c.line) {
+      EXPECT_TRUE(read);
+      ASSERT_EQ(datum.CustomTiles.size(), 1u);
+      EXPECT_EQ(datum.CustomTiles[0].States.size(), 1u);
+      continue;
+    }
+    EXPECT_FALSE(read);
+    ExpectFilled(datum, table);
+    EXPECT_EQ(log.Lines((std::string("Customs file test side file, ") + c.line).c_str()), 1) << log.Text();
+  }
 }
 
 // A state's own definition is kept but never changes the choice.

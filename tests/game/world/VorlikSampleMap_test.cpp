@@ -62,12 +62,14 @@ TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
   // Walking down into room (0, 1) changes the tune.
   EXPECT_EQ(world.ScrollRegions[1].Metadata.GetChildByName(NHashedString("BGMusic")).GetKeyValue(NHashedString("Name")),
             "cellar.nm2");
-  // The door room: its entry, lock, release and bomb cache, and the way on;
-  // the room beyond: its crate and the chest on the shelf.
+  // The door room: its entry, lock, release and bomb cache, the doorway
+  // back to the annex with the arrival pair, and the way on; the room
+  // beyond: its crate and the chest on the shelf.
   const VorlikRoom* door = world.FindRoom(3, 0);
-  ASSERT_EQ(door->EntityInstances.size(), 4u);
+  ASSERT_EQ(door->EntityInstances.size(), 7u);
   EXPECT_EQ(door->EntityInstances[1].GUID, 7u);
   EXPECT_EQ(door->EntityInstances[3].GUID, 0x11eu);
+  EXPECT_EQ(door->EntityInstances[4].GUID, 0x129u);
   EXPECT_EQ(door->Edges[RoomEdge_Right].TargetRoom, (POINT{4, 0}));
   const VorlikRoom* beyond = world.FindRoom(4, 0);
   EXPECT_EQ(beyond->Edges[RoomEdge_Left].TargetRoom, (POINT{3, 0}));
@@ -78,6 +80,12 @@ TEST_F(VorlikSampleMap, ItsRoomsRegionsAndRemapLoad) {
   EXPECT_EQ(*world.SubpaletteRemap(5), 6);
   EXPECT_EQ(world.FindRoom(0, 0)->EntityInstances[0].GUID, 1u);
   EXPECT_EQ(world.FindRoom(0, 0)->Edges[RoomEdge_Bottom].TargetRoom, (POINT{0, 1}));
+  // The way back out to the overworld, beside the west cave mouth.
+  const EdgeTransition& out = world.FindRoom(0, 0)->Edges[RoomEdge_Left];
+  EXPECT_TRUE(out.HasTargetMap && out.HasTargetRoom && out.HasTargetEntry);
+  EXPECT_EQ(out.TargetMap, NHashedString("Overworld"));
+  EXPECT_EQ(out.TargetRoom, (POINT{0, 0}));
+  EXPECT_EQ(out.TargetEntry, NHashedString("WestMouth"));
 }
 
 TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
@@ -104,9 +112,13 @@ TEST_F(VorlikSampleMap, ItsCellsCollideAsTheirTiles) {
       {"the sill that keeps the crate in", 4, 0, 3, 21, VTT_Solid},
       {"the ladder in the room below", 0, 1, 4, 5, VTT_Ladder},
       {"an empty cell of the room below", 0, 1, 10, 10, VTT_None},
+      {"the room below's floor, closed to its east wall", 0, 1, 28, 23, VTT_Solid},
       {"no room at (1, 1): a pit", 1, 1, 3, 3, VTT_VKill},
       {"right of the region: void", 2, 0, 0, 0, VTT_VoidSolid},
-      {"left of the region: void", -1, 0, 0, 0, VTT_VoidSolid},
+      {"the sill under the way out to the west", 0, 0, 0, 21, VTT_Solid},
+      {"the way out above the sill", 0, 0, 0, 19, VTT_None},
+      {"the wall over the way out", 0, 0, 0, 17, VTT_Solid},
+      {"left of the region, where the edge leads on: open", -1, 0, 0, 0, VTT_None},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

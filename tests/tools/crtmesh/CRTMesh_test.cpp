@@ -225,6 +225,41 @@ TEST(CRTMeshDescriptions, ShapesThatCannotBeBuiltAreRefusedWithTheReason) {
   }
 }
 
+// A size, place or corner that is no number (nan, inf, a float's overflow, a
+// word after it) is refused at the line the reader took it from; only a
+// place left out stands for 0.
+TEST(CRTMeshDescriptions, NumbersThatAreNoNumbersAreRefusedAtTheirLine) {
+  const std::string housing = "[Housing]\nWidth=2\nHeight=2\nBevelWidth=0.1\nBevelDepth=0.1\nBezel=0.5\n";
+  struct Case {
+    std::string text;
+    const char* error;  // empty: built
+  };
+  const Case kCases[] = {
+      {"[Screen]\nWidth=nan\nHeight=2\nRadius=6\nColumns=4\nRows=4\n",
+       "line 2: Screen: Width \"nan\" must be a positive number"},
+      {"[Screen]\nWidth=2\nHeight = -inf\nRadius=6\nColumns=4\nRows=4\n",
+       "line 3: Screen: Height \"-inf\" must be a positive number"},
+      {"; tube\n[Screen]\nWidth=2\nHeight=2\nRadius=NAN\nColumns=4\nRows=4\n",
+       "line 5: Screen: Radius \"NAN\" must be a positive number"},
+      {"[Screen]\nWidth=2\nHeight=2\nColumns=4\nRows=4\n", "Screen: Radius must be given, a positive number"},
+      {housing + "Depth=1e40\n", "line 7: Housing: Depth \"1e40\" must be a positive number"},
+      {housing + "Depth=2 m\n", "line 7: Housing: Depth \"2 m\" must be a positive number"},
+      {"[Logo]\nScale=1\nDepth=1\nCentreX=nan\nPiece1=0 0 1 0 1 1 0 1\n",
+       "line 4: Logo: CentreX \"nan\" must be a number"},
+      {"[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0 1\nPiece2=0 0 1 0 1 inf 0 1\n",
+       "line 5: Logo: Piece2 has a corner that is not a number"},
+      {"[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0 1\n", ""},
+      {housing + "Depth=2\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    NMeshData out;
+    std::string error;
+    EXPECT_EQ(crtmesh::BuildFromDescription(c.text, out, error), !*c.error);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // A grid count the file gives is checked before any arithmetic or loop uses
 // it, and the refusal names the line the reader took it from.
 TEST(CRTMeshDescriptions, GridCountsOutOfRangeAreRefusedAtTheirLine) {

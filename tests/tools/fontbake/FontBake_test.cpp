@@ -56,6 +56,9 @@ TEST(FontBake, BadSourcesNameTheLineAndTheFault) {
       {"glyph A\n#\n", "line 1: height comes before the first glyph"},
       {"height 1\nwidth 3\n", "line 2: unknown directive \"width\""},
       {"height 1\n", "line 1: height and sheet are needed"},
+      // Nothing to name a line by.
+      {"", "empty source: a font needs height, sheet and its glyphs"},
+      {"; a font to come\n\n", "empty source: a font needs height, sheet and its glyphs"},
       {"line 4 1\nheight 2\n", "line 1: height comes before line"},
       {"height 3\nline 4 2\n", "line 2: the line is lower than its rows"},
       {"height 3\nline 4\n", "line 2: line <pixels> <clear rows above>"},

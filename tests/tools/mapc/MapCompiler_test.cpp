@@ -128,6 +128,42 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
   }
 }
 
+// Side-file values the game could only misuse are refused where they stand:
+// a negative pass or sheet tile of an animation, and a custom tile's
+// definition that the game's XML reader refuses (an element left open,
+// nesting past its 256 levels).
+TEST(MapCompiler, SideFileValuesTheGameCannotUseAreRefusedAtTheirLine) {
+  std::string deep256, deep300;
+  for (int i = 0; i < 256; ++i) deep256 = "<a>" + deep256 + "</a>";
+  for (int i = 0; i < 300; ++i) deep300 = "<a>" + deep300 + "</a>";
+  struct Case {
+    std::string source;
+    const char* error;  // empty: compiled
+  };
+  const Case kCases[] = {
+      {"animations 1.0\nanimation A duration -0.5 frames 0 0\n",
+       "src:2: duration \"-0.5\" is not a number of 0 or more seconds"},
+      {"animations 1.0\n\nanimation A duration 1 frames 1 0 -1 0\n",
+       "src:3: frame column \"-1\" is not a number from 0 to 2147483647"},
+      {"animations 1.0\nanimation A duration 1 frames 0 -3\n", "src:2: frame row \"-3\" is not a number from 0"},
+      {"animations 1.0\nanimation A duration 0 frames 0 0\n", ""},
+      {"customs 1.0\ncustom A definition <Replace Visual=\"1\">\n",
+       "src:2: the definition is not well-formed XML: element <Replace> at offset 1 is not closed"},
+      {"customs 1.0\ncustom A\n# the state\nstate s 0 0 definition <NoClimb/><!-- left open\n",
+       "src:4: the definition is not well-formed XML: comment at offset 10 is not closed"},
+      {"customs 1.0\ncustom A definition " + deep300 + "\n",
+       "src:2: the definition is not well-formed XML: elements nested deeper than 256 levels at offset 769"},
+      {"customs 1.0\ncustom A definition " + deep256 + "\nstate s 0 0 definition " + deep256 + "\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source.substr(0, 80));
+    Bytes out;
+    std::string error;
+    EXPECT_EQ(mapc::Compile(c.source, "src", out, error), !*c.error);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 // The game keeps 2048 rooms of its own size; a source may fill exactly that
 // many, with rooms given again counted like new ones.
 TEST(MapCompiler, RoomsFillTheGamesRoomLimitAndNoMore) {

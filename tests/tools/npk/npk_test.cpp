@@ -154,6 +154,55 @@ TEST_F(NpkTest, ExtractRefusesOnlyNamesThatLeaveTheFolder) {
   EXPECT_FALSE(fs::exists("/abs.txt"));
 }
 
+// What extract would refuse, add refuses to store; a name that climbs but
+// stays inside is stored and extracted.
+TEST_F(NpkTest, AddRefusesNamesThatWouldNotExtractInsideTheFolder) {
+  Put("x.txt", {'x'});
+  const std::string pack = At("names.npk");
+  for (const char* name : {"..\\evil.txt", "\\abs.txt", "/abs.txt", "sub/../../up.txt", "..", "sub\\", "."}) {
+    SCOPED_TRACE(name);
+    const NpkRun run = Npk({"add", pack, At("x.txt"), name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("would not land inside the folder it is extracted to"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(pack));
+  }
+  ASSERT_EQ(Npk({"add", pack, At("x.txt"), "sub\\..\\back.txt"}).status, 0);
+  ASSERT_EQ(Npk({"add", pack, At("x.txt"), "C:\\drive.txt"}).status, 0);
+  ASSERT_EQ(Npk({"extract", pack, At("out")}).status, 0);
+  EXPECT_EQ(ReadFileBytes(At("out/back.txt")), (Bytes{'x'}));
+  EXPECT_EQ(ReadFileBytes(At("out/C:/drive.txt")), (Bytes{'x'}));
+}
+
+// A link to a file is packed as the file; what is left out is named with the
+// reason, and the rest is packed.
+TEST_F(NpkTest, CreateSaysWhatItSkipsAndWhy) {
+  Put("src/a.txt", {'a'});
+  Put("src/sub/b.txt", {'b'});
+  fs::create_symlink("a.txt", At("src/file-link"));
+  fs::create_directory_symlink("sub", At("src/folder-link"));
+  fs::create_symlink("nowhere", At("src/dangling-link"));
+  ASSERT_EQ(::mkfifo(At("src/pipe").c_str(), 0600), 0);
+
+  const NpkRun run = Npk({"create", At("out.npk"), At("src")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Npk({"list", At("out.npk")}).out, "a.txt\t1\nfile-link\t1\nsub\\b.txt\t1\n");
+  struct Case {
+    const char* file;
+    const char* why;
+  };
+  const Case kCases[] = {
+      {"folder-link", "a link to a folder, which is not followed"},
+      {"dangling-link", "a link to nothing"},
+      {"pipe", "not a plain file"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string line = "npk: skipped \"" + At(std::string("src/") + c.file) + "\": " + c.why + "\n";
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(run.err.find("a.txt"), std::string::npos) << run.err;
+}
+
 TEST_F(NpkTest, CreateRefusesNamesALookupCouldNotReachAndSaysWhy) {
   // Two files whose names differ only in letter case.
   Put("cased/Readme.txt", {'1'});

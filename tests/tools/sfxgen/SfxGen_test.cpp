@@ -36,7 +36,7 @@ TEST(SfxGen, BadDescriptionsNameTheLineAndTheFault) {
       {"sine 440 volume 2", "line 1: volume must lie between 0 and 1"},
       {"sine 440 wobble 1", "line 1: unknown key 'wobble'"},
       {"sine 30000", "line 1: the frequency must lie between 0 and 22050 Hz"},
-      {"length -1", "line 1: length must lie between 0 and 3600 seconds"},
+      {"length -1", "line 1: length must lie between 0 and 30 seconds"},
       {"noise 0 seed 1.5", "line 1: seed must be a whole number from 0 to 4294967295"},
       {"sine 440 length 1\nsine 220", "line 2: a voice without a length needs the sound's length"},
   };
@@ -46,6 +46,70 @@ TEST(SfxGen, BadDescriptionsNameTheLineAndTheFault) {
     std::string error;
     EXPECT_FALSE(sfxgen::Parse(c.text, d, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// A sound effect lasts at most 30 seconds and has 1 to 64 voices; the
+// refusal names the line that goes past, before anything is mixed.
+TEST(SfxGen, DescriptionsPastTheLimitsOrWithoutSoundAreRefused) {
+  std::string voices64, voices65;
+  for (int i = 0; i < 64; ++i) voices64 += "sine 440 length 0.01\n";
+  voices65 = voices64 + "# one more\nsine 220 length 0.01\n";
+  struct Case {
+    std::string text;
+    const char* error;  // empty: accepted
+  };
+  const Case kCases[] = {
+      // An hour in three lines.
+      {"channels 2\nlength 3600\nsine 440", "line 2: length must lie between 0 and 30 seconds"},
+      {"sine 440 length 3600", "line 1: length must lie between 0 and 30"},
+      {"length 1\nsine 440 start 3600", "line 2: start must lie between 0 and 30"},
+      {"sine 440 attack 31 length 1", "line 1: attack must lie between 0 and 30"},
+      {"sine 440 start 20 length 10.5", "line 1: the voice ends at 30.5 seconds, past the 30 seconds a sound may last"},
+      {voices65, "line 66: a sound has at most 64 voices"},
+      {"", "the description has no voice: a sound needs a sine, square, triangle, saw or noise line"},
+      {"# nothing but settings\nchannels 2\nlength 1\n",
+       "the description has no voice: a sound needs a sine, square, triangle, saw or noise line"},
+      {"length 0\nsine 440", "the sound lasts less than one sample"},
+      {"sine 440 length 0.00001", "the sound lasts less than one sample"},
+      // At the limits.
+      {"sine 440 start 20 length 10", ""},
+      {"channels 2\nlength 30\nsine 440", ""},
+      {voices64, ""},
+      {"sine 440 length 0.00002", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    sfxgen::Description d;
+    std::string error;
+    EXPECT_EQ(sfxgen::Parse(c.text, d, error), !*c.error);
+    EXPECT_EQ(error, c.error);
+  }
+  sfxgen::Description longest;
+  std::string error;
+  ASSERT_TRUE(sfxgen::Parse("channels 2\nlength 30\nsine 440", longest, error));
+  EXPECT_EQ(sfxgen::FrameCount(longest), 30u * 44100u);
+}
+
+// Mixed a block at a time, a sound is the same whatever the blocks: noise
+// keeps its level and sequence, slides and envelopes their place.
+TEST(SfxGen, BlocksOfAnySizeMixTheSameSound) {
+  const sfxgen::Description d = Parsed(
+      "channels 2\nlength 0.05\n"
+      "noise 3000 volume 0.4 seed 9 attack 0.01 release 0.02 pan 0.3\n"
+      "square 880 to 220 start 0.013 length 0.03 duty 0.3 volume 0.5\n"
+      "noise 0 start 0.02 volume 0.2 seed 4\n"
+      "sine 100 to 2000 volume 0.6 decay 0.03 sustain 0.2 pan -0.7\n");
+  const std::vector<int16_t> whole = sfxgen::Render(d);
+  ASSERT_EQ(whole.size(), 2u * 2205u);
+  for (size_t block : {size_t(1), size_t(7), size_t(573), size_t(2205)}) {
+    SCOPED_TRACE(block);
+    sfxgen::Mixer mixer(d);
+    std::vector<int16_t> pieces(whole.size(), 0);
+    size_t at = 0;
+    for (size_t n; (n = mixer.Next(pieces.data() + at * 2, block)) > 0; at += n) ASSERT_LE(n, block);
+    EXPECT_EQ(at, 2205u);
+    EXPECT_EQ(pieces, whole);
   }
 }
 
@@ -128,6 +192,10 @@ TEST(SfxGen, TheToolWritesTheWaveOrNothing) {
   const std::string bad = folder.root() + "/Bad.wav.txt";
   ASSERT_TRUE(trov_test::WriteFileText(good, "length 0.01\nsine 440\n"));
   ASSERT_TRUE(trov_test::WriteFileText(bad, "sine 440 volume 9\n"));
+  const std::string empty = folder.root() + "/Empty.wav.txt";
+  const std::string hour = folder.root() + "/Hour.wav.txt";
+  ASSERT_TRUE(trov_test::WriteFileText(empty, ""));
+  ASSERT_TRUE(trov_test::WriteFileText(hour, "channels 2\nlength 3600\nsine 440\n"));
   struct Case {
     std::string in, out;
     int result;
@@ -136,6 +204,8 @@ TEST(SfxGen, TheToolWritesTheWaveOrNothing) {
       {good, folder.root() + "/Good.wav", 0},
       {bad, folder.root() + "/Bad.wav", 1},
       {folder.root() + "/Missing.wav.txt", folder.root() + "/Missing.wav", 1},
+      {empty, folder.root() + "/Empty.wav", 1},
+      {hour, folder.root() + "/Hour.wav", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);

@@ -26,11 +26,6 @@ NVec4 Vector(NHashedString section, NHashedString key) {
   return NConfigFile::GetInstance()->GetVariableValue_Vector(section, key);
 }
 
-float Clamp(float value, float lo, float hi) {
-  if (!(value >= lo)) return lo;
-  return value > hi ? hi : value;
-}
-
 int PictureWidth() {
   const VorlikGame* game = VorlikGame::Running();
   return game && game->ScreenWidth > 0 ? game->ScreenWidth : kDefaultPictureWidth;

@@ -86,9 +86,6 @@ float Float(NHashedString section, NHashedString key);
 bool Bool(NHashedString section, NHashedString key);
 NVec4 Vector(NHashedString section, NHashedString key);
 
-// Into lo..hi; not a number gives lo.
-float Clamp(float value, float lo, float hi);
-
 // The ranges the settings menus keep these in; a value typed at the console
 // is held to them where the value divides.
 constexpr float kOverscanMin = 0.8f, kOverscanMax = 2.0f;

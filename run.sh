@@ -25,16 +25,9 @@ if [ ! -f "build/$preset/build.ninja" ]; then
 fi
 cmake --build --preset "$preset" -j "$(nproc)"
 
-# The newest program that exists: the game once it is built, else the engine demo.
-program=""
-for candidate in "build/$preset/bin/vorlik" "build/$preset/bin/trov_demo"; do
-  if [ -x "$candidate" ]; then
-    program="$candidate"
-    break
-  fi
-done
-if [ -z "$program" ]; then
-  echo "run.sh: nothing to run yet" >&2
+program="build/$preset/bin/vorlik"
+if [ ! -x "$program" ]; then
+  echo "run.sh: the build made no $program" >&2
   exit 1
 fi
 

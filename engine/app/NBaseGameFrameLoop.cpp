@@ -71,13 +71,13 @@ void NBaseGame::upkeep() {
   if (NAppServices::PollInput)
     NAppServices::PollInput(engineDelta,
                             NAppServices::GetHighLevelDevice ? NAppServices::GetHighLevelDevice() : 0);
-  if (NAppServices::TickControls) NAppServices::TickControls(engineDelta, engineTime, 1);
+  if (NAppServices::TickControls) NAppServices::TickControls(engineDelta, engineTime, kTickMaskEngine);
   NStringMgr::GetInstance()->update();
   // Replies of finished HTTP requests are acted on here, on the main thread.
   NHTTPMgr::DispatchMainThreadQueue();
   if (NAppServices::UpdateAudio) NAppServices::UpdateAudio();
-  NTickableManager::GetInstance()->Tick(engineDelta, 1);
-  NSubroutineMgr::GetInstance()->Update(engineTime, engineDelta, 1);
+  NTickableManager::GetInstance()->Tick(engineDelta, kTickMaskEngine);
+  NSubroutineMgr::GetInstance()->Update(engineTime, engineDelta, kTickMaskEngine);
   if (NAppServices::UpdateMenus) NAppServices::UpdateMenus(engineTime);
   NSteamworks::GetInstance()->Tick();
 }
@@ -100,16 +100,16 @@ void NBaseGame::DoStartupThrottling(float& delta) {
 }
 
 void NBaseGame::update_game() {
-  if (NAppServices::TickControls) NAppServices::TickControls(gameStepSize, gameTime, 2);
-  NTickableManager::GetInstance()->Tick(gameStepSize, 2);
-  NSubroutineMgr::GetInstance()->Update(gameTime, gameStepSize, 2);
+  if (NAppServices::TickControls) NAppServices::TickControls(gameStepSize, gameTime, kTickMaskGame);
+  NTickableManager::GetInstance()->Tick(gameStepSize, kTickMaskGame);
+  NSubroutineMgr::GetInstance()->Update(gameTime, gameStepSize, kTickMaskGame);
   SweepDeletedEntities();
   if (GameWantsDebugCameraMovement()) DoDebugCameraMovement();
 }
 
 void NBaseGame::update_render() {
-  NTickableManager::GetInstance()->Tick(gameDelta, 4);
-  NSubroutineMgr::GetInstance()->Update(gameClock, gameDelta, 4);
+  NTickableManager::GetInstance()->Tick(gameDelta, kTickMaskRender);
+  NSubroutineMgr::GetInstance()->Update(gameClock, gameDelta, kTickMaskRender);
 }
 
 void NBaseGame::render() {

@@ -24,6 +24,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NThreadTagger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/deffile/NINIFileParser.h"
 
 namespace {
@@ -31,8 +32,7 @@ namespace {
 // Totals are reported as int; a peer's huge announced length saturates
 // instead of overflowing.
 int SaturatedTotal(long long offset, long long length) {
-  const long long total = offset + (length < INT_MAX ? length : INT_MAX);
-  return int(total < INT_MAX ? (total > INT_MIN ? total : INT_MIN) : INT_MAX);
+  return int(Clamp<long long>(offset + std::min<long long>(length, INT_MAX), INT_MIN, INT_MAX));
 }
 
 using Clock = std::chrono::steady_clock;

@@ -10,6 +10,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NSeamCheck.h"
+#include "engine/core/math/NMathFtns.h"
 
 // Every slot once: the list defines them, empties them and names them to the
 // seam check.
@@ -33,17 +34,9 @@ void NVideoServices::ListSlots(NSeamReport& report) { NVIDEO_SERVICES_SLOTS(TROV
 
 #undef NVIDEO_SERVICES_SLOTS
 
-int ClampVideoSize(int size) {
-  if (size < kMinVideoSize) return kMinVideoSize;
-  if (size > kMaxVideoSize) return kMaxVideoSize;
-  return size;
-}
+int ClampVideoSize(int size) { return Clamp(size, kMinVideoSize, kMaxVideoSize); }
 
-float EffectivePixelSize(float pixelSize) {
-  if (!(pixelSize >= 1.0f)) return 1.0f;
-  if (pixelSize > float(kMaxVideoSize)) return float(kMaxVideoSize);
-  return pixelSize;
-}
+float EffectivePixelSize(float pixelSize) { return Clamp(pixelSize, 1.0f, float(kMaxVideoSize)); }
 
 NScreenState ComputeScreenState(int width, int height, int tate, float fixedAspectRatio, float pixelSize) {
   NScreenState s;
@@ -463,7 +456,7 @@ NVec2 NBaseGame::GetGameMousePos(bool normalised) {
   const float d = EffectivePixelSize(VideoFloat("PixelSize"));
   x /= d;
   y /= d;
-  const float theta = float(VideoInt("Tate")) * -1.5707964f;
+  const float theta = float(VideoInt("Tate")) * -kHalfPi;
   const float c = std::cos(theta);
   const float sn = std::sin(theta);
   float rx = x * c - y * sn;

@@ -5,15 +5,13 @@
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NSound.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
 
 namespace {
-
-// Degrees to radians in single precision, as an orthographic camera's value is read.
-constexpr float kDegreesToRadians = 0.017453292f;
 
 NSpatialComponent* SpatialOf(NEntity* entity) {
   return entity ? entity->GetComponent<NSpatialComponent>() : nullptr;

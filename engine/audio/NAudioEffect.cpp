@@ -1,5 +1,7 @@
 #include "engine/audio/NAudioEffect.h"
 
+#include "engine/core/math/NMathFtns.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -67,7 +69,7 @@ void NReverbLink::ApplyBlock(float* x, uint32_t n, AudioEffectState state) {
 // ---- NFIRFilter ----
 
 NFIRFilter::NFIRFilter(FilterType type, float cutoffHz) : FilterKind(type), Cutoff(cutoffHz) {
-  RC = 1.0f / (Cutoff * 6.2831855f);
+  RC = 1.0f / (Cutoff * kTwoPi);
   const float dt = kEffectSampleSeconds;
   if (FilterKind == FT_LowPass) Alpha = dt / (RC + dt);
   else if (FilterKind == FT_HighPass) Alpha = RC / (RC + dt);

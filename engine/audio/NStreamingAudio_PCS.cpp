@@ -6,10 +6,10 @@
 #include "engine/audio/VELMAudioBuffer.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NQuickSort.h"
+#include "engine/core/math/NMathFtns.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kPCSSampleSeconds = 0.000022675737f;  // 1 / 44100
 
 int ByPriority(const NPCSTune_Playing* a, const NPCSTune_Playing* b, void*) {
@@ -21,7 +21,7 @@ int ByPriority(const NPCSTune_Playing* a, const NPCSTune_Playing* b, void*) {
 // float phase equals, so the test agrees with the cosine everywhere.
 inline bool SquareHigh(float phase) {
   const double p = phase;
-  return p < 1.5707963267948966 || p > 4.71238898038469;
+  return p < std::numbers::pi / 2 || p > 3 * std::numbers::pi / 2;
 }
 
 }  // namespace

@@ -72,6 +72,6 @@ bool NPlainEntity::SetParam(NShaderParamMapping* mapping, NHashedString passName
 void NPlainEntity::Tick_CalcUpdate(float /*delta*/, unsigned char /*mask*/) {}
 
 void NPlainEntity::Tick_CommitUpdate(float delta, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   if (NSpatialInterface* spatial = NSpatialInterface::Instance) spatial->Integrate(this, delta);
 }

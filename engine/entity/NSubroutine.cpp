@@ -48,7 +48,7 @@ bool NTimedSubroutine::NeedsRecord() { return std::fabs(Duration) > 0.0001f; }
 bool NTimedSubroutine::SkipPressed() const {
   NControlInterface* controls = NControlInterface::Instance;
   if (!controls) return false;
-  const NHashedString group = (TickFlags & 2) ? Names().gameTimeSubs : Names().menus;
+  const NHashedString group = (TickFlags & kTickMaskGame) ? Names().gameTimeSubs : Names().menus;
   if (!AnyDownEdge(*controls, group, nullptr)) return false;
   return !controls->IsKeyDown(kLeftAlt) && !controls->IsKeyDown(kRightAlt);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/NHashedString.h"
 #include "engine/core/NString.h"
 #include "engine/entity/NControlInterface.h"
+#include "engine/entity/NTickable.h"
 
 class NSubroutine {
  public:
@@ -42,8 +43,8 @@ class NSubroutine {
   bool BlockInput = false;
   // Elapsed seconds from which a skip press counts; negative: not skippable.
   float SkipDelay = -1.0f;
-  // Phase bits (1 engine, 2 game, 4 render) the manager updates it in.
-  unsigned char TickFlags = 2;
+  // Tick phase bits (kTickMaskEngine, Game, Render) the manager updates it in.
+  unsigned char TickFlags = kTickMaskGame;
   // How long the prompt shows after a first skip press; zero or negative: the
   // first press skips.
   float SkipPromptTime = -1.0f;

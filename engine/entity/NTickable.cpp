@@ -8,8 +8,6 @@
 NTickableManager* NTickableManager::Instance = nullptr;
 
 namespace {
-constexpr unsigned char kEngineFlags = 1;
-constexpr unsigned char kGameFixedFlags = 2 | 4;
 
 // Nulls are skipped: they compare equal to everything, so they say nothing
 // about order.
@@ -49,7 +47,7 @@ void RemoveFirst(NUtilVector<NTickableBase*>& list, NTickableBase* t, bool leave
 }
 }  // namespace
 
-NTickableEngine::NTickableEngine() : NTickableBase(kEngineFlags) {
+NTickableEngine::NTickableEngine() : NTickableBase(kTickMaskEngine) {
   NTickableManager::GetInstance()->Register(this, TickFlags);
 }
 
@@ -59,7 +57,7 @@ NTickableEngine::NTickableEngine(const NTickableEngine& other) : NTickableBase(o
 
 NTickableEngine::~NTickableEngine() { NTickableManager::GetInstance()->Unregister(this, TickFlags); }
 
-NTickableGameFixed::NTickableGameFixed() : NTickableBase(kGameFixedFlags) {
+NTickableGameFixed::NTickableGameFixed() : NTickableBase(kTickMaskGameAndRender) {
   NTickableManager::GetInstance()->Register(this, TickFlags);
 }
 

@@ -10,6 +10,13 @@
 #include "engine/core/NUtilMap.h"
 #include "engine/core/NUtilVector.h"
 
+// The phase bits of a tick mask. The frame loop ticks each phase with its
+// own bit; a tickable's flags, and a subroutine's, name the phases it runs in.
+constexpr unsigned char kTickMaskEngine = 1;  // once per frame, engine delta, also while paused
+constexpr unsigned char kTickMaskGame = 2;    // once per game step
+constexpr unsigned char kTickMaskRender = 4;  // once per frame, game delta
+constexpr unsigned char kTickMaskGameAndRender = kTickMaskGame | kTickMaskRender;
+
 class NTickableBase {
  public:
   virtual ~NTickableBase() = default;

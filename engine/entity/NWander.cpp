@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 
 namespace {
 constexpr int kDefaultPointCount = 32;
@@ -124,7 +125,7 @@ bool NWander::Init(const NWanderParams& params) {
       const uint32_t a = NextRandom31();
       const uint32_t b = NextRandom31();
       const float radius = float(std::sqrt(Unit31(b + 1)));
-      const float angle = float(Unit31(a)) * 6.2831855f;
+      const float angle = float(Unit31(a)) * kTwoPi;
       p = NVec2(radius * std::cos(angle), radius * std::sin(angle));
     }
     accepted = AcceptPoints(points);

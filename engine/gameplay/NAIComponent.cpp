@@ -400,12 +400,12 @@ void NAIComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>
 }
 
 void NAIComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   TickBehaviors(dt);
 }
 
 void NAIComponent::Tick_CommitUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || !(MoveAttemptDist > 0.0f)) return;
+  if (!(mask & kTickMaskGame) || !(MoveAttemptDist > 0.0f)) return;
   NSpatialComponent* spatial = Resolve<NSpatialComponent>(this);
   if (!spatial) return;
   NVec3 moved = spatial->Game_Curr.Position - spatial->Game_Prev.Position;

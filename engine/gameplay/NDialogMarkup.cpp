@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/NText.h"
+#include "engine/core/math/NMathFtns.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ long long Truncated(double value) {
   if (value >= 9.2e18) return 9200000000000000000LL;
   if (value <= -9.2e18) return -9200000000000000000LL;
   return static_cast<long long>(value);
-}
-
-int MarkupClampToInt(long long value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int(value);
 }
 
 NString FormatInt(const NString& format, int value) {
@@ -129,9 +124,12 @@ NString NDialogMarkup::FormatValue(const NString& name, const GenericData& value
       if (format ^ "time") {
         const double v = value.data.floatValue;
         static const NHashedString hours("Hours"), minutes("Minutes"), seconds("Seconds");
-        NString out = FormatInt(source.TimePattern(hours), MarkupClampToInt(Truncated(v / 60.0 / 60.0)));
-        out += FormatInt(source.TimePattern(minutes), MarkupClampToInt(Truncated(v / 60.0) % 60));
-        out += FormatInt(source.TimePattern(seconds), MarkupClampToInt(Truncated(v) % 60));
+        NString out = FormatInt(source.TimePattern(hours),
+                                int(Clamp<long long>(Truncated(v / 60.0 / 60.0), INT32_MIN, INT32_MAX)));
+        out += FormatInt(source.TimePattern(minutes),
+                         int(Clamp<long long>(Truncated(v / 60.0) % 60, INT32_MIN, INT32_MAX)));
+        out += FormatInt(source.TimePattern(seconds),
+                         int(Clamp<long long>(Truncated(v) % 60, INT32_MIN, INT32_MAX)));
         return out;
       }
       return FormatFloat(format, double(value.data.floatValue));

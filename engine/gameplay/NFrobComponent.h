@@ -14,6 +14,7 @@
 #include "engine/core/NUtilVector.h"
 #include "engine/entity/NSerialComponent.h"
 #include "engine/input/NCachedControlString.h"
+#include "engine/physics/NCollisionInterface.h"
 
 class NEntity;
 struct NCollisionResult;
@@ -22,8 +23,8 @@ class NFrobComponent : public NSerialComponent {
   NRTTI_DECLARE(NFrobComponent, NSerialComponent)
 
  public:
-  // Every bit but 0x00000812.
-  static constexpr uint32_t kDefaultFrobMask = 0xFFFFF7EDu;
+  // Every filter bit but the tiles' and those of 0x10 and 0x800.
+  static constexpr uint32_t kDefaultFrobMask = ~(kCollisionFilterTiles | 0x10u | 0x800u);
 
   NFrobComponent();
   ~NFrobComponent() override;

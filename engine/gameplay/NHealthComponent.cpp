@@ -6,6 +6,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
 #include "engine/core/NQuickSort.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NHealthInterface.h"
@@ -87,12 +88,6 @@ constexpr int32_t kHurtFrames = 4;
 constexpr float kDyingFlashFreq = 24.0f;
 constexpr int32_t kDyingFrames = 3;
 
-int32_t HealthClampToInt(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
-}
-
 int SignOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
 // The running game's interpolated game time; 0 without a game object.
@@ -172,7 +167,7 @@ void NHealthComponent::DamageAtDepth(DamageInstance& record, int depth) {
       if (health > ceiling) health = ceiling;
     }
     if (health < 0) health = 0;
-    Health = HealthClampToInt(health);
+    Health = int32_t(Clamp<int64_t>(health, INT32_MIN, INT32_MAX));
   }
 
   AfterHealthLoss(record, oldHealth, lostHealth);
@@ -254,7 +249,7 @@ void NHealthComponent::Heal(DamageInstance& record) {
   const NHandle owner = GetHandle(Owner);
   const int32_t oldHealth = Health;
   const int64_t raised = int64_t(Health) + int64_t(record.Damage);
-  Health = HealthClampToInt(raised < MaxHealth ? raised : MaxHealth);
+  Health = int32_t(Clamp<int64_t>(raised < MaxHealth ? raised : MaxHealth, INT32_MIN, INT32_MAX));
   if (oldHealth == 0 && Health > 0) {
     RunEvent(HealthNameSet().onRevived, owner, record.Causer);
     if (!static_cast<NRTTIBase*>(self)) return;
@@ -272,7 +267,7 @@ void NHealthComponent::Heal(DamageInstance& record) {
 void NHealthComponent::ResetHealth(NHandle causer) {
   DamageInstance record;
   record.Causer = causer;
-  record.Damage = HealthClampToInt(int64_t(MaxHealth) - int64_t(Health));
+  record.Damage = int32_t(Clamp<int64_t>(int64_t(MaxHealth) - int64_t(Health), INT32_MIN, INT32_MAX));
   Heal(record);
 }
 
@@ -500,13 +495,13 @@ void NHealthComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStr
 }
 
 void NHealthComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (mask & 2) {
+  if (mask & kTickMaskGame) {
     // "OnDied" may take the entity with this component.
     const NHandle self = GetHandle();
     UpdateHurtState(step);
     if (!static_cast<NRTTIBase*>(self)) return;
     UpdateHurtRenderState(step);
-  } else if (mask & 4) {
+  } else if (mask & kTickMaskRender) {
     UpdateHurtRenderState(step);
   }
 }

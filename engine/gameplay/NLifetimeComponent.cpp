@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
-#include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 
 namespace {
@@ -28,7 +28,7 @@ const NHashedString& StaggerKey() {
 }  // namespace
 
 NLifetimeComponent::NLifetimeComponent()
-    : FlickerStagger(float(std::rand()) * (1.0f / 2147483648.0f) * 6.2831855f) {}
+    : FlickerStagger(float(std::rand()) * (1.0f / 2147483648.0f) * kTwoPi) {}
 
 NLifetimeComponent::~NLifetimeComponent() = default;
 
@@ -48,7 +48,7 @@ void NLifetimeComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NS
 }
 
 void NLifetimeComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   LifetimeRemaining -= step;
   if (LifetimeRemaining > 0.0f) return;
   if (NDeleteComponent* deletion = Resolve<NDeleteComponent>(Owner)) deletion->TryDelete(true);
@@ -56,12 +56,12 @@ void NLifetimeComponent::Tick_CalcUpdate(float step, unsigned char mask) {
 
 bool NLifetimeComponent::IsShownAt(float remaining, float stagger, float t) {
   const float rate = remaining < 1.0f ? kFastBlink : kSlowBlink;
-  // The camera's sine table: shown for the first half of every turn.
-  return NCameraComponent::SinLookup(rate * t + stagger) >= 0.0f;
+  // The table sine: shown for the first half of every turn.
+  return tsin(rate * t + stagger) >= 0.0f;
 }
 
 void NLifetimeComponent::Tick_CommitUpdate(float /*step*/, unsigned char mask) {
-  if (!(mask & 4) || !(LifetimeRemaining < 3.0f)) return;
+  if (!(mask & kTickMaskRender) || !(LifetimeRemaining < 3.0f)) return;
   NRenderableComponent* renderable = Resolve<NRenderableComponent>(Owner);
   if (!renderable) return;
   NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);

@@ -1,5 +1,6 @@
 #include "engine/gameplay/NManaComponent.h"
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NAllegianceComponent.h"
 
@@ -8,11 +9,6 @@ namespace {
 constexpr float kPlayerDrainDelay = 1.0f;
 constexpr float kOtherDrainDelay = 0.275f;
 
-int32_t ManaClampToInt(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
-}
 }  // namespace
 
 NManaComponent::NManaComponent() = default;
@@ -32,7 +28,7 @@ void NManaComponent::Damage(int amount, NHandle source) {
     if (mana > ceiling) mana = ceiling;
   }
   if (mana < 0) mana = 0;
-  Mana = ManaClampToInt(mana);
+  Mana = int32_t(Clamp<int64_t>(mana, INT32_MIN, INT32_MAX));
 
   const NHandle self = GetHandle();
   static const NHashedString onDamaged("OnDamaged"), onDepleted("OnDepleted");
@@ -48,7 +44,7 @@ void NManaComponent::Damage(int amount, NHandle source) {
 void NManaComponent::Heal(int amount, NHandle /*source*/) {
   if (Mana >= MaxMana) return;
   const int64_t mana = int64_t(Mana) + int64_t(amount);
-  Mana = ManaClampToInt(mana < MaxMana ? mana : MaxMana);
+  Mana = int32_t(Clamp<int64_t>(mana < MaxMana ? mana : MaxMana, INT32_MIN, INT32_MAX));
 }
 
 void NManaComponent::SetMana(int value) {
@@ -78,7 +74,7 @@ NHashedString NManaComponent::GetSerialDataTag() {
 void NManaComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 void NManaComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (mask & 2) RemDamageDelay -= step;
+  if (mask & kTickMaskGame) RemDamageDelay -= step;
 }
 
 void NManaComponent::Tick_CommitUpdate(float /*step*/, unsigned char /*mask*/) {}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/core/math/NQuat.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSoundInterface.h"
@@ -18,8 +19,6 @@
 #include "engine/renderer/NShaderParams.h"
 
 namespace {
-
-constexpr float kTwoPi = 6.2831853f;
 
 NSpatialComponent* SpatialOf(NEntity* entity) {
   return entity ? entity->GetComponent<NSpatialComponent>() : nullptr;

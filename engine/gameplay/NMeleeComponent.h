@@ -16,6 +16,7 @@
 #include "engine/core/math/NVecMath.h"
 #include "engine/entity/NSerialComponent.h"
 #include "engine/entity/NShaderParamInformant.h"
+#include "engine/physics/NCollisionInterface.h"
 
 class NCollisionSphere;
 class NRenderableInterface;
@@ -30,8 +31,8 @@ class NMeleeComponent : public NSerialComponent, public NShaderParamInformant {
   static constexpr float kRecoverySeconds = 0.1f;
   static constexpr float kHitRadius = 0.8f;
   static constexpr float kSwingVolume = 0.45f;
-  // Every filter bit but 1 and 4.
-  static constexpr uint32_t kHitMask = ~uint32_t(0x12);
+  // Every filter bit but the tiles' and 0x10.
+  static constexpr uint32_t kHitMask = ~(kCollisionFilterTiles | 0x10u);
 
   NMeleeComponent();
   // Takes the weapon renderable out of every render group and deletes it.

@@ -6,6 +6,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NCore.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NGUIDComponent.h"
 
@@ -29,7 +30,6 @@ const RNGNames& RNGNameSet() {
 // 2^-32, exact in every precision used here.
 constexpr long double kTwoToMinus32 = 1.0L / 4294967296.0L;
 // π as a single-precision value.
-constexpr float kPi = 3.1415927f;
 
 // The seed type a declaration's "Seed" text names; RS_Value for any other
 // text, whose hexadecimal value goes to value.

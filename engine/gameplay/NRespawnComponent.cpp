@@ -25,7 +25,7 @@ class RespawnStep : public NSubroutine {
  public:
   RespawnStep() {
     Name = NHashedString("NRespawnComponent::RespawnStep");
-    TickFlags = 2;
+    TickFlags = kTickMaskGame;
   }
   // However it goes (ended, or a held-back start thrown away unrun), the
   // next request starts it again.

@@ -259,7 +259,7 @@ void NSpawnComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStri
 }
 
 void NSpawnComponent::Tick_CalcUpdate(float step, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   // Frozen while full, and for good once MaxEver children were made.
   if (LiveCount() >= MaxSpawn) return;
   if (MaxEver > 0 && NumEver >= MaxEver) return;

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/entity/NTickable.h"
 #include "engine/input/NControlConfig.h"
 
 namespace {
 bool TakesPart(const NControlGroup& g, unsigned char mask) {
-  return (g.perFrame && mask == 1) || (!g.perFrame && mask == 2);
+  return (g.perFrame && mask == kTickMaskEngine) || (!g.perFrame && mask == kTickMaskGame);
 }
 }  // namespace
 
@@ -39,7 +40,7 @@ void NControlConfig::Tick(float dt, float now, unsigned char mask) {
     }
   }
 
-  if (mask == 2)
+  if (mask == kTickMaskGame)
     for (NControl2D* c : controls2D) Tick2D(*c, dt, now);
 
   if (primaryDevice != before)

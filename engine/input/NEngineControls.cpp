@@ -5,6 +5,7 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/input/NControlConfig.h"
+#include "engine/input/NDefaultBindings.h"
 
 namespace {
 
@@ -13,34 +14,6 @@ struct GroupDef {
   bool blockable, clearable, perFrame, hidden;
   std::initializer_list<std::pair<const char*, bool>> controls;  // name, hidden
 };
-
-// One default input: 'k' key (SDL scancode), 'm' mouse button, 'j' joystick
-// button, 'c' controller button, '+' or '-' the half of an axis code.
-struct InputDef {
-  char what;
-  int number;
-};
-
-struct BindingDef {
-  const char* group;
-  const char* control;
-  std::initializer_list<InputDef> inputs;
-};
-
-NDefinedInput Make(const InputDef& d) {
-  switch (d.what) {
-    case 'k':
-      return NDefinedInput::Button(ButtonCode_Key, d.number);
-    case 'm':
-      return NDefinedInput::Button(ButtonCode_Mouse, d.number);
-    case 'j':
-      return NDefinedInput::Button(ButtonCode_Joystick, d.number);
-    case 'c':
-      return NDefinedInput::Button(ButtonCode_Controller, d.number);
-    default:
-      return NDefinedInput::Axis(d.number, d.what == '+' ? 1.0f : -1.0f);
-  }
-}
 
 }  // namespace
 
@@ -78,36 +51,68 @@ void NEngineControls::CreateControls(NControlConfig& config) {
 
 void NEngineControls::SetUpDefaultControlBindings(NControlConfig& config) {
   NLog("SetUpDefaultControlBindings");
-  const BindingDef kBindings[] = {
-      {"Utility",
-       "DeviceRecognition",
-       {{'+', 1},  {'-', 1},  {'+', 2},  {'-', 2},  {'+', 34}, {'-', 34}, {'+', 35}, {'-', 35},
-        {'+', 36}, {'-', 36}, {'+', 37}, {'-', 37}, {'+', 4},  {'-', 4},  {'+', 5},  {'-', 5},
-        {'+', 11}, {'-', 11}, {'+', 12}, {'-', 12}, {'+', 18}, {'-', 18}, {'+', 19}, {'-', 19},
-        {'+', 7},  {'-', 7},  {'+', 8},  {'-', 8},  {'+', 14}, {'-', 14}, {'+', 15}, {'-', 15},
-        {'+', 21}, {'-', 21}, {'+', 22}, {'-', 22}, {'+', 32}, {'-', 32}, {'+', 33}, {'-', 33}}},
-      {"General", "Pause", {{'k', 41}, {'c', 6}, {'j', 9}}},
-      // The grave accent, and SDL's unnamed LANG5 key.
-      {"Utility", "OpenConsole", {{'k', 53}, {'k', 148}}},
-      {"Menus", "NavUp", {{'k', 26}, {'k', 82}, {'k', 96}, {'c', 11}, {'+', 35}, {'+', 33}, {'-', 5}}},
-      {"Menus", "NavDown", {{'k', 22}, {'k', 81}, {'k', 90}, {'c', 12}, {'-', 35}, {'-', 33}, {'+', 5}}},
-      {"Menus", "NavLeft", {{'k', 4}, {'k', 80}, {'k', 92}, {'c', 13}, {'-', 34}, {'-', 32}, {'-', 4}}},
-      {"Menus", "NavRight", {{'k', 7}, {'k', 79}, {'k', 94}, {'c', 14}, {'+', 34}, {'+', 32}, {'+', 4}}},
-      {"Menus", "NavNext", {{'k', 43}}},
-      {"Menus", "Accept", {{'k', 40}, {'k', 88}, {'c', 0}, {'c', 6}, {'j', 1}, {'j', 9}}},
-      {"Menus", "PrevTab", {{'k', 20}, {'c', 9}, {'j', 4}}},
-      {"Menus", "NextTab", {{'k', 8}, {'c', 10}, {'j', 5}}},
-      {"Menus", "PageUp", {{'k', 75}, {'+', 38}, {'j', 6}}},
-      {"Menus", "PageDown", {{'k', 78}, {'+', 39}, {'j', 7}}},
-      {"VisOnly", "PressStart", {{'k', 40}, {'c', 0}, {'j', 1}}},
-      {"Menus", "Cancel", {{'k', 41}, {'c', 1}, {'j', 2}}},
-      {"Menus", "Click", {{'m', 0}, {'m', 1}, {'m', 2}}},
-      {"GameTimeSubs", "Accept", {{'k', 40}, {'k', 88}, {'c', 0}, {'c', 6}, {'j', 1}, {'j', 9}}},
-      {"GameTimeSubs", "Cancel", {{'k', 41}, {'c', 1}, {'j', 2}}},
-      {"GameTimeSubs", "Click", {{'m', 0}, {'m', 1}, {'m', 2}}},
-  };
-  for (const BindingDef& b : kBindings) {
-    const NHashedString group(b.group), control(b.control);
-    for (const InputDef& d : b.inputs) config.AddInputForControl(group, control, Make(d));
-  }
+  using namespace default_bindings;
+  AddDefaultBindings(
+      config,
+      {
+          // Every stick, hat and mouse axis, both halves, so that any
+          // movement of any device is seen.
+          {"Utility",
+           "DeviceRecognition",
+           {AxisPlus(AxisCode_MouseX),      AxisMinus(AxisCode_MouseX),     AxisPlus(AxisCode_MouseY),
+            AxisMinus(AxisCode_MouseY),     AxisPlus(AxisCode_XboxLSX),     AxisMinus(AxisCode_XboxLSX),
+            AxisPlus(AxisCode_XboxLSY),     AxisMinus(AxisCode_XboxLSY),    AxisPlus(AxisCode_XboxRSX),
+            AxisMinus(AxisCode_XboxRSX),    AxisPlus(AxisCode_XboxRSY),     AxisMinus(AxisCode_XboxRSY),
+            AxisPlus(AxisCode_JoyPosX),     AxisMinus(AxisCode_JoyPosX),    AxisPlus(AxisCode_JoyPosY),
+            AxisMinus(AxisCode_JoyPosY),    AxisPlus(AxisCode_JoyVelX),     AxisMinus(AxisCode_JoyVelX),
+            AxisPlus(AxisCode_JoyVelY),     AxisMinus(AxisCode_JoyVelY),    AxisPlus(AxisCode_JoyAccX),
+            AxisMinus(AxisCode_JoyAccX),    AxisPlus(AxisCode_JoyAccY),     AxisMinus(AxisCode_JoyAccY),
+            AxisPlus(AxisCode_JoyPosRotX),  AxisMinus(AxisCode_JoyPosRotX), AxisPlus(AxisCode_JoyPosRotY),
+            AxisMinus(AxisCode_JoyPosRotY), AxisPlus(AxisCode_JoyVelRotX),  AxisMinus(AxisCode_JoyVelRotX),
+            AxisPlus(AxisCode_JoyVelRotY),  AxisMinus(AxisCode_JoyVelRotY), AxisPlus(AxisCode_JoyAccRotX),
+            AxisMinus(AxisCode_JoyAccRotX), AxisPlus(AxisCode_JoyAccRotY),  AxisMinus(AxisCode_JoyAccRotY),
+            AxisPlus(AxisCode_JoyPOVHatX),  AxisMinus(AxisCode_JoyPOVHatX), AxisPlus(AxisCode_JoyPOVHatY),
+            AxisMinus(AxisCode_JoyPOVHatY)}},
+          {"General", "Pause", {Key(SDL_SCANCODE_ESCAPE), Pad(SDL_CONTROLLER_BUTTON_START), Joy(9)}},
+          // SDL leaves LANG5 unnamed.
+          {"Utility", "OpenConsole", {Key(SDL_SCANCODE_GRAVE), Key(SDL_SCANCODE_LANG5)}},
+          {"Menus",
+           "NavUp",
+           {Key(SDL_SCANCODE_W), Key(SDL_SCANCODE_UP), Key(SDL_SCANCODE_KP_8),
+            Pad(SDL_CONTROLLER_BUTTON_DPAD_UP), AxisPlus(AxisCode_XboxLSY), AxisPlus(AxisCode_JoyPOVHatY),
+            AxisMinus(AxisCode_JoyPosY)}},
+          {"Menus",
+           "NavDown",
+           {Key(SDL_SCANCODE_S), Key(SDL_SCANCODE_DOWN), Key(SDL_SCANCODE_KP_2),
+            Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN), AxisMinus(AxisCode_XboxLSY), AxisMinus(AxisCode_JoyPOVHatY),
+            AxisPlus(AxisCode_JoyPosY)}},
+          {"Menus",
+           "NavLeft",
+           {Key(SDL_SCANCODE_A), Key(SDL_SCANCODE_LEFT), Key(SDL_SCANCODE_KP_4),
+            Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT), AxisMinus(AxisCode_XboxLSX), AxisMinus(AxisCode_JoyPOVHatX),
+            AxisMinus(AxisCode_JoyPosX)}},
+          {"Menus",
+           "NavRight",
+           {Key(SDL_SCANCODE_D), Key(SDL_SCANCODE_RIGHT), Key(SDL_SCANCODE_KP_6),
+            Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), AxisPlus(AxisCode_XboxLSX), AxisPlus(AxisCode_JoyPOVHatX),
+            AxisPlus(AxisCode_JoyPosX)}},
+          {"Menus", "NavNext", {Key(SDL_SCANCODE_TAB)}},
+          {"Menus",
+           "Accept",
+           {Key(SDL_SCANCODE_RETURN), Key(SDL_SCANCODE_KP_ENTER), Pad(SDL_CONTROLLER_BUTTON_A),
+            Pad(SDL_CONTROLLER_BUTTON_START), Joy(1), Joy(9)}},
+          {"Menus", "PrevTab", {Key(SDL_SCANCODE_Q), Pad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), Joy(4)}},
+          {"Menus", "NextTab", {Key(SDL_SCANCODE_E), Pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), Joy(5)}},
+          {"Menus", "PageUp", {Key(SDL_SCANCODE_PAGEUP), AxisPlus(AxisCode_XboxLT), Joy(6)}},
+          {"Menus", "PageDown", {Key(SDL_SCANCODE_PAGEDOWN), AxisPlus(AxisCode_XboxRT), Joy(7)}},
+          {"VisOnly", "PressStart", {Key(SDL_SCANCODE_RETURN), Pad(SDL_CONTROLLER_BUTTON_A), Joy(1)}},
+          {"Menus", "Cancel", {Key(SDL_SCANCODE_ESCAPE), Pad(SDL_CONTROLLER_BUTTON_B), Joy(2)}},
+          {"Menus", "Click", {Mouse(0), Mouse(1), Mouse(2)}},
+          {"GameTimeSubs",
+           "Accept",
+           {Key(SDL_SCANCODE_RETURN), Key(SDL_SCANCODE_KP_ENTER), Pad(SDL_CONTROLLER_BUTTON_A),
+            Pad(SDL_CONTROLLER_BUTTON_START), Joy(1), Joy(9)}},
+          {"GameTimeSubs", "Cancel", {Key(SDL_SCANCODE_ESCAPE), Pad(SDL_CONTROLLER_BUTTON_B), Joy(2)}},
+          {"GameTimeSubs", "Click", {Mouse(0), Mouse(1), Mouse(2)}},
+      });
 }

@@ -60,7 +60,7 @@ NInputRecorder::~NInputRecorder() = default;
 // ---- Ticking ----
 
 void NInputRecorder::Tick_CalcUpdate(float, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   if (leadIn > 0 || GamePaused()) return;
   switch (state) {
     case RecorderState_Idle:
@@ -79,7 +79,7 @@ void NInputRecorder::Tick_CalcUpdate(float, unsigned char mask) {
 }
 
 void NInputRecorder::Tick_CommitUpdate(float, unsigned char mask) {
-  if ((mask & 2) && leadIn > 0) --leadIn;
+  if ((mask & kTickMaskGame) && leadIn > 0) --leadIn;
 }
 
 void NInputRecorder::RecordStep() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/DamageInstance.h"
 #include "engine/entity/NAIInterface.h"
 #include "engine/entity/NDefinedComponent.h"
@@ -24,10 +25,6 @@
 namespace {
 
 using Tokens = NUtilVector<NString>;
-
-// A collision primitive with this filter bit lets an entity come to rest on
-// it; any other primitive does not.
-constexpr uint32_t kRestFilterBit = 0x80;
 
 // What "initphysics" makes live.
 constexpr float kPlainJumpHeight = 32.0f;
@@ -54,12 +51,7 @@ float FloatWord(const Tokens& tokens, unsigned index, NHandle self, NHandle othe
 }
 
 // a + b held to the int range.
-int AddClamped(int a, int b) {
-  const int64_t sum = int64_t(a) + int64_t(b);
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return int(sum);
-}
+int AddClamped(int a, int b) { return int(Clamp<int64_t>(int64_t(a) + int64_t(b), INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -182,7 +174,7 @@ void NDefaultActionCallbacks::Act_Rejump(const Tokens&, NHandle, NHandle other) 
 
 void NDefaultActionCallbacks::Act_Rest(const Tokens&, NHandle self, NHandle other) {
   NCollisionInterface* primitive = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(other));
-  if (primitive && !(primitive->GetCollisionFilterType() & kRestFilterBit)) return;
+  if (primitive && !(primitive->GetCollisionFilterType() & kCollisionFilterRest)) return;
   NRTTIBase* object = self;
   if (NPhysicsComponent* physics = Resolve<NPhysicsComponent>(object)) physics->bPhysicsDisabled = true;
   if (NPresentationInterface::Instance && object)

@@ -50,10 +50,10 @@ LOGIC_WORD(FacingYWord, "facingy")
 
 constexpr float kWallTraceDistance = 256.0f;
 constexpr uint32_t kWallTraceFlags = SweepFlagBlockersOnly;
-constexpr uint32_t kWallTraceMask = 2;
+constexpr uint32_t kWallTraceMask = kCollisionFilterTiles;
 constexpr float kAwareTraceDistance = 128.0f;
 constexpr uint32_t kAwareTraceFlags = SweepFlagStopAtHit;
-constexpr uint32_t kAwareTraceMask = 258;
+constexpr uint32_t kAwareTraceMask = kCollisionFilterTiles | 0x100u;
 
 // The running game's player entity, or null. A game object is never made
 // here: without one there is no player.

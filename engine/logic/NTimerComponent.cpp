@@ -100,7 +100,7 @@ void NTimerComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStri
 }
 
 void NTimerComponent::Tick_CalcUpdate(float delta, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   const NHandle own = GetHandle();
   const NHandle self = NRTTIBase::GetHandle(Owner);
   using Node = NUtilMapNode<TimerRecord, NHashedString>;

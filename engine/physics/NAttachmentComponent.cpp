@@ -40,7 +40,7 @@ void NAttachmentComponent::Inherit(float /*dt*/, unsigned char mask) {
   NEntity* base = basing ? basing->Parent : nullptr;
   if (!base) return;
 
-  if (mask & 2) {
+  if (mask & kTickMaskGame) {
     NFacingComponent* facing = Resolve<NFacingComponent>(this);
     NFacingComponent* baseFacing = Resolve<NFacingComponent>(base);
     if (facing && baseFacing) facing->Facing = baseFacing->Facing;

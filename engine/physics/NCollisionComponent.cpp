@@ -121,7 +121,7 @@ void NCollisionComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVec
       AddPrimitive(point, name);
       // Points never ping, block or raise events, and no query sees them
       // unless "Filter" gives them bits.
-      point->SetCollisionFilterType(0);
+      point->SetCollisionFilterType(kCollisionFilterNone);
       primitive = point;
     }
     if (!primitive) continue;

@@ -84,7 +84,7 @@ class NCollisionComponent : public NSerialComponent, public NTickableGameFixed {
   HitDelegate OnHitOtherDelegate;
   HitDelegate OnHitByOtherDelegate;
   HitDelegate OnAnyHitDelegate;
-  uint32_t SweepMask = 0xFFFFFFFFu;
+  uint32_t SweepMask = kCollisionFilterAll;
   NHashedString DefaultPrimitiveName = gEmptyStr;
   // The empty name means the default primitive.
   NHashedString ActivePrimitiveName = gEmptyStr;

@@ -18,6 +18,17 @@
 #include "engine/physics/NCollisionResult.h"
 #include "engine/physics/NExpandedCollision.h"
 
+// Collision filter bits. A primitive's filter type says what it is; a query
+// meets only the primitives whose type shares a bit with its filter mask.
+// The game names the bits of its own things beside its world.
+constexpr uint32_t kCollisionFilterNone = 0;       // met by no query: a probe of its own
+constexpr uint32_t kCollisionFilterDefault = 0x1;  // a new primitive's type
+// The world's tile collision, the walls the engine's traces look for.
+constexpr uint32_t kCollisionFilterTiles = 0x2;
+// "rest" stops an entity only on a primitive with this bit.
+constexpr uint32_t kCollisionFilterRest = 0x80;
+constexpr uint32_t kCollisionFilterAll = 0xFFFFFFFFu;  // a probe that must meet everything
+
 enum CollisionResponse : int32_t {
   CollisionResponse_Stop = 0,
   CollisionResponse_Slide = 1,
@@ -203,7 +214,7 @@ class NCollisionInstance : public NCollisionInterface {
  public:
   CollisionResponse CollisionResponseType = CollisionResponse_Slide;
   CollisionResponse DefaultCollisionResponseType = CollisionResponse_Slide;
-  uint32_t CollisionFilterType = 1;
+  uint32_t CollisionFilterType = kCollisionFilterDefault;
   bool Collision = true;
   NVec3 LocalOffset;
   // Marks the primitives a collision component switches with its active one.

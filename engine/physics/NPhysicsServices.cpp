@@ -73,8 +73,8 @@ class Spatials : public NSpatialInterface {
     results.noShrink = true;
     results.clear();
     const uint32_t flags = SweepFlagStopAtHit | SweepFlagBlockersOnly;
-    const uint32_t everything = 0xFFFFFFFFu;
-    if (NCollisionSpace::GetInstance()->Sweep(results, &probe, start, end, flags, everything)) return false;
+    if (NCollisionSpace::GetInstance()->Sweep(results, &probe, start, end, flags, kCollisionFilterAll))
+      return false;
     if (results.count == 0) return false;
     hitPosition = results[0].Position;
     hitNormal = results[0].SurfaceNormal;

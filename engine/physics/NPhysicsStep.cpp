@@ -279,7 +279,7 @@ void NPhysicsComponent::PostMove() {
     NNestedScratch<NCollisionResult>::Lease lease(scratch);
     NUtilVector<NCollisionResult>& results = *lease;
     const NHandle moverHandle = primitive->GetHandle();
-    if (!NCollisionSpace::GetInstance()->Sweep(results, primitive, p, to, 2, 0xFFFFFFFFu)) {
+    if (!NCollisionSpace::GetInstance()->Sweep(results, primitive, p, to, 2, kCollisionFilterAll)) {
       for (unsigned i = 0; i + 1 < results.count; ++i) {
         // Landing runs events, which may take primitives away.
         NCollisionInterface* mover = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(moverHandle));

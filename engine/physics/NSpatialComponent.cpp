@@ -134,7 +134,7 @@ void NSpatialComponent::OverrideSlideAlphas(float& horizontal, float& vertical, 
 void NSpatialComponent::Tick_CalcUpdate(float /*delta*/, unsigned char /*mask*/) {}
 
 void NSpatialComponent::Tick_CommitUpdate(float /*delta*/, unsigned char mask) {
-  if (mask & 4) Interpolate(NPhysicsGlobals::GetInterpolationFraction());
+  if (mask & kTickMaskRender) Interpolate(NPhysicsGlobals::GetInterpolationFraction());
 }
 
 void NSpatialComponent::Init() {

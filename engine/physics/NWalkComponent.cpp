@@ -60,14 +60,9 @@ void NWalkComponent::Landed() {
   FootstepVolume = 1.0f;
 }
 
-float NWalkComponent::GetCycleAngle() {
-  const float a = Cycle * 6.2831855f / 6.0f * 40.743664f;
-  const int i = int(a);
-  const float f = a - float(i);
-  return ((1.0f - f) * sintable[unsigned(i) % 256u] + f * sintable[unsigned(i + 1) % 256u]) * 1.5707964f;
-}
+float NWalkComponent::GetCycleAngle() { return tsin(Cycle * kTwoPi / 6.0f) * kHalfPi; }
 
-float NWalkComponent::GetCycleRadius() { return 3.0f / 6.2831855f; }
+float NWalkComponent::GetCycleRadius() { return 3.0f / kTwoPi; }
 
 void NWalkComponent::PlayFootstep() {
   // rand() spans 0 to 2^31 - 1: four sounds per foot.

@@ -281,7 +281,7 @@ void NAnimComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NStrin
 }
 
 void NAnimComponent::Tick_CalcUpdate(float delta, unsigned char mask) {
-  if (mask & 2) DoAnimUpdate(delta);
+  if (mask & kTickMaskGame) DoAnimUpdate(delta);
 }
 
 void NAnimComponent::Tick_CommitUpdate(float /*delta*/, unsigned char /*mask*/) {}

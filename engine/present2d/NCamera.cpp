@@ -2,11 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NSpatialInterface.h"
 
 namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kHalfPi = 1.5707964f;
 
 // The rotation about the axis by the angle, applied to a direction.
 NVec3 Rotate(NVec3 const& v, NVec3 const& axis, float angle) {

@@ -4,21 +4,11 @@
 #include <cstdlib>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/renderer/NRenderer.h"
 
 NCameraComponent::ShakeState NCameraComponent::Shake;
-
-const float* NCameraComponent::SinTable() {
-  static const struct Table {
-    float v[256];
-    Table() {
-      for (int i = 0; i < 256; ++i)
-        v[i] = float(std::round(std::sin(2.0 * 3.14159265358979323846 * i / 256.0) * 1e6) / 1e6);
-    }
-  } table;
-  return table.v;
-}
 
 NCameraComponent::NCameraComponent() = default;
 NCameraComponent::~NCameraComponent() = default;
@@ -41,19 +31,9 @@ void NCameraComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<
 void NCameraComponent::Tick_CalcUpdate(float /*delta*/, unsigned char /*mask*/) {}
 
 void NCameraComponent::Tick_CommitUpdate(float /*delta*/, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   NBaseGame* game = NBaseGame::GetInstance();
   if (game) StepShake(game->gameTime);
-}
-
-float NCameraComponent::SinLookup(float angle) {
-  const float* table = SinTable();
-  const float p = angle * 40.743664f;
-  const int i = int(p);
-  const float q = p - float(i);
-  const int a = ((i % 256) + 256) % 256;
-  const int b = (a + 1) % 256;
-  return (1.0f - q) * table[a] + q * table[b];
 }
 
 void NCameraComponent::StepShake(float t) {
@@ -68,9 +48,9 @@ void NCameraComponent::StepShake(float t) {
     s.intensity *= 1.0f - k;
     if (s.intensity < kMinShake) s.intensity = 0.0f;
     const int r = std::rand();
-    const float angle = float(r) * 4.656613e-10f * 6.2831855f;
-    s.offset.x = s.xAmplitude * SinLookup(angle + 1.5707964f);
-    s.offset.y = s.yAmplitude * SinLookup(angle);
+    const float angle = float(r) * 4.656613e-10f * kTwoPi;
+    s.offset.x = s.xAmplitude * tsin(angle + kHalfPi);
+    s.offset.y = s.yAmplitude * tsin(angle);
     s.offset.z = s.offset.z * s.zFactor;
   }
 }

@@ -35,8 +35,6 @@ class NCameraComponent : public NSerialComponent, public NTickableGameFixed {
   };
   static constexpr float kMinShake = 0.5f;
   static ShakeState Shake;
-  // sin(2 pi i / 256), rounded to six decimals.
-  static const float* SinTable();
 
   NCameraComponent();
   ~NCameraComponent() override;
@@ -61,8 +59,6 @@ class NCameraComponent : public NSerialComponent, public NTickableGameFixed {
 
   // Catches the shared shake up with game time t, one step per interval.
   static void StepShake(float t);
-  // sin by the table, linearly interpolated.
-  static float SinLookup(float angle);
 
   // Not owned.
   NCamera* camera = nullptr;

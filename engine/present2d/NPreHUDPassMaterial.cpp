@@ -1,5 +1,7 @@
 #include "engine/present2d/NPreHUDPassMaterial.h"
 
+#include <algorithm>
+
 #include "engine/app/NBaseGame.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
@@ -16,13 +18,14 @@ const Variant kVariants[5] = {
     {"__PreHUD_Pass Shader (FXAA: High)", "__TROV_FXAA_High.fxo"},
     {"__PreHUD_Pass Shader (FXAA: Ultra)", "__TROV_FXAA_Ultra.fxo"},
 };
-int VariantRow(int level) { return level < 1 ? 0 : (level > 4 ? 4 : level); }
 }  // namespace
 
-const char* NPreHUDPassMaterial::EffectFileForLevel(int level) { return kVariants[VariantRow(level)].file; }
+const char* NPreHUDPassMaterial::EffectFileForLevel(int level) {
+  return kVariants[std::clamp(level, 0, 4)].file;
+}
 
 NHashedString NPreHUDPassMaterial::ShaderNameForLevel(int level) {
-  return NHashedString(kVariants[VariantRow(level)].shader);
+  return NHashedString(kVariants[std::clamp(level, 0, 4)].shader);
 }
 
 NPreHUDPassMaterial::NPreHUDPassMaterial(int level) : shaderName(ShaderNameForLevel(level)) {

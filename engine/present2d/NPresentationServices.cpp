@@ -7,6 +7,7 @@
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NDefaultEntityCreationCallbacks.h"
 #include "engine/entity/NEntity.h"
@@ -267,7 +268,7 @@ void NPresentationServices::LoadEngineAssets() {
   const float degrees = NConfigFile::GetInstance()->GetVariableValue_Float(gNullStr, fov);
   const float aspect =
       game->screenHeight > 0 ? float(game->screenWidth) / float(game->screenHeight) : 1.0f;
-  NResSensCamera* camera = new NResSensCamera(degrees * 0.017453292f, aspect, 0.01f, 1000.0f);
+  NResSensCamera* camera = new NResSensCamera(degrees * kDegreesToRadians, aspect, 0.01f, 1000.0f);
   camera->update();
   EngineCamera = camera;
   game->camera = camera;

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NIndBuf.h"
 #include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NRenderer.h"
@@ -12,8 +13,6 @@ namespace {
 // The game object as it is: none is made here, so an object dying after the
 // game object (or during shut-down) finds nothing to leave.
 NBaseGame* ExistingGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
-
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // value x scale cut toward zero, held inside the int range.
 int Scaled(int value, float scale) {

@@ -40,8 +40,6 @@ NHashedString TextureName() {
 }
 
 NBaseGame* Game() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
-
-float Saturate(float x) { return x <= 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 }  // namespace
 
 NDefaultTitleScreenMaterial::NDefaultTitleScreenMaterial() {
@@ -89,8 +87,8 @@ NMat4 NDefaultTitleScreenMaterial::ComputePlacement(float A, float R, float S, f
 
 NVec4 NDefaultTitleScreenMaterial::ComputeOpacityColor(uint8_t menuAlpha) {
   const float a = float(menuAlpha) / 255.0f;
-  const float w = Saturate(a * kGolden);
-  const float v = Saturate((a - kGoldenRest) * kGolden);
+  const float w = std::clamp(a * kGolden, 0.0f, 1.0f);
+  const float v = std::clamp((a - kGoldenRest) * kGolden, 0.0f, 1.0f);
   return NVec4(v, v, v, w);
 }
 

@@ -4,11 +4,10 @@
 #include <cstdint>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NSurfaceSpace.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr int64_t kPrimGenMaxVertices = 65536;
 
 // The arrays a shape is built in before they become streams.
@@ -269,7 +268,7 @@ bool NPrimGen::BuildGeoSphere(NMeshData& out, int level) {
     base[5 + i] = NVec3(0, 0, -1);
     baseU[5 + i] = 0.2f + 0.2f * float(i);
   }
-  const float degree = kPi / 180.0f;
+  const float degree = kDegreesToRadians;
   for (int i = 0; i < 6; ++i) {
     const float a = float(72 * i) * degree, b = float(36 + 72 * i) * degree;
     base[10 + i] = NVec3(0.8944272f * std::cos(a), 0.8944272f * std::sin(a), 0.4472136f);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/ui/HBRIntroSplash_LaserGrid.h"
 
 #include "engine/app/NAppServices.h"
@@ -19,9 +21,7 @@ const NHashedString& LaserGridStinger() {
   return name;
 }
 
-float LaserGridClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
-NMat4 Rot() { return CreateRotationMatrixZ(-0.5f * logo_splash::kPi); }
+NMat4 Rot() { return CreateRotationMatrixZ(-kHalfPi); }
 
 // The render groups of the six layers, in layer order.
 const char* const kGroups[HBRIntroSplash_LaserGrid::kLayerCount] = {
@@ -30,7 +30,9 @@ const char* const kGroups[HBRIntroSplash_LaserGrid::kLayerCount] = {
 
 // ---- The splash ----
 
-HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() { logo_splash::SetUpTiming(*this, kDuration, 4); }
+HBRIntroSplash_LaserGrid::HBRIntroSplash_LaserGrid() {
+  logo_splash::SetUpTiming(*this, kDuration, kTickMaskRender);
+}
 
 void HBRIntroSplash_LaserGrid::Init() {
   NDefaultSplashCinematic::Init();
@@ -86,7 +88,7 @@ float HBRIntroSplash_LaserGrid::RampAt(const float (&keys)[4], float E) const {
 
 NMat4 HBRIntroSplash_LaserGrid::ZoomMatrixAt(float E, float from, float drop) const {
   const float start = timing.Key(timing.zoom[0]), end = timing.Key(timing.zoom[1]);
-  const float A = LaserGridClamp01((E - start) / (end - start));
+  const float A = std::clamp((E - start) / (end - start), 0.0f, 1.0f);
   // The second half of the eased curve: fast at first, settling at the end.
   const float q = 2.0f * Ease((A + 1.0f) * 0.5f) - 1.0f;
   return CreateScaleMatrix(from - drop * q) * CreateTranslationMatrix(NVec3(0.0f, 0.22f * q, 0.0f));
@@ -94,7 +96,7 @@ NMat4 HBRIntroSplash_LaserGrid::ZoomMatrixAt(float E, float from, float drop) co
 
 float HBRIntroSplash_LaserGrid::OverallProgress() const {
   const float T0 = timing.start;
-  return LaserGridClamp01((Elapsed - T0) / ((Duration - timing.endMargin) - T0));
+  return std::clamp((Elapsed - T0) / ((Duration - timing.endMargin) - T0), 0.0f, 1.0f);
 }
 
 float HBRIntroSplash_LaserGrid::ZoomProgress() const {
@@ -215,7 +217,7 @@ bool LGIMaterial_Grid::SetParam(NShaderParamMapping* mapping, NHashedString pass
   if (mapping->name == kWvp) {
     // The quad laid down as a floor a unit below the camera's eye, a hundred
     // units each way.
-    const NMat4 floor = CreateScaleMatrix(100.0f) * CreateRotationMatrixY(1.5707964f) *
+    const NMat4 floor = CreateScaleMatrix(100.0f) * CreateRotationMatrixY(kHalfPi) *
                         CreateTranslationMatrix(NVec3(-1.0f, 0.0f, 0.0f));
     mapping->SetMatrixValue(floor * (splash ? splash->ViewProjection() : NMat4()));
     return true;
@@ -257,7 +259,7 @@ bool LGIMaterial_Glow::SetParam(NShaderParamMapping* mapping, NHashedString pass
     return true;
   }
   if (mapping->name == kOpacity) {
-    mapping->SetFloatValue(LaserGridClamp01(Zoom(splash)));
+    mapping->SetFloatValue(std::clamp(Zoom(splash), 0.0f, 1.0f));
     return true;
   }
   return NMaterial::SetParam(mapping, passName, asker);
@@ -278,8 +280,8 @@ void LGIMaterial_Logo::Weights(float z, float& w1, float& w2, float& w3) {
     w1 = 1.0f, w2 = 0.0f, w3 = 0.0f;
   } else {
     // 0.39999998 is the single-precision value just below 0.4.
-    w3 = LaserGridClamp01((z - 0.6f) / -0.6f);
-    w1 = LaserGridClamp01((z - 0.6f) / 0.39999998f);
+    w3 = std::clamp((z - 0.6f) / -0.6f, 0.0f, 1.0f);
+    w1 = std::clamp((z - 0.6f) / 0.39999998f, 0.0f, 1.0f);
     w2 = 1.0f - w3 - w1;
   }
 }

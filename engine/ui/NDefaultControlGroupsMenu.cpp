@@ -4,6 +4,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/input/NInputHandler.h"
 #include "engine/ui/NLocMgr.h"
@@ -27,10 +28,6 @@ float ControlGroupsRowY(int row) {
 int PagesOf(int rows) {
   const int n = NDefaultControlGroupsMenu::kRowsPerPage;
   return rows > 0 ? (rows + n - 1) / n : 1;
-}
-
-int ControlGroupsClamp(int value, int low, int high) {
-  return value < low ? low : (value > high ? high : value);
 }
 
 // " (page/pages)" for a column of more than one page.
@@ -116,11 +113,11 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
   const int firstControlRow = Editable ? 0 : 2;
   const int controlRowsPerPage = kRowsPerPage - firstControlRow;
   GroupPages = PagesOf(allGroups);
-  GroupPage = ControlGroupsClamp(GroupPage, 0, GroupPages - 1);
+  GroupPage = Clamp(GroupPage, 0, GroupPages - 1);
   ControlPages = allControls > 0 ? (allControls + controlRowsPerPage - 1) / controlRowsPerPage : 1;
-  ControlPage = ControlGroupsClamp(ControlPage, 0, ControlPages - 1);
-  GroupRows = ControlGroupsClamp(allGroups - GroupPage * kRowsPerPage, 0, kRowsPerPage);
-  ControlRows = ControlGroupsClamp(allControls - ControlPage * controlRowsPerPage, 0, controlRowsPerPage);
+  ControlPage = Clamp(ControlPage, 0, ControlPages - 1);
+  GroupRows = Clamp(allGroups - GroupPage * kRowsPerPage, 0, kRowsPerPage);
+  ControlRows = Clamp(allControls - ControlPage * controlRowsPerPage, 0, controlRowsPerPage);
 
   // "%1: %2" as the Controls text and the group's name, plus the page.
   NString header = MenuText("ControlGroupsMenu", "ControlsHeader");
@@ -212,7 +209,7 @@ bool NDefaultControlGroupsMenu::TurnPage(bool controls, int step, PageLanding la
     else if (landing == Land_LastRow)
       Select(first + rows - 1);
     else
-      Select(ControlGroupsClamp(SelectedIndex, first, first + rows - 1));
+      Select(Clamp(SelectedIndex, first, first + rows - 1));
   }
   return true;
 }

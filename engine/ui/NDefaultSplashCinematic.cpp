@@ -13,7 +13,7 @@ NDefaultSplashCinematic::NDefaultSplashCinematic() {
   SkipDelay = 0.0f;
   SkipPromptTime = 0.0f;
   BlockInput = false;
-  TickFlags = 2;
+  TickFlags = kTickMaskGame;
   Priority = 0;
 }
 

@@ -53,16 +53,6 @@ void ClearConsoleHookIfOurs(F*& entry, F* ours) {
   if (entry == ours) entry = nullptr;
 }
 
-// The cursor blink: sin(8t + pi/2) read from the 256-step sine table.
-float BlinkSine(float t) {
-  const float position = (8.0f * t + 1.5707964f) * 40.743664f;
-  const float whole = std::floor(position);
-  const float fraction = position - whole;
-  const long index = long(whole);
-  const unsigned a = unsigned((index % 256 + 256) % 256);
-  return (1.0f - fraction) * sintable[a] + fraction * sintable[(a + 1) % 256];
-}
-
 }  // namespace
 
 // ---- The one console ----
@@ -283,7 +273,9 @@ void NGameConsole::Draw() {
   queue("> ", 2, left, inputTop, white);
   queue(suggestionHead, headLength, left + promptWidth, inputTop, grey);
   queue(input, inputLength, left + promptWidth + headWidth, inputTop, white);
-  const char* cursorCharacter = BlinkSine(Now() - lastEditTime) > 0 ? "_" : " ";
+  // The cursor blinks with sin(8t + pi/2), t the time since the last edit.
+  const float sinceEdit = Now() - lastEditTime;
+  const char* cursorCharacter = tsin(8.0f * sinceEdit + kHalfPi) > 0 ? "_" : " ";
   queue(cursorCharacter, 1, left + cursorWidth, inputTop, white);
   queue(suggestionTail, int(std::strlen(suggestionTail)), left + promptWidth + headWidth + inputWidth,
         inputTop, grey);

@@ -7,7 +7,7 @@
 #include "engine/ui/NHBRMaterial.h"
 #include "engine/ui/NLogoSplashParts.h"
 
-NHBRIntroSplash::NHBRIntroSplash() { logo_splash::SetUpTiming(*this, kDuration, 2); }
+NHBRIntroSplash::NHBRIntroSplash() { logo_splash::SetUpTiming(*this, kDuration, kTickMaskGame); }
 
 void NHBRIntroSplash::Init() {
   NDefaultSplashCinematic::Init();

@@ -1,5 +1,6 @@
 #include "engine/ui/NHBRIntroSplashShiny.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/NAppServices.h"
@@ -19,12 +20,9 @@ const NHashedString& ShinyStinger() {
 }
 // Distance at which the final view is as high as the first one at 90 degrees.
 constexpr float kFrameDistance = 2.3576908f;
-constexpr float kDegreesToRadians = 0.017453292f;
-
-float ShinyClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 }  // namespace
 
-NHBRIntroSplashShiny::NHBRIntroSplashShiny() { logo_splash::SetUpTiming(*this, kDuration, 2); }
+NHBRIntroSplashShiny::NHBRIntroSplashShiny() { logo_splash::SetUpTiming(*this, kDuration, kTickMaskGame); }
 
 void NHBRIntroSplashShiny::Init() {
   NDefaultSplashCinematic::Init();
@@ -36,7 +34,7 @@ void NHBRIntroSplashShiny::Init() {
   meshMaterial = new HBR_Mesh_Material();
   logo_splash::Show(logoMesh, meshMaterial, this, logo_splash::DefaultGroup());
 
-  camera = logo_splash::NewCamera(1.5707964f, NVec3(-0.425f, -0.0875f, kFrameDistance));
+  camera = logo_splash::NewCamera(kHalfPi, NVec3(-0.425f, -0.0875f, kFrameDistance));
 
   if (NAppServices::LoadSound)
     NAppServices::LoadSound("hbr3.wav", ShinyStinger(), logo_splash::SoundEffectsGroup());
@@ -78,18 +76,18 @@ void NHBRIntroSplashShiny::Deinit(bool forced) {
 float NHBRIntroSplashShiny::ProgressAt(float E, float D) {
   const float g = 0.2f + 0.4f * (D - 0.25f);
   if (E > g) return 1.0f;
-  return ShinyClamp01((E - 0.2f) / (g - 0.2f));
+  return std::clamp((E - 0.2f) / (g - 0.2f), 0.0f, 1.0f);
 }
 
 float NHBRIntroSplashShiny::ScreenFadeAt(float E, float D) {
   const float g = 0.2f + 0.4f * (D - 0.25f);
   float G;
   if (E <= g) {
-    G = ShinyClamp01((E - 0.2f) / (g - 0.2f));
+    G = std::clamp((E - 0.2f) / (g - 0.2f), 0.0f, 1.0f);
   } else {
     const float H = D - 0.05f;
     const float I = H - 0.3f * (D - 0.25f);
-    G = E < I ? 1.0f : ShinyClamp01((E - H) / (I - H));
+    G = E < I ? 1.0f : std::clamp((E - H) / (I - H), 0.0f, 1.0f);
   }
   return SmoothRamp(G);
 }
@@ -120,7 +118,7 @@ void NHBRIntroSplashShiny::CameraAt(float m, float& fieldOfView, NVec3& position
   target = NVec3(-0.425f * m, -0.0875f * m, 0.0f);
   // (0, 0, s) as a row vector times the rotation about x by pi - pi m: the
   // camera swings from behind the logo round to its front.
-  const float angle = logo_splash::kPi - logo_splash::kPi * m;
+  const float angle = kPi - kPi * m;
   position = target + NVec3(0.0f, s * std::sin(angle), s * std::cos(angle));
 }
 

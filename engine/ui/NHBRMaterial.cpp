@@ -1,6 +1,7 @@
 #include "engine/ui/NHBRMaterial.h"
 
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexture.h"
@@ -54,7 +55,7 @@ NMat4 NHBRMaterial::ComputeLogoMatrix(float a, float R) {
     sx *= k;
     sy *= k;
   }
-  return CreateRotationMatrixZ(-0.5f * logo_splash::kPi) * CreateScaleMatrix(NVec3(sx, sy, kGolden));
+  return CreateRotationMatrixZ(-kHalfPi) * CreateScaleMatrix(NVec3(sx, sy, kGolden));
 }
 
 float NHBRMaterial::TextureAspect() {

@@ -15,7 +15,6 @@ class NResSensCamera;
 namespace logo_splash {
 
 constexpr float kFourThirds = 4.0f / 3.0f;
-constexpr float kPi = 3.14159265f;
 
 // A logo splash's own timing: its duration (0 under a quick start, so it
 // ends at once), the tick flags it runs under, input blocked, no skip

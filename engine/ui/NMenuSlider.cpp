@@ -6,6 +6,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NFont.h"
 #include "engine/ui/NGameMenu.h"
 
@@ -21,12 +22,6 @@ constexpr float kBarGlyphs = 8;
 constexpr float kCurveTolerance = 0.0001f;
 
 bool Curved(float exponent) { return std::fabs(exponent - 1.0f) > kCurveTolerance; }
-
-// Not-a-number lands on lo.
-float SliderClamp(float v, float lo, float hi) {
-  if (!(v >= lo)) return lo;
-  return v > hi ? hi : v;
-}
 
 // Where a value lies in a range, 0 at min; 0 for an empty range.
 float Share(float value, float min, float max) { return max != min ? (value - min) / (max - min) : 0.0f; }
@@ -78,7 +73,7 @@ void NMenuSlider::OnSliderPosChanged(ESliderDirection direction) {
     SettledPos = k * 0.5f;
     return;
   }
-  const float p = SliderClamp(DragPos, k * 0.5f, Bounds.width - k * 0.5f);
+  const float p = Clamp(DragPos, k * 0.5f, Bounds.width - k * 0.5f);
   float l = (p - k * 0.5f) / travel;
   if (!Notches.empty()) {
     float nearest = Notches[0];
@@ -127,9 +122,9 @@ float NMenuSlider::GetNormalizedSliderPosition() {
 }
 
 float NMenuSlider::GetValue() {
-  float v = SliderClamp(GetNormalizedSliderPosition(), 0.0f, 1.0f);
+  float v = Clamp(GetNormalizedSliderPosition(), 0.0f, 1.0f);
   if (Curved(CurveExponent)) v = std::pow(v, CurveExponent);
-  return SliderClamp(Min + v * (Max - Min), std::fmin(Min, Max), std::fmax(Min, Max));
+  return Clamp(Min + v * (Max - Min), std::fmin(Min, Max), std::fmax(Min, Max));
 }
 
 void NMenuSlider::SetCachedValue(float value) {
@@ -143,7 +138,7 @@ void NMenuSlider::SetCachedValue(float value) {
 }
 
 void NMenuSlider::AddNotchValue(float value) {
-  float n = SliderClamp(Share(value, Min, Max), 0.0f, 1.0f);
+  float n = Clamp(Share(value, Min, Max), 0.0f, 1.0f);
   if (Curved(CurveExponent)) n = std::pow(n, 1.0f / CurveExponent);
   Notches.push(n);
 }

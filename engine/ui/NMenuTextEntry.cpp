@@ -4,7 +4,7 @@
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
-#include "engine/present2d/NCameraComponent.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NFont.h"
 
 namespace {
@@ -91,9 +91,7 @@ void NMenuTextEntry::MeasureAtScale(float& width, float& height, float scale) {
           (Editing ? Width(kCursor, Len(kCursor), scale) : 0.0f);
 }
 
-bool NMenuTextEntry::CursorVisible(float t) {
-  return NCameraComponent::SinLookup(8.0f * t + 1.5707964f) > 0.0f;
-}
+bool NMenuTextEntry::CursorVisible(float t) { return tsin(8.0f * t + kHalfPi) > 0.0f; }
 
 void NMenuTextEntry::DrawPart(const char* text, int32_t length, float x, NColor8 colour, NColor8 colour2,
                               bool useColour2) {

@@ -11,15 +11,16 @@
 
 #include "engine/core/math/NPointRect.h"
 #include "engine/core/math/NVecMath.h"
+#include "game/world/VorlikRoomSize.h"
 
 class NCamera;
 
 // In pixels relative to the current room's origin, y growing downward.
 struct ActorCameraBounds {
   float Top = 0.0f;
-  float Bottom = 208.0f;
+  float Bottom = kRoomHeight;
   float Left = 0.0f;
-  float Right = 256.0f;
+  float Right = kRoomWidth;
 };
 
 class ActorWorldInterface {

@@ -8,13 +8,14 @@
 
 #include "engine/entity/NSerialComponent.h"
 #include "engine/entity/NTickable.h"
+#include "game/world/VorlikRoomSize.h"
 
 class BoundingComponent : public NSerialComponent, public NTickableGameFixed {
   NRTTI_DECLARE(BoundingComponent, NSerialComponent)
 
  public:
-  static constexpr float kHalfViewX = 128.0f;
-  static constexpr float kHalfViewY = 104.0f;
+  static constexpr float kHalfViewX = 0.5f * kRoomWidth;
+  static constexpr float kHalfViewY = 0.5f * kRoomHeight;
 
   BoundingComponent();
   ~BoundingComponent() override;

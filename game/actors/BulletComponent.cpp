@@ -4,6 +4,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/logic/GenericData.h"
@@ -69,7 +70,7 @@ NHashedString BulletComponent::GetSerialDataTag() {
 void BulletComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 void BulletComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2) || !Owner || Streams.count == 0) return;
+  if (!(mask & kTickMaskGame) || !Owner || Streams.count == 0) return;
   if (!Owner->GetComponent<NSpatialComponent>()) return;
   for (unsigned i = 0; i < Streams.count; ++i) {
     if (!(Streams[i].Rate > 0.0f)) continue;

@@ -39,7 +39,6 @@ class BulletComponent : public NSerialComponent, public NTickableGameFixed {
  public:
   // Shots one stream may fire in one step.
   static constexpr int kMaxShotsPerStep = 16;
-  static constexpr float kDegreesToRadians = 0.017453292f;
 
   BulletComponent();
   ~BulletComponent() override;

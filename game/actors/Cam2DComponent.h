@@ -1,6 +1,6 @@
 #pragma once
 // Makes the entity's camera follow it through the rooms of the tile world.
-// The view is one room (256 x 208), so the camera centre keeps half a view
+// The view is one room, so the camera centre keeps half a view
 // from the edges of the world's camera bounds. Inside them the camera moves
 // only when the entity's drawn position leaves a dead zone of half size
 // CameraExtents. After a room transition the dead zone is widened to the
@@ -10,6 +10,7 @@
 #include "engine/core/math/NPointRect.h"
 #include "engine/core/math/NVecMath.h"
 #include "engine/entity/NSerialComponent.h"
+#include "game/world/VorlikRoomSize.h"
 
 class NCamera;
 
@@ -17,8 +18,8 @@ class Cam2DComponent : public NSerialComponent {
   NRTTI_DECLARE(Cam2DComponent, NSerialComponent)
 
  public:
-  static constexpr float kHalfViewX = 128.0f;
-  static constexpr float kHalfViewY = 104.0f;
+  static constexpr float kHalfViewX = 0.5f * kRoomWidth;
+  static constexpr float kHalfViewY = 0.5f * kRoomHeight;
   // The extension shrinks at least this fast, in pixels per second.
   static constexpr float kMinShrinkSpeed = 48.0f;
   static constexpr float kPlacedDepth = -17.0f;

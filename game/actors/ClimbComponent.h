@@ -8,12 +8,13 @@
 
 #include "engine/core/math/NVecMath.h"
 #include "engine/entity/NSerialComponent.h"
+#include "game/world/VorlikRoomSize.h"
 
 class ClimbComponent : public NSerialComponent {
   NRTTI_DECLARE(ClimbComponent, NSerialComponent)
 
  public:
-  static constexpr float kCellSize = 8.0f;
+  static constexpr float kCellSize = float(kCellPixels);
   static constexpr int kLadderType = 9;
   // Share of the distance to the ladder line closed per second.
   static constexpr float kCentringRate = 10.0f;

@@ -15,6 +15,7 @@
 #include "engine/present2d/NAnimComponent.h"
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/TitleComponent.h"
+#include "game/world/VorlikCollisionFilters.h"
 #include "game/world/VorlikTileType.h"
 
 namespace {
@@ -38,10 +39,8 @@ bool IsStrikableTile(NHashedString surface) {
          surface == PM_VTT_NoClimb || surface == PM_VTT_Soft || surface == PM_VTT_Hard;
 }
 
-// The filters of the hit test: entity shapes of the weapon filter and the
-// tile collision.
-constexpr uint32_t kWeaponFilter = 0x2000002u;
-constexpr uint32_t kTileFilterBit = 2u;
+// The filters of the hit test: strikable bodies and the tile collision.
+constexpr uint32_t kWeaponFilter = kCollisionFilterStrikable | kCollisionFilterTiles;
 
 // One query's results and one test's, for every weapon; never shrunk, so a
 // test allocates nothing once they have grown.
@@ -113,7 +112,7 @@ bool CombatComponent::IsVerticalAttack() { return IsDownThrust() || IsUpThrust()
 void CombatComponent::Tick_CalcUpdate(float /*step*/, unsigned char /*mask*/) {}
 
 void CombatComponent::Tick_CommitUpdate(float step, unsigned char mask) {
-  if (!(mask & 2) || !bIsWeapon) return;
+  if (!(mask & kTickMaskGame) || !bIsWeapon) return;
   // The movement the wielder's integration will make in this step.
   NVec3 displacement;
   NAttachmentComponent* attachment = Owner ? Owner->GetComponent<NAttachmentComponent>() : nullptr;
@@ -167,7 +166,7 @@ void CombatComponent::DoWeaponTest(float /*step*/, NVec3 const& displacement) {
     NCollisionInterface* shape = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(result.Hit));
     if (!shape) continue;
     const bool counts =
-        !(shape->GetCollisionFilterType() & kTileFilterBit) || IsStrikableTile(result.Piece.Surface);
+        !(shape->GetCollisionFilterType() & kCollisionFilterTiles) || IsStrikableTile(result.Piece.Surface);
     CurrentHits.push(result.Hit);
     if (!counts || AlreadyHit.exists(result.Hit)) continue;
     AlreadyHit.insert(result.Hit);

@@ -151,7 +151,7 @@ void CrawlComponent::PostLoad(NHandle parent, bool loaded) {
       probe->SetPrimary(false);
       collision->AddPrimitive(probe, CrawlNameSet().outerTest);
       probe->SetController(spatial);
-      probe->SetCollisionFilterType(0);
+      probe->SetCollisionFilterType(kCollisionFilterNone);
       // Filter 0 already keeps it out of every query; off the collision
       // space's list, no query spends time passing it over either.
       NCollisionSpace::GetInstance()->RemoveCollision(probe);
@@ -232,8 +232,8 @@ void CrawlComponent::TryGround(float back, float reach) {
       spatial->Init();
     } else {
       const NVec3 start = position;
-      const bool free =
-          NCollisionSpace::GetInstance()->Sweep(results, primitive, start, start + n * reach, 0, kTileFilter);
+      const bool free = NCollisionSpace::GetInstance()->Sweep(results, primitive, start, start + n * reach, 0,
+                                                              kCollisionFilterTiles);
       if (!free && results.count > 0) {
         position = results[0].Position;
         spatial->Init();
@@ -273,8 +273,8 @@ void CrawlComponent::PrepareMove(float /*dt*/) {
   const NVec3 n = SurfaceDirection(MySide);
   const float d = HalfSize(n, box->Extents);
   const NVec3 start = spatial->Game_Curr.Position;
-  const bool free =
-      NCollisionSpace::GetInstance()->Sweep(results, probe, start, start + n * (2.0f * d), 0, kTileFilter);
+  const bool free = NCollisionSpace::GetInstance()->Sweep(results, probe, start, start + n * (2.0f * d), 0,
+                                                          kCollisionFilterTiles);
   // Past the edge of its surface, or over a hint line, which counts as none.
   if (free || (results.count > 0 && IsHint(results[0].Piece.Surface))) DoOuterTurn();
 }

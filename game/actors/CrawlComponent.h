@@ -45,8 +45,6 @@ class CrawlComponent : public NSerialComponent {
   static constexpr float kGroundReach = 12.0f;
   // Below this squared speed the previous step's velocity stands in.
   static constexpr float kStillSpeedSquared = 0.001f;
-  // Sweeps see the room's tile collision only.
-  static constexpr uint32_t kTileFilter = 2;
 
   CrawlComponent();
   ~CrawlComponent() override;

@@ -50,7 +50,7 @@ NHashedString ElevatorComponent::GetSerialDataTag() {
 void ElevatorComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 void ElevatorComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || !Owner) return;
+  if (!(mask & kTickMaskGame) || !Owner) return;
   NSpatialComponent* spatial = Owner->GetComponent<NSpatialComponent>();
   NBasingComponent* basing = Owner->GetComponent<NBasingComponent>();
   if (!spatial || !basing) return;

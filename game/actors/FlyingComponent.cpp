@@ -5,6 +5,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NRNGComponent.h"
@@ -15,8 +16,6 @@
 #include "game/actors/ActorWorldInterface.h"
 
 namespace {
-
-constexpr float kFlyingTwoPi = 6.28318530718f;
 
 NSpatialComponent* PlayerSpatial() {
   NBaseGame* game = NBaseGame::GetInstance();
@@ -44,7 +43,7 @@ NHashedString FlyingComponent::GetSerialDataTag() {
 void FlyingComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 void FlyingComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || !Owner) return;
+  if (!(mask & kTickMaskGame) || !Owner) return;
   NSpatialComponent* player = PlayerSpatial();
   NSpatialComponent* spatial = Owner->GetComponent<NSpatialComponent>();
   if (!player || !spatial) return;
@@ -103,11 +102,11 @@ void SineWaveComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector
 
 float SineWaveComponent::GetAngularFrequency() const {
   if (!(WaveFreq > 0.0f)) return 0.0f;
-  return kFlyingTwoPi * XSpeed / WaveFreq;
+  return kTwoPi * XSpeed / WaveFreq;
 }
 
 void SineWaveComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2) || !Owner) return;
+  if (!(mask & kTickMaskGame) || !Owner) return;
   NHealthComponent* health = Owner->GetComponent<NHealthComponent>();
   NHealthComponent* resolved = health ? health->ResolveHealth(nullptr) : nullptr;
   const bool stunned = resolved && resolved->RemStunTime > 0.0f;
@@ -143,7 +142,7 @@ void SineWaveComponent::PostLoad(NHandle parent, bool loaded) {
   WaveTime = 0.0f;
   if (rng) {
     enterRight = rng->GetInt(2, 0, stream) != 0;
-    WaveTime = rng->GetFloat_1Exc(stream) * kFlyingTwoPi;
+    WaveTime = rng->GetFloat_1Exc(stream) * kTwoPi;
   }
 
   ActorCameraBounds bounds = ActorWorldInterface::CameraBounds(false);
@@ -194,7 +193,7 @@ void SineWaveComponent::PostLoad(NHandle parent, bool loaded) {
   }
 
   if (!spatial) return;
-  Tick_CalcUpdate(0.0f, 2);
-  Tick_CommitUpdate(0.0f, 2);
+  Tick_CalcUpdate(0.0f, kTickMaskGame);
+  Tick_CommitUpdate(0.0f, kTickMaskGame);
   spatial->Init();
 }

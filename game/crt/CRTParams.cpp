@@ -26,11 +26,6 @@ NVec4 Vector(NHashedString section, NHashedString key) {
   return NConfigFile::GetInstance()->GetVariableValue_Vector(section, key);
 }
 
-float Clamp(float value, float lo, float hi) {
-  if (!(value >= lo)) return lo;
-  return value > hi ? hi : value;
-}
-
 int PictureWidth() {
   const VorlikGame* game = VorlikGame::Running();
   return game && game->ScreenWidth > 0 ? game->ScreenWidth : kDefaultPictureWidth;
@@ -76,7 +71,11 @@ NHashedString WantedScenePicture() {
   NConfigFile* config = NConfigFile::GetInstance();
   const bool smoothed =
       config && config->HasVariable(n.video, n.fxaa) && config->GetVariableValue_Int(n.video, n.fxaa) > 0;
-  if (smoothed || FilmicScalar() > 0.0f) return n.preHUDTexture;
+  // The bloom's downsample reads the scene between screen pixels too, where
+  // a game-frame-sized picture, read smoothly, holds other colours; it adds
+  // to the picture only with the CRT simulation and a strength other than 0.
+  const bool bloomed = CRTSimOn() && Float(n.crt, n.bloom) != 0.0f;
+  if (smoothed || bloomed || FilmicScalar() > 0.0f) return n.preHUDTexture;
   // The flat picture adds no bloom; unfaded and undimmed, the pre-HUD copy
   // would change no pixel.
   const VorlikGame* game = VorlikGame::Running();

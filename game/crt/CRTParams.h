@@ -86,9 +86,6 @@ float Float(NHashedString section, NHashedString key);
 bool Bool(NHashedString section, NHashedString key);
 NVec4 Vector(NHashedString section, NHashedString key);
 
-// Into lo..hi; not a number gives lo.
-float Clamp(float value, float lo, float hi);
-
 // The ranges the settings menus keep these in; a value typed at the console
 // is held to them where the value divides.
 constexpr float kOverscanMin = 0.8f, kOverscanMax = 2.0f;
@@ -113,9 +110,10 @@ float BackdropOpacity();
 
 // The picture the world should be drawn into now: "Scene Frame" at the game
 // frame's size; the engine's screen-sized pre-HUD picture while
-// anti-aliasing is on or the camera effects are drawn, which read it between
-// game pixels; or "Clean Frame" itself while the pre-HUD copy into it would
-// change nothing (the flat picture, no fade, no menu's dimming).
+// anti-aliasing is on, the camera effects are drawn or the bloom is added,
+// which read it between game pixels; or "Clean Frame" itself while the
+// pre-HUD copy into it would change nothing (the flat picture, no fade, no
+// menu's dimming).
 NHashedString WantedScenePicture();
 // The one this frame's world is drawn into, as the game chose it before the
 // frame (VorlikGame::ChooseScenePicture), for its readers to take: a setting

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
@@ -42,7 +43,7 @@ CRTBaseMaterial::~CRTBaseMaterial() {
 
 float CRTBaseMaterial::PictureScale() {
   const crt::Names& n = crt::N();
-  const float par = crt::Clamp(crt::Float(n.crt, n.pixelAspectRatio), crt::kAspectMin, crt::kAspectMax);
+  const float par = Clamp(crt::Float(n.crt, n.pixelAspectRatio), crt::kAspectMin, crt::kAspectMax);
   return par * ((float(crt::PictureWidth()) / crt::kPictureHeight) / 1.3333334f);
 }
 
@@ -59,7 +60,7 @@ bool CRTBaseMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passN
   } else if (param == n.maskOffset) {
     mapping->SetVectorValue(NVec4(0.0f, 0.0f, 0.0f, 0.0f));
   } else if (param == n.tuningOverscan) {
-    mapping->SetFloatValue(1.0f / crt::Clamp(crt::Float(n.crt, n.overscan), crt::kOverscanMin, crt::kOverscanMax));
+    mapping->SetFloatValue(1.0f / Clamp(crt::Float(n.crt, n.overscan), crt::kOverscanMin, crt::kOverscanMax));
   } else if (param == n.tuningDimming) {
     mapping->SetFloatValue(crt::Float(n.crt, n.dim));
   } else if (param == n.tuningSatur) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexture.h"
@@ -18,7 +19,7 @@ NHashedString CameraEffectsShaderName() {
 // (7 - n) / 6 as single-precision constants.
 constexpr float kTapShare[7] = {1.0f, 0.8333333f, 0.6666667f, 0.5f, 0.3333333f, 0.1666667f, 0.0f};
 
-float ColourStrength(float f, float colour) { return crt::Clamp(f * colour, 0.0f, 1.0f); }
+float ColourStrength(float f, float colour) { return Clamp(f * colour, 0.0f, 1.0f); }
 }  // namespace
 
 CameraEffectsMaterial::CameraEffectsMaterial() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/app/NConfigFile.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NWander.h"
@@ -35,7 +36,7 @@ bool PresentationSequenceRunning() {
   return false;
 }
 
-float HeldFOV(float degrees) { return crt::Clamp(degrees, filmic::kMinFOV, filmic::kMaxFOV); }
+float HeldFOV(float degrees) { return Clamp(degrees, filmic::kMinFOV, filmic::kMaxFOV); }
 
 void SetUpGameCamera(VorResSensCamera& camera, float width) {
   camera.useWorldUp = false;
@@ -87,16 +88,16 @@ float VorlikGame::GetModifiedFilmicScalar() {
 
 float VorlikGame::GetEffectiveCameraFOV() {
   const crt::Names& n = crt::N();
-  const float t0 = std::tan(HeldFOV(crt::Float(gNullStr, n.fov)) * 0.5f * filmic::kDegToRad);
-  const float t1 = std::tan(HeldFOV(crt::Float(n.crt, n.filmicFOV)) * 0.5f * filmic::kDegToRad);
+  const float t0 = std::tan(HeldFOV(crt::Float(gNullStr, n.fov)) * 0.5f * kDegreesToRadians);
+  const float t1 = std::tan(HeldFOV(crt::Float(n.crt, n.filmicFOV)) * 0.5f * kDegreesToRadians);
   const float s = GetModifiedFilmicScalar();
-  return 2.0f * float(std::atan(double(t0 + s * (t1 - t0)))) * filmic::kRadToDeg;
+  return 2.0f * float(std::atan(double(t0 + s * (t1 - t0)))) * kRadiansToDegrees;
 }
 
 void VorlikGame::OnSetFOV() {
   NCamera* engineCamera = GetCamera();
   if (!engineCamera) return;
-  const float h = GetEffectiveCameraFOV() * 0.5f * filmic::kDegToRad;
+  const float h = GetEffectiveCameraFOV() * 0.5f * kDegreesToRadians;
   const float invSin = 1.0f / std::sin(h);
   const float d = std::cos(h) * invSin;
   engineCamera->setPos(NVec3(-d, 0.0f, 0.0f));
@@ -133,9 +134,8 @@ void VorlikGame::UpdateWandering(bool force) {
     direction[i] = inverse <= FLT_MAX ? inverse : 0.0f;
   }
 
-  const float kTwoPi = 6.2831855f;
-  const float te = std::tan(GetEffectiveCameraFOV() * 0.5f * filmic::kDegToRad);
-  const float tdef = std::tan(GetDefaultCameraFOV() * 0.5f * filmic::kDegToRad);
+  const float te = std::tan(GetEffectiveCameraFOV() * 0.5f * kDegreesToRadians);
+  const float tdef = std::tan(GetDefaultCameraFOV() * 0.5f * kDegreesToRadians);
   const float k = te / tdef;
   const float zoom = float(std::atan(
       double((1.0f + magnitude[2] * x[2] * direction[2] * 0.025f * crt::Float(n.crt, n.shakyCamFOV)) * te)));
@@ -144,7 +144,7 @@ void VorlikGame::UpdateWandering(bool force) {
   engineCamera->adjustPitch(y[0] * direction[0] * magnitude[0] * turn);
   engineCamera->adjustRoll(x[1] * direction[1] * magnitude[1] * kTwoPi * 0.0025f *
                            crt::Float(n.crt, n.shakyCamRoll));
-  engineCamera->setFOV(2.0f * zoom * filmic::kRadToDeg);
+  engineCamera->setFOV(2.0f * zoom * kRadiansToDegrees);
   OnSetFOV();
 }
 
@@ -207,9 +207,9 @@ void VorlikGame::CreateCameraAssets() {
 
   const float width = float(crt::PictureWidth());
   DefaultGameCamera =
-      std::make_unique<VorResSensCamera>(1.5707964f, width / VorResSensCamera::kViewHeight, 0.1f, 100.0f);
+      std::make_unique<VorResSensCamera>(kHalfPi, width / VorResSensCamera::kViewHeight, 0.1f, 100.0f);
   SecondGameCamera =
-      std::make_unique<VorResSensCamera>(1.5707964f, width / VorResSensCamera::kViewHeight, 0.1f, 100.0f);
+      std::make_unique<VorResSensCamera>(kHalfPi, width / VorResSensCamera::kViewHeight, 0.1f, 100.0f);
   SetUpGameCamera(*DefaultGameCamera, width);
   SetUpGameCamera(*SecondGameCamera, width);
 }

@@ -16,9 +16,6 @@ class FilmicScalarOverride {
 
 namespace filmic {
 
-// Degrees to radians and back, in single precision.
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295776f;
 // A field of view typed outside these would put the camera at infinity (0)
 // or behind the screen (180 and more); the settings' slider starts at 0.05.
 constexpr float kMinFOV = 0.05f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
@@ -144,31 +145,12 @@ bool TunerMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passNam
   return true;
 }
 
-float TunerBallMaterial::TableSine(float radians) {
-  // sin(2 pi k / 256) to six decimals, as a small console's table holds it.
-  static const auto table = [] {
-    struct Table {
-      float v[256];
-    } t;
-    for (int k = 0; k < 256; ++k) t.v[k] = float(std::round(std::sin(6.283185307179586 * k / 256.0) * 1e6) / 1e6);
-    return t;
-  }();
-  const float scaled = radians * 40.743664f;
-  const float whole = std::trunc(scaled);
-  const float f = scaled - whole;
-  // Past what an int holds the angle has no meaning left; the start of the table serves.
-  const long long i = std::fabs(whole) < 1e15f ? (long long)whole : 0;
-  const int at = int(((i % 256) + 256) % 256);
-  return (1.0f - f) * table.v[at] + f * table.v[(at + 1) % 256];
-}
-
 NVec3 TunerBallMaterial::PositionAt(float t) {
-  return NVec3(184.0f + 14.0f * TableSine(6.0f * t + 4.712389f + 1.5707964f), 120.0f + 46.0f * TableSine(3.0f * t),
-               0.0f);
+  return NVec3(184.0f + 14.0f * tsin(6.0f * t + 1.5f * kPi + kHalfPi), 120.0f + 46.0f * tsin(3.0f * t), 0.0f);
 }
 
 void TunerBallMaterial::Tick_CalcUpdate(float /*delta*/, unsigned char mask) {
-  if (!(mask & 1)) return;
+  if (!(mask & kTickMaskEngine)) return;
   const NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
   position = PositionAt(game ? game->engineTime : 0.0f);
 }

@@ -95,6 +95,4 @@ class TunerBallMaterial : public TunerMaterial, public NTickableEngine {
 
   // Where the ball stands at engine time t seconds.
   static NVec3 PositionAt(float t);
-  // The 256-entry table sine, interpolated between entries.
-  static float TableSine(float radians);
 };

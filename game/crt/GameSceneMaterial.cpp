@@ -1,5 +1,6 @@
 #include "game/crt/GameSceneMaterial.h"
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NShaderParams.h"
 #include "game/crt/CRTParams.h"
 
@@ -13,7 +14,7 @@ bool GameSceneMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pas
   } else if (param == n.rcpScreenSize) {
     mapping->SetVectorValue(NVec4(1.0f / float(crt::PictureWidth()), 1.0f / crt::kPictureHeight, 0.0f, 0.0f));
   } else if (param == n.pixelSharpnessParam) {
-    mapping->SetFloatValue(crt::Clamp(1.0f - crt::Float(n.crt, n.pixelSharpness), 0.01f, 0.99f));
+    mapping->SetFloatValue(Clamp(1.0f - crt::Float(n.crt, n.pixelSharpness), 0.01f, 0.99f));
   } else {
     return NMaterial::SetParam(mapping, passName, asker);
   }

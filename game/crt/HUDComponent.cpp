@@ -88,7 +88,7 @@ bool HUDComponent::IsSafeItemName(const NString& name) {
 }
 
 void HUDComponent::Tick_CommitUpdate(float /*delta*/, unsigned char mask) {
-  if (!(mask & 4) || !bHUDShown || !Owner) return;
+  if (!(mask & kTickMaskRender) || !bHUDShown || !Owner) return;
   VorlikGame* game = VorlikGame::Running();
   NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
   int health = 0, maximum = 0;

@@ -1,6 +1,7 @@
 #include "game/crt/NoCRTMaterial.h"
 
 #include "engine/app/NBaseGame.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
 #include "game/crt/CRTParams.h"
@@ -56,7 +57,7 @@ void NoCRTMaterial::ComputeFit(float A, float p, NVec4& scale, NVec4& offset) {
 
 void NoCRTMaterial::CurrentFit(NVec4& scale, NVec4& offset) {
   const crt::Names& n = crt::N();
-  const float par = crt::Clamp(crt::Float(n.crt, n.pixelAspectRatio), crt::kAspectMin, crt::kAspectMax);
+  const float par = Clamp(crt::Float(n.crt, n.pixelAspectRatio), crt::kAspectMin, crt::kAspectMax);
   const float p = (float(crt::PictureWidth()) / crt::kPictureHeight) * par;
   ComputeFit(ScreenAspect(), p, scale, offset);
 }
@@ -68,7 +69,7 @@ bool NoCRTMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passNam
   if (param == n.compFrameMap) {
     mapping->SetStringValue(n.fadeFrame);
   } else if (param == n.overscanParam) {
-    mapping->SetFloatValue(1.0f / crt::Clamp(crt::Float(n.crt, n.overscan), crt::kOverscanMin, crt::kOverscanMax));
+    mapping->SetFloatValue(1.0f / Clamp(crt::Float(n.crt, n.overscan), crt::kOverscanMin, crt::kOverscanMax));
   } else if (param == n.uvScalar || param == n.uvOffset) {
     NVec4 scale, offset;
     CurrentFit(scale, offset);

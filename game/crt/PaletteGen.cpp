@@ -1,5 +1,6 @@
 #include "game/crt/PaletteGen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/NLogger.h"
@@ -30,8 +31,6 @@ uint8_t ToByte(float v) {
   return uint8_t(v);
 }
 
-float PaletteClamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
 }  // namespace
 
 NColor8 PaletteGen::FromYIQ(float Y, float I, float Q) {
@@ -48,7 +47,7 @@ NColor8 PaletteGen::FromYIQ(float Y, float I, float Q) {
       if (c[i] > 1.0f) s *= (1.0f - Y) / chroma[i];
     for (int i = 0; i < 3; ++i) c[i] = Y + chroma[i] * s;
   }
-  for (float& v : c) v = PaletteClamp01(v);
+  for (float& v : c) v = std::clamp(v, 0.0f, 1.0f);
   const float L = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
   if (!(L > 0.0f)) return kBlack;
   const float k = Y / L;

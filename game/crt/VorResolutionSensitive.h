@@ -10,6 +10,7 @@
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NTextureFormat.h"
+#include "game/world/VorlikRoomSize.h"
 
 // A render target of the game frame's size, registered with the texture
 // manager under its name.
@@ -38,7 +39,7 @@ class VorResSensQuad : public NMesh, public NResolutionSensitive {
   bool flip = false;
 };
 
-// A 2D game camera: its aspect ratio stays W / 208 whatever the window.
+// A 2D game camera: its aspect ratio stays W / kViewHeight whatever the window.
 class VorResSensCamera : public NCamera, public NResolutionSensitive {
  public:
   // fieldOfView in radians.
@@ -48,5 +49,5 @@ class VorResSensCamera : public NCamera, public NResolutionSensitive {
   void ResolutionChanged(int width, int height) override;
 
   // The height of a game camera's view in game pixels.
-  static constexpr float kViewHeight = 208.0f;
+  static constexpr float kViewHeight = kRoomHeight;
 };

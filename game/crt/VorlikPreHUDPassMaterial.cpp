@@ -1,5 +1,7 @@
 #include "game/crt/VorlikPreHUDPassMaterial.h"
 
+#include <algorithm>
+
 #include "engine/app/NBaseGame.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
@@ -17,13 +19,14 @@ const Variant kVariants[5] = {
     {"Vorlik PreHUD_Pass Shader (FXAA: High)", "Vorlik_FXAA_High.fxo"},
     {"Vorlik PreHUD_Pass Shader (FXAA: Ultra)", "Vorlik_FXAA_Ultra.fxo"},
 };
-int Row(int level) { return level < 1 ? 0 : (level > 4 ? 4 : level); }
 }  // namespace
 
-const char* VorlikPreHUDPassMaterial::EffectFileForLevel(int level) { return kVariants[Row(level)].file; }
+const char* VorlikPreHUDPassMaterial::EffectFileForLevel(int level) {
+  return kVariants[std::clamp(level, 0, 4)].file;
+}
 
 NHashedString VorlikPreHUDPassMaterial::ShaderNameForLevel(int level) {
-  return NHashedString(kVariants[Row(level)].shader);
+  return NHashedString(kVariants[std::clamp(level, 0, 4)].shader);
 }
 
 VorlikPreHUDPassMaterial::VorlikPreHUDPassMaterial(int level) : shaderName(ShaderNameForLevel(level)) {

@@ -1,5 +1,6 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/audio/NAudioInterface.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NMesh.h"
 #include "game/frame/VorlikGame.h"
 
@@ -18,8 +19,6 @@ struct Setting {
   float minimum, maximum, step;
   ConfigCallback callback;
 };
-
-constexpr float kConfigTwoPi = 6.28318530717958647692f;
 
 // Registration order is the file's order, so the table is kept as the
 // settings are listed in "Config.ini".
@@ -70,9 +69,9 @@ const Setting kSettings[] = {
     {"NTSC",
      "Tint",
      Kind::Float,
-     {kConfigTwoPi - 1.1f},
-     kConfigTwoPi - 1.6f,
-     kConfigTwoPi - 0.6f,
+     {kTwoPi - 1.1f},
+     kTwoPi - 1.6f,
+     kTwoPi - 0.6f,
      0.02f,
      &VorlikGame::ConfigCallback_RebuildNTSCLUT},
     {"NTSC", "IScalar", Kind::Float, {1.75f}, 0.25f, 4, 0.08f, &VorlikGame::ConfigCallback_RebuildNTSCLUT},

@@ -26,6 +26,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerBase.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldSmallComponents.h"
@@ -60,26 +61,42 @@ NPackedBits DecodeBits(const char* text, size_t characters) {
 
 void ConsolePrint(const char* line) { NBaseGame::ConsoleLog(line); }
 
-void RunLines(VorlikGame& game, std::initializer_list<const char*> lines) {
+void RunLines(std::initializer_list<const char*> lines) {
+  VorlikGame* game = VorlikGame::Running();
+  if (!game) return;
   // Held back so the callbacks run once, on the whole set of values.
   NConfigFile* config = NConfigFile::GetInstance();
   if (config) config->ToggleSuppressCallbacks(true);
-  for (const char* line : lines) game.consoleCommand(line);
+  for (const char* line : lines) game->consoleCommand(line);
   if (config) config->ToggleSuppressCallbacks(false);
 }
 
-void Pack(const char* hex) {
+// The built-in names' handlers, shaped like the registered ones: args[0] is
+// the name, the context is null.
+
+void GifMode(NUtilVector<char*>&, void*) {
+  RunLines({"resetall crt", "set crt sim 0", "set crt pixelaspectratio 1", "set crt pixelsharpness 1",
+            "setres 512x480", "set video vsync 1", "set showfps 0"});
+}
+
+void UngifMode(NUtilVector<char*>&, void*) {
+  RunLines({"resetall crt", "setres 1600x1000", "set video vsync 0", "set showfps 1"});
+}
+
+void Pack(NUtilVector<char*>& args, void*) {
+  if (args.size() < 2) return;
   NMersenne generator(static_cast<unsigned int>(VorlikGame::PackClock()));
-  const NString code = VorlikGame::PackCode(uint32_t(atox(hex)), generator.Extract());
+  const NString code = VorlikGame::PackCode(uint32_t(atox(args[1])), generator.Extract());
   ConsolePrint(Text("Base 32 string: %s", code.text));
 }
 
-void Unpack(const char* text) {
+void Unpack(NUtilVector<char*>& args, void*) {
+  if (args.size() < 2) return;
   uint32_t value = 0;
-  if (VorlikGame::UnpackCode(text, value)) ConsolePrint(Text("Recovered value: 0x%08x", value));
+  if (VorlikGame::UnpackCode(args[1], value)) ConsolePrint(Text("Recovered value: 0x%08x", value));
 }
 
-void TestPack() {
+void TestPack(NUtilVector<char*>&, void*) {
   NBitPackerSignature signature;
   signature.Data.push(NBitPackerDatum{0xDEADBEEFu, 32});
   NPackedBits bits;
@@ -93,14 +110,16 @@ void TestPack() {
   ConsolePrint(Text("Recovered value: 0x%08x", read.Data[0].Value));
 }
 
-void PrintCurrentRoom(VorlikGame& game) {
-  if (WorldComponent* location = game.GetWorldComponent())
+void PrintCurrentRoom(NUtilVector<char*>&, void*) {
+  VorlikGame* game = VorlikGame::Running();
+  if (WorldComponent* location = game ? game->GetWorldComponent() : nullptr)
     ConsolePrint(Text("The active room is located at ( %d, %d ).", location->CurrentLoc.Room.x,
                       location->CurrentLoc.Room.y));
 }
 
-void Glitch(VorlikGame& game, NUtilVector<char*>& args) {
-  NCamera* camera = game.GetDefaultCameraForComponents();
+void Glitch(NUtilVector<char*>& args, void*) {
+  VorlikGame* game = VorlikGame::Running();
+  NCamera* camera = game ? game->GetDefaultCameraForComponents() : nullptr;
   if (!camera) return;
   ConsolePrint(
       Text("Camera position is: %f %f %f", camera->position.x, camera->position.y, camera->position.z));
@@ -117,9 +136,28 @@ void Glitch(VorlikGame& game, NUtilVector<char*>& args) {
   }
 }
 
+// Tested in this order, any case, before the registry; kept out of the
+// registry, so autocompletion never offers them.
+struct BuiltInCommand {
+  const char* name;
+  ConsoleCommandHandler handler;
+};
+const BuiltInCommand kBuiltInCommands[] = {
+    {"crtref", &VorlikGame::CC_CRTRef},
+    {"gifmode", &GifMode},
+    {"ungifmode", &UngifMode},
+    {"pack", &Pack},
+    {"unpack", &Unpack},
+    {"testpack", &TestPack},
+    {"currentroom", &PrintCurrentRoom},
+    {"room", &PrintCurrentRoom},
+    {"which", &PrintCurrentRoom},
+    {"glitch", &Glitch},
+};
+
 int RoomDistance(NVec3 const& position) {
-  const int x = int(std::floor(position.x / 256.0f));
-  const int y = int(std::floor(position.y / 208.0f));
+  const int x = int(std::floor(position.x / kRoomWidth));
+  const int y = int(std::floor(position.y / kRoomHeight));
   return std::abs(x) + std::abs(y);
 }
 
@@ -151,28 +189,12 @@ void VorlikGame::RegisterConsoleCommands() {
 
 void VorlikGame::runConsoleCommand(NUtilVector<char*>& args) {
   if (args.empty() || !args[0]) return;
-  const char* name = args[0];
-  auto is = [name](const char* builtIn) { return strcasecmp(name, builtIn) == 0; };
-  if (is("crtref")) {
-    CC_CRTRef(args, nullptr);
-  } else if (is("gifmode")) {
-    RunLines(*this, {"resetall crt", "set crt sim 0", "set crt pixelaspectratio 1", "set crt pixelsharpness 1",
-                     "setres 512x480", "set video vsync 1", "set showfps 0"});
-  } else if (is("ungifmode")) {
-    RunLines(*this, {"resetall crt", "setres 1600x1000", "set video vsync 0", "set showfps 1"});
-  } else if (is("pack")) {
-    if (args.size() >= 2) Pack(args[1]);
-  } else if (is("unpack")) {
-    if (args.size() >= 2) Unpack(args[1]);
-  } else if (is("testpack")) {
-    TestPack();
-  } else if (is("currentroom") || is("room") || is("which")) {
-    PrintCurrentRoom(*this);
-  } else if (is("glitch")) {
-    Glitch(*this, args);
-  } else {
-    NBaseGame::runConsoleCommand(args);
+  for (const BuiltInCommand& command : kBuiltInCommands) {
+    if (strcasecmp(args[0], command.name) != 0) continue;
+    command.handler(args, nullptr);
+    return;
   }
+  NBaseGame::runConsoleCommand(args);
 }
 
 NString VorlikGame::PackCode(uint32_t value, uint32_t mask) {

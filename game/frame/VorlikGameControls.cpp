@@ -1,32 +1,12 @@
 #include <initializer_list>
 
 #include "engine/input/NControlConfig.h"
+#include "engine/input/NDefaultBindings.h"
 #include "game/frame/VorlikGame.h"
 
 namespace {
 
 NHashedString ControlsHash(const char* text) { return NHashedString(text); }
-
-NDefinedInput Key(int scancode) { return NDefinedInput::Button(ButtonCode_Key, scancode); }
-NDefinedInput Pad(int button) { return NDefinedInput::Button(ButtonCode_Controller, button); }
-NDefinedInput Joy(int button) { return NDefinedInput::Button(ButtonCode_Joystick, button); }
-NDefinedInput Axis(int32_t code, float direction) { return NDefinedInput::Axis(code, direction); }
-
-// The raw joystick's X and Y axes; its Y reads positive downward, while the
-// controller's stick Y and the hats read positive upward.
-constexpr int32_t kJoyX = AxisCode_JoyFirst;
-constexpr int32_t kJoyY = AxisCode_JoyFirst + 1;
-
-struct Binding {
-  const char* control;
-  std::initializer_list<NDefinedInput> inputs;
-};
-
-void Bind(NControlConfig& config, const char* group, std::initializer_list<Binding> bindings) {
-  const NHashedString g = ControlsHash(group);
-  for (const Binding& b : bindings)
-    for (const NDefinedInput& input : b.inputs) config.AddInputForControl(g, ControlsHash(b.control), input);
-}
 
 }  // namespace
 
@@ -59,56 +39,61 @@ void VorlikGame::CreateControls() {
 
 void VorlikGame::SetUpDefaultControlBindings() {
   NBaseGame::SetUpDefaultControlBindings();
-  NControlConfig& config = *NControlConfig::GetInstance();
-  // Keyboard, then controller, then joystick, each control by control.
-  Bind(config, "Gameplay",
-       {{"MoveLeft", {Key(80), Key(92), Key(4)}},
-        {"MoveRight", {Key(79), Key(94), Key(7)}},
-        {"JumpDown", {Key(81), Key(90), Key(22)}},
-        {"Jump", {Key(27), Key(29), Key(44)}},
-        {"Interact", {Key(8)}},
-        {"Enter", {Key(82), Key(96), Key(26)}},
-        {"Status", {Key(43)}},
-        {"Bomb", {Key(20)}},
-        {"AltWeapon", {Key(6)}}});
-  Bind(config, "Gameplay",
-       {{"MoveLeft", {Axis(AxisCode_XboxLSX, -1), Pad(13)}},
-        {"MoveRight", {Axis(AxisCode_XboxLSX, 1), Pad(14)}},
-        {"JumpDown", {Axis(AxisCode_XboxLSY, -1), Pad(12)}},
-        {"Jump", {Pad(0)}},
-        {"Interact", {Pad(2)}},
-        {"Enter", {Axis(AxisCode_XboxLSY, 1), Pad(11)}},
-        {"Status", {Pad(4)}},
-        {"Bomb", {Pad(1)}},
-        {"AltWeapon", {Pad(3)}}});
-  Bind(config, "Gameplay",
-       {{"MoveLeft", {Axis(AxisCode_JoyPOVHatX, -1), Axis(kJoyX, -1)}},
-        {"MoveRight", {Axis(AxisCode_JoyPOVHatX, 1), Axis(kJoyX, 1)}},
-        {"JumpDown", {Axis(AxisCode_JoyPOVHatY, -1), Axis(kJoyY, 1)}},
-        {"Jump", {Joy(1)}},
-        {"Interact", {Joy(0)}},
-        {"Enter", {Axis(AxisCode_JoyPOVHatY, 1), Axis(kJoyY, -1)}},
-        {"Status", {Joy(8)}},
-        {"Bomb", {Joy(2)}},
-        {"AltWeapon", {Joy(3)}}});
+  using namespace default_bindings;
+  // Keyboard, then controller, then joystick, each control by control. The
+  // controller's stick Y and the hats read positive upward, the raw
+  // joystick's Y positive downward.
+  AddDefaultBindings(
+      *NControlConfig::GetInstance(),
+      {
+          {"Gameplay", "MoveLeft", {Key(SDL_SCANCODE_LEFT), Key(SDL_SCANCODE_KP_4), Key(SDL_SCANCODE_A)}},
+          {"Gameplay", "MoveRight", {Key(SDL_SCANCODE_RIGHT), Key(SDL_SCANCODE_KP_6), Key(SDL_SCANCODE_D)}},
+          {"Gameplay", "JumpDown", {Key(SDL_SCANCODE_DOWN), Key(SDL_SCANCODE_KP_2), Key(SDL_SCANCODE_S)}},
+          {"Gameplay", "Jump", {Key(SDL_SCANCODE_X), Key(SDL_SCANCODE_Z), Key(SDL_SCANCODE_SPACE)}},
+          {"Gameplay", "Interact", {Key(SDL_SCANCODE_E)}},
+          {"Gameplay", "Enter", {Key(SDL_SCANCODE_UP), Key(SDL_SCANCODE_KP_8), Key(SDL_SCANCODE_W)}},
+          {"Gameplay", "Status", {Key(SDL_SCANCODE_TAB)}},
+          {"Gameplay", "Bomb", {Key(SDL_SCANCODE_Q)}},
+          {"Gameplay", "AltWeapon", {Key(SDL_SCANCODE_C)}},
 
-  Bind(config, "Overworld",
-       {{"MoveWest", {Key(80), Key(92), Key(4)}},
-        {"MoveEast", {Key(79), Key(94), Key(7)}},
-        {"MoveSouth", {Key(81), Key(90), Key(22)}},
-        {"MoveNorth", {Key(82), Key(96), Key(26)}},
-        {"MoveWest", {Axis(AxisCode_XboxLSX, -1)}},
-        {"MoveEast", {Axis(AxisCode_XboxLSX, 1)}},
-        {"MoveSouth", {Axis(AxisCode_XboxLSY, -1)}},
-        {"MoveNorth", {Axis(AxisCode_XboxLSY, 1)}},
-        {"MoveWest", {Pad(13)}},
-        {"MoveEast", {Pad(14)}},
-        {"MoveSouth", {Pad(12)}},
-        {"MoveNorth", {Pad(11)}},
-        {"MoveWest", {Axis(AxisCode_JoyPOVHatX, -1), Axis(kJoyX, -1)}},
-        {"MoveEast", {Axis(AxisCode_JoyPOVHatX, 1), Axis(kJoyX, 1)}},
-        {"MoveSouth", {Axis(AxisCode_JoyPOVHatY, -1), Axis(kJoyY, 1)}},
-        {"MoveNorth", {Axis(AxisCode_JoyPOVHatY, 1), Axis(kJoyY, -1)}}});
+          {"Gameplay", "MoveLeft", {AxisMinus(AxisCode_XboxLSX), Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT)}},
+          {"Gameplay", "MoveRight", {AxisPlus(AxisCode_XboxLSX), Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}},
+          {"Gameplay", "JumpDown", {AxisMinus(AxisCode_XboxLSY), Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN)}},
+          {"Gameplay", "Jump", {Pad(SDL_CONTROLLER_BUTTON_A)}},
+          {"Gameplay", "Interact", {Pad(SDL_CONTROLLER_BUTTON_X)}},
+          {"Gameplay", "Enter", {AxisPlus(AxisCode_XboxLSY), Pad(SDL_CONTROLLER_BUTTON_DPAD_UP)}},
+          {"Gameplay", "Status", {Pad(SDL_CONTROLLER_BUTTON_BACK)}},
+          {"Gameplay", "Bomb", {Pad(SDL_CONTROLLER_BUTTON_B)}},
+          {"Gameplay", "AltWeapon", {Pad(SDL_CONTROLLER_BUTTON_Y)}},
 
-  Bind(config, "GameUtil", {{"QuickSave", {Key(62)}}, {"QuickLoad", {Key(65)}}});
+          {"Gameplay", "MoveLeft", {AxisMinus(AxisCode_JoyPOVHatX), AxisMinus(AxisCode_JoyPosX)}},
+          {"Gameplay", "MoveRight", {AxisPlus(AxisCode_JoyPOVHatX), AxisPlus(AxisCode_JoyPosX)}},
+          {"Gameplay", "JumpDown", {AxisMinus(AxisCode_JoyPOVHatY), AxisPlus(AxisCode_JoyPosY)}},
+          {"Gameplay", "Jump", {Joy(1)}},
+          {"Gameplay", "Interact", {Joy(0)}},
+          {"Gameplay", "Enter", {AxisPlus(AxisCode_JoyPOVHatY), AxisMinus(AxisCode_JoyPosY)}},
+          {"Gameplay", "Status", {Joy(8)}},
+          {"Gameplay", "Bomb", {Joy(2)}},
+          {"Gameplay", "AltWeapon", {Joy(3)}},
+
+          {"Overworld", "MoveWest", {Key(SDL_SCANCODE_LEFT), Key(SDL_SCANCODE_KP_4), Key(SDL_SCANCODE_A)}},
+          {"Overworld", "MoveEast", {Key(SDL_SCANCODE_RIGHT), Key(SDL_SCANCODE_KP_6), Key(SDL_SCANCODE_D)}},
+          {"Overworld", "MoveSouth", {Key(SDL_SCANCODE_DOWN), Key(SDL_SCANCODE_KP_2), Key(SDL_SCANCODE_S)}},
+          {"Overworld", "MoveNorth", {Key(SDL_SCANCODE_UP), Key(SDL_SCANCODE_KP_8), Key(SDL_SCANCODE_W)}},
+          {"Overworld", "MoveWest", {AxisMinus(AxisCode_XboxLSX)}},
+          {"Overworld", "MoveEast", {AxisPlus(AxisCode_XboxLSX)}},
+          {"Overworld", "MoveSouth", {AxisMinus(AxisCode_XboxLSY)}},
+          {"Overworld", "MoveNorth", {AxisPlus(AxisCode_XboxLSY)}},
+          {"Overworld", "MoveWest", {Pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT)}},
+          {"Overworld", "MoveEast", {Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}},
+          {"Overworld", "MoveSouth", {Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN)}},
+          {"Overworld", "MoveNorth", {Pad(SDL_CONTROLLER_BUTTON_DPAD_UP)}},
+          {"Overworld", "MoveWest", {AxisMinus(AxisCode_JoyPOVHatX), AxisMinus(AxisCode_JoyPosX)}},
+          {"Overworld", "MoveEast", {AxisPlus(AxisCode_JoyPOVHatX), AxisPlus(AxisCode_JoyPosX)}},
+          {"Overworld", "MoveSouth", {AxisMinus(AxisCode_JoyPOVHatY), AxisPlus(AxisCode_JoyPosY)}},
+          {"Overworld", "MoveNorth", {AxisPlus(AxisCode_JoyPOVHatY), AxisMinus(AxisCode_JoyPosY)}},
+
+          {"GameUtil", "QuickSave", {Key(SDL_SCANCODE_F5)}},
+          {"GameUtil", "QuickLoad", {Key(SDL_SCANCODE_F8)}},
+      });
 }

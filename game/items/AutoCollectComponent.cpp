@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/physics/NSpatialComponent.h"
 
@@ -27,11 +28,11 @@ NHashedString AutoCollectComponent::GetSerialDataTag() {
 void AutoCollectComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 float AutoCollectComponent::LaunchAngle(int draw) {
-  return static_cast<float>(draw) * 4.656613e-10f * 6.2831855f;
+  return static_cast<float>(draw) * 4.656613e-10f * kTwoPi;
 }
 
 void AutoCollectComponent::Tick_CalcUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || Launched) return;
+  if (!(mask & kTickMaskGame) || Launched) return;
   // Spent even without a body, so one added later is never pushed.
   Launched = true;
   NSpatialComponent* spatial = Resolve<NSpatialComponent>(this);

@@ -144,7 +144,7 @@ NEntity* LootComponent::SpawnEntity(NString const& drop, NVec2 const& point) {
   if (rng) {
     const float u = rng->GetFloat_1Exc(RNG);
     const float f = rng->GetFloat_0Exc(RNG);
-    const float angle = u * 6.2831855f;
+    const float angle = u * kTwoPi;
     const float distance = Radius * f;
     position.x += distance * tcos(angle);
     position.y += distance * tsin(angle);

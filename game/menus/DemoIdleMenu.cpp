@@ -55,11 +55,11 @@ void DemoIdleMenu::Handle(const EMenuMessage& message, void* parameter) {
 }
 
 void DemoIdleMenu::Tick_CalcUpdate(float delta, unsigned char mask) {
-  if (mask & 1) Countdown -= delta;
+  if (mask & kTickMaskEngine) Countdown -= delta;
 }
 
 void DemoIdleMenu::Tick_CommitUpdate(float, unsigned char mask) {
-  if (!(mask & 1) || Countdown > 0.0f || Expired) return;
+  if (!(mask & kTickMaskEngine) || Countdown > 0.0f || Expired) return;
   Expired = true;
   VorlikGame* game = VorlikGame::Running();
   if (game) game->ResetGame(true);

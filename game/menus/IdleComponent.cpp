@@ -21,7 +21,7 @@ NHashedString IdleComponent::GetSerialDataTag() {
 }
 
 void IdleComponent::Tick_CalcUpdate(float delta, unsigned char mask) {
-  if (!(mask & 1)) return;
+  if (!(mask & kTickMaskEngine)) return;
   const NControlConfig* controls = NControlConfig::Instance;
   if (controls && controls->AreAnyInputsActive()) {
     IdleTime = 0.0f;

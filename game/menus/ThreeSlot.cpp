@@ -10,6 +10,7 @@
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NRTTIBase.h"
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSerialResource.h"
@@ -111,10 +112,6 @@ const NDefFileNode& Values(const NDefFileNode& component) {
   return component.GetChildByName(SlotHash("EZNode"));
 }
 
-int32_t SlotClamp(int64_t value, int64_t low, int64_t high) {
-  return int32_t(value < low ? low : value > high ? high : value);
-}
-
 bool IsPlainName(const NString& text) {
   if (!text.text || text.length <= 0) return false;
   for (int32_t i = 0; i < text.length; ++i) {
@@ -146,7 +143,7 @@ ThreeSlot::ThreeSlot() {
   SkipDelay = -1.0f;
   Duration = -1.0f;
   Priority = -1;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
 }
 
 ThreeSlot::~ThreeSlot() = default;
@@ -234,9 +231,10 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
   slot.HasData = true;
   if (!health.Null) {
     // The heart loop runs over these: a forged save may not make it endless.
-    slot.Health = SlotClamp(Values(health).GetKeyValue(SlotHash("Health")).GetInt(), 0, kMaxHealthPoints);
-    slot.MaxHealth =
-        SlotClamp(Values(health).GetKeyValue(SlotHash("MaxHealth")).GetInt(), 0, kMaxHealthPoints);
+    slot.Health =
+        int32_t(Clamp<int64_t>(Values(health).GetKeyValue(SlotHash("Health")).GetInt(), 0, kMaxHealthPoints));
+    slot.MaxHealth = int32_t(
+        Clamp<int64_t>(Values(health).GetKeyValue(SlotHash("MaxHealth")).GetInt(), 0, kMaxHealthPoints));
   }
   if (!playTime.Null) {
     const float t = Values(playTime).GetKeyValue(SlotHash("PlayTime")).GetFloat();
@@ -255,14 +253,14 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
                        : name == kAmmo  ? &slot.Ammo
                        : name == kBombs ? &slot.Bombs
                                         : nullptr;
-      if (field) *field = SlotClamp(datum.GetKeyValue(kValue).GetInt(), 0, kMaxCount);
+      if (field) *field = int32_t(Clamp<int64_t>(datum.GetKeyValue(kValue).GetInt(), 0, kMaxCount));
     }
   }
   if (!lives.Null) {
     const int64_t spare = Values(lives).GetKeyValue(SlotHash("Lives")).GetInt();
     const int64_t starting = Values(lives).GetKeyValue(SlotHash("StartingLives")).GetInt();
     // One more than the spare lives: the one being played.
-    slot.Lives = SlotClamp(gameOver ? starting : spare + 1, 0, kMaxCount);
+    slot.Lives = int32_t(Clamp<int64_t>(gameOver ? starting : spare + 1, 0, kMaxCount));
   }
   if (!worldNode.Null) {
     const NDefFileNode& values = Values(worldNode);
@@ -331,8 +329,8 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
   VorlikGame* game = VorlikGame::Running();
   const NColor8 ink = Confirming && index == Selection ? FlashInk(game ? game->engineTime : 0.0f) : kWhite;
 
-  const int32_t maxHealth = SlotClamp(slot.MaxHealth, 0, kMaxHealthPoints);
-  const int32_t health = SlotClamp(slot.Health, 0, kMaxHealthPoints);
+  const int32_t maxHealth = int32_t(Clamp<int64_t>(slot.MaxHealth, 0, kMaxHealthPoints));
+  const int32_t health = int32_t(Clamp<int64_t>(slot.Health, 0, kMaxHealthPoints));
   for (int32_t i = 0; i < maxHealth; i += 2) {
     const NString& heart = health > i + 1 ? HeartFull : health == i + 1 ? HeartHalf : HeartEmpty;
     Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), y + 24.0f - 8.0f * float(i / 16), ink);

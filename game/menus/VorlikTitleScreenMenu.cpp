@@ -38,8 +38,6 @@ NString TitleText(const char* key) { return vorlik_menus::Text("VorlikMenus", "V
 
 bool Switch(const char* key) { return vorlik_menus::ReadSwitch(gNullStr, NHashedString(key)); }
 
-float TitleClamp01(float x) { return std::min(1.0f, std::max(0.0f, x)); }
-
 void SetPaletteFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(fraction); }
 
 float FrameTime() {
@@ -278,7 +276,7 @@ void VorlikTitleScreenMenu::Frame() {
     } else {
       const float d = IdleTime - kIdleBeforeAttract;
       if (d <= kAttractFadeOut) {
-        SetPaletteFade(TitleClamp01(d / kAttractFadeOut));
+        SetPaletteFade(std::clamp(d / kAttractFadeOut, 0.0f, 1.0f));
       } else {
         SetPaletteFade(1);
         IdleTime = kIdleAttractStarted;
@@ -346,7 +344,7 @@ bool VorlikTitleScreenMenu::FilterScroll(MenuNavigation navigation, MenuState st
 }
 
 void VorlikTitleScreenMenu::OverrideMenuOpacity(float& out) {
-  if (PressStartButton) out = TitleClamp01(TimeIn / kPressStartFadeIn);
+  if (PressStartButton) out = std::clamp(TimeIn / kPressStartFadeIn, 0.0f, 1.0f);
 }
 
 void VorlikTitleScreenMenu::OverrideTitleYOffset(float& out) {
@@ -354,7 +352,7 @@ void VorlikTitleScreenMenu::OverrideTitleYOffset(float& out) {
     out = 0;
     return;
   }
-  const float rest = 1 - TitleClamp01(TimeIn / kPressStartFadeIn);
+  const float rest = 1 - std::clamp(TimeIn / kPressStartFadeIn, 0.0f, 1.0f);
   out = -0.2f * rest * rest;
 }
 

@@ -32,13 +32,13 @@ void MapPlayer::PostDefinition() {
   if (NCollisionComponent* collision = GetComponent<NCollisionComponent>()) {
     NCollisionPoint* probe = new NCollisionPoint();
     probe->SetController(spatial);
-    probe->SetCollisionFilterType(0);
+    probe->SetCollisionFilterType(kCollisionFilterNone);
     collision->AddPrimitive(probe, NHashedString("FrobSweep"));
   }
 }
 
 void MapPlayer::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2) || IsIndisposed()) return;
+  if (!(mask & kTickMaskGame) || IsIndisposed()) return;
   NControllerComponent* controller = GetComponent<NControllerComponent>();
   if (!controller) return;
   static const NHashedString context("Overworld");

@@ -15,6 +15,7 @@
 #include "game/actors/ActorWorldInterface.h"
 #include "game/player/PlayerBase.h"
 #include "game/player/PlayerWorldInterface.h"
+#include "game/world/VorlikCollisionFilters.h"
 #include "game/world/VorlikWorld.h"
 
 OverworldComponent::OverworldComponent() = default;
@@ -109,7 +110,7 @@ bool OverworldComponent::ProbeIsFree() {
   const NVec3 start = spatial->Game_Curr.Position;
   const NVec3 end = start + NVec3(MoveDirection.x, MoveDirection.y, 0.0f) * kProbeLength;
   const uint32_t flags = 0;
-  const uint32_t filter = collision->SweepMask & ~kProbeIgnoredBit;
+  const uint32_t filter = collision->SweepMask & ~kCollisionFilterOverworldPassable;
   NCollisionSpace::GetInstance()->Sweep(results, probe, start, end, flags, filter);
   for (const NCollisionResult& hit : results) {
     NCollisionInterface* other = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(hit.Hit));
@@ -147,8 +148,8 @@ void OverworldComponent::Arrive() {
     return;
   }
 
-  const float rxf = std::floor(p.x / PlayerBase::kRoomWidth);
-  const float ryf = std::floor(p.y / PlayerBase::kRoomHeight);
+  const float rxf = std::floor(p.x / kRoomWidth);
+  const float ryf = std::floor(p.y / kRoomHeight);
   // Beyond any map: no room offset fits the integers.
   constexpr float kLimit = 1.0e6f;
   if (!(std::fabs(rxf) < kLimit && std::fabs(ryf) < kLimit)) {
@@ -180,8 +181,8 @@ void OverworldComponent::Arrive() {
   if (!crossed || (rx == 0 && ry == 0)) return;
 
   const POINT destination = VorlikWorld::GetNextRoomOver(cur.x, cur.y, rx, ry);
-  p.x = PlayerBase::WrapIntoRoom(p.x, PlayerBase::kRoomWidth);
-  p.y = PlayerBase::WrapIntoRoom(p.y, PlayerBase::kRoomHeight);
+  p.x = PlayerBase::WrapIntoRoom(p.x, kRoomWidth);
+  p.y = PlayerBase::WrapIntoRoom(p.y, kRoomHeight);
   if (PlayerBase* player = Cast<PlayerBase>(static_cast<NRTTIBase*>(Owner)))
     player->TransitionRooms(destination, POINT(rx, ry), p, v, edge);
 }

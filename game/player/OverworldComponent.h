@@ -22,8 +22,6 @@ class OverworldComponent : public NSerialComponent {
   static constexpr float kCell = 16.0f;
   static constexpr float kProbeLength = 12.5f;
   static constexpr float kFacingThreshold = 0.707f;
-  // The probe ignores this sweep bit.
-  static constexpr uint32_t kProbeIgnoredBit = 0x20000u;
 
   OverworldComponent();
   ~OverworldComponent() override;

@@ -21,7 +21,7 @@ void PlayTimeComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NSt
 }
 
 void PlayTimeComponent::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 1)) return;
+  if (!(mask & kTickMaskEngine)) return;
   PlayerBase* player = Cast<PlayerBase>(static_cast<NRTTIBase*>(Owner));
   if (player && !player->IsIndisposed()) PlayTime += dt;
 }

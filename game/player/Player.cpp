@@ -170,7 +170,7 @@ void Player::TryThrow(bool grounded) {
 }
 
 void Player::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2) || IsIndisposed()) return;
+  if (!(mask & kTickMaskGame) || IsIndisposed()) return;
   NControllerComponent* pad = GetComponent<NControllerComponent>();
   if (!pad) return;
   if (HandleDialog()) return;

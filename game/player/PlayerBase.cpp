@@ -59,7 +59,7 @@ bool PlayerBase::IsStagingHappening() { return AnyRunning({"Death and Dying", "L
 void PlayerBase::Tick_CommitUpdate(float dt, unsigned char mask) {
   NHealthInterface* health = NHealthInterface::Instance;
   NHealthInterface::Status status;
-  if (mask & 2) {
+  if (mask & kTickMaskGame) {
     NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
     if (physics) physics->Function4_CommitUpkeep(dt);
     const bool hasHealth = health && health->GetStatus(this, status);
@@ -74,7 +74,7 @@ void PlayerBase::Tick_CommitUpdate(float dt, unsigned char mask) {
     CheckTransitionRooms();
     UpdateAnims(dt);
   }
-  if (!(mask & 4)) return;
+  if (!(mask & kTickMaskRender)) return;
 
   const bool transitioning = IsTransitioning();
   if (Cam2DComponent* cam = GetComponent<Cam2DComponent>()) {

@@ -16,6 +16,7 @@
 #include "engine/core/math/NPointRect.h"
 #include "engine/core/math/NVecMath.h"
 #include "engine/entity/NActorEntity.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/VorlikWorld.h"
 
 class NCollisionInterface;
@@ -26,8 +27,6 @@ class PlayerBase : public NActorEntity {
 
  public:
   static constexpr int kPriority = 50;
-  static constexpr float kRoomWidth = 256.0f;
-  static constexpr float kRoomHeight = 208.0f;
 
   PlayerBase();
   ~PlayerBase() override;

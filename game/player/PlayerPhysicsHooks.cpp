@@ -31,6 +31,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerItemsInterface.h"
 #include "game/player/PlayerWorldInterface.h"
+#include "game/world/VorlikCollisionFilters.h"
 
 namespace {
 
@@ -116,12 +117,13 @@ void Player::PostDefinition() {
   if (gameplay) gameplay->SetDialogClosedHandler(this, &Player::OnDialogClosed);
 
   static const NHashedString probe("FrobSweep");
-  if (gameplay) gameplay->SetUpFrob(this, 20.0f, probe, 1u << 20);
-  if (PlayerWorldInterface::Instance) PlayerWorldInterface::Instance->SetUpDoorProbe(this, probe, 1u << 19);
+  if (gameplay) gameplay->SetUpFrob(this, 20.0f, probe, kCollisionFilterInteractive);
+  if (PlayerWorldInterface::Instance)
+    PlayerWorldInterface::Instance->SetUpDoorProbe(this, probe, kCollisionFilterDoorway);
   if (collision) {
     NCollisionPoint* point = new NCollisionPoint();
     point->SetController(spatial);
-    point->SetCollisionFilterType(0);
+    point->SetCollisionFilterType(kCollisionFilterNone);
     collision->AddPrimitive(point, probe);
   }
   BindHealthHandlers();

@@ -53,7 +53,7 @@ void TouchComponent::OnHitByOther(NEntity* owner, NCollisionInterface* /*own*/, 
 void TouchComponent::Tick_CalcUpdate(float /*dt*/, unsigned char /*mask*/) {}
 
 void TouchComponent::Tick_CommitUpdate(float /*dt*/, unsigned char mask) {
-  if (!(mask & 2) || !Owner) return;
+  if (!(mask & kTickMaskGame) || !Owner) return;
   NCollisionComponent* collision = Owner->GetComponent<NCollisionComponent>();
   NSpatialComponent* spatial = Owner->GetComponent<NSpatialComponent>();
   if (!collision || !spatial) return;

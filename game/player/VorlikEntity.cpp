@@ -16,7 +16,7 @@ bool VorlikEntity::MovesAsCrawler() {
 }
 
 void VorlikEntity::Tick_CalcUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   if (MovesAsCrawler()) {
     GetComponent<CrawlComponent>()->PrepareMove(dt);
     return;
@@ -43,7 +43,7 @@ void VorlikEntity::Tick_CalcUpdate(float dt, unsigned char mask) {
 }
 
 void VorlikEntity::Tick_CommitUpdate(float dt, unsigned char mask) {
-  if (!(mask & 2)) return;
+  if (!(mask & kTickMaskGame)) return;
   if (MovesAsCrawler()) {
     GetComponent<CrawlComponent>()->Integrate(dt);
     return;

@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr float kAttractTwoPi = 6.28318530718f;
-constexpr float kHalfPi = 1.57079632679f;
-
-float AttractClamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
 // The recording has run out, or was never there to play.
 bool PlaybackOver(const NInputRecorder& recorder) {
   return !(recorder.state == RecorderState_Playing && recorder.playing);
@@ -48,7 +43,7 @@ bool ReadData(const NString& name, std::unique_ptr<uint8_t[]>& owned, int& size)
 
 AttractMode::AttractMode(NString const& loop) : LoopName(loop) {
   Name = NHashedString("The Attract Mode");
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   Duration = -1.0f;
   SkipDelay = kFadeTime;
   SkipPromptTime = 0.0f;
@@ -56,7 +51,7 @@ AttractMode::AttractMode(NString const& loop) : LoopName(loop) {
 }
 
 float AttractMode::BlinkValue(float elapsed) {
-  const float x = (4.0f * elapsed + kHalfPi) * 256.0f / kAttractTwoPi;
+  const float x = (4.0f * elapsed + kHalfPi) * 256.0f / kTwoPi;
   const int i = int(x);
   const float f = x - float(i);
   // Elapsed time is never negative; the masks keep the index in the table.
@@ -64,9 +59,9 @@ float AttractMode::BlinkValue(float elapsed) {
 }
 
 float AttractMode::Fade(float elapsed, float duration) {
-  if (elapsed < kFadeTime) return AttractClamp01(1.0f - elapsed / kFadeTime);
+  if (elapsed < kFadeTime) return std::clamp(1.0f - elapsed / kFadeTime, 0.0f, 1.0f);
   if (duration > 0.0f && elapsed >= duration - kFadeTime)
-    return AttractClamp01(1.0f - (duration - elapsed) / kFadeTime);
+    return std::clamp(1.0f - (duration - elapsed) / kFadeTime, 0.0f, 1.0f);
   return 0.0f;
 }
 

@@ -53,7 +53,7 @@ PublicTestIntroSplash::PublicTestIntroSplash() {
   Name = NHashedString("Intro Splash Cinematic (PUBLIC_TEST_BUILD)");
   NBaseGame* game = NBaseGame::GetInstance();
   Duration = game && game->QuickStart() != 0 ? 0.0f : kDuration;
-  TickFlags = 1;
+  TickFlags = kTickMaskEngine;
   BlockInput = true;
   SkipDelay = 3.0f;
   SkipPromptTime = 4.0f;

@@ -39,14 +39,14 @@ const NHashedString& DeathSet() {
   return name;
 }
 
-float StagingClamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-void StagingSetFade(float fraction) { NSubPalMgr::GetInstance()->SetFadePct(StagingClamp01(fraction)); }
+void StagingSetFade(float fraction) {
+  NSubPalMgr::GetInstance()->SetFadePct(std::clamp(fraction, 0.0f, 1.0f));
+}
 
 // In, hold, out: 1 at 0 s, 0 from kFadeTime to kCardFadeOut, 1 again at the end.
 float CardFade(float elapsed) {
-  if (elapsed <= kFadeTime) return StagingClamp01(1.0f - elapsed / kFadeTime);
-  if (elapsed >= kCardFadeOut) return StagingClamp01((elapsed - kCardFadeOut) / kFadeTime);
+  if (elapsed <= kFadeTime) return std::clamp(1.0f - elapsed / kFadeTime, 0.0f, 1.0f);
+  if (elapsed >= kCardFadeOut) return std::clamp((elapsed - kCardFadeOut) / kFadeTime, 0.0f, 1.0f);
   return 0.0f;
 }
 
@@ -105,7 +105,7 @@ const NString* SavedValue(const NSerialDataPackage& package, const char* compone
 Staging_Death::Staging_Death(NHandle player) : DyingPlayer(player) {
   Name = NHashedString("Death and Dying");
   Duration = 1.15f;
-  TickFlags = 2;
+  TickFlags = kTickMaskGame;
   Priority = 0;
 }
 
@@ -140,7 +140,7 @@ void Staging_Death::Deinit(bool forced) {
 Staging_GameOver::Staging_GameOver() {
   Name = NHashedString("Game Over Card");
   Duration = 2.8f;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   Priority = 0;
 }
 
@@ -158,7 +158,7 @@ bool Staging_GameOver::Update(float time, float delta) {
 }
 
 void Staging_GameOver::OverrideFilmicScalar(float& scalar) {
-  if (Elapsed >= kCardFadeOut) scalar = StagingClamp01((Elapsed - kCardFadeOut) / kFadeTime);
+  if (Elapsed >= kCardFadeOut) scalar = std::clamp((Elapsed - kCardFadeOut) / kFadeTime, 0.0f, 1.0f);
 }
 
 void Staging_GameOver::Deinit(bool forced) {
@@ -186,7 +186,7 @@ Staging_LevelTitleCard::Staging_LevelTitleCard(bool freshStart, float playTime)
     : FreshStart(freshStart), PlayTime(playTime) {
   Name = NHashedString("Level Title Card");
   Duration = 2.8f;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   Priority = 0;
 }
 
@@ -301,7 +301,7 @@ void Staging_LevelTitleCard::Deinit(bool forced) {
 Staging_LevelIntro::Staging_LevelIntro() {
   Name = NHashedString("Level Intro");
   Duration = 0.65f;
-  TickFlags = 2;
+  TickFlags = kTickMaskGame;
   Priority = 0;
 }
 

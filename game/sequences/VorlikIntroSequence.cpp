@@ -92,7 +92,7 @@ NString VorlikIntroSequence::WrapCaption(NFont* font, const NString& caption) {
 
 VorlikIntroSequence::VorlikIntroSequence() {
   Name = IntroNameSet().name;
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   BlockInput = true;
   SkipDelay = kLeadIn;
   SkipPromptTime = 0.0f;

@@ -18,7 +18,7 @@ const char* const CollisionDynamic::kPrimitiveName = "THE_DYNAMIC_COLLISION";
 
 namespace {
 
-constexpr float kCell = 8.0f;
+constexpr float kCell = float(kCellPixels);
 // Cells a gather may reach: the range cell keys keep apart.
 constexpr int kMinCell = -32768;
 constexpr int kMaxCell = 32767;
@@ -109,7 +109,7 @@ CollisionDynamic* CollisionDynamic::Create(NCollisionComponent* collision,
                                            POINT room) {
   CollisionDynamic* tiles = new CollisionDynamic(world, room);
   tiles->HitByOtherDelegate().add(&CollisionDynamic::OnHitByOther);
-  tiles->SetCollisionFilterType(2);
+  tiles->SetCollisionFilterType(kCollisionFilterTiles);
   tiles->SetController(controller);
   if (collision) collision->AddPrimitive(tiles, NHashedString(kPrimitiveName));
   return tiles;

@@ -18,6 +18,7 @@
 #include "engine/core/NUtilMap.h"
 #include "engine/core/math/NPointRect.h"
 #include "engine/physics/NCollisionInterface.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/VorlikTileType.h"
 
 class NCollisionBox;
@@ -119,6 +120,7 @@ class CollisionDynamic : public NCollisionInstance {
   // Cells of the room and of one room around it, looked up by place rather
   // than through the cache's tree: every sweep of every body asks for some
   // twenty cells. Entries point into GeomCache, whose nodes never move.
-  static constexpr int kWindowLeft = -32, kWindowTop = -26, kWindowWidth = 96, kWindowHeight = 78;
+  static constexpr int kWindowLeft = -kRoomCellsX, kWindowTop = -kRoomCellsY, kWindowWidth = 3 * kRoomCellsX,
+                       kWindowHeight = 3 * kRoomCellsY;
   std::unique_ptr<GeomCacheDatum*[]> Window;
 };

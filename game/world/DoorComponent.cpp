@@ -14,6 +14,7 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "game/world/VorlikRoomSize.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ void DoorComponent::Render() {
   NSpatialComponent* spatial = target ? target->GetComponent<NSpatialComponent>() : nullptr;
   if (!target || !cameraComponent || !cameraComponent->camera || !spatial) return;
 
-  // 128 and 104 are the centre of the 256 x 208 view.
+  // The camera stands at the centre of the view.
   const NVec3 p = spatial->Render_Curr.Position;
   const NVec3 c = cameraComponent->camera->position;
-  const float x = std::floor(p.x - c.x + 128.0f + 0.5f);
-  const float y = std::floor(p.y - c.y + 104.0f - kPromptRise + 0.5f);
+  const float x = std::floor(p.x - c.x + 0.5f * kRoomWidth + 0.5f);
+  const float y = std::floor(p.y - c.y + 0.5f * kRoomHeight - kPromptRise + 0.5f);
 
   static const NHashedString kGroup("Gameplay"), kControl("Enter");
   PromptText.group = kGroup;

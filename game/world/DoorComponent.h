@@ -12,6 +12,7 @@
 #include "engine/core/NHashedString.h"
 #include "engine/entity/NSerialComponent.h"
 #include "engine/input/NCachedControlString.h"
+#include "engine/physics/NCollisionInterface.h"
 
 class NEntity;
 
@@ -19,8 +20,8 @@ class DoorComponent : public NSerialComponent {
   NRTTI_DECLARE(DoorComponent, NSerialComponent)
 
  public:
-  // Every filter bit but those of value 2 (the tile collision), 16 and 2048.
-  static constexpr uint32_t kDefaultSearchMask = uint32_t(-2067);
+  // Every filter bit but the tiles' and those of 0x10 and 0x800.
+  static constexpr uint32_t kDefaultSearchMask = ~(kCollisionFilterTiles | 0x10u | 0x800u);
   // The prompt stands this far above the door's position, in pixels.
   static constexpr float kPromptRise = 24.0f;
 

@@ -6,6 +6,7 @@
 #include "engine/core/NString.h"
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NPointRect.h"
+#include "game/world/VorlikRoomSize.h"
 
 class VorlikWorld;
 
@@ -26,5 +27,5 @@ struct RoomAreaSettings {
 RoomAreaSettings ComputeRoomArea(VorlikWorld const& world, POINT room);
 
 // The origin of room in the frame of the current room, in pixels.
-inline float RoomOriginX(POINT room, POINT current) { return float((room.x - current.x) * 256); }
-inline float RoomOriginY(POINT room, POINT current) { return float((room.y - current.y) * 208); }
+inline float RoomOriginX(POINT room, POINT current) { return float((room.x - current.x) * kRoomPixelsX); }
+inline float RoomOriginY(POINT room, POINT current) { return float((room.y - current.y) * kRoomPixelsY); }

@@ -10,15 +10,11 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "game/world/TransitionGameInterface.h"
+#include "game/world/VorlikRoomSize.h"
 
 namespace {
 
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 208.0f;
-
 NVec3 RoomLerp(NVec3 const& a, NVec3 const& b, float t) { return a + (b - a) * t; }
-
-float RoomClamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // The x half extent of the player's active box plus the skin; 0 for any
 // other primitive, so such a mover is not carried.
@@ -41,7 +37,7 @@ NHashedString TransitionComponent::GetSerialDataTag() {
 void TransitionComponent::CollateSerialData(NDefFileNode& /*section*/, NUtilVector<NString>& /*strings*/) {}
 
 Transition::Transition(TransitionType type, POINT direction, NVec3 const& shift) : Type(type == 1 ? 1 : 0) {
-  TickFlags = 4;
+  TickFlags = kTickMaskRender;
   TransitionGameInterface& game = TransitionGameInterface::Get();
   NEntity* player = game.GetPlayer();
 
@@ -102,12 +98,12 @@ void Transition::UpdateCameras(float time) {
   NCamera* outgoing = game.GetOutgoingCamera();
   NCamera* main = game.GetMainCamera();
   if (time < Phase1) {
-    const float f = RoomClamp01(time / Phase1);
+    const float f = std::clamp(time / Phase1, 0.0f, 1.0f);
     if (outgoing) outgoing->setPos(RoomLerp(OutgoingStart, OutgoingMiddle, f));
     if (main) main->setPos(RoomLerp(MainStart, MainMiddle, f));
     return;
   }
-  const float g = Phase2 > 0.0f ? RoomClamp01((time - Phase1) / Phase2) : 1.0f;
+  const float g = Phase2 > 0.0f ? std::clamp((time - Phase1) / Phase2, 0.0f, 1.0f) : 1.0f;
   if (outgoing) outgoing->setPos(RoomLerp(OutgoingMiddle, OutgoingEnd, g));
   if (main) main->setPos(RoomLerp(MainMiddle, MainEnd, g));
   NEntity* player = game.GetPlayer();

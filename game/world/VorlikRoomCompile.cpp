@@ -44,12 +44,12 @@ RoomAreaSettings ComputeRoomArea(VorlikWorld const& world, POINT room) {
     out.Area = r;
   }
   const RECT& a = out.Area;
-  const float left = float((a.left - room.x) * 256);
-  const float top = float((a.top - room.y) * 208);
+  const float left = float((a.left - room.x) * kRoomPixelsX);
+  const float top = float((a.top - room.y) * kRoomPixelsY);
   out.CameraBounds[0] = top;
-  out.CameraBounds[1] = top + float((a.bottom - a.top) * 208);
+  out.CameraBounds[1] = top + float((a.bottom - a.top) * kRoomPixelsY);
   out.CameraBounds[2] = left;
-  out.CameraBounds[3] = left + float((a.right - a.left) * 256);
+  out.CameraBounds[3] = left + float((a.right - a.left) * kRoomPixelsX);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "game/world/VorlikWorld.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,13 +12,6 @@ constexpr int kWorldHeight = VorlikRoom::Height;
 // Room coordinates come from files and from callers stepping past the edge
 // of the grid; sums wrap instead of overflowing.
 int32_t WorldWrappingAdd(int32_t a, int64_t b) { return int32_t(uint32_t(a) + uint32_t(uint64_t(b))); }
-
-// Clamps into lo..hi; a degenerate range (hi < lo) gives lo.
-int64_t ClampInto(int64_t v, int64_t lo, int64_t hi) {
-  if (v > hi) v = hi;
-  if (v < lo) v = lo;
-  return v;
-}
 
 // Floor division and its remainder, for any sign.
 void FloorDivide(int32_t value, int32_t size, int64_t& quotient, int32_t& remainder) {
@@ -137,8 +131,9 @@ const VorlikTile& VorlikWorld::GetTileAt(POINT room, POINT cell, int layer, Room
       existence = RE_Beyond;
     } else {
       // Beside and above the region: open only where the region's own
-      // column has a room at that height, or no rooms at all.
-      const int32_t c = int32_t(ClampInto(x, L, R - 1));
+      // column has a room at that height, or no rooms at all. The nearest
+      // column; an empty region gives its left edge.
+      const int32_t c = int32_t(std::max(L, std::min(x, R - 1)));
       existence = (!Rooms.exists(c) || FindRoom(c, room.y)) ? RE_Beyond : RE_Void;
     }
     if (layer < 0 || layer >= VorlikRoom::Layers || cell.x < 0 || cell.x >= kWorldWidth || cell.y < 0 ||
@@ -152,8 +147,8 @@ const VorlikTile& VorlikWorld::GetTileAt(POINT room, POINT cell, int layer, Room
     return kNoTile;
   }
   // Left or right of the region: open when the edge room's edge leads on.
-  const int32_t c = int32_t(ClampInto(x, L, R - 1));
-  const int32_t r = int32_t(ClampInto(y, T, B - 1));
+  const int32_t c = int32_t(std::max(L, std::min(x, R - 1)));
+  const int32_t r = int32_t(std::max(T, std::min(y, B - 1)));
   if (const VorlikRoom* edgeRoom = FindRoom(c, r)) {
     const EdgeTransition& edge = edgeRoom->Edges[x < L ? RoomEdge_Left : RoomEdge_Right];
     if (edge.HasTargetRoom && (edge.HasTargetMap || HasRoom(edge.TargetRoom))) {

@@ -23,6 +23,7 @@
 #include "engine/core/math/NPointRect.h"
 #include "engine/core/math/NVecMath.h"
 #include "engine/deffile/NDefFile.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/VorlikTileType.h"
 
 enum TileKind : int32_t {
@@ -81,11 +82,11 @@ enum RoomEdge : int32_t {
 };
 
 struct VorlikRoom {
-  static constexpr int Width = 32;
-  static constexpr int Height = 26;
+  static constexpr int Width = kRoomCellsX;
+  static constexpr int Height = kRoomCellsY;
   static constexpr int Layers = 3;
-  static constexpr int PixelWidth = Width * 8;
-  static constexpr int PixelHeight = Height * 8;
+  static constexpr int PixelWidth = kRoomPixelsX;
+  static constexpr int PixelHeight = kRoomPixelsY;
 
   // [layer][x][y]
   VorlikTile Tiles[Layers][Width][Height];

@@ -12,6 +12,7 @@
 #include "engine/core/NUtilMap.h"
 #include "engine/core/math/NPointRect.h"
 #include "engine/entity/NSerialComponent.h"
+#include "game/world/VorlikRoomSize.h"
 
 struct WorldLocation {
   NHashedString Campaign;
@@ -63,8 +64,8 @@ class WorldComponent : public NSerialComponent {
 
  public:
   // Cells per room, the bounds of a valid destruction record.
-  static constexpr int kCellsX = 32;
-  static constexpr int kCellsY = 26;
+  static constexpr int kCellsX = kRoomCellsX;
+  static constexpr int kCellsY = kRoomCellsY;
 
   using CellColumn = NUtilMap<bool, int>;
   using RoomCells = NUtilMap<CellColumn, int>;

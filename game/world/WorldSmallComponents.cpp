@@ -91,7 +91,7 @@ void BGMusicComponent::SetAutoPlay(bool on) {
 void BGMusicComponent::Tick_CalcUpdate(float /*delta*/, unsigned char /*mask*/) {}
 
 void BGMusicComponent::Tick_CommitUpdate(float delta, unsigned char mask) {
-  if (mask & 4) TickCommitBGMusicChange(delta);
+  if (mask & kTickMaskRender) TickCommitBGMusicChange(delta);
 }
 
 void BGMusicComponent::TickCommitBGMusicChange(float dt) {

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/SourceDir.h"
 #include "tests/support/TestPaths.h"
 
 namespace {

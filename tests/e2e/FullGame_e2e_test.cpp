@@ -135,7 +135,7 @@ class FullGame : public testing::Test {
     std::fclose(config);
 
     e2e::SessionSetup setup;
-    setup.repository = trov_test::BuiltSourceDir();
+    setup.repository = trov_test::SourceDir();
     // TROV_E2E_PRESET=release plays the optimised build instead, for its frame times.
     const char* preset = std::getenv("TROV_E2E_PRESET");
     setup.preset = preset && *preset ? preset : E2E_RUN_PRESET;

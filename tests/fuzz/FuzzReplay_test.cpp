@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzEntries.h"
-#include "tests/support/SourceDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 

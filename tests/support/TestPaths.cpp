@@ -2,9 +2,9 @@
 
 namespace trov_test {
 
-std::string BuiltSourceDir() { return TROV_TEST_BUILT_SOURCE_DIR; }
+std::string SourceDir() { return TROV_TEST_BUILT_SOURCE_DIR; }
 
-std::string SourcePath(const std::string& relative) { return BuiltSourceDir() + "/" + relative; }
+std::string SourcePath(const std::string& relative) { return SourceDir() + "/" + relative; }
 
 std::string BuildPath(const std::string& relative) {
   return std::string(TROV_TEST_BUILD_DIR) + "/" + relative;

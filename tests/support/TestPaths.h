@@ -1,14 +1,15 @@
 #pragma once
-// Where the checkout, the build folder and the runtime data are. The folders
-// are decided at run time, in one source, so that no test object holds a path
-// and the compiler cache serves any clone of the project.
+// Where the checkout, the build folder and the runtime data are. The paths
+// are compiled into this one source alone (TestPaths.cpp), so that no other
+// test object holds a path and the compiler cache serves any clone of the
+// project.
 
 #include <string>
 
 namespace trov_test {
 
-// The repository root the tests were built from, without a trailing '/'.
-std::string BuiltSourceDir();
+// The checkout the tests were built from, without a trailing '/'.
+std::string SourceDir();
 // The repository root joined with a path relative to it.
 std::string SourcePath(const std::string& relative);
 // The build folder joined with a path relative to it.

@@ -94,7 +94,7 @@ class ScriptedControls : public NTickableGameFixed {
   ScriptedControls() { Priority = -20000; }
 
   void Tick_CalcUpdate(float, unsigned char mask) override {
-    if (!(mask & 2) || done) return;
+    if (!(mask & kTickMaskGame) || done) return;
     const NInputRecorder* recorder = NInputRecorder::Instance;
     if (!recorder || recorder->state != RecorderState_Recording) return;
     NBaseGame* game = NBaseGame::GetInstance();

@@ -31,20 +31,14 @@ int atox(const char* text) {
   return static_cast<int>(value);
 }
 
-namespace {
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295776f;
-constexpr float kHalfPi = 1.5707964f;
-}  // namespace
-
 float HorizontalFOV(float verticalDegrees, float aspect) {
-  const float half = verticalDegrees * kDegToRad * 0.5f;
-  return 2.0f * std::atan(std::tan(half) * aspect) * kRadToDeg;
+  const float half = verticalDegrees * kDegreesToRadians * 0.5f;
+  return 2.0f * std::atan(std::tan(half) * aspect) * kRadiansToDegrees;
 }
 
 float VerticalFOV(float horizontalDegrees, float aspect) {
-  const float half = horizontalDegrees * kDegToRad * 0.5f;
-  return 2.0f * std::atan(std::tan(half) / aspect) * kRadToDeg;
+  const float half = horizontalDegrees * kDegreesToRadians * 0.5f;
+  return 2.0f * std::atan(std::tan(half) / aspect) * kRadiansToDegrees;
 }
 
 namespace {
@@ -196,10 +190,13 @@ const float sintable[256] = {
 
 float tsin(float angle) {
   const float t = angle * 40.743664f;
-  const int i = static_cast<int>(t);
-  const float frac = t - static_cast<float>(i);
-  // & 255 is the true modulus for negative indices as well.
+  const float whole = std::trunc(t);
+  const float frac = t - whole;
+  // Past what an index holds (or not a number) the angle has no meaning
+  // left; the start of the table serves. & 255 is the true modulus for
+  // negative indices as well.
+  const long long i = std::fabs(whole) < 1e15f ? static_cast<long long>(whole) : 0;
   return (1.0f - frac) * sintable[i & 255] + frac * sintable[(i + 1) & 255];
 }
 
-float tcos(float angle) { return tsin(angle + 1.5707964f); }
+float tcos(float angle) { return tsin(angle + kHalfPi); }

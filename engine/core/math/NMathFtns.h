@@ -1,6 +1,25 @@
 #pragma once
-// Free math helpers: quadratic roots, hex text, field-of-view conversions,
-// discrete cosine transforms, float bit texts and a sine table.
+// Free math helpers: pi, clamping, quadratic roots, hex text, field-of-view
+// conversions, discrete cosine transforms, float bit texts and a sine table.
+
+#include <numbers>
+
+// Pi in float, the precision the engine computes angles in; each is the
+// float nearest its exact value. Work in double uses std::numbers::pi.
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kHalfPi = 0.5f * kPi;
+constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float kRadiansToDegrees = 180.0f / kPi;
+
+// value held to [low, high]. A value that is not a number lands on low, so a
+// damaged setting cannot get through. With low above high, a value below low
+// gives low and any other high. Otherwise, for numbers, it is std::clamp.
+template <typename T>
+constexpr T Clamp(T value, T low, T high) {
+  if (!(value >= low)) return low;
+  return high < value ? high : value;
+}
 
 // Real roots of a*t^2 + b*t + k = 0; false (roots 0) when there are none or
 // a is 0 (no linear fallback). With a > 0, root1 is the larger root.

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/math/NMathFtns.h"
 
 NMersenne::NMersenne() { Seed(static_cast<unsigned int>(std::time(nullptr))); }
 
@@ -81,7 +82,7 @@ float NMersenne::GetRandomNormal(float mean, float spread, bool clamp) {
   const float u1 = static_cast<float>(x1 * (1.0 / 4294967296.0));
   const float r = std::sqrt(-2.0f * std::log(1.0f - u1));
   const float u2 = static_cast<float>(x2 * (1.0 / 4294967296.0));
-  float n = r * std::cos(u2 * 6.2831855f);
+  float n = r * std::cos(u2 * kTwoPi);
   if (clamp) {
     if (n < -3.0f) n = -3.0f;
     if (n > 3.0f) n = 3.0f;

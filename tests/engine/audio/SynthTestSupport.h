@@ -14,7 +14,7 @@
 
 #include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
-#include "tests/support/SourceDir.h"
+#include "tests/support/TestPaths.h"
 #include "tools/nm2c/Nm2c.h"
 
 namespace synth_test {

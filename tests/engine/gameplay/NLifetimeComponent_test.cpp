@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NLifetimeComponent.h"
@@ -13,8 +14,6 @@ namespace {
 
 using gameplay_test::Node;
 using gameplay_test::kStep;
-
-constexpr float kPi = 3.14159265f;
 
 class LifetimeComponent : public gameplay_test::GameplayTest {
  protected:

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/renderer/NRenderer.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
@@ -184,13 +185,13 @@ TEST_F(CameraComponentTest, EachStepDrawsADirectionScaledByTheAmplitudes) {
   EXPECT_NEAR(s.offset.z, 3.0f * std::pow(0.5f, 20.0f), 1e-9f);
 
   // The sine table and its interpolation.
-  const float* t = NCameraComponent::SinTable();
+  const float* t = sintable;
   EXPECT_FLOAT_EQ(t[0], 0.0f);
   EXPECT_FLOAT_EQ(t[32], 0.707107f);
   EXPECT_FLOAT_EQ(t[64], 1.0f);
   EXPECT_FLOAT_EQ(t[192], -1.0f);
-  EXPECT_NEAR(NCameraComponent::SinLookup(0.3f), std::sin(0.3f), 1e-4f);
-  EXPECT_NEAR(NCameraComponent::SinLookup(6.2f + 1.5707964f), std::cos(6.2f), 1e-4f);
+  EXPECT_NEAR(tsin(0.3f), std::sin(0.3f), 1e-4f);
+  EXPECT_NEAR(tsin(6.2f + 1.5707964f), std::cos(6.2f), 1e-4f);
 }
 
 TEST_F(CameraComponentTest, TheGameStepAdvancesTheShakeToTheGameTime) {

@@ -6,13 +6,12 @@
 
 #include <cmath>
 
+#include "engine/core/math/NMathFtns.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 
 using present_test::ExpectMatrixNear;
 
 namespace {
-
-const float kPi = 3.14159265f;
 
 void ExpectVec3Near(NVec3 a, NVec3 b, float tolerance = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tolerance);

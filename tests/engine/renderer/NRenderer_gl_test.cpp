@@ -32,7 +32,6 @@
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/MessageBoxSink.h"
-#include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 #include "tests/support/TestPaths.h"

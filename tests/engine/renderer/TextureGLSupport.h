@@ -20,7 +20,7 @@
 #include "engine/renderer/NVertBuf.h"
 #include "tests/engine/renderer/RendererGLSupport.h"
 #include "tests/support/GLContext.h"
-#include "tests/support/SourceDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace texture_test {

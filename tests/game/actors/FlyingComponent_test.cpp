@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NGameplayServices.h"
 #include "engine/gameplay/NHealthComponent.h"
@@ -23,8 +24,6 @@ namespace {
 using anim_test::H;
 using actor_test::kStep;
 using entity_test::Node;
-
-constexpr float kTwoPi = 6.28318530718f;
 
 class FlyingTest : public actor_test::ActorTest {
  protected:

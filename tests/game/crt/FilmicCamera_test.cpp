@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
@@ -346,10 +347,10 @@ TEST_F(Filmic, TheWanderTurnsZoomsAndRollsByItsVectorsAndNeverAddsUp) {
       EXPECT_NEAR(std::asin(std::fabs(camera->forward.y)), c.yaw, 2e-6f);
       EXPECT_NEAR(std::asin(std::fabs(camera->forward.z)), c.pitch, 2e-6f);
       EXPECT_NEAR(std::asin(std::fabs(camera->up.y)), c.roll, 2e-6f);
-      EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, c.fov, 1e-3f);
+      EXPECT_NEAR(camera->fovOrHeight * kRadiansToDegrees, c.fov, 1e-3f);
       // Placed for the effective field of view, not the zoomed one.
       EXPECT_NEAR(camera->position.x,
-                  -1.0f / std::tan(game().GetEffectiveCameraFOV() * 0.5f * filmic::kDegToRad), 1e-4f);
+                  -1.0f / std::tan(game().GetEffectiveCameraFOV() * 0.5f * kDegreesToRadians), 1e-4f);
     }
   }
   for (const auto& wander : game().Wanderers) EXPECT_FLOAT_EQ(wander->Speed, 0.75f);
@@ -366,14 +367,14 @@ TEST_F(Filmic, WithoutStrengthOrForceTheCameraOnlyReturnsToRest) {
   game().UpdateWandering(false);
   EXPECT_EQ(camera->forward.x, 1.0f);
   EXPECT_EQ(camera->forward.y, 0.0f);
-  EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, 40.0f, 1e-4f);
+  EXPECT_NEAR(camera->fovOrHeight * kRadiansToDegrees, 40.0f, 1e-4f);
   // Forced with the CRT off (a menu opening or closing): every magnitude is
   // 0, so the camera takes the configured field of view at rest.
   settings.Set("CRT", "Sim", false);
   game().UpdateWandering(true);
   EXPECT_EQ(camera->forward.x, 1.0f);
   EXPECT_EQ(camera->up.z, 1.0f);
-  EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, 15.0f, 1e-4f);
+  EXPECT_NEAR(camera->fovOrHeight * kRadiansToDegrees, 15.0f, 1e-4f);
   // Still generators with a power typed below the slider's range: still
   // the rest pose and the effective field of view, nothing infinite.
   settings.Set("CRT", "Sim", true);
@@ -383,7 +384,7 @@ TEST_F(Filmic, WithoutStrengthOrForceTheCameraOnlyReturnsToRest) {
   game().UpdateWandering(false);
   EXPECT_EQ(camera->forward.x, 1.0f);
   EXPECT_EQ(camera->up.z, 1.0f);
-  EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, 24.0f, 1e-4f);
+  EXPECT_NEAR(camera->fovOrHeight * kRadiansToDegrees, 24.0f, 1e-4f);
   settings.Set("CRT", "ShakyCamPower", 2.0f);
   for (int i = 0; i < 3; ++i) Hold(*game().Wanderers[i], NVec2(1, 1));
   // No shake settings: the rest pose whatever the vectors.
@@ -393,7 +394,7 @@ TEST_F(Filmic, WithoutStrengthOrForceTheCameraOnlyReturnsToRest) {
   game().UpdateWandering(false);
   EXPECT_EQ(camera->forward.x, 1.0f);
   EXPECT_EQ(camera->up.z, 1.0f);
-  EXPECT_NEAR(camera->fovOrHeight * filmic::kRadToDeg, 24.0f, 1e-4f);
+  EXPECT_NEAR(camera->fovOrHeight * kRadiansToDegrees, 24.0f, 1e-4f);
 }
 
 TEST_F(Filmic, TheCameraEffectsPassShowsWhileTheScalarIsAboveZeroAndMenusSwitchIt) {

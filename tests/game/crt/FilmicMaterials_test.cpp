@@ -82,7 +82,7 @@ void ExpectClaimedAndUnset(NMaterial& material, std::initializer_list<const char
 
 TEST_F(FilmicMaterials, WithTheFilmicScalarAtZeroTheCameraEffectsAreNeutral) {
   CameraEffectsMaterial effects;
-  ExpectAnswers(effects, {{"PreHUDBuffer", Value::T("Scene Frame")},
+  ExpectAnswers(effects, {{"PreHUDBuffer", Value::T("__TROV_PreHUD_Pass_Texture")},
                           {"FilmGrainTexture", Value::T("Texture_FilmGrain")},
                           {"FilmGrainIntensity", Value::F(0.0f)},
                           {"RcpVeskColorSum", Value::V(1 / 7.0f, 1 / 7.0f, 1 / 7.0f, 1 / 7.0f)},
@@ -192,7 +192,8 @@ TEST_F(FilmicMaterials, TheGrainMovesToAFreshPlaceBelowOneOnEveryRequest) {
 TEST_F(FilmicMaterials, TheBloomShrinksTheCameraEffectsPictureWhenItIsDrawn) {
   DownsampleMaterial down;
   settings.Set("CRT", "BloomDown", 0.05f);
-  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("Scene Frame")},
+  // The bloom of the CRT picture takes the scene at the screen's size.
+  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("__TROV_PreHUD_Pass_Texture")},
                        {"BloomScale", Value::V(0.028125f, 0.05f)},
                        {"PauseOpacity", Value::F(0.0f)}});
   OpenOneMenu();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NTickable.h"
 #include "engine/present2d/NDepthBackdrop.h"
 #include "engine/present2d/NRenderableComponent.h"
@@ -162,10 +163,10 @@ TEST_F(FrameMaterials, TheBallRunsItsFigureEightOnEngineTicks) {
     EXPECT_EQ(p.z, 0.0f);
   }
   // The table: exact at its entries, straight between them.
-  EXPECT_FLOAT_EQ(TunerBallMaterial::TableSine(0.0f), 0.0f);
-  EXPECT_NEAR(TunerBallMaterial::TableSine(float(M_PI / 2)), 1.0f, 1e-6f);
-  EXPECT_NEAR(TunerBallMaterial::TableSine(float(M_PI)), 0.0f, 1e-5f);
-  EXPECT_NEAR(TunerBallMaterial::TableSine(-float(M_PI / 2)), -1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(tsin(0.0f), 0.0f);
+  EXPECT_NEAR(tsin(float(M_PI / 2)), 1.0f, 1e-6f);
+  EXPECT_NEAR(tsin(float(M_PI)), 0.0f, 1e-5f);
+  EXPECT_NEAR(tsin(-float(M_PI / 2)), -1.0f, 1e-5f);
 
   TunerBallMaterial ball;
   game().engineTime = float(M_PI / 6);

@@ -28,7 +28,6 @@
 #include "game/player/PlayerGameInterface.h"
 #include "game/world/WorldMesh.h"
 #include "tests/game/RunGame.h"
-#include "tests/support/SourceDir.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/input/NInputRecorder.h"
@@ -26,8 +27,6 @@
 namespace {
 
 using namespace game_menu_test;
-
-constexpr float kPi = 3.14159265f;
 
 TEST(AttractBlink, LineIsHiddenAroundEveryQuarterTurnOfFourTimesElapsed) {
   // cos(4 e) >= cos(pi / 4) hides the line: within pi / 16 s of k pi / 2 s.

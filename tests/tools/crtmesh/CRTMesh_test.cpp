@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/renderer/NM3D.h"
-#include "tests/support/SourceDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestCore.h"
 
 namespace {

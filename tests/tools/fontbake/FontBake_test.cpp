@@ -12,7 +12,7 @@
 
 #include "engine/present2d/NFont.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
-#include "tests/support/SourceDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/SourceDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #pragma once
-// What the rotation and matrix tests measure alike: angles in radians and
-// vectors compared element by element within a float's rounding.
+// What the rotation and matrix tests measure alike: angles in radians (kPi
+// from the math header) and vectors compared element by element within a
+// float's rounding.
 
 #include <gtest/gtest.h>
 
+#include "engine/core/math/NMathFtns.h"
 #include "engine/core/math/NVecMath.h"
 
 namespace math_test {
-
-constexpr float kPi = 3.14159265358979f;
 
 inline void ExpectNear(const NVec3& a, const NVec3& b, float tolerance = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tolerance);

@@ -8,7 +8,6 @@
 
 namespace {
 using math_test::ExpectNear;
-using math_test::kPi;
 
 void ExpectNear(const NMat4& a, const NMat4& b, float tolerance = 1e-5f) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tolerance) << "element " << i;

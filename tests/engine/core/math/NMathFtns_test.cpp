@@ -205,6 +205,9 @@ TEST(SineTable, TableSineInterpolatesBetweenEntries) {
       {"three and a quarter steps", 3.25f * step, 0.75f * 0.073565f + 0.25f * 0.098017f},
       {"the last step wraps to entry 0", 255.5f * step, 0.5f * -0.024541f},
       {"one step back", -1.0f * step, -0.024541f},
+      // Far past any index the angle means nothing; the table's start serves.
+      {"an angle no index holds", 1e30f, 0.0f},
+      {"a negative angle no index holds", -1e30f, 0.0f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

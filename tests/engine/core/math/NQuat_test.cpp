@@ -9,7 +9,6 @@
 
 namespace {
 using math_test::ExpectNear;
-using math_test::kPi;
 
 void ExpectNear(const NQuat& a, const NQuat& b, float tolerance = 1e-5f) {
   EXPECT_NEAR(a.w, b.w, tolerance);

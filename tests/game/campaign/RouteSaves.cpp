@@ -1,0 +1,153 @@
+// Saving and continuing: what the player holds at a death checkpoint, a
+// continue of slot 1 as the slot menu makes it, and the player it restores.
+#include "tests/game/campaign/RouteGame.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/entity/NHealthInterface.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/logic/GenericData.h"
+#include "engine/logic/NDataComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "game/items/EquipmentComponent.h"
+#include "game/menus/ThreeSlot.h"
+#include "game/player/PlayTimeComponent.h"
+#include "game/player/PlayerBase.h"
+#include "game/world/WorldComponent.h"
+
+namespace route {
+
+RouteGame::Held RouteGame::Snapshot() {
+  Held held;
+  PlayerBase* player = Hero();
+  WorldComponent* location = GetWorldComponent();
+  if (!player || !location) return held;
+  held.taken = true;
+  held.map = Text(location->CurrentLoc.Map);
+  held.room = location->CurrentLoc.Room;
+  held.at = Position();
+  NHealthInterface::Status health;
+  if (NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health)) held.health = health.Health;
+  if (NHealthInterface::Instance) NHealthInterface::Instance->GetMaxHealth(player, held.maxHealth);
+  if (PlayTimeComponent* time = player->GetComponent<PlayTimeComponent>()) held.playTime = time->PlayTime;
+  if (NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>())
+    held.shown = renderable->GetVisibility();
+  NDataComponent* data = player->GetComponent<NDataComponent>();
+  const struct {
+    const char* name;
+    int* into;
+  } kCounters[] = {{"Coins", &held.coins}, {"Bombs", &held.bombs}, {"Ammo", &held.ammo}, {"Keys", &held.keys}};
+  for (const auto& counter : kCounters) {
+    GenericData value;
+    if (data && data->GetValue(NHashedString(counter.name), value)) *counter.into = value.GetInt();
+  }
+  return held;
+}
+
+std::string RouteGame::Describe(const Held& h) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "%s room (%d, %d) at (%.1f, %.1f), health %d of %d, play time %.2f s, coins %d, bombs %d, "
+                "ammo %d, keys %d",
+                h.map.c_str(), int(h.room.x), int(h.room.y), double(h.at.x), double(h.at.y), h.health, h.maxHealth,
+                double(h.playTime), h.coins, h.bombs, h.ammo, h.keys);
+  return text;
+}
+
+bool RouteGame::ContinueSlot(std::string& why) {
+  if (!saved_.taken) {
+    why = "no death checkpoint was taken before";
+    return false;
+  }
+  ResetGame(false);
+  NSerialResource::GetInstance()->ClearMemory();
+  OnNewGameStart();
+  ThreeSlot slots;
+  slots.Init();
+  const SnoopedData summary = slots.Slots[0];
+  slots.Selection = 0;
+  slots.Chosen = true;
+  slots.Deinit(false);
+  if (!summary.HasData) {
+    why = "slot 1 shows no data";
+    return false;
+  }
+  Held shown;
+  shown.map = Text(summary.MapName);
+  shown.room = saved_.room;
+  shown.at = saved_.at;
+  shown.health = summary.Health;
+  shown.maxHealth = summary.MaxHealth;
+  shown.playTime = summary.PlayTime;
+  shown.coins = summary.Coins;
+  shown.bombs = summary.Bombs;
+  shown.ammo = summary.Ammo;
+  shown.keys = summary.Keys;
+  if (!SameHolding(shown, saved_, 0.0f)) {
+    why = "slot 1 shows " + Describe(shown) + " where the player had " + Describe(saved_);
+    return false;
+  }
+  return true;
+}
+
+bool RouteGame::Restored(std::string& why) {
+  const Held now = Snapshot();
+  if (now.taken && !now.shown) {
+    why = "continued with the player not drawn, as " + Describe(now);
+    return false;
+  }
+  const bool there = now.taken && std::fabs(now.at.x - saved_.at.x) <= 8.0f && std::fabs(now.at.y - saved_.at.y) <= 8.0f;
+  // The title card and the intro take some seconds; none of them count.
+  if (!there || !SameHolding(now, saved_, 1.0f) || now.room != saved_.room) {
+    why = "continued as " + Describe(now) + " where the save holds " + Describe(saved_);
+    return false;
+  }
+  return true;
+}
+
+bool RouteGame::SameHolding(const Held& a, const Held& b, float playTimeSlack) {
+  return strcasecmp(a.map.c_str(), b.map.c_str()) == 0 && a.health == b.health && a.maxHealth == b.maxHealth &&
+         a.coins == b.coins && a.bombs == b.bombs && a.ammo == b.ammo && a.keys == b.keys &&
+         std::fabs(a.playTime - b.playTime) <= playTimeSlack + 0.05f;
+}
+
+bool RouteGame::HasItem(PlayerBase* player, const std::string& name) {
+  if (EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>())
+    for (auto& location : equipment->Locations)
+      for (const NString& item : location.value.items)
+        if (ContainsNoCase(item.text, name)) return true;
+  NDataComponent* data = player->GetComponent<NDataComponent>();
+  GenericData value;
+  return data && data->GetValue(NHashedString(name.c_str()), value) && value.GetFloat() > 0.0f;
+}
+
+std::string RouteGame::Describe(const Condition& c) {
+  std::ostringstream out;
+  if (c.negate) out << "not ";
+  switch (c.kind) {
+    case Condition::Room: out << "room " << c.roomX << " " << c.roomY; break;
+    case Condition::Map: out << "map " << c.name; break;
+    case Condition::X: out << "x " << c.compare << " " << c.value; break;
+    case Condition::Y: out << "y " << c.compare << " " << c.value; break;
+    case Condition::Grounded: out << "grounded"; break;
+    case Condition::Climbing: out << "climbing"; break;
+    case Condition::Swimming: out << "swimming"; break;
+    case Condition::Lifted: out << "lifted"; break;
+    case Condition::Talking: out << "talking"; break;
+    case Condition::Item: out << "item " << c.name; break;
+    case Condition::Checkpoint: out << "checkpoint " << c.name; break;
+    case Condition::Var: out << "var " << c.name << " " << c.compare << " " << c.value; break;
+    case Condition::Health: out << "health " << c.compare << " " << c.value; break;
+    case Condition::Foe: out << "foe " << c.name << " " << c.compare << " " << c.value; break;
+    case Condition::Gone: out << "gone " << c.name; break;
+    case Condition::Saved: out << "saved"; break;
+    case Condition::Says: out << "says " << c.name; break;
+  }
+  return out.str();
+}
+
+}  // namespace route

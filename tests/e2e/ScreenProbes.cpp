@@ -618,6 +618,25 @@ std::vector<Probe> ScreenProbes() {
          detail = room + ", " + m.text;
          return play && floor && alive && lost;
        }},
+      // The HUD counts a coin: the last digit of its coin count no longer
+      // looks like the last digit of the key count beside it, which stays
+      // at 0 (a mean luma difference of about 10 between two like digits,
+      // above 60 between a 0 and a 3).
+      {"coin_counted",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const int x0 = X(s, 417), x1 = X(s, 436), y0 = Y(s, 107), y1 = Y(s, 121), dx = X(s, 94);
+         double sum = 0;
+         long count = 0;
+         for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y)
+           for (int x = std::max(x0, 0); x < x1 && x + dx < s.width; ++x, ++count)
+             sum += std::abs(s.Luma(x, y) - s.Luma(x + dx, y));
+         const double apart = m("coin digit against key digit", count ? sum / double(count) : 0.0);
+         std::string room;
+         const bool play = Play(s, room);
+         detail = room + ", " + m.text;
+         return play && apart > 35;
+       }},
       {"card",
        [](const Shot& s, std::string& detail) {
          Measure m;

@@ -131,8 +131,9 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   const double counters = m("counters", Share(s, PX(135), PY(46), PX(235), PY(63), 150, true));
   const double hearts = m("hearts", RedShare(s, PX(55), PY(46), PX(130), PY(64)));
   detail = frames + ", " + m.text;
+  // A single heart left (a Skulker's blows on the way to a coin) shows about 2.
   return slots && time >= 3 &&
-         (saved ? map >= 3 && counters >= 3 && hearts >= 3 : map < 1 && counters < 1 && hearts < 1);
+         (saved ? map >= 3 && counters >= 3 && hearts >= 1 : map < 1 && counters < 1 && hearts < 1);
 }
 
 // The level title card: its centred lines (the map's titles from y 72 to

@@ -93,6 +93,14 @@ bool RouteGame::Holds(const std::vector<Condition>& conditions, std::string& why
   for (const Condition& c : conditions)
     if (!Holds(c)) {
       why = "\"" + Describe(c) + "\" does not hold";
+      // A count that is off says what it is.
+      NDataComponent* data = Hero() ? Hero()->GetComponent<NDataComponent>() : nullptr;
+      GenericData value;
+      if (c.kind == Condition::Var && data && data->GetValue(NHashedString(c.name.c_str()), value)) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (%s is %g)", c.name.c_str(), double(value.GetFloat()));
+        why += text;
+      }
       return false;
     }
   return true;
@@ -159,10 +167,8 @@ bool RouteGame::Evaluate(const Condition& c) {
     }
     case Condition::Gone:
       return Nearest(c.name) == nullptr;
-    case Condition::Saved: {
-      NHashedString gameOver, death;
-      return GetBothSaves(NPlayerProfile(ProfileName), gameOver, death);
-    }
+    case Condition::Saved:
+      return checkpointSaved_;
     case Condition::Says: {
       NDialogConsumerComponent* listener = player ? player->GetComponent<NDialogConsumerComponent>() : nullptr;
       return listener && ContainsNoCase(listener->Text.text, c.name);

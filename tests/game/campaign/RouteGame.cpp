@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/menus/ThreeSlot.h"
 #include "game/player/PlayerBase.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/WorldComponent.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TestPaths.h"
@@ -64,6 +66,9 @@ void RouteGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString cons
   const bool death = !(hint.text && *hint.text) || strcasecmp(hint.text, "death") == 0;
   checkpoints_.push_back(death ? "death" : hint.text);
   VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
+  // The checkpoint writes slot 1's file before it returns.
+  NHashedString gameOver, deathSet;
+  checkpointSaved_ = GetBothSaves(NPlayerProfile(ProfileName), gameOver, deathSet);
   // A continue restores the death set: what the player had when it was
   // taken, and where the checkpoint stands.
   if (death) {
@@ -137,6 +142,17 @@ int RouteGame::ChannelOf(const std::string& control) {
 
 void RouteGame::BeforeStep() {
   ++outcome_.gameSteps;
+  // Within a scroll region the current room stays the region's first; the
+  // room stood in follows from the position. A player crossing an edge is
+  // not free until the next room holds it.
+  if (WorldComponent* location = GetWorldComponent(); location && Free()) {
+    const NVec3 at = Position();
+    const int x = location->CurrentLoc.Room.x + int(std::floor(at.x / kRoomWidth));
+    const int y = location->CurrentLoc.Room.y + int(std::floor(at.y / kRoomHeight));
+    // Past the last room, on the way out over a map's edge, is no room.
+    if (World.FindRoom(x, y))
+      rooms_.insert(std::string(Text(location->CurrentLoc.Map)) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
   std::vector<bool> want(held_.size(), false);
   Decide(want);
   // TROV_ROUTE_TRACE=n: where the player is every n steps, for writing routes.
@@ -314,6 +330,7 @@ void RouteGame::Capture() {
   std::snprintf(line, sizeof line, "inputs %zu %016llx\n", events, static_cast<unsigned long long>(h));
   out << line;
   outcome_.state = out.str();
+  outcome_.rooms.assign(rooms_.begin(), rooms_.end());
   if (std::getenv("TROV_ROUTE_TRACE")) std::fprintf(stderr, "route end state:\n%s", outcome_.state.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,8 @@ class RouteGame : public VorlikGame {
     POINT room;
     NVec3 at;
     int health = 0, maxHealth = 0, coins = 0, bombs = 0, ammo = 0, keys = 0;
+    // The player's spare lives; the slot's summary shows one more.
+    int lives = 0;
     float playTime = 0.0f;
     bool shown = false;  // the player's sprite is drawn
   };
@@ -169,6 +172,10 @@ class RouteGame : public VorlikGame {
   // Each recorder channel's value in the last step: held or not.
   std::vector<bool> held_;
   std::vector<std::string> checkpoints_;
+  // The last checkpoint's save reached slot 1's file with both sets.
+  bool checkpointSaved_ = false;
+  // Every room the player stood in, "<map> <x> <y>".
+  std::set<std::string> rooms_;
   // The player at the last death checkpoint.
   Held saved_;
 };

@@ -15,6 +15,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/menus/ThreeSlot.h"
+#include "game/player/LivesComponent.h"
 #include "game/player/PlayTimeComponent.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/WorldComponent.h"
@@ -34,6 +35,7 @@ RouteGame::Held RouteGame::Snapshot() {
   if (NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health)) held.health = health.Health;
   if (NHealthInterface::Instance) NHealthInterface::Instance->GetMaxHealth(player, held.maxHealth);
   if (PlayTimeComponent* time = player->GetComponent<PlayTimeComponent>()) held.playTime = time->PlayTime;
+  if (LivesComponent* lives = player->GetComponent<LivesComponent>()) held.lives = lives->Lives;
   if (NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>())
     held.shown = renderable->GetVisibility();
   NDataComponent* data = player->GetComponent<NDataComponent>();
@@ -52,9 +54,9 @@ std::string RouteGame::Describe(const Held& h) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "%s room (%d, %d) at (%.1f, %.1f), health %d of %d, play time %.2f s, coins %d, bombs %d, "
-                "ammo %d, keys %d",
+                "ammo %d, keys %d, spare lives %d",
                 h.map.c_str(), int(h.room.x), int(h.room.y), double(h.at.x), double(h.at.y), h.health, h.maxHealth,
-                double(h.playTime), h.coins, h.bombs, h.ammo, h.keys);
+                double(h.playTime), h.coins, h.bombs, h.ammo, h.keys, h.lives);
   return text;
 }
 
@@ -63,6 +65,7 @@ bool RouteGame::ContinueSlot(std::string& why) {
     why = "no death checkpoint was taken before";
     return false;
   }
+  checkpointSaved_ = false;
   ResetGame(false);
   NSerialResource::GetInstance()->ClearMemory();
   OnNewGameStart();
@@ -76,6 +79,10 @@ bool RouteGame::ContinueSlot(std::string& why) {
     why = "slot 1 shows no data";
     return false;
   }
+  if (summary.GameOver) {
+    why = "slot 1 shows a game over where the player took a death checkpoint last";
+    return false;
+  }
   Held shown;
   shown.map = Text(summary.MapName);
   shown.room = saved_.room;
@@ -87,6 +94,8 @@ bool RouteGame::ContinueSlot(std::string& why) {
   shown.bombs = summary.Bombs;
   shown.ammo = summary.Ammo;
   shown.keys = summary.Keys;
+  // A death checkpoint's slot counts the life being played.
+  shown.lives = summary.Lives - 1;
   if (!SameHolding(shown, saved_, 0.0f)) {
     why = "slot 1 shows " + Describe(shown) + " where the player had " + Describe(saved_);
     return false;
@@ -111,7 +120,7 @@ bool RouteGame::Restored(std::string& why) {
 
 bool RouteGame::SameHolding(const Held& a, const Held& b, float playTimeSlack) {
   return strcasecmp(a.map.c_str(), b.map.c_str()) == 0 && a.health == b.health && a.maxHealth == b.maxHealth &&
-         a.coins == b.coins && a.bombs == b.bombs && a.ammo == b.ammo && a.keys == b.keys &&
+         a.coins == b.coins && a.bombs == b.bombs && a.ammo == b.ammo && a.keys == b.keys && a.lives == b.lives &&
          std::fabs(a.playTime - b.playTime) <= playTimeSlack + 0.05f;
 }
 

@@ -21,11 +21,13 @@
 //   expect <conditions>              checked at once
 //   continue                         what a later launch does with the save:
 //                                    back to the title, slot 1 read as the
-//                                    slot menu reads it and chosen; once play
-//                                    goes on, the slot's summary and the
-//                                    player must show what the player had at
-//                                    the last checkpoint, standing at that
-//                                    checkpoint, drawn
+//                                    slot menu reads it and chosen; the
+//                                    slot's summary (map, hearts, counters,
+//                                    lives, play time) and, once play goes
+//                                    on, the player must show what the player
+//                                    had at the last death checkpoint, health
+//                                    as it was, standing at that checkpoint,
+//                                    drawn
 //
 // Controls are the game's own control names ("MoveRight", "Jump", "Enter",
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
@@ -40,8 +42,9 @@
 // "checkpoint" once that hint's checkpoint data set exists. "health" is
 // the player's; "foe" the health of the entity of that name nearest the
 // player (false when there is none), "gone" true when no entity has that
-// name; "saved" once slot 1's save on disk holds both checkpoint sets, as
-// the slot menu asks; "says" while the player's dialog shows a text that
+// name; "saved" once the last checkpoint taken since the start or the last
+// continue has written slot 1's save, holding both checkpoint sets as the
+// slot menu asks; "says" while the player's dialog shows a text that
 // holds the word. Before a step
 // begins the scripted player waits until the player is free again (no
 // transition, intro, staging or menu); a step that does not finish within

@@ -33,6 +33,10 @@ namespace route {
 bool RouteGame::Free() {
   PlayerBase* player = Hero();
   if (!player || player->IsIndisposed()) return false;
+  // Nor while its death plays out, from the blow on.
+  Condition dead;
+  dead.kind = Condition::Dead;
+  if (Holds(dead)) return false;
   PlayerWorldInterface* world = PlayerWorldInterface::Instance;
   return !(world && world->TeleportRunning(player));
 }
@@ -169,6 +173,12 @@ bool RouteGame::Evaluate(const Condition& c) {
       return Nearest(c.name) == nullptr;
     case Condition::Saved:
       return checkpointSaved_;
+    case Condition::Dead: {
+      NHealthInterface::Status health;
+      return AnyRunning({"Death and Dying", "Game Over Card"}) ||
+             (player && NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health) &&
+              health.Health <= 0);
+    }
     case Condition::Says: {
       NDialogConsumerComponent* listener = player ? player->GetComponent<NDialogConsumerComponent>() : nullptr;
       return listener && ContainsNoCase(listener->Text.text, c.name);

@@ -67,15 +67,18 @@ void RouteGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString cons
   checkpoints_.push_back(death ? "death" : hint.text);
   VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
   // The checkpoint writes slot 1's file before it returns.
-  NHashedString gameOver, deathSet;
-  checkpointSaved_ = GetBothSaves(NPlayerProfile(ProfileName), gameOver, deathSet);
-  // A continue restores the death set: what the player had when it was
-  // taken, and where the checkpoint stands.
-  if (death) {
+  NHashedString gameOverSet, deathSet;
+  checkpointSaved_ = GetBothSaves(NPlayerProfile(ProfileName), gameOverSet, deathSet);
+  // A continue restores the death set, or after a game over the game-over
+  // set: what the player had when it was taken, and where the checkpoint
+  // stands.
+  const bool gameOver = !death && strcasecmp(hint.text, "gameover") == 0;
+  if (death || gameOver) {
     NEntity* flag = Resolve<NEntity>(static_cast<NRTTIBase*>(checkpoint));
     NSpatialComponent* spatial = flag ? flag->GetComponent<NSpatialComponent>() : nullptr;
-    saved_ = Snapshot();
-    saved_.at = spatial ? spatial->Game_Curr.Position : NVec3(0, 0, 0);
+    Held& held = death ? saved_ : savedGameOver_;
+    held = Snapshot();
+    held.at = spatial ? spatial->Game_Curr.Position : NVec3(0, 0, 0);
   }
 }
 
@@ -142,6 +145,7 @@ int RouteGame::ChannelOf(const std::string& control) {
 
 void RouteGame::BeforeStep() {
   ++outcome_.gameSteps;
+  if (Hero() && AnyRunning({"Game Over Card"})) gameOverPlayTime_ = Snapshot().playTime;
   // Within a scroll region the current room stays the region's first; the
   // room stood in follows from the position. A player crossing an edge is
   // not free until the next room holds it.
@@ -177,15 +181,22 @@ void RouteGame::BeforeStep() {
 void RouteGame::Decide(std::vector<bool>& want) {
   while (current_ < script_.steps.size()) {
     const Step& step = script_.steps[current_];
-    if (AnyRunning({"Death and Dying"})) return Fail(step, "the player died");
+    if (!deathAllowed_ && AnyRunning({"Death and Dying"})) return Fail(step, "the player died");
     if (!begun_) {
-      if (!Free()) {
+      // A continue after a game over begins on the title screen, with no
+      // player.
+      const bool onTitle = step.kind == Step::Continue && !Hero() &&
+                           !AnyRunning({"Death and Dying", "Game Over Card", "Level Title Card", "Level Intro"});
+      if (!Free() && !onTitle) {
         if (++waited_ > kFreeWaitSteps)
           return Fail(step, "the player was not free to move for " + std::to_string(kFreeWaitSteps) + " steps");
         return;
       }
       begun_ = true;
       count_ = 0;
+      deathAllowed_ = false;
+      for (const Condition& c : step.conditions)
+        deathAllowed_ = deathAllowed_ || (c.kind == Condition::Dead && !c.negate);
     }
     std::string why;
     switch (step.kind) {

@@ -27,7 +27,10 @@
 //                                    on, the player must show what the player
 //                                    had at the last death checkpoint, health
 //                                    as it was, standing at that checkpoint,
-//                                    drawn
+//                                    drawn; after a game over, what the
+//                                    player had at the last "GameOver"
+//                                    checkpoint, with full health, the
+//                                    starting lives and the play time kept
 //
 // Controls are the game's own control names ("MoveRight", "Jump", "Enter",
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
@@ -36,6 +39,7 @@
 //   | swimming | lifted | talking | item <name> | checkpoint <hint>
 //   | var <name> <|>|<=|>=|= <number> | health <|>|<=|>=|= <number>
 //   | foe <name> <|>|<=|>=|= <number> | gone <name> | saved | says <word>
+//   | dead
 // Positions are the player's, in the frame of the current room (x right,
 // y down, pixels). "item" holds for an equipped item whose definition name
 // contains the name, or a player variable of that name above 0;
@@ -45,10 +49,14 @@
 // name; "saved" once the last checkpoint taken since the start or the last
 // continue has written slot 1's save, holding both checkpoint sets as the
 // slot menu asks; "says" while the player's dialog shows a text that
-// holds the word. Before a step
+// holds the word; "dead" once the player's health has run out, while the
+// death or game-over staging runs. Before a step
 // begins the scripted player waits until the player is free again (no
 // transition, intro, staging or menu); a step that does not finish within
-// its steps stops the run, naming the step, the position and the room.
+// its steps stops the run, naming the step, the position and the room. A
+// death stops the run too, unless the step waits for "dead"; the steps
+// after it begin once the player is free again (a continue: once the
+// stagings are over, a game over's title screen included).
 
 #include <ostream>
 #include <string>
@@ -59,7 +67,7 @@ namespace route {
 struct Condition {
   enum Kind {
     Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var, Health, Foe, Gone, Saved,
-    Says
+    Says, Dead
   };
   Kind kind = Room;
   bool negate = false;

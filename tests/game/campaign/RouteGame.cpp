@@ -64,7 +64,7 @@ void RouteGame::update_engine() {
 
 void RouteGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) {
   const bool death = !(hint.text && *hint.text) || strcasecmp(hint.text, "death") == 0;
-  checkpoints_.push_back(death ? "death" : hint.text);
+  checkpoints_.emplace_back(outcome_.gameSteps, death ? "death" : hint.text);
   VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
   // The checkpoint writes slot 1's file before it returns.
   NHashedString gameOverSet, deathSet;
@@ -328,7 +328,8 @@ void RouteGame::Capture() {
   out << line;
   out << "rand " << std::rand() << "\n";
   out << "checkpoints";
-  for (const std::string& hint : checkpoints_) out << " " << hint;
+  std::sort(checkpoints_.begin(), checkpoints_.end());
+  for (const auto& taken : checkpoints_) out << " " << taken.second;
   out << "\n";
   const NInputRecorder* recorder = NInputRecorder::Instance;
   uint64_t h = kHashStart;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NHandle.h"
@@ -176,7 +177,10 @@ class RouteGame : public VorlikGame {
   int count_ = 0, waited_ = 0;
   // Each recorder channel's value in the last step: held or not.
   std::vector<bool> held_;
-  std::vector<std::string> checkpoints_;
+  // The checkpoints taken, by the game step they were taken in. Checkpoints
+  // of one step (an arrival pair) are taken in the order their entities
+  // tick, which is not the same from run to run.
+  std::vector<std::pair<int, std::string>> checkpoints_;
   // The step running waits for the player's death, or began after one it
   // waited for: the death stagings do not stop the run.
   bool deathAllowed_ = false;

@@ -16,6 +16,9 @@
 //    plays).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/game_frame_bench
+//
+// TROV_GAME_FRAME_BENCH_ROOM="<map> <x> <y>" plays another room instead,
+// e.g. "Grotto 1 0", the grotto's loft, the campaign's busiest room.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -52,9 +55,30 @@ using bench::ProcessCPUMilliseconds;
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-// Play starts in the caves' first room: the campaign by its definition file,
-// the map, the room.
-const char* const kPlayCommandLine = "QuickStart \"ZT_Vorlik Sidra.xdd\" Sample 0 0";
+// Where play starts: the caves' first room unless the environment names
+// another; the campaign by its definition file, the map, the room.
+struct PlayRoom {
+  std::string map = "Sample";
+  int x = 0, y = 0;
+  std::string commandLine, label = "the caves' first room";
+};
+
+const PlayRoom& Room() {
+  static const PlayRoom room = [] {
+    PlayRoom r;
+    if (const char* named = std::getenv("TROV_GAME_FRAME_BENCH_ROOM")) {
+      char map[64] = {};
+      if (std::sscanf(named, "%63s %d %d", map, &r.x, &r.y) == 3) {
+        r.map = map;
+        r.label = r.map + " room (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ")";
+      }
+    }
+    r.commandLine = "QuickStart \"ZT_Vorlik Sidra.xdd\" " + r.map + " " + std::to_string(r.x) + " " +
+                    std::to_string(r.y);
+    return r;
+  }();
+  return room;
+}
 
 // The game, with its window size and a start switch of the bench's.
 class BenchGame : public VorlikGame {
@@ -141,11 +165,12 @@ float PlayerHeight() {
   return spatial ? spatial->Game_Curr.Position.y : std::nanf("");
 }
 
-// Play stands in the caves' first room: the map is loaded and the player
-// has come to rest inside the room's 208 rows.
+// Play stands in its room: the map is loaded and the player has come to
+// rest inside the room's 208 rows.
 bool InFirstRoom() {
   WorldComponent* world = gGame->GetWorldComponent();
-  if (!world || world->CurrentLoc.Map != NHashedString("Sample") || world->CurrentLoc.Room != POINT(0, 0))
+  if (!world || world->CurrentLoc.Map != NHashedString(Room().map.c_str()) ||
+      world->CurrentLoc.Room != POINT(Room().x, Room().y))
     return false;
   const float before = PlayerHeight();
   Frames(10);
@@ -169,7 +194,7 @@ void BM_PlayFrame(benchmark::State& state) {
     return;
   }
   if (!gInFirstRoom) {
-    state.SkipWithError("play did not reach the caves' first room");
+    state.SkipWithError(("play did not reach " + Room().label).c_str());
     return;
   }
   SetPicture(int(state.range(0)));
@@ -189,7 +214,7 @@ void BM_PlayFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["load_avg"] = LoadAverage();
   static const char* const kLabels[] = {"CRT picture", "flat picture", "HighPerfMode"};
-  state.SetLabel(std::string("the caves' first room, ") + kLabels[state.range(0)]);
+  state.SetLabel(Room().label + ", " + kLabels[state.range(0)]);
 }
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
@@ -203,7 +228,7 @@ const char* const kScreens[] = {"notice", "intro", "title", "attract", "play"};
 // with status 2.
 int CountScreen(const char* screen, int reportFd) {
   const bool play = std::strcmp(screen, "play") == 0;
-  if (!StartGame(play ? kPlayCommandLine : "")) return 1;
+  if (!StartGame(play ? Room().commandLine.c_str() : "")) return 1;
   const char* notice = "Intro Splash Cinematic (PUBLIC_TEST_BUILD)";
   const bool toIntro = std::strcmp(screen, "notice") != 0;
   const bool toTitle = toIntro && std::strcmp(screen, "intro") != 0;
@@ -211,7 +236,7 @@ int CountScreen(const char* screen, int reportFd) {
   const char* missed = nullptr;
   if (play) {
     Frames(120);
-    if (!gGame->isRunning() || !InFirstRoom()) missed = "the caves' first room";
+    if (!gGame->isRunning() || !InFirstRoom()) missed = Room().label.c_str();
   } else {
     if (!FramesUntil([&] { return Running(notice); }, 30.0)) missed = "the start-up notice";
     if (!missed && toIntro) {
@@ -331,7 +356,7 @@ int main(int argc, char** argv) {
   const bool haveFolder = mkdtemp(folder) != nullptr;
   if (haveFolder) setenv("XDG_DATA_HOME", folder, 1);
   // Start-up throttling and each material's first draw are over by then.
-  if (std::getenv("DISPLAY") && StartGame(kPlayCommandLine)) {
+  if (std::getenv("DISPLAY") && StartGame(Room().commandLine.c_str())) {
     Frames(120);
     gInFirstRoom = InFirstRoom();
   }

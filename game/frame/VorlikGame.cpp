@@ -181,6 +181,7 @@ void VorlikGame::update_game() {
   NLogicCore::RunDeferredActions();
   UpdateWorld(gameStepSize);
   if (GamePaused()) return;
+  if (KeptDamagedName.length > 0) TellOfKeptDamagedSave();
   const NControlConfig* controls = NControlConfig::Instance;
   if (!controls) return;
   // Both on one step: the save is written before it is loaded.

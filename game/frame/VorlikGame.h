@@ -396,8 +396,16 @@ class VorlikGame : public NBaseGame {
   // writes "defaultsave". The running world is left as it is.
   void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
   // A save replaced a file that did not read: the player is told where its
-  // old bytes are kept (the folder under the per-user folder and the name).
+  // old bytes are kept (the folder under the per-user folder and the name),
+  // once no staged sequence hides the room: the first save of a new game is
+  // written behind the level title card, where a popup would run out unseen.
   void GameDamagedSaveKept(const char* file, const char* kept) override;
+  // Shows the kept damaged save's popup when nothing hides the room and a
+  // player can carry it; called every game step while one waits.
+  void TellOfKeptDamagedSave();
+  // The folder and name of a kept damaged save not yet told; empty when
+  // there is none.
+  NString KeptDamagedFolder, KeptDamagedName;
   // "LastSave" of the pause menu's strings, "%1" and "%2" filled in.
   NString GetAdditionalDataForReset() override;
   // The developer save commands on "CC_Test_Save".

@@ -16,6 +16,7 @@
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NPopupComponent.h"
 #include "game/frame/VorlikGame.h"
+#include "game/player/PlayerBase.h"
 #include "game/world/DynEntRecComponent.h"
 #include "game/world/WorldComponent.h"
 #include "game/world/WorldEntity.h"
@@ -116,7 +117,16 @@ void VorlikGame::GameDamagedSaveKept(const char*, const char* kept) {
   // Shown under the per-user folder, where a person looking finds the saves.
   const NString root = GetLocalAppDataPath(GetLocalAppDataPathName(), nullptr, false);
   if (root.length > 0 && folder.compare(0, size_t(root.length), root.text) == 0) folder.erase(0, size_t(root.length));
-  TellPlayer("Saves", "DamagedSaveKept", NString(folder.c_str()), NString(name.c_str()));
+  KeptDamagedFolder = NString(folder.c_str());
+  KeptDamagedName = NString(name.c_str());
+  TellOfKeptDamagedSave();
+}
+
+void VorlikGame::TellOfKeptDamagedSave() {
+  if (KeptDamagedName.length == 0 || PlayerBase::IsStagingHappening()) return;
+  if (!TellPlayer("Saves", "DamagedSaveKept", KeptDamagedFolder, KeptDamagedName)) return;
+  KeptDamagedFolder = NString();
+  KeptDamagedName = NString();
 }
 
 bool VorlikGame::TellPlayer(const char* section, NHashedString key, const NString& first, const NString& second) {

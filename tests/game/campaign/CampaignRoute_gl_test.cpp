@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/campaign/RoutePlayer.h"
 #include "tests/game/campaign/RouteScript.h"
+#include "tests/game/world/CampaignRooms.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -47,6 +49,21 @@ TEST_P(RouteLeg, RunsToItsEndAndASecondRunEndsInTheSameState) {
   ASSERT_TRUE(second.finished) << second.failure;
   EXPECT_EQ(second.gameSteps, first.gameSteps);
   EXPECT_EQ(second.state, first.state);
+  EXPECT_EQ(second.rooms, first.rooms);
+
+  // The whole campaign in one run: every room of every map.
+  if (leg.name == "campaign") {
+    std::set<std::string> all;
+    for (const campaign_rooms::Room& room : campaign_rooms::kRooms)
+      all.insert(std::string(room.map) + " " + std::to_string(room.x) + " " + std::to_string(room.y));
+    EXPECT_EQ(std::set<std::string>(first.rooms.begin(), first.rooms.end()), all);
+  }
+}
+
+TEST(CampaignRoute, HasALegThroughTheWholeCampaign) {
+  bool found = false;
+  for (const route::Script& leg : RouteLegs()) found = found || leg.name == "campaign";
+  EXPECT_TRUE(found) << "route.txt has no leg \"campaign\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(CampaignRoute, RouteLeg, ::testing::ValuesIn(RouteLegs()),

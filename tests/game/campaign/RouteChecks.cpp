@@ -33,6 +33,10 @@ namespace route {
 bool RouteGame::Free() {
   PlayerBase* player = Hero();
   if (!player || player->IsIndisposed()) return false;
+  // Nor while its death plays out, from the blow on.
+  Condition dead;
+  dead.kind = Condition::Dead;
+  if (Holds(dead)) return false;
   PlayerWorldInterface* world = PlayerWorldInterface::Instance;
   return !(world && world->TeleportRunning(player));
 }
@@ -93,6 +97,14 @@ bool RouteGame::Holds(const std::vector<Condition>& conditions, std::string& why
   for (const Condition& c : conditions)
     if (!Holds(c)) {
       why = "\"" + Describe(c) + "\" does not hold";
+      // A count that is off says what it is.
+      NDataComponent* data = Hero() ? Hero()->GetComponent<NDataComponent>() : nullptr;
+      GenericData value;
+      if (c.kind == Condition::Var && data && data->GetValue(NHashedString(c.name.c_str()), value)) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (%s is %g)", c.name.c_str(), double(value.GetFloat()));
+        why += text;
+      }
       return false;
     }
   return true;
@@ -159,9 +171,13 @@ bool RouteGame::Evaluate(const Condition& c) {
     }
     case Condition::Gone:
       return Nearest(c.name) == nullptr;
-    case Condition::Saved: {
-      NHashedString gameOver, death;
-      return GetBothSaves(NPlayerProfile(ProfileName), gameOver, death);
+    case Condition::Saved:
+      return checkpointSaved_;
+    case Condition::Dead: {
+      NHealthInterface::Status health;
+      return AnyRunning({"Death and Dying", "Game Over Card"}) ||
+             (player && NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health) &&
+              health.Health <= 0);
     }
     case Condition::Says: {
       NDialogConsumerComponent* listener = player ? player->GetComponent<NDialogConsumerComponent>() : nullptr;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/menus/ThreeSlot.h"
 #include "game/player/PlayerBase.h"
+#include "game/world/VorlikRoomSize.h"
 #include "game/world/WorldComponent.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TestPaths.h"
@@ -62,15 +64,21 @@ void RouteGame::update_engine() {
 
 void RouteGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) {
   const bool death = !(hint.text && *hint.text) || strcasecmp(hint.text, "death") == 0;
-  checkpoints_.push_back(death ? "death" : hint.text);
+  checkpoints_.emplace_back(outcome_.gameSteps, death ? "death" : hint.text);
   VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
-  // A continue restores the death set: what the player had when it was
-  // taken, and where the checkpoint stands.
-  if (death) {
+  // The checkpoint writes slot 1's file before it returns.
+  NHashedString gameOverSet, deathSet;
+  checkpointSaved_ = GetBothSaves(NPlayerProfile(ProfileName), gameOverSet, deathSet);
+  // A continue restores the death set, or after a game over the game-over
+  // set: what the player had when it was taken, and where the checkpoint
+  // stands.
+  const bool gameOver = !death && strcasecmp(hint.text, "gameover") == 0;
+  if (death || gameOver) {
     NEntity* flag = Resolve<NEntity>(static_cast<NRTTIBase*>(checkpoint));
     NSpatialComponent* spatial = flag ? flag->GetComponent<NSpatialComponent>() : nullptr;
-    saved_ = Snapshot();
-    saved_.at = spatial ? spatial->Game_Curr.Position : NVec3(0, 0, 0);
+    Held& held = death ? saved_ : savedGameOver_;
+    held = Snapshot();
+    held.at = spatial ? spatial->Game_Curr.Position : NVec3(0, 0, 0);
   }
 }
 
@@ -137,6 +145,18 @@ int RouteGame::ChannelOf(const std::string& control) {
 
 void RouteGame::BeforeStep() {
   ++outcome_.gameSteps;
+  if (Hero() && AnyRunning({"Game Over Card"})) gameOverPlayTime_ = Snapshot().playTime;
+  // Within a scroll region the current room stays the region's first; the
+  // room stood in follows from the position. A player crossing an edge is
+  // not free until the next room holds it.
+  if (WorldComponent* location = GetWorldComponent(); location && Free()) {
+    const NVec3 at = Position();
+    const int x = location->CurrentLoc.Room.x + int(std::floor(at.x / kRoomWidth));
+    const int y = location->CurrentLoc.Room.y + int(std::floor(at.y / kRoomHeight));
+    // Past the last room, on the way out over a map's edge, is no room.
+    if (World.FindRoom(x, y))
+      rooms_.insert(std::string(Text(location->CurrentLoc.Map)) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
   std::vector<bool> want(held_.size(), false);
   Decide(want);
   // TROV_ROUTE_TRACE=n: where the player is every n steps, for writing routes.
@@ -161,15 +181,22 @@ void RouteGame::BeforeStep() {
 void RouteGame::Decide(std::vector<bool>& want) {
   while (current_ < script_.steps.size()) {
     const Step& step = script_.steps[current_];
-    if (AnyRunning({"Death and Dying"})) return Fail(step, "the player died");
+    if (!deathAllowed_ && AnyRunning({"Death and Dying"})) return Fail(step, "the player died");
     if (!begun_) {
-      if (!Free()) {
+      // A continue after a game over begins on the title screen, with no
+      // player.
+      const bool onTitle = step.kind == Step::Continue && !Hero() &&
+                           !AnyRunning({"Death and Dying", "Game Over Card", "Level Title Card", "Level Intro"});
+      if (!Free() && !onTitle) {
         if (++waited_ > kFreeWaitSteps)
           return Fail(step, "the player was not free to move for " + std::to_string(kFreeWaitSteps) + " steps");
         return;
       }
       begun_ = true;
       count_ = 0;
+      deathAllowed_ = false;
+      for (const Condition& c : step.conditions)
+        deathAllowed_ = deathAllowed_ || (c.kind == Condition::Dead && !c.negate);
     }
     std::string why;
     switch (step.kind) {
@@ -301,7 +328,8 @@ void RouteGame::Capture() {
   out << line;
   out << "rand " << std::rand() << "\n";
   out << "checkpoints";
-  for (const std::string& hint : checkpoints_) out << " " << hint;
+  std::sort(checkpoints_.begin(), checkpoints_.end());
+  for (const auto& taken : checkpoints_) out << " " << taken.second;
   out << "\n";
   const NInputRecorder* recorder = NInputRecorder::Instance;
   uint64_t h = kHashStart;
@@ -314,6 +342,7 @@ void RouteGame::Capture() {
   std::snprintf(line, sizeof line, "inputs %zu %016llx\n", events, static_cast<unsigned long long>(h));
   out << line;
   outcome_.state = out.str();
+  outcome_.rooms.assign(rooms_.begin(), rooms_.end());
   if (std::getenv("TROV_ROUTE_TRACE")) std::fprintf(stderr, "route end state:\n%s", outcome_.state.c_str());
 }
 

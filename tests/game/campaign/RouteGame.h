@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NHandle.h"
@@ -17,6 +19,7 @@
 #include "engine/core/math/NVecMath.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "game/frame/VorlikGame.h"
+#include "game/menus/ThreeSlot.h"
 #include "game/player/PlayerBase.h"
 #include "tests/game/campaign/RoutePlayer.h"
 #include "tests/game/campaign/RouteScript.h"
@@ -135,6 +138,9 @@ class RouteGame : public VorlikGame {
     POINT room;
     NVec3 at;
     int health = 0, maxHealth = 0, coins = 0, bombs = 0, ammo = 0, keys = 0;
+    // The player's spare lives; the slot's summary shows one more. A game
+    // over's slot shows the lives a game starts with.
+    int lives = 0, startingLives = 0;
     float playTime = 0.0f;
     bool shown = false;  // the player's sprite is drawn
   };
@@ -144,6 +150,9 @@ class RouteGame : public VorlikGame {
   // Back to the title and into slot 1 as the slot menu does: its summary
   // read from the disk, then the slot chosen.
   bool ContinueSlot(std::string& why);
+
+  // The same once the slot shows a game over.
+  bool ContinueFromGameOver(const SnoopedData& summary, std::string& why);
 
   // The player put back where the last death checkpoint stands, with what
   // the player had then, and drawn; play time goes on from there.
@@ -168,9 +177,24 @@ class RouteGame : public VorlikGame {
   int count_ = 0, waited_ = 0;
   // Each recorder channel's value in the last step: held or not.
   std::vector<bool> held_;
-  std::vector<std::string> checkpoints_;
-  // The player at the last death checkpoint.
-  Held saved_;
+  // The checkpoints taken, by the game step they were taken in. Checkpoints
+  // of one step (an arrival pair) are taken in the order their entities
+  // tick, which is not the same from run to run.
+  std::vector<std::pair<int, std::string>> checkpoints_;
+  // The step running waits for the player's death, or began after one it
+  // waited for: the death stagings do not stop the run.
+  bool deathAllowed_ = false;
+  // The player's play time while the game-over card shows, which the card
+  // saves and a continue keeps.
+  float gameOverPlayTime_ = -1.0f;
+  // The last checkpoint's save reached slot 1's file with both sets.
+  bool checkpointSaved_ = false;
+  // Every room the player stood in, "<map> <x> <y>".
+  std::set<std::string> rooms_;
+  // The player at the last death checkpoint and at the last "GameOver" one.
+  Held saved_, savedGameOver_;
+  // What a continue must restore.
+  Held expected_;
 };
 
 }  // namespace route

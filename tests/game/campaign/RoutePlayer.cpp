@@ -24,10 +24,13 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-// finished, steps, failure length, failure, state.
+// finished, steps, failure length, failure, rooms count, a room a line,
+// state.
 std::string Encode(const Outcome& o) {
-  return std::to_string(o.finished ? 1 : 0) + "\n" + std::to_string(o.gameSteps) + "\n" +
-         std::to_string(o.failure.size()) + "\n" + o.failure + o.state;
+  std::string text = std::to_string(o.finished ? 1 : 0) + "\n" + std::to_string(o.gameSteps) + "\n" +
+                     std::to_string(o.failure.size()) + "\n" + o.failure + std::to_string(o.rooms.size()) + "\n";
+  for (const std::string& room : o.rooms) text += room + "\n";
+  return text + o.state;
 }
 
 bool Decode(const std::string& text, Outcome& o) {
@@ -38,14 +41,21 @@ bool Decode(const std::string& text, Outcome& o) {
   in.get();
   o.failure.resize(length);
   if (length && !in.read(&o.failure[0], std::streamsize(length))) return false;
+  size_t rooms = 0;
+  if (!(in >> rooms)) return false;
+  in.get();
+  o.rooms.clear();
+  for (size_t i = 0; i < rooms; ++i) {
+    std::string room;
+    if (!std::getline(in, room)) return false;
+    o.rooms.push_back(room);
+  }
   o.finished = finished == 1;
   o.state.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
-
 }  // namespace
-
 
 Outcome Play(const Script& script, const char* source, int64_t calendarSeconds) {
   Outcome outcome;
@@ -94,4 +104,3 @@ Outcome Play(const Script& script, const char* source, int64_t calendarSeconds) 
 }
 
 }  // namespace route
-

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/game/campaign/RouteScript.h"
 
@@ -35,6 +36,8 @@ struct Outcome {
   // regenerations, index and a hash of its block), the C generator's next
   // number, the checkpoints reached and a hash of the inputs played.
   std::string state;
+  // Every room the player stood in, "<map> <x> <y>", sorted.
+  std::vector<std::string> rooms;
 };
 
 // The calendar time every run reads unless told otherwise: the session's

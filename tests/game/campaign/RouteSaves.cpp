@@ -13,8 +13,10 @@
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
+#include "engine/ui/NMenuMgr.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/menus/ThreeSlot.h"
+#include "game/player/LivesComponent.h"
 #include "game/player/PlayTimeComponent.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/WorldComponent.h"
@@ -34,6 +36,10 @@ RouteGame::Held RouteGame::Snapshot() {
   if (NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(player, health)) held.health = health.Health;
   if (NHealthInterface::Instance) NHealthInterface::Instance->GetMaxHealth(player, held.maxHealth);
   if (PlayTimeComponent* time = player->GetComponent<PlayTimeComponent>()) held.playTime = time->PlayTime;
+  if (LivesComponent* lives = player->GetComponent<LivesComponent>()) {
+    held.lives = lives->Lives;
+    held.startingLives = lives->StartingLives;
+  }
   if (NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>())
     held.shown = renderable->GetVisibility();
   NDataComponent* data = player->GetComponent<NDataComponent>();
@@ -52,9 +58,9 @@ std::string RouteGame::Describe(const Held& h) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "%s room (%d, %d) at (%.1f, %.1f), health %d of %d, play time %.2f s, coins %d, bombs %d, "
-                "ammo %d, keys %d",
+                "ammo %d, keys %d, spare lives %d",
                 h.map.c_str(), int(h.room.x), int(h.room.y), double(h.at.x), double(h.at.y), h.health, h.maxHealth,
-                double(h.playTime), h.coins, h.bombs, h.ammo, h.keys);
+                double(h.playTime), h.coins, h.bombs, h.ammo, h.keys, h.lives);
   return text;
 }
 
@@ -63,6 +69,9 @@ bool RouteGame::ContinueSlot(std::string& why) {
     why = "no death checkpoint was taken before";
     return false;
   }
+  checkpointSaved_ = false;
+  // What the title screen's Play does before the slot menu opens.
+  NMenuMgr::GetInstance()->CloseAll(MenuNav_Forward);
   ResetGame(false);
   NSerialResource::GetInstance()->ClearMemory();
   OnNewGameStart();
@@ -76,6 +85,7 @@ bool RouteGame::ContinueSlot(std::string& why) {
     why = "slot 1 shows no data";
     return false;
   }
+  if (summary.GameOver) return ContinueFromGameOver(summary, why);
   Held shown;
   shown.map = Text(summary.MapName);
   shown.room = saved_.room;
@@ -87,10 +97,46 @@ bool RouteGame::ContinueSlot(std::string& why) {
   shown.bombs = summary.Bombs;
   shown.ammo = summary.Ammo;
   shown.keys = summary.Keys;
+  // A death checkpoint's slot counts the life being played.
+  shown.lives = summary.Lives - 1;
   if (!SameHolding(shown, saved_, 0.0f)) {
     why = "slot 1 shows " + Describe(shown) + " where the player had " + Describe(saved_);
     return false;
   }
+  expected_ = saved_;
+  return true;
+}
+
+bool RouteGame::ContinueFromGameOver(const SnoopedData& summary, std::string& why) {
+  if (!savedGameOver_.taken) {
+    why = "slot 1 shows a game over, but no \"GameOver\" checkpoint was taken";
+    return false;
+  }
+  // The slot shows the game-over set as it was taken, but with the lives a
+  // game starts with and the play time the game over had reached.
+  Held taken = savedGameOver_;
+  taken.playTime = gameOverPlayTime_;
+  Held shown;
+  shown.map = Text(summary.MapName);
+  shown.health = summary.Health;
+  shown.maxHealth = summary.MaxHealth;
+  shown.playTime = summary.PlayTime;
+  shown.coins = summary.Coins;
+  shown.bombs = summary.Bombs;
+  shown.ammo = summary.Ammo;
+  shown.keys = summary.Keys;
+  shown.lives = savedGameOver_.lives;
+  if (!SameHolding(shown, taken, 0.0f) || summary.Lives != taken.startingLives) {
+    why = "slot 1 shows " + Describe(shown) + ", " + std::to_string(summary.Lives) +
+          " lives, after a game over where the player had " + Describe(taken) + " and starts with " +
+          std::to_string(taken.startingLives) + " lives";
+    return false;
+  }
+  // Play starts afresh there: full health and the lives the slot shows, the
+  // one being played among them.
+  expected_ = taken;
+  expected_.health = expected_.maxHealth;
+  expected_.lives = summary.Lives - 1;
   return true;
 }
 
@@ -100,10 +146,11 @@ bool RouteGame::Restored(std::string& why) {
     why = "continued with the player not drawn, as " + Describe(now);
     return false;
   }
-  const bool there = now.taken && std::fabs(now.at.x - saved_.at.x) <= 8.0f && std::fabs(now.at.y - saved_.at.y) <= 8.0f;
+  const bool there =
+      now.taken && std::fabs(now.at.x - expected_.at.x) <= 8.0f && std::fabs(now.at.y - expected_.at.y) <= 8.0f;
   // The title card and the intro take some seconds; none of them count.
-  if (!there || !SameHolding(now, saved_, 1.0f) || now.room != saved_.room) {
-    why = "continued as " + Describe(now) + " where the save holds " + Describe(saved_);
+  if (!there || !SameHolding(now, expected_, 1.0f) || now.room != expected_.room) {
+    why = "continued as " + Describe(now) + " where the save holds " + Describe(expected_);
     return false;
   }
   return true;
@@ -111,7 +158,7 @@ bool RouteGame::Restored(std::string& why) {
 
 bool RouteGame::SameHolding(const Held& a, const Held& b, float playTimeSlack) {
   return strcasecmp(a.map.c_str(), b.map.c_str()) == 0 && a.health == b.health && a.maxHealth == b.maxHealth &&
-         a.coins == b.coins && a.bombs == b.bombs && a.ammo == b.ammo && a.keys == b.keys &&
+         a.coins == b.coins && a.bombs == b.bombs && a.ammo == b.ammo && a.keys == b.keys && a.lives == b.lives &&
          std::fabs(a.playTime - b.playTime) <= playTimeSlack + 0.05f;
 }
 
@@ -146,6 +193,7 @@ std::string RouteGame::Describe(const Condition& c) {
     case Condition::Gone: out << "gone " << c.name; break;
     case Condition::Saved: out << "saved"; break;
     case Condition::Says: out << "says " << c.name; break;
+    case Condition::Dead: out << "dead"; break;
   }
   return out.str();
 }

@@ -135,7 +135,8 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
   }
   for (const Named& flag : {Named{"grounded", Condition::Grounded}, Named{"climbing", Condition::Climbing},
                             Named{"swimming", Condition::Swimming}, Named{"lifted", Condition::Lifted},
-                            Named{"talking", Condition::Talking}, Named{"saved", Condition::Saved}}) {
+                            Named{"talking", Condition::Talking}, Named{"saved", Condition::Saved},
+                            Named{"dead", Condition::Dead}}) {
     if (kind != flag.word) continue;
     c.kind = flag.kind;
     return true;

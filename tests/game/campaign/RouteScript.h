@@ -21,11 +21,16 @@
 //   expect <conditions>              checked at once
 //   continue                         what a later launch does with the save:
 //                                    back to the title, slot 1 read as the
-//                                    slot menu reads it and chosen; once play
-//                                    goes on, the slot's summary and the
-//                                    player must show what the player had at
-//                                    the last checkpoint, standing at that
-//                                    checkpoint, drawn
+//                                    slot menu reads it and chosen; the
+//                                    slot's summary (map, hearts, counters,
+//                                    lives, play time) and, once play goes
+//                                    on, the player must show what the player
+//                                    had at the last death checkpoint, health
+//                                    as it was, standing at that checkpoint,
+//                                    drawn; after a game over, what the
+//                                    player had at the last "GameOver"
+//                                    checkpoint, with full health, the
+//                                    starting lives and the play time kept
 //
 // Controls are the game's own control names ("MoveRight", "Jump", "Enter",
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
@@ -34,18 +39,24 @@
 //   | swimming | lifted | talking | item <name> | checkpoint <hint>
 //   | var <name> <|>|<=|>=|= <number> | health <|>|<=|>=|= <number>
 //   | foe <name> <|>|<=|>=|= <number> | gone <name> | saved | says <word>
+//   | dead
 // Positions are the player's, in the frame of the current room (x right,
 // y down, pixels). "item" holds for an equipped item whose definition name
 // contains the name, or a player variable of that name above 0;
 // "checkpoint" once that hint's checkpoint data set exists. "health" is
 // the player's; "foe" the health of the entity of that name nearest the
 // player (false when there is none), "gone" true when no entity has that
-// name; "saved" once slot 1's save on disk holds both checkpoint sets, as
-// the slot menu asks; "says" while the player's dialog shows a text that
-// holds the word. Before a step
+// name; "saved" once the last checkpoint taken since the start or the last
+// continue has written slot 1's save, holding both checkpoint sets as the
+// slot menu asks; "says" while the player's dialog shows a text that
+// holds the word; "dead" once the player's health has run out, while the
+// death or game-over staging runs. Before a step
 // begins the scripted player waits until the player is free again (no
 // transition, intro, staging or menu); a step that does not finish within
-// its steps stops the run, naming the step, the position and the room.
+// its steps stops the run, naming the step, the position and the room. A
+// death stops the run too, unless the step waits for "dead"; the steps
+// after it begin once the player is free again (a continue: once the
+// stagings are over, a game over's title screen included).
 
 #include <ostream>
 #include <string>
@@ -56,7 +67,7 @@ namespace route {
 struct Condition {
   enum Kind {
     Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var, Health, Foe, Gone, Saved,
-    Says
+    Says, Dead
   };
   Kind kind = Room;
   bool negate = false;

@@ -119,12 +119,16 @@ TEST(RouteScript, ReadsTheSaveAndFightConditionsAndTheContinue) {
   std::vector<route::Script> legs;
   std::string error;
   ASSERT_TRUE(route::Parse("wait until saved within 60\ncontinue\n"
-                           "expect health < 6 and foe Skulker >= 2 and not gone Sword and says Sword\n",
+                           "expect health < 6 and foe Skulker >= 2 and not gone Sword and says Sword\n"
+                           "hold MoveRight until dead within 300\n",
                            "r", kStep, legs, error))
       << error;
   ASSERT_EQ(legs.size(), 1u);
   const std::vector<Step>& steps = legs[0].steps;
-  ASSERT_EQ(steps.size(), 3u);
+  ASSERT_EQ(steps.size(), 4u);
+  ASSERT_EQ(steps[3].conditions.size(), 1u);
+  EXPECT_EQ(steps[3].conditions[0].kind, Condition::Dead);
+  EXPECT_FALSE(steps[3].conditions[0].negate);
   ASSERT_EQ(steps[0].conditions.size(), 1u);
   EXPECT_EQ(steps[0].conditions[0].kind, Condition::Saved);
   EXPECT_EQ(steps[1].kind, Step::Continue);

@@ -19,6 +19,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/entity/NTickable.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/present2d/NFont.h"
 #include "engine/ui/NLocMgr.h"
@@ -213,7 +214,8 @@ TEST_F(SaveNotices, PopupsUseTheGamesFontAndTheEngineOverlaysTheEngines) {
 
 // A slot whose save no longer reads shows no data; choosing it starts a new
 // game, and the new game's first save keeps the old bytes beside the new
-// file, logs where and tells the player with a popup.
+// file, logs where and tells the player with a popup that shows once the
+// room does.
 TEST_F(SaveNotices, AStartOverADamagedSlotKeepsItsOldBytesAndSaysWhere) {
   SequenceComponents::Register();  // the level title card the slot screen starts
   NControlConfig* controls = NControlConfig::GetInstance();
@@ -273,7 +275,10 @@ TEST_F(SaveNotices, AStartOverADamagedSlotKeepsItsOldBytesAndSaysWhere) {
     bool chose = false;
     float time = 0.0f;
     const float step = 1.0f / 30.0f;
-    for (int frame = 0; frame < 30 * 20; ++frame) {
+    // The slot screen takes its press from the control set here; from the
+    // level title card on the game runs its steps as the frame loop does.
+    int shown = -1;
+    for (int frame = 0; frame < 30 * 20 && (shown < 0 || frame < shown + 30); ++frame) {
       auto* screen = dynamic_cast<ThreeSlot*>(subroutines->GetSubroutine(H("Three Slot")));
       if (screen && !chose && screen->Elapsed > screen->FadeInEnd + step) {
         EXPECT_FALSE(screen->Slots[0].HasData);
@@ -282,13 +287,21 @@ TEST_F(SaveNotices, AStartOverADamagedSlotKeepsItsOldBytesAndSaysWhere) {
         chose = true;
       }
       time += step;
-      subroutines->Update(time, step, 4);
-      subroutines->Update(time, step, 2);
+      if (screen) {
+        subroutines->Update(time, step, kTickMaskRender);
+        subroutines->Update(time, step, kTickMaskGame);
+      } else {
+        game.gameTime = game.gameClock = time;
+        game.gameStepSize = game.gameDelta = step;
+        game.update_game();
+        game.update_render();
+      }
       accept->previousValue = accept->value = 0.0f;
-      if (chose && !subroutines->IsSubroutineRunning(H("Three Slot")) &&
+      if (chose && shown < 0 && !subroutines->IsSubroutineRunning(H("Three Slot")) &&
           !subroutines->IsSubroutineRunning(H("Level Title Card")) && !subroutines->IsSubroutineRunning(H("Level Intro")))
-        break;
+        shown = frame;
     }
+    ASSERT_GE(shown, 0) << "the new game never came into view";
     game_test::QuietGame::Loud = false;
     ASSERT_TRUE(chose);
 
@@ -313,7 +326,10 @@ TEST_F(SaveNotices, AStartOverADamagedSlotKeepsItsOldBytesAndSaysWhere) {
     ASSERT_NE(game.PlayerEntity, nullptr);
     NPopupComponent* popup = game.PlayerEntity->GetComponent<NPopupComponent>();
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(popup->queue.size(), 1u);
+    ASSERT_EQ(popup->queue.size(), 1u) << "the popup ran out before the room came into view";
+    // A second after the room shows, most of the message's time is left: it
+    // was not counted down behind the title card and the fade.
+    EXPECT_GT(popup->queue[0].remaining, NPopupComponent::kMessageTime - 1.5f);
     const std::string told(popup->queue[0].text.text, size_t(popup->queue[0].text.length));
     EXPECT_NE(told.find(" Saves/slot1/defaultsave/ "), std::string::npos) << told;
     EXPECT_NE(told.find(kept[0].filename().string()), std::string::npos) << told;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/game/world/CampaignContentSupport.h"
+#include "tests/game/world/CampaignRooms.h"
 
 namespace {
 
@@ -280,14 +281,13 @@ TEST_F(CampaignReachability, EveryWayOutLeadsToARoomThatHoldsItsEntry) {
 TEST_F(CampaignReachability, EveryRoomIsReachableFromTheCampaignsEntry) {
   ReadCampaign();
   ASSERT_TRUE(rooms.count(entry)) << "the entry " << Describe(entry) << " is no room";
-  // The rooms the campaign is made of; a room added to a map joins the
-  // check, a room lost from one fails it.
-  const Place kExpected[] = {
-      {"Overworld", 0, 0}, {"Overworld", 1, 0}, {"Overworld", 2, 0}, {"Sample", 0, 0}, {"Sample", 1, 0},
-      {"Sample", 0, 1},    {"Sample", 3, 0},    {"Sample", 4, 0},    {"Annex", 0, 0},  {"Annex", 1, 0},
-      {"Grotto", 0, 1},    {"Grotto", 1, 1},    {"Grotto", 1, 2},    {"Grotto", 1, 0},
-  };
-  for (const Place& room : kExpected) EXPECT_TRUE(rooms.count(room)) << Describe(room) << " is missing";
+  // The rooms the campaign is made of, which the scripted route must enter
+  // too: a room lost from a map or added to one without joining the list
+  // fails here.
+  std::set<Place> expected;
+  for (const campaign_rooms::Room& room : campaign_rooms::kRooms) expected.insert(Place{room.map, room.x, room.y});
+  for (const Place& room : expected) EXPECT_TRUE(rooms.count(room)) << Describe(room) << " is missing";
+  for (const Place& room : rooms) EXPECT_TRUE(expected.count(room)) << Describe(room) << " is not in the room list";
   const std::set<Place> reached = ReachableFrom(entry);
   for (const Place& room : rooms) EXPECT_TRUE(reached.count(room)) << Describe(room) << " cannot be reached";
 }

@@ -151,6 +151,9 @@ class RouteGame : public VorlikGame {
   // read from the disk, then the slot chosen.
   bool ContinueSlot(std::string& why);
 
+  // What a slot's summary shows, in the terms of what the player held; the
+  // place and the lives are the caller's to fill.
+  static Held Shown(const SnoopedData& summary);
   // The same once the slot shows a game over.
   bool ContinueFromGameOver(const SnoopedData& summary, std::string& why);
 

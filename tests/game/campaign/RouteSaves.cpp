@@ -64,6 +64,19 @@ std::string RouteGame::Describe(const Held& h) {
   return text;
 }
 
+RouteGame::Held RouteGame::Shown(const SnoopedData& summary) {
+  Held shown;
+  shown.map = Text(summary.MapName);
+  shown.health = summary.Health;
+  shown.maxHealth = summary.MaxHealth;
+  shown.playTime = summary.PlayTime;
+  shown.coins = summary.Coins;
+  shown.bombs = summary.Bombs;
+  shown.ammo = summary.Ammo;
+  shown.keys = summary.Keys;
+  return shown;
+}
+
 bool RouteGame::ContinueSlot(std::string& why) {
   if (!saved_.taken) {
     why = "no death checkpoint was taken before";
@@ -86,17 +99,9 @@ bool RouteGame::ContinueSlot(std::string& why) {
     return false;
   }
   if (summary.GameOver) return ContinueFromGameOver(summary, why);
-  Held shown;
-  shown.map = Text(summary.MapName);
+  Held shown = Shown(summary);
   shown.room = saved_.room;
   shown.at = saved_.at;
-  shown.health = summary.Health;
-  shown.maxHealth = summary.MaxHealth;
-  shown.playTime = summary.PlayTime;
-  shown.coins = summary.Coins;
-  shown.bombs = summary.Bombs;
-  shown.ammo = summary.Ammo;
-  shown.keys = summary.Keys;
   // A death checkpoint's slot counts the life being played.
   shown.lives = summary.Lives - 1;
   if (!SameHolding(shown, saved_, 0.0f)) {
@@ -116,15 +121,7 @@ bool RouteGame::ContinueFromGameOver(const SnoopedData& summary, std::string& wh
   // game starts with and the play time the game over had reached.
   Held taken = savedGameOver_;
   taken.playTime = gameOverPlayTime_;
-  Held shown;
-  shown.map = Text(summary.MapName);
-  shown.health = summary.Health;
-  shown.maxHealth = summary.MaxHealth;
-  shown.playTime = summary.PlayTime;
-  shown.coins = summary.Coins;
-  shown.bombs = summary.Bombs;
-  shown.ammo = summary.Ammo;
-  shown.keys = summary.Keys;
+  Held shown = Shown(summary);
   shown.lives = savedGameOver_.lives;
   if (!SameHolding(shown, taken, 0.0f) || summary.Lives != taken.startingLives) {
     why = "slot 1 shows " + Describe(shown) + ", " + std::to_string(summary.Lives) +

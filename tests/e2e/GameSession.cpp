@@ -469,40 +469,56 @@ bool GameSession::ConfirmUntil(const ScriptStep& step) {
   const Probe* prompt = FindProbe(step.prompt);
   const Probe* done = FindProbe(step.until);
   if (!prompt || !done) return Fail(step, "no probe of that name");
-  // After a first press: the prompt, or (a prompt still up from an earlier
-  // try took the press) the screen the step waits for.
+  // After a press that found no prompt: the prompt, or (a prompt already up
+  // took the press) the screen the step waits for.
   bool finished = false;
   const Probe either{prompt->name, [&](const Shot& s, std::string& detail) {
                        finished = done->holds(s, detail);
                        return finished || prompt->holds(s, detail);
                      }};
-  auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  // What the screen showed before the first press.
+  const Probe* before = lastSeen_;
   const auto deadline = After(step.untilSeconds);
+  auto left = [&] { return std::max(0.0, std::chrono::duration<double>(deadline - Clock::now()).count()); };
   std::string detail;
-  for (int attempt = 1;; ++attempt) {
-    const auto firstDown = Clock::now();
+  // Every press either opens the prompt or, while it is up, ends the screen,
+  // so the presses go on until the screen has ended, however slow the frames.
+  bool promptUp = false;
+  for (int presses = 1;; ++presses) {
     if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
-    Look look = Watch(either, std::max(0.0, kSecondPressBy - since(firstDown)), false, detail);
-    if (look == Look::Ended) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
-    if (look == Look::Seen && finished) return true;
-    if (look == Look::Seen && since(firstDown) < kSecondPressBy) {
-      if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
-      const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-      look = Watch(*done, std::min(kRepeatSettle, std::max(left, 0.0)), left <= kRepeatSettle, detail);
-      if (look == Look::Seen) {
-        if (attempt > 1) std::printf("[e2e] %s confirmed on try %d\n", step.text.c_str(), attempt);
-        return true;
-      }
-      if (look == Look::Ended)
-        return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+    const double settle = promptUp ? kAfterPromptPress : kRepeatSettle;
+    const Look look = Watch(promptUp ? *done : either, std::min(settle, left()), left() <= settle, detail);
+    if (look == Look::Ended)
+      return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+    if (look == Look::Seen && (promptUp || finished)) {
+      if (presses > 2) std::printf("[e2e] %s took %d presses\n", step.text.c_str(), presses);
+      return true;
     }
-    if (Clock::now() > deadline)
-      return Fail(step, "not seen after " + std::to_string(attempt) + " tries; last seen: " + detail);
-    // The first press was lost or its prompt seen too late: a press now could
-    // land just as the window closes, so the window runs out first.
-    std::printf("[e2e] %s: the prompt's window was missed; trying again\n", step.text.c_str());
-    const double rest = kPromptWindow + 0.5 - since(firstDown);
-    if (rest > 0) Pause(rest);
+    if (left() <= 0) return Fail(step, "not seen after " + std::to_string(presses) + " presses; last seen: " + detail);
+    if (look == Look::Seen) {
+      std::printf("[e2e] %s: the prompt shows after press %d\n", step.text.c_str(), presses);
+      promptUp = true;
+      continue;
+    }
+    // Nothing came of this press: it fell before the skip counts, or after
+    // the prompt's window and opened it again. Pressed again only while the
+    // screen still shows the prompt or what it showed before: one that has
+    // moved on is left to come to the probe by itself, as a press could act
+    // on the next screen.
+    Shot now;
+    std::string seen;
+    const bool read = Screen(now);
+    promptUp = read && prompt->holds(now, seen);
+    std::printf("[e2e] %s: press %d did not end the screen; the prompt %s\n", step.text.c_str(), presses,
+                promptUp ? "shows" : "does not show");
+    if (read && (promptUp || (before && before->holds(now, seen)))) continue;
+    std::printf("[e2e] the screen moved on after the press; waiting for %s\n", done->name);
+    switch (Watch(*done, left(), true, detail)) {
+      case Look::Seen: return true;
+      case Look::Ended: return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
+      case Look::Missed: break;
+    }
+    return Fail(step, "not seen after " + std::to_string(presses) + " presses; last seen: " + detail);
   }
 }
 
@@ -527,34 +543,43 @@ bool GameSession::HoldUntil(const ScriptStep& step) {
 
 bool GameSession::TapUntil(const ScriptStep& step) {
   const Probe* probe = FindProbe(step.until);
-  const Probe* stepping = step.stepWhile.empty() ? nullptr : FindProbe(step.stepWhile);
-  if (!probe || (!step.stepWhile.empty() && !stepping)) return Fail(step, "no probe of that name");
+  std::vector<std::pair<const ScriptStep::Stepping*, const Probe*>> stepping;
+  for (const ScriptStep::Stepping& s : step.stepping) stepping.emplace_back(&s, FindProbe(s.probe));
+  if (!probe) return Fail(step, "no probe of that name");
+  for (const auto& [s, p] : stepping)
+    if (!p) return Fail(step, "no probe named " + s->probe);
   const auto deadline = After(step.untilSeconds);
   std::string detail;
-  int steps = 0;
+  std::map<std::string, int> steps;
   for (int taps = 1;; ++taps) {
-    // A step while the look asks for one; a step's slide settles before the
+    // A step while a look asks for one; a step's slide settles before the
     // next look.
-    for (Shot now; stepping && Clock::now() < deadline && Screen(now);) {
-      std::string why;
-      const bool wanted = stepping->holds(now, why);
-      KeepLook(now, *stepping, why);
+    for (Shot now; !stepping.empty() && Clock::now() < deadline && Screen(now);) {
+      const ScriptStep::Stepping* wanted = nullptr;
+      for (const auto& [s, p] : stepping) {
+        std::string why;
+        const bool holds = p->holds(now, why);
+        KeepLook(now, *p, why);
+        if (holds) {
+          wanted = s;
+          break;
+        }
+      }
       if (!wanted) break;
-      if (!Tap(step.stepKey, step.stepSeconds)) return Fail(step, "xdotool could not send the key");
-      ++steps;
-      Pause(step.stepSeconds);
+      if (!Tap(wanted->key, wanted->seconds)) return Fail(step, "xdotool could not send the key");
+      ++steps[wanted->key];
+      Pause(wanted->seconds);
     }
     if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
     if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
-      case Look::Seen:
-        if (stepping)
-          std::printf("[e2e] %s took %d taps and %d steps of %s\n", step.text.c_str(), taps, steps,
-                      step.stepKey.c_str());
-        else
-          std::printf("[e2e] %s took %d taps\n", step.text.c_str(), taps);
+      case Look::Seen: {
+        std::string stepped;
+        for (const auto& [key, count] : steps) stepped += " and " + std::to_string(count) + " steps of " + key;
+        std::printf("[e2e] %s took %d taps%s\n", step.text.c_str(), taps, stepped.c_str());
         return true;
+      }
       case Look::Ended:
         return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
       case Look::Missed:

@@ -119,21 +119,25 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
         if (!Seconds(words[at], step.untilSeconds)) return "\"" + words[at].text + "\" is no time in seconds";
         ++at;
       }
-      if (at > n) return "";
-      if (!tap || !IsWord(words[at], "stepping")) return "too many words";
-      // stepping KEY2 [SECONDS2] while PROBE2
-      if (at + 1 > n || !PlainName(words[at + 1])) return "stepping needs a key";
-      step.stepKey = words[at + 1].text;
-      step.stepSeconds = kDefaultStep;
-      at += 2;
-      if (at <= n && !IsWord(words[at], "while")) {
-        if (!Seconds(words[at], step.stepSeconds)) return "\"" + words[at].text + "\" is no time in seconds";
-        ++at;
+      // stepping KEY2 [SECONDS2] while PROBE2, as often as given
+      while (at <= n) {
+        if (!tap || !IsWord(words[at], "stepping")) return "too many words";
+        if (at + 1 > n || !PlainName(words[at + 1])) return "stepping needs a key";
+        ScriptStep::Stepping stepping;
+        stepping.key = words[at + 1].text;
+        stepping.seconds = kDefaultStep;
+        at += 2;
+        if (at <= n && !IsWord(words[at], "while")) {
+          if (!Seconds(words[at], stepping.seconds)) return "\"" + words[at].text + "\" is no time in seconds";
+          ++at;
+        }
+        if (at > n || !IsWord(words[at], "while")) return "stepping needs while and a probe";
+        if (at + 1 > n || !PlainName(words[at + 1])) return "while needs a probe";
+        stepping.probe = words[at + 1].text;
+        step.stepping.push_back(stepping);
+        at += 2;
       }
-      if (at > n || !IsWord(words[at], "while")) return "stepping needs while and a probe";
-      if (at + 1 > n || !PlainName(words[at + 1])) return "while needs a probe";
-      step.stepWhile = words[at + 1].text;
-      return at + 1 == n ? "" : "too many words";
+      return "";
     }
     case ScriptStep::Confirm: {
       if (n < 1 || !PlainName(words[1])) return "confirm needs a name";
@@ -238,8 +242,8 @@ std::string Describe(const ScriptStep& step) {
     case ScriptStep::Hold: s << "hold " << step.text << " until " << step.until << " " << step.untilSeconds; break;
     case ScriptStep::Tap:
       s << "tap " << step.text << " " << step.seconds << " until " << step.until << " " << step.untilSeconds;
-      if (!step.stepKey.empty())
-        s << " stepping " << step.stepKey << " " << step.stepSeconds << " while " << step.stepWhile;
+      for (const ScriptStep::Stepping& stepping : step.stepping)
+        s << " stepping " << stepping.key << " " << stepping.seconds << " while " << stepping.probe;
       break;
     case ScriptStep::Down: s << "down " << step.text; break;
     case ScriptStep::Up: s << "up " << step.text; break;

@@ -14,10 +14,10 @@
 //                            (a press that fell between two slow frames is lost)
 //   confirm KEY [SECONDS] PROMPT until PROBE [SECONDS]
 //                            a skip that asks for a second press: KEY pressed,
-//                            and pressed again at once when PROMPT shows while
-//                            its window is surely still open; then wait until
-//                            PROBE holds. A prompt seen too late (or a press
-//                            lost) has its window run out before the next try
+//                            and pressed again as soon as PROMPT shows; a press
+//                            that came after the prompt's window closed opens
+//                            it again, and the next goes out well inside it;
+//                            then until PROBE holds
 //   hold KEY until PROBE [SECONDS]
 //                            key down until the screen shows what PROBE looks
 //                            for, then key up (walking or climbing to a place
@@ -27,11 +27,13 @@
 //                            let go as long again, over and over, until PROBE
 //                            holds (strikes, each a fresh press, whatever the
 //                            frame rate)
-//   tap KEY [SECONDS] until PROBE [SECONDS] stepping KEY2 [SECONDS2] while PROBE2
+//   tap KEY [SECONDS] until PROBE [SECONDS] stepping KEY2 [SECONDS2] while PROBE2 ...
 //                            the same, but a look that finds PROBE2 holding
 //                            presses KEY2 (for SECONDS2, 0.12 s unless given)
 //                            instead of KEY: short steps towards a target
-//                            until it is in reach, then strikes
+//                            until it is in reach, then strikes; more
+//                            "stepping KEY while PROBE" clauses may follow,
+//                            the first whose probe holds taking the step
 //   down KEY / up KEY        one key event
 //   wait SECONDS             a fixed pause
 //   steady [SECONDS]         wait until the screen stops changing (fades, cards)
@@ -54,9 +56,13 @@ struct ScriptStep {
   std::string until;     // press: the probe that ends the repeats, or ""; hold, tap, confirm: the probe
   std::string prompt;    // confirm: the probe of the prompt that asks for the second press
   double untilSeconds = 0;
-  std::string stepKey;   // tap: the key of the steps, or ""
-  double stepSeconds = 0;
-  std::string stepWhile; // tap: the probe under which a look steps instead
+  // tap: a step of key (held seconds) taken instead of a tap while the probe holds.
+  struct Stepping {
+    std::string key;
+    double seconds = 0;
+    std::string probe;
+  };
+  std::vector<Stepping> stepping;
   int code = 0;          // expected exit status
   int line = 0;          // 1-based line in the script
 };
@@ -70,11 +76,14 @@ constexpr double kDefaultStep = 0.12;
 // A repeated press waits this long for its probe before pressing again.
 constexpr double kRepeatSettle = 4.0;
 // A confirming prompt stays up this long from the frame that saw the first
-// press (the start-up notice's, in game time, which runs with the clock).
+// press (the start-up notice's, in engine time, which runs with the clock).
 constexpr double kPromptWindow = 4.0;
-// The second press goes out no later than this after the first one's key
-// down, leaving a second of the window for slow frames to see it.
-constexpr double kSecondPressBy = 3.0;
+// A press that went out while the prompt showed ends the screen within this,
+// or it opened the prompt again; the next press then still falls well inside
+// that new window. A press that ended the screen after all, on a frame too
+// slow to show it yet, falls into the next screen's lead-in, where presses
+// do not count.
+constexpr double kAfterPromptPress = 1.5;
 
 // False, with "line N: reason" in error, at the first line that is no step.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& out, std::string& error);

@@ -28,6 +28,7 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "tap e 0.25 until skulker_gone\n"
       "tap e until skulker_gone 90 stepping Right while skulker_far\n"
       "tap e 0.3 until skulker_gone stepping Right 0.2 while skulker_far\n"
+      "tap e until skulker_gone stepping Right while skulker_far stepping Left 0.1 while skulker_behind\n"
       "launch listening\n"
       "mark dead\n"
       "down x\r\n"
@@ -48,9 +49,7 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     const char* until = "";
     double untilSeconds = 0;
     const char* prompt = "";
-    const char* stepKey = "";
-    double stepSeconds = 0;
-    const char* stepWhile = "";
+    std::vector<ScriptStep::Stepping> stepping = {};
   };
   const Expected kSteps[] = {
       {ScriptStep::Launch, "", 0, 3},
@@ -69,18 +68,20 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Hold, "Right", 0, 16, "hurt", 20},
       {ScriptStep::Tap, "e", e2e::kDefaultTap, 17, "skulker_gone", 90},
       {ScriptStep::Tap, "e", 0.25, 18, "skulker_gone", e2e::kDefaultTimeout},
-      {ScriptStep::Tap, "e", e2e::kDefaultTap, 19, "skulker_gone", 90, "", "Right", e2e::kDefaultStep,
-       "skulker_far"},
-      {ScriptStep::Tap, "e", 0.3, 20, "skulker_gone", e2e::kDefaultTimeout, "", "Right", 0.2, "skulker_far"},
-      {ScriptStep::Launch, "listening", 0, 21},
-      {ScriptStep::Mark, "dead", 0, 22},
-      {ScriptStep::Down, "x", 0, 23},
-      {ScriptStep::Up, "x", 0, 24},
-      {ScriptStep::Wait, "", 0.75, 25},
-      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 26},
-      {ScriptStep::Steady, "", 20, 27},
-      {ScriptStep::Shot, "at-checkpoint", 0, 28},
-      {ScriptStep::Exit, "", 30, 29},
+      {ScriptStep::Tap, "e", e2e::kDefaultTap, 19, "skulker_gone", 90, "",
+       {{"Right", e2e::kDefaultStep, "skulker_far"}}},
+      {ScriptStep::Tap, "e", 0.3, 20, "skulker_gone", e2e::kDefaultTimeout, "", {{"Right", 0.2, "skulker_far"}}},
+      {ScriptStep::Tap, "e", e2e::kDefaultTap, 21, "skulker_gone", e2e::kDefaultTimeout, "",
+       {{"Right", e2e::kDefaultStep, "skulker_far"}, {"Left", 0.1, "skulker_behind"}}},
+      {ScriptStep::Launch, "listening", 0, 22},
+      {ScriptStep::Mark, "dead", 0, 23},
+      {ScriptStep::Down, "x", 0, 24},
+      {ScriptStep::Up, "x", 0, 25},
+      {ScriptStep::Wait, "", 0.75, 26},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 27},
+      {ScriptStep::Steady, "", 20, 28},
+      {ScriptStep::Shot, "at-checkpoint", 0, 29},
+      {ScriptStep::Exit, "", 30, 30},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -92,9 +93,12 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     EXPECT_EQ(steps[i].until, kSteps[i].until);
     EXPECT_DOUBLE_EQ(steps[i].untilSeconds, kSteps[i].untilSeconds);
     EXPECT_EQ(steps[i].prompt, kSteps[i].prompt);
-    EXPECT_EQ(steps[i].stepKey, kSteps[i].stepKey);
-    EXPECT_DOUBLE_EQ(steps[i].stepSeconds, kSteps[i].stepSeconds);
-    EXPECT_EQ(steps[i].stepWhile, kSteps[i].stepWhile);
+    ASSERT_EQ(steps[i].stepping.size(), kSteps[i].stepping.size());
+    for (size_t k = 0; k < steps[i].stepping.size(); ++k) {
+      EXPECT_EQ(steps[i].stepping[k].key, kSteps[i].stepping[k].key);
+      EXPECT_DOUBLE_EQ(steps[i].stepping[k].seconds, kSteps[i].stepping[k].seconds);
+      EXPECT_EQ(steps[i].stepping[k].probe, kSteps[i].stepping[k].probe);
+    }
   }
   EXPECT_EQ(steps.back().code, 0);
 }
@@ -133,6 +137,7 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"tap e until gone stepping Right 0.1 when far\n", "line 1: stepping needs while and a probe"},
       {"tap e until gone stepping Right while\n", "line 1: while needs a probe"},
       {"tap e until gone stepping Right while far 3\n", "line 1: too many words"},
+      {"tap e until gone stepping Right while far stepping Left\n", "line 1: stepping needs while and a probe"},
       {"tap e until gone 5 6 stepping Right while far\n", "line 1: too many words"},
       {"steady soon\n", "line 1: \"soon\" is no time"},
       {"steady 5 6\n", "line 1: too many words"},

@@ -131,8 +131,9 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   const double counters = m("counters", Share(s, PX(135), PY(46), PX(235), PY(63), 150, true));
   const double hearts = m("hearts", RedShare(s, PX(55), PY(46), PX(130), PY(64)));
   detail = frames + ", " + m.text;
+  // A single heart left (a Skulker's blows on the way to a coin) shows about 2.
   return slots && time >= 3 &&
-         (saved ? map >= 3 && counters >= 3 && hearts >= 3 : map < 1 && counters < 1 && hearts < 1);
+         (saved ? map >= 3 && counters >= 3 && hearts >= 1 : map < 1 && counters < 1 && hearts < 1);
 }
 
 // The level title card: its centred lines (the map's titles from y 72 to
@@ -229,13 +230,14 @@ bool SkulkerAt(const std::string& floor, double& x) {
 }
 
 // The player's x on the hall's floor: the one run of white that is not the
-// Skulker's skull or the hermit's face (it touches their colours) and not
-// the flag with the hint tile under it, the hint tile short of the spikes or
-// the spikes' tips (it lies within where they stand). A hit's blink hides
-// the player now and then: then nothing is found.
+// Skulker's skull (it touches its magenta) and not what stands still there:
+// the hermit's face, the flag with the hint tile under it, the hint tile
+// short of the spikes or the spikes' tips (each lies within where it stands).
+// A player beside the hermit touches its green and still counts. A hit's
+// blink hides the player now and then: then nothing is found.
 bool PlayerAt(const std::string& floor, double& x) {
   struct Span { size_t from, to; };
-  const Span kFixed[] = {{32, 50}, {134, 146}, {158, 186}};
+  const Span kFixed[] = {{32, 50}, {62, 80}, {134, 146}, {158, 186}};
   int found = 0;
   for (size_t i = 0; i < floor.size();) {
     if (floor[i] != 'W') {
@@ -244,8 +246,7 @@ bool PlayerAt(const std::string& floor, double& x) {
     }
     size_t end = i;
     while (end < floor.size() && floor[end] == 'W') ++end;
-    const bool touches = (i > 0 && (floor[i - 1] == 'M' || floor[i - 1] == 'G')) ||
-                         (end < floor.size() && (floor[end] == 'M' || floor[end] == 'G'));
+    const bool touches = (i > 0 && floor[i - 1] == 'M') || (end < floor.size() && floor[end] == 'M');
     bool fixed = false;
     for (const Span& f : kFixed) fixed = fixed || (i >= f.from && end <= f.to);
     if (!touches && !fixed && end - i >= 4 && end - i <= 20) {
@@ -537,10 +538,9 @@ std::vector<Probe> ScreenProbes() {
          detail = "struck down already: " + detail;
          return true;
        }},
-      // The Skulker waits at its post by the ice's edge (after a knock back
-      // it walks back there) and the player stands further west than the
-      // sword reaches: a step closer is safe. Not while either cannot be
-      // found (a hit's blink hides the player).
+      // The Skulker, wherever it walks between the hall's hint walls, stands
+      // east of the player further than the sword reaches: a step closer.
+      // Not while either cannot be found (a hit's blink hides the player).
       {"skulker_out_of_reach",
        [](const Shot& s, std::string& detail) {
          std::string hall;
@@ -553,6 +553,22 @@ std::vector<Probe> ScreenProbes() {
          m("player at", player);
          detail = hall + ", " + m.text;
          return grotto && both && skulker <= 142 && player < skulker && skulker - player > 26;
+       }},
+      // The Skulker has got past the player to the west (a knock back or a
+      // walk through the player's blink): a step west turns the player to
+      // face it. Not while either cannot be found.
+      {"skulker_behind",
+       [](const Shot& s, std::string& detail) {
+         std::string hall;
+         const bool grotto = Grotto(s, hall);
+         const std::string floor = HallFloor(s);
+         double skulker = -1, player = -1;
+         const bool both = SkulkerAt(floor, skulker) && PlayerAt(floor, player);
+         Measure m;
+         m("skulker at", skulker);
+         m("player at", player);
+         detail = hall + ", " + m.text;
+         return grotto && both && skulker < player;
        }},
       // The grotto's hall with the player standing at its arrival point, as a
       // continue from the game over or from the death checkpoint there puts it.
@@ -603,6 +619,25 @@ std::vector<Probe> ScreenProbes() {
          detail = room + ", " + m.text;
          return play && floor && alive && lost;
        }},
+      // The HUD counts a coin: the last digit of its coin count no longer
+      // looks like the last digit of the key count beside it, which stays
+      // at 0 (a mean luma difference of about 10 between two like digits,
+      // above 60 between a 0 and a 3).
+      {"coin_counted",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const int x0 = X(s, 417), x1 = X(s, 436), y0 = Y(s, 107), y1 = Y(s, 121), dx = X(s, 94);
+         double sum = 0;
+         long count = 0;
+         for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y)
+           for (int x = std::max(x0, 0); x < x1 && x + dx < s.width; ++x, ++count)
+             sum += std::abs(s.Luma(x, y) - s.Luma(x + dx, y));
+         const double apart = m("coin digit against key digit", count ? sum / double(count) : 0.0);
+         std::string room;
+         const bool play = Play(s, room);
+         detail = room + ", " + m.text;
+         return play && apart > 35;
+       }},
       {"card",
        [](const Shot& s, std::string& detail) {
          Measure m;
@@ -619,6 +654,15 @@ std::vector<Probe> ScreenProbes() {
          const bool hearts = m("hearts", RedShare(s, PX(4), PY(19), PX(80), PY(45))) >= 2;
          detail = room + ", " + m.text;
          return play && hearts;
+       }},
+      // Play has faded out (a death's fade to black, or a card after it):
+      // the lower screen, where a room's tiles lie, is dark.
+      {"faded",
+       [](const Shot& s, std::string& detail) {
+         Measure m;
+         const bool dark = m("lower screen", Share(s, PX(0), PY(182), PX(256), PY(227), 60, false, 4)) < 5;
+         detail = m.text;
+         return dark;
        }},
       // A faded-out screen.
       {"dark",

@@ -328,8 +328,13 @@ void RouteGame::Capture() {
   out << line;
   out << "rand " << std::rand() << "\n";
   out << "checkpoints";
-  std::sort(checkpoints_.begin(), checkpoints_.end());
-  for (const auto& taken : checkpoints_) out << " " << taken.second;
+  // The kinds of checkpoint taken. Not their order or number: the two of an
+  // arrival pair run in the order their entities tick, which differs from
+  // run to run, and one "GameOver" more or less is taken over a whole
+  // campaign run (each continue checks its own save instead).
+  std::set<std::string> kinds;
+  for (const auto& taken : checkpoints_) kinds.insert(taken.second);
+  for (const std::string& kind : kinds) out << " " << kind;
   out << "\n";
   const NInputRecorder* recorder = NInputRecorder::Instance;
   uint64_t h = kHashStart;

@@ -90,26 +90,45 @@ std::string FreeNameBeside(const char* path, const char* label) {
 
 }  // namespace
 
+namespace {
+
+// Moves file to a free "<beside>.<label>-<stamp>" name through the
+// replacing rename, which syncs the folder so the move survives a crash.
+bool MoveAside(const char* file, const char* beside, const char* label, ESaveFileStep step, std::string& moved) {
+  const std::string name = FreeNameBeside(beside, label);
+  if (name.empty()) {
+    NLog("NSaveFile: no free name beside %s is left to keep %s", beside, file);
+    return false;
+  }
+  if (NSaveFile::Fault(step, 0)) return false;
+  if (!RenameReplacing(file, name.c_str())) {
+    NLog("NSaveFile: %s cannot be moved to %s (%s)", file, name.c_str(), std::strerror(errno));
+    return false;
+  }
+  moved = name;
+  return true;
+}
+
+}  // namespace
+
 bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, std::string& kept) {
   kept.clear();
   if (!path || !*path) return false;
-  const std::string name = FreeNameBeside(path, "damaged");
-  if (name.empty()) {
-    NLog("NSaveFile: %s does not read as a save, and no free name for a copy is left beside it", path);
-    return false;
-  }
-  bool ok = !Fault(SaveFileStep_KeepDamaged, 0);
-  if (ok && data) {
-    ok = WriteFileReplacing(name.c_str(), data, size, "Damaged save copy");
-  } else if (ok) {
-    ok = std::rename(path, name.c_str()) == 0;
-    if (!ok) NLog("NSaveFile: %s cannot be moved to %s (%s)", path, name.c_str(), std::strerror(errno));
+  bool ok = false;
+  if (data) {
+    // The bytes already read are written to the copy; the damaged file stays
+    // where it is until the new save replaces it.
+    const std::string name = FreeNameBeside(path, "damaged");
+    ok = !name.empty() && !Fault(SaveFileStep_KeepDamaged, 0) &&
+         WriteFileReplacing(name.c_str(), data, size, "Damaged save copy");
+    if (ok) kept = name;
+  } else {
+    ok = MoveAside(path, path, "damaged", SaveFileStep_KeepDamaged, kept);
   }
   if (!ok) {
     NLog("NSaveFile: %s does not read as a save and no copy of it could be kept", path);
     return false;
   }
-  kept = name;
   NLog("NSaveFile: %s does not read as a save; its bytes are kept in %s", path, kept.c_str());
   return true;
 }
@@ -117,17 +136,10 @@ bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, 
 bool NSaveFile::KeepBackup(const char* backup, const char* beside, std::string& kept) {
   kept.clear();
   if (!backup || !*backup || !beside || !*beside) return false;
-  const std::string name = FreeNameBeside(beside, "backup");
-  bool ok = !name.empty() && !Fault(SaveFileStep_KeepBackup, 0);
-  if (ok) {
-    ok = std::rename(backup, name.c_str()) == 0;
-    if (!ok) NLog("NSaveFile: %s cannot be moved to %s (%s)", backup, name.c_str(), std::strerror(errno));
-  }
-  if (!ok) {
+  if (!MoveAside(backup, beside, "backup", SaveFileStep_KeepBackup, kept)) {
     NLog("NSaveFile: the backup %s could not be kept aside", backup);
     return false;
   }
-  kept = name;
   NLog("NSaveFile: the backup %s is kept in %s", backup, kept.c_str());
   return true;
 }

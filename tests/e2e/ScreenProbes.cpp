@@ -258,6 +258,20 @@ bool PlayerAt(const std::string& floor, double& x) {
   return found == 1;
 }
 
+// The grotto's hall with both the Skulker and the player found on its floor,
+// their places in x and detail saying what was measured.
+bool SkulkerAndPlayerInHall(const Shot& s, double& skulker, double& player, std::string& detail) {
+  std::string hall;
+  const bool grotto = Grotto(s, hall);
+  const std::string floor = HallFloor(s);
+  const bool both = SkulkerAt(floor, skulker) && PlayerAt(floor, player);
+  Measure m;
+  m("skulker at", skulker);
+  m("player at", player);
+  detail = hall + ", " + m.text;
+  return grotto && both;
+}
+
 // The HUD's enemy bar at its upper right: the share of it that is red.
 double EnemyBar(const Shot& s) { return RedShare(s, PX(184), PY(23), PX(250), PY(30)); }
 
@@ -543,32 +557,17 @@ std::vector<Probe> ScreenProbes() {
       // Not while either cannot be found (a hit's blink hides the player).
       {"skulker_out_of_reach",
        [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         const std::string floor = HallFloor(s);
          double skulker = -1, player = -1;
-         const bool both = SkulkerAt(floor, skulker) && PlayerAt(floor, player);
-         Measure m;
-         m("skulker at", skulker);
-         m("player at", player);
-         detail = hall + ", " + m.text;
-         return grotto && both && skulker <= 142 && player < skulker && skulker - player > 26;
+         if (!SkulkerAndPlayerInHall(s, skulker, player, detail)) return false;
+         return skulker <= 142 && player < skulker && skulker - player > 26;
        }},
       // The Skulker has got past the player to the west (a knock back or a
       // walk through the player's blink): a step west turns the player to
       // face it. Not while either cannot be found.
       {"skulker_behind",
        [](const Shot& s, std::string& detail) {
-         std::string hall;
-         const bool grotto = Grotto(s, hall);
-         const std::string floor = HallFloor(s);
          double skulker = -1, player = -1;
-         const bool both = SkulkerAt(floor, skulker) && PlayerAt(floor, player);
-         Measure m;
-         m("skulker at", skulker);
-         m("player at", player);
-         detail = hall + ", " + m.text;
-         return grotto && both && skulker < player;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && skulker < player;
        }},
       // The grotto's hall with the player standing at its arrival point, as a
       // continue from the game over or from the death checkpoint there puts it.

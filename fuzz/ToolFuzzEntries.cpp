@@ -62,6 +62,14 @@ class QuietBoxes : public NMessageBoxSink {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// A refusal quotes the source's words escaped: no control byte of a garbage
+// source reaches the terminal.
+bool Printable(const std::string& message) {
+  for (const char c : message)
+    if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // mapc
 
@@ -201,7 +209,7 @@ int FuzzSoundSource(const uint8_t* data, size_t size) {
   sfxgen::Description description;
   std::string error;
   if (!sfxgen::Parse(SourceText(data, size), description, error)) {
-    TOOL_CHECK(target, !error.empty());
+    TOOL_CHECK(target, !error.empty() && Printable(error));
     return 0;
   }
   TOOL_CHECK(target, description.channels == 1 || description.channels == 2);
@@ -242,7 +250,7 @@ int FuzzFontSource(const uint8_t* data, size_t size) {
   fontbake::Font font;
   std::string error;
   if (!fontbake::Parse(SourceText(data, size), font, error)) {
-    TOOL_CHECK(target, !error.empty());
+    TOOL_CHECK(target, !error.empty() && Printable(error));
     return 0;
   }
   TOOL_CHECK(target, font.height >= 1 && font.sheetWidth >= 1 && font.sheetHeight >= 1);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/renderer/NImage.h"
+#include "tools/common/PrintableText.h"
 #include "tools/ddsconv/DDSConv.h"
 
 namespace fontbake {
@@ -142,7 +143,7 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
       font.glyphs.push_back(g);
       open = &font.glyphs.back();
     } else {
-      return fail("unknown directive \"" + key + "\"");
+      return fail("unknown directive \"" + tools::PrintableText(key) + "\"");
     }
   }
   if (open) return fail("glyph cut short: " + std::to_string(font.height) + " rows each");

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tools/common/PrintableText.h"
+
 namespace sfxgen {
 
 namespace {
@@ -68,7 +70,7 @@ bool SetKey(Voice& v, const std::string& key, double value, std::string& why) {
     v.*k.field = value;
     return true;
   }
-  why = "unknown key '" + key + "'";
+  why = "unknown key '" + tools::PrintableText(key) + "'";
   return false;
 }
 
@@ -146,15 +148,17 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
       continue;
     }
     Voice v;
-    if (!WaveNamed(w[0], v.wave)) return fail("unknown word '" + w[0] + "'");
+    if (!WaveNamed(w[0], v.wave)) return fail("unknown word '" + tools::PrintableText(w[0]) + "'");
     if (d.voices.size() == kMaxVoices) return fail("a sound has at most " + std::to_string(kMaxVoices) + " voices");
     if (w.size() < 2 || !ReadNumber(w[1], value)) return fail(w[0] + " needs a frequency");
     if (value < 0 || value > 22050) return fail("the frequency must lie between 0 and 22050 Hz");
     v.frequency = value;
-    if (w.size() % 2 != 0) return fail("'" + w.back() + "' has no value");
+    if (w.size() % 2 != 0) return fail("'" + tools::PrintableText(w.back()) + "' has no value");
     for (size_t i = 2; i + 1 < w.size(); i += 2) {
       std::string why;
-      if (!ReadNumber(w[i + 1], value)) return fail("'" + w[i] + "' needs a number, not '" + w[i + 1] + "'");
+      if (!ReadNumber(w[i + 1], value))
+        return fail("'" + tools::PrintableText(w[i]) + "' needs a number, not '" +
+                    tools::PrintableText(w[i + 1]) + "'");
       if (!SetKey(v, w[i], value, why)) return fail(why);
     }
     if (v.length >= 0 && v.start + v.length > kMaxSeconds)

@@ -72,6 +72,27 @@ TEST(FontBake, BadSourcesNameTheLineAndTheFault) {
   }
 }
 
+// A garbage source's words come back escaped, never as raw bytes.
+TEST(FontBake, WordsOfAGarbageSourceAreShownEscaped) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"height 1\n\x1b]0;title\a 3\n", "line 2: unknown directive \"\\x1B]0;title\\x07\""},
+      {std::string("height 1\nsh") + '\0' + "eet 8 8\n", "line 2: unknown directive \"sh\\x00eet\""},
+      {"\xff\xfe\n", "line 1: unknown directive \"\\xFF\\xFE\""},
+      {std::string(70, 'z') + "\n", "line 1: unknown directive \"" + std::string(64, 'z') + "...\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.error);
+    fontbake::Font f;
+    std::string error;
+    EXPECT_FALSE(fontbake::Parse(c.text, f, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(FontBake, PacksPicturesOnePixelApartAndRefusesASheetTooSmall) {
   const fontbake::Font f = Baked(kSmall);
   ASSERT_EQ(f.glyphs.size(), 3u);

@@ -49,6 +49,33 @@ TEST(SfxGen, BadDescriptionsNameTheLineAndTheFault) {
   }
 }
 
+// A garbage source's words come back escaped: control bytes, broken UTF-8
+// and a NUL never reach the terminal, and a long word is cut.
+TEST(SfxGen, WordsOfAGarbageSourceAreShownEscaped) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"\x1b[2Jhum 440", "line 1: unknown word '\\x1B[2Jhum'"},
+      {std::string("hum\0x 440", 9), "line 1: unknown word 'hum\\x00x'"},
+      {"sine 440 vol\xff 1", "line 1: unknown key 'vol\\xFF'"},
+      {"sine 440 volume \a\x7f", "line 1: 'volume' needs a number, not '\\x07\\x7F'"},
+      {"sine 440 \xe2\x82", "line 1: '\\xE2\\x82' has no value"},
+      {"sine 440 a\\b", "line 1: 'a\\\\b' has no value"},
+      // Whole UTF-8 characters stand as they are.
+      {"kl\xc3\xa4nge 440", "line 1: unknown word 'kl\xc3\xa4nge'"},
+      {std::string(100, 'x') + " 440", "line 1: unknown word '" + std::string(64, 'x') + "...'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.error);
+    sfxgen::Description d;
+    std::string error;
+    EXPECT_FALSE(sfxgen::Parse(c.text, d, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // A sound effect lasts at most 30 seconds and has 1 to 64 voices; the
 // refusal names the line that goes past, before anything is mixed.
 TEST(SfxGen, DescriptionsPastTheLimitsOrWithoutSoundAreRefused) {

@@ -94,6 +94,7 @@ int FuzzMapSource(const uint8_t* data, size_t size) {
   if (!mapc::Parse(SourceText(data, size), "fuzz", source, error)) {
     // "<name>:<line>: <what>"
     TOOL_CHECK(target, StartsWith(error, "fuzz:") && error.size() > 5 && std::isdigit(uint8_t(error[5])));
+    TOOL_CHECK(target, Printable(error));
     return 0;
   }
   PerPaletteDatum datum;

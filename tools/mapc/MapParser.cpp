@@ -11,6 +11,7 @@
 #include "engine/deffile/NXMLTools.h"
 #include "game/world/VorlikTileType.h"
 #include "game/world/VorlikWorld.h"
+#include "tools/common/PrintableText.h"
 
 namespace mapc {
 namespace {
@@ -85,6 +86,11 @@ class Line {
   bool open_ = false;
 };
 
+// A word of the source as a message quotes it: escaped, and cut when long.
+std::string Quoted(const std::string& word, char quote = '"') {
+  return quote + tools::PrintableText(word) + quote;
+}
+
 // Reports the first problem with the source and its line.
 class Problems {
  public:
@@ -126,7 +132,7 @@ bool Int(Line& line, Problems& p, const char* what, int64_t lo, int64_t hi, T& o
   int64_t v = 0;
   if (!line.next(word)) return p.Fail(line.number(), std::string("expected ") + what);
   if (!ToInt(word, lo, hi, v))
-    return p.Fail(line.number(), std::string(what) + " \"" + word + "\" is not a number from " +
+    return p.Fail(line.number(), std::string(what) + " " + Quoted(word) + " is not a number from " +
                                      std::to_string(lo) + " to " + std::to_string(hi));
   out = T(v);
   return true;
@@ -207,7 +213,7 @@ bool ParseTileSpec(Line& line, Problems& p, Cell& cell) {
         !Int(line, p, "row byte", -128, 255, cell.row) || !Int(line, p, "kind byte", 0, 255, cell.kind))
       return false;
   } else {
-    return p.Fail(line.number(), "unknown tile \"" + form + "\"");
+    return p.Fail(line.number(), "unknown tile " + Quoted(form));
   }
   std::string option;
   while (line.next(option)) {
@@ -220,10 +226,10 @@ bool ParseTileSpec(Line& line, Problems& p, Cell& cell) {
       if (word == "none")
         v = 255;
       else if (!ToInt(word, 0, 255, v))
-        return p.Fail(line.number(), "sub-palette \"" + word + "\" is not none or 0 to 255");
+        return p.Fail(line.number(), "sub-palette " + Quoted(word) + " is not none or 0 to 255");
       cell.subpalette = uint8_t(v);
     } else {
-      return p.Fail(line.number(), "unknown tile option \"" + option + "\"");
+      return p.Fail(line.number(), "unknown tile option " + Quoted(option));
     }
   }
   return !line.open() || p.Fail(line.number(), "a quote is left open");
@@ -243,7 +249,7 @@ bool ParseInstance(Line& line, Problems& p, Instance& instance) {
       for (uint8_t& byte : instance.extra)
         if (!Int(line, p, "extra byte", 0, 255, byte)) return false;
     } else {
-      return p.Fail(line.number(), "unknown instance option \"" + option + "\"");
+      return p.Fail(line.number(), "unknown instance option " + Quoted(option));
     }
   }
   return !line.open() || p.Fail(line.number(), "a quote is left open");
@@ -256,7 +262,7 @@ bool ParseEdge(Line& line, Problems& p, Room& room) {
   int index = -1;
   for (int i = 0; i < 4; ++i)
     if (side == kSides[i]) index = i;
-  if (index < 0) return p.Fail(line.number(), "unknown edge \"" + side + "\"");
+  if (index < 0) return p.Fail(line.number(), "unknown edge " + Quoted(side));
   Edge edge;
   std::string option;
   while (line.next(option)) {
@@ -277,7 +283,7 @@ bool ParseEdge(Line& line, Problems& p, Room& room) {
     } else if (option == "flagged") {
       edge.flags |= 16;
     } else {
-      return p.Fail(line.number(), "unknown edge option \"" + option + "\"");
+      return p.Fail(line.number(), "unknown edge option " + Quoted(option));
     }
   }
   if (line.open()) return p.Fail(line.number(), "a quote is left open");
@@ -306,12 +312,12 @@ bool ParseRegion(Line& line, Problems& p, Region& region) {
       std::string word;
       if (!Word(line, p, "colour", word)) return false;
       if (!ParseColor(word, region.color))
-        return p.Fail(line.number(), "colour \"" + word + "\" is not RRGGBB or RRGGBBAA");
+        return p.Fail(line.number(), "colour " + Quoted(word) + " is not RRGGBB or RRGGBBAA");
       region.hasColor = true;
     } else if (option == "metadata") {
       region.metadata = line.rest();
     } else {
-      return p.Fail(line.number(), "unknown region option \"" + option + "\"");
+      return p.Fail(line.number(), "unknown region option " + Quoted(option));
     }
   }
   return !line.open() || p.Fail(line.number(), "a quote is left open");
@@ -340,7 +346,7 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
     } else if (word == "tile") {
       std::string c;
       if (!Word(line, p, "a grid character", c)) return false;
-      if (c.size() != 1) return p.Fail(at + 1, "a tile is named by one character, not \"" + c + "\"");
+      if (c.size() != 1) return p.Fail(at + 1, "a tile is named by one character, not " + Quoted(c));
       if (!ParseTileSpec(line, p, legend[c[0]])) return false;
     } else if (word == "room") {
       // A room given again is a second record the game lays over the first,
@@ -374,7 +380,7 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
             const auto tile = legend.find(grid[size_t(y)][size_t(x)]);
             if (tile == legend.end())
               return p.Fail(at + 1 - size_t(map.height) + size_t(y) + 1,
-                            std::string("no tile is named '") + grid[size_t(y)][size_t(x)] + "'");
+                            "no tile is named " + Quoted(std::string(1, grid[size_t(y)][size_t(x)]), '\''));
             room->cells[(size_t(x) * size_t(map.height) + size_t(y)) * size_t(map.layers) + size_t(layer)] =
                 tile->second;
           }
@@ -391,7 +397,7 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
       if (!Int32(line, p, "from", pair.first) || !Int32(line, p, "to", pair.second)) return false;
       map.remap.push_back(pair);
     } else {
-      return p.Fail(at + 1, "unknown map statement \"" + word + "\"");
+      return p.Fail(at + 1, "unknown map statement " + Quoted(word));
     }
     if (!line.atEnd()) return p.Fail(at + 1, "unexpected words after " + word);
   }
@@ -438,8 +444,8 @@ bool ParseCollision(const std::vector<std::string>& lines, size_t at, Problems& 
     } else if (word == "type") {
       std::string c, name;
       if (!Word(line, p, "a grid character", c) || !Word(line, p, "a tile type", name)) return false;
-      if (c.size() != 1) return p.Fail(at + 1, "a type is named by one character, not \"" + c + "\"");
-      if (!TileType(name, legend[c[0]])) return p.Fail(at + 1, "\"" + name + "\" is no tile type");
+      if (c.size() != 1) return p.Fail(at + 1, "a type is named by one character, not " + Quoted(c));
+      if (!TileType(name, legend[c[0]])) return p.Fail(at + 1, Quoted(name) + " is no tile type");
     } else if (word == "grid") {
       if (!sized) return p.Fail(at + 1, "grid before size");
       if (gridded) return p.Fail(at + 1, "a second grid");
@@ -453,12 +459,12 @@ bool ParseCollision(const std::vector<std::string>& lines, size_t at, Problems& 
           const auto type = legend.find(grid[size_t(r)][size_t(c)]);
           if (type == legend.end())
             return p.Fail(gridAt + 2 + size_t(r),
-                          std::string("no type is named '") + grid[size_t(r)][size_t(c)] + "'");
+                          "no type is named " + Quoted(std::string(1, grid[size_t(r)][size_t(c)]), '\''));
           collision.types[size_t(c) * size_t(collision.stride) + size_t(r)] = type->second;
         }
       continue;
     } else {
-      return p.Fail(at + 1, "unknown collision statement \"" + word + "\"");
+      return p.Fail(at + 1, "unknown collision statement " + Quoted(word));
     }
     if (!line.atEnd()) return p.Fail(at + 1, "unexpected words after " + word);
   }
@@ -473,7 +479,7 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
     Line line(lines[at], at + 1);
     std::string word;
     line.next(word);
-    if (word != "animation") return p.Fail(at + 1, "unknown animations statement \"" + word + "\"");
+    if (word != "animation") return p.Fail(at + 1, "unknown animations statement " + Quoted(word));
     AnimationSource::Tile tile;
     if (!Word(line, p, "a name", tile.name)) return false;
     std::string option;
@@ -484,7 +490,7 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
         if (!Word(line, p, "seconds", value)) return false;
         // Time runs one way: a negative pass would only ever show the first frame.
         if (!ToFloat(value, tile.duration) || tile.duration < 0.0f)
-          return p.Fail(at + 1, "duration \"" + value + "\" is not a number of 0 or more seconds");
+          return p.Fail(at + 1, "duration " + Quoted(value) + " is not a number of 0 or more seconds");
       } else if (option == "random") {
         tile.randomPhase = 1;
       } else if (option == "phase") {
@@ -500,7 +506,7 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
           tile.frames.push_back(frame);
         }
       } else {
-        return p.Fail(at + 1, "unknown animation option \"" + option + "\"");
+        return p.Fail(at + 1, "unknown animation option " + Quoted(option));
       }
     }
     if (line.open()) return p.Fail(at + 1, "a quote is left open");
@@ -518,7 +524,8 @@ bool CheckDefinition(const std::string& xml, size_t line, Problems& p) {
   NString problem;
   const bool ok = NXMLFile::ParseTreesFromText(trees, xml.data(), int(xml.size()), nullptr, &problem);
   for (NXMLTree* tree : trees) delete tree;
-  return ok || p.Fail(line, std::string("the definition is not well-formed XML: ") + problem.text);
+  return ok ||
+         p.Fail(line, "the definition is not well-formed XML: " + tools::PrintableText(problem.text, 256));
 }
 
 bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p, CustomSource& customs) {
@@ -531,7 +538,7 @@ bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p,
       CustomSource::Tile tile;
       if (!Word(line, p, "a name", tile.name)) return false;
       if (line.next(option)) {
-        if (option != "definition") return p.Fail(at + 1, "unknown custom option \"" + option + "\"");
+        if (option != "definition") return p.Fail(at + 1, "unknown custom option " + Quoted(option));
         tile.definition = line.rest();
         if (!CheckDefinition(tile.definition, at + 1, p)) return false;
       }
@@ -543,13 +550,13 @@ bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p,
           !Int32(line, p, "sheet row", state.row))
         return false;
       if (line.next(option)) {
-        if (option != "definition") return p.Fail(at + 1, "unknown state option \"" + option + "\"");
+        if (option != "definition") return p.Fail(at + 1, "unknown state option " + Quoted(option));
         state.definition = line.rest();
         if (!CheckDefinition(state.definition, at + 1, p)) return false;
       }
       customs.tiles.back().states.push_back(state);
     } else {
-      return p.Fail(at + 1, "unknown customs statement \"" + word + "\"");
+      return p.Fail(at + 1, "unknown customs statement " + Quoted(word));
     }
     if (line.open()) return p.Fail(at + 1, "a quote is left open");
   }
@@ -603,7 +610,7 @@ bool Parse(const std::string& text, const std::string& name, Source& out, std::s
     out.customs.version = version;
     ok = ParseCustoms(lines, at + 1, p, out.customs);
   } else {
-    ok = p.Fail(at + 1, "unknown kind \"" + kind + "\": map, collision, animations or customs");
+    ok = p.Fail(at + 1, "unknown kind " + Quoted(kind) + ": map, collision, animations or customs");
   }
   error = p.error();
   return ok;

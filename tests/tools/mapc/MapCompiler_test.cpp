@@ -128,6 +128,29 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
   }
 }
 
+// A garbage source's words and grid characters come back escaped, never as
+// raw bytes on the terminal.
+TEST(MapCompiler, WordsOfAGarbageSourceAreShownEscaped) {
+  struct Case {
+    std::string source;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"map 5.0\ntile a wa\x1bll 1 0\n", "src:2: unknown tile \"wa\\x1Bll\""},
+      {std::string("map 5.0\nsize 2 1 1\nroom 0 0\nlayer 0\n.") + '\0' + "\n", "src:5: no tile is named '\\x00'"},
+      {"customs 1.0\ncustom A definition <\xff\xfe>\n",
+       "src:2: the definition is not well-formed XML: element <\\xFF\\xFE> at offset 1 is not closed"},
+      {"\x9b" + std::string(80, 'k') + " 1.0\n", "src:1: unknown kind \"\\x9B" + std::string(63, 'k') + "...\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.error);
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(mapc::Compile(c.source, "src", out, error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 // Side-file values the game could only misuse are refused where they stand:
 // a negative pass or sheet tile of an animation, and a custom tile's
 // definition that the game's XML reader refuses (an element left open,

@@ -70,6 +70,7 @@ void MapSources() {
   PutText("mapc", "empty.txt", "");
   PutText("mapc", "animation-running-backwards.txt", "animations 1.0\nanimation A duration -1 frames 0 0\n");
   PutText("mapc", "frame-left-of-the-sheet.txt", "animations 1.0\nanimation A duration 1 frames -1 0\n");
+  PutText("mapc", "frame-past-the-sheet.txt", "animations 1.0\nanimation A duration 1 frames 2000000000 0\n");
   PutText("mapc", "definition-left-open.txt", "customs 1.0\ncustom Door definition <Replace Visual=\"1\">\n");
   std::string deep;
   for (int i = 0; i < 300; ++i) deep = "<a>" + deep + "</a>";

@@ -125,8 +125,12 @@ int FuzzMapSource(const uint8_t* data, size_t size) {
       const std::vector<uint8_t> bytes = mapc::WriteAnimations(source.animations);
       TOOL_CHECK(target, VorlikWorld::ReadAnimations(bytes.data(), bytes.size(), "fuzz compiled", datum));
       TOOL_CHECK(target, datum.AnimatedTiles.size() == source.animations.tiles.size());
-      for (unsigned i = 0; i < datum.AnimatedTiles.size(); ++i)
+      for (unsigned i = 0; i < datum.AnimatedTiles.size(); ++i) {
         TOOL_CHECK(target, datum.AnimatedTiles[i].Frames.size() == source.animations.tiles[i].frames.size());
+        // Every frame is a tile a sheet can hold.
+        for (const AnimatedTileFrame& frame : datum.AnimatedTiles[i].Frames)
+          TOOL_CHECK(target, frame.Column >= 0 && frame.Column <= 127 && frame.Row >= 0 && frame.Row <= 127);
+      }
       break;
     }
     case mapc::Kind::Customs: {

@@ -49,12 +49,13 @@
 //   animations M.m
 //   animation NAME duration SECONDS [random | phase BYTE] frames C R [C R ...]
 //                           SECONDS 0 or more; each frame a sheet tile, C and
-//                           R from 0
+//                           R from 0 to 127
 //
 // Customs statements:
 //   customs M.m
 //   custom NAME [definition XML...]
-//   state NAME COLUMN ROW [definition XML...]    a state of the last custom tile
+//   state NAME COLUMN ROW [definition XML...]    a state of the last custom tile,
+//                           its sheet tile -1 (none) to 127 each way
 // A definition is refused unless the game's XML reader takes it whole: every
 // element closed, no comment or section left open, at most 256 levels deep.
 

@@ -23,6 +23,10 @@ constexpr size_t kMaxMapRooms = 2048;
 constexpr size_t kMaxMapCells =
     kMaxMapRooms * size_t(VorlikRoom::Width) * size_t(VorlikRoom::Height) * size_t(VorlikRoom::Layers);
 
+// A map cell names its sheet tile in a signed byte each way, so no tile of a
+// sheet lies past column or row 127; frames and states are held to the same.
+constexpr int64_t kMaxSheetTile = 127;
+
 // ---------------------------------------------------------------------------
 // Lines and words
 
@@ -202,7 +206,8 @@ bool ParseTileSpec(Line& line, Problems& p, Cell& cell) {
   if (form == "empty") {
   } else if (form == "static") {
     cell.kind = 0;
-    if (!Int(line, p, "sheet column", -1, 127, cell.column) || !Int(line, p, "sheet row", -1, 127, cell.row))
+    if (!Int(line, p, "sheet column", -1, kMaxSheetTile, cell.column) ||
+        !Int(line, p, "sheet row", -1, kMaxSheetTile, cell.row))
       return false;
   } else if (form == "animated" || form == "custom") {
     cell.kind = form == "animated" ? 1 : 2;
@@ -499,9 +504,10 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
         framesGiven = true;
         while (!line.atEnd()) {
           std::pair<int32_t, int32_t> frame;
-          // A frame is a tile of the sheet, which has no tiles left of or above its first.
-          if (!Int(line, p, "frame column", 0, INT32_MAX, frame.first) ||
-              !Int(line, p, "frame row", 0, INT32_MAX, frame.second))
+          // A frame is a tile of the sheet, which has no tiles left of or above
+          // its first and no more across or down than a static tile can name.
+          if (!Int(line, p, "frame column", 0, kMaxSheetTile, frame.first) ||
+              !Int(line, p, "frame row", 0, kMaxSheetTile, frame.second))
             return false;
           tile.frames.push_back(frame);
         }
@@ -546,8 +552,10 @@ bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p,
     } else if (word == "state") {
       if (customs.tiles.empty()) return p.Fail(at + 1, "a state before the first custom tile");
       CustomSource::State state;
-      if (!Word(line, p, "a name", state.name) || !Int32(line, p, "sheet column", state.column) ||
-          !Int32(line, p, "sheet row", state.row))
+      // A state shows a sheet tile as a static tile does, -1 for none.
+      if (!Word(line, p, "a name", state.name) ||
+          !Int(line, p, "sheet column", -1, kMaxSheetTile, state.column) ||
+          !Int(line, p, "sheet row", -1, kMaxSheetTile, state.row))
         return false;
       if (line.next(option)) {
         if (option != "definition") return p.Fail(at + 1, "unknown state option " + Quoted(option));

@@ -137,10 +137,12 @@ TEST(MapCompiler, WordsOfAGarbageSourceAreShownEscaped) {
   };
   const Case kCases[] = {
       {"map 5.0\ntile a wa\x1bll 1 0\n", "src:2: unknown tile \"wa\\x1Bll\""},
-      {std::string("map 5.0\nsize 2 1 1\nroom 0 0\nlayer 0\n.") + '\0' + "\n", "src:5: no tile is named '\\x00'"},
+      {std::string("map 5.0\nsize 2 1 1\nroom 0 0\nlayer 0\n.") + '\0' + "\n",
+       "src:5: no tile is named '\\x00'"},
       {"customs 1.0\ncustom A definition <\xff\xfe>\n",
        "src:2: the definition is not well-formed XML: element <\\xFF\\xFE> at offset 1 is not closed"},
-      {"\x9b" + std::string(80, 'k') + " 1.0\n", "src:1: unknown kind \"\\x9B" + std::string(63, 'k') + "...\""},
+      {"\x9b" + std::string(80, 'k') + " 1.0\n",
+       "src:1: unknown kind \"\\x9B" + std::string(63, 'k') + "...\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.error);
@@ -167,9 +169,20 @@ TEST(MapCompiler, SideFileValuesTheGameCannotUseAreRefusedAtTheirLine) {
       {"animations 1.0\nanimation A duration -0.5 frames 0 0\n",
        "src:2: duration \"-0.5\" is not a number of 0 or more seconds"},
       {"animations 1.0\n\nanimation A duration 1 frames 1 0 -1 0\n",
-       "src:3: frame column \"-1\" is not a number from 0 to 2147483647"},
-      {"animations 1.0\nanimation A duration 1 frames 0 -3\n", "src:2: frame row \"-3\" is not a number from 0"},
+       "src:3: frame column \"-1\" is not a number from 0 to 127"},
+      {"animations 1.0\nanimation A duration 1 frames 0 -3\n",
+       "src:2: frame row \"-3\" is not a number from 0"},
       {"animations 1.0\nanimation A duration 0 frames 0 0\n", ""},
+      // No tile of a sheet lies past the 127th column or row a map cell can name.
+      {"animations 1.0\nanimation A duration 1 frames 0 0\nanimation B duration 1 frames 2000000000 0\n",
+       "src:3: frame column \"2000000000\" is not a number from 0 to 127"},
+      {"animations 1.0\nanimation A duration 1 frames 3 128\n",
+       "src:2: frame row \"128\" is not a number from 0 to 127"},
+      {"animations 1.0\nanimation A duration 1 frames 127 127\n", ""},
+      {"customs 1.0\ncustom A\nstate s 128 0\n",
+       "src:3: sheet column \"128\" is not a number from -1 to 127"},
+      {"customs 1.0\ncustom A\nstate s 0 -2\n", "src:3: sheet row \"-2\" is not a number from -1 to 127"},
+      {"customs 1.0\ncustom A\nstate s -1 127\n", ""},
       {"customs 1.0\ncustom A definition <Replace Visual=\"1\">\n",
        "src:2: the definition is not well-formed XML: element <Replace> at offset 1 is not closed"},
       {"customs 1.0\ncustom A\n# the state\nstate s 0 0 definition <NoClimb/><!-- left open\n",

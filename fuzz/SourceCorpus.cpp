@@ -155,13 +155,17 @@ void CookSources() {
   PutText("nddcook_xml", "include-absolute.ndd.xml", "<Include File=\"/etc/hostname\"/>");
   PutText("nddcook_xml", "include-without-file.ndd.xml", "<Include/>");
   PutText("nddcook_xml", "not-well-formed.ndd.xml", "<A><B></A>");
+  // The readers stop at a NUL and would cook what came before it.
+  PutText("nddcook_xml", "nul-inside.ndd.xml", std::string("<A X=\"1\"/>\0<B><C>unclosed", 25));
 
   for (const char* name : {"effects/Effects/Sprite_SpriteTech_P0_State.ini", "effects/cameffects_CameraEffects_P0_State.ini"})
     PutData("nddcook_ini", name);
   // Its one section is empty, and the cooker refuses a source without entries.
   PutData("nddcook_ini", "strings/Language List.ini", false);
   PutText("nddcook_ini", "valid-odd-lines.ini",
-          "Loose=1\n[Section]\n=no name\nno separator\n[]\n[Open\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
+          "Loose=1\n[Section]\n=no name\nno separator\n[]\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
+  // A header left open would name a junk section: the cooker refuses it.
+  PutText("nddcook_ini", "open-section.ini", "[A]\nx=1\n[Open\nKey=2\n");
 }
 
 }  // namespace corpus

@@ -356,7 +356,7 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
 }
 
 bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
-                                  NString* problem) {
+                                  NString* problem, int* problemOffset) {
   if (!text || length <= 0) return true;
   const void* nul = std::memchr(text, 0, size_t(length));
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
@@ -367,21 +367,26 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
   MoveInto(trees, state.levels[0]);
   char what[160];
   const char* rest = "";
+  const char* at = nullptr;
   if (state.tooDeep) {
+    at = state.tooDeepAt;
     std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld", MaxDepth,
-                  long(state.tooDeepAt - text));
+                  long(at - text));
     rest = "; the rest of the text is ignored";
   } else if (state.unclosed) {
+    at = state.unclosed;
     std::snprintf(what, sizeof(what), "element <%.64s> at offset %ld is not closed before the end of the text",
-                  state.unclosedName.text ? state.unclosedName.text : "", long(state.unclosed - text));
+                  state.unclosedName.text ? state.unclosedName.text : "", long(at - text));
   } else if (state.unterminated) {
+    at = state.unterminated;
     std::snprintf(what, sizeof(what), "%s at offset %ld is not closed before the end of the text",
-                  state.unterminatedWhat, long(state.unterminated - text));
+                  state.unterminatedWhat, long(at - text));
   } else {
     return true;
   }
   NLog("XML: %s%s", what, rest);
   if (problem) *problem = NString(what);
+  if (problemOffset) *problemOffset = int(at - text);
   return false;
 }
 

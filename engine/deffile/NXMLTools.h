@@ -65,9 +65,10 @@ public:
   // given. Returns false (after one log line) when an element was left open at
   // the end of the text or the nesting went past MaxDepth; what was read before
   // stays in trees either way. problem, when given, receives what was wrong and
-  // where, for a caller that reports it in its own words.
+  // where, for a caller that reports it in its own words; problemOffset the
+  // offset into text it names, for a caller that counts lines.
   static bool ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
-                                 NString* problem = nullptr);
+                                 NString* problem = nullptr, int* problemOffset = nullptr);
 
   // The steps of the parser. Each works on a cursor that it advances and never
   // moves past end.

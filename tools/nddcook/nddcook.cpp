@@ -14,6 +14,10 @@
 // GUID, Name or Spatial. --depfile writes the sources read, for the build. The tree goes through the
 // engine's own builders and cooked writer, so the data build and the runtime
 // reader cannot drift apart.
+//
+// A source is refused, with its line and the reason, when it holds a NUL
+// byte, leaves an XML element, comment or section open, nests elements past
+// the reader's depth, or opens an INI section header without closing it.
 
 #include <cstdio>
 #include <cstring>
@@ -25,6 +29,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
+#include "tools/common/PrintableText.h"
 #include "tools/nddcook/nddcook.h"
 
 namespace {
@@ -46,6 +51,52 @@ bool ReadWhole(const char* path, std::vector<char>& bytes) {
   const bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;
+}
+
+// The line of a source that holds the byte at offset, counting CR LF, LF and
+// a lone CR as one line end each.
+size_t LineAt(const std::vector<char>& bytes, size_t offset) {
+  size_t line = 1;
+  for (size_t i = 0; i < offset && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
+// One line on standard error naming the source, the line and the reason, the
+// way a compiler does; the reason may quote the source, so it is escaped.
+bool Refuse(const std::string& path, const std::vector<char>& bytes, size_t offset, const std::string& why) {
+  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", path.c_str(), LineAt(bytes, offset),
+               tools::PrintableText(why, 256).c_str());
+  return false;
+}
+
+// The readers stop at a NUL byte and would cook what came before it: a
+// source is text, and one holding a NUL is damaged.
+bool RefuseNUL(const std::string& path, const std::vector<char>& bytes) {
+  const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+  if (!nul) return true;
+  const size_t at = size_t(static_cast<const char*>(nul) - bytes.data());
+  return Refuse(path, bytes, at, "a NUL byte at offset " + std::to_string(at) + "; a source is text");
+}
+
+// The INI reader takes a "[" without its "]" for a section named by the rest
+// of the line; in a source that is a slip, refused with its line.
+bool CheckINISource(const std::string& path, const std::vector<char>& bytes) {
+  if (!RefuseNUL(path, bytes)) return false;
+  size_t at = bytes.size() > 2 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  while (at < bytes.size()) {
+    size_t end = at;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    size_t first = at;
+    while (first < end && (bytes[first] == ' ' || bytes[first] == '\t')) ++first;
+    if (first < end && bytes[first] == '[' && !std::memchr(bytes.data() + first, ']', end - first))
+      return Refuse(
+          path, bytes, first,
+          "section header \"" + std::string(bytes.data() + first, end - first) + "\" has no closing ']'");
+    at = end + 1;
+  }
+  return true;
 }
 
 bool EndsWithIgnoringCase(const char* text, const char* suffix) {
@@ -76,14 +127,16 @@ bool ParseSource(const std::string& path, IncludeState& state, NXMLFile*& parsed
     return false;
   }
   state.read.push_back(path);
+  if (!RefuseNUL(path, bytes)) return false;
   state.files.push_back(std::make_unique<NXMLFile>());
   parsed = state.files.back().get();
   // Parsed here rather than through BuildFromXMLFile so that a malformed
   // source fails the build instead of cooking half a tree.
-  if (!NXMLFile::ParseTreesFromText(parsed->trees, bytes.data(), int(bytes.size()), nullptr)) {
-    std::fprintf(stderr, "nddcook: \"%s\" is not well formed\n", path.c_str());
-    return false;
-  }
+  NString problem;
+  int problemAt = 0;
+  if (!NXMLFile::ParseTreesFromText(parsed->trees, bytes.data(), int(bytes.size()), nullptr, &problem,
+                                    &problemAt))
+    return Refuse(path, bytes, size_t(problemAt), problem.text ? problem.text : "not well formed");
   // A source with nothing in it was cut or emptied; cooking it would
   // replace a definition with an empty one.
   if (parsed->trees.count == 0) {
@@ -202,6 +255,7 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
       return 1;
     }
     state.read.push_back(source);
+    if (!CheckINISource(source, bytes)) return 1;
     def.BuildFromINIFile(source, true);
     if (def.Root.Children.count == 0) {
       std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", source);

@@ -44,6 +44,19 @@ int RunTool(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The tool's status and what it wrote on standard error.
+struct ToolRun {
+  int status;
+  std::string errors;
+};
+
+ToolRun RunToolReading(const Folder& dir, const std::string& arguments) {
+  const std::string errors = dir / "errors.txt";
+  const std::string command = trov_test::BuildPath(NDDCOOK_TOOL) + " " + arguments + " 2>" + errors;
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors)};
+}
+
 TEST(nddcook, CooksXMLThatDumpsBackTheSame) {
   Folder dir;
   const std::string xml =
@@ -125,6 +138,46 @@ TEST(nddcook, RefusesBadInputWithoutWritingOutput) {
   }
   EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
   EXPECT_FALSE(fs::exists(dir / "Out.xml"));
+}
+
+// A source the readers would take only in part is refused whole, with the
+// file, the line and the reason, and nothing is written.
+TEST(nddcook, RefusesWhatTheReadersTakeInPartNamingTheLine) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>\n";
+  struct Case {
+    const char* file;
+    std::string text;
+    std::string error;  // after "nddcook: <folder>/"
+  };
+  const Case kCases[] = {
+      {"Cut.xml", std::string("<A X=\"1\"/>") + '\0' + "<B><C>unclosed",
+       "Cut.xml:1: a NUL byte at offset 10"},
+      {"Late.xml", std::string("<A/>\r\n<B/>\n<C/>\r") + '\0', "Late.xml:4: a NUL byte at offset 16"},
+      {"Open.xml", "<A>\n  <B k=\"v\">\n",
+       "Open.xml:2: element <B> at offset 7 is not closed before the end of the text"},
+      {"Comment.xml", "<A/>\n\n<!-- a note\n", "Comment.xml:3: comment at offset 6 is not closed"},
+      {"Deep.xml", deep, "Deep.xml:257: elements nested deeper than 256 levels at offset 1025"},
+      {"Garbage.xml", "<\x01\x1b[0m>", "Garbage.xml:1: element <\\x01\\x1B[0m> at offset 1 is not closed"},
+      {"Section.ini", "[Audio\r\nVolume = 7\r\n",
+       "Section.ini:1: section header \"[Audio\" has no closing ']'"},
+      {"Later.ini", "[A]\r\nx = 1\r\n\t [Video\r\ny = 2\r\n",
+       "Later.ini:3: section header \"[Video\" has no closing ']'"},
+      {"Nul.ini", std::string("[A]\nx = 1") + '\0' + "[B]\n", "Nul.ini:2: a NUL byte at offset 9"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Folder dir;
+    WriteFile(dir / c.file, c.text);
+    const ToolRun run = RunToolReading(dir, "cook " + (dir / c.file) + " " + (dir / "Out.ndd"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.rfind("nddcook: " + (dir / c.error.c_str()), 0), 0u) << run.errors;
+    EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
+  }
+  // A closed header with a value after it is a section like any other.
+  Folder dir;
+  WriteFile(dir / "Fine.ini", "\xEF\xBB\xBF[A] ; note\r\nx = [1\r\n; [not a header\r\n");
+  ASSERT_EQ(RunTool("cook " + (dir / "Fine.ini") + " " + (dir / "Fine.ndd")), 0);
 }
 
 // Sources laid out under a data folder; each case cooks "Main.ndd.xml" with

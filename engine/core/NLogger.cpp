@@ -21,6 +21,9 @@ std::mutex sInstanceMutex;
 // coming back into the logger.
 thread_local bool tInsideLogger = false;
 
+// The innermost echo of this thread, if any.
+thread_local NLogEcho* tEcho = nullptr;
+
 class InsideLogger {
  public:
   InsideLogger() : was_(tInsideLogger) { tInsideLogger = true; }
@@ -74,6 +77,7 @@ void NLog(const char* format, ...) {
     return;
   }
   InsideLogger inside;
+  if (tEcho) tEcho->Hear(text);
   NCore* core = NCore::GetInstance();
   if (!core || !core->DoLogging()) {
     return;
@@ -82,6 +86,10 @@ void NLog(const char* format, ...) {
   logger->SafeWrite(text);
   logger->OutWrite(text);
 }
+
+NLogEcho::NLogEcho(Sink sink, void* user) : sink_(sink), user_(user), outer_(tEcho) { tEcho = this; }
+
+NLogEcho::~NLogEcho() { tEcho = outer_; }
 
 NLogger* NLogger::GetInstance() {
   std::lock_guard<std::mutex> lock(sInstanceMutex);

@@ -11,6 +11,26 @@ struct SDL_mutex;
 
 void NLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// While alive, every line NLog is given on the constructing thread also goes
+// to sink, whether or not logging is on: a command-line tool shows the
+// engine's reason for a failure beside its own words. Echoes nest; the
+// innermost one hears the lines.
+class NLogEcho {
+ public:
+  using Sink = void (*)(const char* text, void* user);
+  NLogEcho(Sink sink, void* user);
+  ~NLogEcho();
+  NLogEcho(const NLogEcho&) = delete;
+  NLogEcho& operator=(const NLogEcho&) = delete;
+
+  void Hear(const char* text) const { sink_(text, user_); }
+
+ private:
+  Sink sink_;
+  void* user_;
+  NLogEcho* outer_;
+};
+
 class NLogger {
  public:
   // Created by GetInstance on first use; destroyed at shut-down.

@@ -11,7 +11,8 @@
 // sorted order, so the same folder always gives the same pack. A name is
 // stored only if extracting it lands inside the target folder. create packs
 // links to files as the files they name and skips links to folders, links to
-// nothing and special files, a line each on standard error.
+// nothing and special files, a line each on standard error. Why the engine
+// could not read or write a pack is said on standard error as well.
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/NLogger.h"
 #include "engine/core/NPack.h"
+#include "tools/common/PrintableText.h"
 
 namespace fs = std::filesystem;
 
@@ -268,6 +271,11 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
+  // The engine says why a pack does not read in its log, which a tool does
+  // not keep: its lines go to standard error.
+  const NLogEcho echo(
+      [](const char* text, void*) { std::fprintf(stderr, "npk: %s\n", tools::PrintableText(text, 1024).c_str()); },
+      nullptr);
   const std::string command = argv[1];
   const char* packPath = argv[2];
   bool ok;

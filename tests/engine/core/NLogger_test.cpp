@@ -141,3 +141,40 @@ TEST_F(NLoggerTest, LinesFromManyThreadsNeverInterleave) {
   }
   EXPECT_EQ(count, kThreads * kLines);
 }
+
+// An echo hears every line of its own thread, logging on or off, and the
+// innermost of nested echoes hears them; other threads' lines pass it by.
+TEST_F(NLoggerTest, AnEchoHearsItsThreadsLinesWhetherLoggingIsOnOrNot) {
+  core.SetDoLogging(false);
+  const auto collect = [](const char* text, void* user) {
+    static_cast<std::vector<std::string>*>(user)->push_back(text);
+  };
+  std::vector<std::string> outer, inner;
+  NLog("before any echo");
+  {
+    NLogEcho outerEcho(collect, &outer);
+    NLog("pack %s: %d%%", "a.npk", 50);
+    {
+      NLogEcho innerEcho(collect, &inner);
+      NLog("inner");
+      std::thread([] { NLog("another thread"); }).join();
+    }
+    NLog("outer again");
+  }
+  NLog("after");
+  EXPECT_EQ(outer, (std::vector<std::string>{"pack a.npk: 50%", "outer again"}));
+  EXPECT_EQ(inner, std::vector<std::string>{"inner"});
+  EXPECT_EQ(ReadFile(LogPath()), "");
+
+  // With logging on the line still reaches the file too.
+  core.SetDoLogging(true);
+  std::vector<std::string> heard;
+  testing::internal::CaptureStdout();
+  {
+    NLogEcho echo(collect, &heard);
+    NLog("both");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "00000.0000: both\r\n");
+  EXPECT_EQ(heard, std::vector<std::string>{"both"});
+  EXPECT_EQ(ReadFile(LogPath()), "00000.0000: both\r\n");
+}

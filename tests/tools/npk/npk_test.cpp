@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -263,6 +265,44 @@ TEST_F(NpkTest, RefusesFileAndFolderNamesHoldingABackslash) {
   Put("b.txt", {'3'});
   ASSERT_EQ(Npk({"add", At("add.npk"), At("b.txt"), "Docs\\b.txt"}).status, 0);
   EXPECT_EQ(Npk({"list", At("add.npk")}).out, "Docs\\b.txt\t1\n");
+}
+
+// A pack that does not read is refused with the engine's reason on standard
+// error, by list and by extract alike.
+TEST_F(NpkTest, APackThatDoesNotReadIsRefusedWithItsReason) {
+  Put("src/a.txt", {'a'});
+  ASSERT_EQ(Npk({"create", At("good.npk"), At("src")}).status, 0);
+  const Bytes good = ReadFileBytes(At("good.npk"));
+  const unsigned seed = 1234;
+  std::srand(seed);
+  Bytes garbage(600);
+  for (uint8_t& b : garbage) b = uint8_t(std::rand());
+  struct Case {
+    const char* pack;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"empty.npk", {}, "is shorter than its"},
+      {"cut.npk", Bytes(good.begin(), good.end() - 100), "runs past the end of the file"},
+      {"garbage.npk", garbage, "\""},
+      {"missing.npk", {}, "cannot open pack"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.pack << " (seed " << seed << ")");
+    if (std::string(c.pack) != "missing.npk") Put(c.pack, c.bytes);
+    for (const char* command : {"list", "extract"}) {
+      std::vector<std::string> args = {command, At(c.pack)};
+      if (std::string(command) == "extract") args.push_back(At("out"));
+      const NpkRun run = Npk(args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find("npk: "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(At(c.pack)), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(At("out")));
 }
 
 TEST_F(NpkTest, RefusesBadInputWithAnExitStatus) {

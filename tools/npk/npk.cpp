@@ -11,10 +11,17 @@
 // sorted order, so the same folder always gives the same pack. A name is
 // stored only if extracting it lands inside the target folder. create packs
 // links to files as the files they name and skips links to folders, links to
-// nothing and special files, a line each on standard error. Why the engine
-// could not read or write a pack is said on standard error as well.
+// nothing and special files, a line each on standard error. extract never
+// writes through a link: a folder or file under the target that is a link
+// refuses the entry, naming it. Why the engine could not read or write a
+// pack is said on standard error as well.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -217,6 +224,93 @@ bool List(const char* packPath) {
   return pack.Close();
 }
 
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool IsLinkIn(int dir, const char* name) {
+  struct stat info;
+  return ::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Writes size bytes to `relative` (plain steps joined by '/', as
+// SafeRelativePath makes it) under folder. Each step is opened without
+// following links, so nothing lands outside the folder: a step that is a
+// link refuses the entry, and the file arrives through a new file renamed
+// into place, which replaces a name and never writes through it.
+bool WriteInside(const fs::path& folder, const std::string& relative, const uint8_t* data, size_t size) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+    return false;
+  }
+  fs::path reached = folder;
+  size_t start = 0;
+  for (size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+    const std::string step = relative.substr(start, slash - start);
+    reached /= step;
+    if (::mkdirat(dir.get(), step.c_str(), 0777) != 0 && errno != EEXIST) {
+      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", reached.c_str(), std::strerror(errno));
+      return false;
+    }
+    const int next = ::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      if (IsLinkIn(dir.get(), step.c_str()))
+        std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n", reached.c_str());
+      else
+        std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", reached.c_str(),
+                     std::strerror(errno));
+      return false;
+    }
+    dir.reset(next);
+  }
+  const std::string name = relative.substr(start);
+  const fs::path target = reached / name;
+  if (IsLinkIn(dir.get(), name.c_str())) {
+    std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", target.c_str());
+    return false;
+  }
+  const std::string temp = "." + name + ".npk-" + std::to_string(::getpid());
+  const int out =
+      ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int error = out < 0 ? errno : 0;
+  if (out >= 0) {
+    if (!WriteAll(out, data, size)) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
+    if (!error && ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) error = errno;
+    if (error) ::unlinkat(dir.get(), temp.c_str(), 0);
+  }
+  if (error) std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", target.c_str(), std::strerror(error));
+  return !error;
+}
+
 bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
   const NPackFileContent& c = pack.GetContent(index);
   const std::string relative = SafeRelativePath(c.name);
@@ -224,18 +318,12 @@ bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
     std::fprintf(stderr, "npk: entry \"%s\" would not land inside the folder; not extracted\n", c.name);
     return false;
   }
-  const fs::path target = folder / relative;
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
   uint8_t* data = nullptr;
   int size = -1;
   pack.GetEntry(index, data, size);
   if (!data) return false;
-  FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out && (size == 0 || std::fwrite(data, 1, size_t(size), out) == size_t(size));
-  if (out && std::fclose(out) != 0) ok = false;
+  const bool ok = WriteInside(folder, relative, data, size_t(size > 0 ? size : 0));
   delete[] data;
-  if (!ok) std::fprintf(stderr, "npk: cannot write \"%s\"\n", target.c_str());
   return ok;
 }
 
@@ -274,7 +362,9 @@ int main(int argc, char** argv) {
   // The engine says why a pack does not read in its log, which a tool does
   // not keep: its lines go to standard error.
   const NLogEcho echo(
-      [](const char* text, void*) { std::fprintf(stderr, "npk: %s\n", tools::PrintableText(text, 1024).c_str()); },
+      [](const char* text, void*) {
+        std::fprintf(stderr, "npk: %s\n", tools::PrintableText(text, 1024).c_str());
+      },
       nullptr);
   const std::string command = argv[1];
   const char* packPath = argv[2];

@@ -267,6 +267,57 @@ TEST_F(NpkTest, RefusesFileAndFolderNamesHoldingABackslash) {
   EXPECT_EQ(Npk({"list", At("add.npk")}).out, "Docs\\b.txt\t1\n");
 }
 
+// A link already in the target folder is never written through: the entry
+// under it is refused, naming the link, and the rest still lands.
+TEST_F(NpkTest, ExtractNeverWritesThroughALinkInTheTarget) {
+  Put("elsewhere/keep.txt", {'k'});
+  Put("outside.txt", {'o'});
+  Put("out/hard.txt", {'h'});
+  ASSERT_EQ(::link(At("out/hard.txt").c_str(), At("hard-outside.txt").c_str()), 0);
+  fs::create_directory_symlink(At("elsewhere"), At("out/sub"));
+  fs::create_symlink(At("outside.txt"), At("out/file.txt"));
+  const std::string pack = At("linked.npk");
+  {
+    NPackFile writer;
+    ASSERT_TRUE(writer.OpenForWrite(pack.c_str()));
+    ASSERT_TRUE(writer.AddEntryFromData("sub\\keep.txt", "new", 3));
+    ASSERT_TRUE(writer.AddEntryFromData("sub\\deeper\\made.txt", "new", 3));
+    ASSERT_TRUE(writer.AddEntryFromData("file.txt", "new", 3));
+    ASSERT_TRUE(writer.AddEntryFromData("hard.txt", "new", 3));
+    ASSERT_TRUE(writer.AddEntryFromData("plain\\ok.txt", "new", 3));
+    ASSERT_TRUE(writer.Close());
+  }
+  struct Case {
+    std::vector<std::string> names;  // empty: every entry
+    std::vector<std::string> links;  // named on standard error
+  };
+  const Case kCases[] = {
+      {{}, {"out/sub\" is a link", "out/file.txt\" is a link"}},
+      {{"sub/keep.txt"}, {"out/sub\" is a link"}},
+      {{"file.txt"}, {"out/file.txt\" is a link"}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> args = {"extract", pack, At("out")};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const NpkRun run = Npk(args);
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& link : c.links)
+      EXPECT_NE(run.err.find("\"" + folder.root() + "/" + link), std::string::npos) << run.err;
+    // Nothing outside the folder changed or appeared.
+    EXPECT_EQ(ReadFileBytes(At("elsewhere/keep.txt")), (Bytes{'k'}));
+    EXPECT_FALSE(fs::exists(At("elsewhere/deeper")));
+    EXPECT_EQ(ReadFileBytes(At("outside.txt")), (Bytes{'o'}));
+    EXPECT_EQ(ReadFileBytes(At("hard-outside.txt")), (Bytes{'h'}));
+    EXPECT_TRUE(fs::is_symlink(At("out/sub")));
+    EXPECT_TRUE(fs::is_symlink(At("out/file.txt")));
+  }
+  // What lies under no link was written, a hard link replaced by a file of its own.
+  EXPECT_EQ(ReadFileBytes(At("out/plain/ok.txt")), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(ReadFileBytes(At("out/hard.txt")), (Bytes{'n', 'e', 'w'}));
+  for (const auto& entry : fs::directory_iterator(At("out")))
+    EXPECT_EQ(entry.path().filename().string().find(".npk-"), std::string::npos) << entry.path();
+}
+
 // A pack that does not read is refused with the engine's reason on standard
 // error, by list and by extract alike.
 TEST_F(NpkTest, APackThatDoesNotReadIsRefusedWithItsReason) {

@@ -264,7 +264,7 @@ bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const 
     NLog("%s: no path given to write", what);
     return false;
   }
-  const std::string temp = std::string(path) + ".tmp";
+  const std::string temp = std::string(path) + kReplacingWriteEnding;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     NLog("%s %s: cannot create %s (%s); left as it was", what, path, temp.c_str(), std::strerror(errno));

@@ -48,6 +48,9 @@ enum ESafeWriteStep {
 // is reached.
 using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 
+// What a replacing write adds to the target's path for its temporary file.
+inline constexpr char kReplacingWriteEnding[] = ".tmp";
+
 // The one way a whole file is written: the bytes go to "<path>.tmp" in the
 // same folder, which is synced, renamed over path, and the folder synced, so
 // a crash leaves either the old file or the whole new one. False on failure,

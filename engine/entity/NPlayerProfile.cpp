@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntityGameHooks.h"
@@ -45,6 +47,17 @@ const char* ProfileTextOf(NHashedString name) {
 // The saved-game folder ends in '/'; the backup file sits in its "backup/".
 NString BackupFileIn(const NString& saveFolder) {
   return saveFolder + kBackupFolder + kSaveFileName;
+}
+
+// A save killed while it wrote leaves its temporary file beside the save or
+// the backup, and nothing reads it: it goes when the folder is next opened.
+// The save and the backup themselves are left alone.
+void RemoveStaleTemporaries(const NString& saveFolder) {
+  for (const NString& file : {saveFolder + kSaveFileName, BackupFileIn(saveFolder)}) {
+    const NString temp = file + kReplacingWriteEnding;
+    if (::unlink(temp.text) == 0)
+      NLog("NSerialResource: %s was left by a save that did not finish; removed", temp.text);
+  }
 }
 
 // The profile folder under the per-user folder; false for a refused name.
@@ -123,8 +136,9 @@ void NSerialResource::PopulateSaves(const NPlayerProfile& profile) {
     const NSavedGame save{NHashedString(name.text)};
     if (!NPlayerProfile::IsSafeFolderName(save.name)) continue;
     // Tested where the file would be, without making folders for it.
-    const NString file = folder + NString(save.name).GetLower() + "/" + kSaveFileName;
-    if (FileExists(file.text)) list.push(save);
+    const NString saveFolder = folder + NString(save.name).GetLower() + "/";
+    RemoveStaleTemporaries(saveFolder);
+    if (FileExists((saveFolder + kSaveFileName).text)) list.push(save);
   }
 }
 
@@ -165,9 +179,11 @@ bool NSerialResource::HasDataSet(const NPlayerProfile& profile, const NSavedGame
 }
 
 bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save) {
-  const NString file = GetNSDFilename(profile, save, false);
+  const NString folder = GetPathForSave(profile, save, false);
   const NString backup = GetNSDFilename(profile, save, true);
-  if (!file.length || !backup.length) return false;
+  if (!folder.length || !backup.length) return false;
+  const NString file = folder + kSaveFileName;
+  RemoveStaleTemporaries(folder);
 
   if (FileExists(file.text)) {
     // The previous save is copied aside first and stays there until the new
@@ -208,6 +224,7 @@ bool NSerialResource::Load(const NPlayerProfile& profile, const NSavedGame& save
   if (!folder.length) return false;
   const NString file = folder + kSaveFileName;
   const NString backup = BackupFileIn(folder);
+  RemoveStaleTemporaries(folder);
   const bool hasFile = FileExists(file.text);
   if (hasFile && LoadFromDisk(file.text)) return true;
   if (FileExists(backup.text)) {

@@ -330,6 +330,56 @@ TEST_F(ProfileTest, ASaveOverAFileThatDoesNotReadKeepsItsBytesBesideIt) {
   }
 }
 
+// A save killed while writing leaves its temporary file beside the save or
+// its backup. Opening the folder again (listing the saves, loading, saving)
+// removes it, and never the save or the backup.
+TEST_F(ProfileTest, StaleTemporariesGoWhenTheFolderIsNextOpened) {
+  const NPlayerProfile slot2(NHashedString("slot2"));
+  const NSavedGame save(NHashedString("quicksave"));
+  const std::string file = SaveFile("slot2/quicksave/packages.nsd");
+  const std::string backup = SaveFile("slot2/quicksave/backup/packages.nsd");
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  ASSERT_TRUE(store.Save(slot2, save));
+  const Bytes saved = ReadFile(file);
+  const Bytes half(saved.begin(), saved.begin() + long(saved.size() / 2));
+  struct Case {
+    const char* what;
+    void (*open)(NSerialResource&, const NPlayerProfile&, const NSavedGame&);
+  };
+  const Case kCases[] = {
+      {"listing the saves",
+       [](NSerialResource& s, const NPlayerProfile& p, const NSavedGame&) {
+         NUtilVector<NSavedGame> saves;
+         s.GetSavedGames(p, saves);
+       }},
+      {"loading", [](NSerialResource& s, const NPlayerProfile& p, const NSavedGame& g) { s.Load(p, g); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFile(file, saved));
+    ASSERT_TRUE(WriteFile(backup, saved));
+    ASSERT_TRUE(WriteFile(file + ".tmp", half));
+    ASSERT_TRUE(WriteFile(backup + ".tmp", half));
+    NSerialResource fresh;
+    CapturedOutput output;
+    c.open(fresh, slot2, save);
+    EXPECT_EQ(output.Lines("was left by a save that did not finish; removed"), 2) << output.Text();
+    EXPECT_FALSE(Exists(file + ".tmp"));
+    EXPECT_FALSE(Exists(backup + ".tmp"));
+    EXPECT_EQ(ReadFile(file), saved);
+    EXPECT_EQ(ReadFile(backup), saved);
+  }
+  // A first save killed leaves only its temporary file: the folder lists no
+  // save, and its temporary file goes all the same.
+  const std::string first = SaveFile("slot2/defaultsave/packages.nsd");
+  ASSERT_EQ(XCreateFolder(SaveFile("slot2/defaultsave").c_str()), 0);
+  ASSERT_TRUE(WriteFile(first + ".tmp", half));
+  NUtilVector<NSavedGame> saves;
+  NSerialResource().GetSavedGames(slot2, saves);
+  EXPECT_EQ(Names(saves), std::vector<std::string>{"quicksave"});
+  EXPECT_FALSE(Exists(first + ".tmp"));
+}
+
 // Without the copy the damaged file is not replaced: the save fails, logged.
 TEST_F(ProfileTest, ASaveThatCannotKeepTheDamagedFileLeavesIt) {
   UTCZone utc;
@@ -513,6 +563,11 @@ TEST_F(InterruptedSaveTest, ProcessKilledDuringTheSave) {
     if (point < steps.size()) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
+    // Opening the folder again clears what the killed save left.
+    NUtilVector<NSavedGame> listed;
+    NSerialResource().GetSavedGames(profile, listed);
+    EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/packages.nsd.tmp")));
+    EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/backup/packages.nsd.tmp")));
     const std::string outcome = Outcome();
     // Once the new save is in place it stays.
     if (sawNext) {

@@ -187,10 +187,10 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
 
   if (FileExists(file.text)) {
     // The previous save is copied aside first and stays there until the new
-    // file is complete. A previous file that is itself damaged is not copied
-    // over a backup that may still be good; it may still be all that is left
-    // of a game, so its bytes are kept beside it before the new file
-    // replaces it. An empty file holds nothing to keep.
+    // file is complete. A previous file that is itself damaged, an empty one
+    // included, is not copied over a backup that may still be good; it may
+    // still be all that is left of a game, so it is kept beside it before
+    // the new file replaces it.
     std::vector<uint8_t> previous;
     const bool read = NSaveFile::ReadWholeFile(file.text, previous);
     if (read && NSaveFile::CheckImage(previous.data(), previous.size(), file.text)) {
@@ -198,9 +198,13 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
         NLog("NSerialResource::Save: no backup of %s could be made; not saved", file.text);
         return false;
       }
-    } else if (!read || !previous.empty()) {
+    } else {
+      // Bytes that were read are copied, an empty file's none included; the
+      // file stays in place until the new save replaces it.
+      static const uint8_t kNoBytes = 0;
+      const uint8_t* bytes = !read ? nullptr : previous.empty() ? &kNoBytes : previous.data();
       std::string kept;
-      if (!NSaveFile::KeepDamaged(file.text, read ? previous.data() : nullptr, previous.size(), kept)) {
+      if (!NSaveFile::KeepDamaged(file.text, bytes, previous.size(), kept)) {
         NLog("NSerialResource::Save: %s is kept as it is; not saved", file.text);
         return false;
       }

@@ -317,17 +317,15 @@ TEST_F(ProfileTest, ASaveOverAFileThatDoesNotReadKeepsItsBytesBesideIt) {
     EXPECT_EQ(Names(saves), std::vector<std::string>{"defaultsave"});
   }
 
-  // A later second, a new name; a good file or an empty one leaves no copy.
+  // A later second, a new name; a good file leaves no copy.
   PinnedSaveClock::Seconds += 61;
   ASSERT_TRUE(WriteFile(file, Bytes{1, 2, 3}));
   ASSERT_TRUE(store.Save(slot1, save));
   EXPECT_EQ(ReadFile(SaveFile("slot1/defaultsave/packages.nsd.damaged-20240611-101616")), (Bytes{1, 2, 3}));
   PinnedSaveClock::Seconds += 61;
-  for (const Bytes& previous : {good, Bytes()}) {
-    ASSERT_TRUE(WriteFile(file, previous));
-    ASSERT_TRUE(store.Save(slot1, save));
-    EXPECT_FALSE(Exists(SaveFile("slot1/defaultsave/packages.nsd.damaged-20240611-101717")));
-  }
+  ASSERT_TRUE(WriteFile(file, good));
+  ASSERT_TRUE(store.Save(slot1, save));
+  EXPECT_FALSE(Exists(SaveFile("slot1/defaultsave/packages.nsd.damaged-20240611-101717")));
 }
 
 // A save killed while writing leaves its temporary file beside the save or
@@ -404,10 +402,10 @@ TEST_F(ProfileTest, ASaveThatCannotKeepTheDamagedFileLeavesIt) {
 // The backup beside a damaged file may be another game's last good save (a
 // new game started over a slot whose file no longer reads): a save over the
 // damaged file moves the backup aside instead of dropping it, and when it
-// cannot, nothing is replaced.
+// cannot, nothing is replaced. An empty file does not read either, and the
+// load takes the backup in its place.
 TEST_F(ProfileTest, ASaveOverADamagedFileKeepsItsBackupAside) {
   UTCZone utc;
-  PinnedSaveClock::Seconds = 1718100915;  // 2024-06-11 10:15:15 UTC
   const NPlayerProfile slot3(NHashedString("slot3"));
   const NSavedGame save(NHashedString("defaultsave"));
   const std::string file = SaveFile("slot3/defaultsave/packages.nsd");
@@ -415,31 +413,49 @@ TEST_F(ProfileTest, ASaveOverADamagedFileKeepsItsBackupAside) {
   store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
   ASSERT_TRUE(store.Save(slot3, save));
   const Bytes oldGame = ReadFile(file);
-  const Bytes damaged(oldGame.begin(), oldGame.begin() + long(oldGame.size() / 2));
-
-  for (const bool canMove : {false, true}) {
-    SCOPED_TRACE(canMove ? "the backup can be moved" : "the backup cannot be moved");
-    ASSERT_TRUE(WriteFile(backup, oldGame));
-    ASSERT_TRUE(WriteFile(file, damaged));
-    if (!canMove) NSaveFile::FaultHook = [](ESaveFileStep step, size_t) { return step != SaveFileStep_KeepBackup; };
-    store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "5"}})}));
-    CapturedOutput output;
-    EXPECT_EQ(store.Save(slot3, save), canMove);
-    NSaveFile::FaultHook = nullptr;
-    if (canMove) {
-      const std::string kept = file + ".backup-20240611-101515";
-      EXPECT_EQ(output.Lines(("is kept in " + kept).c_str()), 1) << output.Text();
-      EXPECT_EQ(ReadFile(kept), oldGame);
-      EXPECT_FALSE(Exists(backup));
-      NSerialResource loaded;
-      ASSERT_TRUE(loaded.Load(slot3, save));
-      EXPECT_EQ(Describe(loaded), Describe(store));
-    } else {
-      EXPECT_EQ(ReadFile(backup), oldGame);
-      EXPECT_EQ(ReadFile(file), damaged);
+  const std::string oldText = Describe(store);
+  struct Kind {
+    const char* what;
+    Bytes bytes;
+    uint32_t seconds;
+    const char* stamp;
+  };
+  const Kind kKinds[] = {
+      {"cut in half", Bytes(oldGame.begin(), oldGame.begin() + long(oldGame.size() / 2)), 1718100915,
+       "20240611-101515"},
+      {"empty", Bytes(), 1718100976, "20240611-101616"},
+  };
+  for (const Kind& kind : kKinds) {
+    PinnedSaveClock::Seconds = kind.seconds;
+    for (const bool canMove : {false, true}) {
+      SCOPED_TRACE(std::string(kind.what) + (canMove ? ", the backup can be moved" : ", the backup cannot be moved"));
+      ASSERT_TRUE(WriteFile(backup, oldGame));
+      ASSERT_TRUE(WriteFile(file, kind.bytes));
+      NSerialResource before;
+      ASSERT_TRUE(before.Load(slot3, save));
+      EXPECT_EQ(Describe(before), oldText);
+      if (!canMove) NSaveFile::FaultHook = [](ESaveFileStep step, size_t) { return step != SaveFileStep_KeepBackup; };
+      store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "5"}})}));
+      CapturedOutput output;
+      EXPECT_EQ(store.Save(slot3, save), canMove);
+      NSaveFile::FaultHook = nullptr;
+      if (canMove) {
+        const std::string kept = file + ".backup-" + kind.stamp;
+        EXPECT_EQ(output.Lines(("is kept in " + kept).c_str()), 1) << output.Text();
+        EXPECT_EQ(ReadFile(kept), oldGame);
+        EXPECT_FALSE(Exists(backup));
+        NSerialResource loaded;
+        ASSERT_TRUE(loaded.Load(slot3, save));
+        EXPECT_EQ(Describe(loaded), Describe(store));
+      } else {
+        EXPECT_EQ(ReadFile(backup), oldGame);
+        EXPECT_EQ(ReadFile(file), kind.bytes);
+      }
+      // Either way the damaged bytes are kept.
+      const std::string damaged = file + ".damaged-" + kind.stamp + (canMove ? "-2" : "");
+      EXPECT_TRUE(Exists(damaged));
+      EXPECT_EQ(ReadFile(damaged), kind.bytes);
     }
-    // Either way the damaged bytes are kept.
-    EXPECT_EQ(ReadFile(file + (canMove ? ".damaged-20240611-101515-2" : ".damaged-20240611-101515")), damaged);
   }
 }
 

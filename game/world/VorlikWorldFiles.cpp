@@ -17,16 +17,34 @@
 
 namespace {
 
+void Report(const char* what, const char* source, size_t offset, const char* outcome, const char* format,
+            va_list args) __attribute__((format(printf, 5, 0)));
+void Report(const char* what, const char* source, size_t offset, const char* outcome, const char* format,
+            va_list args) {
+  char text[256];
+  std::vsnprintf(text, sizeof(text), format, args);
+  NLog("%s %s, byte %zu: %s; %s", what, source ? source : "(memory)", offset, text, outcome);
+}
+
 bool Refuse(const char* what, const char* source, size_t offset, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 bool Refuse(const char* what, const char* source, size_t offset, const char* format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  Report(what, source, offset, "not loaded", format, args);
   va_end(args);
-  NLog("%s %s, byte %zu: %s; not loaded", what, source ? source : "(memory)", offset, text);
   return false;
+}
+
+// A flaw in one record that the rest of the file does not share: logged,
+// and the record kept as far as it reads.
+void Note(const char* what, const char* source, size_t offset, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void Note(const char* what, const char* source, size_t offset, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Report(what, source, offset, "kept as far as it reads", format, args);
+  va_end(args);
 }
 
 // The whole file through the stream manager; false (logged) when no source
@@ -412,8 +430,9 @@ bool VorlikWorld::ReadCustoms(const uint8_t* data, size_t size, const char* sour
   int32_t count = 0;
   if (!reader.read(major) || !reader.read(minor) || !ReadCount(reader, kMinRecord, count))
     return Refuse(kWhat, source, reader.offset(), "the count is damaged or cut short");
-  // A definition the XML reader refuses would choose states from half a
-  // tree: the file is refused as a damaged one is.
+  // A definition the XML reader refuses is logged and kept as far as the
+  // reader got, like any other: cells name custom tiles by their place in
+  // the file, so one bad entry must not take the others with it.
   NString problem;
   NUtilVector<CustomTile> tiles;
   for (int32_t i = 0; i < count; ++i) {
@@ -432,13 +451,13 @@ bool VorlikWorld::ReadCustoms(const uint8_t* data, size_t size, const char* sour
         return Refuse(kWhat, source, reader.offset(), "custom tile %d, state %d is damaged or cut short", i,
                       s);
       if (!BuildDefinition(state.DefinitionXML, state.Definition, &problem))
-        return Refuse(kWhat, source, stateDefinitionAt,
-                      "custom tile %d, state %d: the definition is not well-formed XML (%s)", i, s, problem.text);
+        Note(kWhat, source, stateDefinitionAt,
+             "custom tile %d, state %d: the definition is not well-formed XML (%s)", i, s, problem.text);
       tile.States.push(state);
     }
     if (!BuildDefinition(tile.DefinitionXML, tile.Definition, &problem))
-      return Refuse(kWhat, source, definitionAt, "custom tile %d: the definition is not well-formed XML (%s)", i,
-                    problem.text);
+      Note(kWhat, source, definitionAt, "custom tile %d: the definition is not well-formed XML (%s)", i,
+           problem.text);
     tiles.push(tile);
   }
   datum.CustomTiles = tiles;

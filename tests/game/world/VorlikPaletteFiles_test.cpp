@@ -3,6 +3,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/NByteCursor.h"
 #include "game/world/VorlikWorld.h"
@@ -241,27 +242,52 @@ TEST(VorlikCustomsFile, TilesAndStatesKeepTheirDefinitions) {
             compiled);
 }
 
-// One custom tile "S" with one state "a" at sheet tile (0, 0), each with the
-// definition text given.
-Bytes CustomsImage(const std::string& tileDefinition, const std::string& stateDefinition) {
-  Bytes bytes = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'S'};
-  const auto putText = [&bytes](const std::string& text) {
-    const size_t at = bytes.size();
-    bytes.resize(at + 4);
-    PutI32(bytes, at, int32_t(text.size()));
+// Customs file images laid out field by field, definitions as given, so a
+// test can hold texts the compiler would refuse.
+struct StateImage {
+  std::string name, definition;
+  int32_t column, row;
+};
+struct TileImage {
+  std::string name, definition;
+  std::vector<StateImage> states;
+};
+
+Bytes CustomsFileImage(const std::vector<TileImage>& tiles) {
+  Bytes bytes = {1, 0};
+  const auto putI32 = [&bytes](int32_t value) {
+    bytes.resize(bytes.size() + 4);
+    PutI32(bytes, bytes.size() - 4, value);
+  };
+  const auto putText = [&](const std::string& text) {
+    putI32(int32_t(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
   };
-  putText(tileDefinition);
-  bytes.insert(bytes.end(), {1, 0, 0, 0, 1, 0, 0, 0, 'a'});
-  putText(stateDefinition);
-  bytes.resize(bytes.size() + 8, 0);
+  putI32(int32_t(tiles.size()));
+  for (const TileImage& tile : tiles) {
+    putText(tile.name);
+    putText(tile.definition);
+    putI32(int32_t(tile.states.size()));
+    for (const StateImage& state : tile.states) {
+      putText(state.name);
+      putText(state.definition);
+      putI32(state.column);
+      putI32(state.row);
+    }
+  }
   return bytes;
 }
 
-// Half a tree would choose the tile's states from whatever the reader got to,
-// so a definition the XML reader refuses refuses the file, logged with the
-// definition's place.
-TEST(VorlikCustomsFile, ADefinitionTheXMLReaderRefusesRefusesTheFile) {
+// One custom tile "S" with one state "a" at sheet tile (0, 0), each with the
+// definition text given.
+Bytes CustomsImage(const std::string& tileDefinition, const std::string& stateDefinition) {
+  return CustomsFileImage({{"S", tileDefinition, {{"a", stateDefinition, 0, 0}}}});
+}
+
+// A definition the XML reader refuses is logged with its place and kept as
+// far as the reader got, as every definition is read; the tile and its
+// states stay in their places.
+TEST(VorlikCustomsFile, ADefinitionTheXMLReaderRefusesIsLoggedAndKept) {
   std::string deep256, deep300;
   for (int i = 0; i < 256; ++i) deep256 = "<a>" + deep256 + "</a>";
   for (int i = 0; i < 300; ++i) deep300 = "<a>" + deep300 + "</a>";
@@ -269,7 +295,7 @@ TEST(VorlikCustomsFile, ADefinitionTheXMLReaderRefusesRefusesTheFile) {
   struct Case {
     const char* what;
     std::string tile, state;
-    const char* line;  // null: read
+    const char* line;  // null: nothing logged
   };
   // The tile's definition starts at byte 11, the state's at 11 + 4 + tile's + 9.
   const Case kCases[] = {
@@ -290,18 +316,39 @@ TEST(VorlikCustomsFile, ADefinitionTheXMLReaderRefusesRefusesTheFile) {
     SCOPED_TRACE(c.what);
     trov_test::LoggedOutput log;
     PerPaletteDatum datum = Filled();
-    const uint8_t* table = datum.CollisionTypes.get();
-    const bool read = Read(VorlikWorld::ReadCustoms, CustomsImage(c.tile, c.state), datum);
-    if (!c.line) {
-      EXPECT_TRUE(read);
-      ASSERT_EQ(datum.CustomTiles.size(), 1u);
-      EXPECT_EQ(datum.CustomTiles[0].States.size(), 1u);
-      continue;
+    ASSERT_TRUE(Read(VorlikWorld::ReadCustoms, CustomsImage(c.tile, c.state), datum));
+    ASSERT_EQ(datum.CustomTiles.size(), 1u);
+    EXPECT_EQ(datum.CustomTiles[0].Name, "S");
+    EXPECT_EQ(datum.CustomTiles[0].DefinitionXML, c.tile.empty() ? NString() : NString(c.tile.c_str()));
+    ASSERT_EQ(datum.CustomTiles[0].States.size(), 1u);
+    EXPECT_EQ(datum.CustomTiles[0].States[0].Name, "a");
+    EXPECT_EQ(log.Lines("Customs file test side file, byte"), c.line ? 1 : 0) << log.Text();
+    if (c.line) {
+      EXPECT_EQ(log.Lines((std::string("Customs file test side file, ") + c.line).c_str()), 1) << log.Text();
     }
-    EXPECT_FALSE(read);
-    ExpectFilled(datum, table);
-    EXPECT_EQ(log.Lines((std::string("Customs file test side file, ") + c.line).c_str()), 1) << log.Text();
   }
+}
+
+// One tile with a broken definition takes no other tile out of the palette:
+// the spikes after it still draw raised and collide as deadly.
+TEST(VorlikCustomsFile, OneBadDefinitionLeavesTheOtherTilesAsTheyAre) {
+  const Bytes bytes = CustomsFileImage({
+      {"Broken", "<Replace Visual=\"1\"", {{"x", "", 5, 5}}},
+      {"Spikes", "<Replace Visual=\"1\" Collision=\"0\"/>", {{"Deadly", "<A>", 0, 2}, {"Raised", "", 2, 2}}},
+  });
+  trov_test::LoggedOutput log;
+  PerPaletteDatum datum;
+  ASSERT_TRUE(Read(VorlikWorld::ReadCustoms, bytes, datum));
+  EXPECT_EQ(log.Lines("is not well-formed XML"), 2) << log.Text();
+  ASSERT_EQ(datum.CustomTiles.size(), 2u);
+  const CustomTile& spikes = datum.CustomTiles[1];
+  EXPECT_EQ(spikes.Name, "Spikes");
+  ASSERT_EQ(spikes.States.size(), 2u);
+  EXPECT_EQ(spikes.ChooseStateIndex(CustomTileSwitch{0}), 1);
+  EXPECT_EQ(spikes.ChooseStateIndex(CustomTileSwitch{1}), 0);
+  EXPECT_EQ(spikes.States[1].Column, 2);
+  EXPECT_EQ(spikes.States[1].Row, 2);
+  EXPECT_EQ(datum.CustomTiles[0].States[0].Column, 5);
 }
 
 // A state's own definition is kept but never changes the choice.

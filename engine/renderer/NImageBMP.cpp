@@ -14,17 +14,9 @@ namespace {
 // File rows of a BMP are padded to whole 32-bit words.
 int64_t BMPRowBytes(int64_t width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
-// A 32-bit picture is written with the version 4 information header, which
-// states its channels by bit masks: the alpha mask tells every reader that
-// the fourth byte is alpha, so a fully transparent picture stays transparent.
-// The layout is the plain one: blue, green, red, alpha bytes.
+// Only the plain information header is read and written: 40 bytes, no
+// compression, a 32-bit pixel stored as blue, green, red and a fourth byte.
 constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kV4HeaderSize = 108;
-constexpr uint32_t kV5HeaderSize = 124;
-constexpr uint32_t kBitFields = 3;
-constexpr uint32_t kRedMask = 0x00FF0000u, kGreenMask = 0x0000FF00u, kBlueMask = 0x000000FFu,
-                   kAlphaMask = 0xFF000000u;
-constexpr uint32_t kSRGBColorSpace = 0x73524742u;  // 'sRGB'
 
 // Most writers of 32-bit BMP files leave the fourth byte of every pixel 0,
 // as the format's plain layout calls it unused; such a picture is meant
@@ -76,25 +68,7 @@ bool NImage::readBMP(Reader& r, const char* where) {
     NLog("BMP %s: file of %zu bytes is shorter than its 54-byte header", Where(where), size);
     return false;
   }
-  // Besides the plain header, the longer ones that state the plain 32-bit
-  // layout with an alpha mask: their fourth bytes are alpha, whatever they hold.
-  bool declaredAlpha = false;
-  if ((ih.size == kV4HeaderSize || ih.size == kV5HeaderSize) && ih.planes == 1 && ih.bitCount == 32 &&
-      ih.compression == kBitFields) {
-    uint32_t masks[4] = {};
-    for (uint32_t& mask : masks) r.read(mask);
-    declaredAlpha = !r.failed() && masks[0] == kRedMask && masks[1] == kGreenMask && masks[2] == kBlueMask &&
-                    masks[3] == kAlphaMask;
-    if (!declaredAlpha) {
-      NLog("BMP %s: unsupported channel masks %08X %08X %08X %08X; expected the plain 32-bit layout with alpha",
-           Where(where), masks[0], masks[1], masks[2], masks[3]);
-      return false;
-    }
-    if (!r.skip(ih.size - kInfoHeaderSize - 16)) {
-      NLog("BMP %s: file of %zu bytes is shorter than its %u-byte header", Where(where), size, 14 + ih.size);
-      return false;
-    }
-  } else if (ih.size != kInfoHeaderSize || ih.planes != 1 || ih.compression != 0) {
+  if (ih.size != kInfoHeaderSize || ih.planes != 1 || ih.compression != 0) {
     NLog("BMP %s: unsupported header (size %u, planes %u, compression %u); expected 40, 1, 0", Where(where),
          ih.size, ih.planes, ih.compression);
     return false;
@@ -174,7 +148,7 @@ bool NImage::readBMP(Reader& r, const char* where) {
     NLog("BMP %s: the file ended inside its pixels", Where(where));
     return false;
   }
-  if (bits == 32 && !declaredAlpha) OpaqueWhenNoAlpha(img, where);
+  if (bits == 32) OpaqueWhenNoAlpha(img, where);
   *this = std::move(img);
   return true;
 }
@@ -187,33 +161,25 @@ bool NImage::encodeBMP(NByteWriter& out) const {
   const int64_t copyRow = fileRow < stride ? fileRow : stride;
   const uint32_t paletteBytes = (bytesPerPixel == 1 && palette) ? uint32_t(4 * paletteSize) : 0;
   const uint32_t imageBytes = uint32_t(fileRow * height);
-  const bool withAlpha = bytesPerPixel == 4 && bits == 32;
-  const uint32_t headerSize = withAlpha ? kV4HeaderSize : kInfoHeaderSize;
-  const uint32_t offBits = 14 + headerSize + paletteBytes;
+  const uint32_t offBits = 14 + kInfoHeaderSize + paletteBytes;
 
   out.write<uint16_t>(0x4D42);
   out.write<uint32_t>(offBits + imageBytes);
   out.write<uint16_t>(0);
   out.write<uint16_t>(0);
   out.write<uint32_t>(offBits);
-  out.write<uint32_t>(headerSize);
+  out.write<uint32_t>(kInfoHeaderSize);
   out.write<int32_t>(width);
   out.write<int32_t>(height);
   out.write<uint16_t>(1);
   out.write<uint16_t>(infoHeader.bitCount);
-  out.write<uint32_t>(withAlpha ? kBitFields : 0);
+  out.write<uint32_t>(0);
   out.write<uint32_t>(imageBytes);
   out.write<int32_t>(infoHeader.xPelsPerMeter);
   out.write<int32_t>(infoHeader.yPelsPerMeter);
   // A short palette is stated, so readers know where the pixels start.
   out.write<uint32_t>(paletteBytes && paletteSize < 256 ? uint32_t(paletteSize) : infoHeader.clrUsed);
   out.write<uint32_t>(infoHeader.clrImportant);
-  if (withAlpha) {
-    for (uint32_t mask : {kRedMask, kGreenMask, kBlueMask, kAlphaMask}) out.write<uint32_t>(mask);
-    out.write<uint32_t>(kSRGBColorSpace);
-    // The colour space end points and gammas, unused with sRGB.
-    for (int i = 0; i < 12; ++i) out.write<uint32_t>(0);
-  }
   if (paletteBytes) {
     for (int i = 0; i < paletteSize; ++i) {
       out.write<uint8_t>(palette[i].blue);

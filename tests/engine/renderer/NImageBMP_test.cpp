@@ -74,6 +74,20 @@ TEST(NImage, BMPRoundTripsEveryLayout) {
   }
 }
 
+namespace {
+
+// The longer headers that state their channels by masks, here the plain
+// 32-bit layout with an alpha mask, and one pixel.
+Bytes MaskedBMP(uint32_t headerSize) {
+  Bytes b = BMPHeader(1, 1, 32, 3, headerSize, 1, 0, 14 + headerSize);
+  for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) trov_test::PutU32(b, mask);
+  b.resize(14 + headerSize, 0);
+  trov_test::PutU32(b, 0x11223300u);
+  return b;
+}
+
+}  // namespace
+
 TEST(NImage, BMPReaderRefusesUnsupportedHeaders) {
   struct Case {
     const char* what;
@@ -82,6 +96,8 @@ TEST(NImage, BMPReaderRefusesUnsupportedHeaders) {
   const Case kCases[] = {
       {"compression 3", BMPHeader(1, 1, 32, 3)},
       {"124-byte header", BMPHeader(1, 1, 32, 0, 124)},
+      {"124-byte header, compression 3, channel masks", MaskedBMP(124)},
+      {"108-byte header, compression 3, channel masks", MaskedBMP(108)},
       {"two planes", BMPHeader(1, 1, 32, 0, 40, 2)},
       {"12 bits", BMPHeader(1, 1, 12)},
       {"1 bit", BMPHeader(1, 1, 1)},
@@ -244,44 +260,38 @@ TEST(NImage, ThirtyTwoBitBMPWithoutAlphaReadsOpaque) {
   }
 }
 
-// A 32-bit picture goes out with the version 4 header, whose masks say the
-// fourth byte is alpha: what the engine writes reads back as written, a
-// fully transparent picture included.
-TEST(NImage, ThirtyTwoBitBMPStatesItsAlphaAndReadsBackAsWritten) {
+// A 32-bit picture goes out with the plain header like every other, its
+// fourth bytes as stored: a picture with any alpha reads back as written,
+// and one whose fourth bytes are all 0 reads opaque, as any such file does.
+TEST(NImage, ThirtyTwoBitBMPIsWrittenWithThePlainHeader) {
   NImage image;
   image.init(2, 1, 4, -1);
   image.setPixel(0, 0, NColor8(0x11, 0x22, 0x33, 0));
-  image.setPixel(1, 0, NColor8(0x44, 0x55, 0x66, 0));
+  image.setPixel(1, 0, NColor8(0x44, 0x55, 0x66, 0x80));
   const Bytes b = Encode(image);
-  const uint8_t kHeader[122] = {
-      'B', 'M', 130, 0, 0, 0, 0, 0, 0, 0, 122, 0, 0, 0,  // file header: size, pixel offset
-      108, 0, 0, 0,                                     // version 4 information header
-      2, 0, 0, 0, 1, 0, 0, 0,                           // 2 x 1
-      1, 0, 32, 0,                                      // planes, bits
-      3, 0, 0, 0,                                       // channels by bit masks
-      8, 0, 0, 0,                                       // image bytes
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // resolutions, colour counts
-      0, 0, 0xFF, 0,                                    // red mask
-      0, 0xFF, 0, 0,                                    // green mask
-      0xFF, 0, 0, 0,                                    // blue mask
-      0, 0, 0, 0xFF,                                    // alpha mask
-      'B', 'G', 'R', 's',                               // colour space 'sRGB'
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // end points, gammas
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  const uint8_t kHeader[54] = {
+      'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header: size, pixel offset
+      40, 0, 0, 0,                                    // the plain information header
+      2, 0, 0, 0, 1, 0, 0, 0,                         // 2 x 1
+      1, 0, 32, 0,                                    // planes, bits
+      0, 0, 0, 0,                                     // no compression
+      8, 0, 0, 0,                                     // image bytes
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // resolutions, colour counts
   };
-  ASSERT_EQ(b.size(), 130u);
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 122), Bytes(kHeader, kHeader + 122));
-  const uint8_t kPixels[8] = {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0};
-  EXPECT_EQ(Bytes(b.begin() + 122, b.end()), Bytes(kPixels, kPixels + 8));
+  ASSERT_EQ(b.size(), 62u);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 54), Bytes(kHeader, kHeader + 54));
+  const uint8_t kPixels[8] = {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0x80};
+  EXPECT_EQ(Bytes(b.begin() + 54, b.end()), Bytes(kPixels, kPixels + 8));
 
   struct Case {
     const char* what;
     uint8_t alpha[4];
+    uint8_t readBack[4];
   };
   const Case kCases[] = {
-      {"fully transparent", {0, 0, 0, 0}},
-      {"mixed", {0, 1, 128, 255}},
-      {"opaque", {255, 255, 255, 255}},
+      {"mixed", {0, 1, 128, 255}, {0, 1, 128, 255}},
+      {"opaque", {255, 255, 255, 255}, {255, 255, 255, 255}},
+      {"fourth bytes all 0", {0, 0, 0, 0}, {255, 255, 255, 255}},
   };
   SourceFolder folder;
   for (const Case& c : kCases) {
@@ -290,54 +300,9 @@ TEST(NImage, ThirtyTwoBitBMPStatesItsAlphaAndReadsBackAsWritten) {
     picture.init(2, 2, 4, -1);
     for (int i = 0; i < 4; ++i) picture.setPixel(i % 2, i / 2, NColor8(uint8_t(i), uint8_t(10 + i), 20, c.alpha[i]));
     ASSERT_TRUE(picture.saveBMP(folder.at("alpha.bmp").c_str()));
-    trov_test::LoggedOutput log;
     NImage back;
     ASSERT_TRUE(back.loadBMP("alpha.bmp"));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(back.getPixel(i % 2, i / 2), picture.getPixel(i % 2, i / 2)) << i;
-    EXPECT_EQ(log.Lines("read as opaque"), 0);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(back.getPixel(i % 2, i / 2), NColor8(uint8_t(i), uint8_t(10 + i), 20, c.readBack[i])) << i;
   }
-}
-
-// Other programs write the longer headers too; those that state the plain
-// layout with an alpha mask read their alpha as stored, any other layout is
-// refused as before.
-TEST(NImage, LongerBMPHeadersReadOnlyWithThePlainAlphaLayout) {
-  auto header = [](uint32_t size, uint16_t bits, uint32_t compression, std::initializer_list<uint32_t> masks) {
-    Bytes b = BMPHeader(1, 1, bits, compression, size, 1, 0, 14 + size);
-    for (uint32_t mask : masks) trov_test::PutU32(b, mask);
-    b.resize(14 + size, 0);
-    trov_test::PutU32(b, 0x11223300u);  // blue 0x00, green 0x33, red 0x22, alpha 0x11 in file order
-    return b;
-  };
-  const uint32_t kAlpha[] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
-  const Bytes v4 = header(108, 32, 3, {kAlpha[0], kAlpha[1], kAlpha[2], kAlpha[3]});
-  auto cut = [&](size_t n) { return Bytes(v4.begin(), v4.begin() + long(n)); };
-  struct Case {
-    const char* what;
-    Bytes bytes;
-    bool reads;
-  };
-  const Case kCases[] = {
-      {"version 4, alpha", v4, true},
-      {"version 5, alpha", header(124, 32, 3, {kAlpha[0], kAlpha[1], kAlpha[2], kAlpha[3]}), true},
-      {"version 5, no alpha mask", header(124, 32, 3, {kAlpha[0], kAlpha[1], kAlpha[2], 0}), false},
-      {"version 5, channels swapped", header(124, 32, 3, {kAlpha[2], kAlpha[1], kAlpha[0], kAlpha[3]}), false},
-      {"version 5, plain", header(124, 32, 0, {}), false},
-      {"version 5, 24 bits", header(124, 24, 3, {kAlpha[0], kAlpha[1], kAlpha[2], kAlpha[3]}), false},
-      {"version 4 cut in its masks", cut(60), false},
-      {"version 4 cut after its masks", cut(80), false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    NImage image = Sentinel();
-    EXPECT_EQ(image.decodeBMP(c.bytes.data(), c.bytes.size(), c.what), c.reads);
-    if (c.reads) EXPECT_EQ(image.getPixel(0, 0), NColor8(0x22, 0x33, 0x00, 0x11));
-    else ExpectUnchanged(image);
-  }
-  // Alpha stated by the header stays 0 where it is 0.
-  Bytes clear = header(124, 32, 3, {kAlpha[0], kAlpha[1], kAlpha[2], kAlpha[3]});
-  clear.back() = 0;
-  NImage image;
-  ASSERT_TRUE(image.decodeBMP(clear.data(), clear.size(), "clear"));
-  EXPECT_EQ(image.getPixel(0, 0), NColor8(0x22, 0x33, 0x00, 0));
 }

@@ -540,6 +540,12 @@ void NHTTPMgr::AllocSendStringFromMessage(const NHTTPMsg& msg, std::string& text
   text += msg.path.text;
   text += " HTTP/1.1\r\nHost: ";
   text += msg.host.text;
+  // A server that tells its sites apart by this header hears the whole
+  // address: the port too, unless it is the default one.
+  if (msg.port != 80) {
+    text += ':';
+    text += std::to_string(msg.port);
+  }
   text +=
       "\r\nAccept-Encoding: identity;q=1.0, *;q=0.0\r\n"
       "TE: identity, chunked\r\n"

@@ -33,7 +33,9 @@ TEST_F(HTTPLoopbackTest, PostSendsItsBodyAndDeliversTheReply) {
   EXPECT_EQ(observed.finishedProgressKind, 2);
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].rfind("POST /test HTTP/1.1\r\nHost: 127.0.0.1\r\n", 0), 0u);
+  EXPECT_EQ(requests[0].rfind(
+                "POST /test HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n", 0),
+            0u);
   EXPECT_NE(requests[0].find("Content-Length: 5\r\n\r\nhello"), std::string::npos);
 }
 

@@ -57,6 +57,28 @@ TEST(HTTPRequestTextTest, GetAndPostMatchTheirGoldenTexts) {
   EXPECT_EQ(text.substr(text.size() - 5), std::string("a\0b\r\n", 5));
 }
 
+// The Host header names the port unless it is the default one, so a server
+// that tells its sites apart by it finds the right one.
+TEST(HTTPRequestTextTest, TheHostHeaderNamesAPortOtherThan80) {
+  struct Case {
+    int port;
+    const char* host;
+  };
+  const Case kCases[] = {{80, "Host: service.test\r\n"},
+                         {8080, "Host: service.test:8080\r\n"},
+                         {443, "Host: service.test:443\r\n"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.port);
+    NHTTPMsg msg;
+    msg.host = "service.test";
+    msg.port = c.port;
+    msg.path = "/";
+    std::string text;
+    NHTTPMgr::AllocSendStringFromMessage(msg, text);
+    EXPECT_EQ(text.substr(0, text.find("Accept-Encoding")), std::string("GET / HTTP/1.1\r\n") + c.host);
+  }
+}
+
 TEST(HTTPRequestTextTest, LongFieldsAreSentWhole) {
   NHTTPMsg msg;
   msg.method = NHTTPMsg::kMethodPOST;

@@ -75,7 +75,9 @@ TEST_F(DailiesTest, CheckAndClaimSendTheExactForm) {
     Finish();
     const std::string body = std::string("action=") + c.action + "&context=hbr%5Fclient&id%5Fclient=" + kClientId;
     const std::string expected = "POST /dailies/index.php HTTP/1.1\r\n"
-                                 "Host: 127.0.0.1\r\n"
+                                 "Host: 127.0.0.1:" +
+                                 std::to_string(server.port()) +
+                                 "\r\n"
                                  "Accept-Encoding: identity;q=1.0, *;q=0.0\r\n"
                                  "TE: identity, chunked\r\n"
                                  "Connection: Close\r\n"

@@ -42,9 +42,13 @@ struct NHTTPReply {
   enum class Framing { Unknown, Length, Chunked, UntilClose };
 
   Result result = Result::NeedMore;
-  // Set once the header block is whole (headerLength > 0).
+  // Set once the final reply's header block is whole (headerLength > 0); it
+  // counts the interim replies before it too.
   int status = 0;
   int64_t headerLength = 0;
+  // Bytes of the interim replies (1xx, such as 100 Continue) passed over
+  // before the final one.
+  int64_t interimBytes = 0;
   // Lower-case name to value; plain byte strings, never taken for markup.
   std::map<std::string, std::string> headers;
   Framing framing = Framing::Unknown;

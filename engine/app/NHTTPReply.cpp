@@ -259,7 +259,19 @@ NHTTPReply::Result NHTTPMgr::ParseReply(NHTTPReply& reply, const char* data, siz
           break;
         }
         p += at + 4 - held;
-        reply.headerLength = int64_t(at + 4);
+        // An interim reply (100 Continue, 102, 103) comes before the final
+        // one and says nothing of it; 101 would end HTTP on this connection,
+        // which no request here asks for.
+        const int status = NHTTPMgr::ParseStatusCode(reply.pending.data(), at);
+        if (status == 101) return Damage(reply, "status 101 switches protocols, which was not asked for");
+        if (status >= 100 && status <= 199) {
+          reply.interimBytes += int64_t(at + 4);
+          if (reply.interimBytes > int64_t(maxHeader))
+            return Damage(reply, "interim replies longer than %d bytes", kMaxHeaderBytes);
+          reply.pending.clear();
+          break;
+        }
+        reply.headerLength = reply.interimBytes + int64_t(at + 4);
         reply.pending.resize(at);
         if (!TakeHeaderBlock(reply)) return reply.result;
         reply.pending.clear();

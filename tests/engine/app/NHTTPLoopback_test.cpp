@@ -19,24 +19,30 @@ using http_test::kOK;
 using http_test::Observed;
 using trov_test::LoopbackHTTPServer;
 
+// A server may answer 100 Continue before its reply: the final reply is the
+// one delivered.
 TEST_F(HTTPLoopbackTest, PostSendsItsBodyAndDeliversTheReply) {
-  LoopbackHTTPServer server([](LoopbackHTTPServer::Connection& c) {
-    c.send(LoopbackHTTPServer::Reply(200, c.body == "hello" ? "<ok/>" : "wrong", "Content-Type: text/xml\r\n"));
-  });
-  Observed observed;
-  Run(server.port(), observed, "hello");
-  EXPECT_EQ(observed.completions, 1);
-  EXPECT_EQ(observed.failures, 0);
-  EXPECT_EQ(observed.data, "<ok/>");
-  EXPECT_EQ(observed.length, 5);
-  EXPECT_EQ(observed.expectedTotal, 5);
-  EXPECT_EQ(observed.finishedProgressKind, 2);
-  const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].rfind(
-                "POST /test HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n", 0),
-            0u);
-  EXPECT_NE(requests[0].find("Content-Length: 5\r\n\r\nhello"), std::string::npos);
+  for (const bool interim : {false, true}) {
+    SCOPED_TRACE(interim ? "after 100 Continue" : "at once");
+    LoopbackHTTPServer server([interim](LoopbackHTTPServer::Connection& c) {
+      if (interim) c.send("HTTP/1.1 100 Continue\r\n\r\n");
+      c.send(LoopbackHTTPServer::Reply(200, c.body == "hello" ? "<ok/>" : "wrong", "Content-Type: text/xml\r\n"));
+    });
+    Observed observed;
+    Run(server.port(), observed, "hello");
+    EXPECT_EQ(observed.completions, 1);
+    EXPECT_EQ(observed.failures, 0);
+    EXPECT_EQ(observed.data, "<ok/>");
+    EXPECT_EQ(observed.length, 5);
+    EXPECT_EQ(observed.expectedTotal, 5);
+    EXPECT_EQ(observed.finishedProgressKind, 2);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind(
+                  "POST /test HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n", 0),
+              0u);
+    EXPECT_NE(requests[0].find("Content-Length: 5\r\n\r\nhello"), std::string::npos);
+  }
 }
 
 TEST_F(HTTPLoopbackTest, ChunkedReplyArrivesWhole) {

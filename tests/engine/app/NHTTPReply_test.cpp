@@ -182,6 +182,36 @@ TEST(HTTPReplyTest, ReadsTheStatusHeadersAndContentRange) {
   EXPECT_EQ(plain.body, "<missing/>");
 }
 
+// Interim replies come before the final one and are passed over: the
+// status, headers and body are the final reply's, in blocks of any size.
+TEST(HTTPReplyTest, InterimRepliesArePassedOver) {
+  const std::string interim =
+      "HTTP/1.1 100 Continue\r\n\r\n"
+      "HTTP/1.1 102 Processing\r\nX-Interim: yes\r\n\r\n"
+      "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n";
+  const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+  for (const size_t block : {size_t(0), size_t(1), size_t(7)}) {
+    SCOPED_TRACE(block);
+    const Read r = ReadReply(interim + final + "hi", block, false);
+    EXPECT_EQ(r.result, NHTTPReply::Result::Complete);
+    EXPECT_EQ(r.reply.status, 200);
+    EXPECT_EQ(r.body, "hi");
+    EXPECT_EQ(r.reply.headerLength, int64_t(interim.size() + final.size()));
+    EXPECT_EQ(r.reply.headers.count("x-interim"), 0u);
+    EXPECT_EQ(r.reply.headers.count("link"), 0u);
+    EXPECT_EQ(r.reply.contentLength, 2);
+  }
+  // A reply that ends after an interim one never had its final reply.
+  EXPECT_EQ(ReadReply("HTTP/1.1 100 Continue\r\n\r\n").result, NHTTPReply::Result::Damaged);
+  // Switching protocols was never asked for.
+  EXPECT_EQ(ReadReply("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n" + final + "hi").result,
+            NHTTPReply::Result::Damaged);
+  // Endless interim replies are capped like a header block.
+  std::string endless;
+  while (endless.size() <= size_t(NHTTPMgr::kMaxHeaderBytes)) endless += "HTTP/1.1 100 Continue\r\n\r\n";
+  EXPECT_EQ(ReadReply(endless + final + "hi", 1000, false).result, NHTTPReply::Result::Damaged);
+}
+
 TEST(HTTPReplyTest, HeaderBlocksAndTrailersAreCapped) {
   const std::string filler = "X-Filler: " + std::string(100, 'f') + "\r\n";
   std::string head = kOK;

@@ -1,6 +1,7 @@
 #include "engine/input/NInputRecorder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -20,6 +21,11 @@ constexpr uint16_t kMajor = 1;
 constexpr uint16_t kMinor = 1;
 constexpr size_t kEventBytes = 12;
 constexpr int32_t kPriority = -10000;
+// The game's random launches and placements draw from the C library's
+// generator, whose state no save holds. A recorded run and every playback of
+// it start it afresh from this seed in their first step, so they draw the
+// same numbers: the seed a program that never seeds it starts from.
+constexpr unsigned kFirstStepSeed = 1;
 
 bool GamePaused() {
   NBaseGame* game = NBaseGame::GetInstance();
@@ -67,9 +73,11 @@ void NInputRecorder::Tick_CalcUpdate(float, unsigned char mask) {
       frame = 0;
       return;
     case RecorderState_Recording:
+      if (frame == 0) std::srand(kFirstStepSeed);
       RecordStep();
       break;
     case RecorderState_Playing:
+      if (frame == 0) std::srand(kFirstStepSeed);
       PlayStep();
       break;
     default:

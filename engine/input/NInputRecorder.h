@@ -49,8 +49,10 @@ class NInputRecorder : public NTickableGameFixed {
   NInputRecorder& operator=(const NInputRecorder&) = delete;
 
   // Both act in game steps (mask bit 2) only. The calc phase records or plays
-  // back one step unless the lead-in runs or the game is paused; the commit
-  // phase counts the lead-in down, paused or not.
+  // back one step unless the lead-in runs or the game is paused; in the first
+  // step of a recording or a playback it seeds the C library's generator
+  // with one fixed seed, so a playback draws what its recording drew. The
+  // commit phase counts the lead-in down, paused or not.
   void Tick_CalcUpdate(float delta, unsigned char mask) override;
   void Tick_CommitUpdate(float delta, unsigned char mask) override;
 

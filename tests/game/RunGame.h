@@ -1,7 +1,8 @@
 #pragma once
 // Running the built game's life cycle inside a test, as its program does:
 // every engine service installed, the given game object in the core slot,
-// the entry with no arguments; and the window close a user would give.
+// the entry with no arguments; the data build found as the program finds it,
+// and the window close a user would give.
 
 #include <SDL2/SDL.h>
 
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/gameplay/NEngineServices.h"
+#include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
+#include "tests/support/TestPaths.h"
 
 namespace game_test {
 
@@ -21,6 +26,27 @@ inline int RunGameProgram(NBaseGame* game) {
   static std::string name = "vorlik";
   char* argv[] = {name.data(), nullptr};
   return VorlikMain(1, argv);
+}
+
+// The game with the data build's runtime folder among its sources, as the
+// program finds its data beside itself.
+class DataBuildGame : public VorlikGame {
+ public:
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+  }
+};
+
+// For runs that read nothing off the screen, from preinit: a small flat
+// picture in a window, drawn without waiting for the display.
+inline void UseSmallFlatWindow() {
+  NConfigFile* config = NConfigFile::GetInstance();
+  config->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
+  config->Access(NHashedString("Video"), NHashedString("Fullscreen")) = false;
+  config->Access(NHashedString("Video"), NHashedString("VSync")) = false;
+  config->Access(NHashedString("Video"), NHashedString("WidthWindowed")) = int32_t(320);
+  config->Access(NHashedString("Video"), NHashedString("HeightWindowed")) = int32_t(240);
 }
 
 // Queues the close of the game's window, which ends the frame loop in order.

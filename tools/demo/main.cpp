@@ -95,6 +95,9 @@ class DemoGame : public NBaseGame {
     if (NSpatialComponent* spatial = creature->GetComponent<NSpatialComponent>()) {
       spatial->Game_Curr.Position.x = float(screenWidth) / 2.0f;
       spatial->Game_Curr.Position.y = float(screenHeight) * 0.75f;
+      // Placed, not moved: with fixed steps (a recording or its playback)
+      // drawing would otherwise slide it from where it was built.
+      spatial->Init();
     }
     static const NHashedString hop("Hop");
     const bool hopping = int(gameTime) / 3 % 2 == 1;

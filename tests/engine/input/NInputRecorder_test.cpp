@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,6 +166,40 @@ TEST_F(InputRecorder, PlaybackReproducesTheRecordedStepsAfterTheLeadIn) {
   EXPECT_FLOAT_EQ(config->GetValue(N("Gameplay"), N("Left")), 1.0f);
   EXPECT_FALSE(config->IsDown(N("Gameplay"), N("Jump"), 0.5f));
   EXPECT_EQ(recorder->state, RecorderState_Playing);
+}
+
+TEST_F(InputRecorder, EveryPlaybackDrawsTheRandomNumbersItsRecordingDrew) {
+  // A game step's draw from the C library's generator, after the recorder
+  // ticked in it.
+  auto draws = [&](int steps) {
+    std::vector<int> out;
+    for (int f = 0; f < steps; ++f) {
+      Step({});
+      out.push_back(std::rand());
+    }
+    return out;
+  };
+  std::srand(4242);
+  recorder->ToggleRecording();
+  const std::vector<int> recorded = draws(12);
+  recorder->ToggleRecording();
+
+  // Each playback runs after other draws, the second right from the first;
+  // the lead-in's steps draw too.
+  for (unsigned seed : {77u, 0u}) {
+    SCOPED_TRACE(seed);
+    if (seed) std::srand(seed);
+    recorder->TogglePlayback();
+    ASSERT_EQ(recorder->state, RecorderState_Playing);
+    draws(NInputRecorder::kLeadInSteps);
+    EXPECT_EQ(draws(12), recorded);
+    recorder->TogglePlayback();
+  }
+  // Started from the recording itself, without a lead-in.
+  recorder->ToggleRecording();
+  draws(3);
+  recorder->TogglePlayback();
+  EXPECT_EQ(draws(12), recorded);
 }
 
 TEST_F(InputRecorder, TogglesMoveBetweenStatesAndKeepTheEvents) {

@@ -14,7 +14,6 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -28,7 +27,6 @@
 #include "game/sequences/AttractMode.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TempUserFolder.h"
-#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -70,23 +68,14 @@ std::vector<std::string> RandomStreams() {
   return out;
 }
 
-class AttractGame : public VorlikGame {
+class AttractGame : public game_test::DataBuildGame {
  public:
-  void addStreamSources() override {
-    VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
-  }
   void preinit() override {
-    VorlikGame::preinit();
-    NConfigFile* config = NConfigFile::GetInstance();
+    DataBuildGame::preinit();
     // Six recorded steps a frame. Nothing here is read off the screen: a
     // small flat picture keeps the frames cheap.
-    config->Access(gNullStr, H("FixedEngineFPS")) = 10.0f;
-    config->Access(H("CRT"), H("Sim")) = false;
-    config->Access(H("Video"), H("Fullscreen")) = false;
-    config->Access(H("Video"), H("VSync")) = false;
-    config->Access(H("Video"), H("WidthWindowed")) = int32_t(320);
-    config->Access(H("Video"), H("HeightWindowed")) = int32_t(240);
+    NConfigFile::GetInstance()->Access(gNullStr, H("FixedEngineFPS")) = 10.0f;
+    game_test::UseSmallFlatWindow();
   }
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 

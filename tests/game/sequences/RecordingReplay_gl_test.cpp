@@ -1,0 +1,294 @@
+// An input recording played twice from the same save in the running game:
+// play starts in the caves' first room, the developer's "attract record"
+// keeps that start as a save and records the controls of a short stretch of
+// play (a bomb, a walk and a leap away from it, the Skulker met, back west
+// past the flag beyond the ladder), "attract stop" writes the ".nir", and
+// "attract play" plays it back from the kept start, twice. Both playbacks
+// must write the same saves: the checkpoints they take and a save of
+// everything once the recording has run out, byte for byte but for the save
+// time in the header. The engine runs at a fixed
+// 60 frames a second, one recorded step a frame, so nothing here follows
+// the wall clock. Shut-down takes the process's engine state down, so this
+// runs in an executable of its own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/entity/NEntity.h"
+#include "engine/entity/NSaveFile.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
+#include "engine/entity/NTickable.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputRecorder.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "game/menus/ThreeSlot.h"
+#include "game/player/PlayerBase.h"
+#include "tests/game/RunGame.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+NHashedString H(const char* text) { return NHashedString(text); }
+
+constexpr int kPlaybacks = 2;
+// Far more frames than the run needs: start, recording and both playbacks.
+constexpr int kFrameLimit = 6000;
+
+// The recorded stretch: steps of 1/60 s with the "Gameplay" controls held.
+struct Stretch {
+  int steps;
+  std::vector<const char*> controls;
+};
+const Stretch kScript[] = {
+    {4, {"Bomb"}},                // a bomb dropped on the start marker
+    {50, {"MoveRight"}},          // away from it
+    {30, {"MoveRight", "Jump"}},  // a leap onto the ledge
+    {40, {}},                     // the bomb goes off
+    {130, {"MoveLeft"}},          // back past the flag beyond the ladder
+    {20, {}},
+};
+
+// One save as a playback left it.
+struct Save {
+  std::string kind;
+  std::vector<uint8_t> bytes;
+};
+
+struct Playback {
+  std::vector<Save> checkpoints;
+  Save end;
+  // Recorded steps played when the recording ran out.
+  int steps = -1;
+  NVec3 player;
+};
+
+struct Observed {
+  std::string failure;
+  int recordedEvents = 0;
+  NVec3 start;  // the player when the recording began
+  std::vector<Playback> playbacks;
+  int frames = 0;
+};
+Observed gSeen;
+
+// In every recorded step, after the controls took the devices' state and
+// before the recorder reads them: the script's controls of this step are
+// held, as keys would hold them.
+class ScriptedControls : public NTickableGameFixed {
+ public:
+  ScriptedControls() { Priority = -20000; }
+  void Tick_CalcUpdate(float, unsigned char mask) override {
+    const NInputRecorder* recorder = NInputRecorder::Instance;
+    if (!(mask & kTickMaskGame) || done || !recorder || recorder->state != RecorderState_Recording) return;
+    while (stretch < std::size(kScript) && step >= kScript[stretch].steps) {
+      step = 0;
+      ++stretch;
+    }
+    if (stretch >= std::size(kScript)) {
+      done = true;
+      return;
+    }
+    for (const char* name : kScript[stretch].controls)
+      if (NNamedControl* control = NControlConfig::GetInstance()->GetNamedControl(H("Gameplay"), H(name)))
+        control->value = 1.0f;
+    ++step;
+  }
+  void Tick_CommitUpdate(float, unsigned char) override {}
+  bool done = false;
+
+ private:
+  size_t stretch = 0;
+  int step = 0;
+};
+
+class ReplayGame : public game_test::DataBuildGame {
+ public:
+  void preinit() override {
+    DataBuildGame::preinit();
+    // One recorded step a frame; nothing is read off the screen.
+    NConfigFile::GetInstance()->Access(gNullStr, H("FixedEngineFPS")) = 60.0f;
+    game_test::UseSmallFlatWindow();
+  }
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+
+  void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override {
+    VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
+    if (stage != Stage::Playing) return;
+    // The checkpoint has written the slot's save before it returns.
+    Save save{hint.length > 0 ? hint.text : "death", ReadSave("defaultsave")};
+    gSeen.playbacks.back().checkpoints.push_back(save);
+  }
+
+  void update_engine() override {
+    VorlikGame::update_engine();
+    if (++frame > kFrameLimit && stage != Stage::Done) Fail("ran out of frames in stage " + std::to_string(int(stage)));
+    switch (stage) {
+      case Stage::Starting:
+        if (throttlingReleased) StartPlay();
+        break;
+      case Stage::Settling:
+        if (Free() && ++settled > 60) StartRecording();
+        break;
+      case Stage::Recording:
+        if (script && script->done) StopRecording();
+        break;
+      case Stage::Playing:
+        if (Recorder()->leadIn == 0 && !Recorder()->playing) EndPlayback();
+        break;
+      case Stage::Done:
+        break;
+    }
+  }
+
+ private:
+  enum class Stage { Starting, Settling, Recording, Playing, Done };
+
+  static NInputRecorder* Recorder() { return NInputRecorder::GetInstance(); }
+
+  bool Free() {
+    PlayerBase* player = Cast<PlayerBase>(PlayerEntity);
+    return player && !player->IsIndisposed() && NMenuMgr::GetInstance()->Empty() &&
+           !NSubroutineMgr::GetInstance()->IsBlockingInput();
+  }
+
+  NVec3 PlayerPosition() {
+    NSpatialComponent* spatial = PlayerEntity ? PlayerEntity->GetComponent<NSpatialComponent>() : nullptr;
+    return spatial ? spatial->Game_Curr.Position : NVec3(-1, -1, -1);
+  }
+
+  std::vector<uint8_t> ReadSave(const char* name) {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    const NPlayerProfile profile(ProfileName);
+    const NString path = saves->GetNSDFilename(profile, saves->GetSavedGame(profile, H(name)), false);
+    std::vector<uint8_t> bytes;
+    if (path.length == 0 || !NSaveFile::ReadWholeFile(path.text, bytes)) Fail(std::string("no save ") + name);
+    return bytes;
+  }
+
+  void StartPlay() {
+    stage = Stage::Settling;
+    std::vector<std::string> words = {"QuickStart", "ZT_Vorlik Sidra.xdd", "Sample", "0", "0"};
+    NUtilVector<char*> args;
+    for (std::string& word : words) args.push(word.data());
+    runCommandLine(args, true);
+    if (!PlayerEntity) return Fail("the quick start made no player");
+    // Saves go to slot 1, as when the slot menu starts play there.
+    ProfileName = ThreeSlot::SlotProfile(0).name;
+  }
+
+  void StartRecording() {
+    stage = Stage::Recording;
+    gSeen.start = PlayerPosition();
+    script = std::make_unique<ScriptedControls>();
+    consoleCommand("attract record replay");
+    if (Recorder()->state != RecorderState_Recording) Fail("\"attract record\" did not record");
+  }
+
+  void StopRecording() {
+    script.reset();
+    consoleCommand("attract stop replay");
+    gSeen.recordedEvents = int(Recorder()->events.size());
+    StartPlayback();
+  }
+
+  void StartPlayback() {
+    stage = Stage::Playing;
+    gSeen.playbacks.emplace_back();
+    // Read from the file the recording was written to, over the kept start.
+    consoleCommand("attract play replay");
+    if (Recorder()->state != RecorderState_Playing) Fail("\"attract play\" did not play");
+  }
+
+  void EndPlayback() {
+    Playback& playback = gSeen.playbacks.back();
+    playback.steps = Recorder()->frame;
+    playback.player = PlayerPosition();
+    // The developer's save of everything, "CC_Test_Save".
+    consoleCommand("forcesave");
+    playback.end = Save{"end", ReadSave("CC_Test_Save")};
+    consoleCommand("attract stop replay");
+    if (gSeen.playbacks.size() < size_t(kPlaybacks))
+      StartPlayback();
+    else
+      Finish();
+  }
+
+  void Fail(const std::string& why) {
+    if (gSeen.failure.empty()) gSeen.failure = why;
+    Finish();
+  }
+
+  void Finish() {
+    if (stage == Stage::Done) return;
+    stage = Stage::Done;
+    gSeen.frames = frame;
+    game_test::CloseGameWindow(*this);
+  }
+
+  Stage stage = Stage::Starting;
+  std::unique_ptr<ScriptedControls> script;
+  int frame = 0;
+  int settled = 0;
+};
+
+// A save's bytes with the save time (header bytes 8 to 11, after the magic
+// and the two versions) zeroed, so two saves of the same game compare equal.
+std::vector<uint8_t> WithoutSaveTime(std::vector<uint8_t> bytes) {
+  for (size_t i = 8; i < 12 && i < bytes.size(); ++i) bytes[i] = 0;
+  return bytes;
+}
+
+void ExpectSameSave(const Save& first, const Save& second) {
+  SCOPED_TRACE(first.kind);
+  ASSERT_GE(first.bytes.size(), 12u);
+  EXPECT_EQ(std::string(first.bytes.begin(), first.bytes.begin() + 4), ".nsd");
+  EXPECT_EQ(second.kind, first.kind);
+  const std::vector<uint8_t> a = WithoutSaveTime(first.bytes), b = WithoutSaveTime(second.bytes);
+  ASSERT_EQ(b.size(), a.size());
+  size_t differ = 0;
+  while (differ < a.size() && a[differ] == b[differ]) ++differ;
+  EXPECT_EQ(differ, a.size()) << "the saves first differ at byte " << differ << " of " << a.size();
+}
+
+TEST(RecordingReplay, TwoPlaybacksFromTheSameSaveWriteTheSameSaves) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  ASSERT_EQ(game_test::RunGameProgram(new ReplayGame), 0);
+  ASSERT_EQ(gSeen.failure, "") << "after " << gSeen.frames << " frames";
+  ASSERT_EQ(gSeen.playbacks.size(), size_t(kPlaybacks));
+
+  // Each control of the script pressed and let go.
+  EXPECT_EQ(gSeen.recordedEvents, 8);
+  // The last change, the walk's end, and so the playback's, is in the step
+  // the empty last stretch begins with.
+  int lastChange = 0;
+  for (size_t i = 0; i + 1 < std::size(kScript); ++i) lastChange += kScript[i].steps;
+  const Playback& first = gSeen.playbacks[0];
+  const Playback& second = gSeen.playbacks[1];
+  EXPECT_EQ(first.steps, lastChange + 1);
+  EXPECT_EQ(second.steps, first.steps);
+  // The recording moved the player, and the way back took the flag's
+  // checkpoint.
+  EXPECT_GT(std::abs(first.player.x - gSeen.start.x) + std::abs(first.player.y - gSeen.start.y), 4.0f);
+  bool death = false;
+  for (const Save& save : first.checkpoints) death = death || save.kind == "death";
+  EXPECT_TRUE(death);
+  EXPECT_EQ(second.player.x, first.player.x);
+  EXPECT_EQ(second.player.y, first.player.y);
+
+  ASSERT_EQ(second.checkpoints.size(), first.checkpoints.size());
+  for (size_t i = 0; i < first.checkpoints.size(); ++i) ExpectSameSave(first.checkpoints[i], second.checkpoints[i]);
+  ExpectSameSave(first.end, second.end);
+}
+
+}  // namespace

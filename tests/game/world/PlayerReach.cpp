@@ -206,7 +206,7 @@ std::vector<uint64_t> Spread(const std::vector<uint64_t>& b) {
 Reach::Bits Reach::Free(float y) const {
   const float hw = body_.halfWidth, hh = body_.halfHeight;
   const int r0 = Floor8(y - hh + 0.01f), r1 = Floor8(y + hh - 0.01f);
-  auto& cached = const_cast<std::map<std::pair<int, int>, Bits>&>(freeCache_)[{r0, r1}];
+  Bits& cached = freeCache_[{r0, r1}];
   if (cached.empty()) {
     Bits blocked = Empty();
     for (int c = cellsLeft_; c < cellsLeft_ + cellsWide_; ++c)

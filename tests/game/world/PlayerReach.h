@@ -168,7 +168,8 @@ class Reach {
     float x0, y0, x1, y1;
   };
   std::vector<Kill> kills_;
-  std::map<std::pair<int, int>, Bits> freeCache_;
+  // Where the box fits between the tiles, by the rows it spans.
+  mutable std::map<std::pair<int, int>, Bits> freeCache_;
   // Which floor each position at a floor line's height stands on.
   std::map<std::pair<float, int>, std::vector<int>> floorNodes_;
   std::map<std::pair<int, int>, int> ladderOfCell_;

@@ -41,26 +41,11 @@ using player_reach::Reach;
 
 constexpr int kCellsX = VorlikRoom::Width, kCellsY = VorlikRoom::Height;
 
-// Whether the player's body passes through a cell of the type.
-bool Open(int type) {
-  switch (type) {
-    case VTT_None:
-    case VTT_Ladder:
-    case VTT_Ledge:
-    case VTT_Water:
-    case VTT_Toxic:
-    case VTT_Water_Exit:
-    case VTT_HintEdge:
-    case VTT_HintWall:
-      return true;
-    default:
-      return false;
-  }
-}
+using content_test::LetsThrough;
 
 // Whether a lift's deck is stopped by a cell of the type, moving up and
 // moving down.
-bool StopsRising(int type) { return !Open(type) && type != VTT_Deadly; }
+bool StopsRising(int type) { return !LetsThrough(type) && type != VTT_Deadly; }
 bool StopsSinking(int type) { return StopsRising(type) || type == VTT_Ledge || type == VTT_Ladder; }
 
 // The box of an entity's active collision box where it stands.
@@ -194,14 +179,14 @@ class CampaignWaysOut : public ContentTest {
       for (int side : {-1, cellsWide}) {
         const int in = side < 0 ? 0 : cellsWide - 1;
         bool open = beyond(side, cy) != nullptr;
-        for (int y : {cy - 1, cy}) open = open && Open(type(in, y)) && Open(type(side, y));
+        for (int y : {cy - 1, cy}) open = open && LetsThrough(type(in, y)) && LetsThrough(type(side, y));
         if (open) e.starts.push_back(Start{side < 0 ? 0.5f : 8.0f * cellsWide - 0.5f, 8.0f * (cy + 1) - hh - 1.0f, false, 0.0f});
       }
     for (int cx = 1; cx < cellsWide; ++cx)
       for (int side : {-1, cellsHigh}) {
         const int in = side < 0 ? 0 : cellsHigh - 1;
         bool open = beyond(cx, side) != nullptr;
-        for (int x : {cx - 1, cx}) open = open && Open(type(x, in)) && Open(type(x, side));
+        for (int x : {cx - 1, cx}) open = open && LetsThrough(type(x, in)) && LetsThrough(type(x, side));
         if (!open) continue;
         // From below, climbing or jumped up into it.
         e.starts.push_back(Start{8.0f * cx, side < 0 ? 0.5f : 8.0f * cellsHigh - 0.5f, true,

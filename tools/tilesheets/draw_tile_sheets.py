@@ -14,8 +14,8 @@ artist), 13 is black, 48 the fixed pale grey and 61 the see-through colour.
 
 SampleTiles is 16 x 16 tiles of 8 x 8 pixels; the tiles the sample map and
 its side files use sit where SampleTiles.col.txt, .anim.txt and .cust.txt
-say (solid, ledge, ladder, water, soft, hard, crumbling, background,
-spikes), and the doorway at columns 11 and 12 of rows 0 and 1; ice, toxic
+say (solid, ledge, ladder, water and deep water, soft, hard, crumbling,
+background, spikes), and the doorway at columns 11 and 12 of rows 0 and 1; ice, toxic
 water and the two see-through hint tiles fill columns 13 to 15. SampleSky
 is 8 x 8 tiles of a night sky, the map's second palette.
 
@@ -40,6 +40,13 @@ TILES = {
     (3, 0): [".M....M.", ".MLLLLM.", ".M....M.", ".M....M.", ".MLLLLM.", ".M....M.", ".M....M.", ".MLLLLM."],
     (4, 0): ["L.LL..LL", "MLMMLLMM", "MMMMMMMM", "MMDMMMDM", "MMMMMMMM", "MDMMMDMM", "MMMMMMMM", "DMMMDMMM"],
     (4, 1): ["LL..LL.L", "MMLLMMLM", "MMMMMMMM", "MDMMMDMM", "MMMMMMMM", "MMMDMMMD", "MMMMMMMM", "MMDMMMDM"],
+    # Deep water: the water's body under its surface, two frames of
+    # drifting specks and a rising bubble; column 4 is water to swim in,
+    # column 5 the same picture behind a room flooded to its ceiling.
+    (4, 2): ["MMMMMMMM", "MMDMMMMM", "MMMMMMDM", "MMMMMMMM", "MDMMMMMM", "MMLMDMMM", "MMMMMMMM", "MMMMMMMD"],
+    (4, 3): ["MMMMMMMM", "MMMMDMMM", "MDMMMLMM", "MMMMMMMM", "MMMMMMDM", "MMDMMMMM", "MMMMMMMM", "DMMMMMMM"],
+    (5, 2): ["MMMMMMMM", "MMDMMMMM", "MMMMMMDM", "MMMMMMMM", "MDMMMMMM", "MMLMDMMM", "MMMMMMMM", "MMMMMMMD"],
+    (5, 3): ["MMMMMMMM", "MMMMDMMM", "MDMMMLMM", "MMMMMMMM", "MMMMMMDM", "MMDMMMMM", "MMMMMMMM", "DMMMMMMM"],
     (5, 0): ["MLMLMLML", "LMDMLMDM", "MDMLMDML", "LMLMDMLM", "MLMDMLMD", "LMDMLMLM", "MDMLMDML", "DMDMDMDM"],
     (6, 0): ["LLLLLLLW", "LMMMMMMD", "LMWMMWMD", "LMMMMMMD", "LMMMMMMD", "LMWMMWMD", "LMMMMMMD", "WDDDDDDD"],
     (7, 0): ["LLLLLLLL", "MMMDMMMM", "MMDMMMDM", "DDDDDDDD", "........", "........", "........", "........"],

@@ -396,7 +396,7 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
     return false;
   };
   EXPECT_TRUE(has("64,32:SLOT 1"));
-  EXPECT_TRUE(has("64,40:THE SAMPLE CAVES"));
+  EXPECT_TRUE(has("64,40:THE SIDRA CAVES"));
   EXPECT_TRUE(has("64,88:SLOT 2"));
   for (const std::string& d : drawn) EXPECT_NE(d.rfind("64,96:", 0), 0u) << d;
   // "1:02:05" is 7 characters of 8 pixels, ending 24 short of 256.

@@ -29,6 +29,7 @@
 #include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/BoundingComponent.h"
 #include "game/actors/BulletComponent.h"
+#include "game/items/AutoCollectComponent.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/items/PopComponent.h"
 #include "game/items/SecretComponent.h"
@@ -130,12 +131,13 @@ TEST_F(CampaignActors, TheChestSpillsCoinsOrAHeartOnceWhenOpened) {
   // One roll of the first table always drops; the second may add a coin.
   ASSERT_GE(drops.size(), 1u);
   ASSERT_LE(drops.size(), 2u);
-  const std::set<std::string> kLoot = {"Entities/Vorlik/Coin.ndd", "Entities/Vorlik/HeartPickup.ndd"};
+  const std::set<std::string> kLoot = {"Entities/Vorlik/CoinDrop.ndd", "Entities/Vorlik/HeartDrop.ndd"};
   for (NEntity* drop : drops) {
     ASSERT_NE(drop, nullptr);
     EXPECT_TRUE(kLoot.count(Str(drop->DefinitionName))) << Str(drop->DefinitionName);
-    // Launched upward out of the chest.
+    // Launched upward out of the chest, and hopping off on its first step.
     EXPECT_LT(SpatialOf(drop)->Game_Curr.Velocity.y, 0.0f);
+    EXPECT_NE(drop->GetComponent<AutoCollectComponent>(), nullptr);
   }
   EXPECT_TRUE(BoolOf(chest, "Opened"));
   EXPECT_TRUE(anim->IsPlayingSequence(H("Open"), false));

@@ -2,8 +2,9 @@
 // own seams and data on Mesa with SDL's dummy audio: the crate in the room
 // beyond the door room moves when the player walks into it, up to the
 // shelf; each floor plays its own footsteps; a drop shadow lies on the floor
-// under the jumping player; and the door room's bomb cache, once emptied,
-// is rebuilt in place full again.
+// under the jumping player; the door room's bomb cache, once emptied, is
+// rebuilt in place full again; and the pickups placed in the grotto's hall
+// lie where they are put through a quick load.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include "game/player/Player.h"
 #include "tests/game/world/CampaignRunStage.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace {
 
@@ -422,6 +424,49 @@ TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterIt
     s.Draw();
     s.Screenshot("campaign_bomb_cache_full");
     EXPECT_NEAR(PositionOf(cache).x, 56.0f, 0.5f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The coins on the hall's ledge and the heart past its soft blocks lie where
+// the map puts them when the hall is built, and again after a quick save is
+// loaded: a rebuild from a save puts them back, it does not throw them.
+TEST_F(CampaignCapabilities, PickupsPlacedInTheHallLieWhereTheyArePutThroughAQuickLoad) {
+  trov_test::TempUserFolder user;
+  game.ProfileName = H("slot1");
+  ASSERT_NE(Enter("Grotto", POINT(0, 1), "GrottoStart"), nullptr);
+  struct Placed {
+    unsigned guid;
+    float x, y;  // where the map puts it
+  };
+  const Placed kPlaced[] = {{0x107, 104.0f, 136.0f}, {0x108, 120.0f, 136.0f}, {0x109, 240.0f, 168.0f}};
+  // Long enough for a pickup thrown on the way in to have landed.
+  Steps(90);
+  std::vector<NVec3> lying;
+  for (const Placed& p : kPlaced) {
+    SCOPED_TRACE(p.guid);
+    NEntity* pickup = Find(p.guid);
+    ASSERT_NE(pickup, nullptr);
+    const NVec3 at = PositionOf(pickup);
+    // Come to rest on what lies under it, a few units down at most.
+    EXPECT_EQ(at.x, p.x);
+    EXPECT_GE(at.y, p.y);
+    EXPECT_LE(at.y, p.y + 8.0f);
+    lying.push_back(at);
+  }
+  game.DoQuickSave();
+  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
+  game.DoQuickLoad();
+  Steps(90);
+  for (size_t i = 0; i < std::size(kPlaced); ++i) {
+    SCOPED_TRACE(kPlaced[i].guid);
+    NEntity* pickup = Find(kPlaced[i].guid);
+    ASSERT_NE(pickup, nullptr) << "gone after the load";
+    EXPECT_NEAR(PositionOf(pickup).x, lying[i].x, 0.5f);
+    EXPECT_NEAR(PositionOf(pickup).y, lying[i].y, 0.5f);
   }
 }
 

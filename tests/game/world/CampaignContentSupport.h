@@ -93,6 +93,24 @@ inline std::vector<std::string> ErrorLines(const std::string& log) {
   return errors;
 }
 
+// Whether the player's body passes through a cell of the collision type.
+// Cells that kill count as closed.
+inline bool LetsThrough(int type) {
+  switch (type) {
+    case VTT_None:
+    case VTT_Ladder:
+    case VTT_Ledge:
+    case VTT_Water:
+    case VTT_Water_Exit:
+    case VTT_Toxic:
+    case VTT_HintEdge:
+    case VTT_HintWall:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Every action text in a definition's tree, in file order.
 inline void CollectActions(const NDefFileNode& node, std::vector<std::string>& out) {
   static const NHashedString action("Action"), text("Text");

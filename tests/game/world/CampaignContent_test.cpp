@@ -30,6 +30,7 @@ const char* const kCampaignDefinitions[] = {
     "Entities/Vorlik/Coin.ndd",        "Entities/Vorlik/HeartPickup.ndd", "Entities/Vorlik/HiddenGem.ndd",
     "Entities/Vorlik/PopBlock.ndd",    "Entities/Vorlik/SecretBlock.ndd", "Entities/Vorlik/Hermit.ndd",
     "Entities/Vorlik/Checkpoint.ndd",  "Entities/Vorlik/Lift.ndd",        "Bullet.ndd",
+    "Entities/Vorlik/CoinDrop.ndd",    "Entities/Vorlik/HeartDrop.ndd",
     "VK_Arlo.ndd",                     "VK_Arlo Overworld.ndd",
 };
 

@@ -1,11 +1,13 @@
 // The default campaign's maps as the data build makes them, run by the real
 // game on Mesa: every room of every map loads and compiles without a log
-// line, the first room of each map is drawn in its tiles' colours, a new
-// map or campaign lets the world shader go of the atlases it unloads, the
-// avatar walks from its start into the sample caves, and the grotto's
-// instant edge drops the player into them at once.
+// line, the first room of each map is drawn in its tiles' colours, a
+// flooded room is drawn full of water, a new map or campaign lets the world
+// shader go of the atlases it unloads, the avatar walks from its start into
+// the sample caves, and the grotto's instant edge drops the player into them
+// at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/renderer/NTexture.h"
 #include "game/player/OverworldComponent.h"
 #include "game/player/PlayerBase.h"
+#include "game/world/RoomCompile.h"
 #include "game/world/WorldSmallComponents.h"
 #include "tests/game/QuietGame.h"
 #include "tests/game/world/CampaignRunStage.h"
@@ -176,6 +179,71 @@ TEST_F(CampaignMaps, TheFirstRoomOfEachMapIsDrawnInItsTilesColours) {
       ExpectRGB(got, want.r, want.g, want.b, 2);
     }
   }
+}
+
+// A room flooded to its ceiling is drawn full of water: every cell the
+// player swims through shows one of the colours the map's water tiles are
+// drawn in, never the ground behind the world.
+TEST_F(CampaignMaps, EveryFloodedRoomIsDrawnFullOfWater) {
+  DrawTheWorldLayers(s);
+  NImage subpalettes;
+  ASSERT_TRUE(subpalettes.loadBMP("VS_Subpalettes.bmp"));
+  ASSERT_NE(Enter("Overworld", POINT(0, 0), nullptr), nullptr);
+  std::vector<std::string> maps;
+  for (const NDefFileNode& map : game.CampaignMaps) maps.push_back(map.GetKeyValue(H("Name")).text);
+  int flooded = 0;
+  for (const std::string& map : maps) {
+    SCOPED_TRACE(map);
+    NEntity* player = Enter(map.c_str(), POINT(0, 0), nullptr);
+    if (!player || !player->IsA(PlayerBase::StaticGetClassName()) || player->IsA(H("MapPlayer"))) continue;
+    // The colours of the map's water: the sub-palette its water tiles are
+    // drawn with.
+    VorlikWorld& world = game.World;
+    std::set<int> waterSubpalettes;
+    for (const POINT& room : Rooms())
+      for (int x = 0; x < VorlikRoom::Width; ++x)
+        for (int y = 0; y < VorlikRoom::Height; ++y) {
+          const VorlikTile& tile = world.FindRoom(room.x, room.y)->Tiles[1][x][y];
+          if (world.GetCellType(room.x, room.y, x, y) == VTT_Water && !tile.IsEmpty())
+            waterSubpalettes.insert(world.SubpaletteRemap(tile.Subpalette) ? *world.SubpaletteRemap(tile.Subpalette)
+                                                                           : tile.Subpalette);
+        }
+    for (const POINT& room : Rooms()) {
+      if (!ComputeRoomArea(world, room).Underwater) continue;
+      SCOPED_TRACE(testing::Message() << "room " << room.x << "," << room.y);
+      ASSERT_EQ(waterSubpalettes.size(), 1u) << "the map's water is drawn in one sub-palette";
+      // The atlas entry the world's meshes draw the sub-palette from.
+      const int entry = *waterSubpalettes.begin();
+      ++flooded;
+      game.PrimaryRoomLoad(NString(map.c_str()), room, NHashedString(), 256);
+      s.Draw();
+      s.Screenshot(("campaign_flooded_" + map).c_str());
+      int open = 0, dry = 0;
+      for (int x = 0; x < VorlikRoom::Width; ++x)
+        for (int y = 0; y < VorlikRoom::Height; ++y) {
+          const int type = world.GetCellType(room.x, room.y, x, y);
+          if (type != VTT_None && type != VTT_Water && type != VTT_Toxic) continue;
+          ++open;
+          const NVec3 at = game.DefaultGameCamera->project(NVec3(8.0f * x + 4.5f, 8.0f * y + 4.5f, 14.0f));
+          const RGB got = At(s.ctx, int((at.x + 1.0f) * 0.5f * kFrameW), int((at.y + 1.0f) * 0.5f * kFrameH));
+          bool water = false;
+          for (int slot = 0; slot < 3; ++slot) {
+            const NColor8 want = subpalettes.getPixel(3 * entry + slot, 0);
+            water = water || (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2);
+          }
+          if (!water && ++dry <= 3) {
+            const NColor8 a = subpalettes.getPixel(3 * entry, 0), b = subpalettes.getPixel(3 * entry + 1, 0),
+                          c = subpalettes.getPixel(3 * entry + 2, 0);
+            ADD_FAILURE() << "cell (" << x << ", " << y << ") shows " << got.r << "," << got.g << "," << got.b
+                          << ", not the water's " << int(a.r) << "," << int(a.g) << "," << int(a.b) << " / " << int(b.r)
+                          << "," << int(b.g) << "," << int(b.b) << " / " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+          }
+        }
+      EXPECT_GT(open, 0);
+      EXPECT_EQ(dry, 0) << dry << " of " << open << " open cells show no water";
+    }
+  }
+  EXPECT_GT(flooded, 0) << "no map of the campaign has a flooded room";
 }
 
 TEST_F(CampaignMaps, ANewMapOrCampaignLetsTheWorldShaderGoOfTheAtlasesItUnloads) {

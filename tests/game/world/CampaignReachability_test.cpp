@@ -64,22 +64,8 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
 
 // The player's body is two cells high and two across: a border is open
 // where two neighbouring cells along it let the player through on both
-// sides. Cells that kill count as closed.
-bool LetsThrough(int type) {
-  switch (type) {
-    case VTT_None:
-    case VTT_Ladder:
-    case VTT_Ledge:
-    case VTT_Water:
-    case VTT_Water_Exit:
-    case VTT_Toxic:
-    case VTT_HintEdge:
-    case VTT_HintWall:
-      return true;
-    default:
-      return false;
-  }
-}
+// sides.
+using content_test::LetsThrough;
 
 class CampaignReachability : public ContentTest {
  protected:

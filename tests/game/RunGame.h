@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
+#include "engine/core/NStreamMgr.h"
 #include "engine/gameplay/NEngineServices.h"
+#include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
+#include "tests/support/TestPaths.h"
 
 namespace game_test {
 
@@ -31,6 +36,27 @@ inline void CloseGameWindow(NBaseGame& game) {
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   close.window.windowID = game.gameWindow ? SDL_GetWindowID(game.gameWindow->Window) : 0;
   SDL_PushEvent(&close);
+}
+
+// The game reading the data build's runtime folder, which its program finds
+// beside itself.
+class RuntimeDataGame : public VorlikGame {
+ public:
+  void addStreamSources() override {
+    VorlikGame::addStreamSources();
+    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
+  }
+};
+
+// A window of the size, not fullscreen, not waiting for the display's
+// refresh; set in preinit, before the window opens.
+inline void UsePlainWindow(int width, int height) {
+  NConfigFile* c = NConfigFile::GetInstance();
+  const NHashedString video("Video");
+  c->Access(video, NHashedString("Fullscreen")) = false;
+  c->Access(video, NHashedString("WidthWindowed")) = int32_t(width);
+  c->Access(video, NHashedString("HeightWindowed")) = int32_t(height);
+  c->Access(video, NHashedString("VSync")) = false;
 }
 
 }  // namespace game_test

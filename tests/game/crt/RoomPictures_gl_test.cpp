@@ -19,7 +19,6 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
-#include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -30,30 +29,21 @@
 #include "game/crt/CRTParams.h"
 #include "game/frame/VorlikGame.h"
 #include "game/world/WorldComponent.h"
+#include "tests/game/RunGame.h"
 #include "tests/game/crt/TargetPixels.h"
-#include "tests/support/TestPaths.h"
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-class RoomGame : public VorlikGame {
+class RoomGame : public game_test::RuntimeDataGame {
  public:
-  void addStreamSources() override {
-    VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
-  }
   void preinit() override {
-    VorlikGame::preinit();
-    NConfigFile* c = NConfigFile::GetInstance();
-    const NHashedString video("Video");
-    c->Access(video, NHashedString("Fullscreen")) = false;
-    c->Access(video, NHashedString("WidthWindowed")) = int32_t(kWidth);
-    c->Access(video, NHashedString("HeightWindowed")) = int32_t(kHeight);
-    c->Access(video, NHashedString("VSync")) = false;
+    RuntimeDataGame::preinit();
+    game_test::UsePlainWindow(kWidth, kHeight);
     // The window's picture stays in the back buffer after the frame, shown
     // when the next one starts.
-    c->Access(video, NHashedString("DelayPresentation")) = true;
+    NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
   }
 };
 

@@ -7,7 +7,10 @@
 // is normalised by the sum of its weights. Then film grain: a noise texture,
 // one texel a screen pixel, shifted to a fresh place every frame, adds or
 // takes away up to the intensity. Neutral weights and intensity (the filmic
-// scalar at 0) give the picture back as it was.
+// scalar at 0) give the picture back as it was. Each pixel works out the
+// screen pixel it stands for (ScreenTexels: the screen's size over the
+// target's, and the screen's texel size): itself at the screen's size, the
+// one the bloom and the pre-HUD pass read for a game pixel once a game pixel.
 uniform sampler2D SceneSampler;
 uniform sampler2D GrainSampler;
 uniform vec4 FilmGrainScalar;
@@ -28,18 +31,19 @@ uniform vec4 VeskColorScalar5;
 uniform vec4 VeskColorScalar6;
 uniform vec4 VeskColorScalar7;
 uniform vec4 RcpVeskColorSum;
-varying vec2 texCoord;
+uniform vec4 ScreenTexels;
 
-vec4 Tap(vec4 coordScalar, vec4 colourScalar) {
+vec4 Tap(vec2 texCoord, vec4 coordScalar, vec4 colourScalar) {
   vec2 uv = (texCoord - 0.5) * coordScalar.xy + 0.5;
   return texture2D(SceneSampler, uv) * colourScalar;
 }
 
 void main() {
-  vec4 sum = Tap(VeskCoordScalar1, VeskColorScalar1) + Tap(VeskCoordScalar2, VeskColorScalar2) +
-             Tap(VeskCoordScalar3, VeskColorScalar3) + Tap(VeskCoordScalar4, VeskColorScalar4) +
-             Tap(VeskCoordScalar5, VeskColorScalar5) + Tap(VeskCoordScalar6, VeskColorScalar6) +
-             Tap(VeskCoordScalar7, VeskColorScalar7);
+  vec2 texCoord = (floor(gl_FragCoord.xy * ScreenTexels.xy) + 0.5) * ScreenTexels.zw;
+  vec4 sum = Tap(texCoord, VeskCoordScalar1, VeskColorScalar1) + Tap(texCoord, VeskCoordScalar2, VeskColorScalar2) +
+             Tap(texCoord, VeskCoordScalar3, VeskColorScalar3) + Tap(texCoord, VeskCoordScalar4, VeskColorScalar4) +
+             Tap(texCoord, VeskCoordScalar5, VeskColorScalar5) + Tap(texCoord, VeskCoordScalar6, VeskColorScalar6) +
+             Tap(texCoord, VeskCoordScalar7, VeskColorScalar7);
   vec3 colour = (sum * RcpVeskColorSum).rgb;
   float grain = texture2D(GrainSampler, texCoord * FilmGrainScalar.xy + FilmGrainOffset.xy).r - 0.5;
   gl_FragColor = vec4(colour + 2.0 * grain * FilmGrainIntensity, 1.0);

@@ -1,10 +1,7 @@
 #version 110
-// The screen quad as it is; texture coordinates pass through.
+// The screen quad as it is.
 attribute vec3 inPosition;
-attribute vec2 inTexCoord;
-varying vec2 texCoord;
 
 void main() {
-  texCoord = inTexCoord;
   gl_Position = vec4(inPosition, 1.0);
 }

@@ -35,7 +35,11 @@ bool DownsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pa
   const NHashedString param = mapping->name;
   if (param == n.preHUDBuffer) {
     // While the camera effects are drawn, the bloom is taken from their picture.
-    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : crt::ScenePicture());
+    mapping->SetStringValue(crt::FilmedPicture());
+  } else if (param == n.sceneTexels) {
+    mapping->SetVectorValue(crt::GameTexelLookup(crt::FilmedPicture()));
+  } else if (param == n.frameSize) {
+    mapping->SetVectorValue(crt::FrameSize());
   } else if (param == n.bloomScale) {
     mapping->SetVectorValue(crt::BloomScale(crt::Float(n.crt, n.bloomDown)));
   } else if (param == n.pauseOpacity) {
@@ -87,6 +91,8 @@ bool UpsampleMaterial::SetParam(NShaderParamMapping* mapping, NHashedString pass
     mapping->SetVectorValue(SampleRegion(w, h, crt::Float(n.crt, n.bloomBufferScale)));
   } else if (param == n.rcpScreenSize) {
     mapping->SetVectorValue(crt::RcpScreenResolution());
+  } else if (param == n.screenTexels) {
+    mapping->SetVectorValue(crt::ScreenTexels());
   } else if (param == n.downsampleOffset) {
     int w = 1, h = 1;
     crt::ScreenResolution(w, h);

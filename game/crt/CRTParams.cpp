@@ -1,9 +1,14 @@
 #include "game/crt/CRTParams.h"
 
+#include <cmath>
+
 #include "engine/app/NConfigFile.h"
 #include "engine/present2d/NCamera.h"
+#include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/renderer/NTexture.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 
@@ -66,22 +71,107 @@ NHashedString ScenePicture() {
   return game && game->ScenePictureName != gNullStr ? game->ScenePictureName : WantedScenePicture();
 }
 
-NHashedString WantedScenePicture() {
+namespace {
+bool Smoothed() {
   const Names& n = N();
   NConfigFile* config = NConfigFile::GetInstance();
-  const bool smoothed =
-      config && config->HasVariable(n.video, n.fxaa) && config->GetVariableValue_Int(n.video, n.fxaa) > 0;
-  // The bloom's downsample reads the scene between screen pixels too, where
-  // a game-frame-sized picture, read smoothly, holds other colours; it adds
-  // to the picture only with the CRT simulation and a strength other than 0.
-  const bool bloomed = CRTSimOn() && Float(n.crt, n.bloom) != 0.0f;
-  if (smoothed || bloomed || FilmicScalar() > 0.0f) return n.preHUDTexture;
+  return config && config->HasVariable(n.video, n.fxaa) && config->GetVariableValue_Int(n.video, n.fxaa) > 0;
+}
+
+int32_t Nearest(float x) { return int32_t(std::floor(x + 0.5f)); }
+}  // namespace
+
+NHashedString WantedScenePicture() {
+  const Names& n = N();
+  // Anti-aliasing smooths between screen pixels; the camera effects' lens
+  // reads between them.
+  if (Smoothed() || FilmicScalar() > 0.0f) return n.preHUDTexture;
   // The flat picture adds no bloom; unfaded and undimmed, the pre-HUD copy
   // would change no pixel.
   const VorlikGame* game = VorlikGame::Running();
   const bool copyChangesNothing =
       game && !CRTSimOn() && game->screenFade == 1.0f && BackdropOpacity() == 0.0f;
   return copyChangesNothing ? n.cleanFrame : n.sceneFrame;
+}
+
+NHashedString WantedCameraEffectsPicture() {
+  const Names& n = N();
+  return Smoothed() ? n.cameraEffectsBuffer : n.cameraEffectsFrame;
+}
+
+NHashedString CameraEffectsPicture() {
+  const VorlikGame* game = VorlikGame::Running();
+  return game && game->CameraEffectsPictureName != gNullStr ? game->CameraEffectsPictureName
+                                                            : WantedCameraEffectsPicture();
+}
+
+NHashedString FilmedPicture() { return FilmicScalar() > 0.0f ? CameraEffectsPicture() : ScenePicture(); }
+
+NHashedString UpsampledPicture() {
+  const VorlikGame* game = VorlikGame::Running();
+  return game && game->UpsampledPictureName != gNullStr ? game->UpsampledPictureName
+                                                        : N().upsampledBufferName;
+}
+
+NVec4 FrameSize() {
+  const float w = float(PictureWidth()), h = kPictureHeight;
+  return NVec4(w, h, 1.0f / w, 1.0f / h);
+}
+
+bool BloomAdded() {
+  const Names& n = N();
+  return CRTSimOn() && Float(n.crt, n.bloom) != 0.0f;
+}
+
+namespace {
+NVec4 TexelLookupOver(NHashedString texture, float w, float h) {
+  const NTexture* t = NTexMgr::GetInstance()->get(texture);
+  int width = t ? t->width : 0, height = t ? t->height : 0;
+  // A target remade at a new size knows its size before its texture does.
+  if (t && t->renderTarget) {
+    width = t->renderTarget->width;
+    height = t->renderTarget->height;
+  }
+  const float tw = width > 0 ? float(width) : w;
+  const float th = height > 0 ? float(height) : h;
+  return NVec4(tw / w, th / h, 1.0f / tw, 1.0f / th);
+}
+}  // namespace
+
+NVec4 TexelLookup(NHashedString texture) {
+  const NRenderer* r = NRenderer::Instance;
+  if (!r || r->targetWidth <= 0 || r->targetHeight <= 0) return GameTexelLookup(texture);
+  return TexelLookupOver(texture, float(r->targetWidth), float(r->targetHeight));
+}
+
+NVec4 GameTexelLookup(NHashedString texture) {
+  return TexelLookupOver(texture, float(PictureWidth()), kPictureHeight);
+}
+
+NVec4 ScreenTexels() {
+  int sw = 1, sh = 1;
+  ScreenResolution(sw, sh);
+  const NRenderer* r = NRenderer::Instance;
+  const float tw = r && r->targetWidth > 0 ? float(r->targetWidth) : float(sw);
+  const float th = r && r->targetHeight > 0 ? float(r->targetHeight) : float(sh);
+  return NVec4(float(sw) / tw, float(sh) / th, 1.0f / float(sw), 1.0f / float(sh));
+}
+
+NVec4 GamePixelGrid() {
+  const float w = float(PictureWidth()), h = kPictureHeight;
+  const NRenderer* r = NRenderer::Instance;
+  if (!r) return NVec4(w, h, 0.0f, 0.0f);
+  const NRenderViewport& v = r->currentViewport;
+  return NVec4(float(Nearest(v.W * w)), float(Nearest(v.H * h)), 0.0f, 0.0f);
+}
+
+NVec4 FramePixels() {
+  const float w = float(PictureWidth()), h = kPictureHeight;
+  const NRenderer* r = NRenderer::Instance;
+  if (!r || r->targetWidth <= 0 || r->targetHeight <= 0) return NVec4(1.0f, 1.0f, 0.0f, 0.0f);
+  const NRenderViewport& v = r->currentViewport;
+  return NVec4(w / float(r->targetWidth), h / float(r->targetHeight), float(Nearest(v.X * w)),
+               float(Nearest((1.0f - v.Y - v.H) * h)));
 }
 
 float FilmicScalar() {

@@ -58,6 +58,9 @@ struct Names {
   NHashedString bloomScalar{"BloomScalar"}, bloomPowerParam{"BloomPower"}, rcpFrame{"rcpFrame"};
   NHashedString useFXAA{"bUseFXAA"}, fadeOut{"FadeOut"}, glowFrameMap{"glowFrameMap"};
   NHashedString housingGlowMap{"housingGlowMap"}, housingGlowRegion{"HousingGlowRegion"};
+  NHashedString sceneTexels{"SceneTexels"}, bloomTexels{"BloomTexels"}, screenTexels{"ScreenTexels"};
+  NHashedString gamePixelGrid{"GamePixelGrid"}, framePixels{"FramePixels"}, shadowExtent{"ShadowExtent"};
+  NHashedString frameSize{"FrameSize"};
   NHashedString veskCoordScalar[7] = {{"VeskCoordScalar1"}, {"VeskCoordScalar2"}, {"VeskCoordScalar3"},
                                       {"VeskCoordScalar4"}, {"VeskCoordScalar5"}, {"VeskCoordScalar6"},
                                       {"VeskCoordScalar7"}};
@@ -71,6 +74,8 @@ struct Names {
   NHashedString ntscHackTexture{"NTSCHackTex"}, preHUDTexture{"__TROV_PreHUD_Pass_Texture"};
   NHashedString sceneFrame{"Scene Frame"}, sceneTarget{"Vorlik Scene Target"}, cleanFrame{"Clean Frame"};
   NHashedString preHUDDraw{"Vorlik PreHUD Draw"}, hudClearDraw{"HUD Clear Draw"};
+  NHashedString cameraEffectsFrame{"Camera Effects Frame"}, cameraEffectsTarget{"Camera Effects Target"};
+  NHashedString downsampleTarget{"Downsample Target"}, upsampleTarget{"Upsample Target"};
   NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
   NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"}, glowFrame{"Glow Frame"};
   NHashedString housingGlowFrame{"Housing Glow Frame"};
@@ -110,11 +115,54 @@ float BackdropOpacity();
 
 // The picture the world should be drawn into now: "Scene Frame" at the game
 // frame's size; the engine's screen-sized pre-HUD picture while
-// anti-aliasing is on, the camera effects are drawn or the bloom is added,
-// which read it between game pixels; or "Clean Frame" itself while the
-// pre-HUD copy into it would change nothing (the flat picture, no fade, no
-// menu's dimming).
+// anti-aliasing is on or the camera effects are drawn, which read it between
+// game pixels; or "Clean Frame" itself while the pre-HUD copy into it would
+// change nothing (the flat picture, no fade, no menu's dimming). The bloom
+// and the pre-HUD copy read the world once a game pixel, the same pixels at
+// any size.
 NHashedString WantedScenePicture();
+// The picture the camera effects should be drawn into now: "Camera Effects
+// Frame", a texel a game pixel, which is all the bloom and the pre-HUD copy
+// read; the screen-sized "Camera Effects Buffer" while anti-aliasing smooths
+// it between screen pixels.
+NHashedString WantedCameraEffectsPicture();
+// The one this frame's camera effects are drawn into, as the game chose it
+// before the frame; without a choice made, the wanted one.
+NHashedString CameraEffectsPicture();
+// The picture the pre-HUD copy and the bloom take the world from: the
+// camera effects' while they are drawn, else the scene's.
+NHashedString FilmedPicture();
+// The picture the bloom's upsample is drawn into, as the game chose it.
+NHashedString UpsampledPicture();
+// Whether the bloom adds anything: the CRT simulation with a strength other
+// than 0 (the pre-HUD pass weighs the bloom by the strength).
+bool BloomAdded();
+
+// How a pass working once a game pixel finds the texel of a screen-sized
+// picture it stands for. A pixel (i, j) of the target being drawn (the game
+// frame, for the pre-HUD pass) stands for the texel floor((i + 0.5, j + 0.5)
+// x size / the target's size) of a picture of that size: the one texel the
+// pre-HUD copy reads for a game pixel from a screen-sized picture, and the
+// pixel itself in a picture of the game frame's size. TexelLookup answers
+// (width / target width, height / target height, 1 / width, 1 / height)
+// for the named texture (the target's size when there is none; the game
+// frame's without a target).
+NVec4 TexelLookup(NHashedString texture);
+// The same over the game frame's W x 240 pixels, whatever the target.
+NVec4 GameTexelLookup(NHashedString texture);
+// (screen width / target width, screen height / target height, 1 / screen
+// width, 1 / screen height) for the render target being drawn: the texel of
+// the screen-sized picture a pixel of that target stands for.
+NVec4 ScreenTexels();
+// The current viewport's size in game pixels (W x 240 over the whole
+// target), whatever the size of the target: where the world's corners are
+// placed on whole game pixels.
+NVec4 GamePixelGrid();
+// (W / target width, 240 / target height, the viewport's left and bottom in
+// game pixels): the game pixel a fragment of the target being drawn lies in.
+NVec4 FramePixels();
+// (W, 240, 1 / W, 1 / 240): the game frame's size in game pixels.
+NVec4 FrameSize();
 // The one this frame's world is drawn into, as the game chose it before the
 // frame (VorlikGame::ChooseScenePicture), for its readers to take: a setting
 // changed after the choice must not send a reader to the picture being drawn.

@@ -84,6 +84,8 @@ bool CameraEffectsMaterial::SetParam(NShaderParamMapping* mapping, NHashedString
   const NHashedString param = mapping->name;
   if (param == n.preHUDBuffer) {
     mapping->SetStringValue(crt::ScenePicture());
+  } else if (param == n.screenTexels) {
+    mapping->SetVectorValue(crt::ScreenTexels());
   } else if (param == n.filmGrainTexture) {
     mapping->SetStringValue(n.filmGrain);
   } else if (param == n.filmGrainScalar) {

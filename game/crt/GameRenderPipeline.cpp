@@ -81,14 +81,21 @@ void SetGroupVisible(NRenderer* renderer, NHashedString name, bool visible) {
 }
 
 // The passes drawn for the CRT picture only: the NTSC snap, the composite
-// signal, the tube's and the housing's glow, the bloom (the flat picture adds
-// none: the pre-HUD pass weighs it by 0 there) and the output's clear (the
-// flat picture's quad covers the window and writes every pixel, black around
-// the picture).
+// signal, the tube's and the housing's glow and the output's clear (the flat
+// picture's quad covers the window and writes every pixel, black around the
+// picture).
 void SetCRTPassesVisible(NRenderer* renderer, bool crt) {
-  for (NHashedString pass : {P().ntscPass, P().compositePass, P().glowPass, P().housingGlowPass,
-                             P().downsampleTarget, P().upsampleTarget, P().outputClear})
+  for (NHashedString pass :
+       {P().ntscPass, P().compositePass, P().glowPass, P().housingGlowPass, P().outputClear})
     SetPassVisible(renderer, pass, crt);
+}
+
+// The bloom's passes, drawn only while the pre-HUD pass adds the bloom: the
+// flat picture and a strength of 0 weigh it by 0, and the pre-HUD pass then
+// does not read it.
+void SetBloomPassesVisible(NRenderer* renderer) {
+  const bool bloom = crt::BloomAdded();
+  for (NHashedString pass : {P().downsampleTarget, P().upsampleTarget}) SetPassVisible(renderer, pass, bloom);
 }
 
 // The meshes are modelled for pictures stored bottom line first; the game
@@ -156,6 +163,7 @@ void VorlikGame::OnRenderPipelineChanged() {
   if (NoCRTQuad) {
     const bool crt = UseCRTSim();
     SetCRTPassesVisible(renderer, crt);
+    SetBloomPassesVisible(renderer);
     SetGroupVisible(renderer, P().screenGroup, crt);
     SetGroupVisible(renderer, P().noCRTGroup, !crt);
     ConfigCallback_CameraEffects();
@@ -241,6 +249,7 @@ void VorlikGame::CreateRenderChainAssets() {
   Grouped(r, UpsampleMesh, new UpsampleMaterial(), p.upsampleGroup);
 
   SetCRTPassesVisible(r, UseCRTSim());
+  SetBloomPassesVisible(r);
 
   if (!NTSCLUTTexture)
     NTSCLUTTexture = r->makeTexture(PaletteGen::kLUTWidth, PaletteGen::kLUTHeight, NTextureFormat_RGBA,
@@ -391,17 +400,36 @@ void VorlikGame::SwapCompositeFrames() {
 void VorlikGame::ChooseScenePicture() {
   const crt::Names& n = crt::N();
   NRenderer* renderer = NRenderer::Instance;
-  auto* pass = renderer ? renderer->GetRenderPass<NRenderPass_SetTarget>(n.sceneTarget) : nullptr;
-  if (!pass) return;
-  // Every frame: a target remade at a new size is found by its name.
-  const NHashedString name = crt::WantedScenePicture();
-  NTexture* picture = NTexMgr::GetInstance()->get(name);
-  if (!picture || !picture->renderTarget) return;
-  pass->target = picture->renderTarget;
-  ScenePictureName = name;
-  // Drawn straight into the game frame, the world is neither wiped by the
-  // HUD clear nor copied over itself.
-  const bool inFrame = name == n.cleanFrame;
-  for (NHashedString copying : {n.hudClearDraw, n.preHUDDraw})
-    if (NRenderPassInterface* step = renderer->GetRenderPass<NRenderPassInterface>(copying)) step->visible = !inFrame;
+  if (!renderer) return;
+  // Every frame: a setting may have changed, and a target remade at a new
+  // size is found by its name.
+  UseChainPictures(crt::WantedScenePicture(), crt::WantedCameraEffectsPicture(), n.upsampledBufferName);
+  SetBloomPassesVisible(renderer);
+}
+
+void VorlikGame::UseChainPictures(NHashedString scene, NHashedString cameraEffects, NHashedString upsampled) {
+  const crt::Names& n = crt::N();
+  NRenderer* renderer = NRenderer::Instance;
+  if (!renderer) return;
+  struct Choice {
+    NHashedString setter, picture;
+    NHashedString* kept;
+  };
+  const Choice choices[] = {{n.sceneTarget, scene, &ScenePictureName},
+                            {n.cameraEffectsTarget, cameraEffects, &CameraEffectsPictureName},
+                            {n.upsampleTarget, upsampled, &UpsampledPictureName}};
+  for (const Choice& c : choices) {
+    auto* setter = renderer->GetRenderPass<NRenderPass_SetTarget>(c.setter);
+    NTexture* picture = NTexMgr::GetInstance()->get(c.picture);
+    if (!setter || !picture || !picture->renderTarget) continue;
+    setter->target = picture->renderTarget;
+    *c.kept = c.picture;
+  }
+  // Drawn straight into the game frame, the world is not copied over itself;
+  // the copy covers every pixel of the HUD clear, which is never drawn.
+  const bool inFrame = ScenePictureName == n.cleanFrame;
+  if (NRenderPassInterface* copy = renderer->GetRenderPass<NRenderPassInterface>(n.preHUDDraw))
+    copy->visible = !inFrame;
+  if (NRenderPassInterface* clear = renderer->GetRenderPass<NRenderPassInterface>(n.hudClearDraw))
+    clear->visible = false;
 }

@@ -7,6 +7,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NVertBuf.h"
+#include "game/crt/CRTParams.h"
 
 namespace {
 NHashedString SpritesShaderName() {
@@ -32,6 +33,10 @@ bool SpriteMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passNa
   static const NHashedString kMaskColor("MaskColor");
   if (mapping && mapping->name == kMaskColor) {
     mapping->SetVectorValue(NVec4(1.0f, 0.0f, 1.0f, 1.0f));
+    return true;
+  }
+  if (mapping && mapping->name == crt::N().gamePixelGrid) {
+    mapping->SetVectorValue(crt::GamePixelGrid());
     return true;
   }
   return NShaderParamInformant::SetParam(mapping, passName, asker);
@@ -62,14 +67,32 @@ ShadowMaterial::~ShadowMaterial() {
   if (NRenderer::Instance) NRenderer::Instance->unloadShader(ShadowsShaderName());
 }
 
+bool ShadowMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                              NShaderParamInformant* asker) {
+  const crt::Names& n = crt::N();
+  if (mapping && mapping->name == n.framePixels) {
+    mapping->SetVectorValue(crt::FramePixels());
+    return true;
+  }
+  if (mapping && mapping->name == n.gamePixelGrid) {
+    mapping->SetVectorValue(crt::GamePixelGrid());
+    return true;
+  }
+  if (mapping && mapping->name == n.shadowExtent) {
+    mapping->SetVectorValue(NVec4(VorlikShadow::kHalfWidth, VorlikShadow::kDepth, 0.0f, 0.0f));
+    return true;
+  }
+  return NShaderParamInformant::SetParam(mapping, passName, asker);
+}
+
 VorlikShadow::VorlikShadow() {
   NMeshData data;
   data.vertexCount = 4;
-  data.AddStream(StreamUsage_Position, std::vector<NVec3>{{-kHalfWidth, 0.0f, 0.0f},
-                                                          {kHalfWidth, 0.0f, 0.0f},
-                                                          {-kHalfWidth, 0.0f, -kDepth},
-                                                          {kHalfWidth, 0.0f, -kDepth}});
-  data.AddStream(StreamUsage_TexCoord0, std::vector<NVec2>{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}});
+  // The ellipse is cut out per game pixel; the quad reaches past it so that
+  // each game pixel it holds is drawn at any size of the picture.
+  constexpr float x = kHalfWidth + kMargin, top = kMargin, bottom = -kDepth - kMargin;
+  data.AddStream(StreamUsage_Position,
+                 std::vector<NVec3>{{-x, 0.0f, top}, {x, 0.0f, top}, {-x, 0.0f, bottom}, {x, 0.0f, bottom}});
   data.indices = {0, 2, 1, 1, 2, 3};
   CreateBuffers(data);
 }

@@ -43,16 +43,23 @@ class ShadowMaterial : public NMaterial {
   ~ShadowMaterial() override;
   ShadowMaterial(const ShadowMaterial&) = delete;
   ShadowMaterial& operator=(const ShadowMaterial&) = delete;
+
+  // "FramePixels" and "GamePixelGrid": where the target being drawn lies on
+  // the game frame's pixels; "ShadowExtent": the ellipse's half width and
+  // depth. Every other name goes to the shadow's informant.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
 };
 
-// The shadow's own quad, 12 pixels wide and 3 deep. It stands on the ground
-// plane's normal (local z), so a side view sees it whole once the shadow has
-// turned local z to the ground's up: x from -6 to 6, z from 0 (the ground,
-// texture v 0) down to -3 (v 1).
+// The shadow's own quad around an ellipse 12 pixels wide and 3 deep. It
+// stands on the ground plane's normal (local z), so a side view sees it
+// whole once the shadow has turned local z to the ground's up: the ellipse's
+// half from x -6 to 6, z from 0 (the ground) down to -3, and the quad
+// kMargin beyond it on every side.
 class VorlikShadow : public NMesh {
  public:
   static constexpr float kHalfWidth = 6.0f;
   static constexpr float kDepth = 3.0f;
+  static constexpr float kMargin = 2.0f;
 
   VorlikShadow();
   ~VorlikShadow() override;

@@ -44,9 +44,13 @@ bool VorlikPreHUDPassMaterial::SetParam(NShaderParamMapping* mapping, NHashedStr
   const crt::Names& n = crt::N();
   const NHashedString param = mapping->name;
   if (param == n.preHUDPassBackbuffer) {
-    mapping->SetStringValue(crt::FilmicScalar() > 0.0f ? n.cameraEffectsBuffer : crt::ScenePicture());
+    mapping->SetStringValue(crt::FilmedPicture());
   } else if (param == n.upsampledBuffer) {
-    mapping->SetStringValue(n.upsampledBufferName);
+    mapping->SetStringValue(crt::UpsampledPicture());
+  } else if (param == n.sceneTexels) {
+    mapping->SetVectorValue(crt::TexelLookup(crt::FilmedPicture()));
+  } else if (param == n.bloomTexels) {
+    mapping->SetVectorValue(crt::TexelLookup(crt::UpsampledPicture()));
   } else if (param == n.bloomScalar) {
     mapping->SetFloatValue(crt::CRTSimOn() ? crt::Float(n.crt, n.bloom) : 0.0f);
   } else if (param == n.bloomPowerParam) {

@@ -2,6 +2,7 @@
 
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParams.h"
+#include "game/crt/CRTParams.h"
 #include "game/world/WorldMesh.h"
 
 namespace {
@@ -41,6 +42,10 @@ bool WorldMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passNam
     }
     if (mapping->name == n.subpaletteAtlasMap) {
       mapping->SetStringValue(n.subpalettes);
+      return true;
+    }
+    if (mapping->name == crt::N().gamePixelGrid) {
+      mapping->SetVectorValue(crt::GamePixelGrid());
       return true;
     }
     if (mapping->name == n.rcpDims) {

@@ -260,11 +260,17 @@ class VorlikGame : public NBaseGame {
   void SwapCompositeFrames();
   bool CompFrameToggle = false;
   // Just before the frame is drawn (prerender): points the scene setter at
-  // the picture crt::WantedScenePicture names and keeps the name for the
-  // picture's readers; while that is the game frame itself, the HUD clear
-  // and the pre-HUD copy are hidden.
+  // the picture crt::WantedScenePicture names and the camera effects' setter
+  // at crt::WantedCameraEffectsPicture's (UseChainPictures), and shows the
+  // bloom's passes only while the bloom adds to the picture.
   void ChooseScenePicture();
-  NHashedString ScenePictureName;
+  // Points the scene's, the camera effects' and the bloom upsample's setters
+  // at the named pictures (a name without a picture leaves its setter as it
+  // is) and keeps the names for the pictures' readers. While the scene is
+  // the game frame itself the pre-HUD copy is hidden; the HUD clear always
+  // is, the copy covering it whole.
+  void UseChainPictures(NHashedString scene, NHashedString cameraEffects, NHashedString upsampled);
+  NHashedString ScenePictureName, CameraEffectsPictureName, UpsampledPictureName;
   void prerender() override;
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;

@@ -11,6 +11,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NConfigFile.h"
+#include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "game/frame/VorlikGame.h"
@@ -38,15 +39,22 @@ class DataBuildGame : public VorlikGame {
   }
 };
 
+// A window of the size, not fullscreen, not waiting for the display's
+// refresh; set in preinit, before the window opens.
+inline void UsePlainWindow(int width, int height) {
+  NConfigFile* c = NConfigFile::GetInstance();
+  const NHashedString video("Video");
+  c->Access(video, NHashedString("Fullscreen")) = false;
+  c->Access(video, NHashedString("WidthWindowed")) = int32_t(width);
+  c->Access(video, NHashedString("HeightWindowed")) = int32_t(height);
+  c->Access(video, NHashedString("VSync")) = false;
+}
+
 // For runs that read nothing off the screen, from preinit: a small flat
 // picture in a window, drawn without waiting for the display.
 inline void UseSmallFlatWindow() {
-  NConfigFile* config = NConfigFile::GetInstance();
-  config->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
-  config->Access(NHashedString("Video"), NHashedString("Fullscreen")) = false;
-  config->Access(NHashedString("Video"), NHashedString("VSync")) = false;
-  config->Access(NHashedString("Video"), NHashedString("WidthWindowed")) = int32_t(320);
-  config->Access(NHashedString("Video"), NHashedString("HeightWindowed")) = int32_t(240);
+  UsePlainWindow(320, 240);
+  NConfigFile::GetInstance()->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
 }
 
 // Queues the close of the game's window, which ends the frame loop in order.

@@ -18,6 +18,15 @@ odd colour is softened as well.
 The engine's pass then fades the picture. The game's adds the bloom from
 "Upsampled Buffer" first (raised to BloomPower, scaled by BloomScalar) and
 darkens the picture under open menus by up to half (PauseOpacity).
+
+The game's pass draws the game frame, a pixel a game pixel, and reads each
+picture it copies at the one texel that stands for the game pixel
+(SceneTexels, BloomTexels: the picture's size over the game frame's, and
+its texel size), the texel floor((i + 0.5, j + 0.5) x size / frame size):
+the pixel itself in a picture of the game frame's size, the same texel of a
+screen-sized one every time. The bloom is read there with every level; the
+world is read there without anti-aliasing, which smooths between screen
+pixels.
 """
 import os
 import sys
@@ -165,10 +174,11 @@ uniform float BloomScalar;
 uniform float BloomPower;
 uniform float FadeOut;
 uniform float PauseOpacity;
-varying vec2 texCoord;
+uniform vec4 SceneTexels;
+uniform vec4 BloomTexels;
 {finish}
 void main() {{
-  gl_FragColor = vec4(Finish(texture2D(PreHUDSampler, texCoord).rgb), 1.0);
+  gl_FragColor = vec4(Finish(texture2D(PreHUDSampler, TexelFor(SceneTexels)).rgb), 1.0);
 }}
 """
 
@@ -176,13 +186,22 @@ GAME_UNIFORMS = """uniform sampler2D BloomSampler;
 uniform float BloomScalar;
 uniform float BloomPower;
 uniform float PauseOpacity;
+uniform vec4 BloomTexels;
 """
 
 GAME_FINISH = """
-// Bloom over the picture, then the fade and the menus' dimming.
+// The texel of a picture that stands for this game pixel.
+vec2 TexelFor(vec4 texels) {{
+  return (floor(gl_FragCoord.xy * texels.xy) + 0.5) * texels.zw;
+}}
+
+// Bloom over the picture, then the fade and the menus' dimming. A bloom
+// weighed by 0 is not drawn, so it is not read either.
 vec3 Finish(vec3 colour) {{
-  vec3 bloom = max(texture2D(BloomSampler, texCoord).rgb, vec3(0.0));
-  colour += pow(bloom, vec3(BloomPower)) * BloomScalar;
+  if (BloomScalar != 0.0) {{
+    vec3 bloom = max(texture2D(BloomSampler, TexelFor(BloomTexels)).rgb, vec3(0.0));
+    colour += pow(bloom, vec3(BloomPower)) * BloomScalar;
+  }}
   return colour * FadeOut * (1.0 - 0.5 * PauseOpacity);
 }}
 """
@@ -221,8 +240,8 @@ AddressV = Clamp
 GAME_SAMPLERS = """
 [BloomSampler]
 Texture = UpsampledBuffer
-MinFilter = Linear
-MagFilter = Linear
+MinFilter = Point
+MagFilter = Point
 MipFilter = Point
 AddressU = Clamp
 AddressV = Clamp
@@ -250,6 +269,8 @@ def uniforms(game, on):
     if game:
         text += "UpsampledBuffer = texture,1,material\nBloomScalar = float,1,material\n"
         text += "BloomPower = float,1,material\nPauseOpacity = float,1,material\n"
+        # Anti-aliasing reads the world between screen pixels, not at SceneTexels.
+        text += "BloomTexels = vector,1,material\nSceneTexels = vector,1,material\n"
     return text + "FadeOut = float,1,material\n"
 
 

@@ -79,10 +79,10 @@ struct Drawn {
 
 inline std::string TargetName(NRenderTarget* target) {
   if (!target) return "";
-  for (const char* name : {"__TROV_PreHUD_Pass_Texture", "Scene Frame", "__TROV_Final_Pass_Texture",
-                           "Camera Effects Buffer", "Downsampled Buffer", "Upsampled Buffer", "Clean Frame",
-                           "Fade Frame", "NTSC Frame", "Composite Frame 1", "Composite Frame 2", "Glow Frame",
-                           "Housing Glow Frame"}) {
+  for (const char* name :
+       {"__TROV_PreHUD_Pass_Texture", "Scene Frame", "__TROV_Final_Pass_Texture", "Camera Effects Buffer",
+        "Camera Effects Frame", "Downsampled Buffer", "Upsampled Buffer", "Clean Frame", "Fade Frame",
+        "NTSC Frame", "Composite Frame 1", "Composite Frame 2", "Glow Frame", "Housing Glow Frame"}) {
     NTexture* t = NTexMgr::GetInstance()->get(H(name));
     if (t && t->renderTarget == target) return name;
   }

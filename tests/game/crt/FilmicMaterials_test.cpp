@@ -82,7 +82,7 @@ void ExpectClaimedAndUnset(NMaterial& material, std::initializer_list<const char
 
 TEST_F(FilmicMaterials, WithTheFilmicScalarAtZeroTheCameraEffectsAreNeutral) {
   CameraEffectsMaterial effects;
-  ExpectAnswers(effects, {{"PreHUDBuffer", Value::T("__TROV_PreHUD_Pass_Texture")},
+  ExpectAnswers(effects, {{"PreHUDBuffer", Value::T("Scene Frame")},
                           {"FilmGrainTexture", Value::T("Texture_FilmGrain")},
                           {"FilmGrainIntensity", Value::F(0.0f)},
                           {"RcpVeskColorSum", Value::V(1 / 7.0f, 1 / 7.0f, 1 / 7.0f, 1 / 7.0f)},
@@ -192,13 +192,15 @@ TEST_F(FilmicMaterials, TheGrainMovesToAFreshPlaceBelowOneOnEveryRequest) {
 TEST_F(FilmicMaterials, TheBloomShrinksTheCameraEffectsPictureWhenItIsDrawn) {
   DownsampleMaterial down;
   settings.Set("CRT", "BloomDown", 0.05f);
-  // The bloom of the CRT picture takes the scene at the screen's size.
-  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("__TROV_PreHUD_Pass_Texture")},
+  // The bloom reads the scene once a game pixel, here from the picture of
+  // the game frame's size, a texel a game pixel.
+  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("Scene Frame")},
                        {"BloomScale", Value::V(0.028125f, 0.05f)},
-                       {"PauseOpacity", Value::F(0.0f)}});
+                       {"PauseOpacity", Value::F(0.0f)},
+                       {"SceneTexels", Value::V(1.0f, 1.0f, 1 / 256.0f, 1 / 240.0f)},
+                       {"FrameSize", Value::V(256.0f, 240.0f, 1 / 256.0f, 1 / 240.0f)}});
   OpenOneMenu();
-  ExpectAnswers(down,
-                {{"PreHUDBuffer", Value::T("Camera Effects Buffer")}, {"PauseOpacity", Value::F(1.0f)}});
+  ExpectAnswers(down, {{"PreHUDBuffer", Value::T("Camera Effects Frame")}, {"PauseOpacity", Value::F(1.0f)}});
   ExpectClaimedAndUnset(
       down, {"DownsampleBuffer", "DownsampleBufferSampleRegion", "RcpScreenSize", "DownsampleOffset"});
 }

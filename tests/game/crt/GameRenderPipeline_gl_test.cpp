@@ -78,17 +78,25 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
     const char* name;
     int width, height;
   };
-  // The scene's own picture at the game frame's size; the camera effects and
-  // the bloom at the screen's, as the screen-sized scene they read. The
-  // housing's glow spans the housing's tube coordinates at about a texel a
-  // game pixel, whatever the window.
+  // The scene's own picture, the camera effects and the bloom's upsample at
+  // the game frame's size, read once a game pixel; the camera effects also at
+  // the screen's, for the anti-aliasing to read between screen pixels, and
+  // the downsample's corner in a screen-sized buffer. The housing's glow
+  // spans the housing's tube coordinates at about a texel a game pixel,
+  // whatever the window.
   const TargetCase kTargets[] = {
-      {"Scene Frame", kFrameW, kFrameH},           {"Downsampled Buffer", kWindowW, kWindowH},
+      {"Scene Frame", kFrameW, kFrameH},
+      {"Downsampled Buffer", kWindowW, kWindowH},
       {"Camera Effects Buffer", kWindowW, kWindowH},
-      {"Upsampled Buffer", kWindowW, kWindowH},    {"Clean Frame", kFrameW, kFrameH},
-      {"Fade Frame", kFrameW, kFrameH},            {"NTSC Frame", kFrameW, kFrameH},
-      {"Composite Frame 1", kFrameW, kFrameH},     {"Composite Frame 2", kFrameW, kFrameH},
-      {"Glow Frame", kFrameW, kFrameH},            {"Housing Glow Frame", 256, 240},
+      {"Camera Effects Frame", kFrameW, kFrameH},
+      {"Upsampled Buffer", kFrameW, kFrameH},
+      {"Clean Frame", kFrameW, kFrameH},
+      {"Fade Frame", kFrameW, kFrameH},
+      {"NTSC Frame", kFrameW, kFrameH},
+      {"Composite Frame 1", kFrameW, kFrameH},
+      {"Composite Frame 2", kFrameW, kFrameH},
+      {"Glow Frame", kFrameW, kFrameH},
+      {"Housing Glow Frame", 256, 240},
   };
   for (const TargetCase& c : kTargets) {
     SCOPED_TRACE(c.name);
@@ -104,6 +112,8 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
   ChainStage s;
   START_CHAIN(s);
   s.g().CreateRenderChainAssets();
+  // The CRT picture with its bloom.
+  s.settings.Set("CRT", "Bloom", 0.25f);
   s.g().OnRenderPipelineChanged();
   s.g().SwapCompositeFrames();
   s.g().ChooseScenePicture();
@@ -118,13 +128,14 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
     at[frame[i].group] = i;
   }
   // Reading order of the chain; "" is the back buffer or the final picture
-  // the engine's final setter points at (here the final texture).
+  // the engine's final setter points at (here the final texture). The scene
+  // is drawn where the game chose before the camera effects showed (the
+  // menu's own frame chooses again).
   const Drawn kChain[] = {
-      {"World Sprites Group", "__TROV_PreHUD_Pass_Texture"},
-      {"Camera Effects Group", "Camera Effects Buffer"},
+      {"World Sprites Group", "Scene Frame"},
+      {"Camera Effects Group", "Camera Effects Frame"},
       {"Downsample Group", "Downsampled Buffer"},
       {"Upsample Group", "Upsampled Buffer"},
-      {"HUD Clear Group", "Clean Frame"},
       {"__TROV_PreHUD_Group", "Clean Frame"},
       {"Font Group", "Clean Frame"},
       {"Glyph Group", "Clean Frame"},
@@ -145,9 +156,12 @@ TEST(GameRenderPipelineGL, EachStageIsDrawnOnceIntoItsTargetAfterTheStageItReads
     EXPECT_GE(at[d.group], previous);
     previous = at[d.group];
   }
+  // The pre-HUD copy covers the whole game frame: the HUD clear under it
+  // would change no pixel, so it is not drawn.
+  EXPECT_EQ(times["HUD Clear Group"], 0);
   // The engine's default groups are drawn with the scene, before the sprites.
   EXPECT_EQ(times["__TROV_Default_Group"], 1);
-  EXPECT_EQ(frame[at["__TROV_Default_Group"]].target, "__TROV_PreHUD_Pass_Texture");
+  EXPECT_EQ(frame[at["__TROV_Default_Group"]].target, "Scene Frame");
   EXPECT_LT(at["__TROV_Default_Group"], at["World Sprites Group"]);
 }
 
@@ -205,22 +219,31 @@ TEST(GameRenderPipelineGL, CRTSimAndHighPerfModeChooseTheBranch) {
   s.g().CreateRenderChainAssets();
   struct Case {
     bool sim, highPerf;
-    bool crt;
+    float bloom;
+    bool crt, bloomed;
   };
-  const Case kCases[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
+  const Case kCases[] = {{true, false, 0.25f, true, true},  {false, false, 0.25f, false, false},
+                         {true, true, 0.25f, false, false}, {false, true, 0.25f, false, false},
+                         {true, false, 0.0f, true, false},  {true, false, -0.5f, true, true}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "Sim " << c.sim << " HighPerfMode " << c.highPerf);
+    SCOPED_TRACE(testing::Message() << "Sim " << c.sim << " HighPerfMode " << c.highPerf << " Bloom "
+                                    << c.bloom);
     s.settings.Set("CRT", "Sim", c.sim);
     s.settings.Set("", "HighPerfMode", c.highPerf);
+    s.settings.Set("CRT", "Bloom", c.bloom);
     EXPECT_EQ(s.g().UseCRTSim(), c.crt);
     s.g().OnRenderPipelineChanged();
     EXPECT_EQ(s.Pass("NTSC Pass")->visible, c.crt);
     EXPECT_EQ(s.Pass("Composite Pass")->visible, c.crt);
     EXPECT_EQ(s.Pass("Glow Pass")->visible, c.crt);
     EXPECT_EQ(s.Pass("Housing Glow Pass")->visible, c.crt);
-    // The flat picture adds no bloom, so its passes are left out there.
-    EXPECT_EQ(s.Pass("Downsample Target")->visible, c.crt);
-    EXPECT_EQ(s.Pass("Upsample Target")->visible, c.crt);
+    // The flat picture and a strength of 0 add no bloom, so its passes are
+    // left out there; the switch and every frame's choice agree.
+    EXPECT_EQ(s.Pass("Downsample Target")->visible, c.bloomed);
+    EXPECT_EQ(s.Pass("Upsample Target")->visible, c.bloomed);
+    s.g().ChooseScenePicture();
+    EXPECT_EQ(s.Pass("Downsample Target")->visible, c.bloomed);
+    EXPECT_EQ(s.Pass("Upsample Target")->visible, c.bloomed);
     EXPECT_EQ(s.Group("Screen Group")->visible, c.crt);
     EXPECT_EQ(s.Group("No CRT Group")->visible, !c.crt);
     // The flat quad writes the whole window; only the tube needs the clear.

@@ -1,7 +1,7 @@
 // The picture the game draws its world into, on a real context: the game
 // frame's size where no reader takes the scene between game pixels, the
-// window's size where the camera effects, the bloom or the anti-aliasing
-// do, and the same pixels either way.
+// window's size where the camera effects or the anti-aliasing do, and the
+// same pixels either way.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -31,8 +31,9 @@
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikEntityCreationCallbacks.h"
 #include "tests/game/crt/CRTGLStage.h"
-#include "tests/game/crt/MaterialAnswers.h"
 #include "tests/game/crt/ChainStage.h"
+#include "tests/game/crt/MaterialAnswers.h"
+#include "tests/game/crt/TargetPixels.h"
 #include "tests/support/CapturedOutput.h"
 
 namespace {
@@ -41,12 +42,12 @@ using namespace crt_gl;
 using namespace chain_test;
 
 // The world is drawn at the game frame's size unless a reader takes it
-// between game pixels: the camera effects or the bloom (both added to the
-// CRT picture only) or the anti-aliasing. The setter and the three readers
-// follow one choice.
+// between game pixels: the camera effects (added to the CRT picture only)
+// or the anti-aliasing; the bloom reads it once a game pixel. The setter and
+// the three readers follow one choice.
 // While the pre-HUD copy would change nothing (the flat picture, unfaded and
 // without a menu's dimming) the world goes straight into the game frame, and
-// the HUD clear and the copy are left out.
+// the copy is left out.
 TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetweenGamePixels) {
   ChainStage s;
   START_CHAIN(s);
@@ -65,15 +66,24 @@ TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetw
   const char* const kScreen = "__TROV_PreHUD_Pass_Texture";
   const char* const kGameFrame = "Clean Frame";
   const Case kCases[] = {
-      {true, 0.0f, 0, false, 1.0f, kFrame},       {false, 0.0f, 0, false, 1.0f, kGameFrame},
-      {false, 0.0f, 0, false, 0.5f, kFrame},      {true, 0.0f, 0, true, 1.0f, kScreen},
-      {false, 0.0f, 0, true, 1.0f, kGameFrame},   {true, 0.0f, 2, false, 1.0f, kScreen},
-      {false, 0.0f, 1, false, 1.0f, kScreen},     {true, 0.0f, 0, false, 0.5f, kFrame},
-      {false, 0.0f, 0, false, 1.0f, kGameFrame},  {true, 0.0f, 0, false, 1.0f, kFrame},
-      // The bloom's strength, the default one or any other but 0, takes the
-      // scene at the screen's size; the flat picture adds no bloom.
-      {true, 0.25f, 0, false, 1.0f, kScreen},     {true, -0.5f, 0, false, 0.5f, kScreen},
-      {false, 0.25f, 0, false, 1.0f, kGameFrame}, {false, 4.0f, 0, false, 0.5f, kFrame},
+      {true, 0.0f, 0, false, 1.0f, kFrame},
+      {false, 0.0f, 0, false, 1.0f, kGameFrame},
+      {false, 0.0f, 0, false, 0.5f, kFrame},
+      {true, 0.0f, 0, true, 1.0f, kScreen},
+      {false, 0.0f, 0, true, 1.0f, kGameFrame},
+      {true, 0.0f, 2, false, 1.0f, kScreen},
+      {false, 0.0f, 1, false, 1.0f, kScreen},
+      {true, 0.0f, 0, false, 0.5f, kFrame},
+      {false, 0.0f, 0, false, 1.0f, kGameFrame},
+      {true, 0.0f, 0, false, 1.0f, kFrame},
+      // The bloom reads the scene once a game pixel, at any strength; the
+      // flat picture adds none.
+      {true, 0.25f, 0, false, 1.0f, kFrame},
+      {true, -0.5f, 0, false, 0.5f, kFrame},
+      {true, 0.25f, 0, true, 1.0f, kScreen},
+      {true, 0.25f, 3, true, 1.0f, kScreen},
+      {false, 0.25f, 0, false, 1.0f, kGameFrame},
+      {false, 4.0f, 0, false, 0.5f, kFrame},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "Sim " << c.sim << " Bloom " << c.bloom << " FXAA " << c.fxaa << " effects "
@@ -87,7 +97,8 @@ TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetw
     s.g().ChooseScenePicture();
     EXPECT_EQ(crt::ScenePicture(), H(c.picture));
     const bool inFrame = std::string(c.picture) == kGameFrame;
-    EXPECT_EQ(s.Pass("HUD Clear Draw")->visible, !inFrame);
+    // The copy covers the whole game frame, so the HUD clear is never drawn.
+    EXPECT_FALSE(s.Pass("HUD Clear Draw")->visible);
     EXPECT_EQ(s.Pass("Vorlik PreHUD Draw")->visible, !inFrame);
     int drawn = 0;
     for (const Drawn& d : Frame(s.r()))
@@ -97,18 +108,27 @@ TEST(GameRenderPipelineGL, TheSceneIsDrawnAtTheFrameSizeUnlessAReaderTakesItBetw
       }
     EXPECT_EQ(drawn, 1);
     // The camera effects read the scene; the bloom and the pre-HUD draw read
-    // their picture while they are drawn.
+    // their picture while they are drawn, made once a game pixel unless the
+    // anti-aliasing reads it between screen pixels.
     const bool filmic = c.sim && c.effects;
+    const char* const filmed = c.fxaa > 0 ? "Camera Effects Buffer" : "Camera Effects Frame";
+    EXPECT_EQ(crt::CameraEffectsPicture(), H(filmed));
+    int filmedDrawn = 0;
+    for (const Drawn& d : Frame(s.r()))
+      if (d.group == "Camera Effects Group") {
+        ++filmedDrawn;
+        EXPECT_EQ(d.target, filmed);
+      }
+    EXPECT_EQ(filmedDrawn, filmic ? 1 : 0);
     auto* effects = dynamic_cast<NMaterial*>(s.g().CameraEffectsQuad->GetMaterial());
     auto* down = dynamic_cast<NMaterial*>(s.g().DownsampleQuad->GetMaterial());
     ASSERT_NE(effects, nullptr);
     ASSERT_NE(down, nullptr);
     crt_test::ExpectAnswers(*effects, {{"PreHUDBuffer", crt_test::Value::T(c.picture)}});
-    crt_test::ExpectAnswers(*down,
-                            {{"PreHUDBuffer", crt_test::Value::T(filmic ? "Camera Effects Buffer" : c.picture)}});
+    crt_test::ExpectAnswers(*down, {{"PreHUDBuffer", crt_test::Value::T(filmic ? filmed : c.picture)}});
     VorlikPreHUDPassMaterial preHUD(0);
-    crt_test::ExpectAnswers(
-        preHUD, {{"PreHUDPassBackbuffer", crt_test::Value::T(filmic ? "Camera Effects Buffer" : c.picture)}});
+    crt_test::ExpectAnswers(preHUD,
+                            {{"PreHUDPassBackbuffer", crt_test::Value::T(filmic ? filmed : c.picture)}});
   }
 
   // A switch to the flat picture after this frame's choice (a console line,
@@ -184,38 +204,9 @@ TEST(GameRenderPipelineGL, TheFrameSizedSceneGivesTheGameFrameThePixelsOfTheScre
   }
 }
 
-// A render target's texels as RGBA, bottom row first; empty when there is
-// no such target.
-std::vector<uint8_t> ReadTarget(const char* name, int& width, int& height) {
-  NTexture* texture = NTexMgr::GetInstance()->get(H(name));
-  NRenderTarget* target = texture ? texture->renderTarget : nullptr;
-  const auto* framebuffer = target ? static_cast<const NGLObject*>(target->framebuffer) : nullptr;
-  if (!framebuffer) return {};
-  width = target->width;
-  height = target->height;
-  std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer->glName);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  return texels;
-}
-
-void ClearTarget(const char* name) {
-  NTexture* texture = NTexMgr::GetInstance()->get(H(name));
-  NRenderTarget* target = texture ? texture->renderTarget : nullptr;
-  const auto* framebuffer = target ? static_cast<const NGLObject*>(target->framebuffer) : nullptr;
-  ASSERT_NE(framebuffer, nullptr) << name;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->glName);
-  glViewport(0, 0, target->width, target->height);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
 // With the bloom on, the picture the world is drawn into must give the
-// bloom the scene the screen-sized picture gives it: the downsample reads it
-// between screen pixels, where a picture of the game frame's size holds
-// other colours. Each state's whole picture, from the game frame to the
+// bloom the scene the screen-sized picture gives it. Each state's whole
+// picture, from the game frame to the
 // tube seen by the engine camera, is drawn once through the picture the game
 // chooses and once through the screen-sized scene (anti-aliasing asked for
 // after the pre-HUD material was made, which copies without it), both from
@@ -242,28 +233,17 @@ TEST(GameRenderPipelineGL, WithTheBloomOnTheChosenScenePictureGivesThePixelsOfTh
     s.settings.Set("Video", "FXAA", int32_t(screenSized ? 1 : 0));
     s.g().ChooseScenePicture();
     EXPECT_STREQ(crt::ScenePicture().getString(), screenSized ? "__TROV_PreHUD_Pass_Texture" : picture);
-    for (const char* history : {"Composite Frame 1", "Composite Frame 2"}) ClearTarget(history);
+    for (const char* history : {"Composite Frame 1", "Composite Frame 2"})
+      EXPECT_TRUE(crt_pixels::ClearTarget(history)) << history;
     s.g().CompFrameToggle = false;
     s.g().SwapCompositeFrames();
     s.Draw();
     Pictures p;
     int w = 0, h = 0;
-    p.frame = ReadTarget("Clean Frame", w, h);
-    p.screen = ReadTarget("__TROV_Final_Pass_Texture", w, h);
+    p.frame = crt_pixels::ReadTarget("Clean Frame", w, h);
+    p.screen = crt_pixels::ReadTarget("__TROV_Final_Pass_Texture", w, h);
     EXPECT_EQ(p.screen.size(), size_t(1024) * 768 * 4);
     return p;
-  };
-  // Pixels whose colour differs, and the largest difference of a channel.
-  auto compare = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int& largest) {
-    int differing = 0;
-    largest = 0;
-    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-      int most = 0;
-      for (size_t k = 0; k < 3; ++k) most = std::max(most, std::abs(int(a[i + k]) - int(b[i + k])));
-      differing += most > 0;
-      largest = std::max(largest, most);
-    }
-    return differing;
   };
 
   struct Case {
@@ -272,10 +252,10 @@ TEST(GameRenderPipelineGL, WithTheBloomOnTheChosenScenePictureGivesThePixelsOfTh
     const char* picture;
   };
   const Case kCases[] = {
-      // The default tuning: the bloom reads the screen-sized scene.
-      {true, 0.25f, "__TROV_PreHUD_Pass_Texture"},
-      {true, 4.0f, "__TROV_PreHUD_Pass_Texture"},
-      // Nothing of the bloom is added, so nothing reads between game pixels.
+      // The default tuning and a strong one: the bloom reads the scene once
+      // a game pixel.
+      {true, 0.25f, "Scene Frame"},
+      {true, 4.0f, "Scene Frame"},
       {true, 0.0f, "Scene Frame"},
       {false, 0.25f, "Clean Frame"},
   };
@@ -290,14 +270,16 @@ TEST(GameRenderPipelineGL, WithTheBloomOnTheChosenScenePictureGivesThePixelsOfTh
     ASSERT_EQ(chosen.frame.size(), reference.frame.size());
     ASSERT_EQ(chosen.screen.size(), reference.screen.size());
     int largest = 0;
-    EXPECT_EQ(compare(reference.frame, chosen.frame, largest), 0) << "game frame, largest difference " << largest;
-    EXPECT_EQ(compare(reference.screen, chosen.screen, largest), 0) << "screen, largest difference " << largest;
+    EXPECT_EQ(crt_pixels::DifferingPixels(reference.frame, chosen.frame, largest), 0)
+        << "game frame, largest difference " << largest;
+    EXPECT_EQ(crt_pixels::DifferingPixels(reference.screen, chosen.screen, largest), 0)
+        << "screen, largest difference " << largest;
     frames.push_back(reference.frame);
   }
   // The bloom shows in the frame at the default tuning, so the pictures
   // compared above hold it.
   int largest = 0;
-  EXPECT_GT(compare(frames[0], frames[2], largest), 1000);
+  EXPECT_GT(crt_pixels::DifferingPixels(frames[0], frames[2], largest), 1000);
   s.g().DeleteCameraAssets();
   s.g().camera = nullptr;
 }

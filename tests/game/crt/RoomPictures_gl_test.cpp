@@ -1,0 +1,270 @@
+// The shipped campaign's rooms through the picture chain of every mode a
+// player can choose, each frame drawn twice from the same game state: once
+// through the pictures the game chooses for the mode and once with every
+// stage before the game frame at the screen's size (the world, the camera
+// effects and the bloom's upsample in screen-sized pictures, each read by
+// the next stage where it lies). The game frame, the faded frame and the
+// window must match to the pixel: the caves' first room with the player's
+// and the Skulker's drop shadows, and the grotto's loft, its busiest room.
+// The game runs from its own start-up in this process, so this is an
+// executable of its own.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/NConfigFile.h"
+#include "engine/app/NStartup.h"
+#include "engine/app/NVideoModes.h"
+#include "engine/entity/NEntity.h"
+#include "engine/gameplay/NEngineServices.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NCameraComponent.h"
+#include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderable.h"
+#include "engine/renderer/NRenderer.h"
+#include "game/crt/CRTParams.h"
+#include "game/frame/VorlikGame.h"
+#include "game/world/WorldComponent.h"
+#include "tests/game/RunGame.h"
+#include "tests/game/crt/TargetPixels.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+class RoomGame : public game_test::DataBuildGame {
+ public:
+  void preinit() override {
+    DataBuildGame::preinit();
+    game_test::UsePlainWindow(kWidth, kHeight);
+    // The window's picture stays in the back buffer after the frame, shown
+    // when the next one starts.
+    NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
+  }
+};
+
+// A mode a player can choose, and the picture the world is drawn into then.
+struct Mode {
+  const char* name;
+  bool sim, highPerf;
+  float bloom;
+  int32_t fxaa;
+  bool cameraEffects;
+  float fade;
+  bool shake;
+  const char* scene;
+};
+
+const char* const kFrame = "Scene Frame";
+const char* const kScreen = "__TROV_PreHUD_Pass_Texture";
+const char* const kInFrame = "Clean Frame";
+
+const Mode kModes[] = {
+    {"CRT picture, its default bloom", true, false, 0.25f, 0, false, 1.0f, false, kFrame},
+    {"CRT picture, bloom 0", true, false, 0.0f, 0, false, 1.0f, false, kFrame},
+    {"CRT picture, bloom 4", true, false, 4.0f, 0, false, 1.0f, false, kFrame},
+    {"CRT picture, the camera shaking", true, false, 0.25f, 0, false, 1.0f, true, kFrame},
+    {"CRT picture, fading", true, false, 0.25f, 0, false, 0.4f, false, kFrame},
+    {"CRT picture, camera effects", true, false, 0.25f, 0, true, 1.0f, false, kScreen},
+    {"CRT picture, anti-aliasing", true, false, 0.25f, 2, false, 1.0f, false, kScreen},
+    {"CRT picture, anti-aliasing and camera effects", true, false, 0.25f, 4, true, 1.0f, false, kScreen},
+    {"flat picture", false, false, 0.25f, 0, false, 1.0f, false, kInFrame},
+    {"flat picture, the camera shaking", false, false, 0.25f, 0, false, 1.0f, true, kInFrame},
+    {"flat picture, fading", false, false, 0.25f, 0, false, 0.4f, false, kFrame},
+    {"flat picture, anti-aliasing", false, false, 0.25f, 1, false, 1.0f, false, kScreen},
+    {"HighPerfMode", true, true, 0.25f, 0, false, 1.0f, false, kInFrame},
+};
+
+struct Pictures {
+  std::vector<uint8_t> frame, faded, window;
+};
+
+class RoomPictures : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    NEngineServices::InstallAll();
+    game = new RoomGame();
+    NCore::Instance = game;
+    static const std::string start = QuickStart("Sample", 0, 0);
+    game->commandLineText = start.c_str();
+    game->preinit();
+    if (!NStartup::Succeeded) return;
+    game->init();
+    game->postinit();
+    started = true;
+    // The stages' screen-sized pictures, as the data declares the others.
+    screenUpsample = std::make_unique<NRenderTarget>(NHashedString(kScreenUpsample), kWidth, kHeight,
+                                                     NTextureFormat_RGBA, false, false);
+  }
+
+  static void TearDownTestSuite() {
+    screenUpsample.reset();
+    if (!game) return;
+    if (started) {
+      game->QuitGame();
+      game->deinit();
+    }
+    delete game;
+    game = nullptr;
+    NCore::Instance = nullptr;
+  }
+
+  static std::string QuickStart(const char* map, int x, int y) {
+    return std::string("QuickStart \"ZT_Vorlik Sidra.xdd\" ") + map + " " + std::to_string(x) + " " +
+           std::to_string(y);
+  }
+
+  static void Frames(int n) {
+    for (int i = 0; i < n && game->isRunning(); ++i) game->runFrame();
+  }
+
+  // Play stands in the room: the map is loaded and the player has come to
+  // rest inside its 208 rows.
+  static bool InRoom(const char* map, int x, int y) {
+    WorldComponent* world = game->GetWorldComponent();
+    if (!world || world->CurrentLoc.Map != NHashedString(map) || world->CurrentLoc.Room != POINT(x, y))
+      return false;
+    NEntity* player = game->PlayerEntity;
+    NSpatialComponent* spatial = player ? player->GetComponent<NSpatialComponent>() : nullptr;
+    if (!spatial) return false;
+    const float before = spatial->Game_Curr.Position.y;
+    Frames(10);
+    const float after = spatial->Game_Curr.Position.y;
+    return before == after && after >= 0.0f && after <= 208.0f;
+  }
+
+  // Into the room the way the "QuickStart" switch goes there, then play
+  // until the player stands.
+  static bool GoTo(const char* map, int x, int y) {
+    std::vector<std::string> words = {"QuickStart", "ZT_Vorlik Sidra.xdd", map, std::to_string(x),
+                                      std::to_string(y)};
+    NUtilVector<char*> args;
+    for (std::string& w : words) args.push(w.data());
+    game->runCommandLine(args, true);
+    for (int tries = 0; tries < 60; ++tries) {
+      if (InRoom(map, x, y)) return true;
+      Frames(5);
+    }
+    return false;
+  }
+
+  // An empty section is the file's top level.
+  static void Set(const char* section, const char* key, const char* value) {
+    NConfigFile::GetInstance()->SetVariableValue(*section ? NHashedString(section) : gNullStr,
+                                                 NHashedString(key), value);
+  }
+
+  // The mode's settings through their change callbacks, as the console and
+  // the menus set them; the anti-aliasing level through the video options'
+  // new pre-HUD material.
+  static void Choose(const Mode& m) {
+    Set("", "HighPerfMode", m.highPerf ? "true" : "false");
+    Set("CRT", "Sim", m.sim ? "true" : "false");
+    Set("CRT", "Bloom", std::to_string(m.bloom).c_str());
+    Set("CRT", "ForceCameraEffects", m.cameraEffects ? "true" : "false");
+    NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("FXAA")) = m.fxaa;
+    if (NVideoServices::SetPreHUDPassMaterial)
+      NVideoServices::SetPreHUDPassMaterial(game->GetNewPreHUDPassMaterial());
+    game->screenFade = m.fade;
+    NCameraComponent::ShakeState& shake = NCameraComponent::Shake;
+    shake.intensity = m.shake ? 2.0f : 0.0f;
+    // About half a game pixel past whole ones each way, where a game pixel's
+    // middle and the screen pixels that stand for it fall on either side of
+    // an edge.
+    shake.offset = NVec3(0.725f, 0.74f, 0.0f);
+  }
+
+  // One frame of the game's state as it stands, from a black composite
+  // history and the same film grain, through the pictures the game chooses
+  // or through screen-sized ones.
+  static Pictures Draw(bool screenSized) {
+    game->ChooseScenePicture();
+    if (screenSized) {
+      const crt::Names& n = crt::N();
+      game->UseChainPictures(n.preHUDTexture, n.cameraEffectsBuffer, NHashedString(kScreenUpsample));
+    }
+    for (const char* history : {"Composite Frame 1", "Composite Frame 2"}) crt_pixels::ClearTarget(history);
+    game->CompFrameToggle = false;
+    game->SwapCompositeFrames();
+    std::srand(117);
+    game->render();
+    Pictures p;
+    int w = 0, h = 0;
+    p.frame = crt_pixels::ReadTarget("Clean Frame", w, h);
+    p.faded = crt_pixels::ReadTarget("Fade Frame", w, h);
+    p.window.resize(size_t(kWidth) * kHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.window.data());
+    return p;
+  }
+
+  // Every mode's frame through its chosen pictures against the screen-sized
+  // ones.
+  static void ExpectEveryModeMatchesTheScreenSizedChain() {
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(m.name);
+      Choose(m);
+      const Pictures chosen = Draw(false);
+      EXPECT_STREQ(crt::ScenePicture().getString(), m.scene);
+      const Pictures reference = Draw(true);
+      ASSERT_FALSE(chosen.frame.empty());
+      struct Compared {
+        const char* what;
+        const std::vector<uint8_t>& a;
+        const std::vector<uint8_t>& b;
+      };
+      for (const Compared& c : {Compared{"game frame", chosen.frame, reference.frame},
+                                Compared{"faded frame", chosen.faded, reference.faded},
+                                Compared{"window", chosen.window, reference.window}}) {
+        ASSERT_EQ(c.a.size(), c.b.size()) << c.what;
+        int largest = 0;
+        EXPECT_EQ(crt_pixels::DifferingPixels(c.a, c.b, largest), 0)
+            << c.what << ", largest difference " << largest;
+      }
+    }
+    Choose(kModes[0]);
+  }
+
+  static constexpr const char* kScreenUpsample = "Screen-Sized Upsampled Buffer";
+  static inline RoomGame* game = nullptr;
+  static inline bool started = false;
+  static inline std::unique_ptr<NRenderTarget> screenUpsample;
+};
+
+#define REQUIRE_GAME()                                                      \
+  if (!started) GTEST_SKIP() << "the game did not start (needs a display)"; \
+  ASSERT_TRUE(game->isRunning())
+
+// The player's and the Skulker's shadows lie in the compared frames: each
+// alone changes the game frame when it is left out.
+TEST_F(RoomPictures, TheCavesFirstRoomWithItsShadowsIsTheSameThroughEveryModesPictures) {
+  REQUIRE_GAME();
+  ASSERT_TRUE(GoTo("Sample", 0, 0));
+  Choose(kModes[0]);
+  const Pictures whole = Draw(false);
+  NRenderGroup* shadows = NRenderer::Instance->GetRenderGroup(NHashedString("World Shadows Group"));
+  ASSERT_NE(shadows, nullptr);
+  int showing = 0;
+  for (NRenderableInterface* shadow : shadows->renderables) {
+    const bool visible = shadow->visible;
+    shadow->visible = false;
+    int largest = 0;
+    showing += crt_pixels::DifferingPixels(whole.frame, Draw(false).frame, largest) > 0;
+    shadow->visible = visible;
+  }
+  EXPECT_GE(showing, 2);
+  ExpectEveryModeMatchesTheScreenSizedChain();
+}
+
+TEST_F(RoomPictures, TheGrottosLoftIsTheSameThroughEveryModesPictures) {
+  REQUIRE_GAME();
+  ASSERT_TRUE(GoTo("Grotto", 1, 0));
+  ExpectEveryModeMatchesTheScreenSizedChain();
+}
+
+}  // namespace

@@ -250,6 +250,19 @@ void NSerialResource::Delete(const NPlayerProfile& profile, const NSavedGame& sa
   if (FileExists(backup.text)) XDeleteFile(backup.text);
 }
 
+bool NSerialResource::SetAside(const NPlayerProfile& profile, const NSavedGame& save) {
+  const NString folder = GetPathForSave(profile, save, false);
+  if (!folder.length) return false;
+  const NString file = folder + kSaveFileName;
+  const NString backup = BackupFileIn(folder);
+  std::string kept;
+  // The backup too, or a later Load would bring the save back from it.
+  bool clear = !FileExists(file.text) || NSaveFile::SetAside(file.text, file.text, "replaced", kept);
+  if (FileExists(backup.text) && !NSaveFile::SetAside(backup.text, file.text, "replaced-backup", kept))
+    clear = false;
+  return clear;
+}
+
 void NSerialResource::DeleteProfile(const NPlayerProfile& profile) {
   PopulateSaves(profile);
   const NUtilVector<NSavedGame>* list = profiles(profile);

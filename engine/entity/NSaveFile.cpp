@@ -144,6 +144,17 @@ bool NSaveFile::KeepBackup(const char* backup, const char* beside, std::string& 
   return true;
 }
 
+bool NSaveFile::SetAside(const char* file, const char* beside, const char* label, std::string& kept) {
+  kept.clear();
+  if (!file || !*file || !beside || !*beside || !label || !*label) return false;
+  if (!MoveAside(file, beside, label, SaveFileStep_SetAside, kept)) {
+    NLog("NSaveFile: %s could not be set aside", file);
+    return false;
+  }
+  NLog("NSaveFile: %s is set aside as %s", file, kept.c_str());
+  return true;
+}
+
 namespace {
 
 struct SaveHeader {

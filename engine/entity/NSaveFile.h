@@ -21,6 +21,7 @@ enum ESaveFileStep {
   SaveFileStep_DeleteBackup = 3,  // before a finished save drops its backup
   SaveFileStep_KeepDamaged = 4,   // before a damaged file's bytes are kept beside it
   SaveFileStep_KeepBackup = 5,    // before the backup of a damaged file is moved aside
+  SaveFileStep_SetAside = 6,      // before a save a new game leaves behind is moved aside
 };
 
 class NSaveFile {
@@ -53,6 +54,10 @@ class NSaveFile {
   // "<beside>.backup-YYYYMMDD-HHMMSS" (named as above) instead of being
   // dropped. False (logged, nothing moved) when it cannot be moved.
   static bool KeepBackup(const char* backup, const char* beside, std::string& kept);
+  // Moves a save that a new game leaves behind out of its way without
+  // dropping it: file goes to "<beside>.<label>-YYYYMMDD-HHMMSS" (named as
+  // above). False (logged, nothing moved) when it cannot be moved.
+  static bool SetAside(const char* file, const char* beside, const char* label, std::string& kept);
 
   // The save time written into headers: seconds since 1970 UTC cut to 32
   // bits. Replaceable so tests can pin it.

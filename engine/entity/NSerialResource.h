@@ -63,6 +63,13 @@ class NSerialResource {
   virtual bool Save(const NPlayerProfile& profile, const NSavedGame& save);
   // Deletes the saved game's file; its folders stay.
   virtual void Delete(const NPlayerProfile& profile, const NSavedGame& save);
+  // Takes the saved game's file and its backup out of play without dropping
+  // their bytes, for a new game that starts over them: each is moved beside
+  // the file as "<file>.replaced-..." and "<file>.replaced-backup-..."
+  // (NSaveFile::SetAside), so the saved game is no longer listed and a Load
+  // finds none. True when nothing of it is left in play; false (logged)
+  // when a file could not be moved.
+  bool SetAside(const NPlayerProfile& profile, const NSavedGame& save);
 
   // Forgets every data set and leaves one empty live set.
   virtual void ClearMemory();

@@ -385,6 +385,10 @@ class VorlikGame : public NBaseGame {
   // from it. Without a quick save holding the world's data the running game
   // is kept, the console says "no quick save" and the player is told.
   virtual void DoQuickLoad();
+  // A new game starts in the current profile: its quick save belongs to the
+  // game before, and is set aside (kept on disk, out of play) so that a
+  // quick load finds none.
+  void SetQuickSaveAside();
   // Shows the text of key in section of the game's strings as a popup
   // message of the player, each control reference ("{Gameplay:Interact}") as
   // the input bound to it and "%1", "%2" as first and second. False when

@@ -97,6 +97,12 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
   return hasGameOver && hasDeath;
 }
 
+void VorlikGame::SetQuickSaveAside() {
+  if (!NSerialResource::GetInstance()->SetAside(ProfileName, NSavedGame(QuickSaveName())))
+    NLog("VorlikGame: the old quick save of \"%s\" stays; a quick load may bring it back",
+         ProfileName.getString() ? ProfileName.getString() : "");
+}
+
 void VorlikGame::DoQuickSave() {
   NEntityFactory::ForceSaveAllEntities();
   TellPlayer("Saves", SaveAs(ProfileName, QuickSaveName()) ? "QuickSaved" : "QuickSaveFailed");

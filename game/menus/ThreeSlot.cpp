@@ -518,6 +518,7 @@ void ThreeSlot::StartPlay() {
     if (!saved) NLog("ThreeSlot: the save of slot %d cannot be loaded; a new game starts", int(Selection) + 1);
   }
   if (!saved) {
+    game->SetQuickSaveAside();
     game->PreSelectZeroContent();
     WorldComponent* world = game->GetWorldComponent();
     if (!world) {

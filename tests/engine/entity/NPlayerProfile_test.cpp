@@ -459,6 +459,49 @@ TEST_F(ProfileTest, ASaveOverADamagedFileKeepsItsBackupAside) {
   }
 }
 
+// A new game over a slot takes the slot's quick save out of play: the file
+// and its backup leave the saved game's place under names that say so,
+// their bytes whole, and the quick save is neither listed nor loaded. When
+// the disk refuses the move, the caller hears of it and the file stays.
+TEST_F(ProfileTest, ASavedGameSetAsideIsNoLongerLoadedAndKeepsItsBytes) {
+  UTCZone utc;
+  PinnedSaveClock::Seconds = 1718100915;  // 2024-06-11 10:15:15 UTC
+  const NPlayerProfile slot2(NHashedString("slot2"));
+  const NSavedGame save(NHashedString("quicksave"));
+  const std::string file = SaveFile("slot2/quicksave/packages.nsd");
+  const std::string backup = SaveFile("slot2/quicksave/backup/packages.nsd");
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  ASSERT_TRUE(store.Save(slot2, save));
+  const Bytes oldGame = ReadFile(file);
+
+  for (const bool canMove : {false, true}) {
+    SCOPED_TRACE(canMove ? "the disk lets the files move" : "the disk refuses the move");
+    ASSERT_TRUE(WriteFile(file, oldGame));
+    ASSERT_TRUE(WriteFile(backup, oldGame));
+    if (!canMove) NSaveFile::FaultHook = [](ESaveFileStep step, size_t) { return step != SaveFileStep_SetAside; };
+    CapturedOutput output;
+    EXPECT_EQ(store.SetAside(slot2, save), canMove);
+    NSaveFile::FaultHook = nullptr;
+    if (!canMove) {
+      EXPECT_EQ(output.Lines("could not be set aside"), 2) << output.Text();
+      EXPECT_EQ(ReadFile(file), oldGame);
+      EXPECT_TRUE(store.HasSavedGame(slot2, save.name));
+      continue;
+    }
+    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(backup));
+    EXPECT_EQ(ReadFile(file + ".replaced-20240611-101515"), oldGame);
+    EXPECT_EQ(ReadFile(file + ".replaced-backup-20240611-101515"), oldGame);
+    EXPECT_FALSE(store.HasSavedGame(slot2, save.name));
+    NSerialResource loaded;
+    loaded.SetSerialData(0x20u, Package({Section("Health", {{"Hp", "9"}})}));
+    ASSERT_TRUE(loaded.Load(slot2, save));
+    EXPECT_FALSE(loaded.HasSerialData(0x10u)) << "the set-aside game came back";
+    // Nothing left to move is no failure.
+    EXPECT_TRUE(store.SetAside(slot2, save));
+  }
+}
+
 // Crash safety: a save stopped at any point of its writes leaves either the
 // previous save or the new one, complete.
 class InterruptedSaveTest : public ProfileTest {

@@ -28,6 +28,7 @@
 #include "game/menus/ThreeSlot.h"
 #include "game/player/PlayerBase.h"
 #include "game/sequences/SequenceComponents.h"
+#include "game/world/WorldComponent.h"
 #include "tests/game/world/CampaignRunStage.h"
 #include "tests/support/CapturedOutput.h"
 
@@ -210,6 +211,67 @@ TEST_F(SaveNotices, PopupsUseTheGamesFontAndTheEngineOverlaysTheEngines) {
   player->Tick_CommitUpdate(0.6f, 4);
   EXPECT_TRUE(Queued(gameFont, "Popup line"));
   EXPECT_FALSE(Queued(engineFont, "Popup line"));
+}
+
+// A new game started over a slot, empty or with a save that no longer
+// reads, leaves the slot's quick save of the game before out of play: F8 in
+// the new game says there is none and leaves the new game as it is, and
+// the old quick save's bytes are kept beside its place.
+TEST_F(SaveNotices, ANewGameOverASlotLeavesNoQuickSaveOfTheGameBefore) {
+  struct Case {
+    const char* slot;
+    bool damagedSave;
+  };
+  const Case kCases[] = {{"an empty slot", false}, {"a slot whose save no longer reads", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.slot);
+    trov_test::TempUserFolder fresh;
+    NSerialResource* saves = NSerialResource::GetInstance();
+    const NPlayerProfile profile = ThreeSlot::SlotProfile(0);
+    game.ProfileName = profile.name;
+    // The game before, quick saved in the caves.
+    ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+    game.DoQuickSave();
+    ASSERT_TRUE(QuickSaveUsable());
+    const NString quickFile = saves->GetNSDFilename(profile, NSavedGame(H("quicksave")), false);
+    std::vector<uint8_t> oldQuickSave;
+    {
+      std::ifstream in(quickFile.text, std::ios::binary);
+      oldQuickSave.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (c.damagedSave) {
+      const NString file = saves->GetNSDFilename(profile, saves->GetSavedGame(profile, H("defaultsave")), false);
+      std::ofstream(file.text, std::ios::binary | std::ios::trunc) << "not a save";
+    }
+
+    // The slot chosen: a new game at the campaign's entry, the overworld.
+    ThreeSlot screen;
+    screen.Selection = 0;
+    screen.Chosen = true;
+    screen.Deinit(false);
+    WorldComponent* world = game.GetWorldComponent();
+    ASSERT_NE(world, nullptr);
+    const NHashedString entry = world->CurrentLoc.Map;
+    ASSERT_NE(entry, H("Sample"));
+    auto* player = Cast<PlayerBase>(game.PlayerEntity);
+    ASSERT_NE(player, nullptr);
+    NPopupComponent* popup = player->GetComponent<NPopupComponent>();
+    ASSERT_NE(popup, nullptr);
+    popup->queue.clear();
+
+    game.DoQuickLoad();
+    EXPECT_EQ(world->CurrentLoc.Map, entry) << "F8 brought back the game before";
+    ASSERT_EQ(popup->queue.size(), 1u);
+    EXPECT_TRUE(popup->queue[0].text == Text("NoQuickSave")) << popup->queue[0].text.text;
+    EXPECT_FALSE(saves->HasSavedGame(profile, H("quicksave")));
+    // The old bytes stay beside the quick save's place.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(quickFile.text).parent_path()))
+      if (e.path().filename().string().rfind("packages.nsd.replaced-", 0) == 0) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), oldQuickSave);
+  }
 }
 
 // A slot whose save no longer reads shows no data; choosing it starts a new

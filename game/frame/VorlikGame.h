@@ -379,12 +379,19 @@ class VorlikGame : public NBaseGame {
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----
   // Every entity saved, then every data set written to the profile's
   // "quicksave"; the player is told it is saved, or, when the write fails,
-  // that the previous file stays.
+  // that the previous file stays. Nothing while DeathIsStaged().
   virtual void DoQuickSave();
   // The world reset, then "quicksave" loaded and the world entity post-built
   // from it. Without a quick save holding the world's data the running game
   // is kept, the console says "no quick save" and the player is told.
+  // Nothing while DeathIsStaged().
   virtual void DoQuickLoad();
+  // The player's health has run out, or a death, a game over or the start
+  // of a level is being staged ("Death and Dying", "Game Over Card", "Level
+  // Title Card", "Level Intro"). A quick save then would keep a dead player,
+  // and a quick load would take the player out of the death before its
+  // staging restores the checkpoint and takes the life.
+  bool DeathIsStaged();
   // A new game starts in the current profile: its quick save belongs to the
   // game before, and is set aside (kept on disk, out of play) so that a
   // quick load finds none.

@@ -10,7 +10,9 @@
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
+#include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NDialogMarkup.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/ui/NLocMgr.h"
@@ -97,6 +99,15 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
   return hasGameOver && hasDeath;
 }
 
+bool VorlikGame::DeathIsStaged() {
+  if (PlayerBase::IsStagingHappening() ||
+      NSubroutineMgr::GetInstance()->IsSubroutineRunning(SavesHash("Game Over Card")))
+    return true;
+  NHealthInterface::Status status;
+  NHealthInterface* health = NHealthInterface::Instance;
+  return PlayerEntity && health && health->GetStatus(PlayerEntity, status) && status.Health <= 0;
+}
+
 void VorlikGame::SetQuickSaveAside() {
   if (!NSerialResource::GetInstance()->SetAside(ProfileName, NSavedGame(QuickSaveName())))
     NLog("VorlikGame: the old quick save of \"%s\" stays; a quick load may bring it back",
@@ -104,11 +115,13 @@ void VorlikGame::SetQuickSaveAside() {
 }
 
 void VorlikGame::DoQuickSave() {
+  if (DeathIsStaged()) return;
   NEntityFactory::ForceSaveAllEntities();
   TellPlayer("Saves", SaveAs(ProfileName, QuickSaveName()) ? "QuickSaved" : "QuickSaveFailed");
 }
 
 void VorlikGame::DoQuickLoad() {
+  if (DeathIsStaged()) return;
   // A file that is there tells an unusable quick save from a missing one.
   const bool saved = StaticWorldEntity && NSerialResource::GetInstance()->HasSavedGame(ProfileName, QuickSaveName());
   if (!RebuildWorldFromSave(*this, QuickSaveName())) TellPlayer("Saves", saved ? "QuickLoadFailed" : "NoQuickSave");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "engine/entity/NEntityFactory.h"
@@ -46,10 +47,11 @@ class ContinueRun : public CampaignRun {
   }
 
   Player* ThePlayer() { return Cast<Player>(game.PlayerEntity); }
-  static int Coins(NEntity* player) {
+  static int Held(NEntity* player, const char* name) {
     GenericData value;
-    return player->GetComponent<NDataComponent>()->GetValue(H("Coins"), value) ? value.GetInt() : -1;
+    return player->GetComponent<NDataComponent>()->GetValue(H(name), value) ? value.GetInt() : -1;
   }
+  static int Coins(NEntity* player) { return Held(player, "Coins"); }
   // The enemy the HUD would show a health bar for, as it picks it.
   static NEntity* BarTarget(NEntity* player) {
     CombatComponent* combat = player->GetComponent<CombatComponent>();
@@ -109,6 +111,38 @@ class ContinueRun : public CampaignRun {
     return ThePlayer();
   }
 
+  // The frame loop's game and render steps, at 60 a second.
+  void Frames(int count) {
+    constexpr float kStep = 1.0f / 60.0f;
+    for (int i = 0; i < count; ++i) {
+      game.gameTime += kStep;
+      game.gameClock += kStep;
+      game.renderTime = game.gameTime;
+      game.gameStepSize = game.gameDelta = kStep;
+      game.update_game();
+      game.update_render();
+    }
+  }
+  // A death, a game over or a level's start is being staged.
+  static bool Staged() {
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    for (const char* name : {"Death and Dying", "Level Title Card", "Level Intro", "Game Over Card"})
+      if (subroutines->IsSubroutineRunning(H(name))) return true;
+    return false;
+  }
+  // Frames until the player is back in play or the game-over card shows
+  // (not run to its end); false when that takes longer than a death's
+  // stagings do.
+  bool PlayOut() {
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+      if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) return true;
+      NEntity* player = game.PlayerEntity;
+      NHealthComponent* health = player ? player->GetComponent<NHealthComponent>() : nullptr;
+      if (frame > 0 && !Staged() && player && (!health || health->Health > 0)) return true;
+      Frames(1);
+    }
+    return false;
+  }
   trov_test::TempUserFolder folder;
 };
 
@@ -181,6 +215,72 @@ TEST_F(ContinueRun, AContinueFromACheckpointGivesWhatTheSlotShowed) {
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives + 1, shown.Lives);
   EXPECT_EQ(std::floor(player->GetComponent<PlayTimeComponent>()->PlayTime), std::floor(shown.PlayTime));
   EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
+}
+
+// A death plays out one way whatever the player presses meanwhile: a quick
+// load while the body falls or while the screen fades neither takes the
+// player out of the death nor keeps its life, and a quick save then does
+// not keep a dead player. The death's stagings restore the checkpoint, one
+// life less.
+TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
+  enum Press { kLoad, kSave };
+  struct Case {
+    const char* name;
+    bool fading;  // pressed once the staging runs, else while the body falls
+    Press press;
+  };
+  const Case kCases[] = {
+      {"F8 as the body falls", false, kLoad},
+      {"F8 as the screen fades", true, kLoad},
+      {"F5 as the body falls", false, kSave},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player* player = NewGame();
+    ASSERT_NE(player, nullptr);
+    // The arrival's own checkpoints come and go first.
+    Frames(90);
+    // Lives to spare: the death leads to the level title card.
+    player->GetComponent<LivesComponent>()->Lives = 2;
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    const int lives = player->GetComponent<LivesComponent>()->Lives;
+    const int ammo = Held(player, "Ammo");
+    // A quick save with ammunition found since: a quick load would bring it
+    // back, the death's checkpoint does not.
+    player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(ammo + 7));
+    game.DoQuickSave();
+    const NString quickFile = NSerialResource::GetInstance()->GetNSDFilename(NPlayerProfile(game.ProfileName),
+                                                                             NSavedGame(H("quicksave")), false);
+    std::ifstream before(quickFile.text, std::ios::binary);
+    const std::string quickSaved((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(quickSaved.empty());
+
+    player->Die(NHandle(), H("InstaKill"));
+    if (c.fading) {
+      for (int frame = 0; frame < 60 && !NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Death and Dying"));
+           ++frame)
+        Frames(1);
+      ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Death and Dying")));
+    }
+    if (c.press == kLoad)
+      game.DoQuickLoad();
+    else
+      game.DoQuickSave();
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetComponent<NHealthComponent>()->Health, 0) << "the player was taken out of the death";
+    std::ifstream after(quickFile.text, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), quickSaved)
+        << "a dead player was quick saved";
+
+    ASSERT_TRUE(PlayOut());
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, lives - 1);
+    EXPECT_EQ(Held(player, "Ammo"), ammo) << "play went on from the quick save, not the checkpoint";
+    EXPECT_EQ(player->GetComponent<NHealthComponent>()->Health, player->GetComponent<NHealthComponent>()->MaxHealth);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/input/NInputRecorder.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "game/actors/CombatComponent.h"
 #include "game/actors/SwimComponent.h"
 #include "game/player/Player.h"
@@ -50,6 +51,11 @@ void Player::OnHealthDamaged(NEntity* self, NHandle attacker) {
 }
 
 void Player::OnHealthDepleted(NEntity* self, NHandle /*killer*/) {
+  // The blinking of a hit's invulnerability may have hidden the body, and
+  // nothing shows it again while it lies dying: a death is seen where it
+  // happens.
+  if (NRenderableComponent* renderable = self ? self->GetComponent<NRenderableComponent>() : nullptr)
+    renderable->SetVisibility(true);
   if (PlayerWorldInterface::Instance && self) PlayerWorldInterface::Instance->StopRoomMusic(self);
   if (PlayerGameInterface* game = PlayerGameInterface::Instance) {
     static const NHashedString fanfare("DeathFanfareTune");

@@ -3,8 +3,9 @@
 // beyond the door room moves when the player walks into it, up to the
 // shelf; each floor plays its own footsteps; a drop shadow lies on the floor
 // under the jumping player; the door room's bomb cache, once emptied, is
-// rebuilt in place full again; and the pickups placed in the grotto's hall
-// lie where they are put through a quick load.
+// rebuilt in place full again; the pickups placed in the grotto's hall lie
+// where they are put through a quick load; and the grotto's spikes kill
+// only a player drawn touching them.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,14 +18,19 @@
 #include "engine/audio/NAudioMgr.h"
 #include "engine/audio/NSound.h"
 #include "engine/core/NTimer.h"
+#include "engine/entity/DamageInstance.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
+#include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NRespawnComponent.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NWalkComponent.h"
 #include "engine/present2d/NCamera.h"
@@ -126,6 +132,15 @@ class CampaignCapabilities : public CampaignRun {
     <group Name="World Sprites Group"/>
   </draw>
 </pass>)");
+  }
+
+  // The window drawn and read back: its lowest rows, bottom row first.
+  std::vector<uint32_t> DrawnFrame(int rows) {
+    s.Draw();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < kFrameW; ++x) pixels.push_back(s.ctx.pixel(x, y));
+    return pixels;
   }
 
   // The entity placed under the GUID.
@@ -344,17 +359,10 @@ TEST_F(CampaignCapabilities, ADropShadowLiesOnTheFloorUnderTheJumpingPlayer) {
 
   // Drawn with and without the shadow: the pixels that differ lie on the
   // floor's top rows under the player, and only there.
-  auto frame = [&] {
-    s.Draw();
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < kFrameH; ++y)
-      for (int x = 0; x < kFrameW; ++x) pixels.push_back(s.ctx.pixel(x, y));
-    return pixels;
-  };
-  const std::vector<uint32_t> with = frame();
+  const std::vector<uint32_t> with = DrawnFrame(kFrameH);
   s.Screenshot("campaign_shadow");
   shadow->shadowRenderable->visible = false;
-  const std::vector<uint32_t> without = frame();
+  const std::vector<uint32_t> without = DrawnFrame(kFrameH);
   shadow->shadowRenderable->visible = true;
   const NVec3 ground = game.DefaultGameCamera->project(NVec3(at.x, 177.5f, 14.0f));
   const float gx = (ground.x + 1.0f) * 0.5f * kFrameW, gy = (ground.y + 1.0f) * 0.5f * kFrameH;
@@ -424,6 +432,146 @@ TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterIt
     s.Draw();
     s.Screenshot("campaign_bomb_cache_full");
     EXPECT_NEAR(PositionOf(cache).x, 56.0f, 0.5f);
+  }
+}
+
+// The grotto hall's spikes kill the player only when the picture shows them
+// touching: in the frame of the kill, and while the body lies there, the
+// player is drawn and some drawn pixel of the player meets or overlaps a
+// drawn pixel of the spikes (the tiles' see-through colour is no spike).
+// Walking in from either side, blinking from a hit that came just before,
+// and landing on the row, its ends included.
+TEST_F(CampaignCapabilities, TheSpikesKillOnlyAPlayerDrawnTouchingThem) {
+  // The room's rows one to one, as the game frame shows them: the tiles of
+  // the spikes' layer and the sprites over a magenta ground.
+  for (const char* group : {"World Layer 1 Group", "World Sprites Group"})
+    NRenderer::Instance->CreateRenderGroup(H(group));
+  s.ApplyPath(R"(
+<pass Name="Room">
+  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
+  <setviewport Name="Room Rows" X="0" Y="13.333333%" W="100%" H="86.666667%">
+    <draw Name="Room Draw">
+      <group Name="World Layer 1 Group"/>
+      <group Name="World Sprites Group"/>
+    </draw>
+  </setviewport>
+</pass>)");
+
+  // The spikes: cells 20 to 22 of row 21, x 160 to 184, y 168 to 176.
+  constexpr float kLeft = 160.0f, kRight = 184.0f, kTop = 168.0f, kBottom = 176.0f;
+  constexpr int kRoomRows = 208;
+  const uint32_t magenta = GLContext::rgba(255, 0, 255), seeThrough = GLContext::rgba(0, 64, 64);
+  struct Pixel {
+    float x, y;  // its centre in the room
+  };
+  // The drawn gap between player and spikes in room pixels: 0 when a pixel
+  // of each touch at a side or corner or overlap; -1 when no player is drawn.
+  auto drawnGap = [&](Player* player) {
+    const NVec3 origin = game.DefaultGameCamera->project(NVec3(0.0f, 0.0f, 0.0f));
+    const NVec3 far = game.DefaultGameCamera->project(NVec3(256.0f, 208.0f, 0.0f));
+    const float px0 = (origin.x + 1.0f) * 0.5f * kFrameW, py0 = (origin.y + 1.0f) * 0.5f * kRoomRows;
+    EXPECT_NEAR((far.x + 1.0f) * 0.5f * kFrameW - px0, 256.0f, 0.01f) << "the room is not drawn one to one";
+    EXPECT_NEAR(py0 - (far.y + 1.0f) * 0.5f * kRoomRows, 208.0f, 0.01f) << "the room is not drawn one to one";
+    NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>();
+    const std::vector<uint32_t> with = DrawnFrame(kRoomRows);
+    const bool shown = renderable->GetVisibility();
+    renderable->SetVisibility(false);
+    const std::vector<uint32_t> without = DrawnFrame(kRoomRows);
+    renderable->SetVisibility(shown);
+    std::vector<Pixel> body, spikes;
+    for (int y = 0; y < kRoomRows; ++y)
+      for (int x = 0; x < kFrameW; ++x) {
+        const size_t i = size_t(y) * kFrameW + size_t(x);
+        const Pixel at{float(x) + 0.5f - px0, py0 - (float(y) + 0.5f)};
+        if (with[i] != without[i]) body.push_back(at);
+        const uint32_t tile = without[i] | 0xFFu;
+        if (at.x > kLeft && at.x < kRight && at.y > kTop && at.y < kBottom && tile != magenta && tile != seeThrough)
+          spikes.push_back(at);
+      }
+    EXPECT_FALSE(spikes.empty()) << "no spikes drawn";
+    float gap = -1.0f;
+    for (const Pixel& b : body)
+      for (const Pixel& k : spikes) {
+        const float g = std::max(0.0f, std::max(std::fabs(b.x - k.x), std::fabs(b.y - k.y)) - 1.0f);
+        if (gap < 0.0f || g < gap) gap = g;
+      }
+    return gap;
+  };
+
+  struct Case {
+    const char* name;
+    float x, y;             // the start; y 169 stands on the floor
+    const char* control;    // held from the start
+    bool blinking;          // hit first, walking in while the hit's invulnerability blinks
+    bool facingLeft;        // coming from the right
+  };
+  const Case kCases[] = {
+      {"walking in from the left", 140.0f, 169.0f, "MoveRight", false, false},
+      {"walking in from the left, blinking", 138.0f, 169.0f, "MoveRight", true, false},
+      {"walking in from the left, blinking a moment later", 138.6f, 169.0f, "MoveRight", true, false},
+      {"walking in from the left, blinking two moments later", 139.2f, 169.0f, "MoveRight", true, false},
+      {"walking in from the right", 196.0f, 169.0f, "MoveLeft", false, true},
+      {"falling into the row's near side", 150.0f, 164.0f, "MoveRight", false, false},
+      {"dropping onto the middle of the row", 172.0f, 130.0f, nullptr, false, false},
+      {"dropping onto the row's left end", 156.0f, 130.0f, nullptr, false, false},
+      {"dropping onto the row's right end", 188.0f, 130.0f, nullptr, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // A fresh player each time, as its definition makes it.
+    if (game.PlayerEntity) {
+      NEntityFactory::DestroyEntity(game.PlayerEntity);
+      game.PlayerEntity = nullptr;
+    }
+    NSerialResource::GetInstance()->ClearSerialData(0x80000001u);
+    ASSERT_NE(Enter("Grotto", POINT(0, 1), nullptr), nullptr);
+    // The Skulker waits behind the hall's first hint wall; the spikes alone
+    // are in play.
+    NEntity* skulker = Find(0x106);
+    ASSERT_NE(skulker, nullptr) << "the hall's Skulker";
+    skulker->GetComponent<NSpatialComponent>()->Game_Curr.Position = NVec3(24.0f, 168.0f, 0.0f);
+    skulker->GetComponent<NSpatialComponent>()->Init();
+    Player* player = Cast<Player>(game.PlayerEntity);
+    ASSERT_NE(player, nullptr);
+    NHealthComponent* health = player->GetComponent<NHealthComponent>();
+    NSpatialComponent* body = player->GetComponent<NSpatialComponent>();
+    player->GetComponent<NFacingComponent>()->Facing = c.facingLeft ? EFacing_Left : EFacing_Right;
+    body->Game_Curr.Position = NVec3(c.x, c.y, 0.0f);
+    body->Game_Curr.Velocity = NVec3();
+    body->Init();
+    // Variable game steps, as the game runs by default: the drawn position
+    // is the step's.
+    game.interpolationFraction = 1.0f;
+    auto step = [&] {
+      Steps(1);
+      game.renderTime = game.gameTime;
+    };
+    if (c.blinking) {
+      DamageInstance hit;
+      hit.Causer = skulker->GetHandle();
+      hit.Target = player->GetHandle();
+      hit.Damage = 1;
+      health->Damage(hit);
+      ASSERT_EQ(health->Health, health->MaxHealth - 1) << "the hit did not land";
+      // Past the stun, into the blinking.
+      for (int i = 0; i < 24; ++i) step();
+    }
+    held = c.control;
+    Hold(held);
+    int steps = 0;
+    for (; steps < 240 && health->Health > 0; ++steps) step();
+    ASSERT_EQ(health->Health, 0) << "the spikes never killed the player, at " << body->Game_Curr.Position.x << ","
+                                 << body->Game_Curr.Position.y;
+    held = nullptr;
+    Hold(nullptr);
+    s.Draw();
+    s.Screenshot((std::string("campaign_spike_kill_") + std::to_string(&c - kCases)).c_str());
+    EXPECT_EQ(drawnGap(player), 0.0f) << "at the kill, the player drawn at " << body->Render_Curr.Position.x
+                                      << "," << body->Render_Curr.Position.y;
+    // Lying there, before the death's staging takes over.
+    for (int i = 0; i < 12; ++i) step();
+    EXPECT_EQ(drawnGap(player), 0.0f) << "lying dead";
+    NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/ui/NMenuMgr.h"
+#include "game/player/LivesComponent.h"
 #include "game/player/OverworldComponent.h"
 
 MapPlayer::MapPlayer() = default;
@@ -49,4 +50,9 @@ void MapPlayer::Tick_CalcUpdate(float dt, unsigned char mask) {
   const NVec2 input(std::clamp(east - west, -1.0f, 1.0f), std::clamp(south - north, -1.0f, 1.0f));
   if (OverworldComponent* overworld = GetComponent<OverworldComponent>())
     overworld->HandleOverworldMovement(dt, input);
+}
+
+void MapPlayer::OnInitialLevelLoad(bool respawn, float /*playTime*/) {
+  if (respawn)
+    if (LivesComponent* lives = GetComponent<LivesComponent>()) lives->Lives -= 1;
 }

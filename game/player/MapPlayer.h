@@ -28,5 +28,8 @@ class MapPlayer : public PlayerBase {
   void SetUpPhysComp() override {}
   void TryEnterRoomFromTeleport() override {}
   void UpdateAnims(float) override {}
-  void OnInitialLevelLoad(bool, float) override {}
+  // A level started afresh on the overworld costs the life the side-view
+  // start costs, so a run has as many lives wherever it starts; the avatar
+  // has nothing else to reset.
+  void OnInitialLevelLoad(bool respawn, float playTime) override;
 };

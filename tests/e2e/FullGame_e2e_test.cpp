@@ -249,7 +249,7 @@ class FullGame : public testing::Test {
     std::printf("[e2e] play time %.1f s on arriving in the grotto, %.1f s after the continue\n", arrived,
                 playTime);
     EXPECT_GT(arrived, 5.0) << "the walk across the fields counts";
-    EXPECT_GT(playTime, arrived + 10.0) << "the fight and the four deaths count";
+    EXPECT_GT(playTime, arrived + 10.0) << "the fight and the three deaths count";
   }
 
   // The sound of the first launch: the grotto's tune while the player walked

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSerialResource.h"
@@ -18,11 +19,14 @@
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
+#include "engine/present2d/NFont.h"
+#include "engine/ui/NLocMgr.h"
 #include "game/actors/CombatComponent.h"
 #include "game/menus/ThreeSlot.h"
 #include "game/player/LivesComponent.h"
 #include "game/player/PlayTimeComponent.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerBase.h"
 #include "game/player/TitleComponent.h"
 #include "game/sequences/SequenceComponents.h"
 #include "game/sequences/StagingSequences.h"
@@ -143,6 +147,37 @@ class ContinueRun : public CampaignRun {
     }
     return false;
   }
+  // The lives the level title card draws this frame (its lives line in the
+  // game font), or -1 when it draws none.
+  int CardLives() {
+    NFont* font = game.GetDefaultInGameFont();
+    if (!font) return -1;
+    font->queue.clear();
+    font->charactersUsed = 0;
+    game.update_render();
+    for (const NFont::QueuedString& q : font->queue) {
+      const std::string drawn(q.text, size_t(q.length));
+      for (int n = 0; n < 10; ++n)
+        if (drawn == Staging_LevelTitleCard::LivesLine(n).text) return n;
+    }
+    return -1;
+  }
+  // A new game chosen in the first slot, where none is saved: it starts at
+  // the campaign's entry, the overworld, under the level title card.
+  PlayerBase* NewGameInFirstSlot() {
+    // As the title's Play leaves the game: no player, nothing in memory.
+    if (game.PlayerEntity) NEntityFactory::DestroyEntity(game.PlayerEntity);
+    game.PlayerEntity = nullptr;
+    NSerialResource::GetInstance()->ClearMemory();
+    game.OnNewGameStart();
+    ThreeSlot screen;
+    screen.Selection = 0;
+    screen.Chosen = true;
+    screen.Deinit(false);
+    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) return nullptr;
+    return Cast<PlayerBase>(game.PlayerEntity);
+  }
+
   trov_test::TempUserFolder folder;
 };
 
@@ -215,6 +250,64 @@ TEST_F(ContinueRun, AContinueFromACheckpointGivesWhatTheSlotShowed) {
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives + 1, shown.Lives);
   EXPECT_EQ(std::floor(player->GetComponent<PlayTimeComponent>()->PlayTime), std::floor(shown.PlayTime));
   EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
+}
+
+// A run's lives tell one story wherever it starts. A new game on the
+// overworld's entry shows its lives on the level title card; it then takes
+// exactly that many deaths to reach the game over, the card after each one
+// counting one fewer; and the slot and the continue's card show the same
+// number again.
+TEST_F(ContinueRun, ARunFromTheOverworldHasTheLivesItsCardsAndSlotShow) {
+  game.PreLoadEngineAssets();
+  NLocMgr::GetInstance()->AddStringFile("VorlikGame.txt");
+  NLocMgr::GetInstance()->SetDefaultPath("", false);
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);  // the world the title starts from
+
+  PlayerBase* avatar = NewGameInFirstSlot();
+  ASSERT_NE(avatar, nullptr);
+  ASSERT_FALSE(avatar->IsA(Player::StaticGetClassName())) << "the campaign no longer starts on the overworld";
+  const int startingCard = CardLives();
+  ASSERT_GT(startingCard, 1);
+  ASSERT_TRUE(PlayOut());
+
+  // West into the caves, whose arrival keeps both checkpoint sets.
+  Player* player = Cast<Player>(Enter("Sample", POINT(0, 0), nullptr));
+  ASSERT_NE(player, nullptr);
+  Frames(90);  // its arrival's checkpoints
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+
+  std::vector<int> cards;
+  int deaths = 0;
+  for (; deaths < startingCard + 2; ) {
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    player->Die(NHandle(), H("InstaKill"));
+    ++deaths;
+    // The card of this death, read while it shows.
+    int shown = -1;
+    for (int frame = 0; frame < 60 * 4 && shown < 0; ++frame) {
+      if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
+      Frames(1);
+      if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) shown = CardLives();
+    }
+    ASSERT_TRUE(PlayOut());
+    if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
+    cards.push_back(shown);
+  }
+  EXPECT_EQ(deaths, startingCard) << "the first card showed " << startingCard << " lives";
+  std::vector<int> countdown;
+  for (int n = startingCard - 1; n >= 1; --n) countdown.push_back(n);
+  EXPECT_EQ(cards, countdown);
+
+  NSubroutineMgr::GetInstance()->FinishSubroutine(H("Game Over Card"));
+  const SnoopedData shown = ShownInSlot();
+  ASSERT_TRUE(shown.GameOver);
+  EXPECT_EQ(shown.Lives, startingCard);
+  ASSERT_NE(ContinueFirstSlot(), nullptr);
+  EXPECT_EQ(CardLives(), startingCard);
+  NLocMgr::DestroyInstance();
+  game.DeleteFontAssets();
 }
 
 // A death plays out one way whatever the player presses meanwhile: a quick

@@ -327,10 +327,12 @@ void AddTitleCorners(Capture& capture) {
 // A list of one page parks its paging widgets far below the screen, where
 // nothing of them is seen: they are left out of the check.
 void DropParkedWidgets(Capture& capture) {
-  std::erase_if(capture.texts, [&capture](const layout_test::Text& t) {
-    auto layer = capture.layers.find(t.layer);
-    return layer != capture.layers.end() && t.box.top > layer->second.height;
-  });
+  auto parked = [&capture](const std::string& layer, const layout_test::Rect& box) {
+    auto found = capture.layers.find(layer);
+    return found != capture.layers.end() && box.top > found->second.height;
+  };
+  std::erase_if(capture.texts, [&](const layout_test::Text& t) { return parked(t.layer, t.box); });
+  std::erase_if(capture.bands, [&](const layout_test::Band& b) { return parked(b.layer, b.box); });
 }
 
 // Each tuner page's rows, by page name.
@@ -348,6 +350,7 @@ std::vector<TunerPage> TunerPages() {
           {"Camera", [] { return static_cast<CRTTunerMenu*>(new CRTTunerMenu_Camera()); },
            CRTTunerMenu::CameraRows()}};
 }
+std::string TunerOpened(const char* page) { return std::string("tuner ") + page + " as opened"; }
 std::string TunerRow(const char* page, uint32_t row) {
   return std::string("tuner ") + page + " row " + std::to_string(row);
 }
@@ -407,8 +410,15 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
     });
     c.close = [] { WithDevMode(false); };
   }
-  // Every row of every tuner page selected, its description shown.
+  // Every tuner page as it opens, Back selected and no description shown,
+  // then with every row selected, its description shown.
   for (const TunerPage& page : TunerPages()) {
+    ScreenCase& opened = add(TunerOpened(page.name), [make = page.make] {
+      CRTTunerMenu* menu = make();
+      menu->SetUpButtons();
+      Open(menu);
+    });
+    opened.amend = [rows = page.rows.count](Capture& capture) { AddSliderRows(capture, rows); };
     for (uint32_t k = 0; k < page.rows.count; ++k) {
       ScreenCase& c = add(TunerRow(page.name, k), [make = page.make] {
         CRTTunerMenu* menu = make();
@@ -619,7 +629,11 @@ bool ScreenLayout::ran = false;
 TEST_F(ScreenLayout, PauseMenu) { ExpectLaidOut("pause menu"); }
 TEST_F(ScreenLayout, VideoMenu) { ExpectLaidOut("video menu"); }
 TEST_F(ScreenLayout, BrightnessMenu) { ExpectLaidOut("brightness menu"); }
-TEST_F(ScreenLayout, AccessibilityMenu) { ExpectLaidOut("accessibility menu"); }
+// With each colour filter's name in the spinner.
+TEST_F(ScreenLayout, AccessibilityMenu) {
+  for (int type = 0; type < layout_test::kColourFilterTypes; ++type)
+    ExpectLaidOut(layout_test::AccessibilityMenu(type));
+}
 TEST_F(ScreenLayout, ControlsMenu) { ExpectLaidOut("controls menu"); }
 TEST_F(ScreenLayout, MouseMenu) { ExpectLaidOut("mouse menu"); }
 TEST_F(ScreenLayout, JoysticksMenu) { ExpectLaidOut("joysticks menu"); }
@@ -654,11 +668,13 @@ TEST_F(ScreenLayout, GameOptionsMenus) {
     ExpectLaidOut(name);
 }
 
-// Each tuner page with each of its rows selected, so that every description
-// is shown once.
+// Each tuner page as it opens and with each of its rows selected, so that
+// every description is shown once.
 TEST_F(ScreenLayout, TunerPages) {
-  for (const TunerPage& page : TunerPages())
+  for (const TunerPage& page : TunerPages()) {
+    ExpectLaidOut(TunerOpened(page.name));
     for (uint32_t k = 0; k < page.rows.count; ++k) ExpectLaidOut(TunerRow(page.name, k));
+  }
 }
 
 TEST_F(ScreenLayout, Credits) { ExpectLaidOut("credits", SharedClearRows(0.6f)); }

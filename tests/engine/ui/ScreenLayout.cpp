@@ -377,6 +377,8 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
   std::vector<std::string> problems;
   auto quoted = [](const Text& t) { return "\"" + t.text + "\" " + t.box.Describe(); };
   const float tol = rules.tolerance;
+  // The panel each text belongs to, where it has one.
+  std::vector<const Panel*> homes(c.texts.size(), nullptr);
 
   for (const Text& t : c.texts) {
     auto layer = c.layers.find(t.layer);
@@ -402,6 +404,7 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
       if (mx < p->box.left || mx > p->box.right || my < p->box.top || my > p->box.bottom) continue;
       if (!home || p->box.Width() * p->box.Height() < home->box.Width() * home->box.Height()) home = p;
     }
+    homes[size_t(&t - c.texts.data())] = home;
     if (!home)
       problems.push_back(quoted(t) + " lies on no panel of " + t.layer);
     else if (!home->box.Holds(t.box, tol))
@@ -459,6 +462,35 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
     }
     if (!showsSomething) problems.push_back(named + " lies behind nothing its widget shows");
   }
+
+  // The rows of glyph cells of the texts on panels that keep lines apart.
+  struct Row {
+    const Text* text;
+    const Panel* panel;
+    Rect cells;
+  };
+  std::vector<Row> rows;
+  for (size_t i = 0; i < c.texts.size(); ++i) {
+    if (!homes[i] || !(homes[i]->lineGap > 0)) continue;
+    std::vector<Row> own;
+    for (const Rect& q : c.texts[i].quads) {
+      auto same = std::find_if(own.begin(), own.end(), [&](const Row& r) { return r.cells.top == q.top; });
+      if (same == own.end())
+        own.push_back(Row{&c.texts[i], homes[i], q});
+      else
+        same->cells.Join(q);
+    }
+    rows.insert(rows.end(), own.begin(), own.end());
+  }
+  for (const Row& above : rows)
+    for (const Row& below : rows) {
+      if (above.panel != below.panel || !(below.cells.top > above.cells.top)) continue;
+      const float wide = std::min(above.cells.right, below.cells.right) - std::max(above.cells.left, below.cells.left);
+      const float gap = below.cells.top - above.cells.bottom;
+      if (wide > tol && gap < above.panel->lineGap - tol)
+        problems.push_back("a line of " + quoted(*above.text) + " stands " + Format("%.1f", gap, 0, 0, 0) +
+                           " above a line of " + quoted(*below.text) + " on " + above.panel->name);
+    }
 
   for (const std::string& row : c.unreachable)
     problems.push_back("row \"" + row + "\" cannot be reached with the arrows or the pad");

@@ -23,7 +23,8 @@
 // - no two texts overlap: their glyph cells and images share no area (a
 //   text's shadow counts for the picture and the panel only, and pictures
 //   without characters may lie on each other);
-// - every panel lies inside its picture;
+// - every panel lies inside its picture, and the lines of text on a panel
+//   that asks for it keep a gap between them;
 // - the top menu's highlight bands (the quads behind its widgets that glow
 //   in their state colours) lie behind something the widget shows, inside
 //   the panel holding their middles, and reach no other widget's text;
@@ -82,6 +83,10 @@ struct Panel {
   std::string layer;
   int order = 0;  // of its render group among the drawn groups
   Rect box;
+  // Pixels kept clear between the glyph cells of one line on the panel and
+  // those of the next below it, for a font that fills its whole line (a
+  // text's shadow takes the first row).
+  float lineGap = 0;
 };
 
 // A widget's highlight band, as the top menu draws it behind the widget.

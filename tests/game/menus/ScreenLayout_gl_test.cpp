@@ -209,9 +209,20 @@ void AddHUDBand(Capture& capture) {
   capture.panels.push_back(PanelOn(kFrameLayer, "HUD band", layout_test::Rect{0, 0, 256, 32}));
 }
 
+// The dialog box's inside, within its frame of 4 pixels (two white rows,
+// a grey one and the clear one under the mask). Its font fills the whole
+// 8-pixel line, and each text has a shadow a pixel lower: lines keep two
+// rows apart, the shadow's and a clear one.
 void AddDialogPanels(Capture& capture) {
   AddHUDBand(capture);
-  capture.panels.push_back(PanelOn(kFrameLayer, "dialog box", DialogBox()));
+  layout_test::Rect inside = DialogBox();
+  inside.left += 4;
+  inside.top += 4;
+  inside.right -= 4;
+  inside.bottom -= 4;
+  layout_test::Panel box = PanelOn(kFrameLayer, "dialog box inside its frame", inside);
+  box.lineGap = 2;
+  capture.panels.push_back(box);
 }
 
 // A package child of a save with its values under "EZNode", as the game

@@ -38,6 +38,7 @@
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NMenuQuads.h"
+#include "game/actors/CombatComponent.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/menus/CRTTunerMenu.h"
@@ -567,6 +568,18 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
       EndPlay();
     };
   }
+  // The HUD with the health bar of the enemy the player fights.
+  {
+    ScreenCase& c = add("enemy health bar", [] { PlayIn("Grotto", 0, 1); });
+    c.then.push_back([] {
+      Player* player = ThePlayer();
+      CombatComponent* combat = player ? player->GetComponent<CombatComponent>() : nullptr;
+      NEntity* enemy = EntityNamed("Skulker");
+      if (combat && enemy) combat->TargetEnemy = enemy->GetHandle();
+    });
+    c.amend = AddHUDBand;
+    c.close = [] { EndPlay(); };
+  }
   // The game-over card.
   {
     ScreenCase& c = add("game over card", [] { PlayIn("Sample", 0, 0); });
@@ -721,6 +734,30 @@ TEST_F(ScreenLayout, DialogBox) {
 }
 
 TEST_F(ScreenLayout, StatusBox) { ExpectLaidOut("status box", FrameRules()); }
+
+// The bar keeps clear of the frame's edge, where the tube's corner cuts it,
+// and a cell clear of the bracket that ends the counters.
+TEST_F(ScreenLayout, EnemyHealthBar) {
+  ExpectLaidOut("enemy health bar", FrameRules());
+  for (const Size& size : kSizes) {
+    SCOPED_TRACE(size.width);
+    const Capture& capture = ScreenLayoutRun::Captures()[ScreenLayoutRun::Key("enemy health bar", size)];
+    const std::vector<const layout_test::Text*> counters = capture.Find("|");
+    ASSERT_EQ(counters.size(), 1u) << capture.List();
+    float barLeft = 256, barRight = 0;
+    int pieces = 0;
+    for (const layout_test::Text& t : capture.texts) {
+      // The bar's row: images in the HUD band right of the counters.
+      if (t.text != "[img]" || t.box.top < 23 || t.box.left < counters[0]->box.left) continue;
+      barLeft = std::min(barLeft, t.box.left);
+      barRight = std::max(barRight, t.box.right);
+      ++pieces;
+    }
+    ASSERT_GE(pieces, 8) << capture.List();
+    EXPECT_GE(barLeft - counters[0]->box.right, 8.0f) << capture.List();
+    EXPECT_LE(barRight, 248.0f);
+  }
+}
 
 TEST_F(ScreenLayout, GameOverCard) { ExpectLaidOut("game over card", FrameRules()); }
 

@@ -293,16 +293,12 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
   // Looked up without adding an entry: a game without the backdrop simply
   // shows none.
   NEntity* entity = game ? game->GetPersistentEntity(NDialogBackdrop::PersistentName()) : nullptr;
-  if (NDialogBackdrop* backdrop = Cast<NDialogBackdrop>(entity)) {
-    NRenderableComponent* renderables = backdrop->GetComponent<NRenderableComponent>();
-    NRenderableInterface* quad = renderables ? renderables->GetRenderableByName(gEmptyStr) : nullptr;
-    if (auto* box = dynamic_cast<DialogBackdropQuad*>(quad)) {
-      box->visible = !IsEmpty(Text);
-      if (DialogBackdropMaterial* material = box->GetDialogMaterial()) {
-        material->width = width > 0 ? float(width + 2) * 8.0f / kScreenWidth : 0.875f;
-        material->height = (O + H + 4.0f * step) / kBackdropHeightUnit;
-        material->anchor = anchor;
-      }
+  if (DialogBackdropQuad* box = NDialogBackdrop::QuadOf(entity)) {
+    box->visible = !IsEmpty(Text);
+    if (DialogBackdropMaterial* material = box->GetDialogMaterial()) {
+      material->width = width > 0 ? float(width + 2) * 8.0f / kScreenWidth : 0.875f;
+      material->height = (O + H + 4.0f * step) / kBackdropHeightUnit;
+      material->anchor = anchor;
     }
   }
 

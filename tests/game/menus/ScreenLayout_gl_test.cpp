@@ -185,9 +185,8 @@ layout_test::Rect SpriteBox(NEntity* entity) {
 
 // The dialog box as its placement puts it in the rows of its viewport.
 layout_test::Rect DialogBox() {
-  NEntity* entity = Game()->GetPersistentEntity(NDialogBackdrop::PersistentName());
-  NRenderableComponent* renderables = entity ? entity->GetComponent<NRenderableComponent>() : nullptr;
-  auto* quad = renderables ? dynamic_cast<DialogBackdropQuad*>(renderables->GetRenderableByName(gEmptyStr)) : nullptr;
+  DialogBackdropQuad* quad =
+      NDialogBackdrop::QuadOf(Game()->GetPersistentEntity(NDialogBackdrop::PersistentName()));
   NMat4 placement;
   if (!quad || !quad->visible || !quad->GetDialogMaterial() || !quad->GetDialogMaterial()->GetPlacement(placement))
     return layout_test::Rect();
@@ -214,6 +213,12 @@ void AddHUDBand(Capture& capture) {
 // a grey one and the clear one under the mask). Its font fills the whole
 // 8-pixel line, and each text has a shadow a pixel lower: lines keep two
 // rows apart, the shadow's and a clear one.
+// The colour the dialog box's inside took in the hermit's hall.
+NColor8& DialogInside() {
+  static NColor8 colour(1, 2, 3, 4);
+  return colour;
+}
+
 void AddDialogPanels(Capture& capture) {
   AddHUDBand(capture);
   layout_test::Rect inside = DialogBox();
@@ -547,6 +552,13 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
     };
   };
   talk("dialog with a choice", false);
+  // What the box's inside shows there, for the test below.
+  cases.back().amend = [](Capture& capture) {
+    AddDialogPanels(capture);
+    DialogBackdropQuad* quad =
+        NDialogBackdrop::QuadOf(Game()->GetPersistentEntity(NDialogBackdrop::PersistentName()));
+    if (quad && quad->GetDialogMaterial()) DialogInside() = quad->GetDialogMaterial()->backdropColour;
+  };
   talk("dialog longest line", true);
   // The status box with every item the campaign gives equipped.
   {
@@ -731,6 +743,13 @@ TEST_F(ScreenLayout, LevelTitleCard) { ExpectLaidOut("level title card", FrameRu
 TEST_F(ScreenLayout, DialogBox) {
   ExpectLaidOut("dialog with a choice", FrameRules());
   ExpectLaidOut("dialog longest line", FrameRules());
+}
+
+// A box that is not solid black hides the room behind it with the map's
+// backdrop colour (the grotto's #101820), so no ladder or tile shows
+// through.
+TEST_F(ScreenLayout, TheDialogBoxTakesTheMapsBackdropColour) {
+  EXPECT_EQ(DialogInside(), NColor8(0x10, 0x18, 0x20, 0xFF));
 }
 
 TEST_F(ScreenLayout, StatusBox) { ExpectLaidOut("status box", FrameRules()); }

@@ -418,6 +418,14 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
     return wide > tol && high > tol + sharedRows;
   };
 
+  for (const Panel& cover : c.covers)
+    for (const Text& t : c.texts) {
+      if (t.layer != cover.layer || !cover.box.Overlaps(t.box, tol)) continue;
+      bool on = false;
+      for (const Rect& q : t.quads) on = on || cover.box.Overlaps(q, tol);
+      if (on) problems.push_back(quoted(t) + " lies on " + cover.name + " " + cover.box.Describe());
+    }
+
   for (const Panel& p : c.panels) {
     auto layer = c.layers.find(p.layer);
     if (layer == c.layers.end()) continue;

@@ -23,6 +23,7 @@
 // - no two texts overlap: their glyph cells and images share no area (a
 //   text's shadow counts for the picture and the panel only, and pictures
 //   without characters may lie on each other);
+// - no text lies on what the case says must stay uncovered;
 // - every panel lies inside its picture, and the lines of text on a panel
 //   that asks for it keep a gap between them;
 // - the top menu's highlight bands (the quads behind its widgets that glow
@@ -108,6 +109,9 @@ struct Capture {
   std::string screen;  // the case's name and the window size
   std::vector<Text> texts;
   std::vector<Panel> panels;
+  // What no text may be drawn over (a room's walls and ledges); a case adds
+  // them.
+  std::vector<Panel> covers;
   std::vector<Band> bands;
   std::map<std::string, Layer> layers;
   // The top menu's rows a player can choose but not reach with the arrows

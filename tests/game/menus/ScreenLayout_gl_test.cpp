@@ -51,6 +51,7 @@
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "game/sequences/StagingSequences.h"
 #include "game/world/WorldComponent.h"
+#include "game/world/WorldMesh.h"
 #include "tests/engine/ui/EngineScreens.h"
 #include "tests/engine/ui/ScreenLayout.h"
 #include "tests/game/QuietGame.h"
@@ -202,6 +203,26 @@ layout_test::Rect DialogBox() {
       box.Join(layout_test::Rect{x, y, x, y});
     }
   return box;
+}
+
+// The room's tiles in front of its backdrop (its walls, floors and
+// ledges), which no prompt may be drawn over.
+void AddRoomTiles(Capture& capture) {
+  const VorlikWorld& world = Game()->World;
+  const POINT room = WorldMesh::CurrentRoom();
+  for (int layer = 1; layer < VorlikRoom::Layers; ++layer)
+    for (int cx = 0; cx < VorlikRoom::Width; ++cx)
+      for (int cy = 0; cy < VorlikRoom::Height; ++cy) {
+        RoomExistence existence = RE_Present;
+        if (world.GetTileAt(room, POINT(cx, cy), layer, existence).IsEmpty()) continue;
+        const NVec2 a = FramePoint(NVec3(8.0f * float(cx), 8.0f * float(cy), 0.0f));
+        const NVec2 b = FramePoint(NVec3(8.0f * float(cx + 1), 8.0f * float(cy + 1), 0.0f));
+        layout_test::Panel tile = PanelOn(kFrameLayer, "the tile at (" + std::to_string(cx) + ", " +
+                                                           std::to_string(cy) + ") of layer " + std::to_string(layer),
+                                          layout_test::Rect{std::min(a.x, b.x), std::min(a.y, b.y),
+                                                            std::max(a.x, b.x), std::max(a.y, b.y)});
+        capture.covers.push_back(tile);
+      }
 }
 
 // The HUD's band over the room: hearts and counters stand there.
@@ -371,6 +392,17 @@ std::string TunerOpened(const char* page) { return std::string("tuner ") + page 
 std::string TunerRow(const char* page, uint32_t row) {
   return std::string("tuner ") + page + " row " + std::to_string(row);
 }
+
+// The campaign's doors, by the name their entity carries, and their rooms.
+struct DoorAt {
+  const char* name;
+  const char* map;
+  int x, y;
+};
+const DoorAt kDoors[] = {
+    {"SampleDoor", "Sample", 1, 0},         {"VaultDoor", "Sample", 3, 0}, {"AnnexDoor", "Annex", 0, 0},
+    {"AnnexVaultDoor", "Annex", 1, 0}, {"AnnexLoftDoor", "Annex", 1, 0}, {"LoftDoor", "Grotto", 1, 0},
+};
 
 // The game's questions, each in the box that asks it.
 struct GameQuestion {
@@ -580,6 +612,27 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
       EndPlay();
     };
   }
+  // The prompt of each door of the campaign's rooms, the player standing at
+  // the door: drawn in the open, over no wall or ledge.
+  for (const DoorAt& door : kDoors) {
+    ScreenCase& c = add(std::string("door prompt ") + door.name, [door] { PlayIn(door.map, door.x, door.y); });
+    c.then.push_back([door] {
+      NEntity* entity = EntityNamed(door.name);
+      Player* player = ThePlayer();
+      NSpatialComponent* at = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+      NSpatialComponent* spatial = player ? player->GetComponent<NSpatialComponent>() : nullptr;
+      if (!at || !spatial) return;
+      // Standing on the floor under the door's middle.
+      spatial->Game_Curr.Position = NVec3(at->Game_Curr.Position.x, at->Game_Curr.Position.y + 8.0f, 0.0f);
+      spatial->Init();
+    });
+    c.amend = [](Capture& capture) {
+      AddHUDBand(capture);
+      capture.panels.push_back(PanelOn(kFrameLayer, "room", layout_test::Rect{0, 32, 256, 240}));
+      AddRoomTiles(capture);
+    };
+    c.close = [] { EndPlay(); };
+  }
   // The HUD with the health bar of the enemy the player fights.
   {
     ScreenCase& c = add("enemy health bar", [] { PlayIn("Grotto", 0, 1); });
@@ -775,6 +828,18 @@ TEST_F(ScreenLayout, EnemyHealthBar) {
     ASSERT_GE(pieces, 8) << capture.List();
     EXPECT_GE(barLeft - counters[0]->box.right, 8.0f) << capture.List();
     EXPECT_LE(barRight, 248.0f);
+  }
+}
+
+TEST_F(ScreenLayout, DoorPrompts) {
+  for (const DoorAt& door : kDoors) {
+    const std::string name = std::string("door prompt ") + door.name;
+    ExpectLaidOut(name, FrameRules());
+    // The prompt was drawn: a text in the room's rows.
+    const Capture& capture = ScreenLayoutRun::Captures()[ScreenLayoutRun::Key(name, kSizes[0])];
+    bool prompt = false;
+    for (const layout_test::Text& t : capture.texts) prompt = prompt || (t.box.top >= 32 && !t.imagesOnly);
+    EXPECT_TRUE(prompt) << name << "\n" << capture.List();
   }
 }
 

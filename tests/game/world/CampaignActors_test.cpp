@@ -32,6 +32,8 @@
 #include "game/items/EquipmentComponent.h"
 #include "game/items/PopComponent.h"
 #include "game/items/SecretComponent.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "tests/game/world/CampaignContentSupport.h"
 
 namespace {
@@ -142,6 +144,62 @@ TEST_F(CampaignActors, TheChestSpillsCoinsOrAHeartOnceWhenOpened) {
 
   lid->FrobbedBy(NHandle());
   EXPECT_EQ(game.dynamicEntities.size(), drops.size()) << "an open chest is empty";
+}
+
+// What the player's interaction probe finds, standing at x facing the way
+// it is told (a prompt shows over whatever it finds). The player is set up
+// as the map's load sets it up.
+class ProbeFinds {
+ public:
+  explicit ProbeFinds(NEntity* player) : player_(player) {
+    if (Player* hero = Cast<Player>(player)) hero->PostDefinition();
+  }
+  NEntity* At(float x, float y, EFacing facing) {
+    NSpatialComponent* spatial = player_->GetComponent<NSpatialComponent>();
+    spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
+    spatial->Init();
+    player_->GetComponent<NFacingComponent>()->Facing = facing;
+    NFrobComponent* probe = player_->GetComponent<NFrobComponent>();
+    probe->Update();
+    return Cast<NEntity>(static_cast<NRTTIBase*>(probe->FrobTarget));
+  }
+
+ private:
+  NEntity* player_;
+};
+
+void PlaceAt(NEntity* entity, float x, float y) {
+  NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+  spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
+  spatial->Init();
+}
+
+// An open chest has nothing more to offer: the probe passes it by, so no
+// prompt stays over it, and a saved open chest comes back so.
+TEST_F(CampaignActors, AnOpenedChestIsNoLongerOfferedToThePlayer) {
+  NEntity* player = Made("VK_Arlo.ndd");
+  const NHashedString definition("Entities/Vorlik/Chest.ndd");
+  const NHashedString chestClass =
+      NEntityFactory::FindClassInDefinition(definition, NEntity::StaticGetClassName());
+  constexpr unsigned kGuid = 0x4242;
+  NEntity* chest = NEntityFactory::BuildEntity(definition, chestClass, NHandle(), kGuid);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(chest, nullptr);
+  PlaceAt(chest, 100, 168);
+  ProbeFinds probe(player);
+  ASSERT_EQ(probe.At(88, 168, EFacing_Right), chest);
+  EXPECT_TRUE(player->GetComponent<NFrobComponent>()->Frob());
+  EXPECT_TRUE(BoolOf(chest, "Opened"));
+  EXPECT_EQ(probe.At(88, 168, EFacing_Right), nullptr);
+
+  NEntityFactory::SaveEntity(chest);
+  NEntityFactory::DestroyEntity(chest);
+  chest = NEntityFactory::BuildEntity(definition, chestClass, NHandle(), kGuid);
+  ASSERT_NE(chest, nullptr);
+  PlaceAt(chest, 100, 168);
+  EXPECT_TRUE(BoolOf(chest, "Opened"));
+  EXPECT_TRUE(chest->GetComponent<NAnimComponent>()->IsPlayingSequence(H("Open"), false));
+  EXPECT_EQ(probe.At(88, 168, EFacing_Right), nullptr);
 }
 
 TEST_F(CampaignActors, HiddenThingsShowOnlyOnceFound) {

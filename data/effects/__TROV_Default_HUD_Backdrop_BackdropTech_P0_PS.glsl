@@ -2,8 +2,8 @@
 // Nine slices: the sheet's outer TexSplit on each side holds the corners and
 // edges, drawn CornerScale of the box's height wide and high whatever the
 // box's size; the sheet's middle repeats CenterScale times across the rest.
-// Texels of the mask colour are left out; the inside lets the scene show
-// through a little unless dialog boxes are opaque.
+// Texels of the mask colour are left out; the inside hides the scene: the
+// sheet's own black for solid boxes, else the backdrop colour it is given.
 uniform sampler2D BackdropSampler;
 uniform float AspectRatio;
 uniform float TexSize;
@@ -12,6 +12,7 @@ uniform float CornerScale;
 uniform float CenterScale;
 uniform vec4 MaskColor;
 uniform float BackdropOpacity;
+uniform vec4 InsideColor;
 varying vec2 texCoord;
 
 float Slice(float t, float corner, float split) {
@@ -31,5 +32,5 @@ void main() {
   vec4 texel = texture2D(BackdropSampler, uv);
   if (distance(texel.rgb, MaskColor.rgb) < 0.1) discard;
   bool inside = uv.x > TexSplit && uv.x < 1.0 - TexSplit && uv.y > TexSplit && uv.y < 1.0 - TexSplit;
-  gl_FragColor = vec4(texel.rgb, inside ? mix(0.75, 1.0, BackdropOpacity) : 1.0);
+  gl_FragColor = vec4(inside ? mix(InsideColor.rgb, texel.rgb, BackdropOpacity) : texel.rgb, 1.0);
 }

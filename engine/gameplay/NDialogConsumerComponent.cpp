@@ -17,9 +17,16 @@ namespace {
 const NColor8 kTextColour(252, 252, 252, 255);
 // Everything is drawn 32 pixels down: the game screen's top border.
 constexpr float kDrawShift = 32.0f;
-constexpr float kTopTextY = 32.0f;
-constexpr float kBottomTextEdge = 176.0f;
 constexpr float kBackdropHeightUnit = 208.0f;
+// The box keeps this far from the top or the bottom of the 208-row view,
+// and its text starts this far inside its top.
+constexpr float kBoxMargin = 16.0f;
+constexpr float kTextInset = 16.0f;
+// Lines stand a quarter of a line apart: the font fills its whole line,
+// and a line's shadow would otherwise touch the next line's letters.
+constexpr float kLineSpacing = 1.25f;
+// The prompt stands this far below the text and its options.
+constexpr float kPromptGap = 4.0f;
 
 // The marker before the selected option: a right-pointing double angle
 // quotation mark and a blank.
@@ -31,8 +38,8 @@ NBaseGame* DialogRunningGame() { return dynamic_cast<NBaseGame*>(NCore::Instance
 bool IsEmpty(const NString& text) { return !text.text || text.length <= 0; }
 
 void DrawShadowed(NFont* font, const char* text, int32_t length, float x, float y, float wrap, float box) {
-  font->DrawShadowedText_Legacy(text, length, x, y, 1.0f, 1.0f, kTextColour, kTextColour, false, wrap, box, 1.0f,
-                                1.0f, 1.0f);
+  font->DrawShadowedText_Legacy(text, length, x, y, 1.0f, 1.0f, kTextColour, kTextColour, false, wrap, box,
+                                kLineSpacing, 1.0f, 1.0f);
 }
 
 }  // namespace
@@ -211,7 +218,9 @@ void NDialogConsumerComponent::CloseDialog() {
 void NDialogConsumerComponent::Render(int32_t anchor) {
   NBaseGame* game = DialogRunningGame();
   NFont* font = game ? game->GetDefaultInGameFont() : nullptr;
+  // L, the font's line, sets the widths; a line's step down, the heights.
   const float L = font ? float(font->GetLineHeight()) : 0.0f;
+  const float step = L * kLineSpacing;
   NDialogProviderComponent* live = LiveProvider();
   const int32_t width = live ? live->Width : -1;
   const float W = width > 0 ? float(width) * 8.0f : kDefaultBoxWidth;
@@ -224,7 +233,7 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
     const int32_t maxLines = live ? live->MaxLines : -1;
     const int32_t minLines = live ? live->MinLines : -1;
     const float T = W - 2.0f * L;
-    const float P = (maxLines > 0 ? float(maxLines) + 0.5f : 5.5f) * L;
+    const float P = (maxLines > 0 ? float(maxLines) + 0.5f : 5.5f) * step;
     const float B = (kScreenWidth - W) * 0.5f;
     const float X = B + L + widthShift;
 
@@ -233,21 +242,25 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
     static NUtilVector<int32_t> breaks;
     breaks.clear();
     float measuredWidth = 0.0f;
-    const char* stop = font->MeasureText_Legacy(Text.text, -1, measuredWidth, H, 1.0f, 1.0f, T, P, 1.0f, true,
-                                                &breaks);
+    const char* stop = font->MeasureText_Legacy(Text.text, -1, measuredWidth, H, 1.0f, 1.0f, T, P, kLineSpacing,
+                                                true, &breaks);
     if (!breaks.empty()) {
       Text = NFont::InsertBreaks(Text, breaks);
-      stop = font->MeasureText_Legacy(Text.text, -1, measuredWidth, H, 1.0f, 1.0f, T, P, 1.0f, false);
+      stop = font->MeasureText_Legacy(Text.text, -1, measuredWidth, H, 1.0f, 1.0f, T, P, kLineSpacing, false);
     }
     const int32_t rest = stop ? int32_t(Text.text + Text.length - stop) : 0;
     Overflow = rest > 0 ? NString(stop, rest) : NString();
 
-    H = std::max(H, float(std::max(minLines, 0)) * L);
+    H = std::max(H, float(std::max(minLines, 0)) * step);
     NUtilVector<DialogOption>& options = GetOptions();
     const int32_t n = int32_t(options.size());
-    O = n > 0 ? float(std::min(n, kVisibleOptions) + 1) * L : 0.0f;
-    const float Y = anchor == DialogAnchor_Top ? kTopTextY
-                    : anchor == DialogAnchor_Bottom ? kBottomTextEdge - H - O
+    O = n > 0 ? float(std::min(n, kVisibleOptions) + 1) * step : 0.0f;
+    // The box holds the text, the options, the prompt's line and their
+    // margins; the top text starts inside the box's top, the bottom box
+    // ends short of the view's foot.
+    const float boxHeight = H + O + 4.0f * step;
+    const float Y = anchor == DialogAnchor_Top      ? kBoxMargin + kTextInset
+                    : anchor == DialogAnchor_Bottom ? kBackdropHeightUnit - kBoxMargin - boxHeight + kTextInset
                                                     : 0.0f;
     const float x = std::floor(X);
     DrawShadowed(font, Text.text, Text.PercToRealLen(Shown), x, std::floor(Y) + kDrawShift, T, P);
@@ -258,36 +271,34 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
       const int32_t rows = std::min(n, kVisibleOptions);
       for (int32_t i = FirstVisible; i < FirstVisible + rows && i < n; ++i) {
         if (i < 0) continue;
-        const float row = std::floor(Y + H + float(i - FirstVisible + 1) * L) + kDrawShift;
+        const float row = std::floor(Y + H + float(i - FirstVisible + 1) * step) + kDrawShift;
         if (i == Selected) DrawShadowed(font, kMarker, kMarkerBytes, x, row, 0.0f, 0.0f);
         const NString& option = options[unsigned(i)].Text;
         DrawShadowed(font, option.text, option.length, std::floor(X + markerWidth), row, T, 1.5f * L);
       }
     }
 
+    // Under the text and the options, its right end at the text's right
+    // edge: inside the box's frame, as far from it as the text is.
     AcceptPrompt.group = NHashedString("Menus");
     AcceptPrompt.control = NHashedString("Accept");
     const NString& prompt = AcceptPrompt.GetString(nullptr);
     float A = 0.0f, promptHeight = 0.0f;
     font->MeasureText_Legacy(prompt.text, -1, A, promptHeight, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, false);
-    const float promptX = std::floor(kScreenWidth - B - L - A) + 12.0f + widthShift;
-    const float promptY = std::floor(Y + H + O + 3.0f * L) + kDrawShift - 20.0f;
+    const float promptX = std::floor(X + T - A);
+    const float promptY = std::floor(Y + H + O + kPromptGap) + kDrawShift;
     DrawShadowed(font, prompt.text, prompt.length, promptX, promptY, T, 1.5f * L);
   }
 
   // Looked up without adding an entry: a game without the backdrop simply
   // shows none.
   NEntity* entity = game ? game->GetPersistentEntity(NDialogBackdrop::PersistentName()) : nullptr;
-  if (NDialogBackdrop* backdrop = Cast<NDialogBackdrop>(entity)) {
-    NRenderableComponent* renderables = backdrop->GetComponent<NRenderableComponent>();
-    NRenderableInterface* quad = renderables ? renderables->GetRenderableByName(gEmptyStr) : nullptr;
-    if (auto* box = dynamic_cast<DialogBackdropQuad*>(quad)) {
-      box->visible = !IsEmpty(Text);
-      if (DialogBackdropMaterial* material = box->GetDialogMaterial()) {
-        material->width = width > 0 ? float(width + 2) * 8.0f / kScreenWidth : 0.875f;
-        material->height = (O + H + 4.0f * L) / kBackdropHeightUnit;
-        material->anchor = anchor;
-      }
+  if (DialogBackdropQuad* box = NDialogBackdrop::QuadOf(entity)) {
+    box->visible = !IsEmpty(Text);
+    if (DialogBackdropMaterial* material = box->GetDialogMaterial()) {
+      material->width = width > 0 ? float(width + 2) * 8.0f / kScreenWidth : 0.875f;
+      material->height = (O + H + 4.0f * step) / kBackdropHeightUnit;
+      material->anchor = anchor;
     }
   }
 

@@ -43,6 +43,13 @@ NHashedString NDialogBackdrop::PersistentName() {
   return name;
 }
 
+DialogBackdropQuad* NDialogBackdrop::QuadOf(NEntity* entity) {
+  NDialogBackdrop* backdrop = Cast<NDialogBackdrop>(entity);
+  NRenderableComponent* renderables = backdrop ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
+  return renderables ? dynamic_cast<DialogBackdropQuad*>(renderables->GetRenderableByName(gEmptyStr))
+                     : nullptr;
+}
+
 DialogBackdropQuad::DialogBackdropQuad() : NBackdropQuad(0.0f) { material = new DialogBackdropMaterial(); }
 
 DialogBackdropMaterial::DialogBackdropMaterial() {
@@ -76,7 +83,7 @@ bool DialogBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedStrin
                                       NShaderParamInformant* asker) {
   static const NHashedString kWvp("wvpMat"), kTexture("BackdropTexture"), kAspect("AspectRatio"),
       kTexSize("TexSize"), kTexSplit("TexSplit"), kCornerScale("CornerScale"), kCenterScale("CenterScale"),
-      kMask("MaskColor"), kOpacity("BackdropOpacity"), kOpaque("OpaqueDialogBoxes");
+      kMask("MaskColor"), kOpacity("BackdropOpacity"), kOpaque("OpaqueDialogBoxes"), kInside("InsideColor");
   if (!mapping) return NMaterial::SetParam(mapping, passName, asker);
   const NHashedString name = mapping->name;
   if (name == kWvp) {
@@ -100,6 +107,9 @@ bool DialogBackdropMaterial::SetParam(NShaderParamMapping* mapping, NHashedStrin
   } else if (name == kOpacity) {
     const bool opaque = NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, kOpaque);
     mapping->SetFloatValue(opaque ? 1.0f : 0.0f);
+  } else if (name == kInside) {
+    const NColor8& c = backdropColour;
+    mapping->SetVectorValue(NVec4(float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, 1.0f));
   } else {
     return NMaterial::SetParam(mapping, passName, asker);
   }

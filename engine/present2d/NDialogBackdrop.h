@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/NHashedString.h"
+#include "engine/core/math/NColor.h"
 #include "engine/core/math/NMat4.h"
 #include "engine/entity/NEntity.h"
 #include "engine/present2d/NBackdropQuad.h"
@@ -19,6 +20,8 @@ enum DialogAnchor : int32_t {
   DialogAnchor_Top = 0,
   DialogAnchor_Bottom = 1,
 };
+
+class DialogBackdropQuad;
 
 class NDialogBackdrop : public NEntity {
   NRTTI_DECLARE(NDialogBackdrop, NEntity)
@@ -35,6 +38,8 @@ class NDialogBackdrop : public NEntity {
 
   // The name it is kept under among the frame's persistent entities.
   static NHashedString PersistentName();
+  // The box quad of the backdrop entity, when entity is one and has it.
+  static DialogBackdropQuad* QuadOf(NEntity* entity);
 };
 
 class DialogBackdropMaterial : public NMaterial {
@@ -47,7 +52,7 @@ class DialogBackdropMaterial : public NMaterial {
   DialogBackdropMaterial& operator=(const DialogBackdropMaterial&) = delete;
 
   // The placement ("wvpMat", refused for an anchor that names no edge), the
-  // texture, the nine-slice measures and the opacity.
+  // texture, the nine-slice measures, the opacity and the inside's colour.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
   // The placement for the current size and anchor; false for an anchor that
   // names no edge (matrix untouched).
@@ -57,6 +62,9 @@ class DialogBackdropMaterial : public NMaterial {
   float width = 0;
   float height = 0;
   int32_t anchor = DialogAnchor_Top;
+  // The colour the box's inside takes unless dialog boxes are solid black
+  // ("InsideColor"): the game gives it the backdrop colour of the map shown.
+  NColor8 backdropColour{0, 0, 0, 255};
 };
 
 class DialogBackdropQuad : public NBackdropQuad {

@@ -28,19 +28,33 @@ NHashedString SpinnerName() {
 
 NDefaultAccessibilityMenu::NDefaultAccessibilityMenu() {
   CalibrationQuad = menu_build::NewCalibrationQuad();
-  // Two columns: the spinner above Back on the left, the sliders on the right.
+  // Two columns: the spinner and Back on the left, the sliders on the right.
+  // The filters' names are long: the spinner has a row of its own, above the
+  // sliders' rows, where it can run across the panel.
   AddButton(menu_build::Place(new NMenuButton(), MenuText("BrightnessMenu", "Back"), Pin_MiddleLeft, 128, 672,
                               0.65f));
-  AddSlider(576, 635.6f, 0.5f, 0.5f, 1, Accessibility(), NHashedString("ColorBlindCorrection"),
+  AddSlider(576, kCorrectionRowY, 0.5f, 0.5f, 1, Accessibility(), NHashedString("ColorBlindCorrection"),
             MenuText("AccessibilityMenu", "Correction"), NString(), nullptr, NString("%+.2f"), NString("%+.2f"));
   AddSlider(576, 672, 0.5f, 0.5f, 1, Accessibility(), NHashedString("ColorBlindSimulation"),
             MenuText("AccessibilityMenu", "Simulation"), NString(), nullptr, NString("%+.2f"), NString("%+.2f"));
   Mode = NConfigFile::GetInstance()->GetVariableValue_Int(Accessibility(), ColorBlindType());
   NMenuButton* spinner =
-      menu_build::Place(new NMenuButton(), ModeText(), Pin_MiddleLeft, 128, 635.6f, 0.65f);
+      menu_build::Place(new NMenuButton(), ModeText(), Pin_MiddleLeft, 128, kSpinnerRowY, 0.65f);
   spinner->Name = SpinnerName();
   spinner->ClickMode = ClickMode_HorizontalSpinner;
   AddButton(spinner);
+  // The search by position would never leave Back and Correction: Back
+  // shares the simulation slider's row, and left and right belong to the
+  // sliders and the spinner. Up and down go round all four, top to bottom.
+  auto link = [this](int index, int up, int down) {
+    Buttons[unsigned(index)]->UpIndex = up;
+    Buttons[unsigned(index)]->DownIndex = down;
+  };
+  link(kSpinnerIndex, kBackIndex, kCorrectionIndex);
+  link(kCorrectionIndex, kSpinnerIndex, kSimulationIndex);
+  link(kSimulationIndex, kCorrectionIndex, kBackIndex);
+  link(kBackIndex, kSimulationIndex, kSpinnerIndex);
+  Buttons[kBackIndex]->LeftIndex = Buttons[kBackIndex]->RightIndex = kSimulationIndex;
   menu_build::CentreWide(AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY)));
   menu_build::AddCalibrationFrame(*this, CalibrationQuad);
 }

@@ -14,6 +14,13 @@ class NMesh;
 
 class NDefaultAccessibilityMenu : public NGameMenu {
  public:
+  // The widgets' indices: Back, the two slider rows (name label, value
+  // label, slider each), the spinner.
+  static constexpr int kBackIndex = 0, kCorrectionIndex = 3, kSimulationIndex = 6, kSpinnerIndex = 7;
+  // The rows' heights: the spinner's a row above the correction slider's.
+  static constexpr float kCorrectionRowY = 635.6f;
+  static constexpr float kSpinnerRowY = 599.2f;  // 635.6 - 36.4
+
   NDefaultAccessibilityMenu();
   // Takes the picture's quad out of its group and frees it.
   ~NDefaultAccessibilityMenu() override;

@@ -11,6 +11,7 @@
 #include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuButton.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NMenuQuads.h"
 
 using menu_build::MenuText;
 using menu_build::Place;
@@ -175,7 +176,14 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
     ControlButtons.insert(index, b);
   }
 
-  AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
+  // The columns start 48 units from the menu space's top and left and end
+  // 48 from its foot, nearer than the menus' margin: the panel takes the
+  // whole menu space but a border, so that it stays on the screen and
+  // reaches across it whatever the lines' lengths.
+  if (NMenuUnderlay* panel = AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY))) {
+    panel->SetLocation(Pin_Center, 512, 384);
+    panel->SetDimensions(1024 - 2 * kPanelBorder, 768 - 2 * kPanelBorder);
+  }
   // A selection the shorter list no longer holds, or that fell on a label,
   // goes to Back.
   if (SelectedIndex >= 0 && (!ValidIndex(SelectedIndex) || !Buttons[unsigned(SelectedIndex)]->Selectable()))

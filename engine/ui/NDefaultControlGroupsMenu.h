@@ -25,6 +25,8 @@ class NDefaultControlGroupsMenu : public NGameMenu {
   static constexpr int kFirstGroupIndex = 5;
   static constexpr float kRowPitch = 28 * 1.2f;
   static constexpr float kFirstRowY = 144;
+  // The panel's distance from each edge of the menu space.
+  static constexpr float kPanelBorder = 16;
 
   NDefaultControlGroupsMenu();
   ~NDefaultControlGroupsMenu() override;

@@ -53,8 +53,11 @@ void NDefaultPauseMenu::OnConfirmedReset(NGameMenu*) {
   if (DemoMode()) {
     mgr->OpenMenu(game->GetTitleScreenMenu(false), MenuNav_Forward);
   } else {
-    mgr->OpenMenu(game->GetTitleScreenMenu(true), MenuNav_Forward);
-    // As if the title screen had always been there: no backdrop fade, no slide.
+    // As if the title screen had always been there: no backdrop fade, no
+    // slide, and no fade-in, during which a first press would be lost.
+    NGameMenu* title = game->GetTitleScreenMenu(true);
+    if (title) title->FadeSkips = 1;
+    mgr->OpenMenu(title, MenuNav_Forward);
     mgr->FakeContinuity(true, true);
   }
 }

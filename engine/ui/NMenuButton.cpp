@@ -85,6 +85,14 @@ void NMenuButton::Draw(NColor8 colour, NColor8 colour2, bool useColour2) {
                                 colour2, useColour2, 0, 0, 1, 2, 2);
 }
 
+bool NMenuButton::ShowsNothing() const {
+  for (int32_t i = 0; i < Caption.length; ++i) {
+    const char c = Caption.text[i];
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return false;
+  }
+  return true;
+}
+
 void NMenuButton::SetEditing(bool editing) {
   Editing = editing;
   UpdateInternal();
@@ -126,10 +134,14 @@ bool NMenuButton::SetParam(NShaderParamMapping* mapping, NHashedString passName,
   if (!mapping) return NShaderParamInformant::SetParam(mapping, passName, asker);
   const NMenuBounds& b = Bounds;
   if (mapping->name == kWvp) {
-    // The box grown by a quarter of its size on every side.
-    mapping->SetMatrixValue(
-        CreateScaleMatrix(NVec3(1.5f * b.width, 1.5f * b.height, 0)) *
-        CreateTranslationMatrix(NVec3(b.left - 0.25f * b.width, b.top - 0.25f * b.height, 0)));
+    if (ShowsNothing()) {
+      mapping->SetMatrixValue(CreateScaleMatrix(NVec3(0, 0, 0)));
+      return true;
+    }
+    const float line = Font && Font->GetLineHeight() > 0 ? float(Font->GetLineHeight()) * Scale : b.height;
+    const float side = 0.25f * std::fmin(line, b.height);
+    mapping->SetMatrixValue(CreateScaleMatrix(NVec3(b.width + 2 * side, b.height, 0)) *
+                            CreateTranslationMatrix(NVec3(b.left - side, b.top, 0)));
     return true;
   }
   if (mapping->name == kElemTex) {

@@ -80,11 +80,17 @@ class NMenuButton : public NMenuInputHandler, public NShaderParamInformant {
   virtual void SetEditing(bool editing);
   virtual void OnSelected() {}
   virtual bool WantsBackground() { return true; }
+  // Nothing to see: a caption of blanks alone (a label kept for a hint,
+  // say). Such a widget draws no background.
+  virtual bool ShowsNothing() const;
   // Measures and places the box.
   virtual void UpdateInternal();
   virtual void UpdateMeasure();
   virtual void MeasureAtScale(float& width, float& height, float scale);
-  // The background quad's "wvpMat", "elemTex" and "SelectionColor".
+  // The background quad's "wvpMat", "elemTex" and "SelectionColor". The
+  // quad is the box widened by a quarter of a line's height on the left and
+  // the right: however wide the text, its glow stays that close to it, and
+  // rows set a line apart keep their glows apart.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
 
   void SetLocation(EPinLocation pin, float x, float y);

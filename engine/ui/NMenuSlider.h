@@ -35,6 +35,8 @@ class NMenuSlider : public NMenuButton {
   void Handle(const EMenuMessage&, void*) override {}
   void SetText(const NString&) override {}
   bool DraggableX() override { return true; }
+  // The bar is always there to see.
+  bool ShowsNothing() const override { return false; }
   // Left and right: a step of Step times the bar's width, snapping only to
   // a notch ahead; then settled.
   void StepDragPos(int direction) override;

@@ -23,6 +23,8 @@ class NMenuTextEntry : public NMenuButton {
   // the caption follow it.
   void SetText(const NString& text) override;
   bool Editable() override { return Enabled; }
+  // The brackets show, whatever the text.
+  bool ShowsNothing() const override { return false; }
   void Draw(NColor8 colour, NColor8 colour2, bool useColour2) override;
   // Registers or unregisters the backend.
   void SetEditing(bool editing) override;

@@ -165,8 +165,11 @@ void HUDComponent::DrawEnemyBar(NFont& font) {
     n = n < 0 ? 0 : (n > 8 ? 8 : n);
     Queue(font, HUDGlyphStrings[kBar0 + n], float(184 + 8 * s), 24.0f);
   }
-  Queue(font, HUDGlyphStrings[kBarLeft], 176.0f, 24.0f);
-  Queue(font, HUDGlyphStrings[kBarRight], 248.0f, 24.0f);
+  // The ends close the first and the last segment: a cell outside them
+  // would meet the counters' bracket on the left and, on the right, the
+  // frame's edge, where the tube's corner cuts the picture.
+  Queue(font, HUDGlyphStrings[kBarLeft], 184.0f, 24.0f);
+  Queue(font, HUDGlyphStrings[kBarRight], 240.0f, 24.0f);
   if (!(title->Section == shownTitleSection) || !(title->Text == shownTitleText) || titleText.length == 0) {
     shownTitleSection = title->Section;
     shownTitleText = title->Text;

@@ -160,10 +160,15 @@ void VorlikTitleScreenMenu::Handle(const EMenuMessage& message, void* parameter)
   VorlikGame* game = VorlikGame::Running();
   switch (message) {
     case MenuMsg_Accept:
-      if (CanAcceptInput())
+      if (CanAcceptInput()) {
         AcceptSelected();
-      else
+      } else {
+        // A press while the palette opens, before the press-start line
+        // shows, is taken once it does (its sound plays then); the attract
+        // mode's fade and the faces' slides still let presses pass.
         ++AcceptSoundSkips;
+        HeldAccept = HeldAccept || (PressStartMode && PressStartFade > 0 && IdleTime < kIdleBeforeAttract);
+      }
       break;
     case MenuMsg_Cancel:
       if (!CanAcceptInput()) break;
@@ -304,6 +309,12 @@ void VorlikTitleScreenMenu::Frame() {
     }
   }
   TimeIn += dt;
+  if (IdleTime >= kIdleBeforeAttract) HeldAccept = false;
+  if (HeldAccept && CanAcceptInput()) {
+    HeldAccept = false;
+    NMenuMgr::GetInstance()->PlayAcceptSound();
+    AcceptSelected();
+  }
   SetPressStartText(false);
   if (PressStartButton && CanAcceptInput()) DrawPressStart();
   DrawVersionNotice();

@@ -73,6 +73,9 @@ class VorlikTitleScreenMenu : public NGameMenu, public NShaderParamInformant {
   float TransitionValue = 0;
   float PressStartFade = 0;
   bool QuitPending = false;
+  // An accept that came while the palette opened on the press-start face:
+  // taken as soon as the menu can take it, so the first press is not lost.
+  bool HeldAccept = false;
   bool PressStartMode = false;
   NOmniButton* PressStartButton = nullptr;  // in Buttons
   NString PressStartText;

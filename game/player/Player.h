@@ -81,6 +81,10 @@ class Player : public PlayerBase {
   static bool IgnoreShallowLedges(NEntity* entity);
   static void OnBaseMoved(NEntity* moved, NEntity* base);
   static void OnDialogClosed(NEntity*) {}
+  // The interaction probe's veto: a candidate behind a wall is out of
+  // reach, and shows no prompt; true when no wall cell stands between the
+  // player and it at the player's height.
+  static bool CanReachInteraction(NEntity* entity, NHandle candidate);
 
  private:
   // Makes the health handlers above the health component's only ones.

@@ -7,6 +7,7 @@
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NInteractionInterface.h"
+#include "engine/gameplay/NFrobComponent.h"
 #include "engine/input/NControllerComponent.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NCollisionComponent.h"
@@ -32,6 +33,8 @@
 #include "game/player/PlayerItemsInterface.h"
 #include "game/player/PlayerWorldInterface.h"
 #include "game/world/VorlikCollisionFilters.h"
+#include "game/world/VorlikRoomSize.h"
+#include "game/world/VorlikTileType.h"
 
 namespace {
 
@@ -118,6 +121,8 @@ void Player::PostDefinition() {
 
   static const NHashedString probe("FrobSweep");
   if (gameplay) gameplay->SetUpFrob(this, 20.0f, probe, kCollisionFilterInteractive);
+  if (NFrobComponent* frob = GetComponent<NFrobComponent>())
+    BindOnly(frob->CanFrobDelegates, &Player::CanReachInteraction);
   if (PlayerWorldInterface::Instance)
     PlayerWorldInterface::Instance->SetUpDoorProbe(this, probe, kCollisionFilterDoorway);
   if (collision) {
@@ -278,4 +283,20 @@ void Player::OnInitialLevelLoad(bool respawn, float playTime) {
   // A fight saved with a checkpoint does not go on when play starts from it:
   // the HUD shows no enemy's bar before the player meets one again.
   if (CombatComponent* combat = GetComponent<CombatComponent>()) combat->TargetEnemy = NHandle();
+}
+
+bool Player::CanReachInteraction(NEntity* entity, NHandle candidate) {
+  NSpatialComponent* from = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+  NEntity* target = Cast<NEntity>(static_cast<NRTTIBase*>(candidate));
+  NSpatialComponent* to = target ? target->GetComponent<NSpatialComponent>() : nullptr;
+  if (!from || !to) return true;
+  // The probe sees only what can be interacted with, not the tiles it
+  // passes: the cells on the way, at the player's height, are read instead.
+  const NVec3 a = from->GetPosition(), b = to->GetPosition();
+  const int row = int(std::floor(a.y / float(kCellPixels)));
+  const int first = int(std::floor(std::fmin(a.x, b.x) / float(kCellPixels)));
+  const int last = int(std::floor(std::fmax(a.x, b.x) / float(kCellPixels)));
+  for (int column = first; column <= last; ++column)
+    if (IsWallType(ActorWorldInterface::CellTypeInCurrentRoom(column, row))) return false;
+  return true;
 }

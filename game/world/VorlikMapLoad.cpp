@@ -5,6 +5,7 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/present2d/NDialogBackdrop.h"
 #include "engine/present2d/NSpriteComponent.h"
 #include "engine/renderer/NGLApi.h"
 #include "engine/renderer/NImage.h"
@@ -115,6 +116,11 @@ bool VorlikGame::LoadMap(NString const& map) {
     if (NRenderPass_Clear* clear =
             NRenderer::Instance->GetRenderPass<NRenderPass_Clear>(MapLoadHash("Clear Pass (Game Scene)")))
       clear->color = World.ClearColor;
+  // A dialog box that is not solid black is filled with the same colour.
+  if (DialogBackdropQuad* box =
+          NDialogBackdrop::QuadOf(GetPersistentEntity(NDialogBackdrop::PersistentName())))
+    if (DialogBackdropMaterial* material = box->GetDialogMaterial())
+      material->backdropColour = World.ClearColor;
   worldSeam.FlushWorldShaderParams();
 
   const NHashedString atlasName = MapLoadHash("Texture_WorldTiles");

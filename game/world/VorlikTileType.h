@@ -38,6 +38,23 @@ enum VorlikTileType : uint8_t {
   VTT_Custom = 255,
 };
 
+// Cells a body cannot pass: walls, floors and blocks of every kind.
+constexpr bool IsWallType(int value) {
+  switch (value) {
+    case VTT_Solid:
+    case VTT_Ice:
+    case VTT_NoClimb:
+    case VTT_NoEffects:
+    case VTT_Soft:
+    case VTT_Hard:
+    case VTT_Crumbling:
+    case VTT_VoidSolid:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Which way an edge between two cells runs.
 enum TileOrientation : int32_t {
   TO_None = 0,

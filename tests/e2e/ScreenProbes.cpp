@@ -516,7 +516,8 @@ std::vector<Probe> ScreenProbes() {
          return grotto && gone;
        }},
       // The status box open over the hall, listing the sword under its
-      // heading: a third line of text in the box.
+      // heading: the fourth line of text in the box, its lines a line and a
+      // quarter apart from row 64.
       {"status_sword",
        [](const Shot& s, std::string& detail) {
          Measure m;
@@ -524,7 +525,7 @@ std::vector<Probe> ScreenProbes() {
          const std::vector<int> bars = Bars(s, 200, 560, 185, 420);
          m("edges", double(bars.size()));
          const bool box = bars.size() >= 2 && bars.front() >= Y(s, 190) && bars.front() <= Y(s, 225);
-         const bool item = m("item line", Share(s, 228, 298, 350, 322, 150, true)) >= 6;
+         const bool item = m("item line", Share(s, 228, PY(94), 350, PY(102), 150, true)) >= 6;
          detail = m.text;
          return floor && box && item;
        }},

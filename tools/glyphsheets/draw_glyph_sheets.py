@@ -28,8 +28,9 @@ and the game's sheets:
   hud_glyphs.dds.tga  the HUD's icons on an 8 x 8 grid of 8-pixel cells
       (64 x 64): hearts full, empty and half, coin, ammo, bomb, key, the two
       halves of the tall brace around the secondary weapon, the enemy bar
-      from full (bar_8) to empty (bar_0) with its two ends, the axe and the
-      knife (2 x 2 cells), the lives icon (2 x 1) and a gem
+      from full (bar_8) to empty (bar_0) with its two ends (drawn over the
+      first and last segments), the axe and the knife (2 x 2 cells), the
+      lives icon (2 x 1) and a gem
   vor_underlay.dds.tga  the game's panel behind a menu (256 x 256): the
       corners and edges a quarter of the picture each, a plain middle
   vor_font_overlay.dds.tga  the menu font's modulation: white at the top of
@@ -390,7 +391,9 @@ KEY = ["........", ".YYY....", "Y...Y...", "Y...YYYY", "Y...Y.Y.", ".YYY..YY", "
 BRACE_LEFT = ["...WW...", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "WW......",
               "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "..W.....", "...WW..."]
 BRACE_RIGHT = [row[::-1] for row in BRACE_LEFT]
-BAR_LEFT = ["........", "..WWWWWW", ".W......", ".W......", ".W......", ".W......", "..WWWWWW", "........"]
+# The bar's ends, drawn over its first and last segments: a line closing
+# the segment's frame (rows 0 to 5).
+BAR_LEFT = ["W......."] * 6 + ["........"] * 2
 BAR_RIGHT = [row[::-1] for row in BAR_LEFT]
 AXE = ["................", "......GGGG......", ".....GWWWWG.....", "....GWWGGWWG....",
        "....GWG..GWG....", ".....G.OO.G.....", ".......OO.......", ".......OO.......",

@@ -21,6 +21,7 @@ namespace gameplay_test {
 struct Drawn {
   std::string text;
   float x, y;
+  float lineSpacing = 1;  // a line break moves kLine times this down
 };
 
 class FixedFont {
@@ -48,7 +49,7 @@ class FixedFont {
   std::vector<Drawn> Take(uint8_t red = 252) {
     std::vector<Drawn> drawn;
     for (const NFont::QueuedString& q : font->queue)
-      if (q.colour.r == red) drawn.push_back({std::string(q.text, size_t(q.length)), q.x, q.y});
+      if (q.colour.r == red) drawn.push_back({std::string(q.text, size_t(q.length)), q.x, q.y, q.lineSpacing});
     font->queue.clear();
     return drawn;
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,6 +31,8 @@ using gameplay_test::Node;
 namespace {
 
 constexpr int32_t kLine = gameplay_test::FixedFont::kLine;
+// A line's step down: a line and a quarter.
+constexpr float kLineStep = 1.25f * float(kLine);
 using gameplay_test::Drawn;
 
 class DialogBox : public dialog_test::DialogTest {
@@ -176,10 +179,11 @@ TEST_F(DialogBox, NineOptionsScrollAFiveRowWindowAroundTheSelection) {
     ASSERT_NE(marker, nullptr);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].text, c.firstRow);
-    // Rows one line apart below the text: page at 64, first row at 64 + 8 + 8.
-    EXPECT_EQ(rows[0].y, 80.0f);
-    EXPECT_EQ(rows[4].y, 80.0f + 4.0f * kLine);
-    EXPECT_EQ(marker->y, 80.0f + float((c.selected - c.first) * kLine));
+    // Rows a step (a line and a quarter) apart, a spare row below the
+    // text: page at 64, first row at 64 + 8 + 10.
+    EXPECT_EQ(rows[0].y, 82.0f);
+    EXPECT_EQ(rows[4].y, 82.0f + 4.0f * kLineStep);
+    EXPECT_EQ(marker->y, 82.0f + float(c.selected - c.first) * kLineStep);
     EXPECT_EQ(marker->x, 32.0f);
     EXPECT_EQ(rows[0].x, 32.0f + 16.0f);  // after the marker and its blank
   }
@@ -192,9 +196,11 @@ TEST_F(DialogBox, TheAnchorPlacesTheTextAtTheTopOrAboveTheBottomEdge) {
     int32_t anchor;
     float textY;
   };
-  // One line (H 8) and one option (O 16, the option and a spare line):
-  // anchor 1 puts the text top at 176 - 8 - 16 = 152, drawn 32 lower.
-  const Case kCases[] = {{DialogAnchor_Top, 64.0f}, {DialogAnchor_Bottom, 184.0f}, {7, 32.0f}};
+  // One line (H 8) and one option (O 20, the option and a spare step): the
+  // box is 8 + 20 + 4 steps = 68 high and ends 16 above the view's foot, at
+  // 192; anchor 1 puts the text 16 inside its top, at 192 - 68 + 16 = 140,
+  // drawn 32 lower.
+  const Case kCases[] = {{DialogAnchor_Top, 64.0f}, {DialogAnchor_Bottom, 172.0f}, {7, 32.0f}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.anchor);
     const std::vector<Drawn> drawn = Frame(c.anchor);
@@ -202,6 +208,58 @@ TEST_F(DialogBox, TheAnchorPlacesTheTextAtTheTopOrAboveTheBottomEdge) {
     EXPECT_EQ(drawn[0].text, "Hi");
     EXPECT_EQ(drawn[0].x, 32.0f);  // box edge 24 plus a line
     EXPECT_EQ(drawn[0].y, c.textY);
+  }
+}
+
+// The font fills its 8-pixel line and each text has a shadow a pixel lower:
+// lines closer than 10 apart touch, and the box's frame is 4 pixels deep.
+TEST_F(DialogBox, EveryLineKeepsAClearRowFromTheNextAndFromTheFrame) {
+  NDialogBackdrop* backdrop = new NDialogBackdrop();
+  backdrop->InitializeForRenderGroup(NHashedString("HUD Backdrop Group"));
+  game.SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
+  DialogBackdropMaterial* material =
+      dynamic_cast<DialogBackdropQuad*>(
+          backdrop->GetComponent<NRenderableComponent>()->GetRenderableByName(gEmptyStr))
+          ->GetDialogMaterial();
+  // Three lines of three words, and two options.
+  const std::string text = Words(0, 9);
+  Start(Conversation({Option("yes"), Option("no"), Line(text.c_str())}));
+  listener->AdvanceDialog();  // typed out
+  for (int32_t anchor : {DialogAnchor_Top, DialogAnchor_Bottom}) {
+    SCOPED_TRACE(anchor);
+    const std::vector<Drawn> drawn = Frame(anchor);
+    ASSERT_EQ(drawn.size(), 4u);  // the page, the marker and the two options
+    // The box in the frame's rows: the view starts 32 down, the box keeps 16
+    // from its top or its foot and 16 from the left.
+    const float height = material->height * 208.0f;
+    const float top = anchor == DialogAnchor_Top ? 32.0f + 16.0f : 32.0f + 208.0f - 16.0f - height;
+    const float left = 16.0f, right = 16.0f + material->width * 256.0f;
+    // Inside the 4-pixel frame with a clear pixel more.
+    const float inLeft = left + 5, inRight = right - 5, inTop = top + 5, inBottom = top + height - 5;
+    std::vector<float> rowTops;
+    for (const Drawn& d : drawn) {
+      SCOPED_TRACE(d.text);
+      int lines = 1, longest = 0, length = 0;
+      for (char c : d.text) {
+        if (c == '\n') {
+          ++lines;
+          length = 0;
+        } else if ((c & 0xC0) != 0x80) {
+          longest = std::max(longest, ++length);
+        }
+      }
+      const float step = d.lineSpacing * float(kLine);
+      EXPECT_GE(step, float(kLine) + 2.0f) << "a line's shadow meets the next line";
+      // Its letters and their shadow.
+      EXPECT_GE(d.x, inLeft);
+      EXPECT_LE(d.x + float(longest * kLine) + 1.0f, inRight);
+      EXPECT_GE(d.y, inTop);
+      EXPECT_LE(d.y + float(lines - 1) * step + float(kLine) + 1.0f, inBottom);
+      if (d.text == "yes" || d.text == "no") rowTops.push_back(d.y);
+      if (lines == 3) rowTops.push_back(d.y + 2.0f * step);  // the page's last line
+    }
+    std::sort(rowTops.begin(), rowTops.end());
+    for (size_t i = 1; i < rowTops.size(); ++i) EXPECT_GE(rowTops[i] - rowTops[i - 1], float(kLine) + 2.0f);
   }
 }
 
@@ -221,13 +279,13 @@ TEST_F(DialogBox, TheBackdropFollowsTheTextAndAMissingOneIsNeitherUsedNorAdded) 
   Frame(DialogAnchor_Bottom);
   EXPECT_TRUE(quad->visible);
   EXPECT_FLOAT_EQ(quad->GetDialogMaterial()->width, 0.875f);
-  EXPECT_FLOAT_EQ(quad->GetDialogMaterial()->height, (8.0f + 4.0f * kLine) / 208.0f);
+  EXPECT_FLOAT_EQ(quad->GetDialogMaterial()->height, (8.0f + 4.0f * kLineStep) / 208.0f);
   EXPECT_EQ(quad->GetDialogMaterial()->anchor, DialogAnchor_Bottom);
 
   listener->CloseDialog();
   Frame(DialogAnchor_Top);
   EXPECT_FALSE(quad->visible);
-  EXPECT_FLOAT_EQ(quad->GetDialogMaterial()->height, 4.0f * kLine / 208.0f);
+  EXPECT_FLOAT_EQ(quad->GetDialogMaterial()->height, 4.0f * kLineStep / 208.0f);
   EXPECT_EQ(game.timeScale, 1.0f);
 }
 

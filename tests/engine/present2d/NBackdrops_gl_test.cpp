@@ -112,8 +112,12 @@ TEST_F(BackdropsGL, TheDialogBoxFramesItsInsideSixteenPixelsFromTheEdges) {
   ExpectPixel(128, 145, 252, 252, 252, "top line");
   ExpectPixel(240, middle, 0, 0, 255, "right of the box");
   ExpectPixel(128, 200, 0, 0, 255, "below the box");
-  // The inside lets a quarter of the scene through unless boxes are opaque.
-  ExpectPixel(128, middle, 0, 0, 64, "inside");
+  // The inside hides the scene: black until the game gives it a backdrop
+  // colour, that colour then, and the sheet's black when boxes are solid.
+  ExpectPixel(128, middle, 0, 0, 0, "inside");
+  m->backdropColour = NColor8(16, 32, 64, 255);
+  Draw();
+  ExpectPixel(128, middle, 16, 32, 64, "inside in the backdrop colour");
   NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("OpaqueDialogBoxes"), "true");
   Draw();
   ExpectPixel(128, middle, 0, 0, 0, "opaque inside");

@@ -188,6 +188,15 @@ TEST_F(BackdropsTest, TheDialogBoxMaterialAnswersItsNineSliceMeasures) {
   RecordingMapping opacity("BackdropOpacity");
   EXPECT_TRUE(m.SetParam(&opacity, gEmptyStr, &m));
   EXPECT_EQ(opacity.floatValue, 1.0f);
+
+  // The inside's colour when the box is not solid black: black until the
+  // game gives it a backdrop colour, always opaque.
+  RecordingMapping inside("InsideColor");
+  EXPECT_TRUE(m.SetParam(&inside, gEmptyStr, &m));
+  EXPECT_EQ(inside.vectorValue, NVec4(0, 0, 0, 1));
+  m.backdropColour = NColor8(0x10, 0x20, 0x40, 0);
+  EXPECT_TRUE(m.SetParam(&inside, gEmptyStr, &m));
+  EXPECT_EQ(inside.vectorValue, NVec4(16.0f / 255.0f, 32.0f / 255.0f, 64.0f / 255.0f, 1));
 }
 
 TEST_F(BackdropsTest, TheDialogBackdropHasAQuadOnlyOnceGivenItsGroup) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/NBaseGame.h"
+#include "engine/app/NConfigFile.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
 #include "engine/ui/NDefaultControlGroupsMenu.h"
@@ -66,6 +67,11 @@ NString ControlName(const NControlGroup& group, const NNamedControl& control) {
 
 }  // namespace
 
+std::string AccessibilityMenu(int filterType) {
+  return filterType == 0 ? "accessibility menu"
+                         : "accessibility menu with filter " + std::to_string(filterType);
+}
+
 std::string BindingsPage(int group, int page) {
   return "bindings group " + std::to_string(group) + " page " + std::to_string(page);
 }
@@ -89,7 +95,19 @@ std::vector<ScreenCase> EngineScreenCases() {
   add("pause menu", [] { Open(Game()->GetPauseMenu()); });
   add("video menu", [] { Open(Game()->GetVideoMenu()); });
   add("brightness menu", [] { Open(Game()->GetBrightnessMenu()); });
-  add("accessibility menu", [] { Open(Game()->GetAccessibilityMenu()); });
+  // The filter each type shows, the longest names included.
+  for (int type = 0; type < kColourFilterTypes; ++type) {
+    ScreenCase c;
+    c.name = AccessibilityMenu(type);
+    c.open = [type] {
+      NConfigFile::GetInstance()->Access(H("Accessibility"), H("ColorBlindType")) = int32_t(type);
+      Open(Game()->GetAccessibilityMenu());
+    };
+    c.close = [] {
+      NConfigFile::GetInstance()->Access(H("Accessibility"), H("ColorBlindType")) = int32_t(0);
+    };
+    cases.push_back(std::move(c));
+  }
   add("controls menu", [] { Open(Game()->GetTopLevelControlsMenu()); });
   add("mouse menu", [] { Open(Game()->GetMouseControlsMenu()); });
   add("joysticks menu", [] { Open(Game()->GetJoysticksMenu()); });

@@ -14,8 +14,11 @@ namespace layout_test {
 // Enough for the engine's and a game's groups and their longest list.
 constexpr int kMostGroups = 8;
 constexpr int kMostPages = 3;
+// The colour filter's types: none and four filters.
+constexpr int kColourFilterTypes = 5;
 
-// The pause, settings, controls and language menus, the widget test menu,
+// The pause, settings, controls and language menus (the accessibility menu
+// with each colour filter), the widget test menu,
 // every page of every visible group's bindings (a group or page that does not
 // exist opens nothing), the rebinding prompt of the control with the longest
 // name, every question the engine's menus ask, the export's message and the
@@ -24,6 +27,8 @@ constexpr int kMostPages = 3;
 // games replace them.
 std::vector<ScreenCase> EngineScreenCases();
 
+// The name of the accessibility menu's case showing a filter type.
+std::string AccessibilityMenu(int filterType);
 // The name of a bindings page's case.
 std::string BindingsPage(int group, int page);
 // The visible groups the bindings cases found.

@@ -1,4 +1,5 @@
-// The engine's colour-filter menu: its two columns of widgets, the filter
+// The engine's colour-filter menu: its two columns of widgets, every row
+// reached with up and down, the filter
 // type spinner wrapping through the five types (stored at once and shown as
 // stored), the strength sliders written with a sign, and the stored settings
 // shown again on reopening.
@@ -29,7 +30,7 @@ class AccessibilityMenuTest : public EngineMenuTest {
   }
 };
 
-TEST_F(AccessibilityMenuTest, TheSpinnerStandsAboveBackAndTheSlidersBesideThem) {
+TEST_F(AccessibilityMenuTest, TheSpinnerHasARowAboveBackAndTheSlidersBesideThem) {
   NDefaultAccessibilityMenu* menu = OpenIt();
   ASSERT_EQ(menu->Buttons.size(), 8u);
   struct Row {
@@ -40,7 +41,7 @@ TEST_F(AccessibilityMenuTest, TheSpinnerStandsAboveBackAndTheSlidersBesideThem) 
   const Row kRows[] = {{kBack, Pin_MiddleLeft, {128, 672}},
                        {kCorrection, Pin_MiddleLeft, {576, 635.6f}},
                        {kSimulation, Pin_MiddleLeft, {576, 672}},
-                       {kSpinner, Pin_MiddleLeft, {128, 635.6f}}};
+                       {kSpinner, Pin_MiddleLeft, {128, 599.2f}}};
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.index);
     EXPECT_EQ(menu->Buttons[unsigned(r.index)]->Pin, r.pin);
@@ -52,6 +53,29 @@ TEST_F(AccessibilityMenuTest, TheSpinnerStandsAboveBackAndTheSlidersBesideThem) 
   EXPECT_EQ(dynamic_cast<NConfigSlider*>(menu->Buttons[kCorrection])->Key, H("ColorBlindCorrection"));
   EXPECT_EQ(dynamic_cast<NConfigSlider*>(menu->Buttons[kSimulation])->Key, H("ColorBlindSimulation"));
   EXPECT_EQ(menu->SelectedIndex, kBack);
+}
+
+// Left and right belong to the sliders and the spinner, and Back shares the
+// simulation slider's row: up and down must reach every row, as a pad has
+// no other way round.
+TEST_F(AccessibilityMenuTest, UpAndDownGoRoundEveryRow) {
+  NDefaultAccessibilityMenu* menu = OpenIt();
+  const int32_t kDown[] = {kSpinner, kCorrection, kSimulation, kBack};
+  for (int32_t to : kDown) {
+    SCOPED_TRACE(to);
+    Send(MenuMsg_Down);
+    EXPECT_EQ(menu->SelectedIndex, to);
+  }
+  const int32_t kUp[] = {kSimulation, kCorrection, kSpinner, kBack};
+  for (int32_t to : kUp) {
+    SCOPED_TRACE(to);
+    Send(MenuMsg_Up);
+    EXPECT_EQ(menu->SelectedIndex, to);
+  }
+  // From Back sideways to the slider on its row.
+  Send(MenuMsg_Right);
+  EXPECT_EQ(menu->SelectedIndex, kSimulation);
+  EXPECT_EQ(Int("Accessibility", "ColorBlindType"), 0);
 }
 
 TEST_F(AccessibilityMenuTest, TheSpinnerWrapsThroughTheFiveTypes) {

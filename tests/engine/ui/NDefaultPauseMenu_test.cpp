@@ -136,6 +136,16 @@ TEST_F(PauseMenuTest, TitleThenYesResetsAndOpensTheTitleScreenInOneBatch) {
     ASSERT_TRUE(title);
     EXPECT_EQ(title->KeepBackdrop, c.continuity);
     EXPECT_EQ(title->KeepPosition, c.continuity);
+    // Once the question has faded out, the title shown as if it had been
+    // there all along takes the first press on the frame it shows.
+    for (int frames = 0; frames < 100 && Mgr()->TopMenu() != title; ++frames) {
+      clock += 0.02f;
+      Mgr()->Update(clock);
+    }
+    EXPECT_EQ(Mgr()->TopMenu(), title);
+    if (c.continuity) {
+      EXPECT_TRUE(Mgr()->AcceptingInput());
+    }
     Settle();
     EXPECT_EQ(Mgr()->TopMenu(), title);
     EXPECT_EQ(Depth(), 1);

@@ -110,9 +110,10 @@ TEST_F(MenuButtonTest, TheBackgroundGlowsAroundTheBoxInTheStateColour) {
   menu.Select(0);
   RecordingMapping wvp("wvpMat"), tex("elemTex"), colour("SelectionColor");
   for (RecordingMapping* m : {&wvp, &tex, &colour}) EXPECT_TRUE(b->SetParam(m, gEmptyStr, b));
-  // The box grown by a quarter on each side: 60 x 24 from (90, 196).
-  const NMat4 expected = CreateScaleMatrix(NVec3(60, 24, 0)) * CreateTranslationMatrix(NVec3(90, 196, 0));
-  present_test::ExpectMatrixNear(wvp.matrixValue, expected);
+  // The box widened by a quarter of its 16-unit line on each side: 48 x 16
+  // from (96, 200).
+  present_test::ExpectMatrixNear(
+      wvp.matrixValue, CreateScaleMatrix(NVec3(48, 16, 0)) * CreateTranslationMatrix(NVec3(96, 200, 0)));
   EXPECT_EQ(tex.textureValue, NHashedString("MENU_QUAD_TEXTURE"));
   EXPECT_EQ(colour.vectorValue.x, 1.0f);
   b->Enabled = false;
@@ -121,6 +122,43 @@ TEST_F(MenuButtonTest, TheBackgroundGlowsAroundTheBoxInTheStateColour) {
   // The instance asks the widget first.
   EXPECT_EQ(b->Background->GetDeferredSPI(), b);
   EXPECT_FALSE(b->Background->visible);
+}
+
+TEST_F(MenuButtonTest, TheGlowKeepsALinesQuarterFromTheTextHoweverWideOrHigh) {
+  struct Case {
+    const char* text;
+    NMenuButton* (*make)();
+    float left, top, width, height;  // the quad, in menu units
+  };
+  // 8 units a character and 16 a line, pinned at the top left of (100, 200).
+  const Case kCases[] = {
+      // Sixty characters: 480 wide, the glow 4 units past each end.
+      {"012345678901234567890123456789012345678901234567890123456789", [] { return new NMenuButton(); }, 96,
+       200, 488, 16},
+      // Three lines: a line's quarter on each side, not the box's.
+      {"ab\\ncd\\nef", [] { return new NMenuButton(); }, 96, 200, 24, 48},
+      // Blanks alone (a description waiting for its row) glow nowhere.
+      {" \\n \\n ", [] { return new NMenuButton(); }, 0, 0, 0, 0},
+      {"", [] { return static_cast<NMenuButton*>(new NMenuLabel()); }, 0, 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    NGameMenu menu;
+    NMenuButton* b = c.make();
+    b->Font = font.get();
+    b->SetText(NString::ResolveEscapeChars(NString(c.text)));
+    b->SetLocation(Pin_TopLeft, 100, 200);
+    menu.AddButton(b);
+    RecordingMapping wvp("wvpMat");
+    ASSERT_TRUE(b->SetParam(&wvp, gEmptyStr, b));
+    const float* m = wvp.matrixValue.m;
+    EXPECT_FLOAT_EQ(m[0], c.width);
+    EXPECT_FLOAT_EQ(m[5], c.height);
+    if (c.width > 0) {
+      EXPECT_FLOAT_EQ(m[12], c.left);
+      EXPECT_FLOAT_EQ(m[13], c.top);
+    }
+  }
 }
 
 TEST_F(MenuButtonTest, AllWidgetsShareOneBackgroundQuadAndAllUnderlaysAnother) {

@@ -19,6 +19,7 @@
 #include "engine/ui/NGameMenu.h"
 #include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NMenuQuads.h"
+#include "engine/ui/NMenuSlider.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
 
 namespace layout_test {
@@ -219,6 +220,41 @@ void AddMenuPanels(const std::map<NRenderGroup*, GroupPlace>& places, Capture& o
   }
 }
 
+// A widget as a player knows it: its caption, or a slider row's name.
+std::string WidgetName(NMenuButton& widget) {
+  const auto* slider = dynamic_cast<const NConfigSlider*>(&widget);
+  const NString& name = slider && widget.Caption.length == 0 ? slider->NameText : widget.Caption;
+  return Printable(name.text, name.length);
+}
+
+// The top menu's widget backgrounds that are shown, each where its wvpMat
+// puts the unit quad.
+void AddMenuBands(const std::map<NRenderGroup*, GroupPlace>& places, Capture& out) {
+  NGameMenu* top = NMenuMgr::GetInstance()->TopMenu();
+  NBaseGame* game = Game();
+  if (!top || !game) return;
+  const GroupPlace place = PlaceOfGroup(game->GetDefaultTitleScreenGroupName(), places);
+  if (place.layer.empty()) return;
+  for (NMenuButton* widget : top->Buttons) {
+    if (!widget || !widget->Background || !widget->Background->visible) continue;
+    const Mapping m = MappingOf(widget->Background->GetMaterial());
+    if (!m.ok) continue;
+    present_test::RecordingMapping wvp("wvpMat");
+    if (!widget->SetParam(&wvp, gNullStr, nullptr) || wvp.kind != "matrix") continue;
+    // Row vectors: a corner (u, v, 0, 1) times the matrix.
+    const float* w = wvp.matrixValue.m;
+    const float left = w[12], top = w[13], right = w[0] + w[4] + w[12], bottom = w[1] + w[5] + w[13];
+    Band band;
+    band.text = WidgetName(*widget);
+    band.layer = place.layer;
+    band.order = place.order;
+    band.box = ToPicture(m, place, left, top, right, bottom);
+    const NMenuBounds& b = widget->Bounds;
+    band.widget = ToPicture(m, place, b.left, b.top, b.left + b.width, b.top + b.height);
+    if (!band.box.Empty()) out.bands.push_back(band);
+  }
+}
+
 }  // namespace
 
 void Rect::Join(const Rect& o) {
@@ -255,6 +291,8 @@ std::string Capture::List() const {
     s << "  layer " << name << " " << layer.width << "x" << layer.height << "\n";
   for (const Panel& p : panels)
     s << "  panel " << p.name << " " << p.layer << " " << p.box.Describe() << "\n";
+  for (const Band& b : bands)
+    s << "  band \"" << b.text << "\" " << b.layer << " " << b.box.Describe() << "\n";
   for (const Text& t : texts) s << "  \"" << t.text << "\" " << t.layer << " " << t.box.Describe() << "\n";
   return s.str();
 }
@@ -277,7 +315,53 @@ Capture CaptureFrame() {
     }
   }
   AddMenuPanels(places, capture);
+  AddMenuBands(places, capture);
   return capture;
+}
+
+std::vector<std::string> UnreachableRows() {
+  std::vector<std::string> unreachable;
+  NGameMenu* menu = NMenuMgr::GetInstance()->TopMenu();
+  if (!menu) return unreachable;
+  const int count = int(menu->Buttons.size());
+  // The rows a player can choose: selectable and on the menu space (lists
+  // park what a page does not use far outside it).
+  auto choosable = [&](int i) {
+    NMenuButton* b = menu->Buttons[unsigned(i)];
+    const NMenuBounds& r = b ? b->Bounds : NMenuBounds{};
+    return b && b->Selectable() && r.left < 1024 && r.left + r.width > 0 && r.top < 768 &&
+           r.top + r.height > 0;
+  };
+  const int first = menu->SelectedIndex;
+  if (!menu->ValidIndex(first)) return unreachable;
+  std::vector<bool> reached(size_t(count), false);
+  std::vector<int> todo{first};
+  reached[size_t(first)] = true;
+  while (!todo.empty()) {
+    const int from = todo.back();
+    todo.pop_back();
+    NMenuButton* widget = menu->Buttons[unsigned(from)];
+    for (EMoveDirection d : {MoveDir_Up, MoveDir_Down, MoveDir_Left, MoveDir_Right}) {
+      const bool sideways = d == MoveDir_Left || d == MoveDir_Right;
+      // Where the menu hands the press to the widget, it changes a value.
+      if (sideways ? widget->DraggableX() || widget->ClickMode == ClickMode_HorizontalSpinner
+                   : widget->DraggableY())
+        continue;
+      menu->Select(from);
+      menu->MoveSelection(d);
+      const int to = menu->SelectedIndex;
+      if (menu->ValidIndex(to) && !reached[size_t(to)]) {
+        reached[size_t(to)] = true;
+        todo.push_back(to);
+      }
+    }
+  }
+  menu->Select(first);
+  for (int i = 0; i < count; ++i)
+    if (choosable(i) && !reached[size_t(i)]) {
+      unreachable.push_back(WidgetName(*menu->Buttons[unsigned(i)]) + " (row " + std::to_string(i) + ")");
+    }
+  return unreachable;
 }
 
 Rect MapMenuBox(NMaterialInterface* material, const NMenuBounds& b) {
@@ -293,6 +377,8 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
   std::vector<std::string> problems;
   auto quoted = [](const Text& t) { return "\"" + t.text + "\" " + t.box.Describe(); };
   const float tol = rules.tolerance;
+  // The panel each text belongs to, where it has one.
+  std::vector<const Panel*> homes(c.texts.size(), nullptr);
 
   for (const Text& t : c.texts) {
     auto layer = c.layers.find(t.layer);
@@ -318,6 +404,7 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
       if (mx < p->box.left || mx > p->box.right || my < p->box.top || my > p->box.bottom) continue;
       if (!home || p->box.Width() * p->box.Height() < home->box.Width() * home->box.Height()) home = p;
     }
+    homes[size_t(&t - c.texts.data())] = home;
     if (!home)
       problems.push_back(quoted(t) + " lies on no panel of " + t.layer);
     else if (!home->box.Holds(t.box, tol))
@@ -325,20 +412,107 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
   }
 
   // Wider than the tolerance and higher than it and the rows lines may share.
-  auto meet = [&](const Rect& p, const Rect& q) {
+  auto meet = [&](const Rect& p, const Rect& q, float sharedRows) {
     const float wide = std::min(p.right, q.right) - std::max(p.left, q.left);
     const float high = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
-    return wide > tol && high > tol + rules.lineOverlap;
+    return wide > tol && high > tol + sharedRows;
   };
+
+  for (const Panel& cover : c.covers)
+    for (const Text& t : c.texts) {
+      if (t.layer != cover.layer || !cover.box.Overlaps(t.box, tol)) continue;
+      bool on = false;
+      for (const Rect& q : t.quads) on = on || cover.box.Overlaps(q, tol);
+      if (on) problems.push_back(quoted(t) + " lies on " + cover.name + " " + cover.box.Describe());
+    }
+
+  for (const Panel& p : c.panels) {
+    auto layer = c.layers.find(p.layer);
+    if (layer == c.layers.end()) continue;
+    const Rect picture{0, 0, layer->second.width, layer->second.height};
+    if (!picture.Holds(p.box, tol))
+      problems.push_back("panel " + p.name + " " + p.box.Describe() + " runs out of the picture of " +
+                         p.layer);
+  }
+
+  for (const Band& band : c.bands) {
+    const std::string named = "the band of \"" + band.text + "\" " + band.box.Describe();
+    const float mx = (band.box.left + band.box.right) * 0.5f, my = (band.box.top + band.box.bottom) * 0.5f;
+    const Panel* home = nullptr;
+    bool layerHasPanels = false;
+    for (const Panel& p : c.panels) {
+      if (p.layer != band.layer || p.order > band.order) continue;
+      layerHasPanels = true;
+      if (mx < p.box.left || mx > p.box.right || my < p.box.top || my > p.box.bottom) continue;
+      if (!home || p.box.Width() * p.box.Height() < home->box.Width() * home->box.Height()) home = &p;
+    }
+    if (layerHasPanels && !home)
+      problems.push_back(named + " lies on no panel of " + band.layer);
+    else if (home && !home->box.Holds(band.box, tol))
+      problems.push_back(named + " runs out of " + home->name + " " + home->box.Describe());
+    // The widget's own texts have their middles in its box; a blank one
+    // shows nothing.
+    bool showsSomething = false;
+    for (const Text& t : c.texts) {
+      if (t.layer != band.layer) continue;
+      const float tx = (t.box.left + t.box.right) * 0.5f, ty = (t.box.top + t.box.bottom) * 0.5f;
+      const bool own = tx >= band.widget.left && tx <= band.widget.right && ty >= band.widget.top &&
+                       ty <= band.widget.bottom;
+      if (own) {
+        showsSomething = showsSomething || t.text.find_first_not_of(" |") != std::string::npos;
+        continue;
+      }
+      // A band is a line high: it may reach into the clear rows the text's
+      // line keeps above or below its letters, half of what two lines share.
+      bool reaches = false;
+      for (const Rect& q : t.quads) reaches = reaches || meet(band.box, q, 0.5f * rules.lineOverlap);
+      if (reaches) problems.push_back(named + " reaches " + quoted(t));
+    }
+    if (!showsSomething) problems.push_back(named + " lies behind nothing its widget shows");
+  }
+
+  // The rows of glyph cells of the texts on panels that keep lines apart.
+  struct Row {
+    const Text* text;
+    const Panel* panel;
+    Rect cells;
+  };
+  std::vector<Row> rows;
+  for (size_t i = 0; i < c.texts.size(); ++i) {
+    if (!homes[i] || !(homes[i]->lineGap > 0)) continue;
+    std::vector<Row> own;
+    for (const Rect& q : c.texts[i].quads) {
+      auto same = std::find_if(own.begin(), own.end(), [&](const Row& r) { return r.cells.top == q.top; });
+      if (same == own.end())
+        own.push_back(Row{&c.texts[i], homes[i], q});
+      else
+        same->cells.Join(q);
+    }
+    rows.insert(rows.end(), own.begin(), own.end());
+  }
+  for (const Row& above : rows)
+    for (const Row& below : rows) {
+      if (above.panel != below.panel || !(below.cells.top > above.cells.top)) continue;
+      const float wide = std::min(above.cells.right, below.cells.right) - std::max(above.cells.left, below.cells.left);
+      const float gap = below.cells.top - above.cells.bottom;
+      if (wide > tol && gap < above.panel->lineGap - tol)
+        problems.push_back("a line of " + quoted(*above.text) + " stands " + Format("%.1f", gap, 0, 0, 0) +
+                           " above a line of " + quoted(*below.text) + " on " + above.panel->name);
+    }
+
+  for (const std::string& row : c.unreachable)
+    problems.push_back("row \"" + row + "\" cannot be reached with the arrows or the pad");
+
   for (size_t i = 0; i < c.texts.size(); ++i) {
     for (size_t k = i + 1; k < c.texts.size(); ++k) {
       const Text& a = c.texts[i];
       const Text& b = c.texts[k];
-      if (a.layer != b.layer || (a.imagesOnly && b.imagesOnly) || !meet(a.box, b.box)) continue;
+      if (a.layer != b.layer || (a.imagesOnly && b.imagesOnly) || !meet(a.box, b.box, rules.lineOverlap))
+        continue;
       bool overlap = false;
       for (const Rect& qa : a.quads) {
         for (const Rect& qb : b.quads)
-          if (meet(qa, qb)) {
+          if (meet(qa, qb, rules.lineOverlap)) {
             overlap = true;
             break;
           }
@@ -452,6 +626,9 @@ void Frame(bool presentFirst) {
         s.draw(true);
         s.shot(key);
       }
+      // Moving the selection about changes what the menu shows: after the
+      // frame has been taken.
+      s.captures[key].unreachable = UnreachableRows();
       if (c.close) c.close();
       CloseEverything();
       if (++s.next < s.cases.size()) {

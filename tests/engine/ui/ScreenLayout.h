@@ -22,7 +22,17 @@
 //   to none);
 // - no two texts overlap: their glyph cells and images share no area (a
 //   text's shadow counts for the picture and the panel only, and pictures
-//   without characters may lie on each other).
+//   without characters may lie on each other);
+// - no text lies on what the case says must stay uncovered;
+// - every panel lies inside its picture, and the lines of text on a panel
+//   that asks for it keep a gap between them;
+// - the top menu's highlight bands (the quads behind its widgets that glow
+//   in their state colours) lie behind something the widget shows, inside
+//   the panel holding their middles, and reach no other widget's text;
+// - every row of the top menu a player can choose is reached from its first
+//   selection with the arrows and the pad: up and down, and left and right
+//   where they move the selection (on sliders and spinners they change the
+//   value instead). Tab's "next" does not count: a pad has no such key.
 //
 // Running the program: ScreenLayoutRun takes over the frame's drawing seam
 // (NAppServices::RenderFrame) and, frame by frame, opens each screen of a
@@ -74,6 +84,19 @@ struct Panel {
   std::string layer;
   int order = 0;  // of its render group among the drawn groups
   Rect box;
+  // Pixels kept clear between the glyph cells of one line on the panel and
+  // those of the next below it, for a font that fills its whole line (a
+  // text's shadow takes the first row).
+  float lineGap = 0;
+};
+
+// A widget's highlight band, as the top menu draws it behind the widget.
+struct Band {
+  std::string text;  // the widget's caption (a slider's name), as a Text writes it
+  std::string layer;
+  int order = 0;  // of its render group among the drawn groups
+  Rect box;       // the band
+  Rect widget;    // the widget's own box, which its texts fill
 };
 
 // A render target's picture: its name ("window" for the back buffer) and size.
@@ -86,7 +109,14 @@ struct Capture {
   std::string screen;  // the case's name and the window size
   std::vector<Text> texts;
   std::vector<Panel> panels;
+  // What no text may be drawn over (a room's walls and ledges); a case adds
+  // them.
+  std::vector<Panel> covers;
+  std::vector<Band> bands;
   std::map<std::string, Layer> layers;
+  // The top menu's rows a player can choose but not reach with the arrows
+  // and the pad from its first selection, each named by its caption.
+  std::vector<std::string> unreachable;
 
   // The texts holding the fragment.
   std::vector<const Text*> Find(const std::string& fragment) const;
@@ -103,7 +133,8 @@ struct Rules {
   // Further pixels of height by which two texts' line cells may share rows
   // without counting as overlapping: a font whose line is taller than its
   // letters keeps clear rows above and below them, which lines set closer
-  // than a line apart share while their letters do not meet.
+  // than a line apart share while their letters do not meet. A highlight
+  // band, a line high, may reach half as far into a text's line.
   float lineOverlap = 0.0f;
   // Layers whose texts need no panel.
   std::vector<std::string> layersWithoutPanels;
@@ -112,6 +143,10 @@ struct Rules {
 // What the frame now queued would draw. Call it where the frame is about to
 // be drawn (the harness does).
 Capture CaptureFrame();
+// The top menu's rows that cannot be reached (see Capture::unreachable). It
+// moves the selection through the menu's own navigation and puts it back:
+// the harness calls it once the frame is captured and drawn.
+std::vector<std::string> UnreachableRows();
 
 // The box of a menu-space rectangle drawn with the given material (a menu
 // variant of the HUD material), in its layer's pixels. For cases that add

@@ -77,7 +77,7 @@ class DialogScene : public dialog_test::DialogTest {
 };
 
 // The game font's text is white; the frame's lines are white and grey, its
-// inside a quarter of the ground.
+// inside the backdrop colour.
 bool Lit(RGB c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
 
 // x from the left and y from the top of the game screen.
@@ -102,6 +102,9 @@ TEST_F(DialogScene, ATypedPagedBoxOverTheBackdropThenTheInteractPromptOverAFrobb
 
   NDialogBackdrop* backdrop = new NDialogBackdrop;
   backdrop->InitializeForRenderGroup(H("Dialog Box Group"));
+  // The backdrop colour a map gives it.
+  NRenderableInterface* quad = backdrop->GetComponent<NRenderableComponent>()->GetRenderableByName(gEmptyStr);
+  dynamic_cast<DialogBackdropQuad*>(quad)->GetDialogMaterial()->backdropColour = NColor8(16, 32, 64, 255);
   NEntityFactory::ListEntity(backdrop, NEntityFactory::kNoGUID);
   game.SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
 
@@ -125,7 +128,7 @@ TEST_F(DialogScene, ATypedPagedBoxOverTheBackdropThenTheInteractPromptOverAFrobb
   // y 64 (32 on the box screen, 32 more on the game screen).
   EXPECT_GT(LitIn(s.ctx, 32, 64, 64, 72), 0) << "the first characters";
   EXPECT_EQ(LitIn(s.ctx, 96, 64, 224, 72), 0) << "the rest of the first line, not yet typed";
-  EXPECT_EQ(LitIn(s.ctx, 32, 72, 224, 104), 0) << "the lines below, not yet typed";
+  EXPECT_EQ(LitIn(s.ctx, 32, 72, 224, 114), 0) << "the lines below, not yet typed";
 
   // The first page typed whole: five lines, the rest waits on the next page
   // and the options with it.
@@ -135,23 +138,33 @@ TEST_F(DialogScene, ATypedPagedBoxOverTheBackdropThenTheInteractPromptOverAFrobb
   s.Screenshot("dialog_page1");
   ASSERT_GT(listener->Overflow.length, 0) << "the text needs a second page";
   EXPECT_TRUE(listener->GetOptions().empty());
+  // Lines a line and a quarter apart, a clear row between one line's
+  // shadow and the next.
   for (int line = 0; line < 5; ++line) {
     SCOPED_TRACE(line);
-    EXPECT_GT(LitIn(s.ctx, 32, 64 + 8 * line, 224, 72 + 8 * line), 0);
+    EXPECT_GT(LitIn(s.ctx, 32, 64 + 10 * line, 224, 72 + 10 * line), 0);
+    if (line < 4) {
+      EXPECT_EQ(LitIn(s.ctx, 32, 73 + 10 * line, 224, 74 + 10 * line), 0) << "the clear row";
+    }
   }
-  // The accept prompt, the name of "Enter", right-aligned at 236 and 20
-  // above the box's bottom edge of y 120: 4 lines under the text's 40.
+  // The accept prompt, the name of "Enter", ending at the text's right edge
+  // (224) and 4 under the text's 48 rows, 12 above the box's bottom edge of
+  // y 136.
   const NString& prompt = listener->AcceptPrompt.text;
   EXPECT_EQ(Str(prompt), "Return");
-  EXPECT_GT(LitIn(s.ctx, 180, 108, 236, 116), 0) << "the accept prompt";
-  EXPECT_EQ(LitIn(s.ctx, 32, 104, 176, 116), 0) << "left of the prompt, under the text";
+  EXPECT_GT(LitIn(s.ctx, 176, 116, 224, 124), 0) << "the accept prompt";
+  EXPECT_EQ(LitIn(s.ctx, 225, 112, 236, 132), 0) << "right of the prompt, to the frame";
+  EXPECT_EQ(LitIn(s.ctx, 32, 113, 172, 128), 0) << "left of the prompt, under the text";
+  EXPECT_EQ(LitIn(s.ctx, 32, 125, 236, 132), 0) << "under the prompt, to the frame";
   // The backdrop: 224 wide from x 16, from y 48 (16 down the box screen),
-  // 72 high; its inside lets a quarter of the blue ground through.
+  // 88 high; its inside is the backdrop colour, with none of the blue
+  // ground behind it showing through.
   ExpectRGB(Pixel(s.ctx, 17, 84), 252, 252, 252, 2);
-  ExpectRGB(Pixel(s.ctx, 28, 84), 0, 0, 64, 2);
+  ExpectRGB(Pixel(s.ctx, 28, 84), 16, 32, 64, 2);
   ExpectRGB(Pixel(s.ctx, 128, 49), 252, 252, 252, 2);
+  ExpectRGB(Pixel(s.ctx, 128, 134), 252, 252, 252, 2);
   ExpectRGB(Pixel(s.ctx, 128, 44), 0, 0, 255, 0);
-  ExpectRGB(Pixel(s.ctx, 128, 124), 0, 0, 255, 0);
+  ExpectRGB(Pixel(s.ctx, 128, 140), 0, 0, 255, 0);
   ExpectRGB(Pixel(s.ctx, 8, 84), 0, 0, 255, 0);
 
   // The second page: one line, then the two options with the marker on the
@@ -164,18 +177,18 @@ TEST_F(DialogScene, ATypedPagedBoxOverTheBackdropThenTheInteractPromptOverAFrobb
   EXPECT_EQ(listener->Selected, 0);
   EXPECT_EQ(game.timeScale, 0.0f);
   EXPECT_GT(LitIn(s.ctx, 32, 64, 224, 72), 0) << "the last line";
-  // The options start a row under the text: the text line at 64, a free
-  // row, then rows at 80 and 88; the marker is 16 wide.
-  EXPECT_EQ(LitIn(s.ctx, 32, 72, 224, 80), 0) << "the free row";
-  EXPECT_GT(LitIn(s.ctx, 32, 80, 40, 88), 0) << "the marker on the selected option";
-  EXPECT_EQ(LitIn(s.ctx, 32, 88, 48, 96), 0) << "no marker on the other";
-  EXPECT_GT(LitIn(s.ctx, 48, 80, 224, 88), 0) << "the first option";
-  EXPECT_GT(LitIn(s.ctx, 48, 88, 224, 96), 0) << "the second option";
+  // The options start a step under the text: the text line at 64, a free
+  // row, then rows at 82 and 92; the marker is 16 wide.
+  EXPECT_EQ(LitIn(s.ctx, 32, 73, 224, 82), 0) << "the free row";
+  EXPECT_GT(LitIn(s.ctx, 32, 82, 40, 90), 0) << "the marker on the selected option";
+  EXPECT_EQ(LitIn(s.ctx, 32, 92, 48, 100), 0) << "no marker on the other";
+  EXPECT_GT(LitIn(s.ctx, 48, 82, 224, 90), 0) << "the first option";
+  EXPECT_GT(LitIn(s.ctx, 48, 92, 224, 100), 0) << "the second option";
 
   ASSERT_TRUE(listener->MoveSelectedOption(1));
   frame();
-  EXPECT_EQ(LitIn(s.ctx, 32, 80, 48, 88), 0) << "the marker left the first option";
-  EXPECT_GT(LitIn(s.ctx, 32, 88, 40, 96), 0) << "and moved to the second";
+  EXPECT_EQ(LitIn(s.ctx, 32, 82, 48, 90), 0) << "the marker left the first option";
+  EXPECT_GT(LitIn(s.ctx, 32, 92, 40, 100), 0) << "and moved to the second";
 
   // Closing empties the box: no text, no backdrop, and time runs again.
   listener->CloseDialog();

@@ -258,9 +258,9 @@ TEST_F(HUD, TheEnemyBarFillsByEighthsOfItsSegments) {
       EXPECT_EQ(bar[s].y, 24.0f);
     }
     EXPECT_EQ(bar[8].text, "[hud:bar_left]");
-    EXPECT_EQ(bar[8].x, 176.0f);
+    EXPECT_EQ(bar[8].x, 184.0f);  // over the first segment
     EXPECT_EQ(bar[9].text, "[hud:bar_right]");
-    EXPECT_EQ(bar[9].x, 248.0f);
+    EXPECT_EQ(bar[9].x, 240.0f);  // over the last, clear of the frame's edge
     // The title last, as plain text.
     const Drawn& title = all.back();
     EXPECT_EQ(title.text, std::string(enemy->GetComponent<TitleComponent>()->GetTitle().text));

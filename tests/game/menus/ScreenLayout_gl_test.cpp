@@ -38,6 +38,7 @@
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NMenuQuads.h"
+#include "game/actors/CombatComponent.h"
 #include "game/crt/VorResolutionSensitive.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/menus/CRTTunerMenu.h"
@@ -50,6 +51,7 @@
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "game/sequences/StagingSequences.h"
 #include "game/world/WorldComponent.h"
+#include "game/world/WorldMesh.h"
 #include "tests/engine/ui/EngineScreens.h"
 #include "tests/engine/ui/ScreenLayout.h"
 #include "tests/game/QuietGame.h"
@@ -184,9 +186,8 @@ layout_test::Rect SpriteBox(NEntity* entity) {
 
 // The dialog box as its placement puts it in the rows of its viewport.
 layout_test::Rect DialogBox() {
-  NEntity* entity = Game()->GetPersistentEntity(NDialogBackdrop::PersistentName());
-  NRenderableComponent* renderables = entity ? entity->GetComponent<NRenderableComponent>() : nullptr;
-  auto* quad = renderables ? dynamic_cast<DialogBackdropQuad*>(renderables->GetRenderableByName(gEmptyStr)) : nullptr;
+  DialogBackdropQuad* quad =
+      NDialogBackdrop::QuadOf(Game()->GetPersistentEntity(NDialogBackdrop::PersistentName()));
   NMat4 placement;
   if (!quad || !quad->visible || !quad->GetDialogMaterial() || !quad->GetDialogMaterial()->GetPlacement(placement))
     return layout_test::Rect();
@@ -204,14 +205,51 @@ layout_test::Rect DialogBox() {
   return box;
 }
 
+// The room's tiles in front of its backdrop (its walls, floors and
+// ledges), which no prompt may be drawn over.
+void AddRoomTiles(Capture& capture) {
+  const VorlikWorld& world = Game()->World;
+  const POINT room = WorldMesh::CurrentRoom();
+  for (int layer = 1; layer < VorlikRoom::Layers; ++layer)
+    for (int cx = 0; cx < VorlikRoom::Width; ++cx)
+      for (int cy = 0; cy < VorlikRoom::Height; ++cy) {
+        RoomExistence existence = RE_Present;
+        if (world.GetTileAt(room, POINT(cx, cy), layer, existence).IsEmpty()) continue;
+        const NVec2 a = FramePoint(NVec3(8.0f * float(cx), 8.0f * float(cy), 0.0f));
+        const NVec2 b = FramePoint(NVec3(8.0f * float(cx + 1), 8.0f * float(cy + 1), 0.0f));
+        layout_test::Panel tile = PanelOn(kFrameLayer, "the tile at (" + std::to_string(cx) + ", " +
+                                                           std::to_string(cy) + ") of layer " + std::to_string(layer),
+                                          layout_test::Rect{std::min(a.x, b.x), std::min(a.y, b.y),
+                                                            std::max(a.x, b.x), std::max(a.y, b.y)});
+        capture.covers.push_back(tile);
+      }
+}
+
 // The HUD's band over the room: hearts and counters stand there.
 void AddHUDBand(Capture& capture) {
   capture.panels.push_back(PanelOn(kFrameLayer, "HUD band", layout_test::Rect{0, 0, 256, 32}));
 }
 
+// The dialog box's inside, within its frame of 4 pixels (two white rows,
+// a grey one and the clear one under the mask). Its font fills the whole
+// 8-pixel line, and each text has a shadow a pixel lower: lines keep two
+// rows apart, the shadow's and a clear one.
+// The colour the dialog box's inside took in the hermit's hall.
+NColor8& DialogInside() {
+  static NColor8 colour(1, 2, 3, 4);
+  return colour;
+}
+
 void AddDialogPanels(Capture& capture) {
   AddHUDBand(capture);
-  capture.panels.push_back(PanelOn(kFrameLayer, "dialog box", DialogBox()));
+  layout_test::Rect inside = DialogBox();
+  inside.left += 4;
+  inside.top += 4;
+  inside.right -= 4;
+  inside.bottom -= 4;
+  layout_test::Panel box = PanelOn(kFrameLayer, "dialog box inside its frame", inside);
+  box.lineGap = 2;
+  capture.panels.push_back(box);
 }
 
 // A package child of a save with its values under "EZNode", as the game
@@ -327,10 +365,12 @@ void AddTitleCorners(Capture& capture) {
 // A list of one page parks its paging widgets far below the screen, where
 // nothing of them is seen: they are left out of the check.
 void DropParkedWidgets(Capture& capture) {
-  std::erase_if(capture.texts, [&capture](const layout_test::Text& t) {
-    auto layer = capture.layers.find(t.layer);
-    return layer != capture.layers.end() && t.box.top > layer->second.height;
-  });
+  auto parked = [&capture](const std::string& layer, const layout_test::Rect& box) {
+    auto found = capture.layers.find(layer);
+    return found != capture.layers.end() && box.top > found->second.height;
+  };
+  std::erase_if(capture.texts, [&](const layout_test::Text& t) { return parked(t.layer, t.box); });
+  std::erase_if(capture.bands, [&](const layout_test::Band& b) { return parked(b.layer, b.box); });
 }
 
 // Each tuner page's rows, by page name.
@@ -348,9 +388,21 @@ std::vector<TunerPage> TunerPages() {
           {"Camera", [] { return static_cast<CRTTunerMenu*>(new CRTTunerMenu_Camera()); },
            CRTTunerMenu::CameraRows()}};
 }
+std::string TunerOpened(const char* page) { return std::string("tuner ") + page + " as opened"; }
 std::string TunerRow(const char* page, uint32_t row) {
   return std::string("tuner ") + page + " row " + std::to_string(row);
 }
+
+// The campaign's doors, by the name their entity carries, and their rooms.
+struct DoorAt {
+  const char* name;
+  const char* map;
+  int x, y;
+};
+const DoorAt kDoors[] = {
+    {"SampleDoor", "Sample", 1, 0},         {"VaultDoor", "Sample", 3, 0}, {"AnnexDoor", "Annex", 0, 0},
+    {"AnnexVaultDoor", "Annex", 1, 0}, {"AnnexLoftDoor", "Annex", 1, 0}, {"LoftDoor", "Grotto", 1, 0},
+};
 
 // The game's questions, each in the box that asks it.
 struct GameQuestion {
@@ -407,8 +459,15 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
     });
     c.close = [] { WithDevMode(false); };
   }
-  // Every row of every tuner page selected, its description shown.
+  // Every tuner page as it opens, Back selected and no description shown,
+  // then with every row selected, its description shown.
   for (const TunerPage& page : TunerPages()) {
+    ScreenCase& opened = add(TunerOpened(page.name), [make = page.make] {
+      CRTTunerMenu* menu = make();
+      menu->SetUpButtons();
+      Open(menu);
+    });
+    opened.amend = [rows = page.rows.count](Capture& capture) { AddSliderRows(capture, rows); };
     for (uint32_t k = 0; k < page.rows.count; ++k) {
       ScreenCase& c = add(TunerRow(page.name, k), [make = page.make] {
         CRTTunerMenu* menu = make();
@@ -525,6 +584,13 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
     };
   };
   talk("dialog with a choice", false);
+  // What the box's inside shows there, for the test below.
+  cases.back().amend = [](Capture& capture) {
+    AddDialogPanels(capture);
+    DialogBackdropQuad* quad =
+        NDialogBackdrop::QuadOf(Game()->GetPersistentEntity(NDialogBackdrop::PersistentName()));
+    if (quad && quad->GetDialogMaterial()) DialogInside() = quad->GetDialogMaterial()->backdropColour;
+  };
   talk("dialog longest line", true);
   // The status box with every item the campaign gives equipped.
   {
@@ -545,6 +611,39 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
       if (NDialogConsumerComponent* listener = Listener()) listener->CloseDialog();
       EndPlay();
     };
+  }
+  // The prompt of each door of the campaign's rooms, the player standing at
+  // the door: drawn in the open, over no wall or ledge.
+  for (const DoorAt& door : kDoors) {
+    ScreenCase& c = add(std::string("door prompt ") + door.name, [door] { PlayIn(door.map, door.x, door.y); });
+    c.then.push_back([door] {
+      NEntity* entity = EntityNamed(door.name);
+      Player* player = ThePlayer();
+      NSpatialComponent* at = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
+      NSpatialComponent* spatial = player ? player->GetComponent<NSpatialComponent>() : nullptr;
+      if (!at || !spatial) return;
+      // Standing on the floor under the door's middle.
+      spatial->Game_Curr.Position = NVec3(at->Game_Curr.Position.x, at->Game_Curr.Position.y + 8.0f, 0.0f);
+      spatial->Init();
+    });
+    c.amend = [](Capture& capture) {
+      AddHUDBand(capture);
+      capture.panels.push_back(PanelOn(kFrameLayer, "room", layout_test::Rect{0, 32, 256, 240}));
+      AddRoomTiles(capture);
+    };
+    c.close = [] { EndPlay(); };
+  }
+  // The HUD with the health bar of the enemy the player fights.
+  {
+    ScreenCase& c = add("enemy health bar", [] { PlayIn("Grotto", 0, 1); });
+    c.then.push_back([] {
+      Player* player = ThePlayer();
+      CombatComponent* combat = player ? player->GetComponent<CombatComponent>() : nullptr;
+      NEntity* enemy = EntityNamed("Skulker");
+      if (combat && enemy) combat->TargetEnemy = enemy->GetHandle();
+    });
+    c.amend = AddHUDBand;
+    c.close = [] { EndPlay(); };
   }
   // The game-over card.
   {
@@ -619,7 +718,11 @@ bool ScreenLayout::ran = false;
 TEST_F(ScreenLayout, PauseMenu) { ExpectLaidOut("pause menu"); }
 TEST_F(ScreenLayout, VideoMenu) { ExpectLaidOut("video menu"); }
 TEST_F(ScreenLayout, BrightnessMenu) { ExpectLaidOut("brightness menu"); }
-TEST_F(ScreenLayout, AccessibilityMenu) { ExpectLaidOut("accessibility menu"); }
+// With each colour filter's name in the spinner.
+TEST_F(ScreenLayout, AccessibilityMenu) {
+  for (int type = 0; type < layout_test::kColourFilterTypes; ++type)
+    ExpectLaidOut(layout_test::AccessibilityMenu(type));
+}
 TEST_F(ScreenLayout, ControlsMenu) { ExpectLaidOut("controls menu"); }
 TEST_F(ScreenLayout, MouseMenu) { ExpectLaidOut("mouse menu"); }
 TEST_F(ScreenLayout, JoysticksMenu) { ExpectLaidOut("joysticks menu"); }
@@ -654,11 +757,13 @@ TEST_F(ScreenLayout, GameOptionsMenus) {
     ExpectLaidOut(name);
 }
 
-// Each tuner page with each of its rows selected, so that every description
-// is shown once.
+// Each tuner page as it opens and with each of its rows selected, so that
+// every description is shown once.
 TEST_F(ScreenLayout, TunerPages) {
-  for (const TunerPage& page : TunerPages())
+  for (const TunerPage& page : TunerPages()) {
+    ExpectLaidOut(TunerOpened(page.name));
     for (uint32_t k = 0; k < page.rows.count; ++k) ExpectLaidOut(TunerRow(page.name, k));
+  }
 }
 
 TEST_F(ScreenLayout, Credits) { ExpectLaidOut("credits", SharedClearRows(0.6f)); }
@@ -693,7 +798,50 @@ TEST_F(ScreenLayout, DialogBox) {
   ExpectLaidOut("dialog longest line", FrameRules());
 }
 
+// A box that is not solid black hides the room behind it with the map's
+// backdrop colour (the grotto's #101820), so no ladder or tile shows
+// through.
+TEST_F(ScreenLayout, TheDialogBoxTakesTheMapsBackdropColour) {
+  EXPECT_EQ(DialogInside(), NColor8(0x10, 0x18, 0x20, 0xFF));
+}
+
 TEST_F(ScreenLayout, StatusBox) { ExpectLaidOut("status box", FrameRules()); }
+
+// The bar keeps clear of the frame's edge, where the tube's corner cuts it,
+// and a cell clear of the bracket that ends the counters.
+TEST_F(ScreenLayout, EnemyHealthBar) {
+  ExpectLaidOut("enemy health bar", FrameRules());
+  for (const Size& size : kSizes) {
+    SCOPED_TRACE(size.width);
+    const Capture& capture = ScreenLayoutRun::Captures()[ScreenLayoutRun::Key("enemy health bar", size)];
+    const std::vector<const layout_test::Text*> counters = capture.Find("|");
+    ASSERT_EQ(counters.size(), 1u) << capture.List();
+    float barLeft = 256, barRight = 0;
+    int pieces = 0;
+    for (const layout_test::Text& t : capture.texts) {
+      // The bar's row: images in the HUD band right of the counters.
+      if (t.text != "[img]" || t.box.top < 23 || t.box.left < counters[0]->box.left) continue;
+      barLeft = std::min(barLeft, t.box.left);
+      barRight = std::max(barRight, t.box.right);
+      ++pieces;
+    }
+    ASSERT_GE(pieces, 8) << capture.List();
+    EXPECT_GE(barLeft - counters[0]->box.right, 8.0f) << capture.List();
+    EXPECT_LE(barRight, 248.0f);
+  }
+}
+
+TEST_F(ScreenLayout, DoorPrompts) {
+  for (const DoorAt& door : kDoors) {
+    const std::string name = std::string("door prompt ") + door.name;
+    ExpectLaidOut(name, FrameRules());
+    // The prompt was drawn: a text in the room's rows.
+    const Capture& capture = ScreenLayoutRun::Captures()[ScreenLayoutRun::Key(name, kSizes[0])];
+    bool prompt = false;
+    for (const layout_test::Text& t : capture.texts) prompt = prompt || (t.box.top >= 32 && !t.imagesOnly);
+    EXPECT_TRUE(prompt) << name << "\n" << capture.List();
+  }
+}
 
 TEST_F(ScreenLayout, GameOverCard) { ExpectLaidOut("game over card", FrameRules()); }
 

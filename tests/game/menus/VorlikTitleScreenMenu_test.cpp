@@ -73,24 +73,32 @@ TEST_F(TitleTest, PressStartHoldsInputBackWhileThePaletteOpens) {
   // Half way: the palette fade follows the smooth ramp of the time left.
   EXPECT_NEAR(PaletteFade(), S(0.5f), 1e-5);
   EXPECT_FALSE(menu.CanAcceptInput());
-  // Ignored, and silent: the skip raised here is used up by the base handler.
+  // Cancel passes; an accept waits, silent: the skip raised here is used up
+  // by the base handler.
   sounds() = 0;
+  menu.Handle(MenuMsg_Cancel, nullptr);
+  EXPECT_TRUE(menu.PressStartMode);
   menu.Handle(MenuMsg_Accept, nullptr);
   EXPECT_TRUE(menu.PressStartMode);
   EXPECT_EQ(sounds(), 0);
   EXPECT_EQ(menu.AcceptSoundSkips, 0);
-  menu.Handle(MenuMsg_Cancel, nullptr);
-  EXPECT_TRUE(menu.PressStartMode);
   Step(menu, 0.7f);
   EXPECT_FALSE(menu.CanAcceptInput());
+  EXPECT_TRUE(menu.PressStartMode);
+  // The frame the palette is open takes it, with its sound: the first press
+  // after coming to the title is not lost.
   Step(menu, 0.1f);
-  EXPECT_TRUE(menu.CanAcceptInput());
   EXPECT_FLOAT_EQ(PaletteFade(), 0);
   EXPECT_FLOAT_EQ(vgame.screenFade, 1);
-  menu.Handle(MenuMsg_Accept, nullptr);
   EXPECT_FALSE(menu.PressStartMode);
   EXPECT_EQ(menu.PressStartButton, nullptr);
   EXPECT_FLOAT_EQ(menu.TransitionValue, 0.5f);
+  EXPECT_EQ(sounds(), 1);
+  // Once, and a press while the main menu slides in still passes.
+  menu.Handle(MenuMsg_Accept, nullptr);
+  Run(menu, 1.0f);
+  EXPECT_FALSE(menu.PressStartMode);
+  EXPECT_EQ(sounds(), 1);
 }
 
 TEST_F(TitleTest, AttractModeStartsOnTheFirstFramePastTheIdleTime) {

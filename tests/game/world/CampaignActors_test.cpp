@@ -33,6 +33,10 @@
 #include "game/items/EquipmentComponent.h"
 #include "game/items/PopComponent.h"
 #include "game/items/SecretComponent.h"
+#include "game/actors/ActorWorldInterface.h"
+#include "game/world/VorlikTileType.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "tests/game/world/CampaignContentSupport.h"
 
 namespace {
@@ -144,6 +148,95 @@ TEST_F(CampaignActors, TheChestSpillsCoinsOrAHeartOnceWhenOpened) {
 
   lid->FrobbedBy(NHandle());
   EXPECT_EQ(game.dynamicEntities.size(), drops.size()) << "an open chest is empty";
+}
+
+// What the player's interaction probe finds, standing at x facing the way
+// it is told (a prompt shows over whatever it finds). The player is set up
+// as the map's load sets it up.
+class ProbeFinds {
+ public:
+  explicit ProbeFinds(NEntity* player) : player_(player) {
+    if (Player* hero = Cast<Player>(player)) hero->PostDefinition();
+  }
+  NEntity* At(float x, float y, EFacing facing) {
+    NSpatialComponent* spatial = player_->GetComponent<NSpatialComponent>();
+    spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
+    spatial->Init();
+    player_->GetComponent<NFacingComponent>()->Facing = facing;
+    NFrobComponent* probe = player_->GetComponent<NFrobComponent>();
+    probe->Update();
+    return Cast<NEntity>(static_cast<NRTTIBase*>(probe->FrobTarget));
+  }
+
+ private:
+  NEntity* player_;
+};
+
+void PlaceAt(NEntity* entity, float x, float y) {
+  NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+  spatial->Game_Curr.Position = NVec3(x, y, spatial->Game_Curr.Position.z);
+  spatial->Init();
+}
+
+// An open chest has nothing more to offer: the probe passes it by, so no
+// prompt stays over it, and a saved open chest comes back so.
+TEST_F(CampaignActors, AnOpenedChestIsNoLongerOfferedToThePlayer) {
+  NEntity* player = Made("VK_Arlo.ndd");
+  const NHashedString definition("Entities/Vorlik/Chest.ndd");
+  const NHashedString chestClass =
+      NEntityFactory::FindClassInDefinition(definition, NEntity::StaticGetClassName());
+  constexpr unsigned kGuid = 0x4242;
+  NEntity* chest = NEntityFactory::BuildEntity(definition, chestClass, NHandle(), kGuid);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(chest, nullptr);
+  PlaceAt(chest, 100, 168);
+  ProbeFinds probe(player);
+  ASSERT_EQ(probe.At(88, 168, EFacing_Right), chest);
+  EXPECT_TRUE(player->GetComponent<NFrobComponent>()->Frob());
+  EXPECT_TRUE(BoolOf(chest, "Opened"));
+  EXPECT_EQ(probe.At(88, 168, EFacing_Right), nullptr);
+
+  NEntityFactory::SaveEntity(chest);
+  NEntityFactory::DestroyEntity(chest);
+  chest = NEntityFactory::BuildEntity(definition, chestClass, NHandle(), kGuid);
+  ASSERT_NE(chest, nullptr);
+  PlaceAt(chest, 100, 168);
+  EXPECT_TRUE(BoolOf(chest, "Opened"));
+  EXPECT_TRUE(chest->GetComponent<NAnimComponent>()->IsPlayingSequence(H("Open"), false));
+  EXPECT_EQ(probe.At(88, 168, EFacing_Right), nullptr);
+}
+
+// The loft's chest stands walled in behind soft blocks, in reach of the
+// probe from beside the last of them: the wall keeps it out of reach until
+// it is broken.
+TEST_F(CampaignActors, NothingBehindAWallIsOfferedToThePlayer) {
+  location->NextLoc.Campaign = H(game.CampaignFile.text);
+  location->NextLoc.Map = H("Grotto");
+  location->NextLoc.Room = POINT(1, 0);
+  ASSERT_TRUE(location->CommitPending(NString("Loft"), LoadFlags(256)));
+  NEntity* player = Made("VK_Arlo.ndd");
+  // The chest the room builds (instance 0x115), in the chamber two cells
+  // wide; the soft blocks stand in columns 3 and 4, the player just east of
+  // them.
+  NEntity* chest = NEntityFactory::FindEntityByGUID(0x115);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(chest, nullptr);
+  ASSERT_EQ(chest->GetComponent<NSpatialComponent>()->GetPosition().x, 16.0f);
+  ASSERT_EQ(ActorWorldInterface::CellTypeInCurrentRoom(3, 21), VTT_Soft);
+  ASSERT_EQ(ActorWorldInterface::CellTypeInCurrentRoom(4, 21), VTT_Soft);
+  ProbeFinds probe(player);
+  // Column 4's blocks broken, column 3's the last: the probe reaches the
+  // chest through it.
+  const auto breakColumn = [this](int column) {
+    for (int row = 18; row <= 21; ++row)
+      game.World.Rooms[1][0].Tiles[1][column][row] = VorlikTile{-1, -1, TK_Static, 0, 0};
+  };
+  breakColumn(4);
+  ASSERT_EQ(ActorWorldInterface::CellTypeInCurrentRoom(4, 21), VTT_None);
+  EXPECT_EQ(probe.At(37, 168, EFacing_Left), nullptr) << "the last soft block stands in the way";
+  // Broken too: the chest is there for the taking.
+  breakColumn(3);
+  EXPECT_EQ(probe.At(37, 168, EFacing_Left), chest);
 }
 
 TEST_F(CampaignActors, HiddenThingsShowOnlyOnceFound) {

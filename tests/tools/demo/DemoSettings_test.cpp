@@ -147,20 +147,22 @@ TEST_F(DemoSettings, PauseLeadsThroughTheSettingsMenusWhichStoreAndApplyTheirCho
     Tap(XK_Escape);
     ASSERT_TRUE(Top<NDefaultVideoMenu>());
 
-    // Colour filters: down from Brightness, still selected; Tab moves in list
-    // order, so: the correction strength, a step right, then on to the type,
-    // a step right.
+    // Colour filters: down from Brightness, still selected. With the arrows
+    // alone, as a pad goes: down from Back to the type, a step right; down
+    // to the correction strength, a step right; down to the simulation's.
     Tap(XK_Down);
     Tap(XK_Return);
     ASSERT_TRUE(Top<NDefaultAccessibilityMenu>());
     ExpectDrawn("accessibility");
-    Tap(XK_Tab);
-    Tap(XK_Right);
-    EXPECT_NEAR(Setting("Accessibility", "ColorBlindCorrection"), 0.05f, 1e-5f);
-    Tap(XK_Tab);
-    Tap(XK_Tab);
+    Tap(XK_Down);
     Tap(XK_Right);
     EXPECT_EQ(IntSetting("Accessibility", "ColorBlindType"), 1);
+    Tap(XK_Down);
+    Tap(XK_Right);
+    EXPECT_NEAR(Setting("Accessibility", "ColorBlindCorrection"), 0.05f, 1e-5f);
+    Tap(XK_Down);
+    Tap(XK_Right);
+    EXPECT_NEAR(Setting("Accessibility", "ColorBlindSimulation"), 0.05f, 1e-5f);
 
     // All the way back out, and play goes on.
     for (int i = 0; i < 4; ++i) Tap(XK_Escape);

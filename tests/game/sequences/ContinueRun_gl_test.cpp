@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSerialResource.h"
@@ -39,6 +40,8 @@ class ContinueRun : public CampaignRun {
     if (!started) return;
     SequenceComponents::Register();
     game.ProfileName = ThreeSlot::SlotProfile(0).name;
+    // A game of its own: nothing an earlier test saved stays in memory.
+    NSerialResource::GetInstance()->ClearMemory();
   }
   void TearDown() override {
     if (started) SequenceComponents::Withdraw();
@@ -100,14 +103,45 @@ class ContinueRun : public CampaignRun {
   }
   // The first slot chosen, as the screen's end continues it: the save loaded
   // and the level title card started, which restores the checkpoint.
-  Player* ContinueFirstSlot() {
+  Player* ContinueFirstSlot() { return ContinuedFirstSlot() ? ThePlayer() : nullptr; }
+  bool ContinuedFirstSlot() {
     ThreeSlot screen;
     screen.Selection = 0;
     screen.Chosen = true;
     screen.Deinit(false);
-    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) return nullptr;
-    return ThePlayer();
+    return NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"));
   }
+  // The lives spent: the game-over card ends (early, so it leaves no title
+  // screen) and writes its save, from which the slot continues at the
+  // game-over set.
+  void GameOver(float playTime) {
+    game.PlayerEntity->GetComponent<LivesComponent>()->Lives = 0;
+    game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime = playTime;
+    Staging_GameOver card;
+    card.Init();
+    card.Deinit(true);
+  }
+
+  // Frames as the program's loop runs them at its fixed step: a game step,
+  // then the render phase.
+  void Frames(float seconds) {
+    constexpr float kStep = 1.0f / 60.0f;
+    for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) {
+      game.gameStepSize = kStep;
+      game.gameTime += kStep;
+      game.update_game();
+      game.gameDelta = kStep;
+      game.gameClock += kStep;
+      game.update_render();
+    }
+  }
+  // The checkpoints taken from the first'th on, by hint ("" for none).
+  std::vector<std::string> TakenSince(size_t first) const {
+    std::vector<std::string> hints;
+    for (size_t i = first; i < s.game.game.taken.size(); ++i) hints.push_back(s.game.game.taken[i].hint);
+    return hints;
+  }
+  size_t TakenCount() const { return s.game.game.taken.size(); }
 
   trov_test::TempUserFolder folder;
 };
@@ -181,6 +215,48 @@ TEST_F(ContinueRun, AContinueFromACheckpointGivesWhatTheSlotShowed) {
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives + 1, shown.Lives);
   EXPECT_EQ(std::floor(player->GetComponent<PlayTimeComponent>()->PlayTime), std::floor(shown.PlayTime));
   EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
+}
+
+// The arrival pair at the grotto's way in takes its two sets a moment after
+// the player arrives and both again once the player shows. A continue from
+// either set, written either time, takes only what the play it continues
+// took after the set was written: the second pair after the first, nothing
+// after the second. A set written while its partner had not yet ticked in
+// that step would bring the partner's checkpoint back.
+TEST_F(ContinueRun, AContinueFromAnArrivalsSetTakesNoCheckpointThePlayDidNot) {
+  struct Case {
+    const char* name;
+    float played;  // seconds from the arrival to the quit
+    bool gameOver;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<std::string> pair = {"GameOver", ""};
+  const std::vector<std::string> twoPairs = {"GameOver", "", "GameOver", ""};
+  const Case kCases[] = {
+      {"the death set, on arriving", 0.5f, false, pair, pair},
+      {"the game-over set, on arriving", 0.5f, true, pair, pair},
+      {"the death set, once shown", 2.0f, false, twoPairs, {}},
+      {"the game-over set, once shown", 2.0f, true, twoPairs, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Each case a game of its own.
+    game.ResetWorld();
+    NSerialResource::GetInstance()->ClearMemory();
+    const size_t arrived = TakenCount();
+    ASSERT_NE(Enter("Grotto", POINT(0, 1), "GrottoStart"), nullptr);
+    Frames(c.played);
+    EXPECT_EQ(TakenSince(arrived), c.before);
+    if (c.gameOver) GameOver(60.0f);
+    const size_t continued = TakenCount();
+    ASSERT_TRUE(ContinuedFirstSlot());
+    EXPECT_EQ(NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card")), true);
+    // The card, the intro and some seconds of play.
+    Frames(2.8f + 0.65f + 3.0f);
+    ASSERT_NE(game.PlayerEntity, nullptr);
+    EXPECT_EQ(location->CurrentLoc.Map, H("Grotto"));
+    EXPECT_EQ(TakenSince(continued), c.after);
+  }
 }
 
 }  // namespace

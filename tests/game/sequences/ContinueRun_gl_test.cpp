@@ -259,4 +259,28 @@ TEST_F(ContinueRun, AContinueFromAnArrivalsSetTakesNoCheckpointThePlayDidNot) {
   }
 }
 
+// A game over whose set was taken on the overworld restarts there with the
+// avatar, which takes nothing at a level start; the play time the game had
+// reached still carries over, at the first game over and at the next.
+TEST_F(ContinueRun, AGameOverRestartingOnTheOverworldKeepsThePlayTime) {
+  ASSERT_NE(Enter("Overworld", POINT(0, 0), nullptr), nullptr);
+  Frames(1.5f);
+  ASSERT_FALSE(TakenSince(0).empty()) << "the overworld's start took no checkpoint";
+  for (float playTime : {250.0f, 400.0f}) {
+    SCOPED_TRACE(playTime);
+    // Into the caves and straight to the game over, before any checkpoint
+    // there: the game-over set is still the overworld's.
+    ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+    GameOver(playTime);
+    ASSERT_TRUE(ContinuedFirstSlot());
+    ASSERT_NE(game.PlayerEntity, nullptr);
+    EXPECT_EQ(location->CurrentLoc.Map, H("Overworld"));
+    EXPECT_GE(game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime, playTime);
+    Frames(2.8f + 0.65f);
+    EXPECT_GE(game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime, playTime);
+    const SnoopedData shown = ShownInSlot();
+    EXPECT_GE(shown.PlayTime, playTime);
+  }
+}
+
 }  // namespace

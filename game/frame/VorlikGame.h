@@ -587,6 +587,13 @@ class VorlikGame : public NBaseGame {
   // A dynamic entity is recorded in the current room; any entity moves back
   // into its home room's frame before it is saved.
   void GamePreDestroyEntity(NEntity* entity, bool saveOnly) override;
+  // The engine's clear, after which the checkpoints that were in play (flags,
+  // arrivals) forget their own saved state: what latches them, a flag's
+  // "Reached" or an arrival's timers, lasts while their room is in play, so
+  // the player who comes back can take them again. The checkpoint sets keep
+  // that state as it was when they were taken, so a continue takes none of
+  // them again.
+  void ClearDynamicEntities(bool deferred) override;
   // The world entity is saved after every other entity, so the dynamic ones
   // a save records are in its data.
   int GameCompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b) override;

@@ -569,9 +569,9 @@ std::vector<Probe> ScreenProbes() {
          double skulker = -1, player = -1;
          return SkulkerAndPlayerInHall(s, skulker, player, detail) && skulker < player;
        }},
-      // The grotto's hall with the player standing at its arrival point, as a
-      // continue from the game over or from the death checkpoint there puts it.
-      {"at_arrival",
+      // The grotto's hall with the player standing at its flag, as a continue
+      // from the game over or from the death checkpoint there puts it.
+      {"at_hall_flag",
        [](const Shot& s, std::string& detail) {
          std::string hall;
          const bool grotto = Grotto(s, hall);
@@ -580,7 +580,7 @@ std::vector<Probe> ScreenProbes() {
          Measure m;
          m("player at", player);
          detail = hall + ", " + m.text;
-         return grotto && found && std::abs(player - 24) <= 6;
+         return grotto && found && std::abs(player - 40) <= 6;
        }},
       // The game-over card: its one line in the middle of a black screen, no
       // map titles above it and no lives line below.

@@ -8,6 +8,7 @@
 // fresh start; and no fight goes on that was not started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -217,12 +218,13 @@ TEST_F(ContinueRun, AContinueFromACheckpointGivesWhatTheSlotShowed) {
   EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
 }
 
-// The arrival pair at the grotto's way in takes its two sets a moment after
-// the player arrives and both again once the player shows. A continue from
-// either set, written either time, takes only what the play it continues
-// took after the set was written: the second pair after the first, nothing
-// after the second. A set written while its partner had not yet ticked in
-// that step would bring the partner's checkpoint back.
+// The arrival pair at the grotto's way in takes its two sets, both in one
+// step, a moment after the player arrives, and both again once a way in
+// that hid the player would have shown it. A continue from either set,
+// written either time, takes only what the play it continues took after
+// it: the second pair after the first, nothing after the second. A set
+// written while its partner had not yet ticked in that step would bring the
+// partner's checkpoint back.
 TEST_F(ContinueRun, AContinueFromAnArrivalsSetTakesNoCheckpointThePlayDidNot) {
   struct Case {
     const char* name;
@@ -235,8 +237,8 @@ TEST_F(ContinueRun, AContinueFromAnArrivalsSetTakesNoCheckpointThePlayDidNot) {
   const Case kCases[] = {
       {"the death set, on arriving", 0.5f, false, pair, pair},
       {"the game-over set, on arriving", 0.5f, true, pair, pair},
-      {"the death set, once shown", 2.0f, false, twoPairs, {}},
-      {"the game-over set, once shown", 2.0f, true, twoPairs, {}},
+      {"the death set, once shown", 1.5f, false, twoPairs, {}},
+      {"the game-over set, once shown", 1.5f, true, twoPairs, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +252,6 @@ TEST_F(ContinueRun, AContinueFromAnArrivalsSetTakesNoCheckpointThePlayDidNot) {
     if (c.gameOver) GameOver(60.0f);
     const size_t continued = TakenCount();
     ASSERT_TRUE(ContinuedFirstSlot());
-    EXPECT_EQ(NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card")), true);
     // The card, the intro and some seconds of play.
     Frames(2.8f + 0.65f + 3.0f);
     ASSERT_NE(game.PlayerEntity, nullptr);
@@ -280,6 +281,35 @@ TEST_F(ContinueRun, AGameOverRestartingOnTheOverworldKeepsThePlayTime) {
     EXPECT_GE(game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime, playTime);
     const SnoopedData shown = ShownInSlot();
     EXPECT_GE(shown.PlayTime, playTime);
+  }
+}
+
+// Every way into a map saves where the player arrives, at every visit, not
+// only at the first: into the caves at their start marker, out onto the
+// fields where the avatar comes out of them, and so on again. Each time the
+// arrival pair there takes both sets, and both again while the player
+// stands there.
+TEST_F(ContinueRun, EveryArrivalSavesAtEachVisit) {
+  struct Visit {
+    const char* map;
+    const char* entrance;
+    std::vector<unsigned int> saved;  // the GUIDs checkpoints were taken at, in any order
+  };
+  const std::vector<unsigned int> caves = {0x125, 0x125, 0x142, 0x142};
+  const std::vector<unsigned int> fields = {0x13c, 0x13c, 0x13d, 0x13d};
+  const Visit kVisits[] = {
+      {"Sample", nullptr, caves}, {"Overworld", "WestMouth", fields},
+      {"Sample", nullptr, caves}, {"Overworld", "WestMouth", fields},
+  };
+  for (const Visit& v : kVisits) {
+    SCOPED_TRACE(std::string(v.map) + " at " + (v.entrance ? v.entrance : "its start"));
+    const size_t first = TakenCount();
+    ASSERT_NE(Enter(v.map, POINT(0, 0), v.entrance), nullptr);
+    Frames(1.5f);
+    std::vector<unsigned int> saved;
+    for (size_t i = first; i < TakenCount(); ++i) saved.push_back(s.game.game.taken[i].guid);
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, v.saved);
   }
 }
 

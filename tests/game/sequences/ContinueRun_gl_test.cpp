@@ -19,6 +19,9 @@
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
 #include "game/menus/ThreeSlot.h"
 #include "game/player/LivesComponent.h"
@@ -311,6 +314,30 @@ TEST_F(ContinueRun, EveryArrivalSavesAtEachVisit) {
     std::sort(saved.begin(), saved.end());
     EXPECT_EQ(saved, v.saved);
   }
+}
+
+// A checkpoint taken while the player was not drawn (a door's transition
+// hides the player, a hit's blink turns it off and on) or climbed a ladder
+// is continued with the player drawn and on its feet: nothing that ran then
+// goes on to undo it.
+TEST_F(ContinueRun, AContinueRestartsAPlayerSavedUnseenOrClimbingDrawnAndStanding) {
+  Player* player = NewGame();
+  ASSERT_NE(player, nullptr);
+  // Half way up the ladder beside the caves' start marker.
+  NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+  spatial->Game_Curr.Position = NVec3(40.0f, 150.0f, 0.0f);
+  spatial->Init();
+  ClimbComponent* climb = player->GetComponent<ClimbComponent>();
+  ASSERT_NE(climb, nullptr);
+  ASSERT_TRUE(climb->TryMount(false));
+  ASSERT_TRUE(climb->IsClimbing());
+  player->GetComponent<NRenderableComponent>()->SetVisibility(false);
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+  player = ContinueFirstSlot();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->GetComponent<NRenderableComponent>()->GetVisibility());
+  EXPECT_FALSE(player->GetComponent<ClimbComponent>()->IsClimbing());
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ class SaveList {
   bool owner_ = false;
 };
 
+// The game's save order; entities it does not order go in the order they
+// were made, so the saves, and the order a continue rebuilds what they
+// recorded in, are the same in every run whatever the addresses.
+int InSaveOrder(NEntity* const* a, NEntity* const* b, void* game) {
+  const int order = NEntityFactory::CompareEntitiesForSaveOrder(a, b, game);
+  if (order != 0 || !a || !b || !*a || !*b) return order;
+  return (*a)->CreationOrder < (*b)->CreationOrder ? -1 : ((*a)->CreationOrder > (*b)->CreationOrder ? 1 : 0);
+}
+
 }  // namespace
 
 void NEntityFactory::PreDestroyEntity(NEntity* entity, bool onlySaving) {
@@ -103,7 +112,7 @@ void NEntityFactory::ForceSaveAllEntities() {
   entities.setMinCapacity(AllEntities.size());
   for (auto& entry : AllEntities) entities.push(entry.key);
   NEntityGameHooks* game = NEntityGameHooks::Instance;
-  if (entities.size() > 1) QuickSort(entities.begin(), entities.size(), &CompareEntitiesForSaveOrder, game);
+  if (entities.size() > 1) QuickSort(entities.begin(), entities.size(), &InSaveOrder, game);
   NEntityGameHooks& hooks = NEntityGameHooks::Get();
   for (NEntity* entity : entities) {
     // A hook may have destroyed an entity further down the list.

@@ -1,6 +1,5 @@
 #include "engine/entity/NEntityFactory.h"
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -239,10 +238,11 @@ NEntity* NEntityFactory::FindEntityByGUID(unsigned int guid) {
   auto& index = GUIDIndex();
   auto it = index.find(guid);
   if (it == index.end()) return nullptr;
-  // The last in pointer order, as a walk of AllEntities would find it.
+  // The one made last: where the entities lie in memory differs from run
+  // to run, the order they were made in does not.
   NEntity* best = nullptr;
   for (NEntity* entity : it->second)
-    if (!best || std::less<NEntity*>()(best, entity)) best = entity;
+    if (!best || best->CreationOrder < entity->CreationOrder) best = entity;
   return best;
 }
 

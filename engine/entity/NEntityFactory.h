@@ -69,8 +69,8 @@ class NEntityFactory {
   static void SimplePostBuildEntity(NEntity* entity);
   static void HotLoadEntityData(NEntity* entity, NSerialDataPackage& package);
 
-  // The listed entity with that GUID (the last in pointer order when several
-  // share it), or null. One index search, not a walk.
+  // The listed entity with that GUID (the one made last when several share
+  // it), or null. One index search, not a walk.
   static NEntity* FindEntityByGUID(unsigned int guid);
   static bool IsGUIDListed(unsigned int guid);
 
@@ -98,7 +98,8 @@ class NEntityFactory {
   // copy of the package stored before; an entity with a run-time GUID
   // deleted for good loses its package instead.
   static void SaveEntity(NEntity* entity);
-  // Saves every listed entity in the game's save order, between the game's
+  // Saves every listed entity in the game's save order (entities the game
+  // does not order in the order they were made), between the game's
   // pre-destroy (with true) and post-build hooks; destroys nothing.
   static void ForceSaveAllEntities();
   // Comparator for the save order; game is the NEntityGameHooks. 0 unless

@@ -1,9 +1,6 @@
 #include "engine/entity/NTickable.h"
 
-#include <functional>
-
 #include "engine/core/NLogger.h"
-#include "engine/core/NQuickSort.h"
 
 NTickableManager* NTickableManager::Instance = nullptr;
 
@@ -21,20 +18,23 @@ bool IsSorted(const NUtilVector<NTickableBase*>& list) {
   return true;
 }
 
-// Ties broken by address: the quicksort turns quadratic on long runs of equal
-// keys, and nearly every object has priority 0. Equal priorities promise no
-// order, so any tie-break is as good as none.
-int ByPriorityThenAddress(NTickableBase* const* a, NTickableBase* const* b, void* userData) {
-  const int order = NTickableManager::SortTickables(a, b, userData);
-  if (order != 0 || !a || !b || !*a || !*b) return order;
-  return std::less<NTickableBase*>()(*a, *b) ? -1 : (*a == *b ? 0 : 1);
-}
-
-// An already ordered list, the usual case from one tick to the next, is left
-// as it is.
+// By priority alone, and stable: objects of equal priority keep the order
+// they registered in, so the same history ticks in the same order in every
+// run, wherever the objects lie in memory. An insertion sort: from one tick
+// to the next the list is in order but for the newcomers at its end, and it
+// takes no storage. Nulls, which the post phase drops, move to the end.
 void SortByPriority(NUtilVector<NTickableBase*>& list) {
   if (list.size() <= 1 || IsSorted(list)) return;
-  QuickSort(list.data, list.size(), &ByPriorityThenAddress, nullptr);
+  unsigned count = 0;
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (list[i]) list[count++] = list[i];
+  for (unsigned i = count; i < list.size(); ++i) list[i] = nullptr;
+  for (unsigned i = 1; i < count; ++i) {
+    NTickableBase* t = list[i];
+    unsigned j = i;
+    for (; j > 0 && NTickableManager::SortTickables(&list[j - 1], &t, nullptr) > 0; --j) list[j] = list[j - 1];
+    list[j] = t;
+  }
 }
 
 void RemoveFirst(NUtilVector<NTickableBase*>& list, NTickableBase* t, bool leaveNull) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 
 #include "engine/core/NRTTIBase.h"
@@ -37,10 +36,13 @@ Order Compare(const GenericData& left, const GenericData& right) {
     case GenDataType::HashedString:
       return three(left.data.hashedString.getID(), right.data.hashedString.getID());
     case GenDataType::Handle: {
-      NRTTIBase* a = left.data.handle;
-      NRTTIBase* b = right.data.handle;
-      const std::less<NRTTIBase*> less;
-      return less(a, b) ? Order::Less : less(b, a) ? Order::Greater : Order::Equal;
+      // The objects the handles find now, by their own handle keys: keys are
+      // handed out in the order objects are made, which is the same in every
+      // run where addresses are not. A gone object counts as none, below
+      // every live one.
+      const uint32_t a = NRTTIBase::GetHandle(left.data.handle).GetKey();
+      const uint32_t b = NRTTIBase::GetHandle(right.data.handle).GetKey();
+      return three(a, b);
     }
     default:
       return Order::Unordered;

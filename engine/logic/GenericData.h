@@ -104,8 +104,8 @@ class GenericData {
 
   // Int, Bool and HashedString compare as signed integers (names by id, not
   // alphabetically); Float by IEEE rules; Handle by the objects the handles
-  // find now, ordered by address (two dead handles are equal). Every other
-  // left type answers false to all six, != included.
+  // find now, ordered by their handle keys (two dead handles are equal).
+  // Every other left type answers false to all six, != included.
   bool operator==(const GenericData& other) const;
   bool operator!=(const GenericData& other) const;
   bool operator<(const GenericData& other) const;

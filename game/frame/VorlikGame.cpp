@@ -177,9 +177,12 @@ NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetH
 
 void VorlikGame::update_game() {
   static const NHashedString GameUtil("GameUtil"), QuickSave("QuickSave"), QuickLoad("QuickLoad");
+  InGameStep = true;
   NBaseGame::update_game();
   NLogicCore::RunDeferredActions();
   UpdateWorld(gameStepSize);
+  InGameStep = false;
+  TakeCheckpointsOfStep();
   if (GamePaused()) return;
   if (KeptDamagedName.length > 0) TellOfKeptDamagedSave();
   const NControlConfig* controls = NControlConfig::Instance;

@@ -371,8 +371,8 @@ class VorlikGame : public NBaseGame {
 
   // ---- Per-frame work and game flow (game/frame/VorlikGame.cpp) ----
   // One game step: the engine's, the deferred logic actions, the tile world,
-  // then, unless paused, quick save and quick load on their down edges, the
-  // save first.
+  // the checkpoints reached during them, then, unless paused, quick save and
+  // quick load on their down edges, the save first.
   void update_game() override;
   // The tile world's step of this many seconds (0 while paused).
   virtual void UpdateWorld(float stepSeconds);
@@ -408,10 +408,19 @@ class VorlikGame : public NBaseGame {
   // Whether the profile's saved game exists on disk with the world entity's
   // data in its live set, so loading it can rebuild the world.
   bool CanRebuildFrom(NHashedString saveName);
-  // Saves everything with the checkpoint as the re-entry point, copies the
-  // live set to "checkpoint_<hint>" ("checkpoint_death" without a hint) and
-  // writes "defaultsave". The running world is left as it is.
+  // A checkpoint reached (checkpoint: its component) is taken at once
+  // outside a game step; one reached during a game step is taken when the
+  // step has ended, so that its save holds the whole step: an entity that
+  // had not ticked yet is not saved half-way through it, and a continue
+  // from the save takes no checkpoint that the step took.
   void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
+  // Saves everything with the entity as the re-entry point, copies the live
+  // set to "checkpoint_<hint>" ("checkpoint_death" without a hint) and
+  // writes "defaultsave". The running world is left as it is.
+  virtual void TakeCheckpoint(NHandle entity, NString const& hint);
+  // The checkpoints reached during the step that has just ended, taken in
+  // the order they were reached.
+  void TakeCheckpointsOfStep();
   // A save replaced a file that did not read: the player is told where its
   // old bytes are kept (the folder under the per-user folder and the name),
   // once no staged sequence hides the room: the first save of a new game is
@@ -433,6 +442,15 @@ class VorlikGame : public NBaseGame {
   // The save profile every saved game of play goes under; "etc" until the
   // save-slot menu chooses one, and again whenever the title opens.
   NHashedString ProfileName{"etc"};
+  // Set while a game step runs: checkpoints reached wait for its end.
+  bool InGameStep = false;
+  // Checkpoints reached during the running step: the checkpoint's entity and
+  // the hint, in the order reached.
+  struct ReachedCheckpoint {
+    NHandle Entity;
+    NString Hint;
+  };
+  NUtilVector<ReachedCheckpoint> CheckpointsReached;
 
   // ---- Session and world-loot entities (game/frame/VorlikGameSession.cpp) ----
   // The entity under "Session Entity" / "World Loot Entity" in the
@@ -586,6 +604,13 @@ class VorlikGame : public NBaseGame {
   // A dynamic entity is recorded in the current room; any entity moves back
   // into its home room's frame before it is saved.
   void GamePreDestroyEntity(NEntity* entity, bool saveOnly) override;
+  // The engine's clear, after which the checkpoints that were in play (flags,
+  // arrivals) forget their own saved state: what latches them, a flag's
+  // "Reached" or an arrival's timers, lasts while their room is in play, so
+  // the player who comes back can take them again. The checkpoint sets keep
+  // that state as it was when they were taken, so a continue takes none of
+  // them again.
+  void ClearDynamicEntities(bool deferred) override;
   // The world entity is saved after every other entity, so the dynamic ones
   // a save records are in its data.
   int GameCompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b) override;

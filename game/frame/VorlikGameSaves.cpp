@@ -175,6 +175,8 @@ bool VorlikGame::CanRebuildFrom(NHashedString saveName) {
 }
 
 void VorlikGame::ResetWorld() {
+  // A checkpoint of the world thrown away has nothing left to save.
+  CheckpointsReached.clear();
   ClearDynamicEntities(false);
   if (DynEntRecComponent* records = StaticWorldEntity ? StaticWorldEntity->GetComponent<DynEntRecComponent>() : nullptr)
     records->ClearRecords();
@@ -192,9 +194,33 @@ void VorlikGame::ResetWorld() {
 void VorlikGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) {
   NBaseGame::GameDoCheckpoint(checkpoint, other, hint);
   NEntity* entity = Resolve<NEntity>(static_cast<NRTTIBase*>(checkpoint));
+  // The entity's handle: should the entity be gone by the step's end, the
+  // handle still names its GUID in the save.
+  const NHandle at = entity ? entity->GetHandle() : NHandle();
+  if (!InGameStep) {
+    TakeCheckpoint(at, hint);
+    return;
+  }
+  ReachedCheckpoint reached;
+  reached.Entity = at;
+  reached.Hint = hint;
+  CheckpointsReached.push(reached);
+}
+
+void VorlikGame::TakeCheckpointsOfStep() {
+  // A checkpoint's save may run game code that reaches another; it joins
+  // the list and is taken in turn.
+  for (unsigned i = 0; i < CheckpointsReached.size(); ++i) {
+    const ReachedCheckpoint reached = CheckpointsReached[i];
+    TakeCheckpoint(reached.Entity, reached.Hint);
+  }
+  CheckpointsReached.clear();
+}
+
+void VorlikGame::TakeCheckpoint(NHandle entity, NString const& hint) {
   WorldComponent* location = StaticWorldEntity ? StaticWorldEntity->GetComponent<WorldComponent>() : nullptr;
   // Only for the save: the world's data names where the player re-enters.
-  if (location) location->NextLoc.Checkpoint = entity ? entity->GetHandle() : NHandle();
+  if (location) location->NextLoc.Checkpoint = entity;
   NEntityFactory::ForceSaveAllEntities();
   const NString set = NString("checkpoint_") + (hint.length > 0 ? hint : NString("death")).GetLower();
   NSerialResource::GetInstance()->CopyLiveDataSet(NHashedString(), NHashedString(set.text));

@@ -30,6 +30,7 @@ NStreamingAudio_NMS* TitleSynth(NAudioInterface* sound) {
 
 void VorlikGame::OnTitleScreenOpened(NGameMenu* menu) {
   NBaseGame::OnTitleScreenOpened(menu);
+  CheckpointsReached.clear();
   PostIntro();
   World.ClearMapData();
   if (WorldComponent* location = StaticWorldEntity ? StaticWorldEntity->GetComponent<WorldComponent>() : nullptr)

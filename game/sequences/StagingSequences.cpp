@@ -10,11 +10,13 @@
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/present2d/NFont.h"
+#include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
+#include "game/actors/ClimbComponent.h"
 #include "game/crt/HUDComponent.h"
 #include "game/frame/VorlikGame.h"
 #include "game/player/LivesComponent.h"
@@ -256,6 +258,14 @@ void Staging_LevelTitleCard::Init() {
   StagingSetFade(1.0f);
   NEntity* player = PlayerEntity();
   if (player) {
+    // Play restarts at the checkpoint with the player drawn and on its feet:
+    // a checkpoint taken while a door's transition hid the player, a hit's
+    // blink had it off or the player climbed past it holds it so, and
+    // nothing of that goes on after the restart to undo it.
+    if (choice.Restore) {
+      if (NRenderableComponent* drawn = player->GetComponent<NRenderableComponent>()) drawn->SetVisibility(true);
+      if (ClimbComponent* climb = player->GetComponent<ClimbComponent>()) climb->Dismount();
+    }
     // The game-over set holds the lives of whenever it was taken; a new run
     // starts with the starting lives instead, less the one the start takes.
     if (choice.NewRun)
@@ -264,6 +274,12 @@ void Staging_LevelTitleCard::Init() {
       base->OnInitialLevelLoad(FreshStart, PlayTime);
       base->TryEnterRoomFromTeleport();
     }
+    // The play time carried over goes to whichever player the restore
+    // built: the overworld's avatar takes nothing at a level start, and a
+    // game over that restarts on the overworld would otherwise go back to
+    // the time its set was taken at.
+    if (PlayTime > 0.0f)
+      if (PlayTimeComponent* played = player->GetComponent<PlayTimeComponent>()) played->PlayTime = PlayTime;
     // The room's music waits for the card's fade-out.
     game.SetRoomMusicAutoPlay(player, false);
   }

@@ -5,10 +5,12 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/deffile/NDefMgr.h"
+#include "engine/entity/NCheckpointComponent.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/renderer/NRenderPass.h"
@@ -190,6 +192,20 @@ void VorlikGame::GamePostBuildEntity(NEntity* entity) {
   if (!spatial || !guid || !location) return;
   const POINT current = location->CurrentLoc.Room;
   ShiftEntity(*spatial, HomeRoomOf(*this, guid->GetGUID(), current), current, 1.0f);
+}
+
+void VorlikGame::ClearDynamicEntities(bool deferred) {
+  NUtilVector<uint32_t> checkpoints;
+  if (!deferred)
+    for (const NHandle& handle : dynamicEntities) {
+      NEntity* entity = Cast<NEntity>(static_cast<NRTTIBase*>(handle));
+      const uint32_t guid = NGUIDComponent::GetGUIDOf(entity);
+      if (entity && entity->GetComponent<NCheckpointComponent>() && guid != NEntityFactory::kNoGUID)
+        checkpoints.push(guid);
+    }
+  NBaseGame::ClearDynamicEntities(deferred);
+  NSerialResource* saves = NSerialResource::GetInstance();
+  for (uint32_t guid : checkpoints) saves->ClearSerialData(guid);
 }
 
 void VorlikGame::GamePreDestroyEntity(NEntity* entity, bool saveOnly) {

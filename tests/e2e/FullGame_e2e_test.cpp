@@ -44,8 +44,9 @@ NHashedString H(const char* text) { return NHashedString(text); }
 constexpr unsigned int kPlayerGUID = 0x80000001u, kWorldGUID = 0x80000002u;
 // Where the caves' death checkpoint stands in their first room.
 constexpr float kDeathCheckpointX = 24.0f, kDeathCheckpointY = 168.0f;
-// The grotto's arrival point, where a game over restarts.
-constexpr float kGrottoArrivalX = 24.0f, kGrottoArrivalY = 168.0f;
+// The flag in the grotto's hall, the last checkpoint the natural first
+// route passes, where its game over restarts.
+constexpr float kHallFlagX = 40.0f, kHallFlagY = 168.0f;
 // What the device plays: 16-bit stereo at the mixer's rate (in the capture's
 // own time: the listening launch's device takes it at half speed).
 constexpr double kRate = 44100.0;
@@ -222,9 +223,9 @@ class FullGame : public testing::Test {
       ASSERT_NE(data, nullptr);
       EXPECT_TRUE(data->packages.exists(kPlayerGUID));
     }
-    // The continue restarted from the game-over set, taken as the player
-    // arrived in the grotto, and the level intro after it saved the death
-    // set there: the grotto's arrival point, full hearts, the bombs and
+    // The continue restarted from the game-over set, taken at the hall's
+    // flag just past the grotto's arrival point, and the level intro after
+    // it saved the death set there: the flag, full hearts, the bombs and
     // coins the player arrived with, the lives it had there (a new game's
     // three) less the one the continue took, and the play time of the whole
     // game so far (the deaths included), not the arrival's.
@@ -242,7 +243,7 @@ class FullGame : public testing::Test {
       EXPECT_EQ(SavedValue(saves, "checkpoint_death", e.component, e.key), e.value);
     }
     EXPECT_EQ(SavedValue(saves, "checkpoint_death", "World", "NextLoc.Map", kWorldGUID), "Grotto");
-    ExpectSavedAt(saves, kGrottoArrivalX, kGrottoArrivalY);
+    ExpectSavedAt(saves, kHallFlagX, kHallFlagY);
     const double arrived =
         std::atof(SavedValue(saves, "checkpoint_gameover", "PlayTime", "PlayTime").c_str());
     playTime = std::atof(SavedValue(saves, "checkpoint_death", "PlayTime", "PlayTime").c_str());
@@ -334,19 +335,19 @@ TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {
 // The natural first route, in a folder of its own: a new game in slot 1
 // goes east to the grotto first, takes the sword, strikes the Skulker down
 // and loses every life in the spikes beyond it; the game over leads to the
-// title, where slot 1 continues from the grotto's arrival point, and the
-// game is quit. A second launch shows slot 1 as it was left and continues
+// title, where slot 1 continues from the hall's flag, and the game is
+// quit. A second launch shows slot 1 as it was left and continues
 // there.
 TEST_F(FullGame, TheNaturalFirstRouteEndsInAGameOverAndContinuesInTheGrotto) {
   ASSERT_NO_FATAL_FAILURE(GrottoFirstLaunch());
   ASSERT_NO_FATAL_FAILURE(Play("grotto_second_launch.keys", "grotto-second"));
-  // The script saw the summary and the player at the arrival point; the
+  // The script saw the summary and the player at the hall's flag; the
   // level intro that followed saved the player standing there, with the
   // play time the first launch left.
   NSerialResource saves;
   ASSERT_TRUE(saves.LoadFromDisk(SavePath().c_str()));
   EXPECT_EQ(SavedValue(saves, "checkpoint_death", "World", "NextLoc.Map", kWorldGUID), "Grotto");
-  ExpectSavedAt(saves, kGrottoArrivalX, kGrottoArrivalY);
+  ExpectSavedAt(saves, kHallFlagX, kHallFlagY);
   EXPECT_GE(std::atof(SavedValue(saves, "checkpoint_death", "PlayTime", "PlayTime").c_str()), playTime);
 }
 

@@ -570,18 +570,20 @@ std::vector<Probe> ScreenProbes() {
          double skulker = -1, player = -1;
          return SkulkerAndPlayerInHall(s, skulker, player, detail) && skulker < player;
        }},
-      // The grotto's hall with the player standing at its arrival point, as a
-      // continue from the game over or from the death checkpoint there puts it.
-      {"at_arrival",
+      // The grotto's hall with the player standing at its flag, as a continue
+      // from the game over or from the death checkpoint there puts it: the
+      // player's white fills the flag's place on the floor, where the flag
+      // alone shows its blue pole between the white of its pennant and of
+      // the stone beside it.
+      {"at_hall_flag",
        [](const Shot& s, std::string& detail) {
          std::string hall;
          const bool grotto = Grotto(s, hall);
-         double player = -1;
-         const bool found = PlayerAt(HallFloor(s), player);
+         const std::string floor = HallFloor(s);
          Measure m;
-         m("player at", player);
+         const double white = m("white at the flag", double(std::count(floor.begin() + 34, floor.begin() + 50, 'W')));
          detail = hall + ", " + m.text;
-         return grotto && found && std::abs(player - 24) <= 6;
+         return grotto && white >= 11;
        }},
       // The game-over card: its one line in the middle of a black screen, no
       // map titles above it and no lives line below.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,78 @@ TEST_F(NEntityDestructionTest, ForceSaveAllSavesEveryListedEntityInTheGamesOrder
   for (NEntity* entity : entities) {
     EXPECT_TRUE(NEntityFactory::AllEntities.exists(entity));
     EXPECT_TRUE(Store()->HasSerialData(GUIDOf(entity)));
+  }
+}
+
+// A game that leaves the save order to the factory.
+class UnorderedGame : public SavingGame {
+ public:
+  int GameCompareEntitiesForSaveOrder(NEntity* const*, NEntity* const*) override { return 0; }
+};
+
+// Builds of the class "PlacedEntity" go into blocks of memory taken
+// beforehand, in rising or falling address order, so that a test chooses
+// whether each later build lies above or below the earlier ones.
+class PlacedBuilds {
+ public:
+  PlacedBuilds(size_t count, bool downwards) {
+    for (size_t i = 0; i < count; ++i) blocks_.push_back(::operator new(sizeof(NEntity)));
+    std::sort(blocks_.begin(), blocks_.end(), std::less<void*>());
+    if (downwards) std::reverse(blocks_.begin(), blocks_.end());
+    current_ = this;
+    static const bool registered = [] {
+      NEntityFactory::AddEntityCreationCallback(&PlacedBuilds::Create);
+      return true;
+    }();
+    (void)registered;
+  }
+  ~PlacedBuilds() {
+    current_ = nullptr;
+    // The blocks built into are freed with their entities.
+    for (size_t i = used_; i < blocks_.size(); ++i) ::operator delete(blocks_[i]);
+  }
+  PlacedBuilds(const PlacedBuilds&) = delete;
+  PlacedBuilds& operator=(const PlacedBuilds&) = delete;
+
+  static NHashedString ClassName() { return NHashedString("PlacedEntity"); }
+
+ private:
+  static NEntity* Create(NHashedString className) {
+    if (!current_ || className != ClassName() || current_->used_ == current_->blocks_.size()) return nullptr;
+    return new (current_->blocks_[current_->used_++]) NEntity();
+  }
+  static inline PlacedBuilds* current_ = nullptr;
+  std::vector<void*> blocks_;
+  size_t used_ = 0;
+};
+
+// Entities the game does not order are saved in the order they were built,
+// whether the later ones lie above or below the earlier ones in memory: the
+// saves, and what a continue rebuilds from them in that order, are the same
+// in every run.
+TEST_F(NEntityDestructionTest, EntitiesTheGameDoesNotOrderAreSavedInTheOrderTheyWereBuilt) {
+  for (bool downwards : {false, true}) {
+    SCOPED_TRACE(downwards ? "each build lower in memory" : "each build higher in memory");
+    PlacedBuilds placed(4, downwards);
+    UnorderedGame game;
+    std::vector<NEntity*> entities;
+    for (const char* guid : {"4", "1", "3", "2"}) {
+      const std::string name = std::string("destroy_placed_") + guid + ".ndd";
+      const NHashedString definition = Define(name.c_str(), {Node("GUID", {{"GUID", guid}})});
+      entities.push_back(NEntityFactory::BuildEntity(definition, PlacedBuilds::ClassName()));
+      ASSERT_NE(entities.back(), nullptr);
+    }
+    ASSERT_EQ(downwards, static_cast<void*>(entities[1]) < static_cast<void*>(entities[0]));
+    Log().clear();
+
+    NEntityFactory::ForceSaveAllEntities();
+
+    EXPECT_EQ(Log(), (std::vector<std::string>{"pre:4:saving:listed", "post:4", "pre:1:saving:listed", "post:1",
+                                               "pre:3:saving:listed", "post:3", "pre:2:saving:listed", "post:2"}));
+    for (NEntity* entity : entities) {
+      NEntityFactory::UnlistEntity(entity);
+      delete entity;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -281,26 +282,33 @@ TEST_F(NEntityFactoryTest, GUIDRuleOfDefinitions) {
   }
 }
 
-TEST_F(NEntityFactoryTest, FindEntityByGUIDPrefersTheLastInPointerOrder) {
-  NEntity a;
-  NEntity b;
-  NEntity* low = &a < &b ? &a : &b;
-  NEntity* high = &a < &b ? &b : &a;
-  NEntityFactory::ListEntity(high, 7);
-  NEntityFactory::ListEntity(low, 7);
-  EXPECT_EQ(NEntityFactory::FindEntityByGUID(7), high);
-  EXPECT_TRUE(NEntityFactory::IsGUIDListed(7));
-  NEntityFactory::UnlistEntity(high);
-  EXPECT_EQ(NEntityFactory::FindEntityByGUID(7), low);
-  // Listing again under another GUID moves it.
-  NEntityFactory::ListEntity(low, 8);
-  EXPECT_EQ(NEntityFactory::FindEntityByGUID(7), nullptr);
-  EXPECT_FALSE(NEntityFactory::IsGUIDListed(7));
-  EXPECT_EQ(NEntityFactory::FindEntityByGUID(8), low);
-  NEntityFactory::UnlistEntity(low);
-  NEntityFactory::UnlistEntity(low);
-  EXPECT_EQ(NEntityFactory::FindEntityByGUID(8), nullptr);
-  EXPECT_EQ(NEntityFactory::AllEntities.size(), 0u);
+// Of several entities listed under one GUID the one made last is found,
+// whether it lies above or below the others in memory.
+TEST_F(NEntityFactoryTest, FindEntityByGUIDPrefersTheOneMadeLast) {
+  for (bool downwards : {false, true}) {
+    SCOPED_TRACE(downwards ? "the later made lower in memory" : "the later made higher in memory");
+    alignas(NEntity) unsigned char block[2][sizeof(NEntity)];
+    NEntity* first = new (block[downwards ? 1 : 0]) NEntity();
+    NEntity* later = new (block[downwards ? 0 : 1]) NEntity();
+    ASSERT_EQ(downwards, static_cast<void*>(later) < static_cast<void*>(first));
+    NEntityFactory::ListEntity(later, 7);
+    NEntityFactory::ListEntity(first, 7);
+    EXPECT_EQ(NEntityFactory::FindEntityByGUID(7), later);
+    EXPECT_TRUE(NEntityFactory::IsGUIDListed(7));
+    NEntityFactory::UnlistEntity(later);
+    EXPECT_EQ(NEntityFactory::FindEntityByGUID(7), first);
+    // Listing again under another GUID moves it.
+    NEntityFactory::ListEntity(first, 8);
+    EXPECT_EQ(NEntityFactory::FindEntityByGUID(7), nullptr);
+    EXPECT_FALSE(NEntityFactory::IsGUIDListed(7));
+    EXPECT_EQ(NEntityFactory::FindEntityByGUID(8), first);
+    NEntityFactory::UnlistEntity(first);
+    NEntityFactory::UnlistEntity(first);
+    EXPECT_EQ(NEntityFactory::FindEntityByGUID(8), nullptr);
+    EXPECT_EQ(NEntityFactory::AllEntities.size(), 0u);
+    later->~NEntity();
+    first->~NEntity();
+  }
 }
 
 TEST_F(NEntityFactoryTest, NestedBuildsInsidePostLoadKeepTheirOwnLists) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,52 @@ TEST_F(NTickableTest, TickScenarios) {
     }
     // Everything the scenario made has gone again.
     for (int key : {1, 2, 4}) EXPECT_EQ(World::Slots(key), 0u);
+  }
+}
+
+// Objects of equal priority tick in the order they registered, whether they
+// lie in memory in that order or the other way round: the same history
+// gives the same order in every run. The probes are built into one block,
+// one run from its low end up and one from its high end down; each run has
+// a newcomer of lower priority (which makes the list sort) and one made
+// during a tick (which joins in the post phase), and a null left by a probe
+// destroyed during a tick of another phase.
+TEST_F(NTickableTest, EqualPrioritiesTickInTheOrderTheyRegisteredWhereverTheyLie) {
+  constexpr int kCount = 5;
+  for (bool downwards : {false, true}) {
+    SCOPED_TRACE(downwards ? "registered from the high addresses down" : "registered from the low addresses up");
+    NTickableManager::DestroyInstance();
+    Calls calls;
+    alignas(EngineProbe) unsigned char block[kCount][sizeof(EngineProbe)];
+    EngineProbe* probes[kCount] = {};
+    const std::string names = "ABCDE";
+    for (int n = 0; n < kCount; ++n) {
+      const int slot = downwards ? kCount - 1 - n : n;
+      probes[n] = new (block[slot]) EngineProbe(names.substr(size_t(n), 1), calls);
+    }
+    ASSERT_EQ(downwards, static_cast<void*>(probes[0]) > static_cast<void*>(probes[1]));
+    auto first = std::make_unique<EngineProbe>("First", calls);
+    first->SetPriority(-1);
+    std::unique_ptr<EngineProbe> late;
+    probes[2]->onCalc = Once([&] { late = std::make_unique<EngineProbe>("Late", calls); });
+    // Gone during a game step: its slot stays null until the engine tick.
+    std::unique_ptr<EngineProbe> gone = std::make_unique<EngineProbe>("Gone", calls);
+    GameProbe step("Step", calls);
+    step.onCalc = Once([&] { gone.reset(); });
+    NTickableManager::GetInstance()->Tick(0.5f, 2);
+    calls.clear();
+
+    NTickableManager::GetInstance()->Tick(0.5f, 1);
+    NTickableManager::GetInstance()->Tick(0.25f, 1);
+    EXPECT_EQ(calls, (Calls{"First calc 0.5 m1", "A calc 0.5 m1", "B calc 0.5 m1", "C calc 0.5 m1",
+                            "D calc 0.5 m1", "E calc 0.5 m1", "First commit 0.5 m1", "A commit 0.5 m1",
+                            "B commit 0.5 m1", "C commit 0.5 m1", "D commit 0.5 m1", "E commit 0.5 m1",
+                            "Late calc 0 m1", "Late commit 0 m1",  //
+                            "First calc 0.25 m1", "A calc 0.25 m1", "B calc 0.25 m1", "C calc 0.25 m1",
+                            "D calc 0.25 m1", "E calc 0.25 m1", "Late calc 0.25 m1", "First commit 0.25 m1",
+                            "A commit 0.25 m1", "B commit 0.25 m1", "C commit 0.25 m1", "D commit 0.25 m1",
+                            "E commit 0.25 m1", "Late commit 0.25 m1"}));
+    for (EngineProbe* probe : probes) probe->~EngineProbe();
   }
 }
 

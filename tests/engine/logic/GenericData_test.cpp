@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "engine/entity/NEntity.h"
@@ -168,7 +168,11 @@ TEST(GenericData, CastsReadWithTheTargetTypesReader) {
 }
 
 TEST(GenericData, ComparisonsFollowTheLeftType) {
-  NEntity first, second;
+  // Made in this order, the later one lower in memory: handles order as the
+  // objects were made, not by where they lie.
+  alignas(NEntity) unsigned char block[2][sizeof(NEntity)];
+  NEntity& first = *new (block[1]) NEntity();
+  NEntity& second = *new (block[0]) NEntity();
   const NHandle live = first.GetHandle();
   NHandle dead, alsoDead;
   {
@@ -176,7 +180,6 @@ TEST(GenericData, ComparisonsFollowTheLeftType) {
     dead = gone.GetHandle();
     alsoDead = goneToo.GetHandle();
   }
-  const bool firstBelow = std::less<NRTTIBase*>()(&first, &second);
 
   struct Case {
     const char* name;
@@ -200,10 +203,12 @@ TEST(GenericData, ComparisonsFollowTheLeftType) {
        G::MakeHashedString(NHashedString("GATE")), true, false, false, true, false, true},
       {"Handle same object", G::MakeHandle(live), G::MakeHandle(live), true, false, false, true, false, true},
       {"Handles both gone", G::MakeHandle(dead), G::MakeHandle(alsoDead), true, false, false, true, false, true},
-      // A gone object resolves to null, below every address.
+      // A gone object counts as none, below every live one.
       {"Handle live vs gone", G::MakeHandle(live), G::MakeHandle(dead), false, true, false, false, true, true},
       {"Handles of two objects", G::MakeHandle(first.GetHandle()), G::MakeHandle(second.GetHandle()), false, true,
-       firstBelow, firstBelow, !firstBelow, !firstBelow},
+       true, true, false, false},
+      {"Handles of two objects, the later first", G::MakeHandle(second.GetHandle()), G::MakeHandle(first.GetHandle()),
+       false, true, false, false, true, true},
       // No rule: all six false, != included.
       {"Strings of one text", G::MakeString(NString("Bob")), G::MakeString(NString("Bob")), false, false, false,
        false, false, false},
@@ -227,6 +232,8 @@ TEST(GenericData, ComparisonsFollowTheLeftType) {
   // is the null name, so they differ.
   const G name = G::MakeHashedString(NHashedString("Bob"));
   EXPECT_FALSE(name == G::MakeString(NString("Bob")).CastTo(T::HashedString));
+  second.~NEntity();
+  first.~NEntity();
 }
 
 TEST(GenericData, ArithmeticKeepsTheLeftTypeAndNeverTraps) {

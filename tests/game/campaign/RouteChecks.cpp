@@ -198,7 +198,8 @@ NEntity* RouteGame::Nearest(const std::string& name) {
     NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
     const NVec3 p = spatial ? spatial->Game_Curr.Position : at;
     const float d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
-    if (!nearest || d < best) {
+    // Of two as near, the one made first, whatever their addresses.
+    if (!nearest || d < best || (d == best && entity->CreationOrder < nearest->CreationOrder)) {
       nearest = entity;
       best = d;
     }

@@ -62,10 +62,10 @@ void RouteGame::update_engine() {
   }
 }
 
-void RouteGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) {
+void RouteGame::TakeCheckpoint(NHandle checkpoint, NString const& hint) {
   const bool death = !(hint.text && *hint.text) || strcasecmp(hint.text, "death") == 0;
   checkpoints_.emplace_back(outcome_.gameSteps, death ? "death" : hint.text);
-  VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
+  VorlikGame::TakeCheckpoint(checkpoint, hint);
   // The checkpoint writes slot 1's file before it returns.
   NHashedString gameOverSet, deathSet;
   checkpointSaved_ = GetBothSaves(NPlayerProfile(ProfileName), gameOverSet, deathSet);
@@ -327,14 +327,10 @@ void RouteGame::Capture() {
   std::snprintf(line, sizeof line, "entities %zu %016llx\n", placed.size(), static_cast<unsigned long long>(world));
   out << line;
   out << "rand " << std::rand() << "\n";
+  // Every checkpoint taken, in the order taken, with its kind and the game
+  // step it was taken in.
   out << "checkpoints";
-  // The kinds of checkpoint taken. Not their order or number: the two of an
-  // arrival pair run in the order their entities tick, which differs from
-  // run to run, and one "GameOver" more or less is taken over a whole
-  // campaign run (each continue checks its own save instead).
-  std::set<std::string> kinds;
-  for (const auto& taken : checkpoints_) kinds.insert(taken.second);
-  for (const std::string& kind : kinds) out << " " << kind;
+  for (const auto& taken : checkpoints_) out << " " << taken.second << "@" << taken.first;
   out << "\n";
   const NInputRecorder* recorder = NInputRecorder::Instance;
   uint64_t h = kHashStart;

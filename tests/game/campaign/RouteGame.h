@@ -93,7 +93,7 @@ class RouteGame : public VorlikGame {
 
   void update_game() override;
   void update_engine() override;
-  void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
+  void TakeCheckpoint(NHandle checkpoint, NString const& hint) override;
 
  private:
   void Start();
@@ -180,9 +180,8 @@ class RouteGame : public VorlikGame {
   int count_ = 0, waited_ = 0;
   // Each recorder channel's value in the last step: held or not.
   std::vector<bool> held_;
-  // The checkpoints taken, by the game step they were taken in. Checkpoints
-  // of one step (an arrival pair) are taken in the order their entities
-  // tick, which is not the same from run to run.
+  // The checkpoints taken, in the order taken, with the game step each was
+  // taken in.
   std::vector<std::pair<int, std::string>> checkpoints_;
   // The step running waits for the player's death, or began after one it
   // waited for: the death stagings do not stop the run.

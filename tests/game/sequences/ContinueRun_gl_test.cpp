@@ -8,6 +8,7 @@
 // fresh start; and no fight goes on that was not started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -21,6 +22,9 @@
 #include "engine/logic/NDataComponent.h"
 #include "engine/present2d/NFont.h"
 #include "engine/ui/NLocMgr.h"
+#include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
 #include "game/menus/ThreeSlot.h"
 #include "game/player/LivesComponent.h"
@@ -44,6 +48,8 @@ class ContinueRun : public CampaignRun {
     if (!started) return;
     SequenceComponents::Register();
     game.ProfileName = ThreeSlot::SlotProfile(0).name;
+    // A game of its own: nothing an earlier test saved stays in memory.
+    NSerialResource::GetInstance()->ClearMemory();
   }
   void TearDown() override {
     if (started) SequenceComponents::Withdraw();
@@ -106,17 +112,37 @@ class ContinueRun : public CampaignRun {
   }
   // The first slot chosen, as the screen's end continues it: the save loaded
   // and the level title card started, which restores the checkpoint.
-  Player* ContinueFirstSlot() {
+  Player* ContinueFirstSlot() { return ContinuedFirstSlot() ? ThePlayer() : nullptr; }
+  bool ContinuedFirstSlot() {
     ThreeSlot screen;
     screen.Selection = 0;
     screen.Chosen = true;
     screen.Deinit(false);
-    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) return nullptr;
-    return ThePlayer();
+    return NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"));
+  }
+  // The lives spent: the game-over card ends (early, so it leaves no title
+  // screen) and writes its save, from which the slot continues at the
+  // game-over set.
+  void GameOver(float playTime) {
+    game.PlayerEntity->GetComponent<LivesComponent>()->Lives = 0;
+    game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime = playTime;
+    Staging_GameOver card;
+    card.Init();
+    card.Deinit(true);
   }
 
+  // Seconds of frames as the program's loop runs them at its fixed step.
+  void Frames(float seconds) { Steps(int(seconds * 60.0f + 0.5f)); }
+  // The checkpoints taken from the first'th on, by hint ("" for none).
+  std::vector<std::string> TakenSince(size_t first) const {
+    std::vector<std::string> hints;
+    for (size_t i = first; i < s.game.game.taken.size(); ++i) hints.push_back(s.game.game.taken[i].hint);
+    return hints;
+  }
+  size_t TakenCount() const { return s.game.game.taken.size(); }
+
   // The frame loop's game and render steps, at 60 a second.
-  void Frames(int count) {
+  void Steps(int count) {
     constexpr float kStep = 1.0f / 60.0f;
     for (int i = 0; i < count; ++i) {
       game.gameTime += kStep;
@@ -143,7 +169,7 @@ class ContinueRun : public CampaignRun {
       NEntity* player = game.PlayerEntity;
       NHealthComponent* health = player ? player->GetComponent<NHealthComponent>() : nullptr;
       if (frame > 0 && !Staged() && player && (!health || health->Health > 0)) return true;
-      Frames(1);
+      Steps(1);
     }
     return false;
   }
@@ -273,7 +299,7 @@ TEST_F(ContinueRun, ARunFromTheOverworldHasTheLivesItsCardsAndSlotShow) {
   // West into the caves, whose arrival keeps both checkpoint sets.
   Player* player = Cast<Player>(Enter("Sample", POINT(0, 0), nullptr));
   ASSERT_NE(player, nullptr);
-  Frames(90);  // its arrival's checkpoints
+  Steps(90);  // its arrival's checkpoints
   game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
   game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
 
@@ -288,7 +314,7 @@ TEST_F(ContinueRun, ARunFromTheOverworldHasTheLivesItsCardsAndSlotShow) {
     int shown = -1;
     for (int frame = 0; frame < 60 * 4 && shown < 0; ++frame) {
       if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
-      Frames(1);
+      Steps(1);
       if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) shown = CardLives();
     }
     ASSERT_TRUE(PlayOut());
@@ -332,7 +358,7 @@ TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
     Player* player = NewGame();
     ASSERT_NE(player, nullptr);
     // The arrival's own checkpoints come and go first.
-    Frames(90);
+    Steps(90);
     // Lives to spare: the death leads to the level title card.
     player->GetComponent<LivesComponent>()->Lives = 2;
     game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
@@ -353,7 +379,7 @@ TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
     if (c.fading) {
       for (int frame = 0; frame < 60 && !NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Death and Dying"));
            ++frame)
-        Frames(1);
+        Steps(1);
       ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Death and Dying")));
     }
     if (c.press == kLoad)
@@ -374,6 +400,125 @@ TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
     EXPECT_EQ(Held(player, "Ammo"), ammo) << "play went on from the quick save, not the checkpoint";
     EXPECT_EQ(player->GetComponent<NHealthComponent>()->Health, player->GetComponent<NHealthComponent>()->MaxHealth);
   }
+}
+
+// The arrival pair at the grotto's way in takes its two sets, both in one
+// step, a moment after the player arrives, and both again once a way in
+// that hid the player would have shown it. A continue from either set,
+// written either time, takes only what the play it continues took after
+// it: the second pair after the first, nothing after the second. A set
+// written while its partner had not yet ticked in that step would bring the
+// partner's checkpoint back.
+TEST_F(ContinueRun, AContinueFromAnArrivalsSetTakesNoCheckpointThePlayDidNot) {
+  struct Case {
+    const char* name;
+    float played;  // seconds from the arrival to the quit
+    bool gameOver;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<std::string> pair = {"GameOver", ""};
+  const std::vector<std::string> twoPairs = {"GameOver", "", "GameOver", ""};
+  const Case kCases[] = {
+      {"the death set, on arriving", 0.5f, false, pair, pair},
+      {"the game-over set, on arriving", 0.5f, true, pair, pair},
+      {"the death set, once shown", 1.5f, false, twoPairs, {}},
+      {"the game-over set, once shown", 1.5f, true, twoPairs, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Each case a game of its own.
+    game.ResetWorld();
+    NSerialResource::GetInstance()->ClearMemory();
+    const size_t arrived = TakenCount();
+    ASSERT_NE(Enter("Grotto", POINT(0, 1), "GrottoStart"), nullptr);
+    Frames(c.played);
+    EXPECT_EQ(TakenSince(arrived), c.before);
+    if (c.gameOver) GameOver(60.0f);
+    const size_t continued = TakenCount();
+    ASSERT_TRUE(ContinuedFirstSlot());
+    // The card, the intro and some seconds of play.
+    Frames(2.8f + 0.65f + 3.0f);
+    ASSERT_NE(game.PlayerEntity, nullptr);
+    EXPECT_EQ(location->CurrentLoc.Map, H("Grotto"));
+    EXPECT_EQ(TakenSince(continued), c.after);
+  }
+}
+
+// A game over whose set was taken on the overworld restarts there with the
+// avatar, which takes nothing at a level start; the play time the game had
+// reached still carries over, at the first game over and at the next.
+TEST_F(ContinueRun, AGameOverRestartingOnTheOverworldKeepsThePlayTime) {
+  ASSERT_NE(Enter("Overworld", POINT(0, 0), nullptr), nullptr);
+  Frames(1.5f);
+  ASSERT_FALSE(TakenSince(0).empty()) << "the overworld's start took no checkpoint";
+  for (float playTime : {250.0f, 400.0f}) {
+    SCOPED_TRACE(playTime);
+    // Into the caves and straight to the game over, before any checkpoint
+    // there: the game-over set is still the overworld's.
+    ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+    GameOver(playTime);
+    ASSERT_TRUE(ContinuedFirstSlot());
+    ASSERT_NE(game.PlayerEntity, nullptr);
+    EXPECT_EQ(location->CurrentLoc.Map, H("Overworld"));
+    EXPECT_GE(game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime, playTime);
+    Frames(2.8f + 0.65f);
+    EXPECT_GE(game.PlayerEntity->GetComponent<PlayTimeComponent>()->PlayTime, playTime);
+    const SnoopedData shown = ShownInSlot();
+    EXPECT_GE(shown.PlayTime, playTime);
+  }
+}
+
+// Every way into a map saves where the player arrives, at every visit, not
+// only at the first: into the caves at their start marker, out onto the
+// fields where the avatar comes out of them, and so on again. Each time the
+// arrival pair there takes both sets, and both again while the player
+// stands there.
+TEST_F(ContinueRun, EveryArrivalSavesAtEachVisit) {
+  struct Visit {
+    const char* map;
+    const char* entrance;
+    std::vector<unsigned int> saved;  // the GUIDs checkpoints were taken at, in any order
+  };
+  const std::vector<unsigned int> caves = {0x125, 0x125, 0x142, 0x142};
+  const std::vector<unsigned int> fields = {0x13c, 0x13c, 0x13d, 0x13d};
+  const Visit kVisits[] = {
+      {"Sample", nullptr, caves}, {"Overworld", "WestMouth", fields},
+      {"Sample", nullptr, caves}, {"Overworld", "WestMouth", fields},
+  };
+  for (const Visit& v : kVisits) {
+    SCOPED_TRACE(std::string(v.map) + " at " + (v.entrance ? v.entrance : "its start"));
+    const size_t first = TakenCount();
+    ASSERT_NE(Enter(v.map, POINT(0, 0), v.entrance), nullptr);
+    Frames(1.5f);
+    std::vector<unsigned int> saved;
+    for (size_t i = first; i < TakenCount(); ++i) saved.push_back(s.game.game.taken[i].guid);
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, v.saved);
+  }
+}
+
+// A checkpoint taken while the player was not drawn (a door's transition
+// hides the player, a hit's blink turns it off and on) or climbed a ladder
+// is continued with the player drawn and on its feet: nothing that ran then
+// goes on to undo it.
+TEST_F(ContinueRun, AContinueRestartsAPlayerSavedUnseenOrClimbingDrawnAndStanding) {
+  Player* player = NewGame();
+  ASSERT_NE(player, nullptr);
+  // Half way up the ladder beside the caves' start marker.
+  NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+  spatial->Game_Curr.Position = NVec3(40.0f, 150.0f, 0.0f);
+  spatial->Init();
+  ClimbComponent* climb = player->GetComponent<ClimbComponent>();
+  ASSERT_NE(climb, nullptr);
+  ASSERT_TRUE(climb->TryMount(false));
+  ASSERT_TRUE(climb->IsClimbing());
+  player->GetComponent<NRenderableComponent>()->SetVisibility(false);
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+  player = ContinueFirstSlot();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->GetComponent<NRenderableComponent>()->GetVisibility());
+  EXPECT_FALSE(player->GetComponent<ClimbComponent>()->IsClimbing());
 }
 
 }  // namespace

@@ -81,8 +81,9 @@ OVERWORLD = {
     (1, 0): ["MMMMMMMM", "MMMMMLMM", "MLMMMMMM", "MMMMMMMM", "MMMMLMMM", "MMMMMMMM", "MMLMMMMM", "MMMMMMMM"],
     # A trodden path.
     (2, 0): ["LLLLLLLL", "LLLMLLLL", "LLLLLLML", "LLLLLLLL", "LMLLLLLL", "LLLLLMLL", "LLLLLLLL", "LLMLLLLL"],
-    # A tree: round crown, dark trunk; solid.
-    (3, 0): ["..MMMM..", ".MLLLMM.", "MLLMLMMD", "MLMMMMDD", ".MMMMDD.", "..DKKD..", "...KK...", "..KKKK.."],
+    # A tree: round crown, dark trunk, in its own shade, so the crown, in
+    # the grass's greens, stands out from the field around it; solid.
+    (3, 0): ["DDMMMMDD", "DMLLLMMD", "MLLMLMMD", "MLMMMMDD", "DMMMMDDD", "DDDKKDDD", "DDDKKDDD", "DDKKKKDD"],
     # Water; solid to the avatar.
     (4, 0): ["MMMMMMMM", "MLLMMMMM", "MMMMMMMM", "MMMMMLLM", "MMMMMMMM", "MMLLMMMM", "MMMMMMMM", "MMMMMMLL"],
     # Rock; solid.

@@ -19,9 +19,15 @@ black (row 0, column 13), as sprite sub-palettes fade; so table 4 is black.
 row of 16 in a 256-entry table. Row 0 is the darkest and row 3 the palest,
 so fading a colour moves it towards row 0. Column 0 holds the greys, columns
 1 to 12 a wheel of twelve hues, column 13 black (what every colour fades to),
-a near black, a skin tone and the one see-through colour (alpha 0). Channel
-values are multiples of 4, as a small console's colour generator would give,
-and no two colours share their red, green and blue.
+a near black, a skin tone and the one see-through colour (alpha 0), which
+hides a sprite's slot recoloured with it. Channel values are multiples of 4,
+as a small console's colour generator would give, and no two colours share
+their red, green and blue.
+
+Entry 255, outside the 56, is the magenta mask (alpha 0) that tile sheets
+draw their empty pixels with: the world effect leaves out texels of that
+colour. Being no palette colour, it takes no part in the fades or in the
+CRT chain's nearest-colour cube.
 
 The twelve hues are those the CRT picture chain's palette generator gives
 the same columns at its default tint (blue first, round through purple, red,
@@ -62,6 +68,7 @@ HUES = [round(generator_hue(k)) % 360 for k in range(1, 13)]
 ROW_TONES = [(1.0, 0.42), (0.92, 0.68), (0.72, 0.94), (0.34, 1.0)]
 GREYS = [84, 140, 196, 252]
 SPECIALS = [(0, 0, 0, 255), (24, 24, 32, 255), (252, 208, 168, 255), (0, 64, 64, 0)]
+MASK_ENTRY, MASK = 255, (255, 0, 255, 0)
 
 
 def quantise(v):
@@ -89,6 +96,7 @@ def write(path):
     for r, row in enumerate(colours()):
         for c, colour in enumerate(row):
             table[r * STRIDE + c] = colour
+    table[MASK_ENTRY] = MASK
     data = struct.pack("<Hh", 0x0300, ENTRIES) + b"".join(struct.pack("4B", *e) for e in table)
     chunk = b"data" + struct.pack("<I", len(data)) + data
     body = b"PAL " + chunk

@@ -10,7 +10,8 @@ build:
 Pixel values index the master palette (tools/palette/make_master_palette.py):
 entries 0, 16 and 32 are the light, middle and dark sub-palette slots that
 the world shader recolours per tile (their own colours only guide the
-artist), 13 is black, 48 the fixed pale grey and 61 the see-through colour.
+artist), 13 is black, 48 the fixed pale grey and 255 the see-through
+magenta mask, which the world shader leaves out.
 
 SampleTiles is 16 x 16 tiles of 8 x 8 pixels; the tiles the sample map and
 its side files use sit where SampleTiles.col.txt, .anim.txt and .cust.txt
@@ -27,11 +28,11 @@ import os
 import struct
 import sys
 
-LIGHT, MIDDLE, DARK, BLACK, PALE, CLEAR = 0, 16, 32, 13, 48, 61
+LIGHT, MIDDLE, DARK, BLACK, PALE, CLEAR = 0, 16, 32, 13, 48, 255
 CODES = {".": CLEAR, "L": LIGHT, "M": MIDDLE, "D": DARK, "K": BLACK, "W": PALE}
 # Guide colours for image viewers; the engine reads the master palette.
 GUIDE = {LIGHT: (252, 188, 112), MIDDLE: (200, 76, 12), DARK: (88, 24, 0), BLACK: (0, 0, 0),
-         PALE: (252, 252, 252), CLEAR: (0, 64, 64)}
+         PALE: (252, 252, 252), CLEAR: (255, 0, 255)}
 
 # Tile drawings by (column, row), top row first.
 TILES = {
@@ -80,8 +81,9 @@ OVERWORLD = {
     (1, 0): ["MMMMMMMM", "MMMMMLMM", "MLMMMMMM", "MMMMMMMM", "MMMMLMMM", "MMMMMMMM", "MMLMMMMM", "MMMMMMMM"],
     # A trodden path.
     (2, 0): ["LLLLLLLL", "LLLMLLLL", "LLLLLLML", "LLLLLLLL", "LMLLLLLL", "LLLLLMLL", "LLLLLLLL", "LLMLLLLL"],
-    # A tree: round crown, dark trunk; solid.
-    (3, 0): ["..MMMM..", ".MLLLMM.", "MLLMLMMD", "MLMMMMDD", ".MMMMDD.", "..DKKD..", "...KK...", "..KKKK.."],
+    # A tree: round crown, dark trunk, in its own shade, so the crown, in
+    # the grass's greens, stands out from the field around it; solid.
+    (3, 0): ["DDMMMMDD", "DMLLLMMD", "MLLMLMMD", "MLMMMMDD", "DMMMMDDD", "DDDKKDDD", "DDDKKDDD", "DDKKKKDD"],
     # Water; solid to the avatar.
     (4, 0): ["MMMMMMMM", "MLLMMMMM", "MMMMMMMM", "MMMMMLLM", "MMMMMMMM", "MMLLMMMM", "MMMMMMMM", "MMMMMMLL"],
     # Rock; solid.

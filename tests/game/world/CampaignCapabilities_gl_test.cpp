@@ -438,7 +438,7 @@ TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterIt
 // The grotto hall's spikes kill the player only when the picture shows them
 // touching: in the frame of the kill, and while the body lies there, the
 // player is drawn and some drawn pixel of the player meets or overlaps a
-// drawn pixel of the spikes (the tiles' see-through colour is no spike).
+// drawn pixel of the spikes.
 // Walking in from either side, blinking from a hit that came just before,
 // and landing on the row, its ends included.
 TEST_F(CampaignCapabilities, TheSpikesKillOnlyAPlayerDrawnTouchingThem) {
@@ -460,7 +460,7 @@ TEST_F(CampaignCapabilities, TheSpikesKillOnlyAPlayerDrawnTouchingThem) {
   // The spikes: cells 20 to 22 of row 21, x 160 to 184, y 168 to 176.
   constexpr float kLeft = 160.0f, kRight = 184.0f, kTop = 168.0f, kBottom = 176.0f;
   constexpr int kRoomRows = 208;
-  const uint32_t magenta = GLContext::rgba(255, 0, 255), seeThrough = GLContext::rgba(0, 64, 64);
+  const uint32_t magenta = GLContext::rgba(255, 0, 255);
   struct Pixel {
     float x, y;  // its centre in the room
   };
@@ -485,7 +485,7 @@ TEST_F(CampaignCapabilities, TheSpikesKillOnlyAPlayerDrawnTouchingThem) {
         const Pixel at{float(x) + 0.5f - px0, py0 - (float(y) + 0.5f)};
         if (with[i] != without[i]) body.push_back(at);
         const uint32_t tile = without[i] | 0xFFu;
-        if (at.x > kLeft && at.x < kRight && at.y > kTop && at.y < kBottom && tile != magenta && tile != seeThrough)
+        if (at.x > kLeft && at.x < kRight && at.y > kTop && at.y < kBottom && tile != magenta)
           spikes.push_back(at);
       }
     EXPECT_FALSE(spikes.empty()) << "no spikes drawn";

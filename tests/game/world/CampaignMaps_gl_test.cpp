@@ -1,14 +1,17 @@
 // The default campaign's maps as the data build makes them, run by the real
 // game on Mesa: every room of every map loads and compiles without a log
 // line, the first room of each map is drawn in its tiles' colours, a
-// flooded room is drawn full of water, a new map or campaign lets the world
-// shader go of the atlases it unloads, the avatar walks from its start into
-// the sample caves, and the grotto's instant edge drops the player into them
-// at once.
+// flooded room is drawn full of water, see-through tile pixels show what
+// lies behind them, a new map or campaign lets the world shader go of the
+// atlases it unloads, the avatar walks from its start into the sample
+// caves, and the grotto's instant edge drops the player into them at once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "game/player/OverworldComponent.h"
 #include "game/player/PlayerBase.h"
 #include "game/world/RoomCompile.h"
+#include "game/world/VorlikMapLoad.h"
 #include "game/world/WorldSmallComponents.h"
 #include "tests/game/QuietGame.h"
 #include "tests/game/world/CampaignRunStage.h"
@@ -114,19 +118,23 @@ struct Probe {
 };
 constexpr int kBlack = -1, kPale = -2;
 
-// The three world layers over a magenta ground.
-void DrawTheWorldLayers(Stage& s) {
+// The three world layers over a ground, magenta unless given; with
+// roomRows, into the game frame's lower 208 rows, where a room shows one to
+// one.
+void DrawTheWorldLayers(Stage& s, const std::string& ground = "#FF00FFFF", bool roomRows = false) {
   for (int layer = 0; layer < 3; ++layer)
     NRenderer::Instance->CreateRenderGroup(H(("World Layer " + std::to_string(layer) + " Group").c_str()));
-  s.ApplyPath(R"(
-<pass Name="World">
-  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
+  const std::string draw = R"(
   <draw Name="World Draw">
     <group Name="World Layer 0 Group"/>
     <group Name="World Layer 1 Group"/>
     <group Name="World Layer 2 Group"/>
-  </draw>
-</pass>)");
+  </draw>)";
+  s.ApplyPath(R"(<pass Name="World"><clear Name="Ground" Color=")" + ground + R"(" Depth="1"/>)" +
+              (roomRows ? R"(<setviewport Name="Room Rows" X="0" Y="13.333333%" W="100%" H="86.666667%">)" +
+                              draw + "</setviewport>"
+                        : draw) +
+              "</pass>");
 }
 
 // Shader parameters bound to a texture of the name.
@@ -244,6 +252,130 @@ TEST_F(CampaignMaps, EveryFloodedRoomIsDrawnFullOfWater) {
     }
   }
   EXPECT_GT(flooded, 0) << "no map of the campaign has a flooded room";
+}
+
+// What a tile sheet leaves see-through is never seen. A sheet pixel is
+// see-through when the master palette file marks its entry so (alpha 0).
+// In every room of every map, wherever a layer's tile has such a pixel the
+// screen does not show that entry's colour, and wherever every layer is
+// empty or see-through the ground behind the world shows. An animated
+// tile counts as see-through at a pixel only when all its frames are.
+TEST_F(CampaignMaps, SeeThroughTilePixelsShowWhatLiesBehindThem) {
+  // A ground no palette colour, slot or mask colour comes near.
+  const RGB kGround{43, 93, 145};
+  DrawTheWorldLayers(s, "#2B5D91FF", true);
+  constexpr int kRoomRows = VorlikRoom::PixelHeight;
+
+  std::ifstream in(trov_test::RuntimePath("nes_palette_w_trans.pal"), std::ios::binary);
+  const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(palette.size(), 24u + 256u * 4u);
+  auto entry = [&](int index) { return &palette[24 + 4 * size_t(index)]; };
+  auto seeThrough = [&](int index) { return entry(index)[3] == 0; };
+
+  ASSERT_NE(Enter("Overworld", POINT(0, 0), nullptr), nullptr);
+  NCamera* camera = game.DefaultGameCamera.get();
+  // A room pixel's place in the room's rows, from their bottom as GL counts.
+  auto place = [&](float x, float y) {
+    const NVec3 at = camera->project(NVec3(x, y, 14.0f));
+    return NVec2((at.x + 1.0f) * 0.5f * kFrameW, (at.y + 1.0f) * 0.5f * kRoomRows);
+  };
+  std::vector<std::string> maps;
+  for (const NDefFileNode& map : game.CampaignMaps) maps.push_back(map.GetKeyValue(H("Name")).text);
+  int seeThroughPixels = 0;
+  for (const std::string& map : maps) {
+    SCOPED_TRACE(map);
+    Enter(map.c_str(), POINT(0, 0), nullptr);
+    // The map's sheets in palette order, as its tiles index them.
+    const MapContent content = VorlikMapLoad::SelectMapContent(game.CampaignMaps, game.CampaignSwatches,
+                                                               game.CampaignPalettes, NString(map.c_str()));
+    std::vector<NImage> sheets(content.Sheets.size());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      ASSERT_TRUE(sheets[i].loadBMP(content.Sheets[unsigned(i)].text)) << content.Sheets[unsigned(i)].text;
+      ASSERT_EQ(sheets[i].bytesPerPixel, 1);
+    }
+    VorlikWorld& world = game.World;
+    ASSERT_EQ(world.Palettes.size(), unsigned(sheets.size()));
+    // The palette entries a layer's cell may show at one of its pixels.
+    auto shown = [&](const VorlikTile& tile, int dx, int dy) {
+      std::vector<int> entries;
+      if (tile.IsEmpty() || tile.Palette < 0 || tile.Palette >= int(sheets.size())) return entries;
+      const PerPaletteDatum& datum = world.Palettes[unsigned(tile.Palette)];
+      std::vector<POINT> pictures;
+      if (tile.Kind == TK_Static) {
+        pictures.push_back(POINT(tile.Column, tile.Row));
+      } else if (tile.Kind == TK_Custom && tile.Column < int(datum.CustomTiles.size())) {
+        if (const CustomTileState* state =
+                datum.CustomTiles[unsigned(tile.Column)].ChooseState(CustomTileSwitch{0}))
+          pictures.push_back(POINT(state->Column, state->Row));
+      } else if (tile.Kind == TK_Animated && tile.Column < int(datum.AnimatedTiles.size())) {
+        for (const AnimatedTileFrame& frame : datum.AnimatedTiles[unsigned(tile.Column)].Frames)
+          pictures.push_back(POINT(frame.Column, frame.Row));
+      }
+      const NImage& sheet = sheets[size_t(tile.Palette)];
+      for (const POINT& p : pictures) {
+        const int x = 8 * p.x + dx, y = 8 * p.y + dy;
+        if (x >= 0 && y >= 0 && x < sheet.width && y < sheet.height)
+          entries.push_back(sheet.rowPointer(y)[x]);
+      }
+      return entries;
+    };
+
+    for (const POINT& room : Rooms()) {
+      SCOPED_TRACE(testing::Message() << "room " << room.x << "," << room.y);
+      game.PrimaryRoomLoad(NString(map.c_str()), room, NHashedString(), 256);
+      // The whole room in view, whichever room of its region the camera
+      // followed the player into.
+      const NVec2 corner = place(0.0f, 0.0f);
+      camera->setPos(camera->position + NVec3(corner.x, float(kRoomRows) - corner.y, 0.0f));
+      ASSERT_NEAR(place(0.0f, 0.0f).x, 0.0f, 0.01f);
+      ASSERT_NEAR(place(0.0f, 0.0f).y, float(kRoomRows), 0.01f);
+      ASSERT_NEAR(place(256.0f, 208.0f).x, float(kFrameW), 0.01f) << "the room is not drawn one to one";
+      ASSERT_NEAR(place(256.0f, 208.0f).y, 0.0f, 0.01f) << "the room is not drawn one to one";
+      s.Draw();
+      s.Screenshot(
+          ("campaign_see_through_" + map + "_" + std::to_string(room.x) + "_" + std::to_string(room.y))
+              .c_str());
+      std::vector<uint8_t> screen(size_t(kFrameW) * kFrameH * 4);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, kFrameW, kFrameH, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+      const VorlikRoom* tiles = world.FindRoom(room.x, room.y);
+      ASSERT_NE(tiles, nullptr);
+      int faults = 0;
+      for (int y = 0; y < VorlikRoom::PixelHeight; ++y)
+        for (int x = 0; x < VorlikRoom::PixelWidth; ++x) {
+          const NVec2 at = place(float(x) + 0.5f, float(y) + 0.5f);
+          const int sx = int(std::floor(at.x)), sy = int(std::floor(at.y));
+          const uint8_t* got = &screen[(size_t(sy) * kFrameW + size_t(sx)) * 4];
+          auto near = [&](int r, int g, int b) {
+            return std::abs(got[0] - r) <= 2 && std::abs(got[1] - g) <= 2 && std::abs(got[2] - b) <= 2;
+          };
+          auto fault = [&](const char* what) {
+            if (++faults <= 5)
+              ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << int(got[0]) << "," << int(got[1])
+                            << "," << int(got[2]) << ": " << what;
+          };
+          bool behind = true;  // every layer lets the ground through here
+          for (int layer = 0; layer < VorlikRoom::Layers; ++layer) {
+            const std::vector<int> entries = shown(tiles->Tiles[layer][x / 8][y / 8], x % 8, y % 8);
+            for (int e : entries) {
+              if (!seeThrough(e)) {
+                behind = false;
+                continue;
+              }
+              ++seeThroughPixels;
+              if (near(entry(e)[0], entry(e)[1], entry(e)[2])) fault("the colour of a see-through pixel");
+            }
+          }
+          if (behind && !near(kGround.r, kGround.g, kGround.b))
+            fault("not the ground behind see-through tiles");
+        }
+      EXPECT_EQ(faults, 0);
+    }
+  }
+  EXPECT_GT(seeThroughPixels, 0) << "no map has a see-through tile pixel";
+  // The door room shut the world's event lock; lifted, as the game goes on.
+  game.StaticWorldEntity->GetComponent<EventLockComponent>()->SetLocked(false, false);
 }
 
 TEST_F(CampaignMaps, ANewMapOrCampaignLetsTheWorldShaderGoOfTheAtlasesItUnloads) {

@@ -60,7 +60,7 @@ TEST_F(MapLoadGL, TheSampleMapsAtlasHoldsEachSheetWhereThePackingPutIt) {
   // Tile (c, r) of the cave sheet starts at (8c, 8r); the 64 x 64 sky sheet
   // sits beside the 128 x 128 cave sheet at (128, 0).
   const Probe kProbes[] = {
-      {"an empty tile: the see-through colour, opaque", 0, 0, 0, 64, 64},
+      {"an empty tile: the mask colour the world effect leaves out, opaque", 0, 0, 255, 0, 255},
       {"solid tile, light slot", 8, 0, 255, 0, 0},
       {"solid tile, middle slot", 15, 0, 0, 255, 0},
       {"solid tile, dark slot", 15, 3, 0, 0, 255},

@@ -121,8 +121,9 @@ class ReplayGame : public game_test::DataBuildGame {
   }
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 
-  void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override {
-    VorlikGame::GameDoCheckpoint(checkpoint, other, hint);
+  // A checkpoint reached in a step is taken when the step ends.
+  void TakeCheckpoint(NHandle entity, NString const& hint) override {
+    VorlikGame::TakeCheckpoint(entity, hint);
     if (stage != Stage::Playing) return;
     // The checkpoint has written the slot's save before it returns.
     Save save{hint.length > 0 ? hint.text : "death", ReadSave("defaultsave")};

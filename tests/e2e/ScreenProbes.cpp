@@ -597,11 +597,12 @@ std::vector<Probe> ScreenProbes() {
          return text && upper && lower;
        }},
       // The room under it, reached down the ladder: the ladder from the top
-      // of the screen, the blue floor running on to the east wall.
+      // of the screen (its green rails over the flooded room's water), the
+      // blue floor running on to the east wall.
       {"cellar",
        [](const Shot& s, std::string& detail) {
          Measure m;
-         const bool ladder = m("ladder", HueShare(s, PX(30), PY(13), PX(47), PY(67), 1)) >= 25;
+         const bool ladder = m("ladder", HueShare(s, PX(32), PY(13), PX(46), PY(67), 1)) >= 10;
          const bool floor = m("blue floor", HueShare(s, PX(0), PY(210), PX(175), PY(227), 2)) >= 25;
          const bool east = m("floor to the east wall", HueShare(s, PX(200), PY(210), PX(245), PY(227), 2)) >= 25;
          detail = m.text;

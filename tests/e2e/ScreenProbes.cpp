@@ -465,20 +465,22 @@ std::vector<Probe> ScreenProbes() {
          detail = room + ", " + m.text;
          return play && green;
        }},
-      // The caves' first room: blue brick floor under a dark cave, no green,
-      // the floor running on under the lower right (the cellar below has its
-      // pit there).
+      // The caves' first room: blue brick floor under a dark cave (the
+      // flooded cellar below is lit by its water), no green, the floor
+      // running on under the lower right (the cellar below has its pit
+      // there).
       {"caves",
        [](const Shot& s, std::string& detail) {
          std::string room;
          const bool play = Play(s, room);
          Measure m;
          const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
+         const bool dark = m("lit cave", Share(s, PX(100), PY(40), PX(240), PY(120), 60, false)) < 40;
          const bool noGreen = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) < 5;
          const bool openTop = m("blue ceiling", HueShare(s, PX(25), PY(13), PX(256), PY(27), 2)) < 10;
          const bool noPit = m("floor at the right", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) >= 60;
          detail = room + ", " + m.text;
-         return play && floor && noGreen && openTop && noPit;
+         return play && floor && dark && noGreen && openTop && noPit;
        }},
       // The overworld with the grotto's cave mouth at the east end of the
       // path: its dark doorway where the path meets the trees at the right.
@@ -581,9 +583,10 @@ std::vector<Probe> ScreenProbes() {
          const bool grotto = Grotto(s, hall);
          const std::string floor = HallFloor(s);
          Measure m;
+         // The flag alone: 4 columns of white; with the player over it, 8.
          const double white = m("white at the flag", double(std::count(floor.begin() + 34, floor.begin() + 50, 'W')));
          detail = hall + ", " + m.text;
-         return grotto && white >= 11;
+         return grotto && white >= 7;
        }},
       // The game-over card: its one line in the middle of a black screen, no
       // map titles above it and no lives line below.

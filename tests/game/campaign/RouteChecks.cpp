@@ -21,6 +21,8 @@
 #include "engine/physics/NBasingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/ElevatorComponent.h"
 #include "game/actors/SwimComponent.h"
@@ -183,6 +185,17 @@ bool RouteGame::Evaluate(const Condition& c) {
       NDialogConsumerComponent* listener = player ? player->GetComponent<NDialogConsumerComponent>() : nullptr;
       return listener && ContainsNoCase(listener->Text.text, c.name);
     }
+    case Condition::Drawn: {
+      NRenderableComponent* renderable = player ? player->GetComponent<NRenderableComponent>() : nullptr;
+      return renderable && renderable->GetVisibility();
+    }
+    case Condition::At:
+      return StandsAt(c.name, float(c.x), float(c.y));
+    case Condition::Popup: {
+      // The front message is the one on screen.
+      NPopupComponent* popup = player ? player->GetComponent<NPopupComponent>() : nullptr;
+      return popup && popup->queue.size() > 0 && ContainsNoCase(popup->queue[0].text.text, c.name);
+    }
   }
   return false;
 }
@@ -205,6 +218,18 @@ NEntity* RouteGame::Nearest(const std::string& name) {
     }
   }
   return nearest;
+}
+
+bool RouteGame::StandsAt(const std::string& name, float x, float y) {
+  for (auto& entry : NEntityFactory::AllEntities) {
+    NEntity* entity = entry.key;
+    NNameComponent* named = entity->GetComponent<NNameComponent>();
+    NSpatialComponent* spatial = entity->GetComponent<NSpatialComponent>();
+    if (!named || !spatial || strcasecmp(Text(named->name), name.c_str()) != 0) continue;
+    const NVec3 p = spatial->Game_Curr.Position;
+    if (std::fabs(p.x - x) <= 1.0f && std::fabs(p.y - y) <= 1.0f) return true;
+  }
+  return false;
 }
 
 }  // namespace route

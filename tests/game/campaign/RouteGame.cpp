@@ -183,9 +183,10 @@ void RouteGame::Decide(std::vector<bool>& want) {
     const Step& step = script_.steps[current_];
     if (!deathAllowed_ && AnyRunning({"Death and Dying"})) return Fail(step, "the player died");
     if (!begun_) {
-      // A continue after a game over begins on the title screen, with no
-      // player.
-      const bool onTitle = step.kind == Step::Continue && !Hero() &&
+      // A continue or a new game after a game over begins on the title
+      // screen, with no player; so may damage to the slot's file.
+      const bool onTitle = (step.kind == Step::Continue || step.kind == Step::NewGame || step.kind == Step::Damage) &&
+                           !Hero() &&
                            !AnyRunning({"Death and Dying", "Game Over Card", "Level Title Card", "Level Intro"});
       if (!Free() && !onTitle) {
         if (++waited_ > kFreeWaitSteps)
@@ -236,17 +237,24 @@ void RouteGame::Decide(std::vector<bool>& want) {
         Next();
         continue;
       case Step::Continue:
+      case Step::NewGame:
         if (count_++ == 0) {
-          if (!ContinueSlot(why)) return Fail(step, why);
+          if (!(step.kind == Step::Continue ? ContinueSlot(why) : NewGameInSlot(why))) return Fail(step, why);
           return;
         }
         // The title card and the intro run before the player is free;
         // the card counts render frames, which may come fewer than steps.
-        if (!Free()) {
+        // A new game's intro stages the player, who may move, while the
+        // quick keys still wait for it.
+        if (!Free() || (step.kind == Step::NewGame && PlayerBase::IsStagingHappening())) {
           if (count_ > kContinueSteps) return Fail(step, "play did not go on within " + std::to_string(kContinueSteps) + " steps");
           return;
         }
-        if (!Restored(why)) return Fail(step, why);
+        if (step.kind == Step::Continue && !Restored(why)) return Fail(step, why);
+        Next();
+        continue;
+      case Step::Damage:
+        if (!DamageSlot(why)) return Fail(step, why);
         Next();
         continue;
     }

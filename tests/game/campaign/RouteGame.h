@@ -128,6 +128,8 @@ class RouteGame : public VorlikGame {
 
   // The entity of that name nearest the player, or null.
   NEntity* Nearest(const std::string& name);
+  // Some entity of that name stands within a pixel of x, y.
+  bool StandsAt(const std::string& name, float x, float y);
 
   // ---- Saving and continuing ----
 
@@ -149,7 +151,12 @@ class RouteGame : public VorlikGame {
 
   // Back to the title and into slot 1 as the slot menu does: its summary
   // read from the disk, then the slot chosen.
+  SnoopedData ChooseSlot();
   bool ContinueSlot(std::string& why);
+  // The same into a slot that shows no data: a new game.
+  bool NewGameInSlot(std::string& why);
+  // Slot 1's save file overwritten with bytes that are no save.
+  bool DamageSlot(std::string& why);
 
   // What a slot's summary shows, in the terms of what the player held; the
   // place and the lives are the caller's to fill.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/entity/NHealthInterface.h"
@@ -77,11 +79,7 @@ RouteGame::Held RouteGame::Shown(const SnoopedData& summary) {
   return shown;
 }
 
-bool RouteGame::ContinueSlot(std::string& why) {
-  if (!saved_.taken) {
-    why = "no death checkpoint was taken before";
-    return false;
-  }
+SnoopedData RouteGame::ChooseSlot() {
   checkpointSaved_ = false;
   // What the title screen's Play does before the slot menu opens.
   NMenuMgr::GetInstance()->CloseAll(MenuNav_Forward);
@@ -94,6 +92,56 @@ bool RouteGame::ContinueSlot(std::string& why) {
   slots.Selection = 0;
   slots.Chosen = true;
   slots.Deinit(false);
+  return summary;
+}
+
+bool RouteGame::NewGameInSlot(std::string& why) {
+  const SnoopedData summary = ChooseSlot();
+  if (summary.HasData) {
+    why = "slot 1 shows a saved game, " + Describe(Shown(summary)) + ", where a new game was to start";
+    return false;
+  }
+  // Nothing of the game before is the new game's to continue.
+  saved_ = Held();
+  savedGameOver_ = Held();
+  gameOverPlayTime_ = -1.0f;
+  return true;
+}
+
+bool RouteGame::DamageSlot(std::string& why) {
+  NSerialResource* saves = NSerialResource::GetInstance();
+  const NPlayerProfile profile = ThreeSlot::SlotProfile(0);
+  const NString file = saves->GetNSDFilename(profile, saves->GetSavedGame(profile, NHashedString("defaultsave")), false);
+  std::error_code error;
+  const uintmax_t size = file.length > 0 ? std::filesystem::file_size(file.text, error) : 0;
+  if (error || size == 0) {
+    why = "slot 1 has no save file to damage";
+    return false;
+  }
+  // As many bytes as the save had, none of them a save's.
+  std::string bytes(size_t(size), '\0');
+  uint32_t state = 2463534242u;
+  for (char& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = char(state & 0xFF);
+  }
+  std::ofstream out(file.text, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) {
+    why = std::string("slot 1's save file could not be written: ") + file.text;
+    return false;
+  }
+  return true;
+}
+
+bool RouteGame::ContinueSlot(std::string& why) {
+  if (!saved_.taken) {
+    why = "no death checkpoint was taken before";
+    return false;
+  }
+  const SnoopedData summary = ChooseSlot();
   if (!summary.HasData) {
     why = "slot 1 shows no data";
     return false;
@@ -191,6 +239,9 @@ std::string RouteGame::Describe(const Condition& c) {
     case Condition::Saved: out << "saved"; break;
     case Condition::Says: out << "says " << c.name; break;
     case Condition::Dead: out << "dead"; break;
+    case Condition::Drawn: out << "drawn"; break;
+    case Condition::At: out << "at " << c.name << " " << c.x << " " << c.y; break;
+    case Condition::Popup: out << "popup " << c.name; break;
   }
   return out.str();
 }

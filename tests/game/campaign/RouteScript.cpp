@@ -120,13 +120,24 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
     at += 2;
     return true;
   }
+  if (kind == "at") {
+    if (!need(3)) return false;
+    c.kind = Condition::At;
+    c.name = w[at];
+    if (!Number(w[at + 1], c.x) || !Number(w[at + 2], c.y)) {
+      why = "\"at <name>\" is followed by two numbers, x and y";
+      return false;
+    }
+    at += 3;
+    return true;
+  }
   struct Named {
     const char* word;
     Condition::Kind kind;
   };
   for (const Named& named : {Named{"map", Condition::Map}, Named{"item", Condition::Item},
                              Named{"checkpoint", Condition::Checkpoint}, Named{"gone", Condition::Gone},
-                             Named{"says", Condition::Says}}) {
+                             Named{"says", Condition::Says}, Named{"popup", Condition::Popup}}) {
     if (kind != named.word) continue;
     if (!need(1)) return false;
     c.kind = named.kind;
@@ -136,7 +147,7 @@ bool ReadCondition(const std::vector<std::string>& w, size_t& at, Condition& c, 
   for (const Named& flag : {Named{"grounded", Condition::Grounded}, Named{"climbing", Condition::Climbing},
                             Named{"swimming", Condition::Swimming}, Named{"lifted", Condition::Lifted},
                             Named{"talking", Condition::Talking}, Named{"saved", Condition::Saved},
-                            Named{"dead", Condition::Dead}}) {
+                            Named{"dead", Condition::Dead}, Named{"drawn", Condition::Drawn}}) {
     if (kind != flag.word) continue;
     c.kind = flag.kind;
     return true;
@@ -230,8 +241,8 @@ bool ReadStep(const std::vector<std::string>& w, double stepSeconds, Step& s, st
     }
     s.steps = int(std::lround(seconds / stepSeconds));
     at = 2;
-  } else if (verb == "continue") {
-    s.kind = Step::Continue;
+  } else if (verb == "continue" || verb == "damage" || verb == "newgame") {
+    s.kind = verb == "continue" ? Step::Continue : verb == "damage" ? Step::Damage : Step::NewGame;
   } else if (verb == "expect") {
     s.kind = Step::Expect;
     if (!ReadConditions(w, at, s.conditions, why)) return false;

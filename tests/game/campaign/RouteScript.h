@@ -31,6 +31,15 @@
 //                                    player had at the last "GameOver"
 //                                    checkpoint, with full health, the
 //                                    starting lives and the play time kept
+//   damage                           slot 1's save file overwritten with
+//                                    bytes that are no save, as a broken
+//                                    disk leaves it
+//   newgame                          back to the title and slot 1 chosen as
+//                                    the slot menu does; the slot must show
+//                                    no data (empty or damaged), so a new
+//                                    game starts at the campaign's entry;
+//                                    the steps after it begin once its
+//                                    stagings are over
 //
 // Controls are the game's own control names ("MoveRight", "Jump", "Enter",
 // "MoveNorth", ...) joined by '+'. Conditions are joined by "and"; each may
@@ -39,7 +48,7 @@
 //   | swimming | lifted | talking | item <name> | checkpoint <hint>
 //   | var <name> <|>|<=|>=|= <number> | health <|>|<=|>=|= <number>
 //   | foe <name> <|>|<=|>=|= <number> | gone <name> | saved | says <word>
-//   | dead
+//   | dead | drawn | at <name> <x> <y> | popup <word>
 // Positions are the player's, in the frame of the current room (x right,
 // y down, pixels). "item" holds for an equipped item whose definition name
 // contains the name, or a player variable of that name above 0;
@@ -50,7 +59,10 @@
 // continue has written slot 1's save, holding both checkpoint sets as the
 // slot menu asks; "says" while the player's dialog shows a text that
 // holds the word; "dead" once the player's health has run out, while the
-// death or game-over staging runs. Before a step
+// death or game-over staging runs; "drawn" while the player's sprite is
+// shown (not hidden by a hit's blinking); "at" when an entity of that name
+// stands within a pixel of x, y; "popup" while the popup message on screen
+// holds the word (quoted, it may hold spaces). Before a step
 // begins the scripted player waits until the player is free again (no
 // transition, intro, staging or menu); a step that does not finish within
 // its steps stops the run, naming the step, the position and the room. A
@@ -67,20 +79,22 @@ namespace route {
 struct Condition {
   enum Kind {
     Room, Map, X, Y, Grounded, Climbing, Swimming, Lifted, Talking, Item, Checkpoint, Var, Health, Foe, Gone, Saved,
-    Says, Dead
+    Says, Dead, Drawn, At, Popup
   };
   Kind kind = Room;
   bool negate = false;
   // Room: the room; X, Y, Var, Health, Foe: the comparison ("<", ">", "<=", ">=", "=").
   int roomX = 0, roomY = 0;
+  // At: the place, in pixels of the current room.
+  double x = 0, y = 0;
   std::string compare;
   double value = 0;
-  // Map, Item, Checkpoint, Var, Foe, Gone, Says: the name.
+  // Map, Item, Checkpoint, Var, Foe, Gone, Says, At, Popup: the name.
   std::string name;
 };
 
 struct Step {
-  enum Kind { Hold, Tap, Press, Wait, Expect, Continue };
+  enum Kind { Hold, Tap, Press, Wait, Expect, Continue, Damage, NewGame };
   Kind kind = Hold;
   int line = 0;
   // The line as written, without its comment, for messages.

@@ -148,6 +148,40 @@ TEST(RouteScript, ReadsTheSaveAndFightConditionsAndTheContinue) {
   EXPECT_EQ(c[3].name, "Sword");
 }
 
+TEST(RouteScript, ReadsThePlaceAndPopupConditionsAndTheSlotSteps) {
+  std::vector<route::Script> legs;
+  std::string error;
+  ASSERT_TRUE(route::Parse("press QuickLoad\n"
+                           "expect at Coin 104 136.5 and not at HeartPickup -8 0 and drawn\n"
+                           "damage\nnewgame\n"
+                           "wait until popup \"no quick save\" within 300\n",
+                           "r", kStep, legs, error))
+      << error;
+  ASSERT_EQ(legs.size(), 1u);
+  const std::vector<Step>& steps = legs[0].steps;
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[0].controls, std::vector<std::string>{"QuickLoad"});
+  const std::vector<Condition>& c = steps[1].conditions;
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].kind, Condition::At);
+  EXPECT_EQ(c[0].name, "Coin");
+  EXPECT_EQ(c[0].x, 104.0);
+  EXPECT_EQ(c[0].y, 136.5);
+  EXPECT_FALSE(c[0].negate);
+  EXPECT_EQ(c[1].kind, Condition::At);
+  EXPECT_TRUE(c[1].negate);
+  EXPECT_EQ(c[1].name, "HeartPickup");
+  EXPECT_EQ(c[1].x, -8.0);
+  EXPECT_EQ(c[2].kind, Condition::Drawn);
+  EXPECT_EQ(steps[2].kind, Step::Damage);
+  EXPECT_EQ(steps[3].kind, Step::NewGame);
+  EXPECT_EQ(steps[4].kind, Step::Hold);
+  ASSERT_EQ(steps[4].conditions.size(), 1u);
+  EXPECT_EQ(steps[4].conditions[0].kind, Condition::Popup);
+  EXPECT_EQ(steps[4].conditions[0].name, "no quick save");
+  EXPECT_EQ(steps[4].steps, 300);
+}
+
 TEST(RouteScript, AMistakeNamesItsLine) {
   struct Case {
     const char* text;
@@ -198,6 +232,13 @@ TEST(RouteScript, AMistakeNamesItsLine) {
       {"expect health is 3\n", "r:1: \"health\" is followed by <, >, <=, >= or = and a number"},
       {"expect foe Skulker > many\n", "r:1: \"foe <name>\" is followed by <, >, <=, >= or = and a number"},
       {"expect gone\n", "r:1: \"gone\" needs 1 more word"},
+      {"expect at Coin 104\n", "r:1: \"at\" needs 3 more words"},
+      {"expect at Coin 104 high\n", "r:1: \"at <name>\" is followed by two numbers, x and y"},
+      {"expect at 104 136\n", "r:1: \"at\" needs 3 more words"},
+      {"expect popup\n", "r:1: \"popup\" needs 1 more word"},
+      {"expect drawn 1\n", "r:1: unexpected \"1\""},
+      {"damage slot 2\n", "r:1: unexpected \"slot\""},
+      {"newgame now\n", "r:1: unexpected \"now\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -151,20 +151,8 @@ int Reach::TypeAt(int cx, int cy) const {
 }
 
 bool Reach::Solid(int type) const {
-  switch (type) {
-    case VTT_Solid:
-    case VTT_Ice:
-    case VTT_NoClimb:
-    case VTT_NoEffects:
-    case VTT_Soft:
-    case VTT_Hard:
-    case VTT_VoidSolid:
-      return true;
-    case VTT_Crumbling:
-      return area_.crumblingStands;
-    default:
-      return false;
-  }
+  if (type == VTT_Crumbling) return area_.crumblingStands;
+  return IsWallType(type);
 }
 
 void Reach::Set(Bits& b, float from, float to, bool open) const {

@@ -228,6 +228,9 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
   const float widthShift = width > 0 ? float(width - 26) * 4.0f : 0.0f;
   float H = 0.0f;
   float O = 0.0f;
+  // The box holds the text, the options, the prompt's line and their
+  // margins.
+  float boxHeight = 4.0f * step;
 
   if (!IsEmpty(Text) && font) {
     const int32_t maxLines = live ? live->MaxLines : -1;
@@ -255,10 +258,9 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
     NUtilVector<DialogOption>& options = GetOptions();
     const int32_t n = int32_t(options.size());
     O = n > 0 ? float(std::min(n, kVisibleOptions) + 1) * step : 0.0f;
-    // The box holds the text, the options, the prompt's line and their
-    // margins; the top text starts inside the box's top, the bottom box
-    // ends short of the view's foot.
-    const float boxHeight = H + O + 4.0f * step;
+    // The top text starts inside the box's top, the bottom box ends short
+    // of the view's foot.
+    boxHeight = H + O + 4.0f * step;
     const float Y = anchor == DialogAnchor_Top      ? kBoxMargin + kTextInset
                     : anchor == DialogAnchor_Bottom ? kBackdropHeightUnit - kBoxMargin - boxHeight + kTextInset
                                                     : 0.0f;
@@ -297,7 +299,7 @@ void NDialogConsumerComponent::Render(int32_t anchor) {
     box->visible = !IsEmpty(Text);
     if (DialogBackdropMaterial* material = box->GetDialogMaterial()) {
       material->width = width > 0 ? float(width + 2) * 8.0f / kScreenWidth : 0.875f;
-      material->height = (O + H + 4.0f * step) / kBackdropHeightUnit;
+      material->height = boxHeight / kBackdropHeightUnit;
       material->anchor = anchor;
     }
   }

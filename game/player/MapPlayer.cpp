@@ -9,7 +9,6 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/ui/NMenuMgr.h"
-#include "game/player/LivesComponent.h"
 #include "game/player/OverworldComponent.h"
 
 MapPlayer::MapPlayer() = default;
@@ -52,7 +51,4 @@ void MapPlayer::Tick_CalcUpdate(float dt, unsigned char mask) {
     overworld->HandleOverworldMovement(dt, input);
 }
 
-void MapPlayer::OnInitialLevelLoad(bool respawn, float /*playTime*/) {
-  if (respawn)
-    if (LivesComponent* lives = GetComponent<LivesComponent>()) lives->Lives -= 1;
-}
+void MapPlayer::OnInitialLevelLoad(bool respawn, float playTime) { CarryRunOver(respawn, playTime); }

@@ -29,7 +29,7 @@ class MapPlayer : public PlayerBase {
   void TryEnterRoomFromTeleport() override {}
   void UpdateAnims(float) override {}
   // A level started afresh on the overworld costs the life the side-view
-  // start costs, so a run has as many lives wherever it starts; the avatar
-  // has nothing else to reset.
+  // start costs, so a run has as many lives wherever it starts, and takes
+  // the play time a continue carries; the avatar has nothing else to reset.
   void OnInitialLevelLoad(bool respawn, float playTime) override;
 };

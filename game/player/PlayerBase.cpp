@@ -17,6 +17,8 @@
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
+#include "game/player/LivesComponent.h"
+#include "game/player/PlayTimeComponent.h"
 #include "game/player/PlayerWorldInterface.h"
 
 namespace {
@@ -52,6 +54,13 @@ bool PlayerBase::IsTransitioning() {
 
 bool PlayerBase::IsIntroShowing() {
   return AnyRunning({"Intro Splash Cinematic", "Intro Splash Cinematic (PUBLIC_TEST_BUILD)"});
+}
+
+void PlayerBase::CarryRunOver(bool respawn, float playTime) {
+  if (respawn)
+    if (LivesComponent* lives = GetComponent<LivesComponent>()) lives->Lives -= 1;
+  if (playTime > 0.0f)
+    if (PlayTimeComponent* time = GetComponent<PlayTimeComponent>()) time->PlayTime = playTime;
 }
 
 bool PlayerBase::IsStagingHappening() { return AnyRunning({"Death and Dying", "Level Intro", "Level Title Card"}); }

@@ -68,6 +68,14 @@ class PlayerBase : public NActorEntity {
 
   void PostApplySerialData() {}
 
+ protected:
+  // What a level start carries over a run, on either character: a respawn
+  // costs a life, and a play time above 0 (the one a continue carries)
+  // replaces the player's own.
+  void CarryRunOver(bool respawn, float playTime);
+
+ public:
+
   // --- Room edges ---
   // Detects a crossing of the camera bounds in this step and carries it
   // out, or holds the player inside while something blocks it.

@@ -27,8 +27,6 @@
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
 #include "game/actors/SwimComponent.h"
-#include "game/player/LivesComponent.h"
-#include "game/player/PlayTimeComponent.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerItemsInterface.h"
 #include "game/player/PlayerWorldInterface.h"
@@ -276,10 +274,7 @@ void Player::OnInitialLevelLoad(bool respawn, float playTime) {
     health->Heal(this, refill);
   }
   TryGround(4.0f, 12.0f);
-  if (respawn)
-    if (LivesComponent* lives = GetComponent<LivesComponent>()) lives->Lives -= 1;
-  if (playTime > 0.0f)
-    if (PlayTimeComponent* time = GetComponent<PlayTimeComponent>()) time->PlayTime = playTime;
+  CarryRunOver(respawn, playTime);
   // A fight saved with a checkpoint does not go on when play starts from it:
   // the HUD shows no enemy's bar before the player meets one again.
   if (CombatComponent* combat = GetComponent<CombatComponent>()) combat->TargetEnemy = NHandle();

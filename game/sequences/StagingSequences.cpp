@@ -274,12 +274,6 @@ void Staging_LevelTitleCard::Init() {
       base->OnInitialLevelLoad(FreshStart, PlayTime);
       base->TryEnterRoomFromTeleport();
     }
-    // The play time carried over goes to whichever player the restore
-    // built: the overworld's avatar takes nothing at a level start, and a
-    // game over that restarts on the overworld would otherwise go back to
-    // the time its set was taken at.
-    if (PlayTime > 0.0f)
-      if (PlayTimeComponent* played = player->GetComponent<PlayTimeComponent>()) played->PlayTime = PlayTime;
     // The room's music waits for the card's fade-out.
     game.SetRoomMusicAutoPlay(player, false);
   }

@@ -187,7 +187,8 @@ void SetPicture(int picture) {
   c->SetVariableValue(NHashedString("CRT"), NHashedString("Sim"), picture == 1 ? "false" : "true");
 }
 
-// 0: the CRT picture, 1: the flat picture, 2: HighPerfMode.
+// 0: the CRT picture, 1: the flat picture, 2: HighPerfMode, 3: the CRT
+// picture under the pause menu, where the camera wanders every frame.
 void BM_PlayFrame(benchmark::State& state) {
   if (!gGame) {
     state.SkipWithError("the game did not start (needs a display: run under xvfb-run)");
@@ -197,7 +198,16 @@ void BM_PlayFrame(benchmark::State& state) {
     state.SkipWithError(("play did not reach " + Room().label).c_str());
     return;
   }
-  SetPicture(int(state.range(0)));
+  const bool paused = state.range(0) == 3;
+  SetPicture(paused ? 0 : int(state.range(0)));
+  if (paused) {
+    if (NGameMenu* menu = gGame->GetPauseMenu()) NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward);
+    NMenuMgr* menus = NMenuMgr::GetInstance();
+    if (!FramesUntil([menus] { return !menus->Empty() && menus->AcceptingInput(); }, 10.0)) {
+      state.SkipWithError("the pause menu did not open");
+      return;
+    }
+  }
   Frames(30);
   const std::size_t before = trov_test::ThreadAllocationCount();
   const double cpuBefore = ProcessCPUMilliseconds();
@@ -213,10 +223,15 @@ void BM_PlayFrame(benchmark::State& state) {
   state.counters["cpu_ms_per_frame"] = (ProcessCPUMilliseconds() - cpuBefore) / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["load_avg"] = LoadAverage();
-  static const char* const kLabels[] = {"CRT picture", "flat picture", "HighPerfMode"};
+  static const char* const kLabels[] = {"CRT picture", "flat picture", "HighPerfMode",
+                                        "CRT picture under the pause menu"};
   state.SetLabel(Room().label + ", " + kLabels[state.range(0)]);
+  if (paused) {
+    NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+    Frames(30);
+  }
 }
-BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+BENCHMARK(BM_PlayFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 // ---- Screens, each in a child process ----
 

@@ -25,6 +25,7 @@ void NRenderTarget::ConstructExternally(NHashedString name_, int width_, int hei
 
 void NRenderTarget::initTarget(NHashedString name_, bool external) {
   NRenderer::GetInstance()->initRenderTarget(this, framebuffer, colourTexture, depthStencilBuffer, external);
+  ++generation;
   if (!external && name_ != gNullStr) name = name_;
   if (name != gNullStr) NTexMgr::GetInstance()->registerRenderTargetTexture(colourTexture, name, this);
 }

@@ -3,6 +3,8 @@
 // a depth-stencil renderbuffer. Its colour texture is held by the texture
 // manager under the target's name, so any texture parameter can sample it.
 
+#include <cstdint>
+
 #include "engine/core/NHashedString.h"
 #include "engine/core/math/NColor.h"
 #include "engine/renderer/NRenderPass.h"
@@ -34,7 +36,10 @@ class NRenderTarget : public NRenderPathAsset {
 
   int width = 0;
   int height = 0;
+  // Asked for (a reset asks again), and made: 8-bit RGBA where the driver
+  // cannot draw into the format asked for.
   NTextureFormat format = NTextureFormat_RGBA;
+  NTextureFormat madeFormat = NTextureFormat_RGBA;
   bool mips = false;
   bool depthStencil = false;
   NHashedString name;
@@ -42,6 +47,9 @@ class NRenderTarget : public NRenderPathAsset {
   void* colourTexture = nullptr;
   void* depthStencilBuffer = nullptr;
   bool drawnSinceMips = false;
+  // Counts the times the GPU side was made: a reader keeping what it drew
+  // here knows it is gone when the count moves (a new size, a reset).
+  uint32_t generation = 0;
 
  protected:
   // Bases only; ConstructExternally finishes the job.

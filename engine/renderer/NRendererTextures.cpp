@@ -195,6 +195,7 @@ void NRenderer::initRenderTarget(NRenderTarget* target, void*& framebuffer, void
   int levelCount = 0;
   CreateTexture(target->width, target->height, target->format, 0, true, colourTexture, levelCount, nullptr, 0,
                 0, false);
+  target->madeFormat = target->format;
   const uint32_t fb = gl->GenFramebuffer();
   gl->BindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   NGLObjectRenderTarget* fbRecord = new NGLObjectRenderTarget(fb);
@@ -217,6 +218,7 @@ void NRenderer::initRenderTarget(NRenderTarget* target, void*& framebuffer, void
     FreeTexture(colourTexture);
     CreateTexture(target->width, target->height, NTextureFormat_RGBA, 0, true, colourTexture, levelCount,
                   nullptr, 0, 0, false);
+    target->madeFormat = NTextureFormat_RGBA;
     gl->FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                              TextureRecord(colourTexture)->glName, 0);
     status = gl->CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);

@@ -60,7 +60,8 @@ struct Names {
   NHashedString housingGlowMap{"housingGlowMap"}, housingGlowRegion{"HousingGlowRegion"};
   NHashedString sceneTexels{"SceneTexels"}, bloomTexels{"BloomTexels"}, screenTexels{"ScreenTexels"};
   NHashedString gamePixelGrid{"GamePixelGrid"}, framePixels{"FramePixels"}, shadowExtent{"ShadowExtent"};
-  NHashedString frameSize{"FrameSize"};
+  NHashedString frameSize{"FrameSize"}, tubeTermsMaskMap{"tubeTermsMaskMap"};
+  NHashedString tubeTermsLightMap{"tubeTermsLightMap"}, termsTexel{"TermsTexel"};
   NHashedString veskCoordScalar[7] = {{"VeskCoordScalar1"}, {"VeskCoordScalar2"}, {"VeskCoordScalar3"},
                                       {"VeskCoordScalar4"}, {"VeskCoordScalar5"}, {"VeskCoordScalar6"},
                                       {"VeskCoordScalar7"}};
@@ -78,10 +79,11 @@ struct Names {
   NHashedString downsampleTarget{"Downsample Target"}, upsampleTarget{"Upsample Target"};
   NHashedString cameraEffectsBuffer{"Camera Effects Buffer"}, downsampledBuffer{"Downsampled Buffer"};
   NHashedString upsampledBufferName{"Upsampled Buffer"}, filmGrain{"Texture_FilmGrain"}, glowFrame{"Glow Frame"};
-  NHashedString housingGlowFrame{"Housing Glow Frame"};
+  NHashedString housingGlowFrame{"Housing Glow Frame"}, tubeTermsMaskFrame{"Tube Terms Mask Frame"};
+  NHashedString tubeTermsLightFrame{"Tube Terms Light Frame"};
 
   // Passes.
-  NHashedString cameraEffectsPass{"Camera Effects Pass"};
+  NHashedString cameraEffectsPass{"Camera Effects Pass"}, tubeTermsPass{"Tube Terms"};
 };
 const Names& N();
 

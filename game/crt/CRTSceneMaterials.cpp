@@ -5,10 +5,13 @@
 
 #include "engine/core/math/NMathFtns.h"
 #include "engine/renderer/NMesh.h"
+#include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
-#include "engine/renderer/NVertBuf.h"
 #include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NTexMgr.h"
+#include "engine/renderer/NTexture.h"
+#include "engine/renderer/NVertBuf.h"
 #include "game/crt/CRTParams.h"
 #include "game/crt/QuadMesh.h"
 
@@ -23,6 +26,10 @@ NHashedString MonitorShaderName() {
 }
 NHashedString GlowShaderName() {
   static const NHashedString name("Glow Shader");
+  return name;
+}
+NHashedString TubeTermsShaderName() {
+  static const NHashedString name("Tube Terms Shader");
   return name;
 }
 NHashedString HousingGlowShaderName() {
@@ -105,18 +112,82 @@ bool CRTBaseMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passN
 ScreenMaterial::ScreenMaterial() {
   NShader* shader = NRenderer::GetInstance()->loadShader("screen.fxo", ScreenShaderName());
   SetDefaultTechnique(shader, NHashedString("Screen"));
+  readsTerms = defaultTechnique;
+  if (shader && readsTerms) direct = shader->GetTechnique(NHashedString("ScreenDirect"));
 }
 
 ScreenMaterial::~ScreenMaterial() {
   if (NRenderer::Instance) NRenderer::Instance->unloadShader(ScreenShaderName());
 }
 
-bool ScreenMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) {
-  if (mapping && crt::SetCameraParam(mapping, true)) return true;
-  if (mapping && mapping->name == crt::N().glowFrameMap) {
-    mapping->SetStringValue(crt::N().glowFrame);
-    return true;
+NTechnique* ScreenMaterial::GetTechniqueForPass(NHashedString passName) {
+  if (direct) {
+    bool terms = false;
+    int width = 0, height = 0;
+    if (ReadsTubeTerms && NRenderer::Instance && TubeTermsMaterial::FramesReady(width, height)) {
+      const NRenderer& r = *NRenderer::Instance;
+      const NRenderViewport& v = r.currentViewport;
+      terms = width == r.targetWidth && height == r.targetHeight && v.X == 0.0f && v.Y == 0.0f &&
+              v.W == 1.0f && v.H == 1.0f;
+    }
+    defaultTechnique = terms ? readsTerms : direct;
   }
+  return CRTBaseMaterial::GetTechniqueForPass(passName);
+}
+
+bool ScreenMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                              NShaderParamInformant* asker) {
+  if (!mapping) return CRTBaseMaterial::SetParam(mapping, passName, asker);
+  const crt::Names& n = crt::N();
+  if (crt::SetCameraParam(mapping, true)) return true;
+  const NHashedString param = mapping->name;
+  if (param == n.glowFrameMap) {
+    mapping->SetStringValue(n.glowFrame);
+  } else if (param == n.tubeTermsMaskMap) {
+    mapping->SetStringValue(n.tubeTermsMaskFrame);
+  } else if (param == n.tubeTermsLightMap) {
+    mapping->SetStringValue(n.tubeTermsLightFrame);
+  } else if (param == n.termsTexel) {
+    int width = 1, height = 1;
+    if (!TubeTermsMaterial::FramesReady(width, height)) width = height = 1;
+    mapping->SetVectorValue(NVec4(1.0f / float(width), 1.0f / float(height), 0.0f, 0.0f));
+  } else {
+    return CRTBaseMaterial::SetParam(mapping, passName, asker);
+  }
+  return true;
+}
+
+// ---- TubeTermsMaterial ----
+
+TubeTermsMaterial::TubeTermsMaterial(Part part) {
+  NShader* shader = NRenderer::GetInstance()->loadShader("tubeterms.fxo", TubeTermsShaderName());
+  SetDefaultTechnique(shader, NHashedString(part == Part::Mask ? "TubeTermsMask" : "TubeTermsLight"));
+}
+
+TubeTermsMaterial::~TubeTermsMaterial() {
+  if (NRenderer::Instance) NRenderer::Instance->unloadShader(TubeTermsShaderName());
+}
+
+bool TubeTermsMaterial::FramesReady(int& width, int& height) {
+  const crt::Names& n = crt::N();
+  NTexMgr* textures = NTexMgr::GetInstance();
+  const NTexture* mask = textures->get(n.tubeTermsMaskFrame);
+  const NTexture* light = textures->get(n.tubeTermsLightFrame);
+  const NRenderTarget* a = mask ? mask->renderTarget : nullptr;
+  const NRenderTarget* b = light ? light->renderTarget : nullptr;
+  // The factors pass 1 and the light is small: only floats keep them whole.
+  if (!a || !b || a->madeFormat != NTextureFormat_RGBA32F || b->madeFormat != NTextureFormat_RGBA32F ||
+      a->width != b->width || a->height != b->height || a->width <= 0 || a->height <= 0)
+    return false;
+  width = a->width;
+  height = a->height;
+  return true;
+}
+
+bool TubeTermsMaterial::SetParam(NShaderParamMapping* mapping, NHashedString passName,
+                                 NShaderParamInformant* asker) {
+  Drawn = true;
+  if (mapping && crt::SetCameraParam(mapping, true)) return true;
   return CRTBaseMaterial::SetParam(mapping, passName, asker);
 }
 

@@ -35,9 +35,49 @@ class ScreenMaterial : public CRTBaseMaterial {
   ScreenMaterial();
   ~ScreenMaterial() override;
 
-  // nearPlaneDepth, invNearFarPlaneDepth, camPos and glowFrameMap ("Glow
-  // Frame"); the rest to the base.
+  // "Screen", which reads the tube's terms frames, while ReadsTubeTerms is
+  // set and the frames have the size of the target drawn into, with the
+  // viewport over all of it (each pixel reads its own texel); otherwise
+  // "ScreenDirect", which works every term out in place.
+  NTechnique* GetTechniqueForPass(NHashedString passName) override;
+
+  // nearPlaneDepth, invNearFarPlaneDepth, camPos, glowFrameMap ("Glow
+  // Frame"), the terms frames and TermsTexel (one texel of them); the rest
+  // to the base.
   bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+
+  // Set by the game while both terms frames hold what this frame's inputs give.
+  bool ReadsTubeTerms = false;
+
+ private:
+  // Owned by the shader; "ScreenDirect" is null when the effect has none.
+  NTechnique* readsTerms = nullptr;
+  NTechnique* direct = nullptr;
+};
+
+// What the tube's face shows that depends on the window, the camera and the
+// tuning but not on the picture, drawn by the face's own mesh into a float
+// frame of the window's size for the face to read back at each pixel:
+// the mask's factor and the glass's outline into "Tube Terms Mask Frame",
+// the room's light and the depth into "Tube Terms Light Frame". The game
+// draws them only when those inputs change (VorlikGame::ChooseTubeTerms).
+class TubeTermsMaterial : public CRTBaseMaterial {
+ public:
+  enum class Part { Mask, Light };
+  // Loads "tubeterms.fxo" as "Tube Terms Shader", default technique
+  // "TubeTermsMask" or "TubeTermsLight".
+  explicit TubeTermsMaterial(Part part);
+  ~TubeTermsMaterial() override;
+
+  // The camera's values; the rest to the base. Sets Drawn.
+  bool SetParam(NShaderParamMapping* mapping, NHashedString passName, NShaderParamInformant* asker) override;
+
+  // Whether the frames of both parts exist in the float format at one size;
+  // their size then.
+  static bool FramesReady(int& width, int& height);
+
+  // Cleared by the game when it asks for the terms, set when they are drawn.
+  bool Drawn = false;
 };
 
 // The tube's glow made once a frame into "Glow Frame", a game frame the

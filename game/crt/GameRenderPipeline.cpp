@@ -3,6 +3,9 @@
 // the quads and meshes drawn in them, the entities that draw some of them
 // and the NTSC colour cube, and here the passes and groups are switched.
 #include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NLogger.h"
@@ -18,6 +21,10 @@
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/renderer/NShader.h"
+#include "engine/renderer/NShaderParamSet.h"
+#include "engine/renderer/NShaderParams.h"
+#include "engine/renderer/NTechnique.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
 #include "engine/renderer/NVertBuf.h"
@@ -52,6 +59,7 @@ struct PipelineNames {
   NHashedString tunerBackTexture{"Tuner Texture (Back)"}, tunerBallTexture{"Tuner Texture (Ball)"};
   NHashedString tint{"Tint"}, iScalar{"IScalar"}, qScalar{"QScalar"}, showBorder{"ShowBorder"};
   NHashedString crtRefClass{"CRTRef"}, outputClear{"Vorlik Output Clear"};
+  NHashedString termsMaskGroup{"Tube Terms Mask Group"}, termsLightGroup{"Tube Terms Light Group"};
 };
 const PipelineNames& P() {
   static const PipelineNames names;
@@ -97,6 +105,42 @@ void SetBloomPassesVisible(NRenderer* renderer) {
   const bool bloom = crt::BloomAdded();
   for (NHashedString pass : {P().downsampleTarget, P().upsampleTarget}) SetPassVisible(renderer, pass, bloom);
 }
+
+// Takes down what a material or a mesh gives a parameter, instead of handing
+// it to a program, so the inputs of two frames can be compared; the bytes
+// go on the end of the caller's buffer.
+class ParamRecorder : public NShaderParamMapping {
+ public:
+  explicit ParamRecorder(std::vector<uint8_t>& bytes_)
+      : NShaderParamMapping("", nullptr, ShaderParam_None, 1), bytes(bytes_) {}
+
+  template <typename T>
+  void Record(const T& value) {
+    const auto* at = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), at, at + sizeof value);
+  }
+  template <typename T>
+  void RecordAll(const T* values, unsigned count) {
+    Record(count);
+    for (unsigned i = 0; i < count; ++i) Record(values[i]);
+  }
+
+  void SetBoolValue(bool value) override { Record(value); }
+  void SetBoolArrayValue(bool* values, unsigned count) override { RecordAll(values, count); }
+  void SetIntValue(int value) override { Record(value); }
+  void SetIntArrayValue(int* values, unsigned count) override { RecordAll(values, count); }
+  void SetFloatValue(float value) override { Record(value); }
+  void SetFloatArrayValue(float* values, unsigned count) override { RecordAll(values, count); }
+  void SetVectorValue(const NVec4& value) override { Record(value); }
+  void SetVectorArrayValue(NVec4* values, unsigned count) override { RecordAll(values, count); }
+  void SetMatrixValue(const NMat4& value) override { Record(value); }
+  void SetMatrixArrayValue(NMat4* values, unsigned count) override { RecordAll(values, count); }
+  void SetStringValue(NHashedString textureName) override { Record(textureName.getID()); }
+  void Clear() override {}
+
+ private:
+  std::vector<uint8_t>& bytes;
+};
 
 // The meshes are modelled for pictures stored bottom line first; the game
 // frames are read top line first.
@@ -293,6 +337,7 @@ void VorlikGame::CreateRenderChainAssets() {
   ScreenMesh = new NMesh();
   ScreenEntity = DrawnBy(ScreenMesh, new ScreenMaterial(), p.screenGroup);
   if (LoadM3D("Screen.m3d", *ScreenMesh)) FlipTexCoordV(*ScreenMesh);
+  CreateTubeTerms();
 
   MonitorMesh = new NMesh();
   MonitorEntity = DrawnBy(MonitorMesh, new MonitorMaterial(), p.screenGroup);
@@ -318,6 +363,101 @@ void VorlikGame::CreateRenderChainAssets() {
       SetPersistentEntity(CRTRef::PersistentName(), reference);
     }
   }
+}
+
+void VorlikGame::CreateTubeTerms() {
+  const PipelineNames& p = P();
+  TubeTermsParams.clear();
+  TubeTermsInputs.clear();
+  TubeTermsLastAsked.clear();
+  auto* entity = dynamic_cast<NPlainEntity*>(ScreenEntity);
+  NShader* shader = nullptr;
+  for (auto [mesh, part, group] :
+       {std::tuple{&TubeTermsMaskMesh, TubeTermsMaterial::Part::Mask, p.termsMaskGroup},
+        std::tuple{&TubeTermsLightMesh, TubeTermsMaterial::Part::Light, p.termsLightGroup}}) {
+    *mesh = new NMesh();
+    auto* material = new TubeTermsMaterial(part);
+    // Drawn by the screen's entity, so the terms lie where the face does.
+    if (entity)
+      entity->AddRenderable(*mesh, material, group);
+    else
+      Grouped(NRenderer::GetInstance(), *mesh, material, group);
+    if (LoadM3D("Screen.m3d", **mesh)) FlipTexCoordV(**mesh);
+    if (material->defaultTechnique) shader = material->defaultTechnique->shader;
+  }
+  // Every parameter both techniques declare, and whom the draw asks for it.
+  if (!shader) return;
+  for (auto& entry : shader->paramSetGroups) {
+    if (!entry.value) continue;
+    for (int scope = 0; scope < ParamScope_Count; ++scope)
+      for (NShaderParamMapping* mapping : entry.value->sets[scope]->mappings)
+        if (mapping) TubeTermsParams.emplace_back(mapping->name, scope >= ParamScope_Renderable);
+  }
+}
+
+void VorlikGame::ChooseTubeTerms() {
+  NRenderer* renderer = NRenderer::Instance;
+  if (!renderer) return;
+  const crt::Names& n = crt::N();
+  NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(n.tubeTermsPass);
+  auto* screen = ScreenMesh ? dynamic_cast<ScreenMaterial*>(ScreenMesh->GetMaterial()) : nullptr;
+  auto* mask =
+      TubeTermsMaskMesh ? dynamic_cast<TubeTermsMaterial*>(TubeTermsMaskMesh->GetMaterial()) : nullptr;
+  auto* light =
+      TubeTermsLightMesh ? dynamic_cast<TubeTermsMaterial*>(TubeTermsLightMesh->GetMaterial()) : nullptr;
+  int width = 0, height = 0;
+  if (!pass || !screen || !mask || !light || TubeTermsParams.empty() || !UseCRTSim() ||
+      !TubeTermsMaterial::FramesReady(width, height)) {
+    if (pass) pass->visible = false;
+    if (screen) screen->ReadsTubeTerms = false;
+    return;
+  }
+  // The inputs now, asked as the draw asks them.
+  TubeTermsAsked.clear();
+  ParamRecorder recorder(TubeTermsAsked);
+  NTexMgr* textures = NTexMgr::GetInstance();
+  for (NHashedString frame : {n.tubeTermsMaskFrame, n.tubeTermsLightFrame}) {
+    const NRenderTarget* target = textures->get(frame)->renderTarget;
+    recorder.Record(int32_t(target->width));
+    recorder.Record(int32_t(target->height));
+    recorder.Record(target->generation);
+  }
+  for (auto [mesh, material] : {std::pair{TubeTermsMaskMesh, mask}, std::pair{TubeTermsLightMesh, light}}) {
+    // Asking is no draw.
+    const bool drawn = material->Drawn;
+    for (const auto& [name, ofMesh] : TubeTermsParams) {
+      recorder.name = name;
+      recorder.Record(name.getID());
+      if (ofMesh)
+        mesh->SetParam(&recorder, gNullStr, nullptr);
+      else
+        material->SetParam(&recorder, gNullStr, nullptr);
+    }
+    material->Drawn = drawn;
+  }
+  const bool drawn = mask->Drawn && light->Drawn;
+  const bool held = TubeTermsAsked == TubeTermsLastAsked;
+  TubeTermsLastAsked = TubeTermsAsked;
+  if (drawn && TubeTermsAsked == TubeTermsInputs) {
+    pass->visible = false;
+    screen->ReadsTubeTerms = true;
+    return;
+  }
+  // While they change from frame to frame (the menus' camera wanders) the
+  // terms would be drawn every frame, dearer than the face working them
+  // out; they are drawn once they hold still for a frame.
+  if (!held) {
+    pass->visible = false;
+    screen->ReadsTubeTerms = false;
+    return;
+  }
+  // Drawn this frame before the face; a request the last frame left undrawn
+  // (a frame not drawn, or a pass that draws nothing) leaves the face to
+  // work the terms out itself meanwhile.
+  screen->ReadsTubeTerms = drawn || !pass->visible;
+  pass->visible = true;
+  mask->Drawn = light->Drawn = false;
+  TubeTermsInputs = TubeTermsAsked;
 }
 
 void VorlikGame::CreateHousingGlow() {
@@ -365,6 +505,9 @@ void VorlikGame::DeleteRenderChainAssets() {
   DestroyPipelineEntity(TunerBallEntity);
   Release(HUDClearMesh);
   Release(ScreenMesh, ScreenEntity);
+  Release(TubeTermsMaskMesh);
+  Release(TubeTermsLightMesh);
+  TubeTermsParams.clear();
   DestroyPipelineEntity(ScreenEntity);
   Release(NoCRTQuad);
   Release(MonitorMesh, MonitorEntity);
@@ -405,6 +548,7 @@ void VorlikGame::ChooseScenePicture() {
   // size is found by its name.
   UseChainPictures(crt::WantedScenePicture(), crt::WantedCameraEffectsPicture(), n.upsampledBufferName);
   SetBloomPassesVisible(renderer);
+  ChooseTubeTerms();
 }
 
 void VorlikGame::UseChainPictures(NHashedString scene, NHashedString cameraEffects, NHashedString upsampled) {

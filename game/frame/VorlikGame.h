@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NHashedString.h"
@@ -271,6 +273,17 @@ class VorlikGame : public NBaseGame {
   // is, the copy covering it whole.
   void UseChainPictures(NHashedString scene, NHashedString cameraEffects, NHashedString upsampled);
   NHashedString ScenePictureName, CameraEffectsPictureName, UpsampledPictureName;
+  // With the CRT picture, from ChooseScenePicture: draws the tube's terms
+  // frames ("Tube Terms") only when what they are drawn from differs from
+  // what they were last drawn from (every parameter the terms shader
+  // declares, as its materials and the screen's entity give it now, and
+  // the frames' size and making) and has held still since the last frame,
+  // and lets the screen read them once drawn; until then the screen works
+  // them out itself.
+  void ChooseTubeTerms();
+  // The terms' meshes and materials for the loaded screen, and the list of
+  // what the terms shader declares.
+  void CreateTubeTerms();
   void prerender() override;
   // The monitor housing around the picture; null until the assets exist.
   NMesh* MonitorMesh = nullptr;
@@ -319,6 +332,15 @@ class VorlikGame : public NBaseGame {
   NMesh* HUDClearMesh = nullptr;
   NMesh* ScreenMesh = nullptr;
   NEntity* ScreenEntity = nullptr;
+  // The screen's mesh again, drawn by its entity into the tube's terms
+  // frames ("Tube Terms Mask Group", "Tube Terms Light Group").
+  NMesh* TubeTermsMaskMesh = nullptr;
+  NMesh* TubeTermsLightMesh = nullptr;
+  // What the terms were last drawn from, what they would be drawn from
+  // now and at the last frame (see ChooseTubeTerms), and the parameters the
+  // terms shader declares: name, asked of the mesh (else of the material).
+  std::vector<uint8_t> TubeTermsInputs, TubeTermsAsked, TubeTermsLastAsked;
+  std::vector<std::pair<NHashedString, bool>> TubeTermsParams;
   NResSensQuad* NoCRTQuad = nullptr;
 
   // ---- Sounds (game/frame/VorlikGameAudio.cpp) ----

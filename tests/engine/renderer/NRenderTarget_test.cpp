@@ -173,6 +173,7 @@ TEST_F(RenderTargets, AnIncompleteFramebufferIsLoggedAndFallsBackToRGBA8) {
         c.fallsBack ? uint32_t(GL_RGBA) : uint32_t(NRenderer::GetGLFormat(c.format));
     EXPECT_EQ(static_cast<NGLObjectTexture*>(t->colourTexture)->format, expectedFormat);
     EXPECT_EQ(t->format, c.format);  // a reset asks for the same again
+    EXPECT_EQ(t->madeFormat, c.fallsBack ? NTextureFormat_RGBA : c.format);
     // The texture registered is the one attached last.
     EXPECT_EQ(mgr->get(NHashedString("Odd"))->handle, t->colourTexture);
     EXPECT_TRUE(gl.has("FramebufferTexture2D(0x8ca9, 0x8ce0, 0xde1, " +

@@ -41,6 +41,47 @@ const std::set<std::string> kDrawnAsUnderlay = {"wvpMat", "CornerScale", "Aspect
 // What a material answers for its whole family although this member's effect
 // (here the engine's menu underlay) has no use for it.
 const std::set<std::string> kHUDFamily = {"modTex"};
+// The television's: the tube's materials answer the whole tuning, the
+// camera and the terms frames, whichever their technique reads.
+const std::set<std::string> kTubeFamily = {"compFrameMap",
+                                           "scanlinesMap",
+                                           "CRTMask_Scale",
+                                           "CRTMask_Offset",
+                                           "Tuning_Overscan",
+                                           "Tuning_Dimming",
+                                           "Tuning_Satur",
+                                           "Tuning_ReflScalar",
+                                           "Tuning_ReflBlur",
+                                           "Tuning_ReflBlurInnerAmt",
+                                           "Tuning_ReflBlurInnerDir",
+                                           "Tuning_Barrel",
+                                           "Tuning_Scanline_Brightness",
+                                           "Tuning_Scanline_Opacity",
+                                           "Tuning_Diff_Brightness",
+                                           "Tuning_Spec_Brightness",
+                                           "Tuning_Spec_Power",
+                                           "Tuning_Fres_Brightness",
+                                           "Tuning_LightPos",
+                                           "UVScalar",
+                                           "UVOffset",
+                                           "ScreenSize",
+                                           "RcpScreenSize",
+                                           "PixelSharpness",
+                                           "nearPlaneDepth",
+                                           "invNearFarPlaneDepth",
+                                           "camPos",
+                                           "glowFrameMap",
+                                           "tubeTermsMaskMap",
+                                           "tubeTermsLightMap",
+                                           "TermsTexel"};
+
+// The screen as it draws once its terms frames hold this frame's terms.
+class ScreenReadingTerms : public ScreenMaterial {
+ public:
+  NTechnique* GetTechniqueForPass(NHashedString passName) override {
+    return CRTBaseMaterial::GetTechniqueForPass(passName);
+  }
+};
 
 const char* KindOf(EShaderParamType type) {
   switch (type) {
@@ -106,7 +147,14 @@ std::vector<MaterialCase> Materials() {
       {"TunerBackMaterial", "TunerTech", [] { return new TunerBackMaterial(); }},
       {"NTSCMaterial", "NTSC", [] { return new NTSCMaterial(); }},
       {"CompositeMaterial", "Composite", [] { return new CompositeMaterial(); }},
-      {"ScreenMaterial", "Screen", [] { return new ScreenMaterial(); }, &kPlacedByEntity},
+      // Without its terms frames the screen works every term out in place.
+      {"ScreenMaterial", "ScreenDirect", [] { return new ScreenMaterial(); }, &kPlacedByEntity, &kTubeFamily},
+      {"ScreenMaterial reading its terms", "Screen", [] { return new ScreenReadingTerms(); },
+       &kPlacedByEntity, &kTubeFamily},
+      {"TubeTermsMaterial (mask)", "TubeTermsMask",
+       [] { return new TubeTermsMaterial(TubeTermsMaterial::Part::Mask); }, &kPlacedByEntity, &kTubeFamily},
+      {"TubeTermsMaterial (light)", "TubeTermsLight",
+       [] { return new TubeTermsMaterial(TubeTermsMaterial::Part::Light); }, &kPlacedByEntity, &kTubeFamily},
       {"MonitorMaterial", "MonitorTech", [] { return new MonitorMaterial(); }, &kPlacedByEntity},
       {"HousingGlowMaterial", "HousingGlow", [] { return new HousingGlowMaterial(); }},
       // Its default tuning lays the inner ring on the outer: the one-ring glow.

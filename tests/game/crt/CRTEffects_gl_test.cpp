@@ -65,7 +65,8 @@ TEST(CRTEffectsGL, EveryEffectCompilesLinksAndTheScanlineTextureIsSharedByName) 
 
     auto screen = std::make_unique<ScreenMaterial>();
     auto monitor = std::make_unique<MonitorMaterial>();
-    ExpectEffectBuilt(*screen, "Screen");
+    // Without its terms frames the screen works every term out in place.
+    ExpectEffectBuilt(*screen, "ScreenDirect");
     ExpectEffectBuilt(*monitor, "MonitorTech");
     const NHashedString scanlines("Scanlines");
     NTexture* texture = NTexMgr::GetInstance()->get(scanlines);

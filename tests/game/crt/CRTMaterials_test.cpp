@@ -446,6 +446,8 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
   NTSCMaterial ntsc;
   CompositeMaterial composite;
   ScreenMaterial screen;
+  TubeTermsMaterial termsMask(TubeTermsMaterial::Part::Mask);
+  TubeTermsMaterial termsLight(TubeTermsMaterial::Part::Light);
   MonitorMaterial monitor;
   TubeGlowMaterial glow;
   HousingGlowMaterial housingGlow;
@@ -486,7 +488,21 @@ TEST_F(CRTMaterials, EachEffectDeclaresExactlyTheParametersItsMaterialAnswers) {
        &composite,
        {"curFrameMap", "prevFrameMap", "NTSCHackTex", "nearPlaneDepth", "invNearFarPlaneDepth",
         "Tuning_Sharp", "Tuning_Persistence", "Tuning_Bleed", "Tuning_NTSC", "NTSCLerp"}},
-      {"screen_Screen_P0_State.ini", &screen, join({kShared, kCRT, kCamera, {"glowFrameMap"}})},
+      {"screen_ScreenDirect_P0_State.ini", &screen, join({kShared, kCRT, kCamera, {"glowFrameMap"}})},
+      {"screen_Screen_P0_State.ini", &screen,
+       join({kShared,
+             {"compFrameMap", "glowFrameMap", "tubeTermsMaskMap", "tubeTermsLightMap", "TermsTexel",
+              "Tuning_Overscan", "Tuning_Dimming", "Tuning_Satur", "Tuning_ReflScalar", "Tuning_ReflBlur",
+              "Tuning_Barrel", "Tuning_Scanline_Brightness", "Tuning_Scanline_Opacity", "UVScalar",
+              "UVOffset"}})},
+      {"tubeterms_TubeTermsMask_P0_State.ini",
+       &termsMask,
+       {"scanlinesMap", "CRTMask_Scale", "CRTMask_Offset", "Tuning_Overscan", "Tuning_Barrel", "UVScalar",
+        "UVOffset"}},
+      {"tubeterms_TubeTermsLight_P0_State.ini", &termsLight,
+       join({kCamera,
+             {"Tuning_Diff_Brightness", "Tuning_Spec_Brightness", "Tuning_Spec_Power",
+              "Tuning_Fres_Brightness", "Tuning_LightPos"}})},
       {"glow_Glow_P0_State.ini", &glow,
        join({kShared,
              {"compFrameMap", "Tuning_ReflBlur", "Tuning_ReflBlurInnerAmt", "Tuning_ReflBlurInnerDir"}})},

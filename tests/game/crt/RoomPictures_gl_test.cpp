@@ -6,6 +6,9 @@
 // the next stage where it lies). The game frame, the faded frame and the
 // window must match to the pixel: the caves' first room with the player's
 // and the Skulker's drop shadows, and the grotto's loft, its busiest room.
+// The tube's face reads the terms it keeps in its frames alike to working
+// them out in place, and they are drawn again exactly when what they are
+// drawn from changes.
 // The game runs from its own start-up in this process, so this is an
 // executable of its own.
 #include <GL/glew.h>
@@ -20,13 +23,18 @@
 #include "engine/app/NStartup.h"
 #include "engine/app/NVideoModes.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityGameHooks.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/renderer/NMesh.h"
+#include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderTarget.h"
 #include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
 #include "game/crt/CRTParams.h"
+#include "game/crt/CRTSceneMaterials.h"
 #include "game/frame/VorlikGame.h"
 #include "game/world/WorldComponent.h"
 #include "tests/game/RunGame.h"
@@ -178,15 +186,25 @@ class RoomPictures : public testing::Test {
     shake.offset = NVec3(0.725f, 0.74f, 0.0f);
   }
 
+  static ScreenMaterial* Screen() {
+    return game->ScreenMesh ? dynamic_cast<ScreenMaterial*>(game->ScreenMesh->GetMaterial()) : nullptr;
+  }
+
+  static NRenderPassInterface* TermsPass() {
+    return NRenderer::Instance->GetRenderPass<NRenderPassInterface>(crt::N().tubeTermsPass);
+  }
+
   // One frame of the game's state as it stands, from a black composite
   // history and the same film grain, through the pictures the game chooses
-  // or through screen-sized ones.
-  static Pictures Draw(bool screenSized) {
+  // or through screen-sized ones; the tube's face reading its terms frames
+  // as the game chooses, or working every term out in place.
+  static Pictures Draw(bool screenSized, bool faceInPlace) {
     game->ChooseScenePicture();
     if (screenSized) {
       const crt::Names& n = crt::N();
       game->UseChainPictures(n.preHUDTexture, n.cameraEffectsBuffer, NHashedString(kScreenUpsample));
     }
+    if (faceInPlace && Screen()) Screen()->ReadsTubeTerms = false;
     for (const char* history : {"Composite Frame 1", "Composite Frame 2"}) crt_pixels::ClearTarget(history);
     game->CompFrameToggle = false;
     game->SwapCompositeFrames();
@@ -203,15 +221,36 @@ class RoomPictures : public testing::Test {
     return p;
   }
 
+  // The tube's face reading its terms frames against the face working them
+  // out in place: the same formulas, but the mask tile's coordinate is
+  // rounded apart by the shader compiler at a few hundred of the window's
+  // pixels, where the tile's filtering moves a step of 255 or two. A terms
+  // frame read at the wrong pixel or left from other inputs moves whole
+  // rows and corners.
+  static void ExpectTheFaceWorkedOutInPlaceAlike(const std::vector<uint8_t>& terms,
+                                                 const std::vector<uint8_t>& inPlace) {
+    ASSERT_EQ(terms.size(), inPlace.size());
+    int largest = 0;
+    const int differing = crt_pixels::DifferingPixels(terms, inPlace, largest);
+    EXPECT_LE(differing, kWidth * kHeight / 400) << "largest difference " << largest;
+    EXPECT_LE(largest, 2) << differing << " pixels differ";
+  }
+
   // Every mode's frame through its chosen pictures against the screen-sized
   // ones.
   static void ExpectEveryModeMatchesTheScreenSizedChain() {
     for (const Mode& m : kModes) {
       SCOPED_TRACE(m.name);
       Choose(m);
-      const Pictures chosen = Draw(false);
+      // A mode may move the camera (the camera effects' field of view): the
+      // frame after, the tube has drawn its terms again.
+      Draw(false, false);
+      const Pictures chosen = Draw(false, false);
       EXPECT_STREQ(crt::ScenePicture().getString(), m.scene);
-      const Pictures reference = Draw(true);
+      ASSERT_NE(Screen(), nullptr);
+      const bool tube = m.sim && !m.highPerf;
+      EXPECT_EQ(Screen()->ReadsTubeTerms, tube);
+      const Pictures reference = Draw(true, false);
       ASSERT_FALSE(chosen.frame.empty());
       struct Compared {
         const char* what;
@@ -226,6 +265,7 @@ class RoomPictures : public testing::Test {
         EXPECT_EQ(crt_pixels::DifferingPixels(c.a, c.b, largest), 0)
             << c.what << ", largest difference " << largest;
       }
+      if (tube) ExpectTheFaceWorkedOutInPlaceAlike(chosen.window, Draw(false, true).window);
     }
     Choose(kModes[0]);
   }
@@ -246,7 +286,7 @@ TEST_F(RoomPictures, TheCavesFirstRoomWithItsShadowsIsTheSameThroughEveryModesPi
   REQUIRE_GAME();
   ASSERT_TRUE(GoTo("Sample", 0, 0));
   Choose(kModes[0]);
-  const Pictures whole = Draw(false);
+  const Pictures whole = Draw(false, false);
   NRenderGroup* shadows = NRenderer::Instance->GetRenderGroup(NHashedString("World Shadows Group"));
   ASSERT_NE(shadows, nullptr);
   int showing = 0;
@@ -254,11 +294,93 @@ TEST_F(RoomPictures, TheCavesFirstRoomWithItsShadowsIsTheSameThroughEveryModesPi
     const bool visible = shadow->visible;
     shadow->visible = false;
     int largest = 0;
-    showing += crt_pixels::DifferingPixels(whole.frame, Draw(false).frame, largest) > 0;
+    showing += crt_pixels::DifferingPixels(whole.frame, Draw(false, false).frame, largest) > 0;
     shadow->visible = visible;
   }
   EXPECT_GE(showing, 2);
   ExpectEveryModeMatchesTheScreenSizedChain();
+}
+
+// A change of what the terms are drawn from shows at once, the face
+// working the terms out itself; once it holds still for a frame the terms
+// are drawn, and the face reading them gives the same picture. A frame with
+// nothing changed draws none, nor does a change of what the face weighs
+// them by; while the camera moves every frame, none is drawn.
+TEST_F(RoomPictures, TheTubesTermsAreDrawnOnceWhatTheyShowHoldsStill) {
+  REQUIRE_GAME();
+  ASSERT_TRUE(GoTo("Sample", 0, 0));
+  Choose(kModes[0]);
+  ASSERT_NE(TermsPass(), nullptr);
+  struct Change {
+    const char* what;
+    const char *section, *key, *value;  // a setting, or
+    void (*make)();                     // something else
+    bool redraws, shows;
+  };
+  const Change changes[] = {
+      {"the barrel", "CRT", "Barrel", "0.31", nullptr, true, true},
+      {"the overscan", "CRT", "Overscan", "1.1", nullptr, true, true},
+      {"the pixels' aspect", "CRT", "PixelAspectRatio", "1.0", nullptr, true, true},
+      {"the lamp", "Lighting", "LightPosX", "0.7", nullptr, true, true},
+      {"the highlight", "Lighting", "SpecularPower", "12", nullptr, true, true},
+      {"the scanlines' gap", "CRT", "ScanBright", "0.2", nullptr, false, true},
+      {"the camera", nullptr, nullptr, nullptr,
+       [] {
+         NCamera* c = NEntityGameHooks::Get().GetCamera();
+         ASSERT_NE(c, nullptr);
+         c->move(NVec3(0.03f, -0.02f, 0.05f));
+         c->update();
+       },
+       true, true},
+      {"the frame made again", nullptr, nullptr, nullptr,
+       [] {
+         NTexture* frame = NTexMgr::GetInstance()->get(crt::N().tubeTermsLightFrame);
+         ASSERT_TRUE(frame && frame->renderTarget);
+         // As a reset remakes every target.
+         NRenderTarget* target = frame->renderTarget;
+         target->free(true);
+         target->initTarget(gNullStr, true);
+       },
+       true, false},
+  };
+  NConfigFile* config = NConfigFile::GetInstance();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    // Settled: the change before shown, then its terms drawn.
+    Draw(false, false);
+    Draw(false, false);
+    const Pictures before = Draw(false, false);
+    EXPECT_FALSE(TermsPass()->visible) << "nothing changed, yet the terms were drawn";
+    std::string old;
+    if (c.section) {
+      old = std::to_string(config->GetVariableValue_Float(NHashedString(c.section), NHashedString(c.key)));
+      Set(c.section, c.key, c.value);
+    } else {
+      c.make();
+    }
+    const Pictures moved = Draw(false, false);
+    EXPECT_FALSE(TermsPass()->visible);
+    EXPECT_EQ(Screen()->ReadsTubeTerms, !c.redraws);
+    const Pictures after = Draw(false, false);
+    EXPECT_EQ(TermsPass()->visible, c.redraws);
+    EXPECT_TRUE(Screen()->ReadsTubeTerms);
+    int largest = 0;
+    EXPECT_EQ(crt_pixels::DifferingPixels(before.window, after.window, largest) > 0, c.shows);
+    ExpectTheFaceWorkedOutInPlaceAlike(after.window, moved.window);
+    EXPECT_EQ(crt_pixels::DifferingPixels(after.window, Draw(false, false).window, largest), 0);
+    EXPECT_FALSE(TermsPass()->visible);
+    EXPECT_TRUE(Screen()->ReadsTubeTerms);
+    if (c.section) Set(c.section, c.key, old.c_str());
+  }
+  // The camera moving every frame.
+  for (int frame = 0; frame < 3; ++frame) {
+    NCamera* c = NEntityGameHooks::Get().GetCamera();
+    c->move(NVec3(0.0f, 0.01f, 0.0f));
+    c->update();
+    Draw(false, false);
+    EXPECT_FALSE(TermsPass()->visible);
+    EXPECT_FALSE(Screen()->ReadsTubeTerms);
+  }
 }
 
 TEST_F(RoomPictures, TheGrottosLoftIsTheSameThroughEveryModesPictures) {

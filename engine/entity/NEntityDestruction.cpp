@@ -51,15 +51,6 @@ class SaveList {
   bool owner_ = false;
 };
 
-// The game's save order; entities it does not order go in the order they
-// were made, so the saves, and the order a continue rebuilds what they
-// recorded in, are the same in every run whatever the addresses.
-int InSaveOrder(NEntity* const* a, NEntity* const* b, void* game) {
-  const int order = NEntityFactory::CompareEntitiesForSaveOrder(a, b, game);
-  if (order != 0 || !a || !b || !*a || !*b) return order;
-  return (*a)->CreationOrder < (*b)->CreationOrder ? -1 : ((*a)->CreationOrder > (*b)->CreationOrder ? 1 : 0);
-}
-
 }  // namespace
 
 void NEntityFactory::PreDestroyEntity(NEntity* entity, bool onlySaving) {
@@ -111,9 +102,8 @@ void NEntityFactory::ForceSaveAllEntities() {
   NUtilVector<NEntity*> entities;
   entities.setMinCapacity(AllEntities.size());
   for (auto& entry : AllEntities) entities.push(entry.key);
-  NEntityGameHooks* game = NEntityGameHooks::Instance;
-  if (entities.size() > 1) QuickSort(entities.begin(), entities.size(), &InSaveOrder, game);
   NEntityGameHooks& hooks = NEntityGameHooks::Get();
+  if (entities.size() > 1) QuickSort(entities.begin(), entities.size(), &CompareEntitiesForSaveOrder, &hooks);
   for (NEntity* entity : entities) {
     // A hook may have destroyed an entity further down the list.
     if (!AllEntities.exists(entity)) continue;
@@ -125,5 +115,10 @@ void NEntityFactory::ForceSaveAllEntities() {
 
 int NEntityFactory::CompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b, void* game) {
   if (!a || !b || !*a || !*b || !game) return 0;
-  return static_cast<NEntityGameHooks*>(game)->GameCompareEntitiesForSaveOrder(a, b);
+  const int order = static_cast<NEntityGameHooks*>(game)->GameCompareEntitiesForSaveOrder(a, b);
+  // Entities the game does not order go in the order they were made, so the
+  // saves, and the order a continue rebuilds them in, are the same in every
+  // run whatever the addresses.
+  if (order != 0) return order;
+  return (*a)->CreationOrder < (*b)->CreationOrder ? -1 : ((*a)->CreationOrder > (*b)->CreationOrder ? 1 : 0);
 }

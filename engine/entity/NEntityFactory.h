@@ -102,8 +102,9 @@ class NEntityFactory {
   // does not order in the order they were made), between the game's
   // pre-destroy (with true) and post-build hooks; destroys nothing.
   static void ForceSaveAllEntities();
-  // Comparator for the save order; game is the NEntityGameHooks. 0 unless
-  // both entities and the game are there.
+  // Comparator for the save order; game is the NEntityGameHooks. The game's
+  // order, then the order the entities were made; 0 unless both entities
+  // and the game are there.
   static int CompareEntitiesForSaveOrder(NEntity* const* a, NEntity* const* b, void* game);
 
  private:

@@ -17,10 +17,10 @@ namespace {
 const NColor8 kTextColour(252, 252, 252, 255);
 // Everything is drawn 32 pixels down: the game screen's top border.
 constexpr float kDrawShift = 32.0f;
-constexpr float kBackdropHeightUnit = 208.0f;
-// The box keeps this far from the top or the bottom of the 208-row view,
-// and its text starts this far inside its top.
-constexpr float kBoxMargin = 16.0f;
+// The box's view and the margin it keeps from its edge (the backdrop's);
+// its text starts this far inside its top.
+constexpr float kBackdropHeightUnit = NDialogBackdrop::kScreenHeightPixels;
+constexpr float kBoxMargin = NDialogBackdrop::kMarginPixels;
 constexpr float kTextInset = 16.0f;
 // Lines stand a quarter of a line apart: the font fills its whole line,
 // and a line's shadow would otherwise touch the next line's letters.

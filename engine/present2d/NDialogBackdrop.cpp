@@ -16,13 +16,13 @@ NHashedString TextureName() {
   return name;
 }
 
-// The box keeps 16 pixels from the screen's edges: of a 208-pixel-high
-// screen in clip units (16 / 104), and the left edge at -0.875 (16 pixels of
-// a 256-pixel-wide screen from -1).
-constexpr float kVerticalMargin = 0.15384616f;
+// The box keeps its margin from the screen's edges: of the screen's height
+// in clip units (16 / 104), and the left edge at -0.875 (16 pixels of a
+// 256-pixel-wide screen from -1).
+constexpr float kScreenHeight = NDialogBackdrop::kScreenHeightPixels;
+constexpr float kVerticalMargin = NDialogBackdrop::kMarginPixels / (0.5f * kScreenHeight);
 constexpr float kLeftEdge = 0.875f;
 constexpr float kScreenWidth = 256.0f;
-constexpr float kScreenHeight = 208.0f;
 constexpr float kCornerPixels = 8.0f;
 
 }  // namespace

@@ -27,6 +27,11 @@ class NDialogBackdrop : public NEntity {
   NRTTI_DECLARE(NDialogBackdrop, NEntity)
 
  public:
+  // The screen the box is placed on, and the margin it keeps from the edge
+  // it is anchored to, in pixels; the dialog's text is laid out against them.
+  static constexpr float kScreenHeightPixels = 208.0f;
+  static constexpr float kMarginPixels = 16.0f;
+
   // No components until InitializeForRenderGroup.
   NDialogBackdrop() = default;
   // Its renderables, if it has any, leave their groups and are deleted.

@@ -180,10 +180,7 @@ void NDefaultControlGroupsMenu::SetUpButtons(bool initial) {
   // 48 from its foot, nearer than the menus' margin: the panel takes the
   // whole menu space but a border, so that it stays on the screen and
   // reaches across it whatever the lines' lengths.
-  if (NMenuUnderlay* panel = AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY))) {
-    panel->SetLocation(Pin_Center, 512, 384);
-    panel->SetDimensions(1024 - 2 * kPanelBorder, 768 - 2 * kPanelBorder);
-  }
+  AddMenuSpaceUnderlay(kPanelBorder);
   // A selection the shorter list no longer holds, or that fell on a label,
   // goes to Back.
   if (SelectedIndex >= 0 && (!ValidIndex(SelectedIndex) || !Buttons[unsigned(SelectedIndex)]->Selectable()))

@@ -177,9 +177,7 @@ NDefaultLanguageHelpMenu::NDefaultLanguageHelpMenu() {
       NamedButton(Place(new NMenuButton(), MenuText("LanguageMenu", "Back"), Pin_Center, 704, 640, kScale),
                   NString("Back")));
   // A panel over the whole menu space, under the text as well.
-  NMenuUnderlay* panel = AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
-  panel->SetDimensions(1024, 768);
-  panel->SetLocation(Pin_Center, 512, 384);
+  AddMenuSpaceUnderlay(0);
   HelpText = NString::ResolveEscapeChars(MenuText("LanguageMenu", "ExportHelp"));
 }
 

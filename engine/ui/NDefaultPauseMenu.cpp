@@ -55,9 +55,7 @@ void NDefaultPauseMenu::OnConfirmedReset(NGameMenu*) {
   } else {
     // As if the title screen had always been there: no backdrop fade, no
     // slide, and no fade-in, during which a first press would be lost.
-    NGameMenu* title = game->GetTitleScreenMenu(true);
-    if (title) title->FadeSkips = 1;
-    mgr->OpenMenu(title, MenuNav_Forward);
+    mgr->OpenMenu(game->GetTitleScreenMenu(true), MenuNav_Forward);
     mgr->FakeContinuity(true, true);
   }
 }

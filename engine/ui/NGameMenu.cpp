@@ -56,6 +56,14 @@ NMenuUnderlay* NGameMenu::AddEncompassingUnderlay(NVec2 margin) {
   return AddEncompassingUnderlay(Buttons, margin);
 }
 
+NMenuUnderlay* NGameMenu::AddMenuSpaceUnderlay(float border) {
+  NMenuUnderlay* u = new NMenuUnderlay();
+  u->SetLocation(Pin_Center, 512, 384);
+  u->SetDimensions(1024 - 2 * border, 768 - 2 * border);
+  AddUnderlay(u);
+  return u;
+}
+
 void NGameMenu::Select(int32_t index) {
   SelectedIndex = index;
   if (ValidIndex(index)) Buttons[unsigned(index)]->OnSelected();

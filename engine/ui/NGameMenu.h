@@ -89,6 +89,8 @@ class NGameMenu : public NMenuInputHandler {
   // An underlay around the widgets (or all of them) with a margin per axis.
   NMenuUnderlay* AddEncompassingUnderlay(const NUtilVector<NMenuButton*>& buttons, NVec2 margin);
   NMenuUnderlay* AddEncompassingUnderlay(NVec2 margin);
+  // An underlay over the whole 1024 x 768 menu space less a border on every side.
+  NMenuUnderlay* AddMenuSpaceUnderlay(float border);
   // A settings row in the game's menu font (NMenuSlider.cpp): a name label
   // right-aligned 16 units left of (x, y), a config slider for the variable
   // (section, key) from there, and a value label 16 units right of the bar,

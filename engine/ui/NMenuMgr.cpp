@@ -356,6 +356,9 @@ void NMenuMgr::FakeContinuity(bool keepBackdrop, bool keepPosition) {
     if (request.Type != APIMsg_Open || !request.Menu) continue;
     request.Menu->KeepBackdrop = keepBackdrop;
     request.Menu->KeepPosition = keepPosition;
+    // A menu that was there all along does not fade in either: a press
+    // during the fade-in would be lost.
+    if (keepPosition) ++request.Menu->FadeSkips;
   }
 }
 

@@ -122,7 +122,8 @@ class NMenuMgr {
   void OverrideYOffset(float& offset) const;
   void OverrideTitleYOffset(float& offset) const;
   float HACK_Vorlik_GetFilmicEffectOpacityForOpeningFrame() const;
-  // Sets both continuity flags of every menu waiting to open.
+  // Sets both continuity flags of every menu waiting to open; one kept in
+  // place also skips its next fade-in.
   void FakeContinuity(bool keepBackdrop, bool keepPosition);
   bool AcceptingInput() const { return State == MenuState_Ready; }
   // Plays the accept sound (menus: accept, selection moves, end of editing).

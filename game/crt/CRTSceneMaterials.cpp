@@ -175,7 +175,8 @@ bool TubeTermsMaterial::FramesReady(int& width, int& height) {
   const NTexture* light = textures->get(n.tubeTermsLightFrame);
   const NRenderTarget* a = mask ? mask->renderTarget : nullptr;
   const NRenderTarget* b = light ? light->renderTarget : nullptr;
-  // The factors pass 1 and the light is small: only floats keep them whole.
+  // The filtered tile and the faint light lose steps in 8 bits: only floats
+  // keep them as the face would work them out.
   if (!a || !b || a->madeFormat != NTextureFormat_RGBA32F || b->madeFormat != NTextureFormat_RGBA32F ||
       a->width != b->width || a->height != b->height || a->width <= 0 || a->height <= 0)
     return false;

@@ -58,9 +58,10 @@ class ScreenMaterial : public CRTBaseMaterial {
 // What the tube's face shows that depends on the window, the camera and the
 // tuning but not on the picture, drawn by the face's own mesh into a float
 // frame of the window's size for the face to read back at each pixel:
-// the mask's factor and the glass's outline into "Tube Terms Mask Frame",
-// the room's light and the depth into "Tube Terms Light Frame". The game
-// draws them only when those inputs change (VorlikGame::ChooseTubeTerms).
+// the mask tile as read there into "Tube Terms Mask Frame", the room's
+// light, the depth and the glass's outline into "Tube Terms Light Frame".
+// The game draws them only when those inputs change
+// (VorlikGame::ChooseTubeTerms).
 class TubeTermsMaterial : public CRTBaseMaterial {
  public:
   enum class Part { Mask, Light };

@@ -20,6 +20,7 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderPathApplicator.h"
 #include "engine/renderer/NRenderTarget.h"
+#include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShader.h"
 #include "engine/renderer/NShaderParamSet.h"
@@ -370,19 +371,17 @@ void VorlikGame::CreateTubeTerms() {
   TubeTermsParams.clear();
   TubeTermsInputs.clear();
   TubeTermsLastAsked.clear();
-  auto* entity = dynamic_cast<NPlainEntity*>(ScreenEntity);
+  if (!ScreenMesh) return;
   NShader* shader = nullptr;
-  for (auto [mesh, part, group] :
-       {std::tuple{&TubeTermsMaskMesh, TubeTermsMaterial::Part::Mask, p.termsMaskGroup},
-        std::tuple{&TubeTermsLightMesh, TubeTermsMaterial::Part::Light, p.termsLightGroup}}) {
-    *mesh = new NMesh();
+  // Instances of the screen's mesh: its shape, drawn where its entity places
+  // it, each with a material of its own.
+  for (auto [terms, part, group] :
+       {std::tuple{&TubeTermsMask, TubeTermsMaterial::Part::Mask, p.termsMaskGroup},
+        std::tuple{&TubeTermsLight, TubeTermsMaterial::Part::Light, p.termsLightGroup}}) {
+    *terms = new NRenderableInst();
+    (*terms)->SetTemplate(ScreenMesh);
     auto* material = new TubeTermsMaterial(part);
-    // Drawn by the screen's entity, so the terms lie where the face does.
-    if (entity)
-      entity->AddRenderable(*mesh, material, group);
-    else
-      Grouped(NRenderer::GetInstance(), *mesh, material, group);
-    if (LoadM3D("Screen.m3d", **mesh)) FlipTexCoordV(**mesh);
+    Grouped(NRenderer::GetInstance(), *terms, material, group);
     if (material->defaultTechnique) shader = material->defaultTechnique->shader;
   }
   // Every parameter both techniques declare, and whom the draw asks for it.
@@ -401,12 +400,10 @@ void VorlikGame::ChooseTubeTerms() {
   const crt::Names& n = crt::N();
   NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(n.tubeTermsPass);
   auto* screen = ScreenMesh ? dynamic_cast<ScreenMaterial*>(ScreenMesh->GetMaterial()) : nullptr;
-  auto* mask =
-      TubeTermsMaskMesh ? dynamic_cast<TubeTermsMaterial*>(TubeTermsMaskMesh->GetMaterial()) : nullptr;
-  auto* light =
-      TubeTermsLightMesh ? dynamic_cast<TubeTermsMaterial*>(TubeTermsLightMesh->GetMaterial()) : nullptr;
+  auto* mask = TubeTermsMask ? dynamic_cast<TubeTermsMaterial*>(TubeTermsMask->GetMaterial()) : nullptr;
+  auto* light = TubeTermsLight ? dynamic_cast<TubeTermsMaterial*>(TubeTermsLight->GetMaterial()) : nullptr;
   int width = 0, height = 0;
-  if (!pass || !screen || !mask || !light || TubeTermsParams.empty() || !UseCRTSim() ||
+  if (!pass || !screen || !mask || !light || !ScreenMesh || TubeTermsParams.empty() || !UseCRTSim() ||
       !TubeTermsMaterial::FramesReady(width, height)) {
     if (pass) pass->visible = false;
     if (screen) screen->ReadsTubeTerms = false;
@@ -422,19 +419,18 @@ void VorlikGame::ChooseTubeTerms() {
     recorder.Record(int32_t(target->height));
     recorder.Record(target->generation);
   }
-  for (auto [mesh, material] : {std::pair{TubeTermsMaskMesh, mask}, std::pair{TubeTermsLightMesh, light}}) {
-    // Asking is no draw.
-    const bool drawn = material->Drawn;
-    for (const auto& [name, ofMesh] : TubeTermsParams) {
-      recorder.name = name;
-      recorder.Record(name.getID());
-      if (ofMesh)
-        mesh->SetParam(&recorder, gNullStr, nullptr);
-      else
-        material->SetParam(&recorder, gNullStr, nullptr);
-    }
-    material->Drawn = drawn;
+  // Both parts answer alike (one material class, one mesh and its entity),
+  // so one is asked; asking is no draw.
+  const bool maskDrawn = mask->Drawn;
+  for (const auto& [name, ofMesh] : TubeTermsParams) {
+    recorder.name = name;
+    recorder.Record(name.getID());
+    if (ofMesh)
+      ScreenMesh->SetParam(&recorder, gNullStr, nullptr);
+    else
+      mask->SetParam(&recorder, gNullStr, nullptr);
   }
+  mask->Drawn = maskDrawn;
   const bool drawn = mask->Drawn && light->Drawn;
   const bool held = TubeTermsAsked == TubeTermsLastAsked;
   TubeTermsLastAsked = TubeTermsAsked;
@@ -504,10 +500,11 @@ void VorlikGame::DeleteRenderChainAssets() {
   Release(TunerBallMesh, TunerBallEntity);
   DestroyPipelineEntity(TunerBallEntity);
   Release(HUDClearMesh);
-  Release(ScreenMesh, ScreenEntity);
-  Release(TubeTermsMaskMesh);
-  Release(TubeTermsLightMesh);
+  // The terms' instances before the mesh they draw.
+  Release(TubeTermsMask);
+  Release(TubeTermsLight);
   TubeTermsParams.clear();
+  Release(ScreenMesh, ScreenEntity);
   DestroyPipelineEntity(ScreenEntity);
   Release(NoCRTQuad);
   Release(MonitorMesh, MonitorEntity);

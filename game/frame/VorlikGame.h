@@ -28,6 +28,7 @@ class NDefaultOptionsMenu;
 class NEntity;
 class NFont;
 class NMesh;
+class NRenderableInst;
 class NPlayerProfile;
 class NResSensQuad;
 class NSeamReport;
@@ -281,8 +282,8 @@ class VorlikGame : public NBaseGame {
   // and lets the screen read them once drawn; until then the screen works
   // them out itself.
   void ChooseTubeTerms();
-  // The terms' meshes and materials for the loaded screen, and the list of
-  // what the terms shader declares.
+  // The terms' instances of the loaded screen's mesh with their materials,
+  // and the list of what the terms shader declares.
   void CreateTubeTerms();
   void prerender() override;
   // The monitor housing around the picture; null until the assets exist.
@@ -332,10 +333,10 @@ class VorlikGame : public NBaseGame {
   NMesh* HUDClearMesh = nullptr;
   NMesh* ScreenMesh = nullptr;
   NEntity* ScreenEntity = nullptr;
-  // The screen's mesh again, drawn by its entity into the tube's terms
-  // frames ("Tube Terms Mask Group", "Tube Terms Light Group").
-  NMesh* TubeTermsMaskMesh = nullptr;
-  NMesh* TubeTermsLightMesh = nullptr;
+  // Instances of the screen's mesh drawing the tube's terms frames ("Tube
+  // Terms Mask Group", "Tube Terms Light Group"), each owning its material.
+  NRenderableInst* TubeTermsMask = nullptr;
+  NRenderableInst* TubeTermsLight = nullptr;
   // What the terms were last drawn from, what they would be drawn from
   // now and at the last frame (see ChooseTubeTerms), and the parameters the
   // terms shader declares: name, asked of the mesh (else of the material).
@@ -436,12 +437,13 @@ class VorlikGame : public NBaseGame {
   // had not ticked yet is not saved half-way through it, and a continue
   // from the save takes no checkpoint that the step took.
   void GameDoCheckpoint(NHandle checkpoint, NHandle other, NString const& hint) override;
-  // Saves everything with the entity as the re-entry point, copies the live
-  // set to "checkpoint_<hint>" ("checkpoint_death" without a hint) and
-  // writes "defaultsave". The running world is left as it is.
+  // With everything saved: saves the world again with the entity as the
+  // re-entry point, copies the live set to "checkpoint_<hint>"
+  // ("checkpoint_death" without a hint) and writes "defaultsave". The
+  // running world is left as it is.
   virtual void TakeCheckpoint(NHandle entity, NString const& hint);
   // The checkpoints reached during the step that has just ended, taken in
-  // the order they were reached.
+  // the order they were reached from one save of everything.
   void TakeCheckpointsOfStep();
   // A save replaced a file that did not read: the player is told where its
   // old bytes are kept (the folder under the per-user folder and the name),

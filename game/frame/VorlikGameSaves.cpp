@@ -9,6 +9,7 @@
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NEntityGameHooks.h"
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NSerialResource.h"
@@ -198,6 +199,7 @@ void VorlikGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString con
   // handle still names its GUID in the save.
   const NHandle at = entity ? entity->GetHandle() : NHandle();
   if (!InGameStep) {
+    NEntityFactory::ForceSaveAllEntities();
     TakeCheckpoint(at, hint);
     return;
   }
@@ -208,20 +210,24 @@ void VorlikGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString con
 }
 
 void VorlikGame::TakeCheckpointsOfStep() {
-  // A checkpoint's save may run game code that reaches another; it joins
-  // the list and is taken in turn.
-  for (unsigned i = 0; i < CheckpointsReached.size(); ++i) {
-    const ReachedCheckpoint reached = CheckpointsReached[i];
-    TakeCheckpoint(reached.Entity, reached.Hint);
-  }
+  if (CheckpointsReached.empty()) return;
+  // Nothing ticks between the step's checkpoints: everything is saved once,
+  // and each takes its set from that.
+  NEntityFactory::ForceSaveAllEntities();
+  for (const ReachedCheckpoint& reached : CheckpointsReached) TakeCheckpoint(reached.Entity, reached.Hint);
   CheckpointsReached.clear();
 }
 
 void VorlikGame::TakeCheckpoint(NHandle entity, NString const& hint) {
   WorldComponent* location = StaticWorldEntity ? StaticWorldEntity->GetComponent<WorldComponent>() : nullptr;
   // Only for the save: the world's data names where the player re-enters.
-  if (location) location->NextLoc.Checkpoint = entity;
-  NEntityFactory::ForceSaveAllEntities();
+  if (location) {
+    location->NextLoc.Checkpoint = entity;
+    NEntityGameHooks& hooks = NEntityGameHooks::Get();
+    hooks.GamePreDestroyEntity(StaticWorldEntity, true);
+    NEntityFactory::SaveEntity(StaticWorldEntity);
+    hooks.GamePostBuildEntity(StaticWorldEntity);
+  }
   const NString set = NString("checkpoint_") + (hint.length > 0 ? hint : NString("death")).GetLower();
   NSerialResource::GetInstance()->CopyLiveDataSet(NHashedString(), NHashedString(set.text));
   SaveAs(ProfileName, SavesHash("defaultsave"));

@@ -280,6 +280,18 @@ void Player::OnInitialLevelLoad(bool respawn, float playTime) {
   if (CombatComponent* combat = GetComponent<CombatComponent>()) combat->TargetEnemy = NHandle();
 }
 
+namespace {
+// The cell of a pixel coordinate along a room of that many cells, held to
+// one cell past either edge (NaN to the first): a runaway position neither
+// overflows the integer nor walks a long way.
+int ReachCell(float pixels, int cells) {
+  const float cell = std::floor(pixels / float(kCellPixels));
+  if (!(cell > -1.0f)) return -1;
+  if (!(cell < float(cells))) return cells;
+  return int(cell);
+}
+}  // namespace
+
 bool Player::CanReachInteraction(NEntity* entity, NHandle candidate) {
   NSpatialComponent* from = entity ? entity->GetComponent<NSpatialComponent>() : nullptr;
   NEntity* target = Cast<NEntity>(static_cast<NRTTIBase*>(candidate));
@@ -288,9 +300,9 @@ bool Player::CanReachInteraction(NEntity* entity, NHandle candidate) {
   // The probe sees only what can be interacted with, not the tiles it
   // passes: the cells on the way, at the player's height, are read instead.
   const NVec3 a = from->GetPosition(), b = to->GetPosition();
-  const int row = int(std::floor(a.y / float(kCellPixels)));
-  const int first = int(std::floor(std::fmin(a.x, b.x) / float(kCellPixels)));
-  const int last = int(std::floor(std::fmax(a.x, b.x) / float(kCellPixels)));
+  const int row = ReachCell(a.y, kRoomCellsY);
+  const int first = ReachCell(std::fmin(a.x, b.x), kRoomCellsX);
+  const int last = ReachCell(std::fmax(a.x, b.x), kRoomCellsX);
   for (int column = first; column <= last; ++column)
     if (IsWallType(ActorWorldInterface::CellTypeInCurrentRoom(column, row))) return false;
   return true;

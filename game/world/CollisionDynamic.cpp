@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NAIComponent.h"
@@ -26,6 +27,20 @@ constexpr int kMaxCell = 32767;
 bool IsAny(NHashedString s, std::initializer_list<NHashedString> names) {
   for (NHashedString n : names)
     if (s == n) return true;
+  return false;
+}
+
+// The surfaces of the cells a body cannot pass (IsWallType), as pieces name
+// them; one list for the collision and everything else that asks.
+bool IsWallSurface(NHashedString surface) {
+  static const std::vector<NHashedString> walls = [] {
+    std::vector<NHashedString> names;
+    for (int type = 0; type <= VTT_Custom; ++type)
+      if (IsWallType(type)) names.push_back(VorlikWorld::GetPhysMatForTileType(VorlikTileType(type)));
+    return names;
+  }();
+  for (NHashedString wall : walls)
+    if (surface == wall) return true;
   return false;
 }
 
@@ -334,9 +349,7 @@ bool CollisionDynamic::BlocksOtherResult(NCollisionInterface* other, NCollisionR
 
 bool CollisionDynamic::InternalPingBlockFunction(NCollisionInterface* other, bool consultOwner,
                                                  bool blockQuestion, NHashedString surface) {
-  if (IsAny(surface, {PM_VTT_Solid, PM_VTT_Ice, PM_VTT_NoClimb, PM_VTT_NoEffects, PM_VTT_Soft, PM_VTT_Hard,
-                      PM_VTT_VoidSolid, PM_VTT_Crumbling}))
-    return true;
+  if (IsWallSurface(surface)) return true;
   // Wet and kill lines are felt but never stand in the way.
   if (IsAny(surface, {PM_VTT_Water, PM_VTT_Water_Exit, PM_VTT_Toxic, PM_VTT_VKill, PM_VTT_HKill}))
     return !blockQuestion;

@@ -217,10 +217,8 @@ TEST_F(DialogBox, EveryLineKeepsAClearRowFromTheNextAndFromTheFrame) {
   NDialogBackdrop* backdrop = new NDialogBackdrop();
   backdrop->InitializeForRenderGroup(NHashedString("HUD Backdrop Group"));
   game.SetPersistentEntity(NDialogBackdrop::PersistentName(), backdrop);
-  DialogBackdropMaterial* material =
-      dynamic_cast<DialogBackdropQuad*>(
-          backdrop->GetComponent<NRenderableComponent>()->GetRenderableByName(gEmptyStr))
-          ->GetDialogMaterial();
+  ASSERT_NE(NDialogBackdrop::QuadOf(backdrop), nullptr);
+  DialogBackdropMaterial* material = NDialogBackdrop::QuadOf(backdrop)->GetDialogMaterial();
   // Three lines of three words, and two options.
   const std::string text = Words(0, 9);
   Start(Conversation({Option("yes"), Option("no"), Line(text.c_str())}));

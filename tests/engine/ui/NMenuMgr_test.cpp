@@ -261,6 +261,7 @@ TEST_F(MenuMgrTest, QuestionsAboutTheStack) {
   Mgr()->FakeContinuity(true, true);
   EXPECT_TRUE(queued->KeepBackdrop);
   EXPECT_TRUE(queued->KeepPosition);
+  EXPECT_EQ(queued->FadeSkips, 1);
   EXPECT_EQ(Mgr()->HACK_Vorlik_GetFilmicEffectOpacityForOpeningFrame(), 1.0f);
 
   // Shut-down: everything goes without a message.

@@ -373,6 +373,25 @@ Rect MapMenuBox(NMaterialInterface* material, const NMenuBounds& b) {
 
 std::string LayerOfGroup(NHashedString group) { return PlaceOfGroup(group, Places()).layer; }
 
+namespace {
+// The panel something of the layer drawn at that order lies on: the
+// smallest of the layer's panels drawn no later that holds the box's middle
+// (a thing drawn before a panel lies under it); null without one. Whether
+// the layer has panels drawn by then at all goes to any.
+const Panel* HomePanel(const Capture& c, const std::string& layer, int order, const Rect& box, bool* any) {
+  const float mx = (box.left + box.right) * 0.5f, my = (box.top + box.bottom) * 0.5f;
+  const Panel* home = nullptr;
+  if (any) *any = false;
+  for (const Panel& p : c.panels) {
+    if (p.layer != layer || p.order > order) continue;
+    if (any) *any = true;
+    if (mx < p.box.left || mx > p.box.right || my < p.box.top || my > p.box.bottom) continue;
+    if (!home || p.box.Width() * p.box.Height() < home->box.Width() * home->box.Height()) home = &p;
+  }
+  return home;
+}
+}  // namespace
+
 std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
   std::vector<std::string> problems;
   auto quoted = [](const Text& t) { return "\"" + t.text + "\" " + t.box.Describe(); };
@@ -394,16 +413,9 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
                                       t.layer) == rules.layersWithoutPanels.end();
     // A text drawn before a panel lies under it (the HUD under a menu): it
     // belongs to none of the panels drawn after it.
-    std::vector<const Panel*> panels;
-    for (const Panel& p : c.panels)
-      if (p.layer == t.layer && p.order <= t.order) panels.push_back(&p);
-    if (!needsPanel || panels.empty()) continue;
-    const float mx = (t.box.left + t.box.right) * 0.5f, my = (t.box.top + t.box.bottom) * 0.5f;
-    const Panel* home = nullptr;
-    for (const Panel* p : panels) {
-      if (mx < p->box.left || mx > p->box.right || my < p->box.top || my > p->box.bottom) continue;
-      if (!home || p->box.Width() * p->box.Height() < home->box.Width() * home->box.Height()) home = p;
-    }
+    bool panels = false;
+    const Panel* home = HomePanel(c, t.layer, t.order, t.box, &panels);
+    if (!needsPanel || !panels) continue;
     homes[size_t(&t - c.texts.data())] = home;
     if (!home)
       problems.push_back(quoted(t) + " lies on no panel of " + t.layer);
@@ -437,15 +449,8 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
 
   for (const Band& band : c.bands) {
     const std::string named = "the band of \"" + band.text + "\" " + band.box.Describe();
-    const float mx = (band.box.left + band.box.right) * 0.5f, my = (band.box.top + band.box.bottom) * 0.5f;
-    const Panel* home = nullptr;
     bool layerHasPanels = false;
-    for (const Panel& p : c.panels) {
-      if (p.layer != band.layer || p.order > band.order) continue;
-      layerHasPanels = true;
-      if (mx < p.box.left || mx > p.box.right || my < p.box.top || my > p.box.bottom) continue;
-      if (!home || p.box.Width() * p.box.Height() < home->box.Width() * home->box.Height()) home = &p;
-    }
+    const Panel* home = HomePanel(c, band.layer, band.order, band.box, &layerHasPanels);
     if (layerHasPanels && !home)
       problems.push_back(named + " lies on no panel of " + band.layer);
     else if (home && !home->box.Holds(band.box, tol))

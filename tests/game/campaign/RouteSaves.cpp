@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/entity/NHealthInterface.h"
@@ -120,13 +121,8 @@ bool RouteGame::DamageSlot(std::string& why) {
   }
   // As many bytes as the save had, none of them a save's.
   std::string bytes(size_t(size), '\0');
-  uint32_t state = 2463534242u;
-  for (char& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = char(state & 0xFF);
-  }
+  std::mt19937 junk(2463534242u);
+  for (char& byte : bytes) byte = char(junk() & 0xFF);
   std::ofstream out(file.text, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   if (!out) {

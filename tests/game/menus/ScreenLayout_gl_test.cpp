@@ -230,16 +230,16 @@ void AddHUDBand(Capture& capture) {
   capture.panels.push_back(PanelOn(kFrameLayer, "HUD band", layout_test::Rect{0, 0, 256, 32}));
 }
 
-// The dialog box's inside, within its frame of 4 pixels (two white rows,
-// a grey one and the clear one under the mask). Its font fills the whole
-// 8-pixel line, and each text has a shadow a pixel lower: lines keep two
-// rows apart, the shadow's and a clear one.
 // The colour the dialog box's inside took in the hermit's hall.
 NColor8& DialogInside() {
   static NColor8 colour(1, 2, 3, 4);
   return colour;
 }
 
+// The dialog box's inside, within its frame of 4 pixels (two white rows,
+// a grey one and the clear one under the mask). Its font fills the whole
+// 8-pixel line, and each text has a shadow a pixel lower: lines keep two
+// rows apart, the shadow's and a clear one.
 void AddDialogPanels(Capture& capture) {
   AddHUDBand(capture);
   layout_test::Rect inside = DialogBox();
@@ -813,7 +813,9 @@ TEST_F(ScreenLayout, EnemyHealthBar) {
   ExpectLaidOut("enemy health bar", FrameRules());
   for (const Size& size : kSizes) {
     SCOPED_TRACE(size.width);
-    const Capture& capture = ScreenLayoutRun::Captures()[ScreenLayoutRun::Key("enemy health bar", size)];
+    const auto found = ScreenLayoutRun::Captures().find(ScreenLayoutRun::Key("enemy health bar", size));
+    ASSERT_NE(found, ScreenLayoutRun::Captures().end());
+    const Capture& capture = found->second;
     const std::vector<const layout_test::Text*> counters = capture.Find("|");
     ASSERT_EQ(counters.size(), 1u) << capture.List();
     float barLeft = 256, barRight = 0;
@@ -836,7 +838,9 @@ TEST_F(ScreenLayout, DoorPrompts) {
     const std::string name = std::string("door prompt ") + door.name;
     ExpectLaidOut(name, FrameRules());
     // The prompt was drawn: a text in the room's rows.
-    const Capture& capture = ScreenLayoutRun::Captures()[ScreenLayoutRun::Key(name, kSizes[0])];
+    const auto found = ScreenLayoutRun::Captures().find(ScreenLayoutRun::Key(name, kSizes[0]));
+    ASSERT_NE(found, ScreenLayoutRun::Captures().end()) << name;
+    const Capture& capture = found->second;
     bool prompt = false;
     for (const layout_test::Text& t : capture.texts) prompt = prompt || (t.box.top >= 32 && !t.imagesOnly);
     EXPECT_TRUE(prompt) << name << "\n" << capture.List();

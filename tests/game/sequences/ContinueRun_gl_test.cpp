@@ -196,12 +196,7 @@ class ContinueRun : public CampaignRun {
     game.PlayerEntity = nullptr;
     NSerialResource::GetInstance()->ClearMemory();
     game.OnNewGameStart();
-    ThreeSlot screen;
-    screen.Selection = 0;
-    screen.Chosen = true;
-    screen.Deinit(false);
-    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) return nullptr;
-    return Cast<PlayerBase>(game.PlayerEntity);
+    return ContinuedFirstSlot() ? Cast<PlayerBase>(game.PlayerEntity) : nullptr;
   }
 
   trov_test::TempUserFolder folder;
@@ -222,11 +217,8 @@ TEST_F(ContinueRun, AContinueAfterAGameOverGivesWhatTheSlotShowed) {
   game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
 
   // Play goes on until the last life is lost: the game-over card saves.
-  player->GetComponent<PlayTimeComponent>()->PlayTime = 250.0f;
-  lives->Lives = 0;
-  Staging_GameOver gameOver;
-  gameOver.Init();
-  gameOver.Deinit(true);
+  ASSERT_EQ(game.PlayerEntity, player);
+  GameOver(250.0f);
 
   const SnoopedData shown = ShownInSlot();
   ASSERT_TRUE(shown.HasData);

@@ -19,6 +19,7 @@
 #include "engine/core/NLogger.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/present2d/NCamera.h"
+#include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
@@ -268,9 +269,9 @@ TEST_F(CampaignMaps, SeeThroughTilePixelsShowWhatLiesBehindThem) {
 
   std::ifstream in(trov_test::RuntimePath("nes_palette_w_trans.pal"), std::ios::binary);
   const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(palette.size(), 24u + 256u * 4u);
-  auto entry = [&](int index) { return &palette[24 + 4 * size_t(index)]; };
-  auto seeThrough = [&](int index) { return entry(index)[3] == 0; };
+  NColor8 colours[NSubPalMgr::kFileEntries];
+  ASSERT_TRUE(NSubPalMgr::ReadPaletteFile(palette.data(), palette.size(), "nes_palette_w_trans.pal", colours));
+  auto seeThrough = [&](int index) { return colours[index].a == 0; };
 
   ASSERT_NE(Enter("Overworld", POINT(0, 0), nullptr), nullptr);
   NCamera* camera = game.DefaultGameCamera.get();
@@ -364,7 +365,7 @@ TEST_F(CampaignMaps, SeeThroughTilePixelsShowWhatLiesBehindThem) {
                 continue;
               }
               ++seeThroughPixels;
-              if (near(entry(e)[0], entry(e)[1], entry(e)[2])) fault("the colour of a see-through pixel");
+              if (near(colours[e].r, colours[e].g, colours[e].b)) fault("the colour of a see-through pixel");
             }
           }
           if (behind && !near(kGround.r, kGround.g, kGround.b))

@@ -380,6 +380,10 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   void InputTextInterface(const SDL_TextInputEvent& event);
   // Handles one SDL event as isRunning does; false when it closes the game.
   bool HandleSDLEvent(const SDL_Event& event);
+  // Applies the window's size when it is not the size the renderer draws at:
+  // each frame calls it just before drawing, so every frame is drawn at the
+  // window's size whoever changed it and whether or not SDL said so.
+  void FollowWindowSize();
 
   // Console.
   void RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler, const NString& usage,
@@ -547,6 +551,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   int screenHeight = 0;
   int windowWidth = 0;
   int windowHeight = 0;
+  // The size the renderer was last reset to draw at; 0 before the first.
+  int renderedWidth = 0;
+  int renderedHeight = 0;
   float screenAspect = 0;
   float invHalfScreenWidth = 0;
   float invHalfScreenHeight = 0;

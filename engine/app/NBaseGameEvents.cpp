@@ -19,28 +19,36 @@ bool NBaseGame::isRunning() {
   return result;
 }
 
+void NBaseGame::FollowWindowSize() {
+  SDL_Window* window = gameWindow ? gameWindow->Window : nullptr;
+  if (!window || !windowLive || applyingVideoOptions) return;
+  // A minimised window keeps the picture it had; restoring it applies its size.
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  if (w <= 0 || h <= 0 || (w == renderedWidth && h == renderedHeight)) return;
+  SetResolution(w, h);
+}
+
 bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
-  // Applying the new size resets the renderer once; a second reset after it
-  // would rebuild the same objects again.
-  auto resize = [this] {
-    int w = 0, h = 0;
-    if (gameWindow && gameWindow->Window) SDL_GetWindowSize(gameWindow->Window, &w, &h);
-    SetResolution(w, h);
-  };
+  // A size change the program made itself comes only as SIZE_CHANGED, one
+  // from outside as both; either is applied once, by FollowWindowSize before
+  // the frame is drawn, and only when the renderer draws at another size.
   switch (event.type) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           maximised = true;
-          resize();
           break;
-        case SDL_WINDOWEVENT_RESIZED:
-          resize();
-          break;
-        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_RESTORED: {
+          // Back from the task bar: the picture is made again at the
+          // window's size, whatever it is now.
           maximised = false;
-          resize();
+          int w = 0, h = 0;
+          if (gameWindow && gameWindow->Window) SDL_GetWindowSize(gameWindow->Window, &w, &h);
+          SetResolution(w, h);
           break;
+        }
         case SDL_WINDOWEVENT_CLOSE:
           QuitGame();
           return false;

@@ -25,6 +25,7 @@ void NBaseGame::runFrame() {
     renderTime =
         NGameSteps::RenderTime(gameTime, interpolationFraction, recorderMode, recorderStep, fixedGameDelta);
     update_engine();
+    FollowWindowSize();
     update_render();
     prerender();
     render();

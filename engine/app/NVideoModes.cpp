@@ -280,7 +280,10 @@ void NBaseGame::ResetRenderer() {
   bool exclusive = ExclusiveFullscreen();
   const bool wantedExclusive = exclusive;
   bool vsync = VideoBool("VSync");
-  NVideoServices::ResetRenderer(WindowOf(gameWindow), windowWidth, windowHeight, vsync, exclusive);
+  int width = windowWidth, height = windowHeight;
+  NVideoServices::ResetRenderer(WindowOf(gameWindow), width, height, vsync, exclusive);
+  renderedWidth = width;
+  renderedHeight = height;
   VideoVar("VSync") = vsync;
   if (wantedExclusive && !exclusive) {
     VideoVar("Fullscreen") = false;

@@ -76,6 +76,7 @@ struct Step {
   int frame;
   const char* line;  // typed at the console at the start of the frame
   const char* shot;  // the X screen read then (it shows the frame before)
+  void (*act)(VorlikGame&) = nullptr;  // then done to the game, before the frame is drawn
 };
 
 class FramingGame : public VorlikGame {
@@ -119,6 +120,7 @@ class FramingGame : public VorlikGame {
       if (s.frame != frame_) continue;
       if (s.line) consoleCommand(s.line);
       if (s.shot) DumpWindow(s.shot);
+      if (s.act) s.act(*this);
     }
     if (frame_ == last + 1) game_test::CloseGameWindow(*this);
   }
@@ -549,6 +551,163 @@ TEST(TelevisionFraming, AWindowAt4To3FollowsShowBorderAndKeepsTheSetInViewUnderT
         EXPECT_GT(luma, 16) << "the housing does not show";
       else
         EXPECT_LT(luma, 4) << "the housing shows without ShowBorder";
+    }
+  }
+}
+
+namespace {
+
+// ---- A window smaller than the screen, through every change of its size ----
+
+// The mean colour of a box of the view.
+Pixel MeanColour(const View& v, int cx, int cy, int halfX, int halfY) {
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = cy - halfY; y <= cy + halfY; ++y)
+    for (int x = cx - halfX; x <= cx + halfX; ++x) {
+      if (x < 0 || y < 0 || x >= v.width || y >= v.height) continue;
+      r += v.shot.R(v.x0 + x, v.y0 + y);
+      g += v.shot.G(v.x0 + x, v.y0 + y);
+      b += v.shot.B(v.x0 + x, v.y0 + y);
+      ++n;
+    }
+  return n ? Pixel{int(r / n), int(g / n), int(b / n)} : Pixel{0, 0, 0};
+}
+
+// What a picture of the card is, whatever the window's size: where the card
+// stands as shares of the window, the shape of a game pixel, and the colours
+// of its band and field.
+struct CardLook {
+  double centreX = 0, centreY = 0, width = 0, height = 0, pixelAspect = 0;
+  Pixel band{}, field{};
+};
+
+bool Look(const View& v, CardLook& look, std::string& why) {
+  Tube t;
+  if (!Measure(v, t, why)) return false;
+  look.centreX = (t.left + t.right) * 0.5 / v.width;
+  look.centreY = (t.top + t.bottom) * 0.5 / v.height;
+  look.width = double(t.right - t.left) / v.width;
+  look.height = double(t.bottom - t.top) / v.height;
+  look.pixelAspect = t.across / t.down;
+  const int midY = (t.top + t.bottom) / 2, midX = (t.left + t.right) / 2;
+  // Boxes of four game pixels, so that scanlines and their gaps weigh alike
+  // at every size: in the middle of the left band, and in the field left of
+  // the middle.
+  const int halfX = std::max(1, int(2 * t.across)), halfY = std::max(1, int(2 * t.down));
+  look.band = MeanColour(v, t.left + int(t.leftBand * t.across * 0.5), midY, halfX, halfY);
+  look.field = MeanColour(v, midX - int(40 * t.across), midY, halfX, halfY);
+  return true;
+}
+
+// The window's picture is the fullscreen picture, letterboxed the same way
+// into another size: the same place and shape, the same colours.
+void ExpectSameLook(const CardLook& window, const CardLook& full) {
+  SCOPED_TRACE(testing::Message() << "window: centre " << window.centreX << ", " << window.centreY << ", size "
+                                  << window.width << " x " << window.height << ", pixel " << window.pixelAspect << ", band " << window.band.r
+                                  << "/" << window.band.g << "/" << window.band.b << ", field " << window.field.r
+                                  << "/" << window.field.g << "/" << window.field.b << "; fullscreen: centre "
+                                  << full.centreX << ", " << full.centreY << ", size " << full.width << " x "
+                                  << full.height
+                                  << ", pixel " << full.pixelAspect << ", band " << full.band.r << "/"
+                                  << full.band.g << "/" << full.band.b << ", field " << full.field.r << "/"
+                                  << full.field.g << "/" << full.field.b);
+  EXPECT_NEAR(window.centreX, 0.5, 0.01);
+  EXPECT_NEAR(window.centreY, 0.5, 0.01);
+  EXPECT_NEAR(full.centreX, 0.5, 0.01);
+  // Letterboxed: the picture takes the same share of the window's side that
+  // limits it as of the screen's.
+  EXPECT_LT(std::min(std::abs(window.width - full.width), std::abs(window.height - full.height)), 0.02);
+  EXPECT_NEAR(window.pixelAspect, full.pixelAspect, 0.04);
+  for (auto [name, w, f] : {std::tuple{"band", window.band, full.band}, {"field", window.field, full.field}}) {
+    SCOPED_TRACE(name);
+    EXPECT_NEAR(w.r, f.r, 24);
+    EXPECT_NEAR(w.g, f.g, 24);
+    EXPECT_NEAR(w.b, f.b, 24);
+  }
+}
+
+}  // namespace
+
+// The game in a window smaller than the screen shows the picture it shows
+// fullscreen, from the first frame drawn at each new size: after Alt + Return
+// both ways, after the window is resized from outside the game's own video
+// road, and after the video options set another mode; in the CRT picture,
+// the flat picture and HighPerfMode.
+TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEverySize) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  const ProgramRun run{"window_in_5x4", 1280, 1024, false, 1024, 768};
+  auto toggle = [](VorlikGame& game) { game.ToggleFullscreen(); };
+  auto resize = [](VorlikGame& game) { SDL_SetWindowSize(game.gameWindow->Window, 800, 600); };
+  auto videoMode = [](VorlikGame& game) {
+    NConfigFile* c = NConfigFile::GetInstance();
+    const NHashedString video("Video");
+    auto b = [&](const char* n) { return c->GetVariableValue_Bool(video, NHashedString(n)); };
+    auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NHashedString(n)); };
+    game.SetAllVideoOptions(1152, 864, b("VSync"), false, b("FullscreenWindowed"), b("FullscreenWindowedStretch"),
+                            i("FXAA"), i("Tate"));
+  };
+  // Each change is made before a frame is drawn; the screen read at the next
+  // frame shows that first frame.
+  const std::vector<Step> script = {
+      {12, nullptr, "crt window"},
+      {12, nullptr, nullptr, toggle},
+      {13, nullptr, "crt fullscreen"},
+      {13, nullptr, nullptr, toggle},
+      {14, nullptr, "crt window again"},
+      {14, nullptr, nullptr, resize},
+      {15, nullptr, "crt resized"},
+      {15, nullptr, nullptr, videoMode},
+      {16, nullptr, "crt video mode"},
+      {16, "set crt sim 0", nullptr},
+      {17, nullptr, "flat window"},
+      {17, nullptr, nullptr, toggle},
+      {18, nullptr, "flat fullscreen"},
+      {18, nullptr, nullptr, toggle},
+      {19, nullptr, "flat window again"},
+      {19, "set crt sim 1", nullptr},
+      {19, "set highperfmode 1", nullptr},
+      {20, nullptr, "fast window"},
+      {20, nullptr, nullptr, toggle},
+      {21, nullptr, "fast fullscreen"},
+  };
+  std::map<std::string, WindowPicture> shots;
+  std::string why;
+  ASSERT_TRUE(RunProgram(run, script, shots, why)) << why;
+
+  struct Expected {
+    const char* shot;
+    int width, height;  // the window's size then
+    const char* fullscreen;  // the picture it must match
+  };
+  const Expected kExpected[] = {
+      {"crt window", 1024, 768, "crt fullscreen"},      {"crt window again", 1024, 768, "crt fullscreen"},
+      {"crt resized", 800, 600, "crt fullscreen"},      {"crt video mode", 1152, 864, "crt fullscreen"},
+      {"flat window", 1152, 864, "flat fullscreen"},    {"flat window again", 1152, 864, "flat fullscreen"},
+      {"fast window", 1152, 864, "fast fullscreen"},
+  };
+  for (const char* full : {"crt fullscreen", "flat fullscreen", "fast fullscreen"}) {
+    SCOPED_TRACE(full);
+    EXPECT_EQ(shots[full].picture.width, run.screenWidth);
+    EXPECT_EQ(shots[full].picture.height, run.screenHeight);
+  }
+  EXPECT_EQ(shots["crt window"].x, (run.screenWidth - run.width) / 2);
+  EXPECT_EQ(shots["crt window"].y, (run.screenHeight - run.height) / 2);
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE(e.shot);
+    const WindowPicture& w = shots[e.shot];
+    const WindowPicture& f = shots[e.fullscreen];
+    ASSERT_EQ(w.picture.width, e.width);
+    ASSERT_EQ(w.picture.height, e.height);
+    const View wv{w.picture, 0, 0, w.picture.width, w.picture.height};
+    const View fv{f.picture, 0, 0, f.picture.width, f.picture.height};
+    CardLook windowLook, fullLook;
+    ASSERT_TRUE(Look(wv, windowLook, why)) << why;
+    ASSERT_TRUE(Look(fv, fullLook, why)) << "fullscreen: " << why;
+    ExpectSameLook(windowLook, fullLook);
+    // The television keeps its whole tube, housing and rounded corners.
+    if (std::string(e.shot).rfind("crt", 0) == 0) {
+      Tube t;
+      ExpectWholeTube(wv, t);
     }
   }
 }

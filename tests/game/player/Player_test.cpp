@@ -341,6 +341,7 @@ TEST_F(PlayerControlTest, IndisposedPlayersDoNothing) {
       {"in a transition", 3, 0, "Room Transition", true},
       {"during the intro", 3, 0, "Intro Splash Cinematic", true},
       {"during a staging", 3, 0, "Level Title Card", true},
+      {"during the game-over card", 3, 0, "Game Over Card", true},
       {"free", 3, 0, nullptr, false},
   };
   for (const Case& c : kCases) {

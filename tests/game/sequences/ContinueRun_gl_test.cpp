@@ -402,6 +402,45 @@ TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
   }
 }
 
+// A quick save and load gives the player's health back as it was saved,
+// its hurt state and flash too: a player never hurt comes back with no
+// flash frames (not with one), a player flashing from a hit with its four.
+TEST_F(ContinueRun, AQuickLoadGivesThePlayersHurtStateBackAsSaved) {
+  struct Case {
+    const char* name;
+    bool hit;
+  };
+  const Case kCases[] = {{"never hurt", false}, {"flashing from a hit", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player* player = NewGame();
+    ASSERT_NE(player, nullptr);
+    Steps(90);
+    NHealthComponent* health = player->GetComponent<NHealthComponent>();
+    if (c.hit) {
+      NEntity* enemy = Fight(player);
+      ASSERT_NE(enemy, nullptr);
+      DamageInstance hit;
+      hit.Causer = hit.Instigator = enemy->GetHandle();
+      hit.Target = player->GetHandle();
+      hit.Damage = 1;
+      health->Damage(hit);
+      ASSERT_TRUE(hit.Applied);
+    }
+    const int32_t state = health->MyHurtState, frames = health->NumHurtFrames;
+    const float rate = health->HurtFlashFreq;
+    EXPECT_EQ(frames, c.hit ? 4 : 0);
+    game.DoQuickSave();
+    game.DoQuickLoad();
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    health = player->GetComponent<NHealthComponent>();
+    EXPECT_EQ(health->MyHurtState, state);
+    EXPECT_EQ(health->NumHurtFrames, frames);
+    EXPECT_EQ(health->HurtFlashFreq, rate);
+  }
+}
+
 // The game's controls with their default keys, held as the keyboard holds
 // them; let go of and gone again at the end of the test.
 class HeldKeys {

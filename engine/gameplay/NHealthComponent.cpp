@@ -457,8 +457,9 @@ void NHealthComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector
   int32_t state = MyHurtState;
   if (DoEZLoad(node, n.myHurtState, state)) MyHurtState = HurtState(state);
   DoEZLoad(node, n.hurtFlashFreq, HurtFlashFreq);
-  // The flash cycles through this many frames: fewer than one is no cycle.
-  if (DoEZLoad(node, n.numHurtFrames, NumHurtFrames) && NumHurtFrames < 1) NumHurtFrames = 1;
+  // Kept as saved: 0 is a health never hurt, and a count below 1 shows no
+  // flash at all.
+  DoEZLoad(node, n.numHurtFrames, NumHurtFrames);
   DoEZLoad(node, n.killer, Killer);
   DoEZLoad(node, n.myHurtAnim, MyHurtAnim);
   DoEZLoad(node, n.wantsBossDying, bWantsBossDying);

@@ -13,7 +13,6 @@
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NHealthInterface.h"
 #include "engine/entity/NSerialResource.h"
-#include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NDialogMarkup.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/ui/NLocMgr.h"
@@ -101,9 +100,7 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
 }
 
 bool VorlikGame::DeathIsStaged() {
-  if (PlayerBase::IsStagingHappening() ||
-      NSubroutineMgr::GetInstance()->IsSubroutineRunning(SavesHash("Game Over Card")))
-    return true;
+  if (PlayerBase::IsStagingHappening()) return true;
   NHealthInterface::Status status;
   NHealthInterface* health = NHealthInterface::Instance;
   return PlayerEntity && health && health->GetStatus(PlayerEntity, status) && status.Health <= 0;

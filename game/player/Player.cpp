@@ -59,8 +59,11 @@ Player::~Player() = default;
 
 bool Player::IsDying() {
   NHealthInterface::Status status;
+  // A body emptied of health lies in the hurt state (or the dying state)
+  // until its time runs out and the death's staging takes over: dead either
+  // way, and steered by nothing.
   return NHealthInterface::Instance && NHealthInterface::Instance->GetStatus(this, status) &&
-         status.Health <= 0 && status.HurtState == 2;
+         status.Health <= 0 && status.HurtState > 0;
 }
 
 bool Player::IsIndisposed() {

@@ -29,7 +29,7 @@ class Player : public PlayerBase {
 
   // Dying, a transition, the intro or a staging runs, or a menu is open.
   bool IsIndisposed() override;
-  // The governing health is at 0 or less in the dying hurt state.
+  // The governing health is at 0 or less in a hurt state (hurt or dying).
   bool IsDying();
 
   // Movement sequences for the state of this commit tick.

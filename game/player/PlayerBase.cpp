@@ -63,7 +63,9 @@ void PlayerBase::CarryRunOver(bool respawn, float playTime) {
     if (PlayTimeComponent* time = GetComponent<PlayTimeComponent>()) time->PlayTime = playTime;
 }
 
-bool PlayerBase::IsStagingHappening() { return AnyRunning({"Death and Dying", "Level Intro", "Level Title Card"}); }
+bool PlayerBase::IsStagingHappening() {
+  return AnyRunning({"Death and Dying", "Game Over Card", "Level Intro", "Level Title Card"});
+}
 
 void PlayerBase::Tick_CommitUpdate(float dt, unsigned char mask) {
   NHealthInterface* health = NHealthInterface::Instance;

@@ -63,7 +63,8 @@ class PlayerBase : public NActorEntity {
   static bool IsTransitioning();
   // One of the logo splashes runs.
   static bool IsIntroShowing();
-  // "Death and Dying", "Level Intro" or "Level Title Card" runs.
+  // "Death and Dying", "Game Over Card", "Level Intro" or "Level Title
+  // Card" runs: the dead player's body waits through the game-over card too.
   static bool IsStagingHappening();
 
   void PostApplySerialData() {}

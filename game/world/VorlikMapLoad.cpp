@@ -12,6 +12,7 @@
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NTexture.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/frame/VorlikGame.h"
 #include "game/player/MapPlayer.h"
 #include "game/player/Player.h"
@@ -182,10 +183,14 @@ bool VorlikGame::LoadMap(NString const& map) {
   World.OpenMapFile(content.MapFile.text);
 
   const MapDefaults defaults = VorlikMapLoad::ReadMapDefaults(*content.MapNode);
+  // The messages the replaced player was showing or had waiting: the player
+  // who walks on into the other kind of map still reads them.
+  NUtilVector<PopupMessage> messages;
   if (PlayerEntity) {
     const NHashedString wrongKind =
         defaults.Overworld ? Player::StaticGetClassName() : MapPlayer::StaticGetClassName();
     if (PlayerEntity->IsA(wrongKind)) {
+      if (NPopupComponent* popup = PlayerEntity->GetComponent<NPopupComponent>()) messages = popup->queue;
       NEntityFactory::DestroyEntity(PlayerEntity);
       PlayerEntity = nullptr;
     }
@@ -200,9 +205,11 @@ bool VorlikGame::LoadMap(NString const& map) {
       built =
           NEntityFactory::BuildEntity<Player>(NHashedString(CharacterFile.text), NHandle(), kUnassignedGUID);
     PlayerEntity = built;
-    if (built)
+    if (built) {
       built->PostDefinition();
-    else
+      if (NPopupComponent* popup = built->GetComponent<NPopupComponent>())
+        for (const PopupMessage& message : messages) popup->queue.push(message);
+    } else
       NLog("LoadMap: no %s player could be built from \"%s\"", defaults.Overworld ? "overworld" : "side-view",
            (defaults.Overworld ? OverworldCharacterFile : CharacterFile).text);
   }

@@ -8,7 +8,9 @@ edit the drawing here and build:
 
 Eight 16 x 16 frames of a small hooded figure side by side, facing right:
 standing, walking, in the air, crouching, looking up, climbing (seen from
-behind), striking and throwing. Its definition
+behind), striking and throwing. Every frame's feet stand on row 14, the
+collision box's bottom row when the frame is centred on the body, so the
+figure neither floats nor sinks as its frames change. Its definition
 (data/definitions/VK_Arlo.ndd.xml) builds every sequence the player plays from
 them. Palette slots and codes are those of the test sheet
 (draw_test_sprite_sheet.py), so it recolours through sub-palettes the same way.
@@ -54,7 +56,10 @@ FRAMES = [
         "..DDD.....DDDD..",
         "................",
     ],
-    [  # 2 in the air
+    [  # 2 in the air: tucked up, its feet on the same row as standing's
+        "................",
+        "................",
+        "................",
         "......DDDD......",
         ".....DMMMMD.....",
         ".....DMLLEM.....",
@@ -67,9 +72,6 @@ FRAMES = [
         "....DMDDDDMD....",
         "....DMMD.DMMD...",
         ".....DDD..DDD...",
-        "................",
-        "................",
-        "................",
         "................",
     ],
     [  # 3 crouching

@@ -664,23 +664,39 @@ TEST_F(HealthComponent, EverySavedKeyComesBackWithTheKillerByItsGUID) {
   EXPECT_TRUE(loaded->bWantsBossDying);
 }
 
-TEST_F(HealthComponent, ASavedFrameCountBelowOneNeverDividesTheFlash) {
+// A frame count is read back as it was saved: 0 is the count of a health
+// that was never hurt, and a save and load of it must not make it 1. A
+// count below 1 in a hurt state shows no flash, and never divides by it.
+TEST_F(HealthComponent, ASavedFrameCountComesBackAsSavedAndBelowOneShowsNoFlash) {
   DefineSubpalette("Blue", kBlue, kBlue, kBlue);
   NEntity* enemy = Make({Node("Health"), Node("Renderable"), Node("Sprite")});
   NHealthComponent* health = HealthOf(enemy);
-  for (const char* frames : {"0", "-3"}) {
-    SCOPED_TRACE(frames);
-    NDefFileNode section =
-        Node("Health", {},
-             {Node("EZNode", {{"MyHurtState", "1"}, {"RemStunTime", "0.5"}, {"NumHurtFrames", frames}})});
-    health->ApplyDefinitionData(section, NUtilVector<NString>(), true);
-    EXPECT_EQ(health->NumHurtFrames, 1);
+  ASSERT_EQ(health->NumHurtFrames, 0) << "a health never hurt has no frames";
+  const struct Case {
+    int32_t frames;
+    uint32_t shown;  // the red key at 0.3 s into a hurt state
+  } kCases[] = {{0, kOwn}, {-3, kOwn}, {1, kBlue}, {4, kBlue}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.frames);
+    health->MyHurtState = HurtState_Hurt;
+    health->RemStunTime = 0.5f;
+    health->NumHurtFrames = c.frames;
+    NDefFileNode section;
+    NUtilVector<NString> strings;
+    health->CollateSerialData(section, strings);
+
+    NEntity* loadedEntity = Make({Node("Health"), Node("Renderable"), Node("Sprite")});
+    NHealthComponent* loaded = HealthOf(loadedEntity);
+    loaded->NumHurtFrames = 99;
+    loaded->ApplyDefinitionData(section, strings, true);
+    EXPECT_EQ(loaded->NumHurtFrames, c.frames);
+    EXPECT_EQ(loaded->MyHurtState, HurtState_Hurt);
+    // At 60 flashes a second, 0.3 s is flash 18: frame 0 ("Blue") of a
+    // cycle of 1 or of 4.
+    NSpriteComponent* sprite = loadedEntity->GetComponent<NSpriteComponent>();
+    sprite->redKey = kOwn;
     RenderAt(0.3f);
-    EXPECT_EQ(enemy->GetComponent<NSpriteComponent>()->redKey, kBlue);
+    EXPECT_EQ(sprite->redKey, c.shown);
+    Destroy(loadedEntity);
   }
-  // Set directly, it shows no frame at all.
-  health->NumHurtFrames = 0;
-  enemy->GetComponent<NSpriteComponent>()->redKey = kOwn;
-  RenderAt(0.3f);
-  EXPECT_EQ(enemy->GetComponent<NSpriteComponent>()->redKey, kOwn);
 }

@@ -6,6 +6,7 @@
 // screen, in the game's popup font while the engine's overlays keep the
 // engine's font. The disk refusing a write is played by the save file's
 // fault hook; the previous good quick save stays usable.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NTickable.h"
 #include "engine/input/NControlConfig.h"
+#include "engine/input/NInputHandler.h"
 #include "engine/present2d/NFont.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NPopupBackdrop.h"
@@ -400,6 +402,102 @@ TEST_F(SaveNotices, AStartOverADamagedSlotKeepsItsOldBytesAndSaysWhere) {
   }
   game.EntryMapOverride = NString();
   SequenceComponents::Withdraw();
+}
+
+}  // namespace
+
+namespace {
+
+// A message goes on showing when the player walks into the other kind of
+// map, which makes a new player of the other kind: the sword's, taken in the
+// grotto's hall, out west onto the fields (a newcomer who went west first
+// turns back that way); a quick save's, on the fields, into the grotto. It
+// goes on from where it was, neither cut off nor shown anew.
+TEST_F(SaveNotices, AMessageGoesOnShowingWhenThePlayerWalksIntoTheOtherKindOfMap) {
+  trov_test::TempUserFolder fresh;
+  constexpr float kStep = 1.0f / 60.0f;
+  // The game's controls with their default keys; exactly `held` down.
+  game.CreateControls();
+  game.SetUpDefaultControlBindings();
+  NInputHandler* keys = NInputHandler::GetInstance();
+  auto steps = [&](int count, SDL_Scancode held) {
+    for (int i = 0; i < count; ++i) {
+      keys->previousState = keys->currentState;
+      for (uint8_t& key : keys->currentState.keys) key = 0;
+      if (held != SDL_SCANCODE_UNKNOWN) keys->currentState.keys[held] = 1;
+      game.gameTime += kStep;
+      game.gameClock += kStep;
+      game.renderTime = game.gameTime;
+      game.gameStepSize = game.gameDelta = kStep;
+      game.update_game();
+      game.update_render();
+    }
+  };
+  struct Case {
+    const char* name;
+    const char* map;
+    POINT room;
+    const char* entrance;
+    bool sword;          // walking onto the sword, else a quick save
+    float x;             // where the player starts: on the way to the sword
+    SDL_Scancode out;    // the way out into the other kind of map
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"the sword's, out of the grotto onto the fields", "Grotto", POINT(0, 1), "GrottoStart", true, 84.0f,
+       SDL_SCANCODE_LEFT, "Sword"},
+      {"a quick save's, off the fields into the grotto", "Overworld", POINT(2, 0), "GrottoMouth", false, 0.0f,
+       SDL_SCANCODE_RIGHT, "saved"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto* before = Cast<PlayerBase>(Enter(c.map, c.room, c.entrance));
+    ASSERT_NE(before, nullptr);
+    NPopupComponent* popup = before->GetComponent<NPopupComponent>();
+    ASSERT_NE(popup, nullptr);
+    popup->queue.clear();
+    if (c.sword) {
+      NSpatialComponent* body = before->GetComponent<NSpatialComponent>();
+      body->Game_Curr.Position = NVec3(c.x, 168.0f, 0.0f);
+      body->Init();
+      for (int i = 0; i < 60 && popup->queue.empty(); ++i) steps(1, SDL_SCANCODE_RIGHT);
+    } else {
+      game.DoQuickSave();
+    }
+    ASSERT_EQ(popup->queue.size(), 1u) << "no message";
+    const std::string text = popup->queue[0].text.text;
+    ASSERT_NE(text.find(c.says), std::string::npos) << text;
+
+    // Straight out the way the player came in, through the game's own
+    // transition, with time to spare before the message's five seconds end.
+    PlayerBase* after = before;
+    int walked = 0;
+    for (; walked < 240 && after == before; ++walked) {
+      steps(1, c.out);
+      after = Cast<PlayerBase>(game.PlayerEntity);
+    }
+    ASSERT_NE(after, before) << "the player did not leave the map";
+    ASSERT_NE(after, nullptr);
+    NPopupComponent* carried = after->GetComponent<NPopupComponent>();
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->queue.size(), 1u) << "the message was lost with the player";
+    if (carried->queue.size() != 1u) continue;
+    EXPECT_EQ(std::string(carried->queue[0].text.text), text);
+    // It goes on from where it was: neither cut off nor shown anew.
+    EXPECT_GT(carried->queue[0].remaining, NPopupComponent::kMessageTime - kStep * float(walked + 2));
+    EXPECT_LT(carried->queue[0].remaining, NPopupComponent::kMessageTime - kStep * float(walked - 2));
+    // Drawn by the new player over the panel, past the transition too.
+    steps(120, SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(game.PlayerEntity, after);
+    EXPECT_EQ(carried->queue.size(), 1u);
+    ClearQueue(game.DemoFont.get());
+    game.update_render();
+    EXPECT_TRUE(Queued(game.DemoFont.get(), text));
+    EXPECT_TRUE(NPopupBackdrop::FindQuad()->visible);
+    carried->queue.clear();
+  }
+  NControlConfig::DestroyInstance();
+  NInputHandler::DestroyInstance();
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(PlayerBaseTest, QueriesNameTheirSubroutines) {
       {"Death and Dying", false, false, true},
       {"Level Intro", false, false, true},
       {"Level Title Card", false, false, true},
-      {"Game Over Card", false, false, false},
+      {"Game Over Card", false, false, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.running);

@@ -336,10 +336,12 @@ TEST_F(PlayerControlTest, IndisposedPlayersDoNothing) {
     bool indisposed;
   } kCases[] = {
       {"dying", 0, 2, nullptr, true},
-      {"at 0 health but not dying", 0, 1, nullptr, false},
+      {"emptied and lying in the hurt state", 0, 1, nullptr, true},
+      {"at 0 health with no hurt state left", 0, 0, nullptr, false},
       {"in a transition", 3, 0, "Room Transition", true},
       {"during the intro", 3, 0, "Intro Splash Cinematic", true},
       {"during a staging", 3, 0, "Level Title Card", true},
+      {"during the game-over card", 3, 0, "Game Over Card", true},
       {"free", 3, 0, nullptr, false},
   };
   for (const Case& c : kCases) {

@@ -6,23 +6,31 @@
 // showed: the place, the heart containers, the counters, the lives and the
 // play time; the health is refilled, as a continue after a game over is a
 // fresh start; and no fight goes on that was not started.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/entity/DamageInstance.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
+#include "engine/entity/NInteractionInterface.h"
 #include "engine/gameplay/NHealthComponent.h"
+#include "engine/input/NControlConfig.h"
+#include "engine/input/NInputHandler.h"
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/present2d/NFont.h"
+#include "engine/ui/NMenuMgr.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/physics/NSpatialComponent.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
@@ -391,6 +399,156 @@ TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
     EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, lives - 1);
     EXPECT_EQ(Held(player, "Ammo"), ammo) << "play went on from the quick save, not the checkpoint";
     EXPECT_EQ(player->GetComponent<NHealthComponent>()->Health, player->GetComponent<NHealthComponent>()->MaxHealth);
+  }
+}
+
+// A quick save and load gives the player's health back as it was saved,
+// its hurt state and flash too: a player never hurt comes back with no
+// flash frames (not with one), a player flashing from a hit with its four.
+TEST_F(ContinueRun, AQuickLoadGivesThePlayersHurtStateBackAsSaved) {
+  struct Case {
+    const char* name;
+    bool hit;
+  };
+  const Case kCases[] = {{"never hurt", false}, {"flashing from a hit", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player* player = NewGame();
+    ASSERT_NE(player, nullptr);
+    Steps(90);
+    NHealthComponent* health = player->GetComponent<NHealthComponent>();
+    if (c.hit) {
+      NEntity* enemy = Fight(player);
+      ASSERT_NE(enemy, nullptr);
+      DamageInstance hit;
+      hit.Causer = hit.Instigator = enemy->GetHandle();
+      hit.Target = player->GetHandle();
+      hit.Damage = 1;
+      health->Damage(hit);
+      ASSERT_TRUE(hit.Applied);
+    }
+    const int32_t state = health->MyHurtState, frames = health->NumHurtFrames;
+    const float rate = health->HurtFlashFreq;
+    EXPECT_EQ(frames, c.hit ? 4 : 0);
+    game.DoQuickSave();
+    game.DoQuickLoad();
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    health = player->GetComponent<NHealthComponent>();
+    EXPECT_EQ(health->MyHurtState, state);
+    EXPECT_EQ(health->NumHurtFrames, frames);
+    EXPECT_EQ(health->HurtFlashFreq, rate);
+  }
+}
+
+// The game's controls with their default keys, held as the keyboard holds
+// them; let go of and gone again at the end of the test.
+class HeldKeys {
+ public:
+  explicit HeldKeys(VorlikGame& game) {
+    game.CreateControls();
+    game.SetUpDefaultControlBindings();
+  }
+  ~HeldKeys() {
+    NControlConfig::DestroyInstance();
+    NInputHandler::DestroyInstance();
+  }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  // Exactly these keys down for the next game step.
+  void Hold(std::initializer_list<SDL_Scancode> keys) {
+    NInputHandler* handler = NInputHandler::GetInstance();
+    handler->previousState = handler->currentState;
+    for (uint8_t& key : handler->currentState.keys) key = 0;
+    for (SDL_Scancode key : keys) handler->currentState.keys[key] = 1;
+  }
+};
+
+// From the blow that kills the player to the moment play goes on (or the
+// game-over card is over), nothing the player presses steers the body:
+// walking, jumping, a bomb, a strike or the status screen. Right is held
+// all along and the rest pressed every other step, as a player mashing
+// the keys does. The body lies where it fell until the checkpoint puts it
+// back, and the one put back waits out its level's start.
+TEST_F(ContinueRun, ADeadPlayerTakesNoControlUntilPlayGoesOn) {
+  struct Case {
+    const char* name;
+    int lives;        // before the death: 0 leads to the game-over card
+    bool hurtFirst;   // a hit just before, its stun still running
+  };
+  const Case kCases[] = {
+      {"killed outright with lives to spare", 2, false},
+      {"killed while stunned by a hit", 2, true},
+      {"killed on the last life", 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player* player = NewGame();
+    ASSERT_NE(player, nullptr);
+    HeldKeys keys(game);
+    Steps(90);  // the arrival's own checkpoints
+    player->GetComponent<LivesComponent>()->Lives = c.lives;
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    const int bombs = Held(player, "Bombs");
+    ASSERT_GT(bombs, 0) << "a bomb could be thrown";
+    NHealthComponent* health = player->GetComponent<NHealthComponent>();
+    if (c.hurtFirst) {
+      NEntity* enemy = Fight(player);
+      ASSERT_NE(enemy, nullptr);
+      DamageInstance hit;
+      hit.Causer = hit.Instigator = enemy->GetHandle();
+      hit.Target = player->GetHandle();
+      hit.Damage = 1;
+      health->Damage(hit);
+      ASSERT_TRUE(hit.Applied);
+      ASSERT_GT(health->RemStunTime, 0.0f);
+    }
+    player->Die(NHandle(), H("InstaKill"));
+    ASSERT_EQ(health->Health, 0);
+
+    NEntity* body = player;
+    NVec3 at = PositionOf(body);
+    // What the presses did, each with the first step it did it at.
+    std::map<std::string, int> steered;
+    bool cardShown = false;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+      if (frame % 2 == 0)
+        keys.Hold({SDL_SCANCODE_RIGHT, SDL_SCANCODE_X, SDL_SCANCODE_Q, SDL_SCANCODE_E, SDL_SCANCODE_TAB});
+      else
+        keys.Hold({SDL_SCANCODE_RIGHT});
+      Steps(1);
+      const bool card = NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"));
+      cardShown = cardShown || card;
+      Player* now = ThePlayer();
+      if (!now || (cardShown && !card)) break;  // the game is over and reset
+      if (now != body) {
+        // The checkpoint's body, put back where it was saved.
+        body = now;
+        at = PositionOf(body);
+      }
+      NHealthComponent* h = now->GetComponent<NHealthComponent>();
+      const bool dead = h && h->Health <= 0;
+      if (!dead && !Staged()) break;  // play goes on
+      if (PositionOf(now).x != at.x || PositionOf(now).y < at.y) steered.emplace("moved", frame);
+      if (Held(now, "Bombs") != bombs) steered.emplace("threw a bomb", frame);
+      for (const char* sequence : {"Throw", "Drop", "AIR_Throw", "AttackHighWindup", "AttackHigh", "StabUp"})
+        if (now->GetComponent<NAnimComponent>()->IsPlayingSequence(H(sequence), false))
+          steered.emplace(std::string("played ") + sequence, frame);
+      NEntity* provider = nullptr;
+      bool showing = false;
+      if (NInteractionInterface::Instance &&
+          NInteractionInterface::Instance->GetDialogState(now, provider, showing) && showing)
+        steered.emplace("opened a dialog", frame);
+    }
+    EXPECT_EQ(cardShown, c.lives == 0);
+    std::string did;
+    for (const auto& [what, step] : steered) did += " " + what + " (step " + std::to_string(step) + ");";
+    EXPECT_TRUE(steered.empty()) << "the dead player" << did;
+    keys.Hold({});
+    // The card's end opens the title screen, which the fixture's play
+    // after it does not want.
+    if (cardShown) NMenuMgr::DestroyInstance();
   }
 }
 

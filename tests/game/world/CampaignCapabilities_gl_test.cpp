@@ -30,9 +30,11 @@
 #include "engine/logic/GenericData.h"
 #include "engine/logic/NDataComponent.h"
 #include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NWalkComponent.h"
+#include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NShadowComponent.h"
@@ -383,6 +385,53 @@ TEST_F(CampaignCapabilities, ADropShadowLiesOnTheFloorUnderTheJumpingPlayer) {
   EXPECT_FALSE(shadow->shadowRenderable->visible);
   player->GetComponent<NRenderableComponent>()->SetVisibility(true);
   EXPECT_TRUE(shadow->shadowRenderable->visible);
+}
+
+// The player's feet are drawn on the bottom row of its collision box in
+// every frame of its moves, the jump's among them: standing is the measure,
+// and a frame whose feet stop short of it shows the body floating over the
+// floor it stands on (or, in the air, lands a moment before its feet touch).
+TEST_F(CampaignCapabilities, EveryMoveOfThePlayerIsDrawnWithItsFeetOnTheBoxsBottomRow) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(4, 0), nullptr), nullptr);
+  Player* player = Place(40.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  auto* box = Cast<NCollisionBox>(player->GetComponent<NCollisionComponent>()->GetActivePrimitive());
+  ASSERT_NE(box, nullptr) << "the player's body is a box";
+  NAnimComponent* anim = player->GetComponent<NAnimComponent>();
+  NRenderableComponent* renderable = player->GetComponent<NRenderableComponent>();
+  const NVec3 at = player->GetComponent<NSpatialComponent>()->Render_Curr.Position;
+  const float bottom = at.y + box->GetLocalOffset().y + box->Extents.y;
+  // Window rows to room rows, through the game camera (window rows count up).
+  const float wy0 = (game.DefaultGameCamera->project(NVec3(at.x, 0.0f, at.z)).y + 1.0f) * 0.5f * kFrameH;
+  const float wy1 = (game.DefaultGameCamera->project(NVec3(at.x, 100.0f, at.z)).y + 1.0f) * 0.5f * kFrameH;
+  ASSERT_NE(wy0, wy1);
+  auto roomY = [&](float windowY) { return (windowY - wy0) * 100.0f / (wy1 - wy0); };
+
+  for (const char* sequence : {"Stand", "Walk", "Jump", "Land", "Crouch", "LookUp", "Climb"}) {
+    SCOPED_TRACE(sequence);
+    anim->StopAll(true);
+    anim->Play(H(sequence), false, -1.0f);
+    ASSERT_EQ(anim->GetPlayingSequence(), H(sequence));
+    // The body's pixels: those the frame changes (its drop shadow on the
+    // floor left out).
+    if (NShadowComponent* shadow = player->GetComponent<NShadowComponent>())
+      if (shadow->shadowRenderable) shadow->shadowRenderable->visible = false;
+    const std::vector<uint32_t> with = DrawnFrame(kFrameH);
+    renderable->SetVisibility(false);
+    const std::vector<uint32_t> without = DrawnFrame(kFrameH);
+    renderable->SetVisibility(true);
+    float lowest = -1.0f;
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) {
+        const size_t i = size_t(y) * kFrameW + size_t(x);
+        if (with[i] != without[i]) lowest = std::max(lowest, roomY(float(y) + 0.5f));
+      }
+    ASSERT_GE(lowest, 0.0f) << "nothing drawn";
+    // The lowest drawn row's middle lies half a pixel above the box's bottom.
+    EXPECT_NEAR(lowest, bottom - 0.5f, 0.25f) << "the box's bottom at " << bottom;
+  }
+  anim->StopAll(true);
 }
 
 TEST_F(CampaignCapabilities, TheDoorRoomsBombCacheIsRebuiltFullSixSecondsAfterItIsEmptied) {

@@ -167,6 +167,7 @@ void ThreeSlot::Init() {
   Selection = 0;
   Chosen = false;
   Confirming = false;
+  HeldPresses.Clear();
   FadeInStart = 0.1f;
   FadeInEnd = 0.75f;
   FadeOutStart = FadeOutEnd = -1.0f;
@@ -394,7 +395,14 @@ bool ThreeSlot::Update(float time, float delta) {
     SlotSetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
   }
 
-  if (t > FadeInEnd && !Chosen && !(game && game->GamePaused())) ReadInput();
+  if (Chosen || (game && game->GamePaused())) {
+    // A menu over the screen took what was pressed since.
+    HeldPresses.Clear();
+  } else if (t > FadeInEnd) {
+    if (!ActOnHeldPresses()) ReadInput();
+  } else if (const SlotAction action = PressedAction(); action != Slot_None) {
+    HeldPresses.Hold(action);
+  }
   return keep;
 }
 
@@ -432,36 +440,64 @@ void ThreeSlot::DrawPrompts(NFont* font) {
   if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, 208.0f, kWhite);
 }
 
-void ThreeSlot::ReadInput() {
+ThreeSlot::SlotAction ThreeSlot::PressedAction() const {
   NControlConfig* controls = NControlConfig::Instance;
-  if (!controls) return;
+  if (!controls) return Slot_None;
   static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
       kNavUp("NavUp"), kNavDown("NavDown"), kInteract("Interact"), kAltWeapon("AltWeapon");
   auto down = [controls](const NHashedString& group, const NHashedString& control) {
     return controls->IsDownEdge(group, control, 0.5f);
   };
   if (Confirming) {
-    if (down(kMenus, kCancel)) {
-      Confirming = false;
-    } else if (down(kMenus, kAccept)) {
-      DeleteSelected();
-    }
-    return;
+    if (down(kMenus, kCancel)) return Slot_Cancel;
+    if (down(kMenus, kAccept)) return Slot_Delete;
+    return Slot_None;
   }
-  if (controls->IsRepeating(kMenus, kNavUp)) {
-    Selection = Selection == 0 ? kSlots - 1 : Selection - 1;
-    MoveMarker();
-  } else if (controls->IsRepeating(kMenus, kNavDown)) {
-    Selection = Selection == kSlots - 1 ? 0 : Selection + 1;
-    MoveMarker();
-  } else if (down(kMenus, kCancel)) {
-    // Cancel ends the frame's input: a press of it with Accept does nothing.
-  } else if (down(kGameplay, kInteract) || down(kMenus, kAccept)) {
-    ChooseSelected();
-  } else if (down(kGameplay, kAltWeapon) && Slots[Selection].HasData) {
-    Confirming = true;
+  if (controls->IsRepeating(kMenus, kNavUp)) return Slot_Up;
+  if (controls->IsRepeating(kMenus, kNavDown)) return Slot_Down;
+  // Cancel ends the frame's input: a press of it with Accept does nothing.
+  if (down(kMenus, kCancel)) return Slot_Cancel;
+  if (down(kGameplay, kInteract) || down(kMenus, kAccept)) return Slot_Choose;
+  if (down(kGameplay, kAltWeapon)) return Slot_AskDelete;
+  return Slot_None;
+}
+
+void ThreeSlot::Act(SlotAction action) {
+  switch (action) {
+    case Slot_Up:
+      Selection = Selection == 0 ? kSlots - 1 : Selection - 1;
+      MoveMarker();
+      break;
+    case Slot_Down:
+      Selection = Selection == kSlots - 1 ? 0 : Selection + 1;
+      MoveMarker();
+      break;
+    case Slot_Cancel:
+      if (Confirming) Confirming = false;
+      break;
+    case Slot_Choose:
+      ChooseSelected();
+      break;
+    case Slot_AskDelete:
+      if (Slots[Selection].HasData) Confirming = true;
+      break;
+    case Slot_Delete:
+      DeleteSelected();
+      break;
+    case Slot_None:
+      break;
   }
 }
+
+bool ThreeSlot::ActOnHeldPresses() {
+  if (HeldPresses.Empty()) return false;
+  int32_t press = Slot_None;
+  while (!Chosen && !Confirming && HeldPresses.Take(press)) Act(SlotAction(press));
+  HeldPresses.Clear();
+  return true;
+}
+
+void ThreeSlot::ReadInput() { Act(PressedAction()); }
 
 void ThreeSlot::MoveMarker() { PlaceSlotEntity(Marker, MarkerPosition(Selection)); }
 

@@ -482,6 +482,70 @@ TEST_F(ThreeSlotTest, InputWaitsForTheFadeInAndStopsWhilePausedOrChosen) {
   EXPECT_EQ(screen->Selection, 1);
 }
 
+// What is pressed while the screen fades in does nothing then, but acts on
+// the first frame after the fade-in, in the order pressed. It stops at a
+// choice or at the delete question: a press made before the question showed
+// never answers it.
+TEST_F(ThreeSlotTest, PressesDuringTheFadeInActOnceItHasEnded) {
+  WriteSlot(1, Package({Component("Lives", {{"Lives", "2"}})}));
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::pair<const char*, const char*>>> during;  // one frame's presses each
+    int selection;
+    bool chosen, confirming;
+  };
+  const Case kCases[] = {
+      {"a move", {{{"Menus", "NavDown"}}}, 1, false, false},
+      {"two moves, one a wrap", {{{"Menus", "NavUp"}}, {}, {{"Menus", "NavUp"}}}, 1, false, false},
+      {"a choice", {{{"Menus", "Accept"}}}, 0, true, false},
+      {"a move, then Interact's choice", {{{"Menus", "NavDown"}}, {{"Gameplay", "Interact"}}}, 1, true, false},
+      {"Cancel with Accept in one frame", {{{"Menus", "Cancel"}, {"Menus", "Accept"}}}, 0, false, false},
+      {"the delete question, then Accept: the question stays",
+       {{{"Menus", "NavDown"}}, {{"Gameplay", "AltWeapon"}}, {{"Menus", "Accept"}}},
+       1,
+       false,
+       true},
+      {"a choice ends them: the move after it does nothing",
+       {{{"Menus", "Accept"}}, {{"Menus", "NavDown"}}},
+       0,
+       true,
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    for (const auto& presses : c.during) {
+      for (const auto& [group, control] : presses) Press(group, control);
+      Frame(0.1f);
+      EXPECT_EQ(screen->Selection, 0);
+      EXPECT_FALSE(screen->Chosen);
+      EXPECT_FALSE(screen->Confirming);
+    }
+    ASSERT_LE(screen->Elapsed, screen->FadeInEnd);
+    PastFadeIn();
+    EXPECT_EQ(screen->Selection, c.selection);
+    EXPECT_EQ(screen->Chosen, c.chosen);
+    EXPECT_EQ(screen->Confirming, c.confirming);
+    EXPECT_TRUE(SlotOnDisk(1));
+    // Acted on once: the frames after take only their own presses.
+    Frame(0.1f);
+    EXPECT_EQ(screen->Selection, c.selection);
+    screen->Deinit(true);
+  }
+
+  // A menu opened over the screen took what was pressed: nothing is left
+  // for the screen when it closes.
+  Start();
+  Press("Menus", "NavDown");
+  Frame(0.1f);
+  NAppServices::MenusEmpty = [] { return false; };
+  Frame(0.1f);
+  NAppServices::MenusEmpty = nullptr;
+  PastFadeIn();
+  EXPECT_EQ(screen->Selection, 0);
+  screen->Deinit(true);
+}
+
 TEST_F(ThreeSlotTest, NavigationWrapsAndCancelWithAcceptDoesNothing) {
   Start();
   PastFadeIn();

@@ -48,6 +48,11 @@ constexpr float kSlotPitch = 56.0f;
 NVec2 FramePosition(int slot) { return NVec2(48.0f, 16.0f + kSlotPitch * float(slot)); }
 NVec2 MarkerPosition(int slot) { return NVec2(24.0f, 16.0f + kSlotPitch * float(slot)); }
 NVec2 SummaryOrigin(int slot) { return NVec2(56.0f, 32.0f + kSlotPitch * float(slot)); }
+// The slot's top row (its name, and the play time or "NO DATA") stands on
+// the frame's open top; what lies under it stands this much lower than a
+// line down, so that more than the one clear row at the foot of the font's
+// letters, which the television's blur closes, lies between them.
+constexpr float kUnderTopRow = 2.0f;
 
 NString GameText(const char* key) {
   return NLocMgr::GetInstance()->GetString(SlotHash("VorlikGame"), SlotHash("ThreeSlot"), SlotHash(key));
@@ -332,9 +337,11 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
 
   const int32_t maxHealth = int32_t(Clamp<int64_t>(slot.MaxHealth, 0, kMaxHealthPoints));
   const int32_t health = int32_t(Clamp<int64_t>(slot.Health, 0, kMaxHealthPoints));
+  // The rows under the top one.
+  const float under = y + kUnderTopRow;
   for (int32_t i = 0; i < maxHealth; i += 2) {
     const NString& heart = health > i + 1 ? HeartFull : health == i + 1 ? HeartHalf : HeartEmpty;
-    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), y + 24.0f - 8.0f * float(i / 16), ink);
+    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), under + 24.0f - 8.0f * float(i / 16), ink);
   }
 
   // A map the strings do not name is left unnamed: the lookup's own notice
@@ -350,18 +357,18 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
                 " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  "
                 "<img>hud:brace_right<img>\n <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
                 int(slot.Coins), int(slot.Keys), int(slot.Ammo), int(slot.Bombs));
-  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, y + 16.0f, ink);
+  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, under + 16.0f, ink);
 
   char livesText[256];
   std::snprintf(livesText, sizeof livesText, "<img>hud:lives<img>%02d", int(slot.Lives));
-  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, y + 8.0f, ink);
+  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, under + 8.0f, ink);
 
   NString title = slotName;
   NConfigFile* config = NConfigFile::Instance;
   if (slot.GameOver && config && config->GetVariableValue_Bool(gNullStr, SlotHash("DevMode")))
     title = title + " " + GameText("FromGameOver");
   Draw(font, title, x + 8.0f, y, ink);
-  Draw(font, mapName, x + 8.0f, y + 8.0f, ink);
+  Draw(font, mapName, x + 8.0f, under + 8.0f, ink);
   DrawRightAligned(font, PlayTimeText(slot.PlayTime), y, ink);
 }
 

@@ -755,6 +755,36 @@ TEST_F(ScreenLayout, TitleScreen) {
     ExpectLaidOut(name, SharedClearRows(0.8f, FrameRules()));
 }
 
+// The version notice keeps clear of the main menu's panel: at least the
+// height of its own letters (24 of the menu font's 42-row line) lies
+// between them.
+TEST_F(ScreenLayout, TheVersionNoticeKeepsClearOfTheMenu) {
+  for (const char* name : {"title main menu", "title main menu for developers", "title main menu in a demo"})
+    for (const Size& size : kSizes) {
+      const std::string key = ScreenLayoutRun::Key(name, size);
+      SCOPED_TRACE(key);
+      const auto found = ScreenLayoutRun::Captures().find(key);
+      ASSERT_NE(found, ScreenLayoutRun::Captures().end());
+      const Capture& capture = found->second;
+      const std::vector<const layout_test::Text*> notices = capture.Find("Version");
+      ASSERT_EQ(notices.size(), 1u) << capture.List();
+      const layout_test::Text& notice = *notices[0];
+      ASSERT_FALSE(notice.quads.empty());
+      const float letters = notice.quads[0].Height() * 24.0f / 42.0f;
+      const layout_test::Rect clear{notice.box.left - letters, notice.box.top - letters, notice.box.right + letters,
+                                    notice.box.bottom + letters};
+      int menuPanels = 0;
+      for (const layout_test::Panel& panel : capture.panels) {
+        if (panel.layer != notice.layer || panel.name.rfind("underlay", 0) != 0) continue;
+        ++menuPanels;
+        EXPECT_FALSE(clear.Overlaps(panel.box, 0.0f))
+            << "the notice " << notice.box.Describe() << " comes within " << letters << " of " << panel.name << " "
+            << panel.box.Describe();
+      }
+      EXPECT_GT(menuPanels, 0) << capture.List();
+    }
+}
+
 TEST_F(ScreenLayout, GameOptionsMenus) {
   for (const char* name : {"options menu", "audio menu", "game options menu", "screen menu", "screen menu for developers"})
     ExpectLaidOut(name);

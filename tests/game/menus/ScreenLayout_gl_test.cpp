@@ -732,7 +732,11 @@ TEST_F(ScreenLayout, JoysticksMenu) { ExpectLaidOut("joysticks menu"); }
 TEST_F(ScreenLayout, LanguageMenu) { ExpectLaidOut("language menu"); }
 TEST_F(ScreenLayout, LanguageHelpMenu) { ExpectLaidOut("language help menu"); }
 TEST_F(ScreenLayout, AboutMenu) { ExpectLaidOut("about menu"); }
-TEST_F(ScreenLayout, TextEntryMenu) { ExpectLaidOut("text entry menu"); }
+// The console's "uitest" panel stands in the middle of the menus' space.
+TEST_F(ScreenLayout, TextEntryMenu) {
+  ExpectLaidOut("text entry menu");
+  layout_test::ExpectPanelCentred("text entry menu", kSizes);
+}
 
 // Every page of every visible group's bindings.
 TEST_F(ScreenLayout, BindingsPages) { layout_test::ExpectBindingsPagesLaidOut(kSizes); }

@@ -54,7 +54,7 @@ void NDefaultPauseMenu::OnConfirmedReset(NGameMenu*) {
     mgr->OpenMenu(game->GetTitleScreenMenu(false), MenuNav_Forward);
   } else {
     // As if the title screen had always been there: no backdrop fade, no
-    // slide, and no fade-in, during which a first press would be lost.
+    // slide and no fade-in.
     mgr->OpenMenu(game->GetTitleScreenMenu(true), MenuNav_Forward);
     mgr->FakeContinuity(true, true);
   }

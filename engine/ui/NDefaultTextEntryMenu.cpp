@@ -33,7 +33,9 @@ NDefaultTextEntryMenu::NDefaultTextEntryMenu(bool allowCancel) : AllowCancel(all
   free->SetLocation(Pin_Center, 512, 664);
   free->SetCachedValue(free->Min);  // the knob on the bar from the start
   AddButton(free);
-  AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY));
+  // The slider row reaches further left than right and the free slider lies
+  // low: the panel is grown to stand in the middle of the screen.
+  menu_build::CentreInMenuSpace(AddEncompassingUnderlay(NVec2(kUnderlayMarginX, kUnderlayMarginY)));
 }
 
 void NDefaultTextEntryMenu::SetHeaderText(const NString& text) {

@@ -90,6 +90,15 @@ void CentreWide(NMenuUnderlay* underlay) {
   underlay->SetDimensions(width, underlay->Bounds.height);
 }
 
+void CentreInMenuSpace(NMenuUnderlay* underlay) {
+  if (!underlay) return;
+  const NMenuBounds& b = underlay->Bounds;
+  const float halfWidth = std::fmax(512.0f - b.left, b.left + b.width - 512.0f);
+  const float halfHeight = std::fmax(384.0f - b.top, b.top + b.height - 384.0f);
+  underlay->SetLocation(Pin_Center, 512.0f, 384.0f);
+  underlay->SetDimensions(2.0f * halfWidth, 2.0f * halfHeight);
+}
+
 NMesh* NewCalibrationQuad() { return NRenderer::Instance ? NewPictureQuad(new NDefaultCalibrationMaterial()) : nullptr; }
 
 NMesh* NewPictureQuad(NMaterial* material) {

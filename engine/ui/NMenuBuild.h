@@ -62,6 +62,11 @@ NString SpinnerText(const NString& name, const NString& value);
 // far it was off centre, and never narrower than 960.
 void CentreWide(NMenuUnderlay* underlay);
 
+// A panel grown evenly about the middle of the menu space (512, 384), so it
+// stands centred there and still holds all it held, with at least the
+// margins it had.
+void CentreInMenuSpace(NMenuUnderlay* underlay);
+
 // A picture on a clip-space quad (-1 to 1, texture v down), hidden, in the
 // game's title-screen render group; the quad owns the material. Null (and
 // the material freed) without a renderer.

@@ -133,6 +133,8 @@ void NMenuMgr::Update(float clock) {
 }
 
 void NMenuMgr::RunMessages() {
+  // Whatever was held was meant for the menu the queue now replaces.
+  HeldPresses.Clear();
   NGameMenu* lastOpened = nullptr;
   NGameMenu* uncovered = nullptr;
   for (unsigned i = 0; i < Queue.size(); ++i) {
@@ -221,27 +223,35 @@ void NMenuMgr::SetPaused(bool paused) {
   if (NBaseGame* game = MenuMgrGame()) game->PauseGame(paused);
 }
 
-void NMenuMgr::DoInput() {
+NMenuMgr::MenuPresses NMenuMgr::ReadPresses() {
   static const NHashedString menus("Menus"), navUp("NavUp"), navDown("NavDown"), navLeft("NavLeft"),
-      navRight("NavRight"), navNext("NavNext"), accept("Accept"), cancel("Cancel"), click("Click");
+      navRight("NavRight"), navNext("NavNext"), accept("Accept"), cancel("Cancel");
+  NControlConfig* controls = NControlConfig::GetInstance();
+  MenuPresses presses;
+  presses.x = float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
+  presses.y = float(controls->IsRepeating(menus, navDown)) - float(controls->IsRepeating(menus, navUp));
+  presses.next = controls->IsRepeating(menus, navNext);
+  presses.accept = controls->IsDownEdge(menus, accept, 0.5f);
+  presses.cancel = controls->IsDownEdge(menus, cancel, 0.5f);
+  if (const NInputHandler* input = NInputHandler::Instance) {
+    const uint8_t* keys = input->currentState.keys;
+    // Alt+Enter switches the window mode; it is no accept.
+    if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) presses.accept = false;
+    if (keys[kMenuLeftShift] || keys[kMenuRightShift]) presses.next = false;
+  }
+  return presses;
+}
+
+void NMenuMgr::DoInput() {
+  static const NHashedString menus("Menus"), click("Click");
   NBaseGame* game = MenuMgrGame();
   const NVec2 pos = game ? game->GetGameMousePos(false) : NVec2();
   if (State == MenuState_Ready) {
-    NControlConfig* controls = NControlConfig::GetInstance();
-    const float x =
-        float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
-    const float y = float(controls->IsRepeating(menus, navDown)) - float(controls->IsRepeating(menus, navUp));
-    bool next = controls->IsRepeating(menus, navNext);
-    bool acceptDown = controls->IsDownEdge(menus, accept, 0.5f);
-    const bool cancelDown = controls->IsDownEdge(menus, cancel, 0.5f);
-    if (const NInputHandler* input = NInputHandler::Instance) {
-      const uint8_t* keys = input->currentState.keys;
-      // Alt+Enter switches the window mode; it is no accept.
-      if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) acceptDown = false;
-      if (keys[kMenuLeftShift] || keys[kMenuRightShift]) next = false;
-    }
+    const MenuPresses presses = ReadPresses();
     MessageTopMenu(MenuMsg_InputBegin, nullptr);
-    ProcessInput(x, y, acceptDown, cancelDown, next);
+    SendHeldPresses();
+    ProcessInput(presses.x, presses.y, presses.accept, presses.cancel, presses.next);
+    NControlConfig* controls = NControlConfig::GetInstance();
     if (controls->primaryDevice == HLD_KeyboardMouse) {
       const bool released = controls->IsUpEdge(menus, click, 0.5f);
       const bool clicked = controls->IsDownEdge(menus, click, 0.5f);
@@ -249,8 +259,31 @@ void NMenuMgr::DoInput() {
       ProcessMouseInput(pos, NVec2(pos.x - LastMousePos.x, pos.y - LastMousePos.y), clicked, held, released);
     }
     MessageTopMenu(MenuMsg_InputEnd, nullptr);
+  } else if (State == MenuState_FadingIn) {
+    // The menu is already in sight: a press now is meant for it.
+    HoldPresses(ReadPresses());
   }
   LastMousePos = pos;
+}
+
+void NMenuMgr::HoldPresses(const MenuPresses& presses) {
+  // In the order ProcessInput sends them.
+  if (std::fabs(presses.x) >= 0.5f) HeldPresses.Hold(presses.x > 0 ? MenuMsg_Right : MenuMsg_Left);
+  if (std::fabs(presses.y) >= 0.5f) HeldPresses.Hold(presses.y > 0 ? MenuMsg_Down : MenuMsg_Up);
+  if (presses.next) HeldPresses.Hold(MenuMsg_Next);
+  if (presses.accept) HeldPresses.Hold(MenuMsg_Accept);
+  if (presses.cancel) HeldPresses.Hold(MenuMsg_Cancel);
+}
+
+void NMenuMgr::SendHeldPresses() {
+  int32_t press = 0;
+  while (HeldPresses.Take(press)) {
+    if (!Queue.empty()) {
+      HeldPresses.Clear();
+      return;
+    }
+    MessageTopMenu(EMenuMessage(press), nullptr);
+  }
 }
 
 void NMenuMgr::ProcessInput(float x, float y, bool accept, bool cancel, bool next) {
@@ -279,6 +312,7 @@ void NMenuMgr::PrepareForShutdown() {
     if (request.Type == APIMsg_Open) delete request.Menu;
   Queue.clear();
   PreviousTop = nullptr;
+  HeldPresses.Clear();
 }
 
 // ---- Messages and questions ----
@@ -356,8 +390,7 @@ void NMenuMgr::FakeContinuity(bool keepBackdrop, bool keepPosition) {
     if (request.Type != APIMsg_Open || !request.Menu) continue;
     request.Menu->KeepBackdrop = keepBackdrop;
     request.Menu->KeepPosition = keepPosition;
-    // A menu that was there all along does not fade in either: a press
-    // during the fade-in would be lost.
+    // A menu that was there all along does not fade in either.
     if (keepPosition) ++request.Menu->FadeSkips;
   }
 }

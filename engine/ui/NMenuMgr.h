@@ -18,6 +18,7 @@
 #include "engine/core/NUtilVector.h"
 #include "engine/core/math/NColor.h"
 #include "engine/core/math/NVecMath.h"
+#include "engine/input/NHeldPresses.h"
 
 class NGameMenu;
 class NMenuBackdrop;
@@ -96,6 +97,10 @@ class NMenuMgr {
   // the backdrop and sends the top menu its per-frame message.
   void Update(float clock);
   // Turns this frame's controls and mouse into messages to the top menu.
+  // While the top menu fades in no message is sent, but its presses are
+  // held and sent, in order, on the first input frame after the fade-in,
+  // before that frame's own; a fade-out or a change of the top menu drops
+  // them, as they were made for a menu that is going.
   void DoInput();
   // Applies the whole queue (the update and the destructor).
   void RunMessages();
@@ -157,9 +162,21 @@ class NMenuMgr {
   NMenuBackdrop* Backdrop = nullptr;
   // The engine clock of the latest update; fades are timed on it.
   float Clock = 0;
+  // Navigation messages pressed while the top menu fades in.
+  NHeldPresses HeldPresses;
 
  private:
   void SetPaused(bool paused);
+  // The "Menus" controls of this frame as the messages ProcessInput sends.
+  struct MenuPresses {
+    float x = 0, y = 0;
+    bool accept = false, cancel = false, next = false;
+  };
+  static MenuPresses ReadPresses();
+  void HoldPresses(const MenuPresses& presses);
+  // Sends what was held; once the menu has asked to change, the rest were
+  // made for a menu that is going and are dropped.
+  void SendHeldPresses();
   // Deletes and pops the top menu after its closing message.
   void CloseTop();
 };

@@ -48,6 +48,11 @@ constexpr float kSlotPitch = 56.0f;
 NVec2 FramePosition(int slot) { return NVec2(48.0f, 16.0f + kSlotPitch * float(slot)); }
 NVec2 MarkerPosition(int slot) { return NVec2(24.0f, 16.0f + kSlotPitch * float(slot)); }
 NVec2 SummaryOrigin(int slot) { return NVec2(56.0f, 32.0f + kSlotPitch * float(slot)); }
+// The slot's top row (its name, and the play time or "NO DATA") stands on
+// the frame's open top; what lies under it stands this much lower than a
+// line down, so that more than the one clear row at the foot of the font's
+// letters, which the television's blur closes, lies between them.
+constexpr float kUnderTopRow = 2.0f;
 
 NString GameText(const char* key) {
   return NLocMgr::GetInstance()->GetString(SlotHash("VorlikGame"), SlotHash("ThreeSlot"), SlotHash(key));
@@ -167,6 +172,7 @@ void ThreeSlot::Init() {
   Selection = 0;
   Chosen = false;
   Confirming = false;
+  HeldPresses.Clear();
   FadeInStart = 0.1f;
   FadeInEnd = 0.75f;
   FadeOutStart = FadeOutEnd = -1.0f;
@@ -331,9 +337,11 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
 
   const int32_t maxHealth = int32_t(Clamp<int64_t>(slot.MaxHealth, 0, kMaxHealthPoints));
   const int32_t health = int32_t(Clamp<int64_t>(slot.Health, 0, kMaxHealthPoints));
+  // The rows under the top one.
+  const float under = y + kUnderTopRow;
   for (int32_t i = 0; i < maxHealth; i += 2) {
     const NString& heart = health > i + 1 ? HeartFull : health == i + 1 ? HeartHalf : HeartEmpty;
-    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), y + 24.0f - 8.0f * float(i / 16), ink);
+    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), under + 24.0f - 8.0f * float(i / 16), ink);
   }
 
   // A map the strings do not name is left unnamed: the lookup's own notice
@@ -349,18 +357,18 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
                 " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  "
                 "<img>hud:brace_right<img>\n <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
                 int(slot.Coins), int(slot.Keys), int(slot.Ammo), int(slot.Bombs));
-  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, y + 16.0f, ink);
+  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, under + 16.0f, ink);
 
   char livesText[256];
   std::snprintf(livesText, sizeof livesText, "<img>hud:lives<img>%02d", int(slot.Lives));
-  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, y + 8.0f, ink);
+  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, under + 8.0f, ink);
 
   NString title = slotName;
   NConfigFile* config = NConfigFile::Instance;
   if (slot.GameOver && config && config->GetVariableValue_Bool(gNullStr, SlotHash("DevMode")))
     title = title + " " + GameText("FromGameOver");
   Draw(font, title, x + 8.0f, y, ink);
-  Draw(font, mapName, x + 8.0f, y + 8.0f, ink);
+  Draw(font, mapName, x + 8.0f, under + 8.0f, ink);
   DrawRightAligned(font, PlayTimeText(slot.PlayTime), y, ink);
 }
 
@@ -394,7 +402,14 @@ bool ThreeSlot::Update(float time, float delta) {
     SlotSetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
   }
 
-  if (t > FadeInEnd && !Chosen && !(game && game->GamePaused())) ReadInput();
+  if (Chosen || (game && game->GamePaused())) {
+    // A menu over the screen took what was pressed since.
+    HeldPresses.Clear();
+  } else if (t > FadeInEnd) {
+    if (!ActOnHeldPresses()) ReadInput();
+  } else if (const SlotAction action = PressedAction(); action != Slot_None) {
+    HeldPresses.Hold(action);
+  }
   return keep;
 }
 
@@ -432,36 +447,64 @@ void ThreeSlot::DrawPrompts(NFont* font) {
   if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, 208.0f, kWhite);
 }
 
-void ThreeSlot::ReadInput() {
+ThreeSlot::SlotAction ThreeSlot::PressedAction() const {
   NControlConfig* controls = NControlConfig::Instance;
-  if (!controls) return;
+  if (!controls) return Slot_None;
   static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
       kNavUp("NavUp"), kNavDown("NavDown"), kInteract("Interact"), kAltWeapon("AltWeapon");
   auto down = [controls](const NHashedString& group, const NHashedString& control) {
     return controls->IsDownEdge(group, control, 0.5f);
   };
   if (Confirming) {
-    if (down(kMenus, kCancel)) {
-      Confirming = false;
-    } else if (down(kMenus, kAccept)) {
-      DeleteSelected();
-    }
-    return;
+    if (down(kMenus, kCancel)) return Slot_Cancel;
+    if (down(kMenus, kAccept)) return Slot_Delete;
+    return Slot_None;
   }
-  if (controls->IsRepeating(kMenus, kNavUp)) {
-    Selection = Selection == 0 ? kSlots - 1 : Selection - 1;
-    MoveMarker();
-  } else if (controls->IsRepeating(kMenus, kNavDown)) {
-    Selection = Selection == kSlots - 1 ? 0 : Selection + 1;
-    MoveMarker();
-  } else if (down(kMenus, kCancel)) {
-    // Cancel ends the frame's input: a press of it with Accept does nothing.
-  } else if (down(kGameplay, kInteract) || down(kMenus, kAccept)) {
-    ChooseSelected();
-  } else if (down(kGameplay, kAltWeapon) && Slots[Selection].HasData) {
-    Confirming = true;
+  if (controls->IsRepeating(kMenus, kNavUp)) return Slot_Up;
+  if (controls->IsRepeating(kMenus, kNavDown)) return Slot_Down;
+  // Cancel ends the frame's input: a press of it with Accept does nothing.
+  if (down(kMenus, kCancel)) return Slot_Cancel;
+  if (down(kGameplay, kInteract) || down(kMenus, kAccept)) return Slot_Choose;
+  if (down(kGameplay, kAltWeapon)) return Slot_AskDelete;
+  return Slot_None;
+}
+
+void ThreeSlot::Act(SlotAction action) {
+  switch (action) {
+    case Slot_Up:
+      Selection = Selection == 0 ? kSlots - 1 : Selection - 1;
+      MoveMarker();
+      break;
+    case Slot_Down:
+      Selection = Selection == kSlots - 1 ? 0 : Selection + 1;
+      MoveMarker();
+      break;
+    case Slot_Cancel:
+      if (Confirming) Confirming = false;
+      break;
+    case Slot_Choose:
+      ChooseSelected();
+      break;
+    case Slot_AskDelete:
+      if (Slots[Selection].HasData) Confirming = true;
+      break;
+    case Slot_Delete:
+      DeleteSelected();
+      break;
+    case Slot_None:
+      break;
   }
 }
+
+bool ThreeSlot::ActOnHeldPresses() {
+  if (HeldPresses.Empty()) return false;
+  int32_t press = Slot_None;
+  while (!Chosen && !Confirming && HeldPresses.Take(press)) Act(SlotAction(press));
+  HeldPresses.Clear();
+  return true;
+}
+
+void ThreeSlot::ReadInput() { Act(PressedAction()); }
 
 void ThreeSlot::MoveMarker() { PlaceSlotEntity(Marker, MarkerPosition(Selection)); }
 

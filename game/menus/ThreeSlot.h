@@ -18,6 +18,7 @@
 #include "engine/entity/NPlayerProfile.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/input/NCachedControlString.h"
+#include "engine/input/NHeldPresses.h"
 
 class NEntity;
 class NFont;
@@ -64,7 +65,8 @@ class ThreeSlot : public NTimedSubroutine {
   ~ThreeSlot() override;
 
   // Builds the frames and the marker, reads the three slots and fades the
-  // palette to black; input waits for the fade-in.
+  // palette to black; input waits for the fade-in, and what is pressed
+  // during it acts as soon as it has ended.
   void Init() override;
   // Destroys the entities; unless aborted or nothing was chosen, starts play
   // in the chosen slot's profile. Without a choice the palette fade goes back
@@ -121,8 +123,19 @@ class ThreeSlot : public NTimedSubroutine {
   NString DeletePrompt;
   NString AcceptPrompt;
   NString CancelPrompt;
+  // What was pressed during the fade-in, as actions, oldest first.
+  NHeldPresses HeldPresses;
 
  private:
+  enum SlotAction : int32_t { Slot_None, Slot_Up, Slot_Down, Slot_Cancel, Slot_Choose, Slot_AskDelete, Slot_Delete };
+  // The action this frame's controls ask for: the first of the tests that
+  // succeeds, for the question when it shows.
+  SlotAction PressedAction() const;
+  void Act(SlotAction action);
+  // Acts on what was held; false when nothing was. A held press stops at
+  // the first one that chooses a slot or asks a question, so it never
+  // answers a question the player has not seen.
+  bool ActOnHeldPresses();
   void ReadInput();
   void RefreshPrompts();
   void DrawPrompts(NFont* font);

@@ -339,15 +339,35 @@ void VorlikTitleScreenMenu::DrawVersionNotice() {
   static const NString notice(Text(
       "Version %s\n\"The Sidra Vale\" Vertical Slice Demo\nPlease send feedback\nto feedback@cindervale.invalid\nor @Cindervale",
       game->GetProjectVersion()));
+  static const int lines = 1 + int(std::count(notice.text, notice.text + notice.length, '\n'));
   const float h = float(game->screenHeight);
-  const float scale = h / 720 * 0.55f;
+  const float inset = VorlikGame::WindowTextInset(game->screenWidth);
+  float scale = h / 720 * 0.55f;
   float width = 0, height = 0;
   font->MeasureText_Legacy(notice.text, notice.length, width, height, scale, scale, 0, 0, 1, false);
+  // Left of the menu's panel, a line of the notice clear of it: where the
+  // panel comes nearer the corner than that (a window narrower than 4:3, a
+  // menu with more rows), the notice is set smaller. Its size goes with the
+  // scale, so one measurement gives the fit.
+  const float room = PanelLeft() - inset;
+  const float needed = width + height / float(lines);
+  if (needed > room && needed > 0) {
+    scale *= std::max(room, 0.0f) / needed;
+    font->MeasureText_Legacy(notice.text, notice.length, width, height, scale, scale, 0, 0, 1, false);
+  }
+  if (!(scale > 0)) return;
   const NColor8 ink(255, 255, 255, 192);
   // In the lower left corner, inside what every screen shows of it.
-  font->DrawText_Legacy(notice.text, notice.length, VorlikGame::WindowTextInset(game->screenWidth),
-                        h - height - VorlikGame::WindowTextInset(game->screenHeight), scale, scale, ink, ink, false,
-                        0, 0, 1, false);
+  font->DrawText_Legacy(notice.text, notice.length, inset, h - height - VorlikGame::WindowTextInset(game->screenHeight),
+                        scale, scale, ink, ink, false, 0, 0, 1, false);
+}
+
+float VorlikTitleScreenMenu::PanelLeft() {
+  VorlikGame* game = VorlikGame::Running();
+  if (!game || Underlays.empty() || !Underlays[0] || !(game->pixelToInterfaceX > 0))
+    return float(game ? game->screenWidth : 0);
+  // Menu space to the window's pixels.
+  return Underlays[0]->Bounds.left / game->pixelToInterfaceX - game->pixelOffsetX;
 }
 
 bool VorlikTitleScreenMenu::FilterScroll(MenuNavigation navigation, MenuState state) {

@@ -89,4 +89,7 @@ class VorlikTitleScreenMenu : public NGameMenu, public NShaderParamInformant {
   void Frame();
   void DrawPressStart();
   void DrawVersionNotice();
+  // The window's pixel column of the main menu's panel's left edge; the
+  // window's width while the menu shows no panel.
+  float PanelLeft();
 };

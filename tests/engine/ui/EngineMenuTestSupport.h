@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,50 @@ class EngineMenuTest : public MenuTest {
   void Open(NGameMenu* menu) {
     Mgr()->OpenMenu(menu, MenuNav_Forward);
     Settle();
+  }
+  // A menu made by make, opened alone through the manager and sent one
+  // press of a key by the frame's input, either while it fades in or once it
+  // is at rest: its selection before and after, and whether it is still the
+  // top menu.
+  struct KeyPress {
+    int32_t before = -1, after = -1;
+    bool stayed = false;
+  };
+  KeyPress PressKey(const std::function<NGameMenu*()>& make, int key, bool duringFadeIn) {
+    Mgr()->CloseAll(MenuNav_Back);
+    Settle();
+    Press({});
+    NGameMenu* menu = make();
+    KeyPress result;
+    if (!menu) return result;
+    Mgr()->OpenMenu(menu, MenuNav_Forward);
+    clock += 1;
+    Mgr()->Update(clock);
+    result.before = menu->SelectedIndex;
+    if (duringFadeIn) {
+      Press({key});
+      Mgr()->DoInput();
+      Press({});
+    }
+    clock += 1;
+    Mgr()->Update(clock);
+    if (!duringFadeIn) Press({key});
+    Mgr()->DoInput();
+    result.stayed = Mgr()->TopMenu() == menu && Mgr()->Queue.empty();
+    if (result.stayed) result.after = menu->SelectedIndex;
+    return result;
+  }
+  // A move pressed while a menu fades in moves its selection as the same
+  // key does at rest (and does move it, so the case shows something).
+  void ExpectMoveDuringFadeInActs(const char* name, const std::function<NGameMenu*()>& make, int key) {
+    SCOPED_TRACE(name);
+    const KeyPress atRest = PressKey(make, key, false);
+    ASSERT_TRUE(atRest.stayed);
+    ASSERT_NE(atRest.after, atRest.before) << "the key moves nothing in this menu";
+    const KeyPress fading = PressKey(make, key, true);
+    ASSERT_TRUE(fading.stayed);
+    EXPECT_EQ(fading.before, atRest.before);
+    EXPECT_EQ(fading.after, atRest.after);
   }
   // A message to the top menu, then its requests applied.
   void Send(EMenuMessage message) {

@@ -215,6 +215,24 @@ void ExpectLaidOut(const std::string& name, const std::vector<Size>& sizes, cons
   }
 }
 
+void ExpectPanelCentred(const std::string& name, const std::vector<Size>& sizes) {
+  for (const Size& size : sizes) {
+    const std::string key = ScreenLayoutRun::Key(name, size);
+    SCOPED_TRACE(key);
+    auto found = ScreenLayoutRun::Captures().find(key);
+    ASSERT_NE(found, ScreenLayoutRun::Captures().end());
+    const Capture& capture = found->second;
+    ASSERT_FALSE(capture.menuSpace.Empty()) << capture.List();
+    ASSERT_FALSE(capture.panels.empty()) << capture.List();
+    // The first panel is the one around all of the menu.
+    const Rect& panel = capture.panels[0].box;
+    const Rect& space = capture.menuSpace;
+    // Centred to the pixel: the margins on either side are equal.
+    EXPECT_NEAR(panel.left - space.left, space.right - panel.right, 1.0f) << capture.List();
+    EXPECT_NEAR(panel.top - space.top, space.bottom - panel.bottom, 1.0f) << capture.List();
+  }
+}
+
 void ExpectBindingsPagesLaidOut(const std::vector<Size>& sizes) {
   ASSERT_GT(VisibleGroupsSeen(), 0u);
   ASSERT_LE(VisibleGroupsSeen(), size_t(kMostGroups));

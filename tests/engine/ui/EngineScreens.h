@@ -39,6 +39,9 @@ std::vector<std::string> QuestionCases();
 // Every screen of the cases below at every size, captured, showing text and
 // laid out by the rules.
 void ExpectLaidOut(const std::string& name, const std::vector<Size>& sizes, const Rules& rules = Rules());
+// The screen's menu panel (the one around all of the menu) stands in the
+// middle of the menus' space, across and down, at every size.
+void ExpectPanelCentred(const std::string& name, const std::vector<Size>& sizes);
 // Every bindings page the run showed.
 void ExpectBindingsPagesLaidOut(const std::vector<Size>& sizes);
 

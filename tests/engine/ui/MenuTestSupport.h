@@ -138,7 +138,7 @@ class MenuTest : public RecordedRenderer {
 
   // One frame of input: these keys (SDL scancodes) and the left mouse
   // button held now, whatever was held before.
-  void Press(std::initializer_list<int> keys, bool mouse = false) {
+  void Press(const std::vector<int>& keys, bool mouse = false) {
     NInputHandler* in = NInputHandler::GetInstance();
     in->previousState = in->currentState;
     std::memset(in->currentState.keys, 0, sizeof in->currentState.keys);

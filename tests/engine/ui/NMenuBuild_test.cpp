@@ -65,6 +65,33 @@ TEST_F(SettingsMenuTest, TheSettingsPanelsAreCentredWideAndHoldEveryWidget) {
   EXPECT_EQ(panel.Location, NVec2(512, 200));
 }
 
+// Grown evenly about (512, 384): each side as far from the middle as the
+// panel's furthest edge on its axis, so all it held stays inside.
+TEST_F(SettingsMenuTest, APanelCentredInTheMenuSpaceKeepsAllItHeld) {
+  const struct {
+    const char* what;
+    float left, top, width, height;          // before
+    float newLeft, newTop, newWidth, newHeight;  // after
+  } kCases[] = {
+      {"further left and lower", 8, 131, 840, 625, 8, 12, 1008, 744},
+      {"further right and higher", 400, 50, 500, 200, 124, 50, 776, 668},
+      {"already centred", 312, 284, 400, 200, 312, 284, 400, 200},
+      {"wholly on one side", 600, 400, 100, 100, 324, 268, 376, 232},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuUnderlay panel;
+    panel.SetLocation(Pin_TopLeft, c.left, c.top);
+    panel.SetDimensions(c.width, c.height);
+    menu_build::CentreInMenuSpace(&panel);
+    EXPECT_FLOAT_EQ(panel.Bounds.left, c.newLeft);
+    EXPECT_FLOAT_EQ(panel.Bounds.top, c.newTop);
+    EXPECT_FLOAT_EQ(panel.Bounds.width, c.newWidth);
+    EXPECT_FLOAT_EQ(panel.Bounds.height, c.newHeight);
+  }
+  menu_build::CentreInMenuSpace(nullptr);
+}
+
 TEST_F(SettingsMenuTest, TheCalibrationPictureIsFramedAboveTheCentre) {
   for (bool brightness : {true, false}) {
     SCOPED_TRACE(brightness);

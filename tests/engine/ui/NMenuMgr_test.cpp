@@ -14,6 +14,7 @@
 #include "engine/present2d/NMenuLayerInterface.h"
 #include "engine/renderer/NDefaultTitleScreenMaterial.h"
 #include "engine/ui/NUIServices.h"
+#include "tests/engine/ui/EngineMenuTestSupport.h"
 #include "tests/engine/ui/MenuTestSupport.h"
 
 namespace menu_mgr_test {
@@ -348,6 +349,137 @@ TEST_F(MenuMgrTest, NoNavigationWhileFading) {
   Mgr()->LastMousePos = NVec2(50, 50);
   Mgr()->DoInput();
   EXPECT_EQ(Mgr()->LastMousePos.x, 0.0f);
+}
+
+// A press made while a menu fades in is not sent then, but neither is it
+// lost: it reaches the menu, in order and once, on the first input frame
+// after the fade-in, before that frame's own presses.
+TEST_F(MenuMgrTest, PressesDuringAFadeInReachTheMenuOnceItHasFadedIn) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> during;  // one frame of keys each, while fading in
+    std::vector<int> after;                // the keys of the first frame at rest
+    Lines expected;
+  };
+  const Case kCases[] = {
+      {"a move", {{kDown}}, {}, {"A:5"}},
+      {"an accept", {{kReturn}}, {}, {"A:9"}},
+      {"several, in the order pressed", {{kDown}, {}, {kTab}, {kReturn}}, {}, {"A:5", "A:8", "A:9"}},
+      {"one frame's keys, in the order they are sent", {{kUp, kRight, kEscape}}, {}, {"A:7", "A:4", "A:10"}},
+      {"before the frame's own", {{kUp}}, {kDown}, {"A:4", "A:5"}},
+      {"Alt+Enter is still no accept", {{kLeftAlt, kReturn}}, {}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuMgr::DestroyInstance();
+    Press({});
+    Mgr()->OpenMenu(new RecordingMenu("A"), MenuNav_Forward);
+    Mgr()->Update(0);
+    ASSERT_EQ(Mgr()->State, MenuState_FadingIn);
+    Log().clear();
+    for (const std::vector<int>& keys : c.during) {
+      Press({});
+      Press(keys);
+      Mgr()->DoInput();
+    }
+    EXPECT_TRUE(Log().empty()) << "nothing is sent while the menu fades in";
+    Mgr()->Update(0.3f);  // the fade-in ends
+    Log().clear();
+    Press({});
+    Press(c.after);
+    Mgr()->DoInput();
+    Mgr()->Queue.clear();  // cancel's request is not applied here
+    EXPECT_EQ(Log(), c.expected);
+    // Sent once.
+    Log().clear();
+    Press({});
+    Mgr()->DoInput();
+    EXPECT_TRUE(Log().empty());
+  }
+}
+
+TEST_F(MenuMgrTest, PressesHeldForAMenuThatGoesAreDropped) {
+  // Pressed while the first menu fades out: the second, coming in, gets
+  // nothing of it.
+  OpenAndSettle(new RecordingMenu("A"));
+  Mgr()->OpenMenu(new RecordingMenu("B"), MenuNav_Forward);
+  Mgr()->Update(clock);
+  ASSERT_EQ(Mgr()->State, MenuState_FadingOut);
+  Press({});
+  Press({kDown});
+  Mgr()->DoInput();
+  Mgr()->Update(clock + 0.3f);
+  Mgr()->Update(clock + 0.6f);
+  ASSERT_TRUE(Mgr()->AcceptingInput());
+  Log().clear();
+  Press({});
+  Mgr()->DoInput();
+  EXPECT_TRUE(Log().empty());
+
+  // Pressed while B fades in, which then gives way to another menu before
+  // its fade-in ends: C does not get B's presses.
+  clock += 1;
+  Mgr()->CloseMenu(MenuNav_Back);
+  Mgr()->Update(clock);
+  Mgr()->Update(clock + 0.3f);  // A uncovered, fading in
+  ASSERT_EQ(Mgr()->State, MenuState_FadingIn);
+  Press({});
+  Press({kDown});
+  Mgr()->DoInput();
+  Mgr()->OpenMenu(new RecordingMenu("C"), MenuNav_Forward);
+  Mgr()->Update(clock + 0.35f);  // A fades out at once for C
+  Mgr()->Update(clock + 0.7f);
+  Mgr()->Update(clock + 1.0f);
+  ASSERT_EQ(static_cast<RecordingMenu*>(Mgr()->TopMenu())->name, "C");
+  ASSERT_TRUE(Mgr()->AcceptingInput());
+  Log().clear();
+  Press({});
+  Mgr()->DoInput();
+  EXPECT_TRUE(Log().empty());
+}
+
+// Once a held press makes the menu ask for a change, the presses after it
+// were made for a menu that is going: a quick Return then Down opens the
+// next menu and moves nothing on the way.
+TEST_F(MenuMgrTest, AHeldPressThatChangesTheMenuEndsTheHeldPresses) {
+  RecordingMenu* a = new RecordingMenu("A");
+  a->onMessage = [](RecordingMenu&, EMenuMessage m) {
+    if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->OpenMenu(new RecordingMenu("B"), MenuNav_Forward);
+  };
+  Mgr()->OpenMenu(a, MenuNav_Forward);
+  Mgr()->Update(0);
+  for (int key : {kReturn, kDown}) {
+    Press({});
+    Press({key});
+    Mgr()->DoInput();
+  }
+  Mgr()->Update(0.3f);
+  Log().clear();
+  Press({});
+  Mgr()->DoInput();
+  EXPECT_EQ(Log(), Lines({"A:9"}));
+  EXPECT_TRUE(Mgr()->IsAnyMenuOpening());
+}
+
+// The engine's own menus, as the game object's factories make them.
+class EngineMenusFadeInTest : public EngineMenuTest {};
+
+TEST_F(EngineMenusFadeInTest, AMoveWhileAnyMenuFadesInActsOnceItHas) {
+  NBaseGame& g = game;
+  const struct {
+    const char* name;
+    std::function<NGameMenu*()> make;
+    int key;
+  } kMenus[] = {
+      {"pause", [&g] { return g.GetPauseMenu(); }, kDown},
+      {"options", [&g] { return g.GetOptionsMenu(); }, kDown},
+      {"video", [&g] { return g.GetVideoMenu(); }, kDown},
+      {"audio", [&g] { return g.GetAudioMenu(); }, kDown},
+      {"controls", [&g] { return g.GetTopLevelControlsMenu(); }, kDown},
+      {"confirmation", [&g] { return g.GetConfirmationMenu(true); }, kRight},
+      {"text entry", [&g] { return g.GetTextEntryMenu(true); }, kDown},
+  };
+  for (const auto& m : kMenus) ExpectMoveDuringFadeInActs(m.name, m.make, m.key);
 }
 
 // The menus as the frame reaches them once the interface folder is installed.

@@ -217,6 +217,7 @@ void AddMenuPanels(const std::map<NRenderGroup*, GroupPlace>& places, Capture& o
     panel.order = place.order;
     panel.box = ToPicture(m, place, b.left, b.top, b.left + b.width, b.top + b.height);
     out.panels.push_back(panel);
+    if (out.menuSpace.Empty()) out.menuSpace = ToPicture(m, place, 0, 0, 1024, 768);
   }
 }
 
@@ -289,6 +290,7 @@ std::string Capture::List() const {
   s << screen << ":\n";
   for (const auto& [name, layer] : layers)
     s << "  layer " << name << " " << layer.width << "x" << layer.height << "\n";
+  if (!menuSpace.Empty()) s << "  menu space " << menuSpace.Describe() << "\n";
   for (const Panel& p : panels)
     s << "  panel " << p.name << " " << p.layer << " " << p.box.Describe() << "\n";
   for (const Band& b : bands)

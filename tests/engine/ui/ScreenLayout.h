@@ -114,6 +114,9 @@ struct Capture {
   std::vector<Panel> covers;
   std::vector<Band> bands;
   std::map<std::string, Layer> layers;
+  // The menus' 1024 x 768 space as the top menu's panels are drawn into
+  // their layer (empty without a panel).
+  Rect menuSpace;
   // The top menu's rows a player can choose but not reach with the arrows
   // and the pad from its first selection, each named by its caption.
   std::vector<std::string> unreachable;

@@ -1,9 +1,11 @@
 // The layout check of every screen the game's program shows, in the running
-// program at 1024 x 768 and at 1280 x 720: each screen is opened through the
-// program's own factories and commands, and the text its frame would draw
-// is measured (tests/engine/ui/ScreenLayout.h) against the picture's safe
-// area, the panel behind it and the other texts. One run of the program
-// visits every screen at both sizes; the cases below read its captures.
+// program at 1024 x 768, at 1280 x 720 and at 1280 x 1024 (the default
+// fullscreen size, in a window as large as the test's screen): each screen
+// is opened through the program's own factories and commands, and the text
+// its frame would draw is measured (tests/engine/ui/ScreenLayout.h) against
+// the picture's safe area, the panel behind it and the other texts. One run
+// of the program visits every screen at every size; the cases below read its
+// captures.
 // Shut-down takes the process's engine state down, so this runs in an
 // executable of its own.
 //
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,7 +72,7 @@ using layout_test::Size;
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-const std::vector<Size> kSizes = {{1024, 768}, {1280, 720}};
+const std::vector<Size> kSizes = {{1024, 768}, {1280, 720}, {1280, 1024}};
 
 VorlikGame* Game() { return VorlikGame::GetInstance(); }
 
@@ -729,7 +732,11 @@ TEST_F(ScreenLayout, JoysticksMenu) { ExpectLaidOut("joysticks menu"); }
 TEST_F(ScreenLayout, LanguageMenu) { ExpectLaidOut("language menu"); }
 TEST_F(ScreenLayout, LanguageHelpMenu) { ExpectLaidOut("language help menu"); }
 TEST_F(ScreenLayout, AboutMenu) { ExpectLaidOut("about menu"); }
-TEST_F(ScreenLayout, TextEntryMenu) { ExpectLaidOut("text entry menu"); }
+// The console's "uitest" panel stands in the middle of the menus' space.
+TEST_F(ScreenLayout, TextEntryMenu) {
+  ExpectLaidOut("text entry menu");
+  layout_test::ExpectPanelCentred("text entry menu", kSizes);
+}
 
 // Every page of every visible group's bindings.
 TEST_F(ScreenLayout, BindingsPages) { layout_test::ExpectBindingsPagesLaidOut(kSizes); }
@@ -750,6 +757,36 @@ TEST_F(ScreenLayout, TitleScreen) {
   for (const char* name :
        {"title press start", "title main menu", "title main menu for developers", "title main menu in a demo"})
     ExpectLaidOut(name, SharedClearRows(0.8f, FrameRules()));
+}
+
+// The version notice keeps clear of the main menu's panel: at least the
+// height of its own letters (24 of the menu font's 42-row line) lies
+// between them.
+TEST_F(ScreenLayout, TheVersionNoticeKeepsClearOfTheMenu) {
+  for (const char* name : {"title main menu", "title main menu for developers", "title main menu in a demo"})
+    for (const Size& size : kSizes) {
+      const std::string key = ScreenLayoutRun::Key(name, size);
+      SCOPED_TRACE(key);
+      const auto found = ScreenLayoutRun::Captures().find(key);
+      ASSERT_NE(found, ScreenLayoutRun::Captures().end());
+      const Capture& capture = found->second;
+      const std::vector<const layout_test::Text*> notices = capture.Find("Version");
+      ASSERT_EQ(notices.size(), 1u) << capture.List();
+      const layout_test::Text& notice = *notices[0];
+      ASSERT_FALSE(notice.quads.empty());
+      const float letters = notice.quads[0].Height() * 24.0f / 42.0f;
+      const layout_test::Rect clear{notice.box.left - letters, notice.box.top - letters, notice.box.right + letters,
+                                    notice.box.bottom + letters};
+      int menuPanels = 0;
+      for (const layout_test::Panel& panel : capture.panels) {
+        if (panel.layer != notice.layer || panel.name.rfind("underlay", 0) != 0) continue;
+        ++menuPanels;
+        EXPECT_FALSE(clear.Overlaps(panel.box, 0.0f))
+            << "the notice " << notice.box.Describe() << " comes within " << letters << " of " << panel.name << " "
+            << panel.box.Describe();
+      }
+      EXPECT_GT(menuPanels, 0) << capture.List();
+    }
 }
 
 TEST_F(ScreenLayout, GameOptionsMenus) {
@@ -789,6 +826,44 @@ TEST_F(ScreenLayout, StartUpNotice) {
 TEST_F(ScreenLayout, SaveSlots) {
   for (const char* name : {"save slots empty", "save slots full", "save slots delete question", "save slots damaged"})
     ExpectLaidOut(name, FrameRules());
+}
+
+// The in-game font's cells keep a single clear row under the letters, which
+// the television's blur closes: texts set a line apart look joined. A
+// slot's top row (its name, and its play time or "NO DATA") keeps at least
+// a further row clear between its cells and those of every text under it:
+// the map's name under the slot's name, the lives under the play time.
+TEST_F(ScreenLayout, ASlotsTopRowKeepsClearOfTheLinesUnderIt) {
+  for (const char* name : {"save slots empty", "save slots full", "save slots damaged"})
+    for (const Size& size : kSizes) {
+      const std::string key = ScreenLayoutRun::Key(name, size);
+      SCOPED_TRACE(key);
+      const auto found = ScreenLayoutRun::Captures().find(key);
+      ASSERT_NE(found, ScreenLayoutRun::Captures().end());
+      const Capture& capture = found->second;
+      int slots = 0, under = 0;
+      for (const layout_test::Text* slot : capture.Find("SLOT ")) {
+        ++slots;
+        for (const layout_test::Text& top : capture.texts) {
+          // The texts of the slot's top row.
+          if (top.layer != slot->layer || std::fabs(top.box.top - slot->box.top) > 0.5f) continue;
+          for (const layout_test::Text& other : capture.texts) {
+            const float wide = std::min(top.box.right, other.box.right) - std::max(top.box.left, other.box.left);
+            if (other.layer != top.layer || !(other.box.top > top.box.top + 0.5f) || wide <= 0.5f) continue;
+            // Only the lines of this slot, within its 56 rows.
+            if (other.box.top >= slot->box.top + 56.0f) continue;
+            ++under;
+            EXPECT_GE(other.box.top - top.box.bottom, 1.0f)
+                << "\"" << top.text << "\" " << top.box.Describe() << " touches \"" << other.text << "\" "
+                << other.box.Describe();
+          }
+        }
+      }
+      EXPECT_EQ(slots, ThreeSlot::kSlots) << capture.List();
+      if (std::string(name) == "save slots full") {
+        EXPECT_GT(under, 0) << capture.List();
+      }
+    }
 }
 
 TEST_F(ScreenLayout, LevelTitleCard) { ExpectLaidOut("level title card", FrameRules()); }

@@ -339,12 +339,13 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
     int health, maxHealth;
     std::vector<std::string> hearts;  // "x,y:kind" relative to the origin
   } kCases[] = {
+      // The rows under the slot's top row stand 2 lower than a line apart.
       {0, 0, {}},
-      {5, 5, {"8,24:full", "16,24:full", "24,24:half"}},
-      {5, 8, {"8,24:full", "16,24:full", "24,24:half", "32,24:empty"}},
+      {5, 5, {"8,26:full", "16,26:full", "24,26:half"}},
+      {5, 8, {"8,26:full", "16,26:full", "24,26:half", "32,26:empty"}},
       {20, 20,
-       {"8,24:full", "16,24:full", "24,24:full", "32,24:full", "40,24:full", "48,24:full", "56,24:full", "64,24:full",
-        "8,16:full", "16,16:full"}},
+       {"8,26:full", "16,26:full", "24,26:full", "32,26:full", "40,26:full", "48,26:full", "56,26:full", "64,26:full",
+        "8,18:full", "16,18:full"}},
       // Beyond what the store allows: held to 32 points, two rows.
       {1000, 100000, {}},
   };
@@ -365,7 +366,7 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
     }
     if (c.maxHealth > 32) {
       EXPECT_EQ(hearts.size(), 16u);
-      EXPECT_EQ(hearts.back(), "64,16:full");
+      EXPECT_EQ(hearts.back(), "64,18:full");
     } else {
       EXPECT_EQ(hearts, c.hearts);
     }
@@ -396,20 +397,22 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
     return false;
   };
   EXPECT_TRUE(has("64,32:SLOT 1"));
-  EXPECT_TRUE(has("64,40:THE SIDRA CAVES"));
+  // The map's name 2 under a line below the name: the font's one clear row
+  // at the foot of its letters is not gap enough.
+  EXPECT_TRUE(has("64,42:THE SIDRA CAVES"));
   EXPECT_TRUE(has("64,88:SLOT 2"));
-  for (const std::string& d : drawn) EXPECT_NE(d.rfind("64,96:", 0), 0u) << d;
+  for (const std::string& d : drawn) EXPECT_NE(d.rfind("64,98:", 0), 0u) << d;
   // "1:02:05" is 7 characters of 8 pixels, ending 24 short of 256.
   EXPECT_TRUE(has("176,32:1:02:05"));
   // The empty slot: its name, and "NO DATA" (7 characters) right-aligned.
   EXPECT_TRUE(has("64,144:SLOT 3"));
   EXPECT_TRUE(has("176,144:NO DATA"));
-  // Counters at (x + 72, y + 16), three digits in full; lives at (x + 144, y + 8).
+  // Counters at (x + 72, y + 18), three digits in full; lives at (x + 144, y + 10).
   bool counters = false, lives = false;
   for (const NFont::QueuedString& q : font->queue) {
     const std::string text(q.text, size_t(q.length));
-    if (int(q.x) == 128 && int(q.y) == 48) counters = text.find("07 ") != std::string::npos && text.find("123 ") != std::string::npos;
-    if (int(q.x) == 200 && int(q.y) == 40) lives = text.size() == 15 && text.substr(13) == "03";
+    if (int(q.x) == 128 && int(q.y) == 50) counters = text.find("07 ") != std::string::npos && text.find("123 ") != std::string::npos;
+    if (int(q.x) == 200 && int(q.y) == 42) lives = text.size() == 15 && text.substr(13) == "03";
   }
   EXPECT_TRUE(counters);
   EXPECT_TRUE(lives);
@@ -480,6 +483,70 @@ TEST_F(ThreeSlotTest, InputWaitsForTheFadeInAndStopsWhilePausedOrChosen) {
   Press("Menus", "NavDown");
   Frame(0.1f);
   EXPECT_EQ(screen->Selection, 1);
+}
+
+// What is pressed while the screen fades in does nothing then, but acts on
+// the first frame after the fade-in, in the order pressed. It stops at a
+// choice or at the delete question: a press made before the question showed
+// never answers it.
+TEST_F(ThreeSlotTest, PressesDuringTheFadeInActOnceItHasEnded) {
+  WriteSlot(1, Package({Component("Lives", {{"Lives", "2"}})}));
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::pair<const char*, const char*>>> during;  // one frame's presses each
+    int selection;
+    bool chosen, confirming;
+  };
+  const Case kCases[] = {
+      {"a move", {{{"Menus", "NavDown"}}}, 1, false, false},
+      {"two moves, one a wrap", {{{"Menus", "NavUp"}}, {}, {{"Menus", "NavUp"}}}, 1, false, false},
+      {"a choice", {{{"Menus", "Accept"}}}, 0, true, false},
+      {"a move, then Interact's choice", {{{"Menus", "NavDown"}}, {{"Gameplay", "Interact"}}}, 1, true, false},
+      {"Cancel with Accept in one frame", {{{"Menus", "Cancel"}, {"Menus", "Accept"}}}, 0, false, false},
+      {"the delete question, then Accept: the question stays",
+       {{{"Menus", "NavDown"}}, {{"Gameplay", "AltWeapon"}}, {{"Menus", "Accept"}}},
+       1,
+       false,
+       true},
+      {"a choice ends them: the move after it does nothing",
+       {{{"Menus", "Accept"}}, {{"Menus", "NavDown"}}},
+       0,
+       true,
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    for (const auto& presses : c.during) {
+      for (const auto& [group, control] : presses) Press(group, control);
+      Frame(0.1f);
+      EXPECT_EQ(screen->Selection, 0);
+      EXPECT_FALSE(screen->Chosen);
+      EXPECT_FALSE(screen->Confirming);
+    }
+    ASSERT_LE(screen->Elapsed, screen->FadeInEnd);
+    PastFadeIn();
+    EXPECT_EQ(screen->Selection, c.selection);
+    EXPECT_EQ(screen->Chosen, c.chosen);
+    EXPECT_EQ(screen->Confirming, c.confirming);
+    EXPECT_TRUE(SlotOnDisk(1));
+    // Acted on once: the frames after take only their own presses.
+    Frame(0.1f);
+    EXPECT_EQ(screen->Selection, c.selection);
+    screen->Deinit(true);
+  }
+
+  // A menu opened over the screen took what was pressed: nothing is left
+  // for the screen when it closes.
+  Start();
+  Press("Menus", "NavDown");
+  Frame(0.1f);
+  NAppServices::MenusEmpty = [] { return false; };
+  Frame(0.1f);
+  NAppServices::MenusEmpty = nullptr;
+  PastFadeIn();
+  EXPECT_EQ(screen->Selection, 0);
+  screen->Deinit(true);
 }
 
 TEST_F(ThreeSlotTest, NavigationWrapsAndCancelWithAcceptDoesNothing) {

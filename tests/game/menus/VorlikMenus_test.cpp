@@ -2,6 +2,7 @@
 // a change, and never a setting made up by a menu.
 #include "game/menus/VorlikMenus.h"
 
+#include "game/menus/VorlikCRTMenu.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
 
 using namespace game_menu_test;
@@ -38,6 +39,24 @@ TEST_F(MenuSwitchTest, TheFactoriesAreFilledOnlyWhileRegistered) {
   EXPECT_EQ(vgame.GetOptionsMenu(), nullptr);
   EXPECT_EQ(vgame.GetAudioMenu(), nullptr);
   EXPECT_EQ(vgame.GetGameOptionsMenu(), nullptr);
+}
+
+// The game's menus take a move pressed while they fade in, as the engine's
+// do: it acts once the fade-in has ended.
+TEST_F(MenuSwitchTest, AMoveWhileAGameMenuFadesInActsOnceItHas) {
+  VorlikGame& g = vgame;
+  const struct {
+    const char* name;
+    std::function<NGameMenu*()> make;
+    int key;
+  } kMenus[] = {
+      {"options", [&g] { return g.GetOptionsMenu(); }, kDown},
+      {"audio", [&g] { return g.GetAudioMenu(); }, kDown},
+      {"game options", [&g] { return g.GetGameOptionsMenu(); }, kDown},
+      {"screen", [] { return new VorlikCRTMenu(); }, kDown},
+      {"question", [] { return new NoBackdropConfirmationMenu(true); }, kRight},
+  };
+  for (const auto& m : kMenus) ExpectMoveDuringFadeInActs(m.name, m.make, m.key);
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ TEST_F(ScreenLayout, EveryEngineScreenOfTheBaseProgram) {
   layout_test::ExpectBindingsPagesLaidOut(kSizes);
 }
 
+// The console's "uitest" panel stands in the middle of the menus' space.
+TEST_F(ScreenLayout, TheWidgetTestPanelIsCentred) { layout_test::ExpectPanelCentred("text entry menu", kSizes); }
+
 TEST_F(ScreenLayout, TheBaseProgramsOwnMenus) {
   for (const char* name : kProgramScreens) layout_test::ExpectLaidOut(name, kSizes);
 }

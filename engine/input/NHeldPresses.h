@@ -1,0 +1,27 @@
+#pragma once
+// Presses made while their reader does not act on input (a menu or a screen
+// fading in), kept in the order they were made so that they act once it
+// does instead of being lost. A reader holds each press as its own small
+// number (a menu message, a screen's action) and takes them back oldest
+// first. The list is short: presses beyond it are dropped, since a player
+// who pressed that often while nothing moved is not waiting on each one.
+
+#include <cstdint>
+
+class NHeldPresses {
+ public:
+  static constexpr int kCapacity = 8;
+
+  // Appends a press; a full list keeps its earlier ones.
+  void Hold(int32_t press);
+  // The oldest press, removed; false when none is held.
+  bool Take(int32_t& press);
+  void Clear();
+  bool Empty() const { return Count == 0; }
+  int Size() const { return Count; }
+
+ private:
+  int32_t Presses[kCapacity] = {};
+  int First = 0;
+  int Count = 0;
+};

@@ -258,7 +258,15 @@ void NBaseGame::SetCurrentWindowStyle(bool preReset) {
   NAppLog("SDLDEBUG: Setting fullscreen mode to windowed, maybe?");
   if (exclusive) {
     NAppLog("SDLDEBUG: Nope, exclusive fullscreen!");
-    if (preReset) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    if (preReset) {
+      // Without a window manager nothing gives a window that goes fullscreen
+      // the mode's size: it is given here, while it is still a window.
+      if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+        SDL_SetWindowSize(window, ClampVideoSize(windowWidth), ClampVideoSize(windowHeight));
+        SDL_SetWindowPosition(window, 0, 0);
+      }
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    }
   } else if (VideoBool("Fullscreen")) {
     NAppLog("SDLDEBUG: Nope, fullscreen windowed!");
     if (!preReset) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -631,8 +631,8 @@ void ExpectSameLook(const CardLook& window, const CardLook& full) {
 // The game in a window smaller than the screen shows the picture it shows
 // fullscreen, from the first frame drawn at each new size: after Alt + Return
 // both ways, after the window is resized from outside the game's own video
-// road, and after the video options set another mode; in the CRT picture,
-// the flat picture and HighPerfMode.
+// road, and after the video options set another mode, an exclusive one
+// included; in the CRT picture, the flat picture and HighPerfMode.
 TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEverySize) {
   if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
   const ProgramRun run{"window_in_5x4", 1280, 1024, false, 1024, 768};
@@ -644,6 +644,14 @@ TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEv
     auto b = [&](const char* n) { return c->GetVariableValue_Bool(video, NHashedString(n)); };
     auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NHashedString(n)); };
     game.SetAllVideoOptions(1152, 864, b("VSync"), false, b("FullscreenWindowed"), b("FullscreenWindowedStretch"),
+                            i("FXAA"), i("Tate"));
+  };
+  // Options > Video's "Fullscreen" display: an exclusive mode of the screen's size.
+  auto exclusive = [](VorlikGame& game) {
+    NConfigFile* c = NConfigFile::GetInstance();
+    const NHashedString video("Video");
+    auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NHashedString(n)); };
+    game.SetAllVideoOptions(1280, 1024, c->GetVariableValue_Bool(video, NHashedString("VSync")), true, false, false,
                             i("FXAA"), i("Tate"));
   };
   // Each change is made before a frame is drawn; the screen read at the next
@@ -669,6 +677,14 @@ TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEv
       {20, nullptr, "fast window"},
       {20, nullptr, nullptr, toggle},
       {21, nullptr, "fast fullscreen"},
+      {21, "set highperfmode 0", nullptr},
+      {21, nullptr, nullptr, toggle},
+      {22, nullptr, nullptr, exclusive},
+      {23, nullptr, "crt exclusive"},
+      {23, nullptr, nullptr, toggle},
+      {24, nullptr, "crt window after exclusive"},
+      {24, nullptr, nullptr, toggle},
+      {25, nullptr, "crt exclusive again"},
   };
   std::map<std::string, WindowPicture> shots;
   std::string why;
@@ -683,7 +699,9 @@ TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEv
       {"crt window", 1024, 768, "crt fullscreen"},      {"crt window again", 1024, 768, "crt fullscreen"},
       {"crt resized", 800, 600, "crt fullscreen"},      {"crt video mode", 1152, 864, "crt fullscreen"},
       {"flat window", 1152, 864, "flat fullscreen"},    {"flat window again", 1152, 864, "flat fullscreen"},
-      {"fast window", 1152, 864, "fast fullscreen"},
+      {"fast window", 1152, 864, "fast fullscreen"},    {"crt exclusive", 1280, 1024, "crt fullscreen"},
+      {"crt window after exclusive", 1152, 864, "crt fullscreen"},
+      {"crt exclusive again", 1280, 1024, "crt fullscreen"},
   };
   for (const char* full : {"crt fullscreen", "flat fullscreen", "fast fullscreen"}) {
     SCOPED_TRACE(full);

@@ -143,6 +143,13 @@ TEST(MapCompiler, WordsOfAGarbageSourceAreShownEscaped) {
        "src:2: the definition is not well-formed XML: element <\\xFF\\xFE> at offset 1 is not closed"},
       {"\x9b" + std::string(80, 'k') + " 1.0\n",
        "src:1: unknown kind \"\\x9B" + std::string(63, 'k') + "...\""},
+      // A C1 control is well-formed UTF-8 and still a control; so are the
+      // marks that turn or hide the text after them.
+      {"map 5.0\ntile a wa\xc2\x9b" "2Jll 1 0\n", "src:2: unknown tile \"wa\\xC2\\x9B2Jll\""},
+      {"map 5.0\nroom 0 0\nedge sideways\xe2\x80\xae\n", "src:3: unknown edge \"sideways\\xE2\\x80\\xAE\""},
+      {"collision 1.0\nsize 1 1\ntype x \xe2\x81\xa6Wall\xe2\x81\xa9\n",
+       "src:3: \"\\xE2\\x81\\xA6Wall\\xE2\\x81\\xA9\" is no tile type"},
+      {"map 5.0\ntile a caf\xc3\xa9 1 0\n", "src:2: unknown tile \"caf\xc3\xa9\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.error);

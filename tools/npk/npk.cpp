@@ -307,9 +307,15 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", Shown(target).c_str());
     return false;
   }
-  const std::string temp = "." + name + ".npk-" + std::to_string(::getpid());
-  const int out =
-      ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // A short name of its own, so that it fits wherever the entry's name does;
+  // one left behind by an earlier run is passed over.
+  std::string temp;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    temp = ".npk-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    out = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0 && errno != EEXIST) break;
+  }
   int error = out < 0 ? errno : 0;
   if (out >= 0) {
     if (!WriteAll(out, data, size)) error = errno;

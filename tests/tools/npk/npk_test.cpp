@@ -135,6 +135,26 @@ TEST_F(NpkTest, ExtractRefusesOnlyNamesThatLeaveTheFolder) {
   EXPECT_FALSE(fs::exists("/abs.txt"));
 }
 
+// The longest name a record holds extracts like any other: the file written
+// beside it before taking its name has a short name of its own.
+TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {
+  const std::string longest(kPackNameSize - 1, 'n');
+  {
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForWrite(At("long.npk").c_str()));
+    ASSERT_TRUE(pack.AddEntryFromData(longest.c_str(), "long", 4));
+    ASSERT_TRUE(pack.AddEntryFromData(("sub\\" + longest.substr(4)).c_str(), "deep", 4));
+    ASSERT_TRUE(pack.Close());
+  }
+  const NpkRun run = Npk({"extract", At("long.npk"), At("out")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(At("out/" + longest)), (Bytes{'l', 'o', 'n', 'g'}));
+  EXPECT_EQ(ReadFileBytes(At("out/sub/" + longest.substr(4))), (Bytes{'d', 'e', 'e', 'p'}));
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(At("out"))) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);
+}
+
 // Entry names and paths reach the terminal escaped: list and every refusal
 // show a byte outside printable ASCII as "\xNN", and list the '\' between
 // folders as it is.

@@ -11,14 +11,19 @@
 // folder: --root, else the source's own folder). The including file's own
 // elements replace every included element of the same name and are appended
 // otherwise, so an instance file can pull in a definition and override its
-// GUID, Name or Spatial. --depfile writes the sources read, for the build. The tree goes through the
-// engine's own builders and cooked writer, so the data build and the runtime
-// reader cannot drift apart.
+// GUID, Name or Spatial. --depfile writes the sources read, for the build.
+//
+// Elements go through the engine's own XML reader, node builder and record
+// writer, so the data build and the runtime reader cannot drift apart; they
+// are cooked as the reader meets them, so a source costs a few times its own
+// size however many elements it holds.
 //
 // A source is refused, with its line and the reason, when it holds a NUL
 // byte, leaves an XML element, comment or section open, nests elements past
 // the reader's depth, or opens an INI section header without closing it.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,13 +31,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
+#include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 #include "tools/nddcook/nddcook.h"
 
 namespace {
+
+using tools::PrintablePath;
 
 int Usage() {
   std::fprintf(stderr,
@@ -41,21 +51,9 @@ int Usage() {
   return 2;
 }
 
-bool ReadWhole(const char* path, std::vector<char>& bytes) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  bytes.clear();
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 // The line of a source that holds the byte at offset, counting CR LF, LF and
 // a lone CR as one line end each.
-size_t LineAt(const std::vector<char>& bytes, size_t offset) {
+size_t LineAt(const std::string& bytes, size_t offset) {
   size_t line = 1;
   for (size_t i = 0; i < offset && i < bytes.size(); ++i) {
     if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
@@ -64,16 +62,19 @@ size_t LineAt(const std::vector<char>& bytes, size_t offset) {
 }
 
 // One line on standard error naming the source, the line and the reason, the
-// way a compiler does; the reason may quote the source, so it is escaped.
-bool Refuse(const std::string& path, const std::vector<char>& bytes, size_t offset, const std::string& why) {
-  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", path.c_str(), LineAt(bytes, offset),
-               tools::PrintableText(why, 256).c_str());
+// way a compiler does. The reason is given printable, and whole: only the
+// source bytes it quotes are escaped and cut.
+bool Refuse(const std::string& path, const std::string& bytes, size_t offset, const std::string& why) {
+  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", PrintablePath(path).c_str(), LineAt(bytes, offset), why.c_str());
   return false;
 }
 
+// Source bytes as a reason quotes them.
+std::string Quoted(std::string_view bytes) { return "\"" + tools::PrintableText(bytes) + "\""; }
+
 // The readers stop at a NUL byte and would cook what came before it: a
 // source is text, and one holding a NUL is damaged.
-bool RefuseNUL(const std::string& path, const std::vector<char>& bytes) {
+bool RefuseNUL(const std::string& path, const std::string& bytes) {
   const void* nul = std::memchr(bytes.data(), 0, bytes.size());
   if (!nul) return true;
   const size_t at = size_t(static_cast<const char*>(nul) - bytes.data());
@@ -82,7 +83,7 @@ bool RefuseNUL(const std::string& path, const std::vector<char>& bytes) {
 
 // The INI reader takes a "[" without its "]" for a section named by the rest
 // of the line; in a source that is a slip, refused with its line.
-bool CheckINISource(const std::string& path, const std::vector<char>& bytes) {
+bool CheckINISource(const std::string& path, const std::string& bytes) {
   if (!RefuseNUL(path, bytes)) return false;
   size_t at = bytes.size() > 2 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   while (at < bytes.size()) {
@@ -91,9 +92,9 @@ bool CheckINISource(const std::string& path, const std::vector<char>& bytes) {
     size_t first = at;
     while (first < end && (bytes[first] == ' ' || bytes[first] == '\t')) ++first;
     if (first < end && bytes[first] == '[' && !std::memchr(bytes.data() + first, ']', end - first))
-      return Refuse(
-          path, bytes, first,
-          "section header \"" + std::string(bytes.data() + first, end - first) + "\" has no closing ']'");
+      return Refuse(path, bytes, first,
+                    "section header " + Quoted(std::string_view(bytes.data() + first, end - first)) +
+                        " has no closing ']'");
     at = end + 1;
   }
   return true;
@@ -107,40 +108,142 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
 // Includes may nest this deep; deeper is taken for a runaway chain.
 constexpr int kMaxIncludeDepth = 8;
 
-// Parsed sources stay alive here until the cook is written, since the
-// merged element list points into them.
+// A source's top-level elements cooked as node records one after another,
+// behind the header and root record head that they would have if cooked
+// alone; each with its name, for the include merge.
+struct CookedSource {
+  struct Element {
+    std::string name;
+    size_t begin = 0, end = 0;
+  };
+  struct Include {
+    bool hasFile = false;
+    std::string file;
+  };
+  NByteWriter bytes;
+  size_t rootCountAt = 0;
+  std::vector<Element> elements;
+  // Every top-level <Include>, in order; they are cooked into nothing.
+  std::vector<Include> includes;
+};
+
+// Cooks a source's elements as the XML reader meets them, so the tree is
+// never held whole: the output grows node record by node record and each
+// record's child count is patched in once its element closes. Elements and
+// attributes go through the same node builder and record writer as a
+// loaded tree.
+class Cooker : public NXMLWalker {
+ public:
+  Cooker(const std::string& path, const std::string& text, CookedSource& out)
+      : path_(path), text_(text), out_(out) {
+    NDefFile::SaveCooked_Header(out_.bytes);
+    NDefFile::SaveCooked_NodeHead(out_.bytes, NDefFileNode(), 0, &out_.rootCountAt);
+  }
+
+  void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int*) override {
+    if (depth == 1) ++topLevel_;
+    if (failed_) return;
+    if (skipping_) return;
+    if (depth == 1 && std::strcmp(element.name.text, "Include") == 0) {
+      CookedSource::Include include;
+      NString file;
+      include.hasFile = element.GetAttribute("File", file);
+      if (include.hasFile && file.length > 0) include.file.assign(file.text, size_t(file.length));
+      out_.includes.push_back(std::move(include));
+      skipping_ = true;
+      return;
+    }
+    NDefFileNode node;
+    node.Name = NHashedString(element.name.text, false);
+    for (const NXMLAttribute* attribute : element.attributes)
+      node.SetKeyValue(NHashedString(attribute->name.text, false), attribute->value);
+    if (depth == 1) {
+      out_.elements.push_back({element.name.text, out_.bytes.size(), 0});
+    } else {
+      ++open_.back().children;
+    }
+    size_t countAt = 0;
+    if (!NDefFile::SaveCooked_NodeHead(out_.bytes, node, 0, &countAt)) {
+      Fail(size_t(nameOffset), "element <" + tools::PrintableText(element.name.text) + "> holds a value past the " +
+                                   std::to_string(NDefFile::kMaxCookedString) + " bytes a cooked value may hold");
+      return;
+    }
+    open_.push_back({countAt, 0});
+  }
+
+  void ElementClosed(const NXMLTree&, int depth) override {
+    if (failed_) return;
+    if (skipping_) {
+      skipping_ = depth != 1;
+      return;
+    }
+    out_.bytes.patchU32(open_.back().countAt, open_.back().children);
+    open_.pop_back();
+    if (depth == 1) out_.elements.back().end = out_.bytes.size();
+  }
+
+  // The first element or attribute that could not be cooked, and why; said
+  // only when the reader took the text whole, since its own problem comes first.
+  bool failed() const { return failed_; }
+  bool Report() const { return Refuse(path_, text_, failedAt_, why_); }
+  int topLevel() const { return topLevel_; }
+
+ private:
+  void Fail(size_t offset, const std::string& why) {
+    failed_ = true;
+    failedAt_ = offset;
+    why_ = why;
+  }
+
+  struct Open {
+    size_t countAt;
+    uint32_t children;
+  };
+  const std::string& path_;
+  const std::string& text_;
+  CookedSource& out_;
+  std::vector<Open> open_;
+  bool skipping_ = false;  // inside a top-level <Include>
+  bool failed_ = false;
+  size_t failedAt_ = 0;
+  std::string why_;
+  int topLevel_ = 0;
+};
+
 struct IncludeState {
   std::string root;
-  std::vector<std::unique_ptr<NXMLFile>> files;
+  // Every source cooked, kept until the output is written: the merged list
+  // points into them.
+  std::vector<std::unique_ptr<CookedSource>> sources;
   std::vector<std::string> chain;  // files being expanded, outermost first
   std::vector<std::string> read;   // every source read, for the depfile
 };
 
-bool ParseSource(const std::string& path, IncludeState& state, NXMLFile*& parsed) {
-  std::vector<char> bytes;
-  if (!ReadWhole(path.c_str(), bytes)) {
-    std::fprintf(stderr, "nddcook: cannot read \"%s\"\n", path.c_str());
-    return false;
-  }
-  if (bytes.size() > 0x7FFFFFFF) {
-    std::fprintf(stderr, "nddcook: \"%s\" is too large\n", path.c_str());
-    return false;
-  }
+bool CookSource(const std::string& path, IncludeState& state, CookedSource*& cooked) {
+  std::string bytes;
+  if (!tools::ReadSource("nddcook", path, bytes)) return false;
   state.read.push_back(path);
   if (!RefuseNUL(path, bytes)) return false;
-  state.files.push_back(std::make_unique<NXMLFile>());
-  parsed = state.files.back().get();
-  // Parsed here rather than through BuildFromXMLFile so that a malformed
+  state.sources.push_back(std::make_unique<CookedSource>());
+  cooked = state.sources.back().get();
+  // Room for the records at once: no record costs more than 4.5 times the
+  // source bytes that make it (a two-byte attribute " b" cooks to nine), and
+  // room never written stays out of memory, where growing by copies would
+  // hold two copies at once.
+  cooked->bytes.bytes().reserve(std::min<size_t>(bytes.size() * 5, size_t(1) << 30) + 64);
+  Cooker cooker(path, bytes, *cooked);
+  // Read here rather than through BuildFromXMLFile so that a malformed
   // source fails the build instead of cooking half a tree.
   NString problem;
   int problemAt = 0;
-  if (!NXMLFile::ParseTreesFromText(parsed->trees, bytes.data(), int(bytes.size()), nullptr, &problem,
-                                    &problemAt))
-    return Refuse(path, bytes, size_t(problemAt), problem.text ? problem.text : "not well formed");
+  if (!NXMLFile::WalkTreesInText(bytes.data(), int(bytes.size()), cooker, &problem, &problemAt))
+    return Refuse(path, bytes, size_t(problemAt),
+                  problem.text ? tools::PrintableText(problem.text, tools::kWholeText) : "not well formed");
+  if (cooker.failed()) return cooker.Report();
   // A source with nothing in it was cut or emptied; cooking it would
   // replace a definition with an empty one.
-  if (parsed->trees.count == 0) {
-    std::fprintf(stderr, "nddcook: \"%s\" holds no elements\n", path.c_str());
+  if (cooker.topLevel() == 0) {
+    std::fprintf(stderr, "nddcook: \"%s\" holds no elements\n", PrintablePath(path).c_str());
     return false;
   }
   return true;
@@ -165,39 +268,39 @@ bool CheckIncludePath(const std::string& file, std::string& normal) {
   return !normal.empty();
 }
 
+// One top-level element of a cooked source.
+struct Placed {
+  const CookedSource* source;
+  const CookedSource::Element* element;
+};
+
 // The top-level elements of `path` with its includes expanded, into `out`.
-bool Expand(const std::string& path, IncludeState& state, std::vector<NXMLTree*>& out) {
+bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& out) {
   for (const std::string& open : state.chain) {
     if (open == path) {
-      std::fprintf(stderr, "nddcook: \"%s\" includes itself\n", path.c_str());
+      std::fprintf(stderr, "nddcook: \"%s\" includes itself\n", PrintablePath(path).c_str());
       return false;
     }
   }
   if (int(state.chain.size()) > kMaxIncludeDepth) {
-    std::fprintf(stderr, "nddcook: includes nest deeper than %d at \"%s\"\n", kMaxIncludeDepth, path.c_str());
+    std::fprintf(stderr, "nddcook: includes nest deeper than %d at \"%s\"\n", kMaxIncludeDepth,
+                 PrintablePath(path).c_str());
     return false;
   }
-  NXMLFile* parsed = nullptr;
-  if (!ParseSource(path, state, parsed)) return false;
+  CookedSource* cooked = nullptr;
+  if (!CookSource(path, state, cooked)) return false;
   state.chain.push_back(path);
 
-  std::vector<NXMLTree*> included;
-  std::vector<NXMLTree*> own;
-  for (unsigned i = 0; i < parsed->trees.count; ++i) {
-    NXMLTree* tree = parsed->trees[i];
-    if (std::strcmp(tree->name.text ? tree->name.text : "", "Include") != 0) {
-      own.push_back(tree);
-      continue;
-    }
-    NString file;
+  std::vector<Placed> included;
+  for (const CookedSource::Include& include : cooked->includes) {
     std::string normal;
-    if (!tree->GetAttribute("File", file) || !CheckIncludePath(file.text ? file.text : "", normal)) {
+    if (!include.hasFile || !CheckIncludePath(include.file, normal)) {
       std::fprintf(stderr, "nddcook: \"%s\": <Include> needs a File inside the data folder (no \"..\", not absolute)\n",
-                   path.c_str());
+                   PrintablePath(path).c_str());
       return false;
     }
     if (!Expand(state.root + "/" + normal, state, included)) {
-      std::fprintf(stderr, "nddcook: included from \"%s\"\n", path.c_str());
+      std::fprintf(stderr, "nddcook: included from \"%s\"\n", PrintablePath(path).c_str());
       return false;
     }
   }
@@ -205,20 +308,44 @@ bool Expand(const std::string& path, IncludeState& state, std::vector<NXMLTree*>
 
   // Own elements take the place of every included one of their name.
   std::set<std::string> overridden;
-  for (NXMLTree* tree : own) overridden.insert(tree->name.text ? tree->name.text : "");
+  for (const CookedSource::Element& mine : cooked->elements) overridden.insert(mine.name);
   std::set<std::string> placed;
-  for (NXMLTree* tree : included) {
-    const std::string name = tree->name.text ? tree->name.text : "";
+  for (const Placed& element : included) {
+    const std::string& name = element.element->name;
     if (!overridden.count(name)) {
-      out.push_back(tree);
+      out.push_back(element);
     } else if (placed.insert(name).second) {
-      for (NXMLTree* mine : own)
-        if (name == (mine->name.text ? mine->name.text : "")) out.push_back(mine);
+      for (const CookedSource::Element& mine : cooked->elements)
+        if (name == mine.name) out.push_back({cooked, &mine});
     }
   }
-  for (NXMLTree* mine : own)
-    if (!placed.count(mine->name.text ? mine->name.text : "")) out.push_back(mine);
+  for (const CookedSource::Element& mine : cooked->elements)
+    if (!placed.count(mine.name)) out.push_back({cooked, &mine});
   return true;
+}
+
+// The cooked file of the merged elements: the first source's own bytes when
+// they are just its own elements in order, else put together afresh.
+bool WriteCooked(const char* out, CookedSource& first, const std::vector<Placed>& merged) {
+  bool alone = merged.size() == first.elements.size();
+  for (size_t i = 0; alone && i < merged.size(); ++i) alone = merged[i].element == &first.elements[i];
+  NByteWriter joined;
+  NByteWriter* bytes = &first.bytes;
+  if (alone) {
+    first.bytes.patchU32(first.rootCountAt, uint32_t(merged.size()));
+  } else {
+    size_t size = 0;
+    for (const Placed& element : merged) size += element.element->end - element.element->begin;
+    joined.bytes().reserve(first.elements.empty() ? size : first.elements[0].begin + size);
+    NDefFile::SaveCooked_Header(joined);
+    NDefFile::SaveCooked_NodeHead(joined, NDefFileNode(), uint32_t(merged.size()));
+    for (const Placed& element : merged)
+      joined.writeBytes(element.source->bytes.bytes().data() + element.element->begin,
+                        element.element->end - element.element->begin);
+    bytes = &joined;
+  }
+  const tools::EngineLogEcho echo("nddcook");
+  return WriteFileReplacing(out, bytes->bytes().data(), bytes->size(), "nddcook output");
 }
 
 std::string EscapeForDepfile(const std::string& path) {
@@ -235,6 +362,7 @@ bool WriteDepfile(const char* depfile, const char* out, const std::vector<std::s
   std::string text = EscapeForDepfile(out) + ":";
   for (const std::string& path : read) text += " \\\n  " + EscapeForDepfile(path);
   text += "\n";
+  const tools::EngineLogEcho echo("nddcook");
   return WriteFileReplacing(depfile, text.data(), text.size(), "nddcook depfile");
 }
 
@@ -245,59 +373,58 @@ std::string FolderOf(const char* path) {
 }
 
 int Cook(const char* source, const char* out, const char* root, const char* depfile) {
-  NDefFile def;
   IncludeState state;
   state.root = root ? root : FolderOf(source);
   if (EndsWithIgnoringCase(source, ".ini")) {
-    std::vector<char> bytes;
-    if (!ReadWhole(source, bytes)) {
-      std::fprintf(stderr, "nddcook: cannot read \"%s\"\n", source);
-      return 1;
-    }
+    std::string bytes;
+    if (!tools::ReadSource("nddcook", source, bytes)) return 1;
     state.read.push_back(source);
     if (!CheckINISource(source, bytes)) return 1;
+    NDefFile def;
     def.BuildFromINIFile(source, true);
     if (def.Root.Children.count == 0) {
-      std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", source);
+      std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", PrintablePath(source).c_str());
+      return 1;
+    }
+    const tools::EngineLogEcho echo("nddcook");
+    if (!def.SaveCooked(out)) {
+      std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
       return 1;
     }
   } else {
-    std::vector<NXMLTree*> merged;
+    std::vector<Placed> merged;
     if (!Expand(source, state, merged)) return 1;
-    NUtilVector<NXMLTree*> trees;
-    for (NXMLTree* tree : merged) trees.push(tree);
-    NDefFile::BuildFromXMLFile_TreeArray(def.Root, trees);
-  }
-  if (!def.SaveCooked(out)) {
-    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", out);
-    return 1;
+    if (!WriteCooked(out, *state.sources.front(), merged)) {
+      std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
+      return 1;
+    }
   }
   if (depfile && !WriteDepfile(depfile, out, state.read)) {
-    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", depfile);
+    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(depfile).c_str());
     return 1;
   }
   return 0;
 }
 
 int Dump(const char* in, const char* out) {
-  std::vector<char> bytes;
-  if (!ReadWhole(in, bytes)) {
-    std::fprintf(stderr, "nddcook: cannot read \"%s\"\n", in);
-    return 1;
-  }
+  std::string bytes;
+  if (!tools::ReadSource("nddcook", in, bytes)) return 1;
   NDefFile def;
   if (!def.LoadCookedFromMemory(bytes.data(), bytes.size(), in)) {
-    std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", in);
+    std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
     return 1;
   }
   NString text;
   def.OutputXMLText(text, 0);
   if (!out) {
     std::fwrite(text.text, 1, size_t(text.length), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "nddcook: cannot write the dump: %s\n", std::strerror(errno));
+    return 1;
   }
+  const tools::EngineLogEcho echo("nddcook");
   if (!WriteFileReplacing(out, text.text, size_t(text.length > 0 ? text.length : 0), "nddcook output")) {
-    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", out);
+    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
     return 1;
   }
   return 0;

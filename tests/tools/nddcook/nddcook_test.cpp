@@ -12,6 +12,7 @@
 
 #include "engine/deffile/NDefFile.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -178,6 +179,45 @@ TEST(nddcook, RefusesWhatTheReadersTakeInPartNamingTheLine) {
   Folder dir;
   WriteFile(dir / "Fine.ini", "\xEF\xBB\xBF[A] ; note\r\nx = [1\r\n; [not a header\r\n");
   ASSERT_EQ(RunTool("cook " + (dir / "Fine.ini") + " " + (dir / "Fine.ndd")), 0);
+}
+
+trov_test::ToolRun Nddcook(const std::vector<std::string>& arguments) {
+  return trov_test::RunTool(trov_test::BuildPath(NDDCOOK_TOOL), arguments);
+}
+
+// What the tool says is never cut: a long source line is quoted in part and
+// the reason after it stands whole. File names are shown escaped too, and a
+// source that cannot be read is named with the system's reason.
+TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
+  Folder dir;
+  WriteFile(dir / "Long.ini", "[A]\nx = 1\n[" + std::string(400, 's') + "\n");
+  WriteFile(dir / "Esc\x1b[2J.xml", "<A>");
+  fs::create_directory(dir / "Folder.xml");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;  // the whole of standard error
+  };
+  const Case kCases[] = {
+      {{"cook", dir / "Long.ini", dir / "Out.ndd"},
+       "nddcook: " + (dir / "Long.ini") + ":3: section header \"[" + std::string(63, 's') +
+           "...\" has no closing ']'\n"},
+      {{"cook", dir / "Esc\x1b[2J.xml", dir / "Out.ndd"},
+       "nddcook: " + (dir / "Esc\\x1B[2J.xml") + ":1: element <A> at offset 1 is not closed before the end of the text\n"},
+      {{"cook", dir / "Missing.xml", dir / "Out.ndd"},
+       "nddcook: cannot read \"" + (dir / "Missing.xml") + "\": No such file or directory\n"},
+      {{"cook", dir / "Folder.xml", dir / "Out.ndd"},
+       "nddcook: cannot read \"" + (dir / "Folder.xml") + "\": Is a directory\n"},
+      {{"dump", dir / "Gone\xc2\x9b.ndd"},
+       "nddcook: cannot read \"" + (dir / "Gone\\xC2\\x9B.ndd") + "\": No such file or directory\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments[1]);
+    const trov_test::ToolRun run = Nddcook(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "");
+    EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
+  }
 }
 
 // Sources laid out under a data folder; each case cooks "Main.ndd.xml" with

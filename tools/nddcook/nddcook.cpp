@@ -20,7 +20,10 @@
 //
 // A source is refused, with its line and the reason, when it holds a NUL
 // byte, leaves an XML element, comment or section open, nests elements past
-// the reader's depth, or opens an INI section header without closing it.
+// the reader's depth, names an element or attribute with something that is
+// not an XML name of at most 255 bytes, or opens an INI section header
+// without closing it. A dump refuses a cooked file whose names would not
+// make XML.
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +36,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
+#include "engine/core/NUTF8.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
 #include "tools/common/EngineLogEcho.h"
@@ -105,6 +109,43 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
   return t >= s && strcasecmp(text + t - s, suffix) == 0;
 }
 
+// XML's name characters: letters of every script, digits and ". - _ :", no
+// digit, '.' or '-' first.
+bool IsNameStart(int c) {
+  return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameCharacter(int c) {
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Why an element or attribute name of a source names nothing the game can
+// look up, or empty when it is a name: an XML name that the interned-name
+// table keeps whole.
+std::string NameProblem(const NString& name) {
+  const int length = name.length > 0 ? name.length : 0;
+  if (length == 0) return "a name is empty";
+  if (length > NHashedStringTable::kMaxLength)
+    return "it is " + std::to_string(length) + " bytes long; a name holds at most " +
+           std::to_string(NHashedStringTable::kMaxLength);
+  for (int at = 0; at < length;) {
+    int size = 0;
+    const int c = NUTF8Helper::GetCodePoint(name.text + at, length - at, &size);
+    const std::string_view character(name.text + at, size_t(size));
+    if (c == NUTF8Helper::ReplacementCharacter && size != 3)
+      return "byte " + tools::PrintableText(character) + " at " + std::to_string(at) + " is not UTF-8";
+    if (at == 0 && !IsNameStart(c)) return "a name cannot start with " + Quoted(character);
+    if (!IsNameCharacter(c)) return "a name cannot hold " + Quoted(character);
+    at += size;
+  }
+  return std::string();
+}
+
 // Includes may nest this deep; deeper is taken for a runaway chain.
 constexpr int kMaxIncludeDepth = 8;
 
@@ -140,9 +181,22 @@ class Cooker : public NXMLWalker {
     NDefFile::SaveCooked_NodeHead(out_.bytes, NDefFileNode(), 0, &out_.rootCountAt);
   }
 
-  void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int*) override {
+  void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int* attributeOffsets) override {
     if (depth == 1) ++topLevel_;
     if (failed_) return;
+    if (const std::string why = NameProblem(element.name); !why.empty()) {
+      Fail(size_t(nameOffset), "element <" + tools::PrintableText(element.name.text ? element.name.text : "") +
+                                   ">: " + why);
+      return;
+    }
+    for (unsigned i = 0; i < element.attributes.count; ++i) {
+      const NString& name = element.attributes[i]->name;
+      if (const std::string why = NameProblem(name); !why.empty()) {
+        Fail(size_t(attributeOffsets[i]), "attribute " + Quoted(std::string_view(name.text, size_t(name.length))) +
+                                              " of element <" + tools::PrintableText(element.name.text) + ">: " + why);
+        return;
+      }
+    }
     if (skipping_) return;
     if (depth == 1 && std::strcmp(element.name.text, "Include") == 0) {
       CookedSource::Include include;
@@ -406,6 +460,32 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
   return 0;
 }
 
+// A node or key whose name is no XML name would make a dump that is no XML.
+bool CheckDumpNames(const char* in, const NDefFileNode& node, bool root) {
+  const char* name = node.Name.getString();
+  if (!root) {
+    const std::string why = NameProblem(NString(name ? name : ""));
+    if (!why.empty()) {
+      std::fprintf(stderr, "nddcook: \"%s\": node <%s>: %s; its dump would not be XML\n", PrintablePath(in).c_str(),
+                   tools::PrintableText(name ? name : "").c_str(), why.c_str());
+      return false;
+    }
+  }
+  for (const auto& pair : node.Keys) {
+    const char* key = pair.key.getString();
+    const std::string why = NameProblem(NString(key ? key : ""));
+    if (!why.empty()) {
+      std::fprintf(stderr, "nddcook: \"%s\": key %s of node <%s>: %s; its dump would not be XML\n",
+                   PrintablePath(in).c_str(), Quoted(key ? key : "").c_str(),
+                   tools::PrintableText(name ? name : "").c_str(), why.c_str());
+      return false;
+    }
+  }
+  for (const NDefFileNode& child : node.Children)
+    if (!CheckDumpNames(in, child, false)) return false;
+  return true;
+}
+
 int Dump(const char* in, const char* out) {
   std::string bytes;
   if (!tools::ReadSource("nddcook", in, bytes)) return 1;
@@ -414,6 +494,7 @@ int Dump(const char* in, const char* out) {
     std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
     return 1;
   }
+  if (!CheckDumpNames(in, def.Root, true)) return 1;
   NString text;
   def.OutputXMLText(text, 0);
   if (!out) {

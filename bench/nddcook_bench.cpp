@@ -10,26 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/ScratchFolder.h"
 #include "bench/ToolPeak.h"
 
 namespace {
 
 constexpr int kElements = 2000000;
-
-struct ScratchFolder {
-  std::string root;
-  ScratchFolder() {
-    char pattern[] = "/tmp/nddcook-bench-XXXXXX";
-    root = mkdtemp(pattern);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-};
 
 double FileMB(const std::string& path) {
   struct stat st{};
@@ -40,7 +28,7 @@ double FileMB(const std::string& path) {
 // Arg 0: the elements at the top level; 1: inside one root element.
 void BM_CookLargeSource(benchmark::State& state) {
   const bool nested = state.range(0) != 0;
-  ScratchFolder scratch;
+  bench_support::ScratchFolder scratch("nddcook-bench");
   const std::string source = scratch.root + "/Large.ndd.xml";
   const std::string cooked = scratch.root + "/Large.ndd";
   {

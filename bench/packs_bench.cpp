@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchFolder.h"
 #include "bench/ToolPeak.h"
 #include "engine/core/NPack.h"
 #include "engine/core/NStreamMgr.h"
@@ -111,22 +112,10 @@ void BM_OpenPack(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPack)->Unit(benchmark::kMicrosecond);
 
-struct ScratchFolder {
-  std::string root;
-  ScratchFolder() {
-    char pattern[] = "/tmp/packs-build-bench-XXXXXX";
-    root = mkdtemp(pattern);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-};
-
 // The adds alone are timed; opening and closing the pack are not.
 void BM_AddSmallEntries(benchmark::State& state) {
   const int count = int(state.range(0));
-  ScratchFolder scratch;
+  bench_support::ScratchFolder scratch("packs-build-bench");
   const std::string path = scratch.root + "/Build.npk";
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i)
@@ -154,7 +143,7 @@ BENCHMARK(BM_AddSmallEntries)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisec
 
 // Runs the pack tool and samples its peak resident size while it runs.
 void BM_NpkCreateFourLargeFiles(benchmark::State& state) {
-  ScratchFolder scratch;
+  bench_support::ScratchFolder scratch("packs-build-bench");
   const std::string folder = scratch.root + "/data";
   mkdir(folder.c_str(), 0777);
   std::vector<char> block(size_t(1) << 20);

@@ -75,4 +75,10 @@ std::string UnprintableBytes(const std::string& text) {
   return found;
 }
 
+void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string>& said) {
+  EXPECT_EQ(run.status, status);
+  for (const std::string& part : said) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+  EXPECT_EQ(UnprintableBytes(run.err), "") << run.err;
+}
+
 }  // namespace trov_test

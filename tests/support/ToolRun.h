@@ -38,6 +38,10 @@ ToolRun RunInProcess(RunFunction run, const std::string& name, const std::vector
   return result;
 }
 
+// A refusal as every tool must make one, checked: the exit status, each of
+// `said` on standard error, and no byte there that a terminal would obey.
+void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string>& said);
+
 // The bytes of text outside printable ASCII, tabs and line ends, each as
 // "\xNN"; empty when a terminal may be shown the text as it stands.
 std::string UnprintableBytes(const std::string& text);

@@ -44,9 +44,7 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.said);
     const trov_test::ToolRun run = trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "") << run.err;
+    trov_test::ExpectRefusal(run, 2, {c.said});
   }
 }
 

@@ -146,9 +146,7 @@ TEST(DDSConv, RefusalsSayWhyAndNameTheFile) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.args[0] << " (seed " << seed << ")");
     const trov_test::ToolRun run = trov_test::RunInProcess(ddsconv::Run, "ddsconv", c.args);
-    EXPECT_EQ(run.status, c.status);
-    for (const std::string& part : c.said) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
-    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "") << run.err;
+    trov_test::ExpectRefusal(run, c.status, c.said);
     EXPECT_FALSE(std::filesystem::exists(target));
   }
 }

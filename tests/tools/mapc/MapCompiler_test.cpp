@@ -335,11 +335,9 @@ TEST(MapCompiler, TheToolRefusesBadSourcesSayingWhereAndWhy) {
     arguments.push_back(source);
     arguments.push_back(output);
     const trov_test::ToolRun run = trov_test::RunTool(tool, arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err.rfind("mapc: ", 0), 0u) << run.err;
     const std::string where = c.status == 1 ? folder.root() + (c.file ? "/" : "") : "";
-    EXPECT_NE(run.err.find(where + c.said), std::string::npos) << run.err;
-    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "") << run.err;
+    trov_test::ExpectRefusal(run, c.status, {where + c.said});
+    EXPECT_EQ(run.err.rfind("mapc: ", 0), 0u) << run.err;
     std::ifstream written(output);
     EXPECT_FALSE(written.good());
   }

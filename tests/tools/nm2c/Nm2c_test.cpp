@@ -255,9 +255,7 @@ TEST(Nm2c, TheToolSaysWhyItRefuses) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.said);
     const trov_test::ToolRun run = trov_test::RunInProcess(nm2c::Run, "nm2c", c.arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "") << run.err;
+    trov_test::ExpectRefusal(run, c.status, {c.said});
     EXPECT_FALSE(std::ifstream(at + "Out.nm2").good());
   }
 }

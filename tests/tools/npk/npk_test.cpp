@@ -197,10 +197,8 @@ TEST_F(NpkTest, ShowsNamesAndPathsEscaped) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     const NpkRun run = Npk(c.args);
-    EXPECT_EQ(run.status, c.status);
+    trov_test::ExpectRefusal(run, c.status, c.said);
     EXPECT_EQ(run.out, "");
-    for (const std::string& part : c.said) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
-    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "") << run.err;
   }
   EXPECT_FALSE(fs::exists(At("x.npk")));
 }

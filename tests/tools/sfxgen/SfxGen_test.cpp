@@ -251,10 +251,8 @@ TEST(SfxGen, TheToolWritesTheWaveOrNothing) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
     const trov_test::ToolRun run = trov_test::RunInProcess(sfxgen::Run, "sfxgen", {c.in, c.out});
-    EXPECT_EQ(run.status, c.result);
+    trov_test::ExpectRefusal(run, c.result, {c.said});
     EXPECT_EQ(trov_test::Exists(c.out), c.result == 0);
-    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "") << run.err;
   }
   EXPECT_EQ(trov_test::ReadFileBytes(at + "Good.wav").size(), 44u + 882u);
   EXPECT_EQ(trov_test::RunInProcess(sfxgen::Run, "sfxgen", {}).status, 2);

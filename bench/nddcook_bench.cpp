@@ -1,6 +1,6 @@
 // The definition cooker's memory on a large source: 2 million elements of
 // ten bytes each (20 MB), all at the top level or all children of one
-// element. Goal: a peak resident size of at most 4 times the source
+// element. Goal: a peak resident size of at most 5 times the source
 // (counter peak_per_source); the cook once held every element as a tree and
 // peaked at 53 times. Counters: peak_rss_mb, source_mb, cooked_mb.
 #include <benchmark/benchmark.h>

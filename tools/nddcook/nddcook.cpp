@@ -31,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -151,21 +152,27 @@ constexpr int kMaxIncludeDepth = 8;
 
 // A source's top-level elements cooked as node records one after another,
 // behind the header and root record head that they would have if cooked
-// alone; each with its name, for the include merge.
+// alone. Each element's name is kept for the include merge, a name once
+// however many elements carry it; where each record begins is found only
+// when a merge needs it.
 struct CookedSource {
-  struct Element {
-    std::string name;
-    size_t begin = 0, end = 0;
-  };
   struct Include {
     bool hasFile = false;
     std::string file;
   };
   NByteWriter bytes;
   size_t rootCountAt = 0;
-  std::vector<Element> elements;
+  size_t recordsAt = 0;
+  std::vector<uint32_t> elementNames;  // indices into names
+  std::vector<std::string> names;
   // Every top-level <Include>, in order; they are cooked into nothing.
   std::vector<Include> includes;
+  // Filled by FindRecords.
+  std::vector<size_t> begins;
+
+  const std::string& NameOf(uint32_t element) const { return names[elementNames[element]]; }
+  size_t BeginOf(uint32_t element) const { return begins[element]; }
+  size_t EndOf(uint32_t element) const { return element + 1 < begins.size() ? begins[element + 1] : bytes.size(); }
 };
 
 // Cooks a source's elements as the XML reader meets them, so the tree is
@@ -179,6 +186,7 @@ class Cooker : public NXMLWalker {
       : path_(path), text_(text), out_(out) {
     NDefFile::SaveCooked_Header(out_.bytes);
     NDefFile::SaveCooked_NodeHead(out_.bytes, NDefFileNode(), 0, &out_.rootCountAt);
+    out_.recordsAt = out_.bytes.size();
   }
 
   void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int* attributeOffsets) override {
@@ -212,7 +220,9 @@ class Cooker : public NXMLWalker {
     for (const NXMLAttribute* attribute : element.attributes)
       node.SetKeyValue(NHashedString(attribute->name.text, false), attribute->value);
     if (depth == 1) {
-      out_.elements.push_back({element.name.text, out_.bytes.size(), 0});
+      const auto [known, added] = nameIndex_.emplace(element.name.text, uint32_t(out_.names.size()));
+      if (added) out_.names.push_back(known->first);
+      out_.elementNames.push_back(known->second);
     } else {
       ++open_.back().children;
     }
@@ -233,7 +243,6 @@ class Cooker : public NXMLWalker {
     }
     out_.bytes.patchU32(open_.back().countAt, open_.back().children);
     open_.pop_back();
-    if (depth == 1) out_.elements.back().end = out_.bytes.size();
   }
 
   // The first element or attribute that could not be cooked, and why; said
@@ -257,6 +266,7 @@ class Cooker : public NXMLWalker {
   const std::string& text_;
   CookedSource& out_;
   std::vector<Open> open_;
+  std::unordered_map<std::string, uint32_t> nameIndex_;
   bool skipping_ = false;  // inside a top-level <Include>
   bool failed_ = false;
   size_t failedAt_ = 0;
@@ -322,11 +332,82 @@ bool CheckIncludePath(const std::string& file, std::string& normal) {
   return !normal.empty();
 }
 
+// Steps over one record the cooker wrote, children and all.
+bool SkipRecord(NByteReader& reader, int depth) {
+  uint32_t length = 0, keys = 0, children = 0;
+  if (depth > NDefFile::kMaxCookedDepth || !reader.read(length) || !reader.skip(length) || !reader.read(keys) ||
+      !reader.read(children))
+    return false;
+  for (uint32_t i = 0; i < 2 * keys; ++i)
+    if (!reader.read(length) || !reader.skip(length)) return false;
+  for (uint32_t i = 0; i < children; ++i)
+    if (!SkipRecord(reader, depth + 1)) return false;
+  return true;
+}
+
+// Where each top-level record of a cooked source begins: a merge moves whole
+// records. The cooker wrote them itself, so they read back whole unless the
+// cook is broken.
+bool FindRecords(const std::string& path, CookedSource& cooked) {
+  if (!cooked.begins.empty()) return true;
+  NByteReader reader(cooked.bytes.bytes().data(), cooked.bytes.size());
+  reader.seek(cooked.recordsAt);
+  for (size_t i = 0; i < cooked.elementNames.size(); ++i) {
+    cooked.begins.push_back(reader.offset());
+    if (SkipRecord(reader, 1)) continue;
+    std::fprintf(stderr, "nddcook: \"%s\": the cooked record of element %zu does not read back\n",
+                 PrintablePath(path).c_str(), i + 1);
+    return false;
+  }
+  return true;
+}
+
 // One top-level element of a cooked source.
 struct Placed {
   const CookedSource* source;
-  const CookedSource::Element* element;
+  uint32_t element;
 };
+
+bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& out);
+
+// The top-level elements of a cooked source with its includes expanded, into
+// `out`: the included ones in order, each name the source's own elements
+// carry taken by all of those in the first one's place, the source's other
+// elements after them.
+bool Merge(const std::string& path, CookedSource& cooked, IncludeState& state, std::vector<Placed>& out) {
+  state.chain.push_back(path);
+  std::vector<Placed> included;
+  for (const CookedSource::Include& include : cooked.includes) {
+    std::string normal;
+    if (!include.hasFile || !CheckIncludePath(include.file, normal)) {
+      std::fprintf(stderr, "nddcook: \"%s\": <Include> needs a File inside the data folder (no \"..\", not absolute)\n",
+                   PrintablePath(path).c_str());
+      return false;
+    }
+    if (!Expand(state.root + "/" + normal, state, included)) {
+      std::fprintf(stderr, "nddcook: included from \"%s\"\n", PrintablePath(path).c_str());
+      return false;
+    }
+  }
+  state.chain.pop_back();
+
+  if (!FindRecords(path, cooked)) return false;
+  const std::set<std::string> overridden(cooked.names.begin(), cooked.names.end());
+  const uint32_t own = uint32_t(cooked.elementNames.size());
+  std::set<std::string> placed;
+  for (const Placed& element : included) {
+    const std::string& name = element.source->NameOf(element.element);
+    if (!overridden.count(name)) {
+      out.push_back(element);
+    } else if (placed.insert(name).second) {
+      for (uint32_t mine = 0; mine < own; ++mine)
+        if (name == cooked.NameOf(mine)) out.push_back({&cooked, mine});
+    }
+  }
+  for (uint32_t mine = 0; mine < own; ++mine)
+    if (!placed.count(cooked.NameOf(mine))) out.push_back({&cooked, mine});
+  return true;
+}
 
 // The top-level elements of `path` with its includes expanded, into `out`.
 bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& out) {
@@ -342,64 +423,36 @@ bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& o
     return false;
   }
   CookedSource* cooked = nullptr;
-  if (!CookSource(path, state, cooked)) return false;
-  state.chain.push_back(path);
-
-  std::vector<Placed> included;
-  for (const CookedSource::Include& include : cooked->includes) {
-    std::string normal;
-    if (!include.hasFile || !CheckIncludePath(include.file, normal)) {
-      std::fprintf(stderr, "nddcook: \"%s\": <Include> needs a File inside the data folder (no \"..\", not absolute)\n",
-                   PrintablePath(path).c_str());
-      return false;
-    }
-    if (!Expand(state.root + "/" + normal, state, included)) {
-      std::fprintf(stderr, "nddcook: included from \"%s\"\n", PrintablePath(path).c_str());
-      return false;
-    }
-  }
-  state.chain.pop_back();
-
-  // Own elements take the place of every included one of their name.
-  std::set<std::string> overridden;
-  for (const CookedSource::Element& mine : cooked->elements) overridden.insert(mine.name);
-  std::set<std::string> placed;
-  for (const Placed& element : included) {
-    const std::string& name = element.element->name;
-    if (!overridden.count(name)) {
-      out.push_back(element);
-    } else if (placed.insert(name).second) {
-      for (const CookedSource::Element& mine : cooked->elements)
-        if (name == mine.name) out.push_back({cooked, &mine});
-    }
-  }
-  for (const CookedSource::Element& mine : cooked->elements)
-    if (!placed.count(mine.name)) out.push_back({cooked, &mine});
-  return true;
+  return CookSource(path, state, cooked) && Merge(path, *cooked, state, out);
 }
 
-// The cooked file of the merged elements: the first source's own bytes when
-// they are just its own elements in order, else put together afresh.
-bool WriteCooked(const char* out, CookedSource& first, const std::vector<Placed>& merged) {
-  bool alone = merged.size() == first.elements.size();
-  for (size_t i = 0; alone && i < merged.size(); ++i) alone = merged[i].element == &first.elements[i];
+// The cooked file of a source: its own bytes as they stand when it includes
+// nothing, else its merged elements put together afresh.
+bool CookXML(const char* source, const char* out, IncludeState& state) {
+  CookedSource* first = nullptr;
+  if (!CookSource(source, state, first)) return false;
   NByteWriter joined;
-  NByteWriter* bytes = &first.bytes;
-  if (alone) {
-    first.bytes.patchU32(first.rootCountAt, uint32_t(merged.size()));
+  NByteWriter* bytes = &first->bytes;
+  if (first->includes.empty()) {
+    first->bytes.patchU32(first->rootCountAt, uint32_t(first->elementNames.size()));
   } else {
-    size_t size = 0;
-    for (const Placed& element : merged) size += element.element->end - element.element->begin;
-    joined.bytes().reserve(first.elements.empty() ? size : first.elements[0].begin + size);
+    std::vector<Placed> merged;
+    if (!Merge(source, *first, state, merged)) return false;
+    size_t size = first->recordsAt;
+    for (const Placed& element : merged) size += element.source->EndOf(element.element) - element.source->BeginOf(element.element);
+    joined.bytes().reserve(size);
     NDefFile::SaveCooked_Header(joined);
     NDefFile::SaveCooked_NodeHead(joined, NDefFileNode(), uint32_t(merged.size()));
-    for (const Placed& element : merged)
-      joined.writeBytes(element.source->bytes.bytes().data() + element.element->begin,
-                        element.element->end - element.element->begin);
+    for (const Placed& element : merged) {
+      const size_t begin = element.source->BeginOf(element.element);
+      joined.writeBytes(element.source->bytes.bytes().data() + begin, element.source->EndOf(element.element) - begin);
+    }
     bytes = &joined;
   }
   const tools::EngineLogEcho echo("nddcook");
-  return WriteFileReplacing(out, bytes->bytes().data(), bytes->size(), "nddcook output");
+  if (WriteFileReplacing(out, bytes->bytes().data(), bytes->size(), "nddcook output")) return true;
+  std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
+  return false;
 }
 
 std::string EscapeForDepfile(const std::string& path) {
@@ -445,13 +498,8 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
       std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
       return 1;
     }
-  } else {
-    std::vector<Placed> merged;
-    if (!Expand(source, state, merged)) return 1;
-    if (!WriteCooked(out, *state.sources.front(), merged)) {
-      std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
-      return 1;
-    }
+  } else if (!CookXML(source, out, state)) {
+    return 1;
   }
   if (depfile && !WriteDepfile(depfile, out, state.read)) {
     std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(depfile).c_str());

@@ -227,7 +227,8 @@ bool RequestFieldsAreSafe(const NHTTPMsg& msg) {
     for (int i = 0; i < field.text.length && field.text.text; ++i) {
       const uint8_t c = uint8_t(field.text.text[i]);
       if (c >= 0x20 && c != 0x7F && !(field.spaceEnds && c == ' ')) continue;
-      NLog("NHTTPMgr: refusing a request whose %s holds byte 0x%02X at offset %d", field.what, unsigned(c), i);
+      NLog("NHTTPMgr: refusing a request whose %s holds byte 0x%02X at offset %d", field.what, unsigned(c),
+           i);
       return false;
     }
   }

@@ -300,8 +300,8 @@ bool NDefFile::SaveCooked_NodeHead(NByteWriter& writer, const NDefFileNode& node
                                    size_t* childCountAt) {
   for (const auto& pair : node.Keys) {
     if (pair.value.length > 0 && uint32_t(pair.value.length) > kMaxCookedString) {
-      NLog("SaveCooked_Node: value of key %s is %d bytes, above the limit; not written", DefFileTextOf(pair.key),
-           pair.value.length);
+      NLog("SaveCooked_Node: value of key %s is %d bytes, above the limit; not written",
+           DefFileTextOf(pair.key), pair.value.length);
       return false;
     }
   }

@@ -188,7 +188,8 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
     state.attributes.push_back(attribute);
   }
   MoveInto(tree->attributes, state.attributes);
-  if (state.walker) state.walker->ElementOpened(*tree, depth, int(nameStart - state.text), state.attributeOffsets.data());
+  if (state.walker)
+    state.walker->ElementOpened(*tree, depth, int(nameStart - state.text), state.attributeOffsets.data());
   const auto closed = [&](ContentEnd result) {
     if (state.walker) state.walker->ElementClosed(*tree, depth);
     return result;
@@ -384,8 +385,8 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
 namespace {
 
 // Both readings of a text: into trees, or through a walker.
-bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXMLTree* parent, NXMLWalker* walker,
-               NString* problem, int* problemOffset) {
+bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXMLTree* parent,
+               NXMLWalker* walker, NString* problem, int* problemOffset) {
   if (!text || length <= 0) return true;
   const void* nul = std::memchr(text, 0, size_t(length));
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
@@ -401,8 +402,8 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
   const char* at = nullptr;
   if (state.tooDeep) {
     at = state.tooDeepAt;
-    std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld", NXMLFile::MaxDepth,
-                  long(at - text));
+    std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld",
+                  NXMLFile::MaxDepth, long(at - text));
     rest = "; the rest of the text is ignored";
   } else if (state.unclosed) {
     at = state.unclosed;
@@ -423,8 +424,8 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
 
 }  // namespace
 
-bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
-                                  NString* problem, int* problemOffset) {
+bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length,
+                                  NXMLTree* parent, NString* problem, int* problemOffset) {
   return ParseText(&trees, text, length, parent, nullptr, problem, problemOffset);
 }
 

@@ -51,7 +51,8 @@ public:
   // The element's name and attributes are read; its children follow.
   // depth is 1 for a top-level element; nameOffset is where the element's
   // name starts in the text, attributeOffsets[i] where attribute i's does.
-  virtual void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int* attributeOffsets) = 0;
+  virtual void ElementOpened(const NXMLTree& element, int depth, int nameOffset,
+                             const int* attributeOffsets) = 0;
   // Its content is read (its texts are on it now) and it is freed after
   // this call. Also heard for an element the text leaves open.
   virtual void ElementClosed(const NXMLTree& element, int depth) = 0;

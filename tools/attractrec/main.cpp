@@ -13,16 +13,15 @@
 //
 // Script: one line per stretch, "<seconds> <control> ..." with the controls
 // of the "Gameplay" group (the side-view player) or the "Overworld" group
-// (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder beside it, needs a display
-// (Xvfb will do) and a fresh per-user folder is best, so no old profile or
-// setting changes the run. Exit status 0 when both files were written; a
-// script it cannot take exits with 2, a run that writes no loop with 1, each
-// saying why on standard error.
+// (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder
+// beside it, needs a display (Xvfb will do) and a fresh per-user folder is best, so no old profile or setting
+// changes the run. Exit status 0 when both files were written; a script it cannot take exits with 2, a run
+// that writes no loop with 1, each saying why on standard error.
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -244,8 +243,8 @@ class RecorderGame : public VorlikGame {
     }
     script = std::make_unique<ScriptedControls>();
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(), double(at.x),
-                double(at.y), double(step));
+    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
+                double(at.x), double(at.y), double(step));
     consoleCommand(("attract record " + gName).c_str());
   }
 
@@ -280,10 +279,12 @@ class RecorderGame : public VorlikGame {
     std::error_code error;
     fs::create_directories(gOutput, error);
     if (state.length == 0 || recording.length == 0) {
-      Fail("the recording left no " + std::string(state.length == 0 ? "saved start" : "input recording") + " to copy");
+      Fail("the recording left no " + std::string(state.length == 0 ? "saved start" : "input recording") +
+           " to copy");
       return;
     }
-    bool ok = fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"), fs::copy_options::overwrite_existing, error);
+    bool ok = fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"),
+                            fs::copy_options::overwrite_existing, error);
     ok = ok && fs::copy_file(recording.text, fs::path(gOutput) / (gName + ".nir"), fs::copy_options::overwrite_existing,
                              error);
     if (!ok) {
@@ -377,9 +378,10 @@ int main(int argc, char** argv) {
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(argv[1], script)) return 2;
   // The name becomes two file names and a word of a console command.
-  if (argc > 3 && (!argv[3][0] || argv[3][0] == '.' ||
-                   std::strspn(argv[3], "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
-                       std::strlen(argv[3]))) {
+  if (argc > 3 &&
+      (!argv[3][0] || argv[3][0] == '.' ||
+       std::strspn(argv[3], "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
+           std::strlen(argv[3]))) {
     std::fprintf(stderr, "attractrec: the name \"%s\" is not letters, digits, '_', '-' and '.' (not first)\n",
                  tools::PrintableText(argv[3]).c_str());
     return 2;

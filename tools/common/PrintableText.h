@@ -23,7 +23,8 @@ enum class Backslash { Doubled, Kept };
 // mark. These, broken UTF-8 and every other byte outside printable ASCII
 // become "\xNN" byte by byte. Past `limit` bytes of the input the rest is
 // left out and "..." stands for it.
-std::string PrintableText(std::string_view bytes, size_t limit = 64, Backslash backslash = Backslash::Doubled);
+std::string PrintableText(std::string_view bytes, size_t limit = 64,
+                          Backslash backslash = Backslash::Doubled);
 
 // A file's name or path as a message names it: whole, escaped as above, a
 // backslash (an ordinary byte of a name here) left as it is.

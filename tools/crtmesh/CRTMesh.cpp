@@ -100,8 +100,9 @@ bool ReadGridCount(const NINIFile& ini, const std::string& text, const char* key
   errno = 0;
   const long long n = std::strtoll(digits, &end, 10);
   if (end == digits || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxVertices / 2 - 1) {
-    error = AtLine(LineOf(text, "Screen", key)) + "Screen: " + key + " \"" + tools::PrintableText(digits, 32) +
-            "\" must be a whole number from 1 to " + std::to_string(kMaxVertices / 2 - 1);
+    error = AtLine(LineOf(text, "Screen", key)) + "Screen: " + key + " \"" +
+            tools::PrintableText(digits, 32) + "\" must be a whole number from 1 to " +
+            std::to_string(kMaxVertices / 2 - 1);
     return false;
   }
   count = int(n);

@@ -31,8 +31,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
@@ -70,7 +70,8 @@ size_t LineAt(const std::string& bytes, size_t offset) {
 // way a compiler does. The reason is given printable, and whole: only the
 // source bytes it quotes are escaped and cut.
 bool Refuse(const std::string& path, const std::string& bytes, size_t offset, const std::string& why) {
-  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", PrintablePath(path).c_str(), LineAt(bytes, offset), why.c_str());
+  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", PrintablePath(path).c_str(), LineAt(bytes, offset),
+               why.c_str());
   return false;
 }
 
@@ -113,11 +114,11 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
 // XML's name characters: letters of every script, digits and ". - _ :", no
 // digit, '.' or '-' first.
 bool IsNameStart(int c) {
-  return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
-         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+  return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool IsNameCharacter(int c) {
@@ -172,7 +173,9 @@ struct CookedSource {
 
   const std::string& NameOf(uint32_t element) const { return names[elementNames[element]]; }
   size_t BeginOf(uint32_t element) const { return begins[element]; }
-  size_t EndOf(uint32_t element) const { return element + 1 < begins.size() ? begins[element + 1] : bytes.size(); }
+  size_t EndOf(uint32_t element) const {
+    return element + 1 < begins.size() ? begins[element + 1] : bytes.size();
+  }
 };
 
 // Cooks a source's elements as the XML reader meets them, so the tree is
@@ -189,19 +192,21 @@ class Cooker : public NXMLWalker {
     out_.recordsAt = out_.bytes.size();
   }
 
-  void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int* attributeOffsets) override {
+  void ElementOpened(const NXMLTree& element, int depth, int nameOffset,
+                     const int* attributeOffsets) override {
     if (depth == 1) ++topLevel_;
     if (failed_) return;
     if (const std::string why = NameProblem(element.name); !why.empty()) {
-      Fail(size_t(nameOffset), "element <" + tools::PrintableText(element.name.text ? element.name.text : "") +
-                                   ">: " + why);
+      Fail(size_t(nameOffset),
+           "element <" + tools::PrintableText(element.name.text ? element.name.text : "") + ">: " + why);
       return;
     }
     for (unsigned i = 0; i < element.attributes.count; ++i) {
       const NString& name = element.attributes[i]->name;
       if (const std::string why = NameProblem(name); !why.empty()) {
-        Fail(size_t(attributeOffsets[i]), "attribute " + Quoted(std::string_view(name.text, size_t(name.length))) +
-                                              " of element <" + tools::PrintableText(element.name.text) + ">: " + why);
+        Fail(size_t(attributeOffsets[i]),
+             "attribute " + Quoted(std::string_view(name.text, size_t(name.length))) + " of element <" +
+                 tools::PrintableText(element.name.text) + ">: " + why);
         return;
       }
     }
@@ -228,8 +233,9 @@ class Cooker : public NXMLWalker {
     }
     size_t countAt = 0;
     if (!NDefFile::SaveCooked_NodeHead(out_.bytes, node, 0, &countAt)) {
-      Fail(size_t(nameOffset), "element <" + tools::PrintableText(element.name.text) + "> holds a value past the " +
-                                   std::to_string(NDefFile::kMaxCookedString) + " bytes a cooked value may hold");
+      Fail(size_t(nameOffset), "element <" + tools::PrintableText(element.name.text) +
+                                   "> holds a value past the " + std::to_string(NDefFile::kMaxCookedString) +
+                                   " bytes a cooked value may hold");
       return;
     }
     open_.push_back({countAt, 0});
@@ -335,8 +341,8 @@ bool CheckIncludePath(const std::string& file, std::string& normal) {
 // Steps over one record the cooker wrote, children and all.
 bool SkipRecord(NByteReader& reader, int depth) {
   uint32_t length = 0, keys = 0, children = 0;
-  if (depth > NDefFile::kMaxCookedDepth || !reader.read(length) || !reader.skip(length) || !reader.read(keys) ||
-      !reader.read(children))
+  if (depth > NDefFile::kMaxCookedDepth || !reader.read(length) || !reader.skip(length) ||
+      !reader.read(keys) || !reader.read(children))
     return false;
   for (uint32_t i = 0; i < 2 * keys; ++i)
     if (!reader.read(length) || !reader.skip(length)) return false;
@@ -380,8 +386,10 @@ bool Merge(const std::string& path, CookedSource& cooked, IncludeState& state, s
   for (const CookedSource::Include& include : cooked.includes) {
     std::string normal;
     if (!include.hasFile || !CheckIncludePath(include.file, normal)) {
-      std::fprintf(stderr, "nddcook: \"%s\": <Include> needs a File inside the data folder (no \"..\", not absolute)\n",
-                   PrintablePath(path).c_str());
+      std::fprintf(
+          stderr,
+          "nddcook: \"%s\": <Include> needs a File inside the data folder (no \"..\", not absolute)\n",
+          PrintablePath(path).c_str());
       return false;
     }
     if (!Expand(state.root + "/" + normal, state, included)) {
@@ -439,13 +447,15 @@ bool CookXML(const char* source, const char* out, IncludeState& state) {
     std::vector<Placed> merged;
     if (!Merge(source, *first, state, merged)) return false;
     size_t size = first->recordsAt;
-    for (const Placed& element : merged) size += element.source->EndOf(element.element) - element.source->BeginOf(element.element);
+    for (const Placed& element : merged)
+      size += element.source->EndOf(element.element) - element.source->BeginOf(element.element);
     joined.bytes().reserve(size);
     NDefFile::SaveCooked_Header(joined);
     NDefFile::SaveCooked_NodeHead(joined, NDefFileNode(), uint32_t(merged.size()));
     for (const Placed& element : merged) {
       const size_t begin = element.source->BeginOf(element.element);
-      joined.writeBytes(element.source->bytes.bytes().data() + begin, element.source->EndOf(element.element) - begin);
+      joined.writeBytes(element.source->bytes.bytes().data() + begin,
+                        element.source->EndOf(element.element) - begin);
     }
     bytes = &joined;
   }
@@ -514,8 +524,8 @@ bool CheckDumpNames(const char* in, const NDefFileNode& node, bool root) {
   if (!root) {
     const std::string why = NameProblem(NString(name ? name : ""));
     if (!why.empty()) {
-      std::fprintf(stderr, "nddcook: \"%s\": node <%s>: %s; its dump would not be XML\n", PrintablePath(in).c_str(),
-                   tools::PrintableText(name ? name : "").c_str(), why.c_str());
+      std::fprintf(stderr, "nddcook: \"%s\": node <%s>: %s; its dump would not be XML\n",
+                   PrintablePath(in).c_str(), tools::PrintableText(name ? name : "").c_str(), why.c_str());
       return false;
     }
   }

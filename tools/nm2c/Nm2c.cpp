@@ -285,7 +285,8 @@ bool Compile(const std::string& text, Tune& out, std::string& error, const Limit
       continue;
     }
     if (current < 0) {
-      error = At(number) + Quoted(w[0]) + ": notes come after a channel name (pulse1, pulse2, triangle, noise)";
+      error =
+          At(number) + Quoted(w[0]) + ": notes come after a channel name (pulse1, pulse2, triangle, noise)";
       return false;
     }
     for (const std::string& s : w) parts[current].tokens.push_back({s, number});

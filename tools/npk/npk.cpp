@@ -90,9 +90,10 @@ bool NameFits(const std::string& name, const char* source) {
     return false;
   }
   if (SafeRelativePath(name.c_str()).empty()) {
-    std::fprintf(stderr,
-                 "npk: \"%s\": entry name \"%s\" would not land inside the folder it is extracted to; not added\n",
-                 Shown(source).c_str(), ShownEntry(name).c_str());
+    std::fprintf(
+        stderr,
+        "npk: \"%s\": entry name \"%s\" would not land inside the folder it is extracted to; not added\n",
+        Shown(source).c_str(), ShownEntry(name).c_str());
     return false;
   }
   return true;
@@ -122,13 +123,14 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
     if (added) continue;
     const auto& [otherName, otherFile] = *earlier->second;
     if (otherName == name)
-      std::fprintf(stderr, "npk: \"%s\" and \"%s\" would both be the entry \"%s\"\n", Shown(otherFile).c_str(),
-                   Shown(file).c_str(), ShownEntry(name).c_str());
+      std::fprintf(stderr, "npk: \"%s\" and \"%s\" would both be the entry \"%s\"\n",
+                   Shown(otherFile).c_str(), Shown(file).c_str(), ShownEntry(name).c_str());
     else
-      std::fprintf(stderr,
-                   "npk: \"%s\" and \"%s\" differ only in letter case; pack lookups ignore case, so one of them "
-                   "could never be read\n",
-                   Shown(otherFile).c_str(), Shown(file).c_str());
+      std::fprintf(
+          stderr,
+          "npk: \"%s\" and \"%s\" differ only in letter case; pack lookups ignore case, so one of them "
+          "could never be read\n",
+          Shown(otherFile).c_str(), Shown(file).c_str());
     ok = false;
   }
   return ok;
@@ -165,7 +167,8 @@ bool Create(const char* packPath, const char* folder) {
     return false;
   }
   std::sort(skipped.begin(), skipped.end());
-  for (const auto& [path, why] : skipped) std::fprintf(stderr, "npk: skipped \"%s\": %s\n", Shown(path).c_str(), why);
+  for (const auto& [path, why] : skipped)
+    std::fprintf(stderr, "npk: skipped \"%s\": %s\n", Shown(path).c_str(), why);
   std::vector<std::pair<std::string, fs::path>> named;
   bool separatorsOnly = true;
   for (const fs::path& f : files) {
@@ -278,7 +281,8 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   fs::create_directories(folder, ec);
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) {
-    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(folder).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(folder).c_str(),
+                 std::strerror(errno));
     return false;
   }
   fs::path reached = folder;
@@ -287,13 +291,15 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     const std::string step = relative.substr(start, slash - start);
     reached /= step;
     if (::mkdirat(dir.get(), step.c_str(), 0777) != 0 && errno != EEXIST) {
-      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(reached).c_str(), std::strerror(errno));
+      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(reached).c_str(),
+                   std::strerror(errno));
       return false;
     }
     const int next = ::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       if (IsLinkIn(dir.get(), step.c_str()))
-        std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n", Shown(reached).c_str());
+        std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n",
+                     Shown(reached).c_str());
       else
         std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(reached).c_str(),
                      std::strerror(errno));
@@ -323,7 +329,8 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     if (!error && ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) error = errno;
     if (error) ::unlinkat(dir.get(), temp.c_str(), 0);
   }
-  if (error) std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), std::strerror(error));
+  if (error)
+    std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), std::strerror(error));
   return !error;
 }
 

@@ -204,7 +204,8 @@ TEST_F(HTTPLoopbackTest, CredentialsAreRefusedWithoutEncryption) {
 // anything is sent, with one log line that names the byte but shows none of
 // the text.
 TEST_F(HTTPLoopbackTest, FieldsThatWouldChangeTheRequestsLinesAreRefused) {
-  LoopbackHTTPServer server([](LoopbackHTTPServer::Connection& c) { c.send(LoopbackHTTPServer::Reply(200, "<ok/>")); });
+  LoopbackHTTPServer server(
+      [](LoopbackHTTPServer::Connection& c) { c.send(LoopbackHTTPServer::Reply(200, "<ok/>")); });
   struct Case {
     const char* what;
     NString NHTTPMsg::*field;
@@ -220,7 +221,8 @@ TEST_F(HTTPLoopbackTest, FieldsThatWouldChangeTheRequestsLinesAreRefused) {
       {"a space after the host", &NHTTPMsg::host, "127.0.0.1 ", "host holds byte 0x20 at offset 9"},
       {"a request after the referer", &NHTTPMsg::referer, "Tests\r\n\r\nGET /other HTTP/1.1",
        "referer holds byte 0x0D at offset 5"},
-      {"ESC in the content type", &NHTTPMsg::contentType, "text/plain\x1b[2J", "content type holds byte 0x1B at offset 10"},
+      {"ESC in the content type", &NHTTPMsg::contentType, "text/plain\x1b[2J",
+       "content type holds byte 0x1B at offset 10"},
       {"a tab in the referer", &NHTTPMsg::referer, "A\tB", "referer holds byte 0x09 at offset 1"},
       {"spaces in the referer", &NHTTPMsg::referer, "Some Game 1.0", nullptr},
       {"a plain path with a query", &NHTTPMsg::path, "/dailies/index.php?a=1&b=%20", nullptr},
@@ -249,7 +251,8 @@ TEST_F(HTTPLoopbackTest, FieldsThatWouldChangeTheRequestsLinesAreRefused) {
     if (c.logged) {
       EXPECT_FALSE(msg.mutex);
       EXPECT_EQ(observed.failures + observed.completions, 0);  // nothing ran
-      EXPECT_EQ(log.Lines((std::string("NHTTPMgr: refusing a request whose ") + c.logged).c_str()), 1) << log.Text();
+      EXPECT_EQ(log.Lines((std::string("NHTTPMgr: refusing a request whose ") + c.logged).c_str()), 1)
+          << log.Text();
       EXPECT_EQ(log.Text().find(c.text), std::string::npos) << log.Text();
     } else {
       EXPECT_EQ(observed.completions, 1);

@@ -299,10 +299,13 @@ TEST(NXMLTools, DeepNestingIsCapped) {
 // brackets as an element opens, "-name" as it closes.
 class HeardWalk : public NXMLWalker {
  public:
-  void ElementOpened(const NXMLTree& element, int depth, int nameOffset, const int* attributeOffsets) override {
-    heard += "+" + std::string(element.name.text) + "@" + std::to_string(nameOffset) + ":" + std::to_string(depth);
+  void ElementOpened(const NXMLTree& element, int depth, int nameOffset,
+                     const int* attributeOffsets) override {
+    heard +=
+        "+" + std::string(element.name.text) + "@" + std::to_string(nameOffset) + ":" + std::to_string(depth);
     for (unsigned i = 0; i < element.attributes.count; ++i)
-      heard += "[" + std::string(element.attributes[i]->name.text) + "@" + std::to_string(attributeOffsets[i]) + "]";
+      heard += "[" + std::string(element.attributes[i]->name.text) + "@" +
+               std::to_string(attributeOffsets[i]) + "]";
     heard += " ";
   }
   void ElementClosed(const NXMLTree& element, int) override {
@@ -335,10 +338,11 @@ TEST(NXMLTools, AWalkHearsWhatAParseReads) {
     HeardWalk walk;
     NString walkProblem, parseProblem;
     int walkAt = -1, parseAt = -1;
-    const bool walked = NXMLFile::WalkTreesInText(c.text.data(), int(c.text.size()), walk, &walkProblem, &walkAt);
+    const bool walked =
+        NXMLFile::WalkTreesInText(c.text.data(), int(c.text.size()), walk, &walkProblem, &walkAt);
     NUtilVector<NXMLTree*> trees;
-    const bool read = NXMLFile::ParseTreesFromText(trees, c.text.data(), int(c.text.size()), nullptr, &parseProblem,
-                                                   &parseAt);
+    const bool read = NXMLFile::ParseTreesFromText(trees, c.text.data(), int(c.text.size()), nullptr,
+                                                   &parseProblem, &parseAt);
     for (NXMLTree* t : trees) delete t;
     EXPECT_EQ(walked, read);
     EXPECT_EQ(std::string(walkProblem.text), std::string(parseProblem.text));

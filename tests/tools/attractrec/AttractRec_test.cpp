@@ -31,10 +31,13 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
   const std::string out = at + "out";
   const Case kCases[] = {
       {{at + "Empty.txt", out}, "attractrec: the script \"" + at + "Empty.txt\" holds no stretch"},
-      {{at + "Word.txt", out}, "attractrec: " + at + "Word.txt:2: a stretch starts with its seconds, not \"soon\\x1B[2J\""},
-      {{at + "Zero.txt", out}, "attractrec: " + at + "Zero.txt:2: a stretch lasts more than 0 and at most 600 seconds"},
+      {{at + "Word.txt", out},
+       "attractrec: " + at + "Word.txt:2: a stretch starts with its seconds, not \"soon\\x1B[2J\""},
+      {{at + "Zero.txt", out},
+       "attractrec: " + at + "Zero.txt:2: a stretch lasts more than 0 and at most 600 seconds"},
       {{at + "Long.txt", out}, "attractrec: " + at + "Long.txt:1: a stretch lasts more than 0"},
-      {{at + "Missing.txt", out}, "attractrec: cannot read \"" + at + "Missing.txt\": No such file or directory"},
+      {{at + "Missing.txt", out},
+       "attractrec: cannot read \"" + at + "Missing.txt\": No such file or directory"},
       {{folder.root(), out}, "attractrec: cannot read \"" + folder.root() + "\": Is a directory"},
       {{at + "Esc\x1b.txt", out}, "the script \"" + at + "Esc\\x1B.txt\" holds no stretch"},
       {{at + "Fine.txt", out, "../up"}, "attractrec: the name \"../up\" is not letters, digits"},

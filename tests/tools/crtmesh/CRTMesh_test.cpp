@@ -328,17 +328,23 @@ TEST(CRTMeshDescriptions, TheToolSaysWhyItRefuses) {
     std::string said;  // part of standard error
   };
   const Case kCases[] = {
-      {{at + "Escape.m3d.txt", at + "Out.m3d"}, 1,
+      {{at + "Escape.m3d.txt", at + "Out.m3d"},
+       1,
        "crtmesh: " + at + "Escape.m3d.txt: line 5: Screen: Columns \"\\x1B[2J\" must be a whole number"},
-      {{at + "Override.m3d.txt", at + "Out.m3d"}, 1,
-       "crtmesh: " + at + "Override.m3d.txt: line 7: Screen: Width \"2\\xE2\\x80\\xAE" + std::string(28, '7') +
-           "...\" must be a positive number"},
-      {{at + "Na\x1bme.m3d.txt", at + "Out.m3d"}, 1,
+      {{at + "Override.m3d.txt", at + "Out.m3d"},
+       1,
+       "crtmesh: " + at + "Override.m3d.txt: line 7: Screen: Width \"2\\xE2\\x80\\xAE" +
+           std::string(28, '7') + "...\" must be a positive number"},
+      {{at + "Na\x1bme.m3d.txt", at + "Out.m3d"},
+       1,
        "crtmesh: " + at + "Na\\x1Bme.m3d.txt: the description needs exactly one"},
-      {{at + "Missing.m3d.txt", at + "Out.m3d"}, 1,
+      {{at + "Missing.m3d.txt", at + "Out.m3d"},
+       1,
        "crtmesh: cannot read \"" + at + "Missing.m3d.txt\": No such file or directory"},
       {{folder.root(), at + "Out.m3d"}, 1, "crtmesh: cannot read \"" + folder.root() + "\": Is a directory"},
-      {{at + "Fine.m3d.txt", at + "no/folder/Out.m3d"}, 1, "crtmesh: cannot write \"" + at + "no/folder/Out.m3d\""},
+      {{at + "Fine.m3d.txt", at + "no/folder/Out.m3d"},
+       1,
+       "crtmesh: cannot write \"" + at + "no/folder/Out.m3d\""},
       {{at + "Fine.m3d.txt"}, 2, "usage: crtmesh"},
   };
   for (const Case& c : kCases) {

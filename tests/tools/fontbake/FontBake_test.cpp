@@ -112,15 +112,20 @@ TEST(FontBake, TheToolSaysWhyItRefuses) {
     std::string said;  // part of standard error
   };
   const Case kCases[] = {
-      {{at + "Missing.uv.txt", at + "Out.uv", at + "Out.dds"}, 1,
+      {{at + "Missing.uv.txt", at + "Out.uv", at + "Out.dds"},
+       1,
        "fontbake: cannot read \"" + at + "Missing.uv.txt\": No such file or directory"},
-      {{folder.root(), at + "Out.uv", at + "Out.dds"}, 1,
+      {{folder.root(), at + "Out.uv", at + "Out.dds"},
+       1,
        "fontbake: cannot read \"" + folder.root() + "\": Is a directory"},
-      {{at + "Bad\x1b[2J.uv.txt", at + "Out.uv", at + "Out.dds"}, 1,
+      {{at + "Bad\x1b[2J.uv.txt", at + "Out.uv", at + "Out.dds"},
+       1,
        "fontbake: " + at + "Bad\\x1B[2J.uv.txt: line 3: glyph <character or U+XXXX>"},
-      {{at + "Tight.uv.txt", at + "Out.uv", at + "Out.dds"}, 1,
+      {{at + "Tight.uv.txt", at + "Out.uv", at + "Out.dds"},
+       1,
        "fontbake: " + at + "Tight.uv.txt: the glyphs do not fit a 3 x 3 sheet"},
-      {{at + "Small.uv.txt", at + "no/folder/Out.uv", at + "Out.dds"}, 1,
+      {{at + "Small.uv.txt", at + "no/folder/Out.uv", at + "Out.dds"},
+       1,
        "fontbake: cannot write \"" + at + "no/folder/Out.uv\": No such file or directory"},
       {{at + "Small.uv.txt", at + "Out.uv"}, 2, "usage: fontbake"},
   };

@@ -149,7 +149,9 @@ TEST(MapCompiler, WordsOfAGarbageSourceAreShownEscaped) {
        "src:1: unknown kind \"\\x9B" + std::string(63, 'k') + "...\""},
       // A C1 control is well-formed UTF-8 and still a control; so are the
       // marks that turn or hide the text after them.
-      {"map 5.0\ntile a wa\xc2\x9b" "2Jll 1 0\n", "src:2: unknown tile \"wa\\xC2\\x9B2Jll\""},
+      {"map 5.0\ntile a wa\xc2\x9b"
+       "2Jll 1 0\n",
+       "src:2: unknown tile \"wa\\xC2\\x9B2Jll\""},
       {"map 5.0\nroom 0 0\nedge sideways\xe2\x80\xae\n", "src:3: unknown edge \"sideways\\xE2\\x80\\xAE\""},
       {"collision 1.0\nsize 1 1\ntype x \xe2\x81\xa6Wall\xe2\x81\xa9\n",
        "src:3: \"\\xE2\\x81\\xA6Wall\\xE2\\x81\\xA9\" is no tile type"},
@@ -311,15 +313,29 @@ TEST(MapCompiler, TheToolRefusesBadSourcesSayingWhereAndWhy) {
     std::string said;  // after the folder's path where the source is named
   };
   const Case kCases[] = {
-      {"Frames.anim.txt", "animations 1.0\nanimation Water duration 1 frames\n", {}, 1,
+      {"Frames.anim.txt",
+       "animations 1.0\nanimation Water duration 1 frames\n",
+       {},
+       1,
        "Frames.anim.txt:2: frames with no frame after it"},
-      {"Escape.map.txt", "map 5.0\ntile a \x1b]0;title\x07 1 0\n", {}, 1,
+      {"Escape.map.txt",
+       "map 5.0\ntile a \x1b]0;title\x07 1 0\n",
+       {},
+       1,
        "Escape.map.txt:2: unknown tile \"\\x1B]0;title\\x07\""},
-      {"Na\x1bme\xc2\x85.map.txt", "map 5.0\nroom 0\n", {}, 1, "Na\\x1Bme\\xC2\\x85.map.txt:2: expected room y"},
+      {"Na\x1bme\xc2\x85.map.txt",
+       "map 5.0\nroom 0\n",
+       {},
+       1,
+       "Na\\x1Bme\\xC2\\x85.map.txt:2: expected room y"},
       {"Empty.map.txt", "", {}, 1, "Empty.map.txt:1: empty source"},
       {"Missing.map.txt", "", {}, 1, "Missing.map.txt\": No such file or directory"},
       {nullptr, "", {}, 1, "\": Is a directory"},
-      {"Tiny.map.txt", kTinyMapSource, {"--version", "7.\x1b"}, 2, "map versions run from 2.0 to 5.0, not \"7.\\x1B\""},
+      {"Tiny.map.txt",
+       kTinyMapSource,
+       {"--version", "7.\x1b"},
+       2,
+       "map versions run from 2.0 to 5.0, not \"7.\\x1B\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file ? c.file : "(the folder)");

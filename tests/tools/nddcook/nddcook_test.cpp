@@ -197,11 +197,15 @@ TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
   const Case kCases[] = {
       {"bytes that are no UTF-8 and a control sequence", "<A/>\n<\xff\xfe\x1b[31mBad/>\n",
        "2: element <\\xFF\\xFE\\x1B[31mBad>: byte \\xFF at 0 is not UTF-8"},
-      {"an attribute on a later line of its element", "<A\n  Good=\"1\"\n  B\x1b" "ad=\"2\"/>",
+      {"an attribute on a later line of its element",
+       "<A\n  Good=\"1\"\n  B\x1b"
+       "ad=\"2\"/>",
        "3: attribute \"B\\x1Bad\" of element <A>: a name cannot hold \"\\x1B\""},
       {"a digit first", "<Top><1Up/></Top>", "1: element <1Up>: a name cannot start with \"1\""},
       {"a C1 control", "<A\xc2\x85/>", "1: element <A\\xC2\\x85>: a name cannot hold \"\\xC2\\x85\""},
-      {"a right-to-left override", "<A b\xe2\x80\xae" "c=\"1\"/>",
+      {"a right-to-left override",
+       "<A b\xe2\x80\xae"
+       "c=\"1\"/>",
        "1: attribute \"b\\xE2\\x80\\xAEc\" of element <A>: a name cannot hold \"\\xE2\\x80\\xAE\""},
       {"a name the table would cut", "<" + std::string(256, 'n') + "/>",
        "1: element <" + std::string(64, 'n') + "...>: it is 256 bytes long; a name holds at most 255"},
@@ -248,7 +252,8 @@ TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
        "nddcook: " + (dir / "Long.xml") + ":2: element <" + std::string(64, 'e') +
            "...>: it is 300 bytes long; a name holds at most 255\n"},
       {{"cook", dir / "Esc\x1b[2J.xml", dir / "Out.ndd"},
-       "nddcook: " + (dir / "Esc\\x1B[2J.xml") + ":1: element <A> at offset 1 is not closed before the end of the text\n"},
+       "nddcook: " + (dir / "Esc\\x1B[2J.xml") +
+           ":1: element <A> at offset 1 is not closed before the end of the text\n"},
       {{"cook", dir / "Missing.xml", dir / "Out.ndd"},
        "nddcook: cannot read \"" + (dir / "Missing.xml") + "\": No such file or directory\n"},
       {{"cook", dir / "Folder.xml", dir / "Out.ndd"},
@@ -275,8 +280,10 @@ TEST(nddcook, DumpRefusesNamesThatWouldMakeNoXML) {
     std::string error;  // after "nddcook: \"<file>\": "; empty: dumped
   };
   const Case kCases[] = {
-      {"Bad\x1b]0;x\x07", "Key", "node <Bad\\x1B]0;x\\x07>: a name cannot hold \"\\x1B\"; its dump would not be XML"},
-      {"Node", "k\xc2\x9b", "key \"k\\xC2\\x9B\" of node <Node>: a name cannot hold \"\\xC2\\x9B\"; its dump would not be XML"},
+      {"Bad\x1b]0;x\x07", "Key",
+       "node <Bad\\x1B]0;x\\x07>: a name cannot hold \"\\x1B\"; its dump would not be XML"},
+      {"Node", "k\xc2\x9b",
+       "key \"k\\xC2\\x9B\" of node <Node>: a name cannot hold \"\\xC2\\x9B\"; its dump would not be XML"},
       {"Node", "Key", ""},
   };
   for (const Case& c : kCases) {

@@ -239,16 +239,21 @@ TEST(Nm2c, TheToolSaysWhyItRefuses) {
     std::string said;  // part of standard error
   };
   const Case kCases[] = {
-      {{at + "Escape.nm2.txt", at + "Out.nm2"}, 1,
+      {{at + "Escape.nm2.txt", at + "Out.nm2"},
+       1,
        "nm2c: " + at + "Escape.nm2.txt: line 2: 'C4\\x1B]0;title\\x07': not a note, rest or setting"},
-      {{at + "Override.nm2.txt", at + "Out.nm2"}, 1,
+      {{at + "Override.nm2.txt", at + "Out.nm2"},
+       1,
        "nm2c: " + at + "Override.nm2.txt: line 1: 'd\\xE2\\x80\\xAE" + std::string(60, '5') +
            "...': only the pulse channels have a duty"},
-      {{at + "Od\xc2\x9b.nm2.txt", at + "Out.nm2"}, 1,
+      {{at + "Od\xc2\x9b.nm2.txt", at + "Out.nm2"},
+       1,
        "nm2c: " + at + "Od\\xC2\\x9B.nm2.txt: line 2: a version 1.0 tune always loops"},
-      {{at + "Missing.nm2.txt", at + "Out.nm2"}, 1,
+      {{at + "Missing.nm2.txt", at + "Out.nm2"},
+       1,
        "nm2c: cannot read \"" + at + "Missing.nm2.txt\": No such file or directory"},
-      {{at + "Fine.nm2.txt", at + "no/folder/Out.nm2"}, 1,
+      {{at + "Fine.nm2.txt", at + "no/folder/Out.nm2"},
+       1,
        "nm2c: cannot write \"" + at + "no/folder/Out.nm2\": No such file or directory"},
       {{at + "Fine.nm2.txt"}, 2, "usage: nm2c"},
   };
@@ -272,7 +277,8 @@ TEST(Nm2c, TheToolRefusesASourceItCannotReadThrough) {
   const int status = nm2c::Run(3, argv);
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_NE(message.find("nm2c: cannot read \"" + source + "\": Is a directory"), std::string::npos) << message;
+  EXPECT_NE(message.find("nm2c: cannot read \"" + source + "\": Is a directory"), std::string::npos)
+      << message;
   EXPECT_FALSE(std::ifstream(output).good());
 }
 

@@ -27,7 +27,9 @@ namespace {
 
 using NpkRun = trov_test::ToolRun;
 
-NpkRun Npk(const std::vector<std::string>& args) { return trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), args); }
+NpkRun Npk(const std::vector<std::string>& args) {
+  return trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), args);
+}
 
 class NpkTest : public ::testing::Test {
  protected:
@@ -151,7 +153,8 @@ TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {
   EXPECT_EQ(ReadFileBytes(At("out/" + longest)), (Bytes{'l', 'o', 'n', 'g'}));
   EXPECT_EQ(ReadFileBytes(At("out/sub/" + longest.substr(4))), (Bytes{'d', 'e', 'e', 'p'}));
   size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(At("out"))) files += entry.is_regular_file() ? 1 : 0;
+  for (const auto& entry : fs::recursive_directory_iterator(At("out")))
+    files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 2u);
 }
 
@@ -164,7 +167,10 @@ TEST_F(NpkTest, ShowsNamesAndPathsEscaped) {
     NPackFile writer;
     ASSERT_TRUE(writer.OpenForWrite(pack.c_str()));
     ASSERT_TRUE(writer.AddEntryFromData("a\x1b[2Jb.txt", "x", 1));
-    ASSERT_TRUE(writer.AddEntryFromData("Sub\\\xc2\x9b" "c.txt", "yy", 2));
+    ASSERT_TRUE(
+        writer.AddEntryFromData("Sub\\\xc2\x9b"
+                                "c.txt",
+                                "yy", 2));
     ASSERT_TRUE(writer.AddEntryFromData("caf\xc3\xa9\xe2\x80\xae.txt", "z", 1));
     ASSERT_TRUE(writer.Close());
   }
@@ -183,13 +189,23 @@ TEST_F(NpkTest, ShowsNamesAndPathsEscaped) {
   };
   const std::vector<Case> kCases = {
       {"delete a name holding ESC", {"delete", pack, "gone\x1b[31m"}, 1, {"npk: no entry \"gone\\x1B[31m\""}},
-      {"extract a name holding a C1 control", {"extract", pack, At("out"), "no\xc2\x85pe"}, 1,
+      {"extract a name holding a C1 control",
+       {"extract", pack, At("out"), "no\xc2\x85pe"},
+       1,
        {"npk: no entry \"no\\xC2\\x85pe\""}},
-      {"create from a folder named with ESC", {"create", At("x.npk"), At("no\x1b" "folder")}, 1,
+      {"create from a folder named with ESC",
+       {"create", At("x.npk"),
+        At("no\x1b"
+           "folder")},
+       1,
        {"\"" + At("no\\x1Bfolder") + "\" is not a folder"}},
-      {"add under a name past a record", {"add", At("x.npk"), At("f.txt"), std::string(250, 'y') + "\a"}, 1,
+      {"add under a name past a record",
+       {"add", At("x.npk"), At("f.txt"), std::string(250, 'y') + "\a"},
+       1,
        {std::string(250, 'y') + "\\x07\" is 251 bytes; pack entry names hold at most 247"}},
-      {"add a file named with a bidi override", {"add", At("x.npk"), At("mis\xe2\x80\xaesing")}, 1,
+      {"add a file named with a bidi override",
+       {"add", At("x.npk"), At("mis\xe2\x80\xaesing")},
+       1,
        {At("mis\\xE2\\x80\\xAEsing")}},
       {"list a missing pack named with DEL", {"list", At("gone\x7f.npk")}, 1, {At("gone\\x7F.npk")}},
       {"no command", {}, 2, {"usage: npk"}},

@@ -181,6 +181,8 @@ TEST_F(NpkTest, ShowsNamesAndPathsEscaped) {
   EXPECT_EQ(list.out, "a\\x1B[2Jb.txt\t1\nSub\\\\xC2\\x9Bc.txt\t2\ncaf\xc3\xa9\\xE2\\x80\\xAE.txt\t1\n");
 
   Put("f.txt", {'f'});
+  std::string deep;  // 1,500 bytes of folders that are not there
+  for (int i = 0; i < 10; ++i) deep += std::string(149, 'd') + "/";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -208,6 +210,9 @@ TEST_F(NpkTest, ShowsNamesAndPathsEscaped) {
        1,
        {At("mis\\xE2\\x80\\xAEsing")}},
       {"list a missing pack named with DEL", {"list", At("gone\x7f.npk")}, 1, {At("gone\\x7F.npk")}},
+      // The engine's reason comes after the path, however long the path.
+      {"list a missing pack down a long path", {"list", At(deep + "x.npk")}, 1,
+       {At(deep + "x.npk\": No such file or directory")}},
       {"no command", {}, 2, {"usage: npk"}},
   };
   for (const Case& c : kCases) {

@@ -8,9 +8,7 @@
 // 100 MB resident, counter peak_rss_mb).
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchFolder.h"
+#include "bench/ToolPeak.h"
 #include "engine/core/NPack.h"
 #include "engine/core/NStreamMgr.h"
 
@@ -112,22 +112,10 @@ void BM_OpenPack(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPack)->Unit(benchmark::kMicrosecond);
 
-struct ScratchFolder {
-  std::string root;
-  ScratchFolder() {
-    char pattern[] = "/tmp/packs-build-bench-XXXXXX";
-    root = mkdtemp(pattern);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-};
-
 // The adds alone are timed; opening and closing the pack are not.
 void BM_AddSmallEntries(benchmark::State& state) {
   const int count = int(state.range(0));
-  ScratchFolder scratch;
+  bench_support::ScratchFolder scratch("packs-build-bench");
   const std::string path = scratch.root + "/Build.npk";
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i)
@@ -153,27 +141,9 @@ void BM_AddSmallEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_AddSmallEntries)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The peak resident size of a running program in kB, from /proc, once it
-// runs under the given name (after its exec); 0 before that or once gone.
-long PeakResidentKB(pid_t pid, const char* name) {
-  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-  if (!f) return 0;
-  char line[256];
-  bool named = false;
-  long peak = 0;
-  while (std::fgets(line, sizeof(line), f)) {
-    if (std::strncmp(line, "Name:", 5) == 0) named = std::strstr(line, name) != nullptr;
-    if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
-  }
-  std::fclose(f);
-  return named ? peak : 0;
-}
-
-// Runs the pack tool and samples its peak resident size while it runs (the
-// rusage of a spawned child would count this process's pages from before
-// the exec).
+// Runs the pack tool and samples its peak resident size while it runs.
 void BM_NpkCreateFourLargeFiles(benchmark::State& state) {
-  ScratchFolder scratch;
+  bench_support::ScratchFolder scratch("packs-build-bench");
   const std::string folder = scratch.root + "/data";
   mkdir(folder.c_str(), 0777);
   std::vector<char> block(size_t(1) << 20);
@@ -195,19 +165,7 @@ void BM_NpkCreateFourLargeFiles(benchmark::State& state) {
   for (auto _ : state) {
     std::remove(pack.c_str());
     const char* argv[] = {TROV_BENCH_NPK_TOOL, "create", pack.c_str(), folder.c_str(), nullptr};
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      state.SkipWithError("cannot start npk");
-      return;
-    }
-    for (;;) {
-      peakKB = std::max(peakKB, PeakResidentKB(child, "npk"));
-      siginfo_t info{};
-      if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child) break;
-      usleep(500);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!bench_support::RunToolForPeak(argv, "npk", peakKB)) {
       state.SkipWithError("npk create failed");
       return;
     }

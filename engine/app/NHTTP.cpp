@@ -206,6 +206,35 @@ class PartFile {
   std::string path_;
 };
 
+// The caller's texts that go into the request's head. A CR or LF there would
+// end a line the caller did not end, and the rest of the text would reach the
+// server as headers or as a request of its own; no other control byte
+// belongs in a request line or a header either, and a space in the path or
+// the host would end the request line's target or the host's name early.
+// False, with one log line naming the field, the byte and where it stands
+// (never the text itself), for a request that must not be sent.
+bool RequestFieldsAreSafe(const NHTTPMsg& msg) {
+  struct Field {
+    const char* what;
+    const NString& text;
+    bool spaceEnds;
+  };
+  const Field fields[] = {{"path", msg.path, true},
+                          {"host", msg.host, true},
+                          {"referer", msg.referer, false},
+                          {"content type", msg.contentType, false}};
+  for (const Field& field : fields) {
+    for (int i = 0; i < field.text.length && field.text.text; ++i) {
+      const uint8_t c = uint8_t(field.text.text[i]);
+      if (c >= 0x20 && c != 0x7F && !(field.spaceEnds && c == ' ')) continue;
+      NLog("NHTTPMgr: refusing a request whose %s holds byte 0x%02X at offset %d", field.what, unsigned(c),
+           i);
+      return false;
+    }
+  }
+  return true;
+}
+
 void RecordHeader(NHTTPMsg& msg, const NHTTPReply& reply) {
   msg.headerLength = reply.headerLength;
   msg.headerBytes = int(reply.headerLength);
@@ -260,6 +289,7 @@ bool PartIsWholeFile(const NHTTPMsg& msg, const NString& partPath, const NHTTPRe
 // download block by block into the part file. The socket is closed before
 // returning; Complete only when the reply arrived whole.
 Outcome Transfer(NHTTPMsg& msg, uint32_t generation, const NString& partPath) {
+  if (!RequestFieldsAreSafe(msg)) return Outcome::Failed;
   Outcome outcome;
   const int fd = ConnectTo(msg, generation, outcome);
   if (fd < 0) return outcome;
@@ -423,6 +453,7 @@ bool FinishDownload(NHTTPMsg& msg, NString& partPath, bool keptFromBefore) {
 }  // namespace
 
 std::shared_ptr<SDL_mutex> NHTTPMgr::LaunchHTTPThread(NHTTPMsg& msg) {
+  if (!RequestFieldsAreSafe(msg)) return nullptr;
   if (msg.authUser.length > 0 || msg.authPassword.length > 0) {
     NLog("NHTTPMgr: refusing Basic authentication over plain HTTP to \"%s\"", msg.host.text);
     return nullptr;

@@ -172,8 +172,10 @@ class NHTTPMgr {
 
   // Copies msg, makes the request mutex, stores it in both records and
   // starts a worker on the copy. Returns the mutex, or null when nothing was
-  // started (no mutex, no thread, or credentials without encryption); then
-  // no callback runs.
+  // started (no mutex, no thread, credentials without encryption, or a path,
+  // host, referer or content type holding a control byte, or a space in the
+  // path or host, which would change the request's lines); then no callback
+  // runs.
   static std::shared_ptr<SDL_mutex> LaunchHTTPThread(NHTTPMsg& msg);
   static bool ThreadsAreActive();
   static int GetThreadCount();

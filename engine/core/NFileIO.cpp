@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -412,12 +413,47 @@ NHashedString ReadHashedString(FILE* file, bool caseSensitive) {
   return NHashedString(buffer, caseSensitive);
 }
 
+namespace {
+
+// SDL's preference path: "<data home>/<publisher>/<application>/", every
+// folder on the way made. SDL takes XDG_DATA_HOME as it stands whenever it is
+// set; the XDG rule takes an empty or relative one for unset, so the folder
+// lands under $HOME/.local/share and never at the file system's root or in
+// the working folder. Null, with the reason in SDL's error, when there is no
+// home to go by.
+char* PreferencePath(const char* publisher, const char* application) {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (!dataHome || dataHome[0] == '/') return SDL_GetPrefPath(publisher, application);
+  const char* home = std::getenv("HOME");
+  if (!application) {
+    SDL_SetError("no application name");
+    return nullptr;
+  }
+  if (!home || !home[0]) {
+    SDL_SetError("XDG_DATA_HOME is %s and HOME is not set", dataHome[0] ? "relative" : "empty");
+    return nullptr;
+  }
+  std::string path = std::string(home) + "/.local/share/";
+  if (publisher && publisher[0]) path += std::string(publisher) + "/";
+  path += std::string(application) + "/";
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      SDL_SetError("cannot make %s: %s", folder.c_str(), std::strerror(errno));
+      return nullptr;
+    }
+  }
+  return SDL_strdup(path.c_str());
+}
+
+}  // namespace
+
 NString GetLocalAppDataPath(const char* applicationName, const char* subFolder, bool create) {
   NCore* core = NCore::GetInstance();
   if (!core) {
     return NString();  // the game is quitting: no names to go by
   }
-  char* pref = SDL_GetPrefPath(core->GetPublisherName(), applicationName);
+  char* pref = PreferencePath(core->GetPublisherName(), applicationName);
   if (!pref) {
     NLog("GetLocalAppDataPath: no per-user folder for \"%s\": %s",
          applicationName ? applicationName : "(null)", SDL_GetError());

@@ -259,22 +259,7 @@ public:
       NLog("SaveCooked_Node: nodes nested deeper than %d; not written", NDefFile::kMaxCookedDepth);
       return false;
     }
-    const char* name = DefFileTextOf(node.Name);
-    NDefFile::SaveCooked_Chars(m_writer, name, int(std::strlen(name)));
-    m_writer.write<uint32_t>(uint32_t(node.Keys.count));
-    m_writer.write<uint32_t>(node.Children.count);
-
-    // The map walks in ascending key id.
-    for (const auto& pair : node.Keys) {
-      if (pair.value.length > 0 && uint32_t(pair.value.length) > NDefFile::kMaxCookedString) {
-        NLog("SaveCooked_Node: value of key %s is %d bytes, above the limit; not written",
-             DefFileTextOf(pair.key), pair.value.length);
-        return false;
-      }
-      NDefFile::SaveCooked_HashedString(m_writer, pair.key);
-      NDefFile::SaveCooked_String(m_writer, pair.value);
-    }
-
+    if (!NDefFile::SaveCooked_NodeHead(m_writer, node, node.Children.count)) return false;
     for (const NDefFileNode& child : node.Children)
       if (!WriteNode(child, depth + 1)) return false;
     return true;
@@ -303,6 +288,34 @@ void NDefFile::SaveCooked_HashedString(NByteWriter& writer, const NHashedString&
 void NDefFile::SaveCooked_Chars(NByteWriter& writer, const char* text, int length) {
   if (!text || length < 0) length = 0;
   writer.writeLengthPrefixed(text, uint32_t(length));
+}
+
+void NDefFile::SaveCooked_Header(NByteWriter& writer) {
+  writer.writeBytes(kCookedMagic, 4);
+  writer.write<uint16_t>(kCookedMajor);
+  writer.write<uint16_t>(kCookedMinor);
+}
+
+bool NDefFile::SaveCooked_NodeHead(NByteWriter& writer, const NDefFileNode& node, uint32_t childCount,
+                                   size_t* childCountAt) {
+  for (const auto& pair : node.Keys) {
+    if (pair.value.length > 0 && uint32_t(pair.value.length) > kMaxCookedString) {
+      NLog("SaveCooked_Node: value of key %s is %d bytes, above the limit; not written",
+           DefFileTextOf(pair.key), pair.value.length);
+      return false;
+    }
+  }
+  const char* name = DefFileTextOf(node.Name);
+  SaveCooked_Chars(writer, name, int(std::strlen(name)));
+  writer.write<uint32_t>(uint32_t(node.Keys.count));
+  if (childCountAt) *childCountAt = writer.size();
+  writer.write<uint32_t>(childCount);
+  // The map walks in ascending key id.
+  for (const auto& pair : node.Keys) {
+    SaveCooked_HashedString(writer, pair.key);
+    SaveCooked_String(writer, pair.value);
+  }
+  return true;
 }
 
 bool NDefFile::LoadCooked_Node(NByteReader& reader, NDefFileNode& node, const char* source) {
@@ -385,9 +398,7 @@ bool NDefFile::LoadCookedFromMemory(const void* data, size_t size, const char* s
 }
 
 bool NDefFile::SaveCookedToMemory(NByteWriter& writer) const {
-  writer.writeBytes(kCookedMagic, 4);
-  writer.write<uint16_t>(kCookedMajor);
-  writer.write<uint16_t>(kCookedMinor);
+  SaveCooked_Header(writer);
   return SaveCooked_Node(writer, Root);
 }
 

@@ -106,6 +106,14 @@ public:
   // offset on damage and answers false.
   static bool LoadCooked_Node(NByteReader& reader, NDefFileNode& node, const char* source);
   static bool SaveCooked_Node(NByteWriter& writer, const NDefFileNode& node);
+  // The ".ndd" header alone, for a writer that streams the root record.
+  static void SaveCooked_Header(NByteWriter& writer);
+  // A node record up to its children: the name, the key count, childCount
+  // and every pair. A writer that streams a tree writes the children after
+  // it and patches the count, at childCountAt, once it knows it. False,
+  // nothing written, when a value is past the reader's limit.
+  static bool SaveCooked_NodeHead(NByteWriter& writer, const NDefFileNode& node, uint32_t childCount,
+                                  size_t* childCountAt = nullptr);
   static bool SaveCooked_Node(FILE* file, const NDefFileNode& node);
 
   // A u32 length and that many bytes into `text`, which owns them.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,10 @@ struct ParseState {
   // and a level's children stay where they are while deeper ones are added.
   std::deque<std::vector<NXMLTree*>> levels;
   std::vector<NXMLAttribute*> attributes;
+  // Given, the elements go to it instead of into trees; offsets count from text.
+  NXMLWalker* walker = nullptr;
+  const char* text = nullptr;
+  std::vector<int> attributeOffsets;
 };
 
 template <typename T>
@@ -164,9 +169,31 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
   }
   NXMLTree* tree = new NXMLTree;
   tree->name = std::move(name);
-  trees.push_back(tree);
-  while (NXMLAttribute* attribute = NXMLFile::ParseAttribute(p, end)) state.attributes.push_back(attribute);
+  // A walked element lives only until it closes.
+  std::unique_ptr<NXMLTree> walked;
+  if (state.walker) {
+    walked.reset(tree);
+    state.attributeOffsets.clear();
+  } else {
+    trees.push_back(tree);
+  }
+  for (;;) {
+    if (state.walker) {
+      const char* attributeStart = p;
+      NXMLFile::AdvancePastWhitespace(attributeStart, end);
+      state.attributeOffsets.push_back(int(attributeStart - state.text));
+    }
+    NXMLAttribute* attribute = NXMLFile::ParseAttribute(p, end);
+    if (!attribute) break;
+    state.attributes.push_back(attribute);
+  }
   MoveInto(tree->attributes, state.attributes);
+  if (state.walker)
+    state.walker->ElementOpened(*tree, depth, int(nameStart - state.text), state.attributeOffsets.data());
+  const auto closed = [&](ContentEnd result) {
+    if (state.walker) state.walker->ElementClosed(*tree, depth);
+    return result;
+  };
 
   const char c = NXMLFile::AdvancePastWhitespace(p, end);
   if (p >= end) {
@@ -174,11 +201,11 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
       state.unclosed = nameStart;
       state.unclosedName = tree->name;
     }
-    return ContentEnd::EndOfText;
+    return closed(ContentEnd::EndOfText);
   }
   if (c != '>') {
     p = SkipPast(p, end, '>');
-    if (c == '/') return ContentEnd::Closed;
+    if (c == '/') return closed(ContentEnd::Closed);
   } else {
     ++p;
   }
@@ -191,7 +218,7 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
     state.unclosed = nameStart;
     state.unclosedName = tree->name;
   }
-  return result;
+  return closed(result);
 }
 
 // Reads content up to the closing tag of open->tree (or the end of the text at
@@ -355,23 +382,28 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
   return ok;
 }
 
-bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
-                                  NString* problem, int* problemOffset) {
+namespace {
+
+// Both readings of a text: into trees, or through a walker.
+bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXMLTree* parent,
+               NXMLWalker* walker, NString* problem, int* problemOffset) {
   if (!text || length <= 0) return true;
   const void* nul = std::memchr(text, 0, size_t(length));
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
   ParseState state;
+  state.walker = walker;
+  state.text = text;
   const char* p = text;
   state.levels.resize(1);
   ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);
-  MoveInto(trees, state.levels[0]);
+  if (trees) MoveInto(*trees, state.levels[0]);
   char what[160];
   const char* rest = "";
   const char* at = nullptr;
   if (state.tooDeep) {
     at = state.tooDeepAt;
-    std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld", MaxDepth,
-                  long(at - text));
+    std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld",
+                  NXMLFile::MaxDepth, long(at - text));
     rest = "; the rest of the text is ignored";
   } else if (state.unclosed) {
     at = state.unclosed;
@@ -388,6 +420,18 @@ bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* tex
   if (problem) *problem = NString(what);
   if (problemOffset) *problemOffset = int(at - text);
   return false;
+}
+
+}  // namespace
+
+bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length,
+                                  NXMLTree* parent, NString* problem, int* problemOffset) {
+  return ParseText(&trees, text, length, parent, nullptr, problem, problemOffset);
+}
+
+bool NXMLFile::WalkTreesInText(const char* text, int length, NXMLWalker& walker, NString* problem,
+                               int* problemOffset) {
+  return ParseText(nullptr, text, length, nullptr, &walker, problem, problemOffset);
 }
 
 char NXMLFile::AdvancePastWhitespace(const char*& cursor, const char* end) {

@@ -42,6 +42,22 @@ public:
   NUtilVector<NString> texts;
 };
 
+// Hears the elements of a text as the reader meets them, for a caller that
+// needs no tree: the reader then holds only the elements open around its
+// cursor, whatever the size of the text.
+class NXMLWalker {
+public:
+  virtual ~NXMLWalker() = default;
+  // The element's name and attributes are read; its children follow.
+  // depth is 1 for a top-level element; nameOffset is where the element's
+  // name starts in the text, attributeOffsets[i] where attribute i's does.
+  virtual void ElementOpened(const NXMLTree& element, int depth, int nameOffset,
+                             const int* attributeOffsets) = 0;
+  // Its content is read (its texts are on it now) and it is freed after
+  // this call. Also heard for an element the text leaves open.
+  virtual void ElementClosed(const NXMLTree& element, int depth) = 0;
+};
+
 class NXMLFile {
 public:
   // Elements nested deeper than this end the parse: the text is untrusted and
@@ -69,6 +85,10 @@ public:
   // offset into text it names, for a caller that counts lines.
   static bool ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
                                  NString* problem = nullptr, int* problemOffset = nullptr);
+  // The same reading of the text, each element handed to walker as it opens
+  // and closes instead of kept; the same answer and problem.
+  static bool WalkTreesInText(const char* text, int length, NXMLWalker& walker, NString* problem = nullptr,
+                              int* problemOffset = nullptr);
 
   // The steps of the parser. Each works on a cursor that it advances and never
   // moves past end.

@@ -13,15 +13,17 @@
 //
 // Script: one line per stretch, "<seconds> <control> ..." with the controls
 // of the "Gameplay" group (the side-view player) or the "Overworld" group
-// (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder beside it, needs a display
-// (Xvfb will do) and a fresh per-user folder is best, so no old profile or
-// setting changes the run. Exit status 0 when both files were written.
+// (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder
+// beside it, needs a display (Xvfb will do) and a fresh per-user folder is best, so no old profile or setting
+// changes the run. Exit status 0 when both files were written; a script it cannot take exits with 2, a run
+// that writes no loop with 1, each saying why on standard error.
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +47,8 @@
 #include "game/frame/VorlikMain.h"
 #include "game/menus/CharSelMenu.h"
 #include "game/sequences/AttractMode.h"
+#include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 
 namespace {
 
@@ -57,24 +61,40 @@ std::vector<Stretch> gScript;
 std::string gName = "SHIP_attr_vs1";
 std::string gOutput;
 bool gWritten = false;
+// Set once a failure was reported, so the exit adds no second reason.
+bool gSaidWhy = false;
+
+// One line on standard error: the failure and why.
+void Fail(const std::string& why) {
+  std::fprintf(stderr, "attractrec: %s\n", why.c_str());
+  gSaidWhy = true;
+}
+
+std::string Shown(const std::string& text) { return tools::PrintableText(text, tools::kWholeText); }
 
 // Reads the script; the stretches are turned into steps once the step is known.
 bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::string>>>& out) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "attractrec: cannot read the script %s\n", path);
-    return false;
-  }
+  std::string text;
+  if (!tools::ReadSource("attractrec", path, text)) return false;
+  const std::string shown = tools::PrintablePath(path);
+  std::istringstream lines(text);
   std::string line;
   int number = 0;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     ++number;
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
-    float seconds = 0;
-    if (!(words >> seconds)) continue;
+    std::string first;
+    if (!(words >> first)) continue;
+    char* end = nullptr;
+    const float seconds = std::strtof(first.c_str(), &end);
+    if (*end != '\0') {
+      Fail(shown + ":" + std::to_string(number) + ": a stretch starts with its seconds, not \"" +
+           tools::PrintableText(first) + "\"");
+      return false;
+    }
     if (!(seconds > 0) || seconds > 600) {
-      std::fprintf(stderr, "attractrec: %s:%d: a stretch lasts more than 0 and at most 600 seconds\n", path, number);
+      Fail(shown + ":" + std::to_string(number) + ": a stretch lasts more than 0 and at most 600 seconds");
       return false;
     }
     std::vector<std::string> controls;
@@ -82,6 +102,7 @@ bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::
       if (control != "-") controls.push_back(control);
     out.emplace_back(seconds, controls);
   }
+  if (out.empty()) Fail("the script \"" + shown + "\" holds no stretch");
   return !out.empty();
 }
 
@@ -181,7 +202,13 @@ class RecorderGame : public VorlikGame {
       default:
         break;
     }
-    if (stage == 4 || frame > 200000) Quit();
+    if (stage != 4 && frame > 200000) {
+      static const char* const kStages[] = {"starting play", "waiting for the room to settle", "recording",
+                                            "playing the loop back"};
+      Fail(std::string("the game ran 200000 frames without finishing; it was still ") + kStages[stage]);
+      stage = 4;
+    }
+    if (stage == 4) Quit();
   }
 
  private:
@@ -192,7 +219,7 @@ class RecorderGame : public VorlikGame {
     NUtilVector<CharacterInfo> characters;
     CharSelMenu::EnumerateCharacters(characters);
     if (characters.size() == 0) {
-      std::fprintf(stderr, "attractrec: no playable character is listed\n");
+      Fail("no playable character is listed");
       stage = 4;
       return;
     }
@@ -208,8 +235,7 @@ class RecorderGame : public VorlikGame {
     for (const Stretch& stretch : gScript) {
       for (const std::string& name : stretch.controls) {
         if (!IsScriptControl(name)) {
-          std::fprintf(stderr, "attractrec: the script holds \"%s\", which is no control of the players\n",
-                       name.c_str());
+          Fail("the script holds \"" + tools::PrintableText(name) + "\", which is no control of the players");
           stage = 4;
           return;
         }
@@ -217,8 +243,8 @@ class RecorderGame : public VorlikGame {
     }
     script = std::make_unique<ScriptedControls>();
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", gName.c_str(), double(at.x),
-                double(at.y), double(step));
+    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
+                double(at.x), double(at.y), double(step));
     consoleCommand(("attract record " + gName).c_str());
   }
 
@@ -241,7 +267,10 @@ class RecorderGame : public VorlikGame {
     NSerialResource* saves = NSerialResource::GetInstance();
     NUtilVector<NPlayerProfile> profiles;
     saves->GetProfiles(profiles);
-    if (profiles.empty()) return;
+    if (profiles.empty()) {
+      Fail("the recording made no profile to take the loop's start from");
+      return;
+    }
     const NPlayerProfile profile = profiles[profiles.size() - 1];
     const NString state =
         saves->GetNSDFilename(profile, saves->GetSavedGame(profile, NHashedString(("ATTR_" + gName).c_str())), false);
@@ -249,17 +278,21 @@ class RecorderGame : public VorlikGame {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(gOutput, error);
-    bool ok = state.length > 0 && recording.length > 0;
-    ok = ok && fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"), fs::copy_options::overwrite_existing, error);
+    if (state.length == 0 || recording.length == 0) {
+      Fail("the recording left no " + std::string(state.length == 0 ? "saved start" : "input recording") +
+           " to copy");
+      return;
+    }
+    bool ok = fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"),
+                            fs::copy_options::overwrite_existing, error);
     ok = ok && fs::copy_file(recording.text, fs::path(gOutput) / (gName + ".nir"), fs::copy_options::overwrite_existing,
                              error);
     if (!ok) {
-      std::fprintf(stderr, "attractrec: the loop could not be copied to %s: %s\n", gOutput.c_str(),
-                   error.message().c_str());
+      Fail("the loop could not be copied to \"" + Shown(gOutput) + "\": " + error.message());
       return;
     }
     gWritten = true;
-    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", gOutput.c_str(), gName.c_str());
+    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", Shown(gOutput).c_str(), Shown(gName).c_str());
   }
 
   // The window's close: the frame loop ends and everything shuts down in order.
@@ -312,7 +345,7 @@ class RecorderGame : public VorlikGame {
     checkStarted = true;
     AttractMode::Start(NString((gName + "_check").c_str()));
     if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {
-      std::fprintf(stderr, "attractrec: the written loop does not play\n");
+      Fail("the written loop does not play");
       gWritten = false;
       ReportCheck();
     }
@@ -344,12 +377,24 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(argv[1], script)) return 2;
+  // The name becomes two file names and a word of a console command.
+  if (argc > 3 &&
+      (!argv[3][0] || argv[3][0] == '.' ||
+       std::strspn(argv[3], "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
+           std::strlen(argv[3]))) {
+    std::fprintf(stderr, "attractrec: the name \"%s\" is not letters, digits, '_', '-' and '.' (not first)\n",
+                 tools::PrintableText(argv[3]).c_str());
+    return 2;
+  }
   gOutput = std::filesystem::absolute(argv[2]).string();
   if (argc > 3) gName = argv[3];
   NEngineServices::InstallAll();
   NCore::Instance = new RecorderGame(std::move(script));
   char* args[] = {argv[0], nullptr};
   const int status = VorlikMain(1, args);
-  if (status != 0) return status;
-  return gWritten ? 0 : 1;
+  if (status != 0 || !gWritten) {
+    if (!gSaidWhy) Fail("the game ended (status " + std::to_string(status) + ") before the loop was written");
+    return status != 0 ? status : 1;
+  }
+  return 0;
 }

@@ -29,9 +29,42 @@ size_t MultiByteCharacter(std::string_view s) {
   return 0;
 }
 
+// The code point of a well-formed character of n bytes.
+uint32_t CodePoint(std::string_view s, size_t n) {
+  uint32_t c = uint8_t(s[0]) & (0xFFu >> (n + 1));
+  for (size_t i = 1; i < n; ++i) c = c << 6 | (uint8_t(s[i]) & 0x3Fu);
+  return c;
+}
+
+// Characters a terminal obeys instead of showing, or that show nothing and
+// so hide or reorder the text around them.
+bool IsHidden(uint32_t c) {
+  static const struct {
+    uint32_t first, last;
+  } kRanges[] = {
+      {0x0080, 0x009F},  // C1 controls
+      {0x061C, 0x061C},  // Arabic letter mark
+      {0x180E, 0x180E},  // Mongolian vowel separator
+      {0x200B, 0x200F},  // zero-width space, joiners, direction marks
+      {0x2028, 0x202E},  // line and paragraph separators, embeddings, overrides
+      {0x2060, 0x206F},  // word joiner, invisible operators, isolates
+      {0xFEFF, 0xFEFF},  // byte order mark
+      {0xFFF9, 0xFFFB},  // interlinear annotation marks
+  };
+  for (const auto& range : kRanges)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
+}
+
+void AppendEscaped(std::string& out, uint8_t c) {
+  char escaped[5];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+  out += escaped;
+}
+
 }  // namespace
 
-std::string PrintableText(std::string_view bytes, size_t limit) {
+std::string PrintableText(std::string_view bytes, size_t limit, Backslash backslash) {
   const bool cut = bytes.size() > limit;
   if (cut) bytes = bytes.substr(0, limit);
   std::string out;
@@ -39,18 +72,20 @@ std::string PrintableText(std::string_view bytes, size_t limit) {
   for (size_t i = 0; i < bytes.size();) {
     const uint8_t c = uint8_t(bytes[i]);
     if (c == '\\') {
-      out += "\\\\";
+      out += backslash == Backslash::Doubled ? "\\\\" : "\\";
       ++i;
     } else if (c >= 0x20 && c < 0x7F) {
       out += char(c);
       ++i;
     } else if (const size_t n = c >= 0x80 ? MultiByteCharacter(bytes.substr(i)) : 0) {
-      out.append(bytes.substr(i, n));
+      if (IsHidden(CodePoint(bytes.substr(i), n))) {
+        for (size_t k = 0; k < n; ++k) AppendEscaped(out, uint8_t(bytes[i + k]));
+      } else {
+        out.append(bytes.substr(i, n));
+      }
       i += n;
     } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
+      AppendEscaped(out, c);
       ++i;
     }
   }

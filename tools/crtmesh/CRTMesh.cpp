@@ -13,6 +13,9 @@
 #include "engine/deffile/NINIFile.h"
 #include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NM3D.h"
+#include "tools/common/EngineLogEcho.h"
+#include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 
 namespace crtmesh {
 
@@ -97,8 +100,9 @@ bool ReadGridCount(const NINIFile& ini, const std::string& text, const char* key
   errno = 0;
   const long long n = std::strtoll(digits, &end, 10);
   if (end == digits || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxVertices / 2 - 1) {
-    error = AtLine(LineOf(text, "Screen", key)) + "Screen: " + key + " \"" + std::string(digits).substr(0, 32) +
-            "\" must be a whole number from 1 to " + std::to_string(kMaxVertices / 2 - 1);
+    error = AtLine(LineOf(text, "Screen", key)) + "Screen: " + key + " \"" +
+            tools::PrintableText(digits, 32) + "\" must be a whole number from 1 to " +
+            std::to_string(kMaxVertices / 2 - 1);
     return false;
   }
   count = int(n);
@@ -128,7 +132,7 @@ bool ReadNumber(const NINIFile& ini, const std::string& text, const char* sectio
   const double v = std::strtod(word.c_str(), &end);
   const float f = float(v);
   if (word.empty() || *end != '\0' || !std::isfinite(v) || !std::isfinite(f) || (size && !(f > 0.0f))) {
-    error = AtLine(line) + section + ": " + key + " \"" + word.substr(0, 32) + "\" must be " +
+    error = AtLine(line) + section + ": " + key + " \"" + tools::PrintableText(word, 32) + "\" must be " +
             (size ? "a positive number" : "a number");
     return false;
   }
@@ -402,30 +406,19 @@ int Run(int argc, const char* const* argv) {
     std::fputs("usage: crtmesh <description> <output.m3d>\n", stderr);
     return 2;
   }
-  FILE* in = std::fopen(argv[1], "rb");
-  if (!in) {
-    std::fprintf(stderr, "crtmesh: cannot read \"%s\"\n", argv[1]);
-    return 1;
-  }
   std::string text;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
-  const bool readOk = !std::ferror(in);
-  std::fclose(in);
-  if (!readOk) {
-    std::fprintf(stderr, "crtmesh: cannot read \"%s\"\n", argv[1]);
-    return 1;
-  }
+  if (!tools::ReadSource("crtmesh", argv[1], text)) return 1;
   NMeshData mesh;
   std::string error;
   if (!BuildFromDescription(text, mesh, error)) {
-    std::fprintf(stderr, "crtmesh: %s: %s\n", argv[1], error.c_str());
+    std::fprintf(stderr, "crtmesh: %s: %s\n", tools::PrintablePath(argv[1]).c_str(), error.c_str());
     return 1;
   }
   std::vector<uint8_t> bytes;
+  // The writer says why it failed in the engine's log.
+  const tools::EngineLogEcho echo("crtmesh");
   if (!WriteMesh(mesh, bytes) || !NWriteImageFile(argv[2], bytes)) {
-    std::fprintf(stderr, "crtmesh: cannot write \"%s\"\n", argv[2]);
+    std::fprintf(stderr, "crtmesh: cannot write \"%s\"\n", tools::PrintablePath(argv[2]).c_str());
     return 1;
   }
   return 0;

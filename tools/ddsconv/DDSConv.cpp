@@ -11,6 +11,9 @@
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NImageFile.h"
+#include "tools/common/EngineLogEcho.h"
+#include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 
 namespace ddsconv {
 
@@ -32,20 +35,6 @@ NImage ToRGBA(const NImage& image) {
   return rgba;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long length = ok ? std::ftell(f) : -1;
-  ok = ok && length >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(size_t(length));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 bool DecodeSource(const char* path, const uint8_t* data, size_t size, NImage& image) {
@@ -53,14 +42,14 @@ bool DecodeSource(const char* path, const uint8_t* data, size_t size, NImage& im
   if (ending == ".bmp") return image.decodeBMP(data, size, path);
   if (ending == ".png") return image.decodePNG(data, size, path);
   if (ending == ".tga") return image.decodeTGA(data, size, path);
-  NLog("ddsconv: %s is not a .bmp, .png or .tga picture", path);
+  NLog("\"%s\" is not a .bmp, .png or .tga picture", path);
   return false;
 }
 
 bool BuildDDS(const NImage& image, Format format, bool mips, std::vector<uint8_t>& out) {
   if (image.width < 1 || image.height < 1 || image.width > NDDS::kMaxDimension ||
       image.height > NDDS::kMaxDimension) {
-    NLog("ddsconv: cannot make a texture of %d x %d", image.width, image.height);
+    NLog("cannot make a texture of %d x %d", image.width, image.height);
     return false;
   }
   const bool alpha = format == Format::RGBA || (format == Format::Auto && image.bytesPerPixel == 4);
@@ -130,17 +119,23 @@ int Run(int argc, const char* const* argv) {
     std::fprintf(stderr, "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n");
     return 2;
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(paths[0], bytes)) {
-    NLog("ddsconv: cannot read %s", paths[0]);
+  // The decoders and the writer say why they fail in the engine's log.
+  const tools::EngineLogEcho echo("ddsconv");
+  const std::string source = tools::PrintablePath(paths[0]);
+  std::string bytes;
+  if (!tools::ReadSource("ddsconv", paths[0], bytes)) return 1;
+  NImage image;
+  if (!DecodeSource(paths[0], reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) {
+    std::fprintf(stderr, "ddsconv: \"%s\" is not a picture it can read\n", source.c_str());
     return 1;
   }
-  NImage image;
-  if (!DecodeSource(paths[0], bytes.data(), bytes.size(), image)) return 1;
   std::vector<uint8_t> dds;
-  if (!BuildDDS(image, format, mips, dds)) return 1;
+  if (!BuildDDS(image, format, mips, dds)) {
+    std::fprintf(stderr, "ddsconv: \"%s\" makes no texture\n", source.c_str());
+    return 1;
+  }
   if (!NWriteImageFile(paths[1], dds)) {
-    NLog("ddsconv: cannot write %s", paths[1]);
+    std::fprintf(stderr, "ddsconv: cannot write \"%s\"\n", tools::PrintablePath(paths[1]).c_str());
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 
 #include "engine/renderer/NImage.h"
 #include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 #include "tools/ddsconv/DDSConv.h"
 
 namespace fontbake {
@@ -235,11 +236,13 @@ bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out) {
 
 namespace {
 bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+  errno = 0;
   FILE* f = std::fopen(path, "wb");
   bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f) ok = std::fclose(f) == 0 && ok;
   if (!ok) {
-    std::fprintf(stderr, "fontbake: cannot write %s\n", path);
+    std::fprintf(stderr, "fontbake: cannot write \"%s\": %s\n", tools::PrintablePath(path).c_str(),
+                 std::strerror(errno ? errno : EIO));
     std::remove(path);
   }
   return ok;
@@ -251,25 +254,19 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n");
     return 2;
   }
-  FILE* in = std::fopen(argv[1], "rb");
-  if (!in) {
-    std::fprintf(stderr, "fontbake: cannot read %s: %s\n", argv[1], std::strerror(errno));
-    return 1;
-  }
   std::string text;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) text.append(chunk, n);
-  std::fclose(in);
+  if (!tools::ReadSource("fontbake", argv[1], text)) return 1;
+  const std::string source = tools::PrintablePath(argv[1]);
 
   Font font;
   std::string error;
   if (!Parse(text, font, error) || !Pack(font, error)) {
-    std::fprintf(stderr, "fontbake: %s: %s\n", argv[1], error.c_str());
+    std::fprintf(stderr, "fontbake: %s: %s\n", source.c_str(), error.c_str());
     return 1;
   }
   std::vector<uint8_t> sheet;
   if (!BuildSheetDDS(font, sheet)) {
-    std::fprintf(stderr, "fontbake: %s: the sheet could not be encoded\n", argv[1]);
+    std::fprintf(stderr, "fontbake: %s: the sheet could not be encoded\n", source.c_str());
     return 1;
   }
   if (!WriteFile(argv[2], BuildMapping(font)) || !WriteFile(argv[3], sheet)) return 1;

@@ -21,8 +21,15 @@ import sys
 CELL = 8
 
 
+def shown(text):
+    """Text as a message may show it: Python's own escapes for every character
+    outside printable ASCII, so a damaged source puts no control codes on a
+    terminal."""
+    return ascii(text)[1:-1]
+
+
 def fail(path, number, message):
-    sys.exit("%s:%d: %s" % (path, number, message))
+    sys.exit("%s:%d: %s" % (shown(path), number, message))
 
 
 def number(path, at, word, least=None):
@@ -30,7 +37,7 @@ def number(path, at, word, least=None):
     try:
         value = int(word)
     except ValueError:
-        fail(path, at, "\"%s\" is not a whole number" % word)
+        fail(path, at, "\"%s\" is not a whole number" % shown(word))
     if least is not None and value < least:
         fail(path, at, "%d where at least %d is wanted" % (value, least))
     return value
@@ -45,7 +52,7 @@ def read(path):
     try:
         lines = open(path, encoding="utf-8").read().split("\n")
     except (OSError, UnicodeDecodeError) as e:
-        sys.exit("%s: cannot read: %s" % (path, e))
+        sys.exit("%s: cannot read: %s" % (shown(path), shown(str(e))))
     i = 0
     while i < len(lines):
         words = lines[i].split()
@@ -150,7 +157,7 @@ if __name__ == "__main__":
     source, folder = sys.argv[1], sys.argv[2]
     height, line, glyphs = read(source)
     if height != CELL:
-        sys.exit("%s: the engine font is not 8 pixels high" % source)
+        sys.exit("%s: the engine font is not 8 pixels high" % shown(source))
     write_game_font(glyphs, os.path.join(folder, "vor_game_font.uv.txt"))
     line = line or (height, 0)
     write_menu_font(glyphs, height, line, os.path.join(folder, "vor_menu_font.uv.txt"))

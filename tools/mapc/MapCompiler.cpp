@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "engine/core/NFileIO.h"
+#include "tools/common/EngineLogEcho.h"
+#include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 
 namespace mapc {
 
@@ -36,7 +39,8 @@ int Run(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc) {
       if (!ParseVersion(argv[++i], version) || version.major < 2 || version.major > 5) {
-        std::fprintf(stderr, "mapc: map versions run from 2.0 to 5.0, not \"%s\"\n", argv[i]);
+        std::fprintf(stderr, "mapc: map versions run from 2.0 to 5.0, not \"%s\"\n",
+                     tools::PrintableText(argv[i]).c_str());
         return 2;
       }
       versionGiven = true;
@@ -48,36 +52,23 @@ int Run(int argc, const char* const* argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  FILE* in = std::fopen(paths[0], "rb");
-  if (!in) {
-    std::fprintf(stderr, "mapc: cannot read \"%s\"\n", paths[0]);
-    return 1;
-  }
   std::string text;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
-  const bool readOk = !std::ferror(in);
-  std::fclose(in);
-  if (!readOk) {
-    std::fprintf(stderr, "mapc: cannot read \"%s\"\n", paths[0]);
-    return 1;
-  }
+  if (!tools::ReadSource("mapc", paths[0], text)) return 1;
+  // Named in every message as a terminal may show it.
+  const std::string source = tools::PrintablePath(paths[0]);
   std::vector<uint8_t> bytes;
   std::string error;
   std::vector<std::string> dropped;
-  if (!Compile(text, paths[0], bytes, error, versionGiven ? &version : nullptr, &dropped)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (!Compile(text, source, bytes, error, versionGiven ? &version : nullptr, &dropped)) {
+    std::fprintf(stderr, "mapc: %s\n", error.c_str());
     return 1;
   }
   for (const std::string& what : dropped)
-    std::fprintf(stderr, "mapc: %s: the version written has no room for %s; left out\n", paths[0],
+    std::fprintf(stderr, "mapc: %s: the version written has no room for %s; left out\n", source.c_str(),
                  what.c_str());
-  if (!WriteFileReplacing(paths[1], bytes.data(), bytes.size(), "mapc output")) {
-    std::fprintf(stderr, "mapc: cannot write \"%s\"\n", paths[1]);
-    return 1;
-  }
-  return 0;
+  // The writer says why it failed in the engine's log.
+  const tools::EngineLogEcho echo("mapc");
+  return WriteFileReplacing(paths[1], bytes.data(), bytes.size(), "mapc output") ? 0 : 1;
 }
 
 }  // namespace mapc

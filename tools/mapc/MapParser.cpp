@@ -502,6 +502,9 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
         if (!Int(line, p, "phase byte", 0, 255, tile.randomPhase)) return false;
       } else if (option == "frames") {
         framesGiven = true;
+        // The word promises frames: with none after it the line was cut.
+        if (line.atEnd())
+          return p.Fail(at + 1, "frames with no frame after it: give each frame's column and row");
         while (!line.atEnd()) {
           std::pair<int32_t, int32_t> frame;
           // A frame is a tile of the sheet, which has no tiles left of or above

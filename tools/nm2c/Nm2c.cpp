@@ -8,6 +8,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
+
 namespace nm2c {
 
 namespace {
@@ -25,6 +28,9 @@ struct Token {
 enum Channel { Pulse1 = 0, Pulse2 = 1, Triangle = 2, Noise = 3 };
 
 std::string At(int line) { return "line " + std::to_string(line) + ": "; }
+
+// A word of the text as a message quotes it: escaped, and cut when long.
+std::string Quoted(const std::string& word) { return "'" + tools::PrintableText(word) + "'"; }
 
 // A whole decimal number in [lo, hi].
 bool Number(const std::string& s, long lo, long hi, long& out) {
@@ -86,7 +92,7 @@ bool Expand(const std::vector<Token>& in, size_t& i, std::vector<uint32_t>& out,
       if (!count.empty() && count[0] == 'x') count = count.substr(1);
       long n = 0;
       if (!Number(count, 1, kMaxRepeat, n)) {
-        error = At(close.line) + "'" + close.text + "': a group ends with ']' and a count of 1 to 1000";
+        error = At(close.line) + Quoted(close.text) + ": a group ends with ']' and a count of 1 to 1000";
         return false;
       }
       ++i;
@@ -123,7 +129,7 @@ bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vect
     const char c = s[0];
     auto setting = [&](long lo, long hi, long& into, const char* what) {
       if (!Number(s.substr(1), lo, hi, n)) {
-        error = At(t.line) + "'" + s + "': " + what;
+        error = At(t.line) + Quoted(s) + ": " + what;
         return false;
       }
       into = n;
@@ -139,7 +145,7 @@ bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vect
       if (!setting(1, 100000, length, "a length is 1 to 100000 rows")) return false;
     } else if (c == 'd' && s.size() > 1) {
       if (channel != Pulse1 && channel != Pulse2) {
-        error = At(t.line) + "'" + s + "': only the pulse channels have a duty";
+        error = At(t.line) + Quoted(s) + ": only the pulse channels have a duty";
         return false;
       }
       const std::string duty = s.substr(1);
@@ -148,12 +154,12 @@ bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vect
       else if (duty == "50") selector = 2;
       else if (duty == "75") selector = 3;
       else {
-        error = At(t.line) + "'" + s + "': a duty is 12, 25, 50 or 75";
+        error = At(t.line) + Quoted(s) + ": a duty is 12, 25, 50 or 75";
         return false;
       }
     } else if (s == "long" || s == "short") {
       if (channel != Noise) {
-        error = At(t.line) + "'" + s + "': only the noise channel has a mode";
+        error = At(t.line) + Quoted(s) + ": only the noise channel has a mode";
         return false;
       }
       selector = s == "short" ? 1u : 0u;
@@ -163,7 +169,7 @@ bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vect
       const std::string what = s.substr(0, colon);
       long rows = length;
       if (colon != std::string::npos && !Number(s.substr(colon + 1), 1, 100000, rows)) {
-        error = At(t.line) + "'" + s + "': a length is 1 to 100000 rows";
+        error = At(t.line) + Quoted(s) + ": a length is 1 to 100000 rows";
         return false;
       }
       long note = 0;
@@ -172,11 +178,11 @@ bool CompilePart(Channel channel, const std::vector<Token>& all, const std::vect
         note = long(lastNote);
       } else if (what.size() > 1 && what[0] == 'n') {
         if (!Number(what.substr(1), 0, 255, note)) {
-          error = At(t.line) + "'" + s + "': a note number is 0 to 255";
+          error = At(t.line) + Quoted(s) + ": a note number is 0 to 255";
           return false;
         }
       } else if (!NoteName(what, note)) {
-        error = At(t.line) + "'" + s + "': not a note, rest or setting";
+        error = At(t.line) + Quoted(s) + ": not a note, rest or setting";
         return false;
       }
       if (words.size() + size_t(rows) > maxRows) {
@@ -279,7 +285,8 @@ bool Compile(const std::string& text, Tune& out, std::string& error, const Limit
       continue;
     }
     if (current < 0) {
-      error = At(number) + "'" + w[0] + "': notes come after a channel name (pulse1, pulse2, triangle, noise)";
+      error =
+          At(number) + Quoted(w[0]) + ": notes come after a channel name (pulse1, pulse2, triangle, noise)";
       return false;
     }
     for (const std::string& s : w) parts[current].tokens.push_back({s, number});
@@ -357,34 +364,24 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: nm2c <tune.nm2.txt> <out.nm2>\n");
     return 2;
   }
-  FILE* in = std::fopen(argv[1], "rb");
-  if (!in) {
-    std::fprintf(stderr, "nm2c: cannot read %s: %s\n", argv[1], std::strerror(errno));
-    return 1;
-  }
   std::string text;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) text.append(chunk, n);
-  // A read that fails part way would otherwise compile the part read.
-  const bool readOk = !std::ferror(in);
-  std::fclose(in);
-  if (!readOk) {
-    std::fprintf(stderr, "nm2c: cannot read %s\n", argv[1]);
-    return 1;
-  }
+  if (!tools::ReadSource("nm2c", argv[1], text)) return 1;
+  const std::string source = tools::PrintablePath(argv[1]);
 
   Tune tune;
   std::string error;
   if (!Compile(text, tune, error)) {
-    std::fprintf(stderr, "nm2c: %s: %s\n", argv[1], error.c_str());
+    std::fprintf(stderr, "nm2c: %s: %s\n", source.c_str(), error.c_str());
     return 1;
   }
   const std::vector<uint8_t> bytes = Encode(tune);
+  errno = 0;
   FILE* out = std::fopen(argv[2], "wb");
   bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out) ok = std::fclose(out) == 0 && ok;
   if (!ok) {
-    std::fprintf(stderr, "nm2c: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "nm2c: cannot write \"%s\": %s\n", tools::PrintablePath(argv[2]).c_str(),
+                 std::strerror(errno ? errno : EIO));
     std::remove(argv[2]);
     return 1;
   }

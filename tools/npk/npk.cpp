@@ -14,7 +14,9 @@
 // nothing and special files, a line each on standard error. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
-// pack is said on standard error as well.
+// pack is said on standard error as well. Names and paths in what it prints
+// have every byte outside printable ASCII as "\xNN" (in list too, where the
+// '\' between folders stays as it is).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,8 +32,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/NLogger.h"
 #include "engine/core/NPack.h"
+#include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,14 @@ int Usage() {
       "       npk extract <pack> <folder> [<name>...]\n",
       stderr);
   return 2;
+}
+
+// A path as a message names it.
+std::string Shown(const fs::path& path) { return tools::PrintablePath(path.native()); }
+
+// An entry name as a message or the list shows it, '\' between folders.
+std::string ShownEntry(std::string_view name) {
+  return tools::PrintableText(name, tools::kWholeText, tools::Backslash::Kept);
 }
 
 std::string EntryName(std::string name) {
@@ -76,13 +86,14 @@ std::string SafeRelativePath(const char* entry) {
 bool NameFits(const std::string& name, const char* source) {
   if (name.size() >= kPackNameSize) {
     std::fprintf(stderr, "npk: \"%s\": entry name \"%s\" is %zu bytes; pack entry names hold at most %u\n",
-                 source, name.c_str(), name.size(), kPackNameSize - 1);
+                 Shown(source).c_str(), ShownEntry(name).c_str(), name.size(), kPackNameSize - 1);
     return false;
   }
   if (SafeRelativePath(name.c_str()).empty()) {
-    std::fprintf(stderr,
-                 "npk: \"%s\": entry name \"%s\" would not land inside the folder it is extracted to; not added\n",
-                 source, name.c_str());
+    std::fprintf(
+        stderr,
+        "npk: \"%s\": entry name \"%s\" would not land inside the folder it is extracted to; not added\n",
+        Shown(source).c_str(), ShownEntry(name).c_str());
     return false;
   }
   return true;
@@ -93,7 +104,7 @@ bool NameFits(const std::string& name, const char* source) {
 bool NoBackslash(const fs::path& relative, const fs::path& file) {
   if (relative.native().find('\\') == std::string::npos) return true;
   std::fprintf(stderr, "npk: \"%s\": a '\\' in a file or folder name would become a folder in the pack\n",
-               file.c_str());
+               Shown(file).c_str());
   return false;
 }
 
@@ -112,13 +123,14 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
     if (added) continue;
     const auto& [otherName, otherFile] = *earlier->second;
     if (otherName == name)
-      std::fprintf(stderr, "npk: \"%s\" and \"%s\" would both be the entry \"%s\"\n", otherFile.c_str(),
-                   file.c_str(), name.c_str());
+      std::fprintf(stderr, "npk: \"%s\" and \"%s\" would both be the entry \"%s\"\n",
+                   Shown(otherFile).c_str(), Shown(file).c_str(), ShownEntry(name).c_str());
     else
-      std::fprintf(stderr,
-                   "npk: \"%s\" and \"%s\" differ only in letter case; pack lookups ignore case, so one of them "
-                   "could never be read\n",
-                   otherFile.c_str(), file.c_str());
+      std::fprintf(
+          stderr,
+          "npk: \"%s\" and \"%s\" differ only in letter case; pack lookups ignore case, so one of them "
+          "could never be read\n",
+          Shown(otherFile).c_str(), Shown(file).c_str());
     ok = false;
   }
   return ok;
@@ -127,7 +139,7 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
 bool Create(const char* packPath, const char* folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    std::fprintf(stderr, "npk: \"%s\" is not a folder\n", folder);
+    std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
     return false;
   }
   std::vector<fs::path> files;
@@ -151,11 +163,12 @@ bool Create(const char* packPath, const char* folder) {
     }
   }
   if (ec) {
-    std::fprintf(stderr, "npk: cannot list \"%s\": %s\n", folder, ec.message().c_str());
+    std::fprintf(stderr, "npk: cannot list \"%s\": %s\n", Shown(folder).c_str(), ec.message().c_str());
     return false;
   }
   std::sort(skipped.begin(), skipped.end());
-  for (const auto& [path, why] : skipped) std::fprintf(stderr, "npk: skipped \"%s\": %s\n", path.c_str(), why);
+  for (const auto& [path, why] : skipped)
+    std::fprintf(stderr, "npk: skipped \"%s\": %s\n", Shown(path).c_str(), why);
   std::vector<std::pair<std::string, fs::path>> named;
   bool separatorsOnly = true;
   for (const fs::path& f : files) {
@@ -170,7 +183,7 @@ bool Create(const char* packPath, const char* folder) {
   if (!pack.OpenForWrite(packPath)) return false;
   for (const auto& [name, file] : named) {
     if (!pack.AddEntryFromFile(file.c_str(), name.c_str())) {
-      std::fprintf(stderr, "npk: cannot add \"%s\"\n", file.c_str());
+      std::fprintf(stderr, "npk: cannot add \"%s\"\n", Shown(file).c_str());
       return false;  // the pack is dropped unwritten
     }
   }
@@ -194,7 +207,7 @@ bool Add(const char* packPath, const char* file, const char* given) {
   while (pack.DeleteEntry(name.c_str())) {
   }
   if (!pack.AddEntryFromFile(file, name.c_str())) {
-    std::fprintf(stderr, "npk: cannot add \"%s\" as \"%s\"\n", file, name.c_str());
+    std::fprintf(stderr, "npk: cannot add \"%s\" as \"%s\"\n", Shown(file).c_str(), ShownEntry(name).c_str());
     return false;
   }
   return pack.Close();
@@ -206,7 +219,7 @@ bool Delete(const char* packPath, char** names, int count) {
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     if (!pack.DeleteEntry(EntryName(names[i]).c_str())) {
-      std::fprintf(stderr, "npk: no entry \"%s\"\n", names[i]);
+      std::fprintf(stderr, "npk: no entry \"%s\"\n", ShownEntry(names[i]).c_str());
       ok = false;
     }
   }
@@ -219,7 +232,7 @@ bool List(const char* packPath) {
   if (!pack.OpenForRead(packPath)) return false;
   for (int i = 0; i < pack.GetEntryCount(); ++i) {
     const NPackFileContent& c = pack.GetContent(i);
-    std::printf("%s\t%u\n", c.name, c.size);
+    std::printf("%s\t%u\n", ShownEntry(c.name).c_str(), c.size);
   }
   return pack.Close();
 }
@@ -268,7 +281,8 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   fs::create_directories(folder, ec);
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) {
-    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(folder).c_str(),
+                 std::strerror(errno));
     return false;
   }
   fs::path reached = folder;
@@ -277,15 +291,17 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     const std::string step = relative.substr(start, slash - start);
     reached /= step;
     if (::mkdirat(dir.get(), step.c_str(), 0777) != 0 && errno != EEXIST) {
-      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", reached.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(reached).c_str(),
+                   std::strerror(errno));
       return false;
     }
     const int next = ::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       if (IsLinkIn(dir.get(), step.c_str()))
-        std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n", reached.c_str());
+        std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n",
+                     Shown(reached).c_str());
       else
-        std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", reached.c_str(),
+        std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(reached).c_str(),
                      std::strerror(errno));
       return false;
     }
@@ -294,12 +310,18 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   const std::string name = relative.substr(start);
   const fs::path target = reached / name;
   if (IsLinkIn(dir.get(), name.c_str())) {
-    std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", target.c_str());
+    std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", Shown(target).c_str());
     return false;
   }
-  const std::string temp = "." + name + ".npk-" + std::to_string(::getpid());
-  const int out =
-      ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // A short name of its own, so that it fits wherever the entry's name does;
+  // one left behind by an earlier run is passed over.
+  std::string temp;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    temp = ".npk-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    out = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0 && errno != EEXIST) break;
+  }
   int error = out < 0 ? errno : 0;
   if (out >= 0) {
     if (!WriteAll(out, data, size)) error = errno;
@@ -307,7 +329,8 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     if (!error && ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) error = errno;
     if (error) ::unlinkat(dir.get(), temp.c_str(), 0);
   }
-  if (error) std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", target.c_str(), std::strerror(error));
+  if (error)
+    std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), std::strerror(error));
   return !error;
 }
 
@@ -315,7 +338,8 @@ bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
   const NPackFileContent& c = pack.GetContent(index);
   const std::string relative = SafeRelativePath(c.name);
   if (relative.empty()) {
-    std::fprintf(stderr, "npk: entry \"%s\" would not land inside the folder; not extracted\n", c.name);
+    std::fprintf(stderr, "npk: entry \"%s\" would not land inside the folder; not extracted\n",
+                 ShownEntry(c.name).c_str());
     return false;
   }
   uint8_t* data = nullptr;
@@ -336,7 +360,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
       // A later record with the same name is never read by the engine either.
       if (pack.Find(pack.GetContent(i).name) != i) {
         std::fprintf(stderr, "npk: entry %d \"%s\" is hidden by an earlier one; skipped\n", i,
-                     pack.GetContent(i).name);
+                     ShownEntry(pack.GetContent(i).name).c_str());
         continue;
       }
       ok = ExtractOne(pack, i, folder) && ok;
@@ -345,7 +369,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
   for (int n = 0; n < count; ++n) {
     const int i = pack.Find(names[n]);
     if (i < 0) {
-      std::fprintf(stderr, "npk: no entry \"%s\"\n", names[n]);
+      std::fprintf(stderr, "npk: no entry \"%s\"\n", ShownEntry(names[n]).c_str());
       ok = false;
       continue;
     }
@@ -361,11 +385,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   // The engine says why a pack does not read in its log, which a tool does
   // not keep: its lines go to standard error.
-  const NLogEcho echo(
-      [](const char* text, void*) {
-        std::fprintf(stderr, "npk: %s\n", tools::PrintableText(text, 1024).c_str());
-      },
-      nullptr);
+  const tools::EngineLogEcho echo("npk");
   const std::string command = argv[1];
   const char* packPath = argv[2];
   bool ok;

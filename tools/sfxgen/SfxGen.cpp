@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/common/PrintableText.h"
+#include "tools/common/ReadSource.h"
 
 namespace sfxgen {
 
@@ -318,20 +319,13 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: sfxgen <description.txt> <out.wav>\n");
     return 2;
   }
-  FILE* in = std::fopen(argv[1], "rb");
-  if (!in) {
-    std::fprintf(stderr, "sfxgen: cannot read %s: %s\n", argv[1], std::strerror(errno));
-    return 1;
-  }
   std::string text;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;) text.append(chunk, n);
-  std::fclose(in);
+  if (!tools::ReadSource("sfxgen", argv[1], text)) return 1;
 
   Description d;
   std::string error;
   if (!Parse(text, d, error)) {
-    std::fprintf(stderr, "sfxgen: %s: %s\n", argv[1], error.c_str());
+    std::fprintf(stderr, "sfxgen: %s: %s\n", tools::PrintablePath(argv[1]).c_str(), error.c_str());
     return 1;
   }
   // Written a block at a time as it is mixed: a sound costs its file, not
@@ -339,6 +333,7 @@ int Run(int argc, char** argv) {
   Mixer mixer(d);
   const size_t channels = size_t(d.channels);
   const std::vector<uint8_t> header = WaveHeader(d.channels, 16, kSampleRate, mixer.Frames() * channels * 2);
+  errno = 0;
   FILE* out = std::fopen(argv[2], "wb");
   bool ok = out && std::fwrite(header.data(), 1, header.size(), out) == header.size();
   std::vector<int16_t> samples(kBlockFrames * channels);
@@ -350,7 +345,8 @@ int Run(int argc, char** argv) {
   }
   if (out) ok = std::fclose(out) == 0 && ok;
   if (!ok) {
-    std::fprintf(stderr, "sfxgen: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "sfxgen: cannot write \"%s\": %s\n", tools::PrintablePath(argv[2]).c_str(),
+                 std::strerror(errno ? errno : EIO));
     std::remove(argv[2]);
     return 1;
   }

@@ -5,11 +5,13 @@
 #include <SDL2/SDL_timer.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NThreadTagger.h"
 #include "tests/engine/app/HTTPTestSupport.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/LoopbackHTTPServer.h"
 
 namespace {
@@ -194,6 +196,70 @@ TEST_F(HTTPLoopbackTest, CredentialsAreRefusedWithoutEncryption) {
   EXPECT_FALSE(msg.mutex);
   EXPECT_EQ(NHTTPMgr::GetThreadCount(), 0);
   EXPECT_EQ(observed.failures, 0);  // nothing ran
+}
+
+// A caller's path, host, referer or content type holding a line end could
+// add headers or a whole second request; any control byte, or a space in the
+// path or host, changes the request's lines. Such a request is refused before
+// anything is sent, with one log line that names the byte but shows none of
+// the text.
+TEST_F(HTTPLoopbackTest, FieldsThatWouldChangeTheRequestsLinesAreRefused) {
+  LoopbackHTTPServer server(
+      [](LoopbackHTTPServer::Connection& c) { c.send(LoopbackHTTPServer::Reply(200, "<ok/>")); });
+  struct Case {
+    const char* what;
+    NString NHTTPMsg::*field;
+    const char* text;
+    const char* logged;  // null: sent
+  };
+  const Case kCases[] = {
+      {"CR LF in the path", &NHTTPMsg::path, "/test\r\nX-Injected: 1", "path holds byte 0x0D at offset 5"},
+      {"LF alone in the path", &NHTTPMsg::path, "/a\nGET /b", "path holds byte 0x0A at offset 2"},
+      {"a space in the path", &NHTTPMsg::path, "/a HTTP/1.0", "path holds byte 0x20 at offset 2"},
+      {"DEL in the path", &NHTTPMsg::path, "/a\x7f", "path holds byte 0x7F at offset 2"},
+      {"CR LF in the host", &NHTTPMsg::host, "127.0.0.1\r\nEvil: 1", "host holds byte 0x0D at offset 9"},
+      {"a space after the host", &NHTTPMsg::host, "127.0.0.1 ", "host holds byte 0x20 at offset 9"},
+      {"a request after the referer", &NHTTPMsg::referer, "Tests\r\n\r\nGET /other HTTP/1.1",
+       "referer holds byte 0x0D at offset 5"},
+      {"ESC in the content type", &NHTTPMsg::contentType, "text/plain\x1b[2J",
+       "content type holds byte 0x1B at offset 10"},
+      {"a tab in the referer", &NHTTPMsg::referer, "A\tB", "referer holds byte 0x09 at offset 1"},
+      {"spaces in the referer", &NHTTPMsg::referer, "Some Game 1.0", nullptr},
+      {"a plain path with a query", &NHTTPMsg::path, "/dailies/index.php?a=1&b=%20", nullptr},
+  };
+  size_t sent = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Observed observed;
+    NHTTPMsg msg;
+    msg.method = NHTTPMsg::kMethodPOST;
+    msg.host = "127.0.0.1";
+    msg.port = server.port();
+    msg.path = "/test";
+    msg.referer = "Tests";
+    msg.body = "body";
+    msg.idleTimeout = 5.0f;
+    msg.onComplete = &Observed::OnComplete;
+    msg.onFailure = &Observed::OnFailure;
+    msg.completionData = msg.failureData = &observed;
+    // Taken with its byte count: a DEL would start an image escape's 13 bytes.
+    msg.*c.field = NString(c.text, int(std::strlen(c.text)));
+    trov_test::LoggedOutput log;
+    const bool started = NHTTPMgr::LaunchHTTPThread(msg) != nullptr;
+    ASSERT_TRUE(NHTTPMgr::WaitForThreads(20000));
+    EXPECT_EQ(started, c.logged == nullptr);
+    if (c.logged) {
+      EXPECT_FALSE(msg.mutex);
+      EXPECT_EQ(observed.failures + observed.completions, 0);  // nothing ran
+      EXPECT_EQ(log.Lines((std::string("NHTTPMgr: refusing a request whose ") + c.logged).c_str()), 1)
+          << log.Text();
+      EXPECT_EQ(log.Text().find(c.text), std::string::npos) << log.Text();
+    } else {
+      EXPECT_EQ(observed.completions, 1);
+      ++sent;
+    }
+    EXPECT_EQ(server.requests().size(), sent);
+  }
 }
 
 TEST_F(HTTPLoopbackTest, HostileRepliesEndCleanly) {

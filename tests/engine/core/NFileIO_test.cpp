@@ -3,6 +3,7 @@
 #include "tests/engine/core/CoreTestSupport.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/PackImage.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -424,6 +426,47 @@ TEST(NFileIO, PerUserPathsLiveUnderTheCoreObjectsNames) {
   }
   EXPECT_FALSE(Exists(temp.root() + "/Hollowbrine/evil"));
   EXPECT_FALSE(Exists(temp.root() + "/evil"));
+}
+
+// The data home follows the XDG rule: an XDG_DATA_HOME that is empty or
+// relative counts as unset, and the per-user folder is made under
+// $HOME/.local/share, never at the file system's root or in the working
+// folder.
+TEST(NFileIO, PerUserFolderTakesAnEmptyOrRelativeDataHomeForUnset) {
+  TempUserFolder temp;
+  ScopedCore core("Cindervale");
+  const std::string home = temp.root() + "/home";
+  const std::string absolute = temp.root() + "/data";
+  struct Case {
+    const char* dataHome;  // null: unset
+    std::string folder;    // where the per-user folder is
+  };
+  const Case kCases[] = {
+      {"", home + "/.local/share/Hollowbrine/Cindervale/"},
+      {"relative/data", home + "/.local/share/Hollowbrine/Cindervale/"},
+      {nullptr, home + "/.local/share/Hollowbrine/Cindervale/"},
+      {absolute.c_str(), absolute + "/Hollowbrine/Cindervale/"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.dataHome ? c.dataHome : "(unset)");
+    std::filesystem::remove_all(home);
+    ASSERT_TRUE(std::filesystem::create_directory(home));
+    trov_test::ScopedEnv homeVariable("HOME", home.c_str());
+    trov_test::ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+    EXPECT_EQ(Str(GetLocalAppDataPath("Cindervale", "Config/", true)), c.folder + "Config/");
+    EXPECT_TRUE(IsFolder(c.folder + "Config"));
+    EXPECT_EQ(Str(GetGameDataPath("Saves\\slot\\", PathTarget_Folder)), c.folder + "Saves/slot/");
+    EXPECT_TRUE(IsFolder(c.folder + "Saves/slot"));
+  }
+  EXPECT_FALSE(Exists("/Hollowbrine/Cindervale"));
+  EXPECT_FALSE(Exists("relative"));
+
+  // With neither a data home nor a home there is no per-user folder.
+  trov_test::ScopedEnv noHome("HOME", "");
+  trov_test::ScopedEnv emptyDataHome("XDG_DATA_HOME", "");
+  EXPECT_EQ(Str(GetLocalAppDataPath("Cindervale", "Config/", true)), "");
+  EXPECT_EQ(Str(GetGameDataPath("Saves\\slot\\", PathTarget_Folder)), "");
+  EXPECT_FALSE(Exists("/Hollowbrine/Cindervale"));
 }
 
 TEST(NFileIO, PerUserPathsHaveNoLengthLimit) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/NLogger.h"
 #include "tests/support/MessageBoxSink.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -81,35 +82,7 @@ TEST(NMessageBox, SinksNestAndRestoreThePreviousOne) {
   EXPECT_EQ(NMessageBox::GetSink(), before);
 }
 
-namespace {
-// Sets or clears environment variables for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
-}  // namespace
+using trov_test::ScopedEnv;
 
 TEST(NMessageBox, HeadlessWhenNobodyCouldAnswerABox) {
   struct Case {

@@ -295,6 +295,73 @@ TEST(NXMLTools, DeepNestingIsCapped) {
   EXPECT_FALSE(hostile.ok);
 }
 
+// What a walker hears: "+name@offset" with "attribute@offset" inside
+// brackets as an element opens, "-name" as it closes.
+class HeardWalk : public NXMLWalker {
+ public:
+  void ElementOpened(const NXMLTree& element, int depth, int nameOffset,
+                     const int* attributeOffsets) override {
+    heard +=
+        "+" + std::string(element.name.text) + "@" + std::to_string(nameOffset) + ":" + std::to_string(depth);
+    for (unsigned i = 0; i < element.attributes.count; ++i)
+      heard += "[" + std::string(element.attributes[i]->name.text) + "@" +
+               std::to_string(attributeOffsets[i]) + "]";
+    heard += " ";
+  }
+  void ElementClosed(const NXMLTree& element, int) override {
+    heard += "-" + std::string(element.name.text);
+    for (const NString& text : element.texts) heard += "'" + std::string(text.text) + "'";
+    heard += " ";
+  }
+  std::string heard;
+};
+
+// A walk reads a text as a parse does, element by element as they open and
+// close, with where each name stands, and ends with the same answer and
+// problem; the elements are not kept.
+TEST(NXMLTools, AWalkHearsWhatAParseReads) {
+  struct Case {
+    std::string text;
+    std::string heard;
+  };
+  const Case kCases[] = {
+      {"<a x=\"1\">\n <b\n  y='2' z/>text</a>", "+a@1:1[x@3] +b@12:2[y@16][z@22] -b -a'text' "},
+      {"<a><b></a><c/>", "+a@1:1 +b@4:2 -b -a +c@11:1 -c "},
+      {"<a></x><b/></a>", "+a@1:1 +b@8:2 -b -a "},
+      {"<!-- <n/> --><?p <q/> ?><m/>", "+m@25:1 -m "},
+      {"<a><b>", "+a@1:1 +b@4:2 -b -a "},
+      {"<a><!-- open", "+a@1:1 -a "},
+      {Nested(NXMLFile::MaxDepth + 1), ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    HeardWalk walk;
+    NString walkProblem, parseProblem;
+    int walkAt = -1, parseAt = -1;
+    const bool walked =
+        NXMLFile::WalkTreesInText(c.text.data(), int(c.text.size()), walk, &walkProblem, &walkAt);
+    NUtilVector<NXMLTree*> trees;
+    const bool read = NXMLFile::ParseTreesFromText(trees, c.text.data(), int(c.text.size()), nullptr,
+                                                   &parseProblem, &parseAt);
+    for (NXMLTree* t : trees) delete t;
+    EXPECT_EQ(walked, read);
+    EXPECT_EQ(std::string(walkProblem.text), std::string(parseProblem.text));
+    EXPECT_EQ(walkAt, parseAt);
+    if (!c.heard.empty()) {
+      EXPECT_EQ(walk.heard, c.heard);
+    }
+  }
+  // Past the depth cap the walk ends: every open element still closes.
+  HeardWalk deep;
+  const std::string tooDeep = Nested(1000);
+  EXPECT_FALSE(NXMLFile::WalkTreesInText(tooDeep.data(), int(tooDeep.size()), deep));
+  size_t opened = 0, closed = 0;
+  for (size_t at = 0; (at = deep.heard.find('+', at)) != std::string::npos; ++at) ++opened;
+  for (size_t at = 0; (at = deep.heard.find('-', at)) != std::string::npos; ++at) ++closed;
+  EXPECT_EQ(opened, size_t(NXMLFile::MaxDepth));
+  EXPECT_EQ(closed, opened);
+}
+
 TEST(NXMLTools, FindByNameWalksMatchesInOrder) {
   Parsed p("<r><i n=\"1\"/><x/><i n=\"2\"/></r><i/><i/>");
   const NXMLTree* r = p.trees[0];

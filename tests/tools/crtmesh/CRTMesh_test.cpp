@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "engine/renderer/NM3D.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -302,5 +304,53 @@ TEST(CRTMeshDescriptions, GridCountsOutOfRangeAreRefusedAtTheirLine) {
     std::string error;
     ASSERT_TRUE(crtmesh::BuildFromDescription(head + grid, out, error)) << error;
     EXPECT_EQ(out.vertexCount, 65536);
+  }
+}
+
+// A word of the description is quoted escaped and cut; the tool says why it
+// refuses on standard error, naming the file and the line, with nothing a
+// terminal would obey, and writes no mesh.
+TEST(CRTMeshDescriptions, TheToolSaysWhyItRefuses) {
+  trov_test::ScopedCore core{"CRTMeshTest", false};
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(at + name, std::ios::binary) << text;
+  };
+  const std::string head = "[Screen]\nWidth=2\nHeight=2\nRadius=6\n";
+  put("Escape.m3d.txt", head + "Columns=\x1b[2J\nRows=4\n");
+  put("Override.m3d.txt", head + "Columns=4\nRows=4\nWidth=2\xe2\x80\xae" + std::string(40, '7') + "\n");
+  put("Na\x1bme.m3d.txt", "");
+  put("Fine.m3d.txt", head + "Columns=4\nRows=4\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;  // part of standard error
+  };
+  const Case kCases[] = {
+      {{at + "Escape.m3d.txt", at + "Out.m3d"},
+       1,
+       "crtmesh: " + at + "Escape.m3d.txt: line 5: Screen: Columns \"\\x1B[2J\" must be a whole number"},
+      {{at + "Override.m3d.txt", at + "Out.m3d"},
+       1,
+       "crtmesh: " + at + "Override.m3d.txt: line 7: Screen: Width \"2\\xE2\\x80\\xAE" +
+           std::string(28, '7') + "...\" must be a positive number"},
+      {{at + "Na\x1bme.m3d.txt", at + "Out.m3d"},
+       1,
+       "crtmesh: " + at + "Na\\x1Bme.m3d.txt: the description needs exactly one"},
+      {{at + "Missing.m3d.txt", at + "Out.m3d"},
+       1,
+       "crtmesh: cannot read \"" + at + "Missing.m3d.txt\": No such file or directory"},
+      {{folder.root(), at + "Out.m3d"}, 1, "crtmesh: cannot read \"" + folder.root() + "\": Is a directory"},
+      {{at + "Fine.m3d.txt", at + "no/folder/Out.m3d"},
+       1,
+       "crtmesh: cannot write \"" + at + "no/folder/Out.m3d\""},
+      {{at + "Fine.m3d.txt"}, 2, "usage: crtmesh"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.said);
+    const trov_test::ToolRun run = trov_test::RunInProcess(crtmesh::Run, "crtmesh", c.arguments);
+    trov_test::ExpectRefusal(run, c.status, {c.said});
+    EXPECT_FALSE(std::ifstream(at + "Out.m3d").good());
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -101,4 +104,61 @@ TEST(DDSConv, CommandLineConvertsFiles) {
   EXPECT_EQ(ddsconv::Run(3, badEnding), 1);
   EXPECT_EQ(ddsconv::Run(2, tooFew), 2);
   EXPECT_EQ(ddsconv::Run(4, unknownFlag), 2);
+}
+
+// Every refusal says why on standard error, naming the file, with nothing a
+// terminal would obey in it; no refusal writes the target.
+TEST(DDSConv, RefusalsSayWhyAndNameTheFile) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(at + name, std::ios::binary) << bytes;
+  };
+  const unsigned seed = 77;
+  std::srand(seed);
+  std::string garbage(300, '\0');
+  for (char& c : garbage) c = char(std::rand());
+  put("empty.png", "");
+  put("garbage.bmp", garbage);
+  put("gar\x1b[2Jbage\xc2\x9b.tga", garbage);
+  put("cut.png", "\x89PNG\r\n\x1a\n");
+  put("notes.txt", "not a picture");
+  std::filesystem::create_directory(at + "folder.png");
+  ASSERT_TRUE(Picture(3).saveBMP((at + "fine.bmp").c_str()));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> said;  // parts of standard error
+  };
+  const std::string target = at + "out.dds";
+  const Case kCases[] = {
+      {{at + "none.png", target},
+       1,
+       {"ddsconv: cannot read \"" + at + "none.png\": No such file or directory"}},
+      {{at + "folder.png", target}, 1, {"ddsconv: cannot read \"" + at + "folder.png\": Is a directory"}},
+      {{at + "empty.png", target},
+       1,
+       {"ddsconv: \"" + at + "empty.png\" is not a picture it can read", "PNG "}},
+      {{at + "cut.png", target}, 1, {"ddsconv: \"" + at + "cut.png\" is not a picture it can read"}},
+      {{at + "garbage.bmp", target},
+       1,
+       {"ddsconv: BMP ", "ddsconv: \"" + at + "garbage.bmp\" is not a picture"}},
+      {{at + "gar\x1b[2Jbage\xc2\x9b.tga", target},
+       1,
+       {"\"" + at + "gar\\x1B[2Jbage\\xC2\\x9B.tga\" is not a picture"}},
+      {{at + "notes.txt", target},
+       1,
+       {"ddsconv: \"" + at + "notes.txt\" is not a .bmp, .png or .tga picture"}},
+      {{at + "fine.bmp", at + "no/such/folder/out.dds"},
+       1,
+       {"ddsconv: cannot write \"" + at + "no/such/folder/out.dds\""}},
+      {{at + "fine.bmp"}, 2, {"usage: ddsconv"}},
+      {{"--dxt", at + "fine.bmp", target}, 2, {"usage: ddsconv"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.args[0] << " (seed " << seed << ")");
+    const trov_test::ToolRun run = trov_test::RunInProcess(ddsconv::Run, "ddsconv", c.args);
+    trov_test::ExpectRefusal(run, c.status, c.said);
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
 }

@@ -12,7 +12,9 @@
 
 #include "engine/present2d/NFont.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -90,6 +92,49 @@ TEST(FontBake, WordsOfAGarbageSourceAreShownEscaped) {
     std::string error;
     EXPECT_FALSE(fontbake::Parse(c.text, f, error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// The tool writes both files or says on standard error why not, naming the
+// file and the line where there is one, with nothing a terminal would obey.
+TEST(FontBake, TheToolSaysWhyItRefuses) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(at + name, std::ios::binary) << text;
+  };
+  put("Small.uv.txt", kSmall);
+  put("Bad\x1b[2J.uv.txt", "height 1\nsheet 8 8\nglyph \xe2\x80\xae\xe2\x80\xae\n#\n");
+  put("Tight.uv.txt", "height 3\nsheet 3 3\nglyph A\n###\n###\n###\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;  // part of standard error
+  };
+  const Case kCases[] = {
+      {{at + "Missing.uv.txt", at + "Out.uv", at + "Out.dds"},
+       1,
+       "fontbake: cannot read \"" + at + "Missing.uv.txt\": No such file or directory"},
+      {{folder.root(), at + "Out.uv", at + "Out.dds"},
+       1,
+       "fontbake: cannot read \"" + folder.root() + "\": Is a directory"},
+      {{at + "Bad\x1b[2J.uv.txt", at + "Out.uv", at + "Out.dds"},
+       1,
+       "fontbake: " + at + "Bad\\x1B[2J.uv.txt: line 3: glyph <character or U+XXXX>"},
+      {{at + "Tight.uv.txt", at + "Out.uv", at + "Out.dds"},
+       1,
+       "fontbake: " + at + "Tight.uv.txt: the glyphs do not fit a 3 x 3 sheet"},
+      {{at + "Small.uv.txt", at + "no/folder/Out.uv", at + "Out.dds"},
+       1,
+       "fontbake: cannot write \"" + at + "no/folder/Out.uv\": No such file or directory"},
+      {{at + "Small.uv.txt", at + "Out.uv"}, 2, "usage: fontbake"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.said);
+    const trov_test::ToolRun run = trov_test::RunInProcess(fontbake::Run, "fontbake", c.arguments);
+    trov_test::ExpectRefusal(run, c.status, {c.said});
+    EXPECT_FALSE(std::ifstream(at + "Out.uv").good());
+    EXPECT_FALSE(std::ifstream(at + "Out.dds").good());
   }
 }
 

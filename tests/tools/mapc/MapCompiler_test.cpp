@@ -12,6 +12,7 @@
 #include "tests/game/world/TinyMapImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
       {"collision 1.0\nsize 1 2\ngrid\n.Z\n", "src:4: no type is named 'Z'"},
       {"animations 1.0\nanimation A duration fast\n", "src:2: duration \"fast\" is not a number"},
       {"animations 1.0\nanimation A frames 1\n", "src:2: expected frame row"},
+      {"animations 1.0\nanimation A duration 1 frames\n", "src:2: frames with no frame after it"},
+      {"animations 1.0\nanimation A frames 0 0\nanimation B random frames  \t\r\n",
+       "src:3: frames with no frame after it"},
       {"customs 1.0\nstate s 0 0\n", "src:2: a state before the first custom tile"},
       {"customs 1.0\ncustom A data <x/>\n", "src:2: unknown custom option \"data\""},
   };
@@ -143,6 +147,15 @@ TEST(MapCompiler, WordsOfAGarbageSourceAreShownEscaped) {
        "src:2: the definition is not well-formed XML: element <\\xFF\\xFE> at offset 1 is not closed"},
       {"\x9b" + std::string(80, 'k') + " 1.0\n",
        "src:1: unknown kind \"\\x9B" + std::string(63, 'k') + "...\""},
+      // A C1 control is well-formed UTF-8 and still a control; so are the
+      // marks that turn or hide the text after them.
+      {"map 5.0\ntile a wa\xc2\x9b"
+       "2Jll 1 0\n",
+       "src:2: unknown tile \"wa\\xC2\\x9B2Jll\""},
+      {"map 5.0\nroom 0 0\nedge sideways\xe2\x80\xae\n", "src:3: unknown edge \"sideways\\xE2\\x80\\xAE\""},
+      {"collision 1.0\nsize 1 1\ntype x \xe2\x81\xa6Wall\xe2\x81\xa9\n",
+       "src:3: \"\\xE2\\x81\\xA6Wall\\xE2\\x81\\xA9\" is no tile type"},
+      {"map 5.0\ntile a caf\xc3\xa9 1 0\n", "src:2: unknown tile \"caf\xc3\xa9\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.error);
@@ -284,6 +297,66 @@ TEST(MapCompiler, TheToolCompilesFilesAndRefusesBadOnes) {
   EXPECT_EQ(read(output).size(), 104u);
   EXPECT_NE(std::system((tool + " " + source + " 2>/dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + " " + folder.root() + "/missing.txt " + output + " 2>/dev/null").c_str()), 0);
+}
+
+// Every refusal of the tool says why on standard error, naming the source
+// and its line, with nothing a terminal would obey, and writes no output.
+TEST(MapCompiler, TheToolRefusesBadSourcesSayingWhereAndWhy) {
+  trov_test::TempUserFolder folder;
+  const std::string tool = trov_test::BuildPath(MAPC_TOOL);
+  const std::string output = folder.root() + "/Out.bin";
+  struct Case {
+    const char* file;  // under the folder; null: the folder itself
+    std::string source;
+    std::vector<std::string> options;
+    int status;
+    std::string said;  // after the folder's path where the source is named
+  };
+  const Case kCases[] = {
+      {"Frames.anim.txt",
+       "animations 1.0\nanimation Water duration 1 frames\n",
+       {},
+       1,
+       "Frames.anim.txt:2: frames with no frame after it"},
+      {"Escape.map.txt",
+       "map 5.0\ntile a \x1b]0;title\x07 1 0\n",
+       {},
+       1,
+       "Escape.map.txt:2: unknown tile \"\\x1B]0;title\\x07\""},
+      {"Na\x1bme\xc2\x85.map.txt",
+       "map 5.0\nroom 0\n",
+       {},
+       1,
+       "Na\\x1Bme\\xC2\\x85.map.txt:2: expected room y"},
+      {"Empty.map.txt", "", {}, 1, "Empty.map.txt:1: empty source"},
+      {"Missing.map.txt", "", {}, 1, "Missing.map.txt\": No such file or directory"},
+      {nullptr, "", {}, 1, "\": Is a directory"},
+      {"Tiny.map.txt",
+       kTinyMapSource,
+       {"--version", "7.\x1b"},
+       2,
+       "map versions run from 2.0 to 5.0, not \"7.\\x1B\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file ? c.file : "(the folder)");
+    std::string source = folder.root();
+    if (c.file) {
+      source += "/" + std::string(c.file);
+      if (std::string(c.file) != "Missing.map.txt") {
+        std::ofstream out(source, std::ios::binary);
+        out << c.source;
+      }
+    }
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(source);
+    arguments.push_back(output);
+    const trov_test::ToolRun run = trov_test::RunTool(tool, arguments);
+    const std::string where = c.status == 1 ? folder.root() + (c.file ? "/" : "") : "";
+    trov_test::ExpectRefusal(run, c.status, {where + c.said});
+    EXPECT_EQ(run.err.rfind("mapc: ", 0), 0u) << run.err;
+    std::ifstream written(output);
+    EXPECT_FALSE(written.good());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/deffile/NDefFile.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -178,6 +179,132 @@ TEST(nddcook, RefusesWhatTheReadersTakeInPartNamingTheLine) {
   Folder dir;
   WriteFile(dir / "Fine.ini", "\xEF\xBB\xBF[A] ; note\r\nx = [1\r\n; [not a header\r\n");
   ASSERT_EQ(RunTool("cook " + (dir / "Fine.ini") + " " + (dir / "Fine.ndd")), 0);
+}
+
+trov_test::ToolRun Nddcook(const std::vector<std::string>& arguments) {
+  return trov_test::RunTool(trov_test::BuildPath(NDDCOOK_TOOL), arguments);
+}
+
+// An element or attribute is named by an XML name the interned-name table
+// keeps whole; anything else is refused at its line with the reason, the
+// name shown escaped, and nothing is written.
+TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // after "nddcook: <folder>/Source.xml:"; empty: cooked
+  };
+  const Case kCases[] = {
+      {"bytes that are no UTF-8 and a control sequence", "<A/>\n<\xff\xfe\x1b[31mBad/>\n",
+       "2: element <\\xFF\\xFE\\x1B[31mBad>: byte \\xFF at 0 is not UTF-8"},
+      {"an attribute on a later line of its element",
+       "<A\n  Good=\"1\"\n  B\x1b"
+       "ad=\"2\"/>",
+       "3: attribute \"B\\x1Bad\" of element <A>: a name cannot hold \"\\x1B\""},
+      {"a digit first", "<Top><1Up/></Top>", "1: element <1Up>: a name cannot start with \"1\""},
+      {"a C1 control", "<A\xc2\x85/>", "1: element <A\\xC2\\x85>: a name cannot hold \"\\xC2\\x85\""},
+      {"a right-to-left override",
+       "<A b\xe2\x80\xae"
+       "c=\"1\"/>",
+       "1: attribute \"b\\xE2\\x80\\xAEc\" of element <A>: a name cannot hold \"\\xE2\\x80\\xAE\""},
+      {"a name the table would cut", "<" + std::string(256, 'n') + "/>",
+       "1: element <" + std::string(64, 'n') + "...>: it is 256 bytes long; a name holds at most 255"},
+      {"inside an include", "<Include File=\"x\"><Bad\x7f/></Include>",
+       "1: element <Bad\\x7F>: a name cannot hold \"\\x7F\""},
+      {"letters of other scripts", "<Caf\xc3\xa9 \xce\xbb=\"1\" a-b.c:d_e=\"2\"/>", ""},
+      {"the longest name", "<" + std::string(255, 'n') + "/>", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    WriteFile(dir / "Source.xml", c.text);
+    const trov_test::ToolRun run = Nddcook({"cook", dir / "Source.xml", dir / "Out.ndd"});
+    if (c.error.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(fs::exists(dir / "Out.ndd"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "nddcook: " + (dir / "Source.xml:") + c.error + "\n");
+    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "");
+    EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
+  }
+}
+
+// What the tool says is never cut: a long source line is quoted in part and
+// the reason after it stands whole. File names are shown escaped too, and a
+// source that cannot be read is named with the system's reason.
+TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
+  Folder dir;
+  WriteFile(dir / "Long.ini", "[A]\nx = 1\n[" + std::string(400, 's') + "\n");
+  WriteFile(dir / "Long.xml", "<A>\n<" + std::string(300, 'e') + ">\n</A>\n");
+  WriteFile(dir / "Esc\x1b[2J.xml", "<A>");
+  fs::create_directory(dir / "Folder.xml");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;  // the whole of standard error
+  };
+  const Case kCases[] = {
+      {{"cook", dir / "Long.ini", dir / "Out.ndd"},
+       "nddcook: " + (dir / "Long.ini") + ":3: section header \"[" + std::string(63, 's') +
+           "...\" has no closing ']'\n"},
+      {{"cook", dir / "Long.xml", dir / "Out.ndd"},
+       "nddcook: " + (dir / "Long.xml") + ":2: element <" + std::string(64, 'e') +
+           "...>: it is 300 bytes long; a name holds at most 255\n"},
+      {{"cook", dir / "Esc\x1b[2J.xml", dir / "Out.ndd"},
+       "nddcook: " + (dir / "Esc\\x1B[2J.xml") +
+           ":1: element <A> at offset 1 is not closed before the end of the text\n"},
+      {{"cook", dir / "Missing.xml", dir / "Out.ndd"},
+       "nddcook: cannot read \"" + (dir / "Missing.xml") + "\": No such file or directory\n"},
+      {{"cook", dir / "Folder.xml", dir / "Out.ndd"},
+       "nddcook: cannot read \"" + (dir / "Folder.xml") + "\": Is a directory\n"},
+      {{"dump", dir / "Gone\xc2\x9b.ndd"},
+       "nddcook: cannot read \"" + (dir / "Gone\\xC2\\x9B.ndd") + "\": No such file or directory\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments[1]);
+    const trov_test::ToolRun run = Nddcook(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(trov_test::UnprintableBytes(run.err), "");
+    EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
+  }
+}
+
+// A cooked file whose names are no XML names would dump to something that
+// is no XML, with the names' bytes raw on the terminal: it is refused.
+TEST(nddcook, DumpRefusesNamesThatWouldMakeNoXML) {
+  struct Case {
+    const char* node;
+    const char* key;
+    std::string error;  // after "nddcook: \"<file>\": "; empty: dumped
+  };
+  const Case kCases[] = {
+      {"Bad\x1b]0;x\x07", "Key",
+       "node <Bad\\x1B]0;x\\x07>: a name cannot hold \"\\x1B\"; its dump would not be XML"},
+      {"Node", "k\xc2\x9b",
+       "key \"k\\xC2\\x9B\" of node <Node>: a name cannot hold \"\\xC2\\x9B\"; its dump would not be XML"},
+      {"Node", "Key", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.error);
+    Folder dir;
+    NDefFile def;
+    NDefFileNode node;
+    node.Name = NHashedString(c.node);
+    node.SetKeyValue(NHashedString(c.key), "value");
+    def.Root.AddChild(std::move(node));
+    ASSERT_TRUE(def.SaveCooked((dir / "In.ndd").c_str()));
+    const trov_test::ToolRun run = Nddcook({"dump", dir / "In.ndd", dir / "Out.xml"});
+    if (c.error.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFile(dir / "Out.xml"), "<Node Key=\"value\" />\r\n");
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "nddcook: \"" + (dir / "In.ndd") + "\": " + c.error + "\n");
+    EXPECT_FALSE(fs::exists(dir / "Out.xml"));
+  }
 }
 
 // Sources laid out under a data folder; each case cooks "Main.ndd.xml" with

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestPaths.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -220,6 +221,50 @@ TEST(Nm2c, TheDataTunesCompile) {
   }
 }
 
+// The tool says why it refuses on standard error, naming the file and the
+// line, with the source's words escaped and cut, and writes nothing.
+TEST(Nm2c, TheToolSaysWhyItRefuses) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(at + name, std::ios::binary) << text;
+  };
+  put("Escape.nm2.txt", "pulse1 C4:1\npulse2 C4\x1b]0;title\x07\n");
+  put("Override.nm2.txt", "noise d\xe2\x80\xae" + std::string(80, '5') + "\n");
+  put("Od\xc2\x9b.nm2.txt", "version 1.0\nloop off\npulse1 C4:4\n");
+  put("Fine.nm2.txt", "pulse1 C4:4\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;  // part of standard error
+  };
+  const Case kCases[] = {
+      {{at + "Escape.nm2.txt", at + "Out.nm2"},
+       1,
+       "nm2c: " + at + "Escape.nm2.txt: line 2: 'C4\\x1B]0;title\\x07': not a note, rest or setting"},
+      {{at + "Override.nm2.txt", at + "Out.nm2"},
+       1,
+       "nm2c: " + at + "Override.nm2.txt: line 1: 'd\\xE2\\x80\\xAE" + std::string(60, '5') +
+           "...': only the pulse channels have a duty"},
+      {{at + "Od\xc2\x9b.nm2.txt", at + "Out.nm2"},
+       1,
+       "nm2c: " + at + "Od\\xC2\\x9B.nm2.txt: line 2: a version 1.0 tune always loops"},
+      {{at + "Missing.nm2.txt", at + "Out.nm2"},
+       1,
+       "nm2c: cannot read \"" + at + "Missing.nm2.txt\": No such file or directory"},
+      {{at + "Fine.nm2.txt", at + "no/folder/Out.nm2"},
+       1,
+       "nm2c: cannot write \"" + at + "no/folder/Out.nm2\": No such file or directory"},
+      {{at + "Fine.nm2.txt"}, 2, "usage: nm2c"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.said);
+    const trov_test::ToolRun run = trov_test::RunInProcess(nm2c::Run, "nm2c", c.arguments);
+    trov_test::ExpectRefusal(run, c.status, {c.said});
+    EXPECT_FALSE(std::ifstream(at + "Out.nm2").good());
+  }
+}
+
 // A source that opens but cannot be read through (here a folder) is a read
 // failure, not an empty tune, and leaves no output behind.
 TEST(Nm2c, TheToolRefusesASourceItCannotReadThrough) {
@@ -232,7 +277,8 @@ TEST(Nm2c, TheToolRefusesASourceItCannotReadThrough) {
   const int status = nm2c::Run(3, argv);
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_NE(message.find("nm2c: cannot read " + source), std::string::npos) << message;
+  EXPECT_NE(message.find("nm2c: cannot read \"" + source + "\": Is a directory"), std::string::npos)
+      << message;
   EXPECT_FALSE(std::ifstream(output).good());
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 using trov_test::Bytes;
 using trov_test::ReadFileBytes;
@@ -25,29 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NpkRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using NpkRun = trov_test::ToolRun;
 
 NpkRun Npk(const std::vector<std::string>& args) {
-  std::string command = "'" + trov_test::BuildPath(NPK_TOOL) + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  FILE* err = std::tmpfile();
-  command += " 2>/dev/fd/" + std::to_string(fileno(err));
-  NpkRun r{-1, {}, {}};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) r.out.append(buffer, n);
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::rewind(err);
-  while ((n = std::fread(buffer, 1, sizeof(buffer), err)) > 0) r.err.append(buffer, n);
-  std::fclose(err);
-  return r;
+  return trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), args);
 }
 
 class NpkTest : public ::testing::Test {
@@ -154,6 +135,93 @@ TEST_F(NpkTest, ExtractRefusesOnlyNamesThatLeaveTheFolder) {
   EXPECT_FALSE(fs::exists(At("escape.txt")));
   EXPECT_FALSE(fs::exists(At("escape2.txt")));
   EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+// The longest name a record holds extracts like any other: the file written
+// beside it before taking its name has a short name of its own.
+TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {
+  const std::string longest(kPackNameSize - 1, 'n');
+  {
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForWrite(At("long.npk").c_str()));
+    ASSERT_TRUE(pack.AddEntryFromData(longest.c_str(), "long", 4));
+    ASSERT_TRUE(pack.AddEntryFromData(("sub\\" + longest.substr(4)).c_str(), "deep", 4));
+    ASSERT_TRUE(pack.Close());
+  }
+  const NpkRun run = Npk({"extract", At("long.npk"), At("out")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(At("out/" + longest)), (Bytes{'l', 'o', 'n', 'g'}));
+  EXPECT_EQ(ReadFileBytes(At("out/sub/" + longest.substr(4))), (Bytes{'d', 'e', 'e', 'p'}));
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(At("out")))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);
+}
+
+// Entry names and paths reach the terminal escaped: list and every refusal
+// show a byte outside printable ASCII as "\xNN", and list the '\' between
+// folders as it is.
+TEST_F(NpkTest, ShowsNamesAndPathsEscaped) {
+  const std::string pack = At("odd.npk");
+  {
+    NPackFile writer;
+    ASSERT_TRUE(writer.OpenForWrite(pack.c_str()));
+    ASSERT_TRUE(writer.AddEntryFromData("a\x1b[2Jb.txt", "x", 1));
+    ASSERT_TRUE(
+        writer.AddEntryFromData("Sub\\\xc2\x9b"
+                                "c.txt",
+                                "yy", 2));
+    ASSERT_TRUE(writer.AddEntryFromData("caf\xc3\xa9\xe2\x80\xae.txt", "z", 1));
+    ASSERT_TRUE(writer.Close());
+  }
+  const NpkRun list = Npk({"list", pack});
+  ASSERT_EQ(list.status, 0) << list.err;
+  // A letter stays readable; the control sequence introducer and the
+  // right-to-left override do not reach the terminal.
+  EXPECT_EQ(list.out, "a\\x1B[2Jb.txt\t1\nSub\\\\xC2\\x9Bc.txt\t2\ncaf\xc3\xa9\\xE2\\x80\\xAE.txt\t1\n");
+
+  Put("f.txt", {'f'});
+  std::string deep;  // 1,500 bytes of folders that are not there
+  for (int i = 0; i < 10; ++i) deep += std::string(149, 'd') + "/";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> said;  // parts of standard error
+  };
+  const std::vector<Case> kCases = {
+      {"delete a name holding ESC", {"delete", pack, "gone\x1b[31m"}, 1, {"npk: no entry \"gone\\x1B[31m\""}},
+      {"extract a name holding a C1 control",
+       {"extract", pack, At("out"), "no\xc2\x85pe"},
+       1,
+       {"npk: no entry \"no\\xC2\\x85pe\""}},
+      {"create from a folder named with ESC",
+       {"create", At("x.npk"),
+        At("no\x1b"
+           "folder")},
+       1,
+       {"\"" + At("no\\x1Bfolder") + "\" is not a folder"}},
+      {"add under a name past a record",
+       {"add", At("x.npk"), At("f.txt"), std::string(250, 'y') + "\a"},
+       1,
+       {std::string(250, 'y') + "\\x07\" is 251 bytes; pack entry names hold at most 247"}},
+      {"add a file named with a bidi override",
+       {"add", At("x.npk"), At("mis\xe2\x80\xaesing")},
+       1,
+       {At("mis\\xE2\\x80\\xAEsing")}},
+      {"list a missing pack named with DEL", {"list", At("gone\x7f.npk")}, 1, {At("gone\\x7F.npk")}},
+      // The engine's reason comes after the path, however long the path.
+      {"list a missing pack down a long path", {"list", At(deep + "x.npk")}, 1,
+       {At(deep + "x.npk\": No such file or directory")}},
+      {"no command", {}, 2, {"usage: npk"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const NpkRun run = Npk(c.args);
+    trov_test::ExpectRefusal(run, c.status, c.said);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(At("x.npk")));
 }
 
 // What extract would refuse, add refuses to store; a name that climbs but

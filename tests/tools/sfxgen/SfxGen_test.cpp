@@ -10,6 +10,7 @@
 
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -213,37 +214,48 @@ TEST(SfxGen, WritesACanonicalWave) {
   EXPECT_EQ(odd[47], 0);
 }
 
+// The tool writes the wave or nothing; a refusal says why on standard error,
+// naming the file (and the line where there is one), with nothing a
+// terminal would obey.
 TEST(SfxGen, TheToolWritesTheWaveOrNothing) {
   trov_test::TempUserFolder folder;
-  const std::string good = folder.root() + "/Good.wav.txt";
-  const std::string bad = folder.root() + "/Bad.wav.txt";
+  const std::string at = folder.root() + "/";
+  const std::string good = at + "Good.wav.txt";
+  const std::string bad = at + "Bad.wav.txt";
   ASSERT_TRUE(trov_test::WriteFileText(good, "length 0.01\nsine 440\n"));
   ASSERT_TRUE(trov_test::WriteFileText(bad, "sine 440 volume 9\n"));
-  const std::string empty = folder.root() + "/Empty.wav.txt";
-  const std::string hour = folder.root() + "/Hour.wav.txt";
+  const std::string empty = at + "Empty.wav.txt";
+  const std::string hour = at + "Hour.wav.txt";
   ASSERT_TRUE(trov_test::WriteFileText(empty, ""));
   ASSERT_TRUE(trov_test::WriteFileText(hour, "channels 2\nlength 3600\nsine 440\n"));
+  const std::string escape = at + "Odd\x1b[2J.wav.txt";
+  ASSERT_TRUE(trov_test::WriteFileText(escape, "length 0.01\nsine 440 pitch\xc2\x9b 2\n"));
   struct Case {
     std::string in, out;
     int result;
+    std::string said;  // part of standard error
   };
   const Case kCases[] = {
-      {good, folder.root() + "/Good.wav", 0},
-      {bad, folder.root() + "/Bad.wav", 1},
-      {folder.root() + "/Missing.wav.txt", folder.root() + "/Missing.wav", 1},
-      {empty, folder.root() + "/Empty.wav", 1},
-      {hour, folder.root() + "/Hour.wav", 1},
+      {good, at + "Good.wav", 0, ""},
+      {bad, at + "Bad.wav", 1, "sfxgen: " + bad + ": line 1: volume must lie between 0 and 1"},
+      {at + "Missing.wav.txt", at + "Missing.wav", 1,
+       "sfxgen: cannot read \"" + at + "Missing.wav.txt\": No such file or directory"},
+      {folder.root(), at + "Folder.wav", 1, "sfxgen: cannot read \"" + folder.root() + "\": Is a directory"},
+      {empty, at + "Empty.wav", 1, "sfxgen: " + empty + ": the description has no voice"},
+      {hour, at + "Hour.wav", 1, "sfxgen: " + hour + ": line 2: length must lie between 0 and 30 seconds"},
+      {escape, at + "Odd.wav", 1,
+       "sfxgen: " + at + "Odd\\x1B[2J.wav.txt: line 2: unknown key 'pitch\\xC2\\x9B'"},
+      {good, at + "no/such/folder/Good.wav", 1,
+       "sfxgen: cannot write \"" + at + "no/such/folder/Good.wav\": No such file or directory"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
-    std::vector<char*> argv = {const_cast<char*>("sfxgen"), const_cast<char*>(c.in.c_str()),
-                               const_cast<char*>(c.out.c_str())};
-    EXPECT_EQ(sfxgen::Run(3, argv.data()), c.result);
+    const trov_test::ToolRun run = trov_test::RunInProcess(sfxgen::Run, "sfxgen", {c.in, c.out});
+    trov_test::ExpectRefusal(run, c.result, {c.said});
     EXPECT_EQ(trov_test::Exists(c.out), c.result == 0);
   }
-  EXPECT_EQ(trov_test::ReadFileBytes(folder.root() + "/Good.wav").size(), 44u + 882u);
-  char* usage[] = {const_cast<char*>("sfxgen")};
-  EXPECT_EQ(sfxgen::Run(1, usage), 2);
+  EXPECT_EQ(trov_test::ReadFileBytes(at + "Good.wav").size(), 44u + 882u);
+  EXPECT_EQ(trov_test::RunInProcess(sfxgen::Run, "sfxgen", {}).status, 2);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "tests/support/ToolRun.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace trov_test {
+
+namespace {
+
+// A temporary file already unlinked: it goes with its descriptor.
+int AnonymousFile() {
+  char name[] = "/tmp/trov-tool-run-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) unlink(name);
+  return fd;
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  if (lseek(fd, 0, SEEK_SET) != 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, size_t(n));
+  }
+  return text;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments) {
+  ToolRun run;
+  const int out = AnonymousFile();
+  const int err = AnonymousFile();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = out >= 0 && err >= 0 ? fork() : -1;
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+  }
+  if (out >= 0) close(out);
+  if (err >= 0) close(err);
+  return run;
+}
+
+std::string UnprintableBytes(const std::string& text) {
+  std::string found;
+  for (const char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\t') continue;
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+    found += escaped;
+  }
+  return found;
+}
+
+void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string>& said) {
+  EXPECT_EQ(run.status, status);
+  for (const std::string& part : said) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+  EXPECT_EQ(UnprintableBytes(run.err), "") << run.err;
+}
+
+}  // namespace trov_test

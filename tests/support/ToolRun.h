@@ -1,0 +1,49 @@
+#pragma once
+// Runs a built host tool as the data build does and keeps what it said: its
+// exit status and everything it wrote on standard output and standard error.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace trov_test {
+
+struct ToolRun {
+  // The exit status; -1 when the tool did not exit by itself (a signal).
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The program at `path` with the arguments as given, each its own word: no
+// shell reads them, so any byte may stand in a file name. Standard input is
+// empty.
+ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments);
+
+// A tool's Run function (argc, argv; the exit status) called in this process
+// with the tool's name and the arguments, as its main would: the status and
+// what it wrote on standard error (standard output is left alone).
+template <typename RunFunction>
+ToolRun RunInProcess(RunFunction run, const std::string& name, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {name};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ToolRun result;
+  ::testing::internal::CaptureStderr();
+  result.status = run(int(words.size()), argv.data());
+  result.err = ::testing::internal::GetCapturedStderr();
+  return result;
+}
+
+// A refusal as every tool must make one, checked: the exit status, each of
+// `said` on standard error, and no byte there that a terminal would obey.
+void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string>& said);
+
+// The bytes of text outside printable ASCII, tabs and line ends, each as
+// "\xNN"; empty when a terminal may be shown the text as it stands.
+std::string UnprintableBytes(const std::string& text);
+
+}  // namespace trov_test

@@ -1,9 +1,13 @@
 // An input recording played twice from the same save in the running game:
-// play starts in the caves' first room, the developer's "attract record"
+// first the title's attract loop plays through the recorder, as it does
+// when the title is left alone; then play starts in the caves' first room,
+// the developer's "attract record"
 // keeps that start as a save and records the controls of a short stretch of
 // play (a bomb, a walk and a leap away from it, the Skulker met, back west
 // past the flag beyond the ladder), "attract stop" writes the ".nir", and
-// "attract play" plays it back from the kept start, twice. Both playbacks
+// "attract play" plays it back from the kept start, twice. The recording
+// holds the stretch's events alone, whatever the recorder held before, and
+// plays back to where the stretch took the player. Both playbacks
 // must write the same saves: the checkpoints they take and a save of
 // everything once the recording has run out, byte for byte but for the save
 // time in the header. The engine runs at a fixed
@@ -32,6 +36,7 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/ThreeSlot.h"
+#include "game/menus/VorlikTitleScreenMenu.h"
 #include "game/player/PlayerBase.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TempUserFolder.h"
@@ -74,8 +79,12 @@ struct Playback {
 
 struct Observed {
   std::string failure;
+  // The events the recorder held when the title's attract loop had played.
+  int attractEvents = -1;
   int recordedEvents = 0;
   NVec3 start;  // the player when the recording began
+  // The player after each recorded step, by the recorder's step count.
+  std::vector<NVec3> recorded;
   std::vector<Playback> playbacks;
   int frames = 0;
 };
@@ -130,12 +139,23 @@ class ReplayGame : public game_test::DataBuildGame {
     gSeen.playbacks.back().checkpoints.push_back(save);
   }
 
+  void update_game() override {
+    VorlikGame::update_game();
+    const NInputRecorder* recorder = Recorder();
+    if (stage != Stage::Recording || recorder->state != RecorderState_Recording) return;
+    if (gSeen.recorded.size() < size_t(recorder->frame) + 1) gSeen.recorded.resize(size_t(recorder->frame) + 1);
+    gSeen.recorded[size_t(recorder->frame)] = PlayerPosition();
+  }
+
   void update_engine() override {
     VorlikGame::update_engine();
     if (++frame > kFrameLimit && stage != Stage::Done) Fail("ran out of frames in stage " + std::to_string(int(stage)));
     switch (stage) {
       case Stage::Starting:
-        if (throttlingReleased) StartPlay();
+        if (throttlingReleased) StartAttract();
+        break;
+      case Stage::Attract:
+        WatchAttract();
         break;
       case Stage::Settling:
         if (Free() && ++settled > 60) StartRecording();
@@ -152,7 +172,7 @@ class ReplayGame : public game_test::DataBuildGame {
   }
 
  private:
-  enum class Stage { Starting, Settling, Recording, Playing, Done };
+  enum class Stage { Starting, Attract, Settling, Recording, Playing, Done };
 
   static NInputRecorder* Recorder() { return NInputRecorder::GetInstance(); }
 
@@ -174,6 +194,41 @@ class ReplayGame : public game_test::DataBuildGame {
     std::vector<uint8_t> bytes;
     if (path.length == 0 || !NSaveFile::ReadWholeFile(path.text, bytes)) Fail(std::string("no save ") + name);
     return bytes;
+  }
+
+  static bool AttractRunning() {
+    return NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("The Attract Mode"));
+  }
+
+  // The title's loop, started once the title takes input, as the title
+  // starts it when left alone.
+  void StartAttract() {
+    stage = Stage::Attract;
+    PostIntro();
+    NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
+  }
+
+  void WatchAttract() {
+    const NInputRecorder* recorder = Recorder();
+    if (!attractStarted) {
+      if (!NMenuMgr::GetInstance()->AcceptingInput()) return;
+      attractStarted = true;
+      VorlikTitleScreenMenu::PopulateAttractModeLoops();
+      if (!VorlikTitleScreenMenu::StartAttractMode || VorlikTitleScreenMenu::AttractModeLoops.empty())
+        return Fail("the title has no attract loop to start");
+      VorlikTitleScreenMenu::StartAttractMode(VorlikTitleScreenMenu::AttractModeLoops[0]);
+      if (!AttractRunning()) Fail("the attract loop did not start");
+      return;
+    }
+    if (AttractRunning()) {
+      if (recorder->state == RecorderState_Playing && recorder->leadIn == 0 && !recorder->playing &&
+          gSeen.attractEvents < 0)
+        gSeen.attractEvents = int(recorder->events.size());
+      return;
+    }
+    // Its end opens a new title; play starts from there.
+    NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+    StartPlay();
   }
 
   void StartPlay() {
@@ -240,6 +295,7 @@ class ReplayGame : public game_test::DataBuildGame {
   std::unique_ptr<ScriptedControls> script;
   int frame = 0;
   int settled = 0;
+  bool attractStarted = false;
 };
 
 // A save's bytes with the save time (header bytes 8 to 11, after the magic
@@ -268,7 +324,9 @@ TEST(RecordingReplay, TwoPlaybacksFromTheSameSaveWriteTheSameSaves) {
   ASSERT_EQ(gSeen.failure, "") << "after " << gSeen.frames << " frames";
   ASSERT_EQ(gSeen.playbacks.size(), size_t(kPlaybacks));
 
-  // Each control of the script pressed and let go.
+  // The title's loop played its events through the recorder before.
+  EXPECT_GT(gSeen.attractEvents, 0);
+  // Each control of the script pressed and let go, and nothing else.
   EXPECT_EQ(gSeen.recordedEvents, 8);
   // The last change, the walk's end, and so the playback's, is in the step
   // the empty last stretch begins with.
@@ -286,6 +344,10 @@ TEST(RecordingReplay, TwoPlaybacksFromTheSameSaveWriteTheSameSaves) {
   EXPECT_TRUE(death);
   EXPECT_EQ(second.player.x, first.player.x);
   EXPECT_EQ(second.player.y, first.player.y);
+  // The playback ends where the recorded stretch was after as many steps.
+  ASSERT_LT(size_t(first.steps), gSeen.recorded.size());
+  EXPECT_EQ(first.player.x, gSeen.recorded[size_t(first.steps)].x);
+  EXPECT_EQ(first.player.y, gSeen.recorded[size_t(first.steps)].y);
 
   ASSERT_EQ(second.checkpoints.size(), first.checkpoints.size());
   for (size_t i = 0; i < first.checkpoints.size(); ++i) ExpectSameSave(first.checkpoints[i], second.checkpoints[i]);

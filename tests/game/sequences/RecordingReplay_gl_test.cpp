@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,20 @@
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "game/player/PlayerBase.h"
 #include "tests/game/RunGame.h"
+#include "tests/support/SaveImageText.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-constexpr int kPlaybacks = 2;
-// Far more frames than the run needs: start, recording and both playbacks.
-constexpr int kFrameLimit = 6000;
+// The frame rate of each playback: one recorded step a frame; several
+// frames a step, each drawing the game between two steps; one or two steps a
+// frame.
+const float kPlaybackFPS[] = {60.0f, 144.0f, 37.0f};
+constexpr size_t kPlaybacks = std::size(kPlaybackFPS);
+// Far more frames than the run needs: start, recording and the playbacks.
+constexpr int kFrameLimit = 8000;
 
 // The recorded stretch: steps of 1/60 s with the "Gameplay" controls held.
 struct Stretch {
@@ -142,6 +148,10 @@ class ReplayGame : public game_test::DataBuildGame {
   void update_game() override {
     VorlikGame::update_game();
     const NInputRecorder* recorder = Recorder();
+    // In the step itself, so a frame's further steps do not count.
+    if (stage == Stage::Playing && recorder->state == RecorderState_Playing && recorder->leadIn == 0 &&
+        !recorder->playing)
+      return EndPlayback();
     if (stage != Stage::Recording || recorder->state != RecorderState_Recording) return;
     if (gSeen.recorded.size() < size_t(recorder->frame) + 1) gSeen.recorded.resize(size_t(recorder->frame) + 1);
     gSeen.recorded[size_t(recorder->frame)] = PlayerPosition();
@@ -164,8 +174,6 @@ class ReplayGame : public game_test::DataBuildGame {
         if (script && script->done) StopRecording();
         break;
       case Stage::Playing:
-        if (Recorder()->leadIn == 0 && !Recorder()->playing) EndPlayback();
-        break;
       case Stage::Done:
         break;
     }
@@ -260,6 +268,8 @@ class ReplayGame : public game_test::DataBuildGame {
   void StartPlayback() {
     stage = Stage::Playing;
     gSeen.playbacks.emplace_back();
+    const std::string fps = std::to_string(kPlaybackFPS[gSeen.playbacks.size() - 1]);
+    NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("FixedEngineFPS"), fps.c_str());
     // Read from the file the recording was written to, over the kept start.
     consoleCommand("attract play replay");
     if (Recorder()->state != RecorderState_Playing) Fail("\"attract play\" did not play");
@@ -273,7 +283,7 @@ class ReplayGame : public game_test::DataBuildGame {
     consoleCommand("forcesave");
     playback.end = Save{"end", ReadSave("CC_Test_Save")};
     consoleCommand("attract stop replay");
-    if (gSeen.playbacks.size() < size_t(kPlaybacks))
+    if (gSeen.playbacks.size() < kPlaybacks)
       StartPlayback();
     else
       Finish();
@@ -298,31 +308,30 @@ class ReplayGame : public game_test::DataBuildGame {
   bool attractStarted = false;
 };
 
-// A save's bytes with the save time (header bytes 8 to 11, after the magic
-// and the two versions) zeroed, so two saves of the same game compare equal.
-std::vector<uint8_t> WithoutSaveTime(std::vector<uint8_t> bytes) {
-  for (size_t i = 8; i < 12 && i < bytes.size(); ++i) bytes[i] = 0;
-  return bytes;
-}
+// Keys of the saves that follow the frames rather than the game steps, and
+// so differ between playbacks at different frame rates.
+const std::set<trov_test::SaveKey> kFrameTimeKeys = {
+    // The player's time in control: the frame delta of every frame, lead-in
+    // and startup included, by design.
+    {"PlayTime", "PlayTime"},
+};
 
-void ExpectSameSave(const Save& first, const Save& second) {
+void ExpectSameSave(const Save& first, const Save& other) {
   SCOPED_TRACE(first.kind);
-  ASSERT_GE(first.bytes.size(), 12u);
-  EXPECT_EQ(std::string(first.bytes.begin(), first.bytes.begin() + 4), ".nsd");
-  EXPECT_EQ(second.kind, first.kind);
-  const std::vector<uint8_t> a = WithoutSaveTime(first.bytes), b = WithoutSaveTime(second.bytes);
-  ASSERT_EQ(b.size(), a.size());
-  size_t differ = 0;
-  while (differ < a.size() && a[differ] == b[differ]) ++differ;
-  EXPECT_EQ(differ, a.size()) << "the saves first differ at byte " << differ << " of " << a.size();
+  EXPECT_EQ(other.kind, first.kind);
+  std::vector<std::string> a, b;
+  std::string why;
+  ASSERT_TRUE(trov_test::SaveImageLines(first.bytes, kFrameTimeKeys, a, why)) << why;
+  ASSERT_TRUE(trov_test::SaveImageLines(other.bytes, kFrameTimeKeys, b, why)) << why;
+  EXPECT_TRUE(a == b) << trov_test::SaveLinesDiffer(a, b);
 }
 
-TEST(RecordingReplay, TwoPlaybacksFromTheSameSaveWriteTheSameSaves) {
+TEST(RecordingReplay, PlaybacksFromTheSameSaveAtAnyFrameRateWriteTheSameSaves) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   ASSERT_EQ(game_test::RunGameProgram(new ReplayGame), 0);
   ASSERT_EQ(gSeen.failure, "") << "after " << gSeen.frames << " frames";
-  ASSERT_EQ(gSeen.playbacks.size(), size_t(kPlaybacks));
+  ASSERT_EQ(gSeen.playbacks.size(), kPlaybacks);
 
   // The title's loop played its events through the recorder before.
   EXPECT_GT(gSeen.attractEvents, 0);
@@ -333,25 +342,28 @@ TEST(RecordingReplay, TwoPlaybacksFromTheSameSaveWriteTheSameSaves) {
   int lastChange = 0;
   for (size_t i = 0; i + 1 < std::size(kScript); ++i) lastChange += kScript[i].steps;
   const Playback& first = gSeen.playbacks[0];
-  const Playback& second = gSeen.playbacks[1];
   EXPECT_EQ(first.steps, lastChange + 1);
-  EXPECT_EQ(second.steps, first.steps);
   // The recording moved the player, and the way back took the flag's
   // checkpoint.
   EXPECT_GT(std::abs(first.player.x - gSeen.start.x) + std::abs(first.player.y - gSeen.start.y), 4.0f);
   bool death = false;
   for (const Save& save : first.checkpoints) death = death || save.kind == "death";
   EXPECT_TRUE(death);
-  EXPECT_EQ(second.player.x, first.player.x);
-  EXPECT_EQ(second.player.y, first.player.y);
   // The playback ends where the recorded stretch was after as many steps.
   ASSERT_LT(size_t(first.steps), gSeen.recorded.size());
   EXPECT_EQ(first.player.x, gSeen.recorded[size_t(first.steps)].x);
   EXPECT_EQ(first.player.y, gSeen.recorded[size_t(first.steps)].y);
 
-  ASSERT_EQ(second.checkpoints.size(), first.checkpoints.size());
-  for (size_t i = 0; i < first.checkpoints.size(); ++i) ExpectSameSave(first.checkpoints[i], second.checkpoints[i]);
-  ExpectSameSave(first.end, second.end);
+  for (size_t p = 1; p < kPlaybacks; ++p) {
+    SCOPED_TRACE("the playback at " + std::to_string(kPlaybackFPS[p]) + " frames a second");
+    const Playback& other = gSeen.playbacks[p];
+    EXPECT_EQ(other.steps, first.steps);
+    EXPECT_EQ(other.player.x, first.player.x);
+    EXPECT_EQ(other.player.y, first.player.y);
+    ASSERT_EQ(other.checkpoints.size(), first.checkpoints.size());
+    for (size_t i = 0; i < first.checkpoints.size(); ++i) ExpectSameSave(first.checkpoints[i], other.checkpoints[i]);
+    ExpectSameSave(first.end, other.end);
+  }
 }
 
 }  // namespace

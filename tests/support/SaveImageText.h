@@ -1,13 +1,15 @@
 #pragma once
 // A save file (".nsd", the current version) as lines of text, one for every
-// field it holds: the header but its save time, each data set's name and
-// GUID counter, and per entity package every key of its node tree with the
-// path of sections above it, and its loose strings. Two saves of the same
-// game compare line by line, and a difference names the entity, the section
+// field it holds, in the order of its bytes: the header but its save time,
+// each data set's name and GUID counter, and per entity package every key of
+// its node tree with the path of sections above it, and its loose strings.
+// Two saves of the same game compare line by line, so equal lines are equal
+// bytes (but the save time), and a difference names the entity, the section
 // and the key. Keys listed as masked (a section on the key's path, such as a
 // component's tag, and the key's name) have their value replaced by "*", so
 // fields that follow the clock rather than the game can be set aside by
-// name.
+// name. Nothing is interned: reading a save here changes no name's id in the
+// process, so it cannot change the order of a later save.
 
 #include <cstdint>
 #include <cstdio>
@@ -27,21 +29,28 @@ using SaveKey = std::pair<std::string, std::string>;
 
 namespace save_image_detail {
 
-inline std::string Name(const NHashedString& name) { return name.getString() ? name.getString() : "?"; }
-
-inline void NodeLines(const NDefFileNode& node, const std::string& path, std::vector<std::string> sections,
-                      const std::set<SaveKey>& masked, std::vector<std::string>& out) {
-  sections.push_back(Name(node.Name));
-  const std::string here = path + "/" + sections.back();
-  for (const auto& key : node.Keys) {
-    const std::string name = Name(key.key);
+// One cooked node record as the bytes hold it: its name, its keys and its
+// children, each key a line.
+inline bool NodeLines(NByteReader& in, const std::string& path, std::vector<std::string> sections,
+                      const std::set<SaveKey>& masked, std::vector<std::string>& out, int depth) {
+  std::string name, key, value;
+  uint32_t keys = 0, children = 0;
+  if (depth > NDefFile::kMaxCookedDepth || !in.readLengthPrefixed(name, NDefFile::kMaxCookedString) ||
+      !in.read(keys) || !in.read(children))
+    return false;
+  sections.push_back(name);
+  const std::string here = path + "/" + name;
+  for (uint32_t i = 0; i < keys; ++i) {
+    if (!in.readLengthPrefixed(key, NDefFile::kMaxCookedString) ||
+        !in.readLengthPrefixed(value, NDefFile::kMaxCookedString))
+      return false;
     bool hidden = false;
-    for (const std::string& section : sections) hidden = hidden || masked.count(SaveKey(section, name)) != 0;
-    const NString& value = key.value;
-    out.push_back(here + " " + name + " = " +
-                  (hidden ? std::string("*") : std::string(value.text ? value.text : "", size_t(value.length))));
+    for (const std::string& section : sections) hidden = hidden || masked.count(SaveKey(section, key)) != 0;
+    out.push_back(here + " " + key + " = " + (hidden ? std::string("*") : value));
   }
-  for (const NDefFileNode& child : node.Children) NodeLines(child, here, sections, masked, out);
+  for (uint32_t i = 0; i < children; ++i)
+    if (!NodeLines(in, here, sections, masked, out, depth + 1)) return false;
+  return true;
 }
 
 }  // namespace save_image_detail
@@ -50,7 +59,6 @@ inline void NodeLines(const NDefFileNode& node, const std::string& path, std::ve
 // version; lines then holds what was read before.
 inline bool SaveImageLines(const std::vector<uint8_t>& bytes, const std::set<SaveKey>& masked,
                            std::vector<std::string>& lines, std::string& why) {
-  using save_image_detail::Name;
   lines.clear();
   NByteReader in(bytes.data(), bytes.size());
   uint8_t magic[4] = {};
@@ -88,12 +96,10 @@ inline bool SaveImageLines(const std::vector<uint8_t>& bytes, const std::set<Sav
       std::snprintf(guidText, sizeof guidText, "%08X", guid);
       const std::string where = set + " " + guidText;
       lines.push_back(where);
-      NDefFileNode node;
-      if (hasNode != 0 && !NDefFile::LoadCooked_Node(in, node, "save image")) {
+      if (hasNode != 0 && !save_image_detail::NodeLines(in, where, {}, masked, lines, 0)) {
         why = "the node of " + where + " is damaged";
         return false;
       }
-      if (hasNode != 0) save_image_detail::NodeLines(node, where, {}, masked, lines);
       if (!in.read(strings) || strings > in.remaining() / 4) {
         why = "the strings of " + where + " cut short";
         return false;
@@ -115,7 +121,8 @@ inline bool SaveImageLines(const std::vector<uint8_t>& bytes, const std::set<Sav
 }
 
 // The lines of a that b lacks ("- ...") and of b that a lacks ("+ ..."), in
-// order, at most limit of them.
+// order, at most limit of them; when both hold the same lines in another
+// order, the first place they part.
 inline std::string SaveLinesDiffer(const std::vector<std::string>& a, const std::vector<std::string>& b,
                                    size_t limit = 20) {
   const std::multiset<std::string> inA(a.begin(), a.end()), inB(b.begin(), b.end());
@@ -125,6 +132,10 @@ inline std::string SaveLinesDiffer(const std::vector<std::string>& a, const std:
     if (inB.count(line) < inA.count(line) && shown++ < limit) out += "- " + line + "\n";
   for (const std::string& line : b)
     if (inA.count(line) < inB.count(line) && shown++ < limit) out += "+ " + line + "\n";
+  if (!out.empty()) return out;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return "the same lines in another order, from line " + std::to_string(i) + ":\n- " + a[i] +
+                             "\n+ " + b[i] + "\n";
   return out;
 }
 

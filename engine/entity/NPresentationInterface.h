@@ -61,6 +61,10 @@ class NPresentationInterface {
   // The visibility of the renderable component related to object, in
   // visible; false (visible untouched) when there is none.
   virtual bool GetRenderableVisibility(NRTTIBase*, bool& /*visible*/) { return false; }
+  // When both have renderable components: to's renderables are drawn as
+  // from's are, and to keeps from's saved visibility, so a blink of from
+  // shows on to without reaching its save. Nothing otherwise.
+  virtual void CopyRenderableVisibility(NRTTIBase* /*from*/, NRTTIBase* /*to*/) {}
   // When both entities have sprite components: to takes from's sub-palette
   // name, then its override sub-palette name, looking its colours up again
   // after each. Nothing otherwise.

@@ -99,7 +99,8 @@ void NTickableManager::Register(NTickableBase* t, unsigned char mask) {
 void NTickableManager::Unregister(NTickableBase* t, unsigned char mask) {
   if (InPostTick) {
     NLog("Destroying tickable %p mid-post-tick!", static_cast<void*>(t));
-    DestroyedDuringPost.push(t);
+    for (NTickableBase*& newcomer : PostNewcomers)
+      if (newcomer == t) newcomer = nullptr;
   }
   for (auto& entry : Sets) {
     if (!(entry.key & mask)) continue;
@@ -147,20 +148,20 @@ void NTickableManager::Tick_CommitUpdate(float delta, unsigned char mask) {
 
 void NTickableManager::Tick_Post(float /*delta*/, unsigned char mask) {
   InPostTick = true;
-  NUtilVector<NTickableBase*> newcomers;
+  NUtilVector<NTickableBase*>& newcomers = PostNewcomers;
   for (;;) {
     newcomers.clear();
     if (MaintainList(mask, newcomers) == 0) break;
     SortByPriority(newcomers);
-    // A newcomer destroyed by an earlier one in this pass is still listed
-    // here; it is recognised by address and never called.
-    for (NTickableBase* t : newcomers)
-      if (DestroyedDuringPost.find(t) < 0 && !t->GetSuppressTick()) t->Tick_CalcUpdate(0.0f, mask);
-    for (NTickableBase* t : newcomers)
-      if (DestroyedDuringPost.find(t) < 0 && !t->GetSuppressTick()) t->Tick_CommitUpdate(0.0f, mask);
+    // A newcomer destroyed by an earlier one in this pass has left a null
+    // here and is never called; read by index, as the slots change under us.
+    for (unsigned i = 0; i < newcomers.size(); ++i)
+      if (NTickableBase* t = newcomers[i]; t && !t->GetSuppressTick()) t->Tick_CalcUpdate(0.0f, mask);
+    for (unsigned i = 0; i < newcomers.size(); ++i)
+      if (NTickableBase* t = newcomers[i]; t && !t->GetSuppressTick()) t->Tick_CommitUpdate(0.0f, mask);
   }
   InPostTick = false;
-  DestroyedDuringPost.clear();
+  newcomers.clear();
 }
 
 int NTickableManager::MaintainList(unsigned char mask, NUtilVector<NTickableBase*>& newcomers) {

@@ -107,6 +107,8 @@ class NTickableManager {
   NUtilMap<NTickableSet*, int> Sets;
   bool InTick = false;
   bool InPostTick = false;
-  // Unregistered during the running post phase; emptied when it ends.
-  NUtilVector<NTickableBase*> DestroyedDuringPost;
+  // The newcomers of the running post pass. An object unregistered meanwhile
+  // leaves a null in its slots, so it is known by its registration: an object
+  // made later at the address it freed is a newcomer of its own.
+  NUtilVector<NTickableBase*> PostNewcomers;
 };

@@ -391,7 +391,8 @@ void NHealthComponent::UpdateHurtRenderState(float /*step*/) {
     NRenderableComponent* renderable = Resolve<NRenderableComponent>(Owner);
     if (!renderable) return;
     const int64_t k = FlashCounter(HurtFlashFreq, RenderTime());
-    renderable->SetVisibility(k % 2 != 0);
+    // Drawn only: the blink follows the frames' time, the save the game's.
+    renderable->SetDrawnVisibility(k % 2 != 0);
     return;
   }
   if (!(RemStunTime > 0.0f)) return;

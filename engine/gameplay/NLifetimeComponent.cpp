@@ -65,5 +65,6 @@ void NLifetimeComponent::Tick_CommitUpdate(float /*step*/, unsigned char mask) {
   NRenderableComponent* renderable = Resolve<NRenderableComponent>(Owner);
   if (!renderable) return;
   NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
-  renderable->SetVisibility(IsShownAt(LifetimeRemaining, FlickerStagger, game ? game->renderTime : 0.0f));
+  // Drawn only: the blink follows the frames' time, the save the game's.
+  renderable->SetDrawnVisibility(IsShownAt(LifetimeRemaining, FlickerStagger, game ? game->renderTime : 0.0f));
 }

@@ -67,9 +67,7 @@ void NAttachmentComponent::Inherit(float /*dt*/, unsigned char mask) {
       presentation->CopySubpalette(Owner, base);
     else if (InheritSubpalette)
       presentation->CopySubpalette(base, Owner);
-    bool visible = false;
-    if (presentation->GetRenderableVisibility(base, visible))
-      presentation->SetRenderableVisibility(Owner, visible);
+    presentation->CopyRenderableVisibility(base, Owner);
   }
 }
 

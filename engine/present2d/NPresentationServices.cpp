@@ -79,6 +79,13 @@ class Presentation : public NInterfacePresentation {
     visible = component->GetVisibility();
     return true;
   }
+  void CopyRenderableVisibility(NRTTIBase* from, NRTTIBase* to) override {
+    NRenderableComponent* source = Resolve<NRenderableComponent>(from);
+    NRenderableComponent* target = Resolve<NRenderableComponent>(to);
+    if (!source || !target) return;
+    target->visibility = source->visibility;
+    target->SetDrawnVisibility(source->GetVisibility());
+  }
   void CopySubpalette(NEntity* from, NEntity* to) override {
     NSpriteComponent* source = from ? from->GetComponent<NSpriteComponent>() : nullptr;
     NSpriteComponent* target = to ? to->GetComponent<NSpriteComponent>() : nullptr;

@@ -46,6 +46,10 @@ NHashedString NRenderableComponent::GetNameByRenderable(NRenderableInterface* re
 
 void NRenderableComponent::SetVisibility(bool visible) {
   visibility = visible;
+  SetDrawnVisibility(visible);
+}
+
+void NRenderableComponent::SetDrawnVisibility(bool visible) {
   for (auto& entry : renderables)
     if (entry.value) entry.value->visible = visible;
   // A hidden entity leaves no shadow behind.

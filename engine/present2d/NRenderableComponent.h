@@ -2,7 +2,8 @@
 // Owns an entity's renderables (sprites, meshes, quads) under names, switches
 // their visibility together and deletes them with the entity. It draws
 // nothing itself: whoever adds a renderable also puts it into render groups.
-// Saves one flag, the last visibility given, and restores it after loading.
+// Saves one flag, the last visibility the game gave, and restores it after
+// loading; a blink or a flash the frames show is drawn only, never saved.
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NUtilMap.h"
@@ -29,6 +30,10 @@ class NRenderableComponent : public NSerialComponent {
   NHashedString GetNameByRenderable(NRenderableInterface* renderable);
   // Records the flag and gives it to every renderable held.
   void SetVisibility(bool visible);
+  // Gives every renderable held (and the shadow) a visibility for the
+  // frames only, as a blink or a flash does: what is drawn follows the frame
+  // times, so it never reaches the flag that is saved.
+  void SetDrawnVisibility(bool visible);
   // Whether any renderable held is visible; false when none is held.
   bool GetVisibility();
   // Each renderable's own material drops its cached parameter values.

@@ -34,6 +34,60 @@ NVec2 ClampToBounds(NVec2 v, ActorCameraBounds const& b) {
       std::min(b.Bottom - Cam2DComponent::kHalfViewY, std::max(v.y, b.Top + Cam2DComponent::kHalfViewY)));
 }
 
+// One follow's fields, drawn or stepped.
+struct FollowFields {
+  NVec2& extension;
+  bool& smoothX;
+  bool& smoothY;
+};
+
+// The followed camera position from the camera at c, the entity at p and
+// its position before at q; updates the extension and the smoothing flags.
+NVec3 Follow(NEntity* owner, NVec3 const& cameraExtents, NVec3 const& c, NVec3 const& p, NVec3 const& q,
+             bool bExtended, bool& bStillExtended, FollowFields f) {
+  const float dX = std::fabs(c.x - q.x);
+  const float dY = std::fabs(c.y - q.y);
+
+  float w = cameraExtents.x;
+  float h = cameraExtents.y;
+  if (bExtended) {
+    // In extended mode the extension never grows.
+    f.extension = NVec2(std::min(f.extension.x, dX), std::min(f.extension.y, dY));
+    w = std::max(cameraExtents.x, f.extension.x);
+    h = std::max(cameraExtents.y, f.extension.y);
+    bStillExtended = f.extension.x > cameraExtents.x || f.extension.y > cameraExtents.y;
+    if (bStillExtended) {
+      // The horizontal extension shrinks only while the camera lies behind
+      // the entity relative to where it faces.
+      if (NFacingComponent* facing = owner->GetComponent<NFacingComponent>()) {
+        if (facing->Facing == EFacing_Left)
+          f.smoothX = c.x > q.x;
+        else if (facing->Facing == EFacing_Right)
+          f.smoothX = q.x > c.x;
+      }
+      f.smoothY = true;
+    }
+  } else {
+    f.extension = NVec2(dX, dY);
+    f.smoothX = f.smoothY = false;
+  }
+
+  const NVec2 followed(DeadZone(c.x, p.x, w), DeadZone(c.y, p.y, h));
+  const NVec2 clamped = ClampToBounds(followed, ActorWorldInterface::CameraBounds(false));
+  return NVec3(clamped.x, clamped.y, c.z);
+}
+
+void Shrink(FollowFields f, float dt) {
+  if (f.smoothX)
+    f.extension.x = std::max(0.0f, f.extension.x - dt * std::max(Cam2DComponent::kMinShrinkSpeed, f.extension.x));
+  if (f.smoothY)
+    f.extension.y = std::max(0.0f, f.extension.y - dt * std::max(Cam2DComponent::kMinShrinkSpeed, f.extension.y));
+}
+
+FollowFields Fields(Cam2DComponent::SteppedFollow& s) {
+  return FollowFields{s.ExtendedExtents, s.bSmoothExtentsX, s.bSmoothExtentsY};
+}
+
 }  // namespace
 
 Cam2DComponent::Cam2DComponent() = default;
@@ -48,6 +102,10 @@ void Cam2DComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVector<N
   DoEZLoad(node, CameraKeySet().smoothX, bSmoothExtentsX);
   DoEZLoad(node, CameraKeySet().smoothY, bSmoothExtentsY);
   DoEZLoad(node, CameraKeySet().extendedExtents, ExtendedExtents);
+  Stepped.bExtendedCamera = bExtendedCamera;
+  Stepped.bSmoothExtentsX = bSmoothExtentsX;
+  Stepped.bSmoothExtentsY = bSmoothExtentsY;
+  Stepped.ExtendedExtents = ExtendedExtents;
 }
 
 NHashedString Cam2DComponent::GetSerialDataTag() {
@@ -56,11 +114,12 @@ NHashedString Cam2DComponent::GetSerialDataTag() {
 }
 
 void Cam2DComponent::CollateSerialData(NDefFileNode& section, NUtilVector<NString>& /*strings*/) {
-  DoEZSave(section, CameraKeySet().extended, bExtendedCamera);
+  // The game steps' follow: the drawn one depends on the frames.
+  DoEZSave(section, CameraKeySet().extended, Stepped.bExtendedCamera);
   DoEZSave(section, CameraKeySet().extents, CameraExtents);
-  DoEZSave(section, CameraKeySet().smoothX, bSmoothExtentsX);
-  DoEZSave(section, CameraKeySet().smoothY, bSmoothExtentsY);
-  DoEZSave(section, CameraKeySet().extendedExtents, ExtendedExtents);
+  DoEZSave(section, CameraKeySet().smoothX, Stepped.bSmoothExtentsX);
+  DoEZSave(section, CameraKeySet().smoothY, Stepped.bSmoothExtentsY);
+  DoEZSave(section, CameraKeySet().extendedExtents, Stepped.ExtendedExtents);
 }
 
 NCamera* Cam2DComponent::GetCamera() {
@@ -72,40 +131,8 @@ NVec3 Cam2DComponent::GetCameraPosition(bool bExtended, bool& bStillExtended) {
   NCamera* camera = GetCamera();
   NSpatialComponent* spatial = Owner ? Owner->GetComponent<NSpatialComponent>() : nullptr;
   if (!camera || !spatial) return NVec3();
-
-  const NVec3 c = camera->position;
-  const NVec3 p = spatial->Render_Curr.Position;
-  const NVec3 q = spatial->Render_Prev.Position;
-  const float dX = std::fabs(c.x - q.x);
-  const float dY = std::fabs(c.y - q.y);
-
-  float w = CameraExtents.x;
-  float h = CameraExtents.y;
-  if (bExtended) {
-    // In extended mode the extension never grows.
-    ExtendedExtents = NVec2(std::min(ExtendedExtents.x, dX), std::min(ExtendedExtents.y, dY));
-    w = std::max(CameraExtents.x, ExtendedExtents.x);
-    h = std::max(CameraExtents.y, ExtendedExtents.y);
-    bStillExtended = ExtendedExtents.x > CameraExtents.x || ExtendedExtents.y > CameraExtents.y;
-    if (bStillExtended) {
-      // The horizontal extension shrinks only while the camera lies behind
-      // the entity relative to where it faces.
-      if (NFacingComponent* facing = Owner->GetComponent<NFacingComponent>()) {
-        if (facing->Facing == EFacing_Left)
-          bSmoothExtentsX = c.x > q.x;
-        else if (facing->Facing == EFacing_Right)
-          bSmoothExtentsX = q.x > c.x;
-      }
-      bSmoothExtentsY = true;
-    }
-  } else {
-    ExtendedExtents = NVec2(dX, dY);
-    bSmoothExtentsX = bSmoothExtentsY = false;
-  }
-
-  const NVec2 followed(DeadZone(c.x, p.x, w), DeadZone(c.y, p.y, h));
-  const NVec2 clamped = ClampToBounds(followed, ActorWorldInterface::CameraBounds(false));
-  return NVec3(clamped.x, clamped.y, c.z);
+  return Follow(Owner, CameraExtents, camera->position, spatial->Render_Curr.Position, spatial->Render_Prev.Position,
+                bExtended, bStillExtended, FollowFields{ExtendedExtents, bSmoothExtentsX, bSmoothExtentsY});
 }
 
 void Cam2DComponent::Update(float dt) {
@@ -119,11 +146,22 @@ void Cam2DComponent::Update(float dt) {
 }
 
 void Cam2DComponent::SmoothExtension(float dt) {
-  if (bSmoothExtentsX)
-    ExtendedExtents.x = std::max(0.0f, ExtendedExtents.x - dt * std::max(kMinShrinkSpeed, ExtendedExtents.x));
-  if (bSmoothExtentsY)
-    ExtendedExtents.y = std::max(0.0f, ExtendedExtents.y - dt * std::max(kMinShrinkSpeed, ExtendedExtents.y));
+  Shrink(FollowFields{ExtendedExtents, bSmoothExtentsX, bSmoothExtentsY}, dt);
 }
+
+void Cam2DComponent::StepUpdate(float dt, bool transitioning) {
+  NSpatialComponent* spatial = Owner ? Owner->GetComponent<NSpatialComponent>() : nullptr;
+  if (!GetCamera() || !spatial) return;
+  if (transitioning) {
+    Stepped.bExtendedCamera = true;
+    return;
+  }
+  Stepped.Camera = Follow(Owner, CameraExtents, Stepped.Camera, spatial->Game_Curr.Position,
+                          spatial->Game_Prev.Position, Stepped.bExtendedCamera, Stepped.bExtendedCamera, Fields(Stepped));
+  if (Stepped.bExtendedCamera) Shrink(Fields(Stepped), dt);
+}
+
+void Cam2DComponent::SetExtendedCamera(bool extended) { bExtendedCamera = Stepped.bExtendedCamera = extended; }
 
 void Cam2DComponent::InitCamera() {
   NCamera* camera = GetCamera();
@@ -133,8 +171,12 @@ void Cam2DComponent::InitCamera() {
     camera->setPos(NVec3(p.x, p.y, kPlacedDepth));
     bool unused = false;
     camera->setPos(GetCameraPosition(false, unused));
+    const NVec3 g = spatial->Game_Curr.Position;
+    Stepped.Camera = Follow(Owner, CameraExtents, NVec3(g.x, g.y, kPlacedDepth), g, spatial->Game_Prev.Position, false,
+                            unused, Fields(Stepped));
   }
   bSmoothExtentsX = bSmoothExtentsY = false;
+  Stepped.bSmoothExtentsX = Stepped.bSmoothExtentsY = false;
 }
 
 NVec3 Cam2DComponent::GetAltCameraPositionForTransition(NVec3 const& shift, POINT direction) {
@@ -150,10 +192,25 @@ NVec3 Cam2DComponent::GetAltCameraPositionForTransition(NVec3 const& shift, POIN
   const NVec3 q = spatial->Render_Prev.Position - shift;
   ExtendedExtents = NVec2(std::fabs(c.x - q.x), std::fabs(c.y - q.y));
   bSmoothExtentsX = bSmoothExtentsY = false;
+  // The stepped camera moved into the new room with the followed one.
+  const NVec3 stepped = Stepped.Camera - shift;
+  const NVec3 steppedQ = spatial->Game_Prev.Position - shift;
+  Stepped.ExtendedExtents = NVec2(std::fabs(stepped.x - steppedQ.x), std::fabs(stepped.y - steppedQ.y));
+  Stepped.bSmoothExtentsX = Stepped.bSmoothExtentsY = false;
 
   NVec2 v(c.x, c.y);
   if (direction.x == 0) v.x = DeadZone(c.x, p.x, CameraExtents.x);
   if (direction.y == 0) v.y = DeadZone(c.y, p.y, CameraExtents.y);
   const NVec2 clamped = ClampToBounds(v, ActorWorldInterface::CameraBounds(true));
   return NVec3(clamped.x, clamped.y, c.z);
+}
+
+NVec3 Cam2DComponent::GetCameraPositionForTransitionEnd() {
+  bool unused = false;
+  const NVec3 end = GetCameraPosition(false, unused);
+  NSpatialComponent* spatial = Owner ? Owner->GetComponent<NSpatialComponent>() : nullptr;
+  if (GetCamera() && spatial)
+    Stepped.Camera = Follow(Owner, CameraExtents, Stepped.Camera, spatial->Game_Curr.Position,
+                            spatial->Game_Prev.Position, false, unused, Fields(Stepped));
+  return end;
 }

@@ -6,6 +6,13 @@
 // CameraExtents. After a room transition the dead zone is widened to the
 // entity's actual distance (the extension), so the camera does not jump, and
 // the widening melts away. The component has no tick: the player drives it.
+//
+// That follow runs on the drawn positions at the frames' times, so its
+// extension depends on how the frames fell. The same rules run once more in
+// every game step on the entity's game positions, with a camera of their own
+// (Stepped); a save takes its fields from there, so two plays of the same
+// steps save the same camera at any frame rate. A load gives both follows
+// the saved fields.
 
 #include "engine/core/math/NPointRect.h"
 #include "engine/core/math/NVecMath.h"
@@ -28,11 +35,11 @@ class Cam2DComponent : public NSerialComponent {
   ~Cam2DComponent() override;
 
   // CameraExtents from "Extent"/"Vector" (missing parts 0), then the saved
-  // fields present in the node's saved values.
+  // fields present in the node's saved values, for both follows.
   void ApplyDefinitionData(NDefFileNode const& node, NUtilVector<NString> const& strings,
                            bool fromSave) override;
   NHashedString GetSerialDataTag() override;
-  // The five fields.
+  // CameraExtents and the stepped follow's four fields.
   void CollateSerialData(NDefFileNode& section, NUtilVector<NString>& strings) override;
 
   // The camera position that follows the entity this frame; updates the
@@ -43,13 +50,23 @@ class Cam2DComponent : public NSerialComponent {
   void Update(float dt);
   // Shrinks the flagged axes of the extension.
   void SmoothExtension(float dt);
-  // Places the camera on the entity at once, within the camera bounds.
+  // Places the camera on the entity at once, within the camera bounds; the
+  // stepped follow's camera too.
   void InitCamera();
   // The position a room transition starts the camera from, in the frame and
   // bounds of the room being left; the entity's position is taken back into
   // that frame by subtracting shift. Axes the transition crosses (direction
   // not 0) keep the second camera's coordinate.
   NVec3 GetAltCameraPositionForTransition(NVec3 const& shift, POINT direction);
+  // The position a room transition ends the camera at: GetCameraPosition in
+  // normal mode, and the stepped follow's camera placed there too.
+  NVec3 GetCameraPositionForTransitionEnd();
+
+  // The stepped follow in a game step: its Update, or only its extended mode
+  // set while a room transition carries the camera.
+  void StepUpdate(float dt, bool transitioning);
+  // The extended mode of both follows, as a transition sets it.
+  void SetExtendedCamera(bool extended);
 
   bool bExtendedCamera = false;
   // Half width and height of the dead zone; z is kept but not used.
@@ -57,6 +74,16 @@ class Cam2DComponent : public NSerialComponent {
   bool bSmoothExtentsX = false;
   bool bSmoothExtentsY = true;
   NVec2 ExtendedExtents;
+
+  // The follow of the game steps, and what is saved.
+  struct SteppedFollow {
+    NVec3 Camera;
+    bool bExtendedCamera = false;
+    bool bSmoothExtentsX = false;
+    bool bSmoothExtentsY = true;
+    NVec2 ExtendedExtents;
+  };
+  SteppedFollow Stepped;
 
  private:
   NCamera* GetCamera();

@@ -443,7 +443,11 @@ class VorlikGame : public NBaseGame {
   // running world is left as it is.
   virtual void TakeCheckpoint(NHandle entity, NString const& hint);
   // The checkpoints reached during the step that has just ended, taken in
-  // the order they were reached from one save of everything.
+  // the order they were reached from one save of everything. None is taken
+  // when the step ended with the player dying, and none reached in a room
+  // the step then left: such a save would bring a continue back to a dying
+  // player, or to another room with a re-entry point gone with the room
+  // left. The last checkpoint taken before stays the one a continue finds.
   void TakeCheckpointsOfStep();
   // A save replaced a file that did not read: the player is told where its
   // old bytes are kept (the folder under the per-user folder and the name),
@@ -468,11 +472,13 @@ class VorlikGame : public NBaseGame {
   NHashedString ProfileName{"etc"};
   // Set while a game step runs: checkpoints reached wait for its end.
   bool InGameStep = false;
-  // Checkpoints reached during the running step: the checkpoint's entity and
-  // the hint, in the order reached.
+  // Checkpoints reached during the running step: the checkpoint's entity,
+  // the hint and the place the world was at, in the order reached.
   struct ReachedCheckpoint {
     NHandle Entity;
     NString Hint;
+    NHashedString Campaign, Map;
+    POINT Room;
   };
   NUtilVector<ReachedCheckpoint> CheckpointsReached;
 

@@ -272,6 +272,9 @@ void VorlikGame::CC_Attract(NUtilVector<char*>& args, void*) {
     NEntityFactory::ForceSaveAllEntities();
     if (!saves->Save(profile, saves->GetSavedGame(profile, saveName)))
       NLog("VorlikGame: the attract start \"ATTR_%s\" could not be written", args[2]);
+    // A loop is what was played from its start alone: events the recorder
+    // still holds, such as the title's last attract loop, would play first.
+    recorder->Clear();
     recorder->fixedStep = game->recordingDelta;
     recorder->ToggleRecording();
   } else if (strcasecmp(mode, "play") == 0) {

@@ -203,16 +203,40 @@ void VorlikGame::GameDoCheckpoint(NHandle checkpoint, NHandle other, NString con
   ReachedCheckpoint reached;
   reached.Entity = at;
   reached.Hint = hint;
+  if (const WorldComponent* location = GetWorldComponent()) {
+    reached.Campaign = location->CurrentLoc.Campaign;
+    reached.Map = location->CurrentLoc.Map;
+    reached.Room = location->CurrentLoc.Room;
+  }
   CheckpointsReached.push(reached);
 }
 
 void VorlikGame::TakeCheckpointsOfStep() {
   if (CheckpointsReached.empty()) return;
+  NUtilVector<ReachedCheckpoint> reached = CheckpointsReached;
+  CheckpointsReached.clear();
+  NHealthInterface::Status status;
+  NHealthInterface* health = NHealthInterface::Instance;
+  if (PlayerEntity && health && health->GetStatus(PlayerEntity, status) && status.Health <= 0) {
+    NLog("VorlikGame: the player died in the step that reached %u checkpoint(s); none is taken", reached.size());
+    return;
+  }
+  const WorldComponent* location = GetWorldComponent();
+  unsigned kept = 0;
+  for (const ReachedCheckpoint& r : reached) {
+    if (location && !(r.Campaign == location->CurrentLoc.Campaign && r.Map == location->CurrentLoc.Map &&
+                      r.Room == location->CurrentLoc.Room)) {
+      NLog("VorlikGame: the checkpoint \"%s\" was reached in a room the step left; it is not taken",
+           r.Hint.length > 0 ? r.Hint.text : "death");
+      continue;
+    }
+    reached[kept++] = r;
+  }
+  if (kept == 0) return;
   // Nothing ticks between the step's checkpoints: everything is saved once,
   // and each takes its set from that.
   NEntityFactory::ForceSaveAllEntities();
-  for (const ReachedCheckpoint& reached : CheckpointsReached) TakeCheckpoint(reached.Entity, reached.Hint);
-  CheckpointsReached.clear();
+  for (unsigned i = 0; i < kept; ++i) TakeCheckpoint(reached[i].Entity, reached[i].Hint);
 }
 
 void VorlikGame::TakeCheckpoint(NHandle entity, NString const& hint) {

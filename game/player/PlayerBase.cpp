@@ -84,6 +84,8 @@ void PlayerBase::Tick_CommitUpdate(float dt, unsigned char mask) {
     }
     CheckTransitionRooms();
     UpdateAnims(dt);
+    // The game steps' own follow, which a save takes.
+    if (Cam2DComponent* cam = GetComponent<Cam2DComponent>()) cam->StepUpdate(dt, IsTransitioning());
   }
   if (!(mask & kTickMaskRender)) return;
 

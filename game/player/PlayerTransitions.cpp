@@ -221,7 +221,7 @@ void PlayerBase::TransitionRooms(POINT next, POINT delta, NVec3 const& position,
   Cam2DComponent* cam = GetComponent<Cam2DComponent>();
   if (!spatial) return;
   if (world) world->StoreTransitionPosition(this, spatial->Game_Prev.Position);
-  if (cam) cam->bExtendedCamera = edge.Kind == 1;
+  if (cam) cam->SetExtendedCamera(edge.Kind == 1);
 
   const bool instant = edge.HasTargetMap;
   if (instant) {
@@ -276,6 +276,7 @@ void PlayerBase::TransitionRooms(POINT next, POINT delta, NVec3 const& position,
   NCameraComponent* cameraComponent = GetComponent<NCameraComponent>();
   if (cameraComponent && cameraComponent->camera)
     cameraComponent->camera->setPos(cameraComponent->camera->position + shift);
+  if (cam) cam->Stepped.Camera = cam->Stepped.Camera + shift;
 
   if (instant) return;
   const NHashedString name("Room Transition");

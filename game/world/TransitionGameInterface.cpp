@@ -25,8 +25,7 @@ class RunningGame : public TransitionGameInterface {
   }
   NVec3 GetCameraPosition(NEntity* player) override {
     Cam2DComponent* cam = player ? player->GetComponent<Cam2DComponent>() : nullptr;
-    bool stillExtended = false;
-    return cam ? cam->GetCameraPosition(false, stillExtended) : NVec3();
+    return cam ? cam->GetCameraPositionForTransitionEnd() : NVec3();
   }
   NVec3 GetDeltaToNearestAxis(NEntity* player, NVec3 const& position, bool useStoredPosition,
                               int32_t type) override {

@@ -76,7 +76,10 @@ class WideTickable : public NTickableBase {
 // The objects of one scenario by name, and the log lines it expects.
 class World {
  public:
-  ~World() { objects.clear(); }
+  ~World() {
+    objects.clear();
+    ClearSlot();
+  }
 
   template <typename P>
   P* Make(const std::string& name, int priority = 0) {
@@ -89,6 +92,18 @@ class World {
   EngineProbe* Engine(const std::string& name, int priority = 0) { return Make<EngineProbe>(name, priority); }
   GameProbe* Game(const std::string& name, int priority = 0) { return Make<GameProbe>(name, priority); }
   void Destroy(const std::string& name) { objects.erase(name); }
+  // One storage block, so that an object made after another's end lies at
+  // the address the first one freed, whatever the allocator would do.
+  EngineProbe* EngineInSlot(const std::string& name, int priority = 0) {
+    ClearSlot();
+    inSlot = new (slot) EngineProbe(name, calls);
+    inSlot->SetPriority(priority);
+    return inSlot;
+  }
+  void ClearSlot() {
+    if (inSlot) inSlot->~EngineProbe();
+    inSlot = nullptr;
+  }
   void Tick(float delta, unsigned char mask) { NTickableManager::GetInstance()->Tick(delta, mask); }
 
   // The number of live (non-null) entries of a phase's lists.
@@ -103,6 +118,8 @@ class World {
   Calls calls;
   std::vector<std::string> expectedLog;
   std::map<std::string, std::unique_ptr<NTickableBase>> objects;
+  alignas(EngineProbe) unsigned char slot[sizeof(EngineProbe)];
+  EngineProbe* inSlot = nullptr;
 };
 
 struct Scenario {
@@ -205,6 +222,22 @@ const Scenario kScenarios[] = {
      },
      {"A calc 0.5 m1", "A commit 0.5 m1", "N1 calc 0 m1", "N1 commit 0 m1",  //
       "A calc 0.25 m1", "N1 calc 0.25 m1", "A commit 0.25 m1", "N1 commit 0.25 m1"}},
+
+    {"an object made in the post phase at the address a destroyed newcomer freed gets its newcomer calls",
+     [](World& w) {
+       w.Engine("A")->onCalc = Once([&w] {
+         w.Engine("N1", 1)->onCalc = Once([&w] {
+           const std::string at = PointerText(static_cast<NTickableBase*>(w.inSlot));
+           w.expectedLog.push_back("Destroying tickable " + at + " mid-post-tick!");
+           w.expectedLog.push_back("Creating tickable " + at + " mid-post-tick!");
+           w.EngineInSlot("N3", 3);
+         });
+         w.EngineInSlot("N2", 2);
+       });
+       w.Tick(0.5f, 1);
+       EXPECT_EQ(World::Listed(1), 3u);
+     },
+     {"A calc 0.5 m1", "A commit 0.5 m1", "N1 calc 0 m1", "N1 commit 0 m1", "N3 calc 0 m1", "N3 commit 0 m1"}},
 
     {"an object made pending and destroyed in the same walk never arrives",
      [](World& w) {
@@ -331,7 +364,7 @@ TEST_F(NTickableTest, TickScenarios) {
       }
       EXPECT_FALSE(NTickableManager::GetInstance()->InTick);
       EXPECT_FALSE(NTickableManager::GetInstance()->InPostTick);
-      EXPECT_TRUE(NTickableManager::GetInstance()->DestroyedDuringPost.empty());
+      EXPECT_TRUE(NTickableManager::GetInstance()->PostNewcomers.empty());
     }
     // Everything the scenario made has gone again.
     for (int key : {1, 2, 4}) EXPECT_EQ(World::Slots(key), 0u);

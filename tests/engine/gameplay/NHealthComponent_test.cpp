@@ -3,6 +3,8 @@
 // flash, dying, knockback, healing and the saved state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NSpriteComponent.h"
+#include "engine/renderer/NRenderable.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
 
 namespace {
@@ -470,6 +473,7 @@ TEST_F(HealthComponent, AfterTheStunAnInvulnerableEntityBlinksSixtyTimesASecond)
       Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
             Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
   NRenderableComponent* renderable = enemy->GetComponent<NRenderableComponent>();
+  renderable->AddRenderable(new NRenderableInst, H("drawn"));
   DamageInstance record = Hit(player, 1);
   HealthOf(enemy)->Damage(record);
   for (int i = 0; i < 8; ++i) GameTick(1.0f / 60.0f);
@@ -482,12 +486,60 @@ TEST_F(HealthComponent, AfterTheStunAnInvulnerableEntityBlinksSixtyTimesASecond)
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.time);
     RenderAt(c.time);
-    EXPECT_EQ(renderable->visibility, c.visible);
+    EXPECT_EQ(renderable->GetVisibility(), c.visible);
+    // Drawn only: the visibility that is saved stays the game's.
+    EXPECT_TRUE(renderable->visibility);
   }
   // The end of invulnerability shows it for good.
   for (int i = 0; i < 60; ++i) GameTick(1.0f / 60.0f);
   RenderAt(0.6f);
+  EXPECT_TRUE(renderable->GetVisibility());
   EXPECT_TRUE(renderable->visibility);
+}
+
+// The same hurt and the same game steps, drawn at other frame times: the
+// blink shows differently, the save is the same.
+TEST_F(HealthComponent, TheSavedVisibilityOfABlinkingEntityIsTheSameWhateverTheFrameTimes) {
+  struct Pace {
+    const char* name;
+    std::vector<float> frames;  // each frame's time after its step, in steps
+  };
+  const Pace kPaces[] = {
+      {"one frame at each step", {0.0f}},
+      {"two frames a step", {0.25f, 0.75f}},
+      {"one frame half into each step", {0.5f}},
+  };
+  using gameplay_test::kFrameStep;
+  std::vector<std::string> saves;
+  for (const Pace& pace : kPaces) {
+    SCOPED_TRACE(pace.name);
+    NEntity* player = Side("Player");
+    NEntity* enemy =
+        Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
+              Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
+    NRenderableComponent* renderable = enemy->GetComponent<NRenderableComponent>();
+    renderable->AddRenderable(new NRenderableInst, H("drawn"));
+    DamageInstance record = Hit(player, 1);
+    HealthOf(enemy)->Damage(record);
+    std::vector<bool> drawn;
+    for (int n = 1; n <= 30; ++n) {
+      GameTick(kFrameStep);
+      for (float fraction : pace.frames) {
+        RenderAt((float(n) + fraction) * kFrameStep);
+        drawn.push_back(renderable->GetVisibility());
+      }
+    }
+    ASSERT_GT(HealthOf(enemy)->RemInvTime, 0.0f);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), false), 0) << "it blinked";
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), true), 0) << "it blinked";
+    NDefFileNode section = Node("Renderable");
+    NUtilVector<NString> strings;
+    renderable->CollateSerialData(section, strings);
+    NRenderableComponent restored;
+    restored.ApplyDefinitionData(section, strings, true);
+    saves.push_back(restored.visibility ? "shown" : "hidden");
+  }
+  EXPECT_EQ(saves, std::vector<std::string>(std::size(kPaces), "shown"));
 }
 
 TEST_F(HealthComponent, KnockbackAddsToTheVelocityWhileAboveTenAndEndsBelowFour) {

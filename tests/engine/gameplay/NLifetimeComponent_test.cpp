@@ -1,13 +1,18 @@
 // Timed lives: the count-down in game steps, the blink of the last three
-// seconds read at the render time, deletion at 0 and the saved stagger.
+// seconds read at the render time (drawn only, never saved), deletion at 0
+// and the saved stagger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NTickable.h"
 #include "engine/gameplay/NLifetimeComponent.h"
+#include "engine/renderer/NRenderable.h"
 #include "tests/engine/gameplay/GameplayTestSupport.h"
 
 namespace {
@@ -17,8 +22,11 @@ using gameplay_test::kStep;
 
 class LifetimeComponent : public gameplay_test::GameplayTest {
  protected:
+  // With a drawn renderable, so the blink shows on it.
   NEntity* Vanishing(gameplay_test::KeyList keys) {
-    return Make({Node("Renderable"), Node("Delete"), Node("Lifetime", keys)});
+    NEntity* entity = Make({Node("Renderable"), Node("Delete"), Node("Lifetime", keys)});
+    entity->GetComponent<NRenderableComponent>()->AddRenderable(new NRenderableInst, gEmptyStr);
+    return entity;
   }
   // One game step, then one frame drawn at the end of it.
   void Step(int n) {
@@ -68,8 +76,10 @@ TEST_F(LifetimeComponent, FiveSecondsShowSteadilyThenBlinkFasterAndEndInTheStepT
     Step(n);
     EXPECT_EQ(deletion->deleted, n == 320);
     if (n == 320) break;
+    // The flag that is saved stays as the game left it.
+    EXPECT_FALSE(renderable->visibility);
     if (n <= 128) {
-      EXPECT_FALSE(renderable->visibility);
+      EXPECT_FALSE(renderable->GetVisibility());
       continue;
     }
     // Turns of 64/10 steps while 1 s or more is left, then of 64/20 steps;
@@ -77,7 +87,7 @@ TEST_F(LifetimeComponent, FiveSecondsShowSteadilyThenBlinkFasterAndEndInTheStepT
     const int slot = n <= 256 ? (5 * n) % 32 : (5 * n) % 16;
     const int half = n <= 256 ? 16 : 8;
     if (slot == 0 || slot == half) continue;
-    EXPECT_EQ(renderable->visibility, slot < half);
+    EXPECT_EQ(renderable->GetVisibility(), slot < half);
   }
   EXPECT_TRUE(deletion->permanent);
 }
@@ -90,7 +100,7 @@ TEST_F(LifetimeComponent, LifetimesBelowOneSecondBlinkFastAtOnceAndTheDefaultIsT
   std::vector<bool> seen;
   for (int n = 1; n <= 4; ++n) {
     Step(n);
-    seen.push_back(renderable->visibility);
+    seen.push_back(renderable->GetVisibility());
   }
   // 20 blinks a second, a turn of 3.2 steps: 0.3125, 0.625, 0.9375 and 1.25
   // turns, shown in the first half of each.
@@ -129,4 +139,47 @@ TEST_F(LifetimeComponent, EachKeepsItsOwnStaggerAndRemainingTimeThroughASave) {
     EXPECT_EQ(again->LifetimeRemaining, 7.0f - 100.0f * kStep);
     EXPECT_EQ(again->FlickerStagger, lifetime->FlickerStagger);
   }
+}
+
+// The blink follows the frames: drawn at other times between the same game
+// steps it shows otherwise, but the saved visibility is the game's, the same
+// however the frames fell. After 41 steps of 1/64 s a frame drawn at the
+// step falls in a shown half of the 10 Hz blink, one 0.9 of a step later in
+// a hidden half.
+TEST_F(LifetimeComponent, TheSavedVisibilityIsTheSameWhateverTheFrameTimes) {
+  struct Pace {
+    const char* name;
+    std::vector<float> frames;  // each frame's time after its step, in steps
+  };
+  const Pace kPaces[] = {
+      {"one frame at each step", {0.0f}},
+      {"three frames a step", {0.3f, 0.6f, 0.9f}},
+      {"one frame a quarter into each step", {0.25f}},
+  };
+  std::vector<std::string> saves;
+  for (const Pace& pace : kPaces) {
+    SCOPED_TRACE(pace.name);
+    NEntity* entity = Vanishing({{"Lifetime", "2"}});
+    entity->GetComponent<NLifetimeComponent>()->FlickerStagger = 0.0f;
+    NRenderableComponent* renderable = entity->GetComponent<NRenderableComponent>();
+    std::vector<bool> drawn;
+    for (int n = 1; n <= 41; ++n) {
+      NTickableManager::GetInstance()->Tick(kStep, 2);
+      for (float fraction : pace.frames) {
+        game.renderTime = (float(n) + fraction) * kStep;
+        NTickableManager::GetInstance()->Tick(kStep / float(pace.frames.size()), 4);
+        drawn.push_back(renderable->GetVisibility());
+      }
+    }
+    // It did blink.
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), true), 0);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), false), 0);
+    NDefFileNode section = Node("Renderable");
+    NUtilVector<NString> strings;
+    renderable->CollateSerialData(section, strings);
+    NRenderableComponent restored;
+    restored.ApplyDefinitionData(section, strings, true);
+    saves.push_back(restored.visibility ? "shown" : "hidden");
+  }
+  EXPECT_EQ(saves, std::vector<std::string>(std::size(kPaces), "shown"));
 }

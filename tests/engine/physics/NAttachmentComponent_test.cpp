@@ -40,6 +40,10 @@ class FakePresentation : public NPresentationInterface {
     auto it = visibility.find(Resolve<NEntity>(object));
     if (it != visibility.end()) it->second = visible;
   }
+  void CopyRenderableVisibility(NRTTIBase* from, NRTTIBase* to) override {
+    bool visible = false;
+    if (GetRenderableVisibility(from, visible)) SetRenderableVisibility(to, visible);
+  }
   void CopySubpalette(NEntity* from, NEntity* to) override { copies.emplace_back(from, to); }
 
   std::map<NEntity*, bool> visibility;

@@ -13,6 +13,9 @@
 #include "engine/entity/NDefaultCreationCallbacks.h"
 #include "engine/entity/NPlainEntity.h"
 #include "engine/entity/NPresentationInterface.h"
+#include "engine/entity/NTickable.h"
+#include "engine/physics/NAttachmentComponent.h"
+#include "engine/physics/NBasingComponent.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NCameraComponent.h"
 #include "engine/present2d/NColorBlind.h"
@@ -26,6 +29,7 @@
 #include "engine/present2d/NSpriteComponent.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NDefaultRenderPathHandlers.h"
+#include "engine/renderer/NRenderable.h"
 #include "engine/renderer/NShaderMgr.h"
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/app/AppTestSupport.h"
@@ -196,6 +200,55 @@ TEST_F(ServicesTest, AnAttachedEntityTakesItsBasesSubpaletteAndVisibilityThrough
   EXPECT_FALSE(seam->GetRenderableVisibility(&bare, visible));
   EXPECT_TRUE(visible);
   NSpriteComponent::SubPalMap.clear();
+}
+
+// An attached entity is drawn as its base is, blink and all, while its
+// saved visibility is the base's saved one: a blink is the frames', not the
+// game's, and never reaches a save.
+TEST_F(ServicesTest, AnAttachedEntityIsDrawnAsItsBaseIsAndSavesWhatTheBaseSaves) {
+  struct Case {
+    const char* name;
+    bool baseSaved, baseDrawn;
+  };
+  const Case kCases[] = {
+      {"shown", true, true},
+      {"blinking, hidden in this frame", true, false},
+      {"hidden by the game", false, false},
+  };
+  NPresentationInterface* seam = NPresentationInterface::Instance;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NRenderableInst baseSprite, childSprite;
+    NPlainEntity base;
+    NPlainEntity child;
+    NRenderableComponent* from = base.GetComponent<NRenderableComponent>();
+    NRenderableComponent* to = child.GetComponent<NRenderableComponent>();
+    from->AddRenderable(&baseSprite, H("sprite"));
+    to->AddRenderable(&childSprite, H("sprite"));
+    from->SetVisibility(c.baseSaved);
+    from->SetDrawnVisibility(c.baseDrawn);
+    to->SetVisibility(!c.baseSaved);
+    to->SetDrawnVisibility(!c.baseDrawn);
+    seam->CopyRenderableVisibility(&base, &child);
+    EXPECT_EQ(childSprite.visible, c.baseDrawn);
+    EXPECT_EQ(to->visibility, c.baseSaved);
+    // Either side without a renderable component: nothing changes.
+    NEntity bare;
+    seam->CopyRenderableVisibility(&bare, &child);
+    seam->CopyRenderableVisibility(&child, &bare);
+    EXPECT_EQ(childSprite.visible, c.baseDrawn);
+    EXPECT_EQ(to->visibility, c.baseSaved);
+
+    // The attachment takes it so in the ticks of either phase.
+    child.AddComponent<NBasingComponent>()->Parent = &base;
+    NAttachmentComponent* attachment = child.AddComponent<NAttachmentComponent>();
+    for (unsigned char mask : {kTickMaskGame, kTickMaskRender}) {
+      to->SetVisibility(!c.baseSaved);
+      attachment->Inherit(0.0f, mask);
+      EXPECT_EQ(childSprite.visible, c.baseDrawn);
+      EXPECT_EQ(to->visibility, c.baseSaved);
+    }
+  }
 }
 
 TEST_F(ServicesTest, EngineAssetsAreTheCameraAndThePassQuads) {

@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/entity/NSerialResource.h"
 #include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NSpatialComponent.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
 namespace {
@@ -223,17 +225,27 @@ TEST_F(Cam2DTest, InitCameraPlacesTheCameraOnTheEntityAtTheBoundsWithNoExtension
   Place(player, 300, 150);
   cam->bSmoothExtentsX = cam->bSmoothExtentsY = true;
   cam->ExtendedExtents = NVec2(50, 50);
+  cam->Stepped.Camera = NVec3(10, 10, 5);
+  cam->Stepped.bSmoothExtentsX = cam->Stepped.bSmoothExtentsY = true;
+  cam->Stepped.ExtendedExtents = NVec2(50, 50);
   cam->InitCamera();
   EXPECT_EQ(camera.position, NVec3(300, 150, -17));
   EXPECT_EQ(cam->ExtendedExtents.x, 0);
   EXPECT_EQ(cam->ExtendedExtents.y, 0);
   EXPECT_FALSE(cam->bSmoothExtentsX);
   EXPECT_FALSE(cam->bSmoothExtentsY);
+  // The stepped follow is placed the same way.
+  EXPECT_EQ(cam->Stepped.Camera, NVec3(300, 150, -17));
+  EXPECT_EQ(cam->Stepped.ExtendedExtents.x, 0);
+  EXPECT_EQ(cam->Stepped.ExtendedExtents.y, 0);
+  EXPECT_FALSE(cam->Stepped.bSmoothExtentsX);
+  EXPECT_FALSE(cam->Stepped.bSmoothExtentsY);
 
   world.current = Rooms(0, 0, 1, 1);
   Place(player, 20, 200);
   cam->InitCamera();
   EXPECT_EQ(camera.position, NVec3(128, 104, -17));
+  EXPECT_EQ(cam->Stepped.Camera, NVec3(128, 104, -17));
 }
 
 TEST_F(Cam2DTest, ATransitionStartsFromTheSecondCameraInTheBoundsOfTheRoomLeft) {
@@ -287,13 +299,75 @@ TEST_F(Cam2DTest, ATransitionStartsFromTheSecondCameraInTheBoundsOfTheRoomLeft) 
     second.setPos(NVec3(c.secondAt.x, c.secondAt.y, -17));
     Place(player, c.entity.x, c.entity.y);
     cam->bSmoothExtentsX = cam->bSmoothExtentsY = true;
+    // The stepped camera, carried into the new room as the room change
+    // carries the followed one, stood where the second camera shows.
+    cam->Stepped.Camera = second.position + c.shift;
+    cam->Stepped.bSmoothExtentsX = cam->Stepped.bSmoothExtentsY = true;
     const NVec3 start = cam->GetAltCameraPositionForTransition(c.shift, c.direction);
     EXPECT_EQ(start, NVec3(c.start.x, c.start.y, -17));
     EXPECT_EQ(cam->ExtendedExtents.x, c.extension.x);
     EXPECT_EQ(cam->ExtendedExtents.y, c.extension.y);
     EXPECT_FALSE(cam->bSmoothExtentsX);
     EXPECT_FALSE(cam->bSmoothExtentsY);
+    EXPECT_EQ(cam->Stepped.ExtendedExtents.x, c.extension.x);
+    EXPECT_EQ(cam->Stepped.ExtendedExtents.y, c.extension.y);
+    EXPECT_FALSE(cam->Stepped.bSmoothExtentsX);
+    EXPECT_FALSE(cam->Stepped.bSmoothExtentsY);
   }
+}
+
+// The same walk in game steps, drawn at other frame times and rates: the
+// drawn follow, at the drawn positions and the frames' lengths, ends
+// elsewhere; the stepped follow, and so the save, is the same. A transition
+// left the camera 96 pixels behind the entity, which walks on away from it.
+TEST_F(Cam2DTest, TheSavedCameraIsTheSameWhateverTheFrameTimes) {
+  struct Pace {
+    const char* name;
+    std::vector<float> frames;  // each frame's point between two steps, 0 to 1
+  };
+  const Pace kPaces[] = {
+      {"one frame at each step", {1.0f}},
+      {"three frames a step", {0.3f, 0.6f, 0.9f}},
+      {"one frame half between two steps", {0.5f}},
+  };
+  constexpr float kStep = 1.0f / 60;
+  std::vector<std::string> saves, drawn;
+  for (const Pace& pace : kPaces) {
+    SCOPED_TRACE(pace.name);
+    Start({200, 150}, {296, 150});
+    Face(EFacing_Right);
+    cam->InitCamera();
+    camera.setPos(NVec3(200, 150, -17));
+    cam->Stepped.Camera = NVec3(200, 150, -17);
+    cam->SetExtendedCamera(true);
+    cam->ExtendedExtents = cam->Stepped.ExtendedExtents = NVec2(96, 0);
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    for (int n = 1; n <= 45; ++n) {
+      spatial->Game_Prev = spatial->Game_Curr;
+      spatial->Game_Curr.Position.x += 1.5f;
+      cam->StepUpdate(kStep, false);
+      for (float t : pace.frames) {
+        spatial->Interpolate(t);
+        cam->Update(kStep / float(pace.frames.size()));
+      }
+    }
+    NDefFileNode section;
+    NUtilVector<NString> strings;
+    cam->CollateSerialData(section, strings);
+    Cam2DComponent restored;
+    restored.ApplyDefinitionData(section, strings, true);
+    char text[160];
+    std::snprintf(text, sizeof text, "extended %d smooth %d %d extension %.9g %.9g", restored.bExtendedCamera,
+                  restored.bSmoothExtentsX, restored.bSmoothExtentsY, double(restored.ExtendedExtents.x),
+                  double(restored.ExtendedExtents.y));
+    saves.push_back(text);
+    std::snprintf(text, sizeof text, "%.9g", double(cam->ExtendedExtents.x));
+    drawn.push_back(text);
+  }
+  EXPECT_NE(drawn[1], drawn[0]) << "the frames made a difference to what was drawn";
+  for (size_t i = 1; i < saves.size(); ++i) EXPECT_EQ(saves[i], saves[0]) << kPaces[i].name;
+  // Still extended and shrinking: a save in the middle of the melt.
+  EXPECT_NE(saves[0].find("extended 1 smooth 1 1"), std::string::npos) << saves[0];
 }
 
 TEST_F(Cam2DTest, WithoutACameraOrASpatialComponentNothingFollows) {
@@ -313,16 +387,22 @@ TEST_F(Cam2DTest, WithoutACameraOrASpatialComponentNothingFollows) {
   EXPECT_FALSE(alone->bSmoothExtentsY);
 }
 
-// The five fields go through a real save file; a saved dead zone overrides
-// the definition's.
+// The five fields, the stepped follow's four with the dead zone, go through
+// a real save file; a saved dead zone overrides the definition's, and both
+// follows start from what was saved.
 TEST_F(Cam2DTest, TheSavedFieldsSurviveASaveFileAndOverrideTheDefinition) {
   const std::string path = testing::TempDir() + "cam2d_" + std::to_string(::getpid()) + ".nsd";
   NSerialResource::DestroyInstance();
-  cam->bExtendedCamera = true;
+  cam->Stepped.bExtendedCamera = true;
   cam->CameraExtents = NVec3(5.5f, 6.25f, 7);
-  cam->bSmoothExtentsX = true;
-  cam->bSmoothExtentsY = false;
-  cam->ExtendedExtents = NVec2(33.3f, 0.1f);
+  cam->Stepped.bSmoothExtentsX = true;
+  cam->Stepped.bSmoothExtentsY = false;
+  cam->Stepped.ExtendedExtents = NVec2(33.3f, 0.1f);
+  // The drawn follow's own fields are not what is saved.
+  cam->bExtendedCamera = false;
+  cam->bSmoothExtentsX = false;
+  cam->bSmoothExtentsY = true;
+  cam->ExtendedExtents = NVec2(1, 2);
   NEntityFactory::SaveEntity(player);
   ASSERT_TRUE(NSerialResource::GetInstance()->SaveToDisk(path.c_str()));
   NEntityFactory::UnlistEntity(player);
@@ -339,6 +419,11 @@ TEST_F(Cam2DTest, TheSavedFieldsSurviveASaveFileAndOverrideTheDefinition) {
   EXPECT_FALSE(loaded->bSmoothExtentsY);
   EXPECT_EQ(loaded->ExtendedExtents.x, 33.3f);
   EXPECT_EQ(loaded->ExtendedExtents.y, 0.1f);
+  EXPECT_TRUE(loaded->Stepped.bExtendedCamera);
+  EXPECT_TRUE(loaded->Stepped.bSmoothExtentsX);
+  EXPECT_FALSE(loaded->Stepped.bSmoothExtentsY);
+  EXPECT_EQ(loaded->Stepped.ExtendedExtents.x, 33.3f);
+  EXPECT_EQ(loaded->Stepped.ExtendedExtents.y, 0.1f);
 
   NSerialResource::DestroyInstance();
   std::remove(path.c_str());

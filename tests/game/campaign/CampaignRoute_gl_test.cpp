@@ -1,8 +1,10 @@
 // The scripted player through the whole default campaign, from its entry
 // through every room, edge, ladder, door and item the route names, in the
-// built program at the fixed step; run twice, it ends in the same place
-// with the same random state. A route that cannot go on names the step, the
-// player's position and the room.
+// built program at the fixed step; run twice, the second time in a process
+// started afresh whose heap lies out otherwise, it ends in the same place
+// with the same random state and writes the same saves at the same
+// checkpoints. A route that cannot go on names the step, the player's
+// position and the room.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "tests/game/campaign/RoutePlayer.h"
 #include "tests/game/campaign/RouteScript.h"
 #include "tests/game/world/CampaignRooms.h"
+#include "tests/support/SaveImageText.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -34,6 +37,28 @@ std::vector<route::Script> RouteLegs() {
   return legs;
 }
 
+// Every byte of a checkpoint's save is compared but the save time in the
+// header, the wall clock's, which the comparison always leaves out. No key
+// needs masking: the play time, the one time the saves keep, counts the
+// frames' fixed step in both runs.
+const std::set<trov_test::SaveKey> kUnmasked;
+
+void ExpectSameSaves(const std::vector<route::CheckpointSave>& first,
+                     const std::vector<route::CheckpointSave>& second) {
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE("checkpoint " + std::to_string(i) + ", " + first[i].kind + " at step " +
+                 std::to_string(first[i].step));
+    EXPECT_EQ(second[i].kind, first[i].kind);
+    EXPECT_EQ(second[i].step, first[i].step);
+    std::vector<std::string> a, b;
+    std::string why;
+    ASSERT_TRUE(trov_test::SaveImageLines(first[i].bytes, kUnmasked, a, why)) << why;
+    ASSERT_TRUE(trov_test::SaveImageLines(second[i].bytes, kUnmasked, b, why)) << why;
+    ASSERT_TRUE(a == b) << trov_test::SaveLinesDiffer(a, b);
+  }
+}
+
 // Each leg of the route, run twice from the campaign's entry.
 class RouteLeg : public ::testing::TestWithParam<route::Script> {};
 
@@ -45,19 +70,38 @@ TEST_P(RouteLeg, RunsToItsEndAndASecondRunEndsInTheSameState) {
   EXPECT_NE(first.state.find("session seed "), std::string::npos) << first.state;
   EXPECT_EQ(first.state.find("session seed 0\n"), std::string::npos) << "no seed was chosen\n" << first.state;
 
-  const route::Outcome second = route::Play(leg, "route.txt");
+  const route::Outcome second = route::PlayAfresh(leg, "route.txt");
   ASSERT_TRUE(second.finished) << second.failure;
   EXPECT_EQ(second.gameSteps, first.gameSteps);
   EXPECT_EQ(second.state, first.state);
   EXPECT_EQ(second.rooms, first.rooms);
+  ExpectSameSaves(first.saves, second.saves);
 
-  // The whole campaign in one run: every room of every map.
+  // The whole campaign in one run: every room of every map, and a save at
+  // every arrival and flag.
   if (leg.name == "campaign") {
+    EXPECT_GT(first.saves.size(), 10u);
     std::set<std::string> all;
     for (const campaign_rooms::Room& room : campaign_rooms::kRooms)
       all.insert(std::string(room.map) + " " + std::to_string(room.x) + " " + std::to_string(room.y));
     EXPECT_EQ(std::set<std::string>(first.rooms.begin(), first.rooms.end()), all);
   }
+}
+
+// The entry of a program PlayAfresh executes: the leg its environment
+// names, played here. Skipped in every other run.
+TEST(CampaignRouteAfresh, PlaysTheLegItIsGiven) {
+  std::string name, source;
+  if (!route::AfreshLeg(name, source)) GTEST_SKIP() << "run only by route::PlayAfresh";
+  std::vector<route::Script> legs;
+  std::string error;
+  ASSERT_TRUE(route::Parse(ReadRoute(source.c_str()), source.c_str(), route::kStepSeconds, legs, error)) << error;
+  for (const route::Script& leg : legs)
+    if (leg.name == name) {
+      ASSERT_TRUE(route::PlayHere(leg, source.c_str()));
+      return;
+    }
+  FAIL() << source << " has no leg \"" << name << "\"";
 }
 
 TEST(CampaignRoute, HasALegThroughTheWholeCampaign) {

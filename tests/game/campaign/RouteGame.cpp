@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NSaveFile.h"
+#include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NRNGComponent.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/input/NInputRecorder.h"
@@ -69,6 +72,15 @@ void RouteGame::TakeCheckpoint(NHandle checkpoint, NString const& hint) {
   // The checkpoint writes slot 1's file before it returns.
   NHashedString gameOverSet, deathSet;
   checkpointSaved_ = GetBothSaves(NPlayerProfile(ProfileName), gameOverSet, deathSet);
+  CheckpointSave save;
+  save.kind = checkpoints_.back().second;
+  save.step = outcome_.gameSteps;
+  NSerialResource* saves = NSerialResource::GetInstance();
+  const NString path = saves->GetNSDFilename(NPlayerProfile(ProfileName),
+                                             saves->GetSavedGame(NPlayerProfile(ProfileName), NHashedString("defaultsave")),
+                                             false);
+  if (path.length > 0) NSaveFile::ReadWholeFile(path.text, save.bytes);
+  outcome_.saves.push_back(std::move(save));
   // A continue restores the death set, or after a game over the game-over
   // set: what the player had when it was taken, and where the checkpoint
   // stands.

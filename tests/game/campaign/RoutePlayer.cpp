@@ -3,6 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,6 +20,14 @@ namespace route {
 
 namespace {
 
+// What a program executed by PlayAfresh finds in its environment.
+constexpr const char* kLegVariable = "TROV_ROUTE_LEG";
+constexpr const char* kSourceVariable = "TROV_ROUTE_SOURCE";
+constexpr const char* kCalendarVariable = "TROV_ROUTE_CALENDAR";
+constexpr const char* kOutcomeVariable = "TROV_ROUTE_OUTCOME";
+// The test the executed program runs, and only that.
+constexpr const char* kAfreshFilter = "--gtest_filter=CampaignRouteAfresh.*";
+
 void WriteAll(int fd, const std::string& text) {
   size_t at = 0;
   while (at < text.size()) {
@@ -25,11 +38,16 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 // finished, steps, failure length, failure, rooms count, a room a line,
-// state.
+// saves count, per save "<step> <size> <kind>" and its bytes, state.
 std::string Encode(const Outcome& o) {
   std::string text = std::to_string(o.finished ? 1 : 0) + "\n" + std::to_string(o.gameSteps) + "\n" +
                      std::to_string(o.failure.size()) + "\n" + o.failure + std::to_string(o.rooms.size()) + "\n";
   for (const std::string& room : o.rooms) text += room + "\n";
+  text += std::to_string(o.saves.size()) + "\n";
+  for (const CheckpointSave& save : o.saves) {
+    text += std::to_string(save.step) + " " + std::to_string(save.bytes.size()) + " " + save.kind + "\n";
+    text.append(save.bytes.begin(), save.bytes.end());
+  }
   return text + o.state;
 }
 
@@ -50,9 +68,38 @@ bool Decode(const std::string& text, Outcome& o) {
     if (!std::getline(in, room)) return false;
     o.rooms.push_back(room);
   }
+  size_t saves = 0;
+  if (!(in >> saves) || saves > text.size()) return false;
+  o.saves.assign(saves, CheckpointSave());
+  for (CheckpointSave& save : o.saves) {
+    size_t size = 0;
+    if (!(in >> save.step >> size) || size > text.size()) return false;
+    in.get();
+    if (!std::getline(in, save.kind)) return false;
+    save.bytes.resize(size);
+    if (size && !in.read(reinterpret_cast<char*>(save.bytes.data()), std::streamsize(size))) return false;
+  }
+  if (saves == 0) in.get();
   o.finished = finished == 1;
   o.state.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
+}
+
+// The run in this process, with a per-user folder of its own.
+Outcome RunHere(const Script& script, const char* source) {
+  Outcome mine;
+  trov_test::TempUserFolder folder;
+  const int status = game_test::RunGameProgram(new RouteGame(script, source, mine));
+  if (mine.failure.empty() && !mine.finished)
+    mine.failure = "the game ended before the route did (exit status " + std::to_string(status) + ")";
+  return mine;
+}
+
+Outcome Failed(int status, const char* what) {
+  Outcome outcome;
+  outcome.failure = WIFSIGNALED(status) ? "the run died of signal " + std::to_string(WTERMSIG(status))
+                                        : std::string("the run ended without an outcome") + what;
+  return outcome;
 }
 
 }  // namespace
@@ -72,14 +119,7 @@ Outcome Play(const Script& script, const char* source, int64_t calendarSeconds) 
   if (child == 0) {
     close(pipeFds[0]);
     gCalendarSeconds = calendarSeconds;
-    Outcome mine;
-    {
-      trov_test::TempUserFolder folder;
-      const int status = game_test::RunGameProgram(new RouteGame(script, source, mine));
-      if (mine.failure.empty() && !mine.finished)
-        mine.failure = "the game ended before the route did (exit status " + std::to_string(status) + ")";
-    }
-    WriteAll(pipeFds[1], Encode(mine));
+    WriteAll(pipeFds[1], Encode(RunHere(script, source)));
     close(pipeFds[1]);
     // The test's own process state is not the child's to tear down.
     _exit(0);
@@ -95,12 +135,70 @@ Outcome Play(const Script& script, const char* source, int64_t calendarSeconds) 
   close(pipeFds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Decode(text, outcome)) {
-    outcome = Outcome();
-    outcome.failure = WIFSIGNALED(status) ? "the run died of signal " + std::to_string(WTERMSIG(status))
-                                          : "the run ended without an outcome";
-  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Decode(text, outcome)) return Failed(status, "");
   return outcome;
+}
+
+Outcome PlayAfresh(const Script& script, const char* source, int64_t calendarSeconds) {
+  char path[] = "/tmp/trov-route-outcome-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    Outcome outcome;
+    outcome.failure = "no file for the outcome";
+    return outcome;
+  }
+  close(fd);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv(kLegVariable, script.name.c_str(), 1);
+    setenv(kSourceVariable, source, 1);
+    setenv(kCalendarVariable, std::to_string(calendarSeconds).c_str(), 1);
+    setenv(kOutcomeVariable, path, 1);
+    execl("/proc/self/exe", "/proc/self/exe", kAfreshFilter, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  Outcome outcome;
+  if (child < 0) {
+    outcome.failure = "the child process could not start";
+    return outcome;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Decode(text, outcome))
+    return Failed(status, " (the program executed afresh wrote none)");
+  return outcome;
+}
+
+bool AfreshLeg(std::string& leg, std::string& source) {
+  const char* name = std::getenv(kLegVariable);
+  const char* file = std::getenv(kSourceVariable);
+  if (!name || !file || !std::getenv(kOutcomeVariable)) return false;
+  leg = name;
+  source = file;
+  return true;
+}
+
+bool PlayHere(const Script& script, const char* source) {
+  const char* path = std::getenv(kOutcomeVariable);
+  const char* calendar = std::getenv(kCalendarVariable);
+  if (!path) return false;
+  if (calendar) gCalendarSeconds = std::strtoll(calendar, nullptr, 10);
+  // Blocks of many sizes taken before play and kept through it: whatever the
+  // game then allocates lies elsewhere than in the forked run.
+  std::vector<std::unique_ptr<char[]>> ballast;
+  for (size_t size = 24; size < 256 * 1024; size = size * 3 / 2 + 8) ballast.emplace_back(new char[size]());
+  const std::string text = Encode(RunHere(script, source));
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(text.data(), std::streamsize(text.size()));
+  file.close();
+  if (!file) return false;
+  // Done as the forked run is: what is left of the program's state is not
+  // the run's to tear down.
+  std::fflush(nullptr);
+  _exit(0);
 }
 
 }  // namespace route

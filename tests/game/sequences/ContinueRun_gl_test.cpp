@@ -12,15 +12,20 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/entity/DamageInstance.h"
+#include "engine/entity/NCheckpointComponent.h"
 #include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NInteractionInterface.h"
+#include "engine/entity/NTickable.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/input/NControlConfig.h"
 #include "engine/input/NInputHandler.h"
@@ -669,6 +674,97 @@ TEST_F(ContinueRun, AContinueRestartsAPlayerSavedUnseenOrClimbingDrawnAndStandin
   ASSERT_NE(player, nullptr);
   EXPECT_TRUE(player->GetComponent<NRenderableComponent>()->GetVisibility());
   EXPECT_FALSE(player->GetComponent<ClimbComponent>()->IsClimbing());
+}
+
+}  // namespace
+
+namespace {
+
+// In the first game step it sees, before everything else ticks: the player
+// reaches a flag of the room, then meets the case's end of the step.
+class SameStep : public NTickableGameFixed {
+ public:
+  SameStep(NCheckpointComponent* flag, NEntity* player, std::function<void()> then)
+      : flag_(flag), player_(player), then_(std::move(then)) {
+    Priority = -30000;
+  }
+  void Tick_CalcUpdate(float, unsigned char mask) override {
+    if (!(mask & kTickMaskGame) || done) return;
+    done = true;
+    flag_->DoCheckpointWith(player_->GetHandle());
+    then_();
+  }
+  void Tick_CommitUpdate(float, unsigned char) override {}
+  bool done = false;
+
+ private:
+  NCheckpointComponent* flag_;
+  NEntity* player_;
+  std::function<void()> then_;
+};
+
+// A flag reached in a step that ends with the player dying, or in another
+// room, is not taken: the slot keeps the checkpoint taken before, a living
+// player in the room the flag stands in, and a continue brings that back.
+TEST_F(ContinueRun, AFlagReachedInAStepThatEndsInADeathOrAnotherRoomIsNotTaken) {
+  struct Case {
+    const char* name;
+    void (*end)(Player* player);
+  };
+  const Case kCases[] = {
+      // Below the room's floor the step's own move ends in the cellar below.
+      {"the player leaves the room",
+       [](Player* player) {
+         NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+         spatial->Game_Curr.Position.y = 208.0f + 12.0f;
+         spatial->Init();
+       }},
+      {"the player dies", [](Player* player) { player->Die(NHandle(), H("InstaKill")); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(NewGame(), nullptr);
+    Steps(90);  // the arrival's own checkpoints
+    Player* player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    NHealthComponent* health = player->GetComponent<NHealthComponent>();
+    health->SetMaxHealth(8);
+    health->SetHealth(5);
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    // The room's flag of the lowest GUID, the same one in every run.
+    NCheckpointComponent* flag = nullptr;
+    for (auto& entry : NEntityFactory::AllEntities) {
+      NCheckpointComponent* found = entry.key->GetComponent<NCheckpointComponent>();
+      if (found && (!flag || NGUIDComponent::GetGUIDOf(entry.key) < NGUIDComponent::GetGUIDOf(flag->Owner)))
+        flag = found;
+    }
+    ASSERT_NE(flag, nullptr) << "no flag in the caves' first room";
+    const size_t taken = TakenCount();
+
+    SameStep step(flag, player, [&c, player] { c.end(player); });
+    Steps(1);
+    ASSERT_TRUE(step.done);
+    EXPECT_EQ(TakenSince(taken), std::vector<std::string>{}) << "a checkpoint was taken";
+    if (std::string(c.name) == "the player leaves the room") {
+      EXPECT_EQ(location->CurrentLoc.Room, POINT(0, 1)) << "the step did not change the room";
+    }
+
+    // What a continue finds: the checkpoint before, in the flag's room.
+    const SnoopedData shown = ShownInSlot();
+    ASSERT_TRUE(shown.HasData);
+    EXPECT_EQ(shown.Health, 5);
+    NSerialDataPackage world;
+    ASSERT_TRUE(NSerialResource::GetInstance()->SnoopAtDisk(world, 0x80000002u, ThreeSlot::SlotProfile(0),
+                                                            NSavedGame(H("defaultsave")), H("checkpoint_death")));
+    const NDefFileNode& saved = world.node.GetChildByName(H("World")).GetChildByName(H("EZNode"));
+    EXPECT_STREQ(saved.GetKeyValue(H("NextLoc.Room.y")).text, "0");
+    player = ContinueFirstSlot();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(location->CurrentLoc.Room, POINT(0, 0));
+    EXPECT_EQ(player->GetComponent<NHealthComponent>()->Health, 5);
+    ASSERT_TRUE(PlayOut());
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // An input recording played twice from the same save in the running game:
-// play starts in the caves' first room, the developer's "attract record"
+// first the title's attract loop plays through the recorder, as it does
+// when the title is left alone; then play starts in the caves' first room,
+// the developer's "attract record"
 // keeps that start as a save and records the controls of a short stretch of
 // play (a bomb, a walk and a leap away from it, the Skulker met, back west
 // past the flag beyond the ladder), "attract stop" writes the ".nir", and
-// "attract play" plays it back from the kept start, twice. Both playbacks
+// "attract play" plays it back from the kept start, twice. The recording
+// holds the stretch's events alone, whatever the recorder held before, and
+// plays back to where the stretch took the player. Both playbacks
 // must write the same saves: the checkpoints they take and a save of
 // everything once the recording has run out, byte for byte but for the save
 // time in the header. The engine runs at a fixed
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,17 +37,23 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/ThreeSlot.h"
+#include "game/menus/VorlikTitleScreenMenu.h"
 #include "game/player/PlayerBase.h"
 #include "tests/game/RunGame.h"
+#include "tests/support/SaveImageText.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
-constexpr int kPlaybacks = 2;
-// Far more frames than the run needs: start, recording and both playbacks.
-constexpr int kFrameLimit = 6000;
+// The frame rate of each playback: one recorded step a frame; several
+// frames a step, each drawing the game between two steps; one or two steps a
+// frame.
+const float kPlaybackFPS[] = {60.0f, 144.0f, 37.0f};
+constexpr size_t kPlaybacks = std::size(kPlaybackFPS);
+// Far more frames than the run needs: start, recording and the playbacks.
+constexpr int kFrameLimit = 8000;
 
 // The recorded stretch: steps of 1/60 s with the "Gameplay" controls held.
 struct Stretch {
@@ -74,8 +85,12 @@ struct Playback {
 
 struct Observed {
   std::string failure;
+  // The events the recorder held when the title's attract loop had played.
+  int attractEvents = -1;
   int recordedEvents = 0;
   NVec3 start;  // the player when the recording began
+  // The player after each recorded step, by the recorder's step count.
+  std::vector<NVec3> recorded;
   std::vector<Playback> playbacks;
   int frames = 0;
 };
@@ -130,12 +145,27 @@ class ReplayGame : public game_test::DataBuildGame {
     gSeen.playbacks.back().checkpoints.push_back(save);
   }
 
+  void update_game() override {
+    VorlikGame::update_game();
+    const NInputRecorder* recorder = Recorder();
+    // In the step itself, so a frame's further steps do not count.
+    if (stage == Stage::Playing && recorder->state == RecorderState_Playing && recorder->leadIn == 0 &&
+        !recorder->playing)
+      return EndPlayback();
+    if (stage != Stage::Recording || recorder->state != RecorderState_Recording) return;
+    if (gSeen.recorded.size() < size_t(recorder->frame) + 1) gSeen.recorded.resize(size_t(recorder->frame) + 1);
+    gSeen.recorded[size_t(recorder->frame)] = PlayerPosition();
+  }
+
   void update_engine() override {
     VorlikGame::update_engine();
     if (++frame > kFrameLimit && stage != Stage::Done) Fail("ran out of frames in stage " + std::to_string(int(stage)));
     switch (stage) {
       case Stage::Starting:
-        if (throttlingReleased) StartPlay();
+        if (throttlingReleased) StartAttract();
+        break;
+      case Stage::Attract:
+        WatchAttract();
         break;
       case Stage::Settling:
         if (Free() && ++settled > 60) StartRecording();
@@ -144,15 +174,13 @@ class ReplayGame : public game_test::DataBuildGame {
         if (script && script->done) StopRecording();
         break;
       case Stage::Playing:
-        if (Recorder()->leadIn == 0 && !Recorder()->playing) EndPlayback();
-        break;
       case Stage::Done:
         break;
     }
   }
 
  private:
-  enum class Stage { Starting, Settling, Recording, Playing, Done };
+  enum class Stage { Starting, Attract, Settling, Recording, Playing, Done };
 
   static NInputRecorder* Recorder() { return NInputRecorder::GetInstance(); }
 
@@ -174,6 +202,41 @@ class ReplayGame : public game_test::DataBuildGame {
     std::vector<uint8_t> bytes;
     if (path.length == 0 || !NSaveFile::ReadWholeFile(path.text, bytes)) Fail(std::string("no save ") + name);
     return bytes;
+  }
+
+  static bool AttractRunning() {
+    return NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("The Attract Mode"));
+  }
+
+  // The title's loop, started once the title takes input, as the title
+  // starts it when left alone.
+  void StartAttract() {
+    stage = Stage::Attract;
+    PostIntro();
+    NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
+  }
+
+  void WatchAttract() {
+    const NInputRecorder* recorder = Recorder();
+    if (!attractStarted) {
+      if (!NMenuMgr::GetInstance()->AcceptingInput()) return;
+      attractStarted = true;
+      VorlikTitleScreenMenu::PopulateAttractModeLoops();
+      if (!VorlikTitleScreenMenu::StartAttractMode || VorlikTitleScreenMenu::AttractModeLoops.empty())
+        return Fail("the title has no attract loop to start");
+      VorlikTitleScreenMenu::StartAttractMode(VorlikTitleScreenMenu::AttractModeLoops[0]);
+      if (!AttractRunning()) Fail("the attract loop did not start");
+      return;
+    }
+    if (AttractRunning()) {
+      if (recorder->state == RecorderState_Playing && recorder->leadIn == 0 && !recorder->playing &&
+          gSeen.attractEvents < 0)
+        gSeen.attractEvents = int(recorder->events.size());
+      return;
+    }
+    // Its end opens a new title; play starts from there.
+    NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+    StartPlay();
   }
 
   void StartPlay() {
@@ -205,6 +268,8 @@ class ReplayGame : public game_test::DataBuildGame {
   void StartPlayback() {
     stage = Stage::Playing;
     gSeen.playbacks.emplace_back();
+    const std::string fps = std::to_string(kPlaybackFPS[gSeen.playbacks.size() - 1]);
+    NConfigFile::GetInstance()->SetVariableValue(gNullStr, H("FixedEngineFPS"), fps.c_str());
     // Read from the file the recording was written to, over the kept start.
     consoleCommand("attract play replay");
     if (Recorder()->state != RecorderState_Playing) Fail("\"attract play\" did not play");
@@ -218,7 +283,7 @@ class ReplayGame : public game_test::DataBuildGame {
     consoleCommand("forcesave");
     playback.end = Save{"end", ReadSave("CC_Test_Save")};
     consoleCommand("attract stop replay");
-    if (gSeen.playbacks.size() < size_t(kPlaybacks))
+    if (gSeen.playbacks.size() < kPlaybacks)
       StartPlayback();
     else
       Finish();
@@ -240,56 +305,65 @@ class ReplayGame : public game_test::DataBuildGame {
   std::unique_ptr<ScriptedControls> script;
   int frame = 0;
   int settled = 0;
+  bool attractStarted = false;
 };
 
-// A save's bytes with the save time (header bytes 8 to 11, after the magic
-// and the two versions) zeroed, so two saves of the same game compare equal.
-std::vector<uint8_t> WithoutSaveTime(std::vector<uint8_t> bytes) {
-  for (size_t i = 8; i < 12 && i < bytes.size(); ++i) bytes[i] = 0;
-  return bytes;
-}
+// Keys of the saves that follow the frames rather than the game steps, and
+// so differ between playbacks at different frame rates.
+const std::set<trov_test::SaveKey> kFrameTimeKeys = {
+    // The player's time in control: the frame delta of every frame, lead-in
+    // and startup included, by design.
+    {"PlayTime", "PlayTime"},
+};
 
-void ExpectSameSave(const Save& first, const Save& second) {
+void ExpectSameSave(const Save& first, const Save& other) {
   SCOPED_TRACE(first.kind);
-  ASSERT_GE(first.bytes.size(), 12u);
-  EXPECT_EQ(std::string(first.bytes.begin(), first.bytes.begin() + 4), ".nsd");
-  EXPECT_EQ(second.kind, first.kind);
-  const std::vector<uint8_t> a = WithoutSaveTime(first.bytes), b = WithoutSaveTime(second.bytes);
-  ASSERT_EQ(b.size(), a.size());
-  size_t differ = 0;
-  while (differ < a.size() && a[differ] == b[differ]) ++differ;
-  EXPECT_EQ(differ, a.size()) << "the saves first differ at byte " << differ << " of " << a.size();
+  EXPECT_EQ(other.kind, first.kind);
+  std::vector<std::string> a, b;
+  std::string why;
+  ASSERT_TRUE(trov_test::SaveImageLines(first.bytes, kFrameTimeKeys, a, why)) << why;
+  ASSERT_TRUE(trov_test::SaveImageLines(other.bytes, kFrameTimeKeys, b, why)) << why;
+  EXPECT_TRUE(a == b) << trov_test::SaveLinesDiffer(a, b);
 }
 
-TEST(RecordingReplay, TwoPlaybacksFromTheSameSaveWriteTheSameSaves) {
+TEST(RecordingReplay, PlaybacksFromTheSameSaveAtAnyFrameRateWriteTheSameSaves) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   ASSERT_EQ(game_test::RunGameProgram(new ReplayGame), 0);
   ASSERT_EQ(gSeen.failure, "") << "after " << gSeen.frames << " frames";
-  ASSERT_EQ(gSeen.playbacks.size(), size_t(kPlaybacks));
+  ASSERT_EQ(gSeen.playbacks.size(), kPlaybacks);
 
-  // Each control of the script pressed and let go.
+  // The title's loop played its events through the recorder before.
+  EXPECT_GT(gSeen.attractEvents, 0);
+  // Each control of the script pressed and let go, and nothing else.
   EXPECT_EQ(gSeen.recordedEvents, 8);
   // The last change, the walk's end, and so the playback's, is in the step
   // the empty last stretch begins with.
   int lastChange = 0;
   for (size_t i = 0; i + 1 < std::size(kScript); ++i) lastChange += kScript[i].steps;
   const Playback& first = gSeen.playbacks[0];
-  const Playback& second = gSeen.playbacks[1];
   EXPECT_EQ(first.steps, lastChange + 1);
-  EXPECT_EQ(second.steps, first.steps);
   // The recording moved the player, and the way back took the flag's
   // checkpoint.
   EXPECT_GT(std::abs(first.player.x - gSeen.start.x) + std::abs(first.player.y - gSeen.start.y), 4.0f);
   bool death = false;
   for (const Save& save : first.checkpoints) death = death || save.kind == "death";
   EXPECT_TRUE(death);
-  EXPECT_EQ(second.player.x, first.player.x);
-  EXPECT_EQ(second.player.y, first.player.y);
+  // The playback ends where the recorded stretch was after as many steps.
+  ASSERT_LT(size_t(first.steps), gSeen.recorded.size());
+  EXPECT_EQ(first.player.x, gSeen.recorded[size_t(first.steps)].x);
+  EXPECT_EQ(first.player.y, gSeen.recorded[size_t(first.steps)].y);
 
-  ASSERT_EQ(second.checkpoints.size(), first.checkpoints.size());
-  for (size_t i = 0; i < first.checkpoints.size(); ++i) ExpectSameSave(first.checkpoints[i], second.checkpoints[i]);
-  ExpectSameSave(first.end, second.end);
+  for (size_t p = 1; p < kPlaybacks; ++p) {
+    SCOPED_TRACE("the playback at " + std::to_string(kPlaybackFPS[p]) + " frames a second");
+    const Playback& other = gSeen.playbacks[p];
+    EXPECT_EQ(other.steps, first.steps);
+    EXPECT_EQ(other.player.x, first.player.x);
+    EXPECT_EQ(other.player.y, first.player.y);
+    ASSERT_EQ(other.checkpoints.size(), first.checkpoints.size());
+    for (size_t i = 0; i < first.checkpoints.size(); ++i) ExpectSameSave(first.checkpoints[i], other.checkpoints[i]);
+    ExpectSameSave(first.end, other.end);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,23 @@ inline constexpr float kStep = 1.0f / 64.0f;
 // A game step of a sixtieth of a second.
 inline constexpr float kFrameStep = 1.0f / 60.0f;
 
+// How frames fall between the same game steps, for blinks drawn at other
+// frame times.
+struct FramePace {
+  const char* name;
+  std::vector<float> frames;  // each frame's time after its step, in steps
+};
+
+// The visibility a renderable's save brings back: "shown" or "hidden".
+inline std::string SavedVisibility(NRenderableComponent& renderable) {
+  NDefFileNode section = Node("Renderable");
+  NUtilVector<NString> strings;
+  renderable.CollateSerialData(section, strings);
+  NRenderableComponent restored;
+  restored.ApplyDefinitionData(section, strings, true);
+  return restored.visibility ? "shown" : "hidden";
+}
+
 inline NDefFileNode Event(const char* name, std::initializer_list<NDefFileNode> steps) {
   NDefFileNode event = Node("Event", {{"Name", name}});
   for (const NDefFileNode& step : steps) event.AddChild(step);

@@ -103,6 +103,19 @@ class HealthComponent : public gameplay_test::GameplayTest {
     return record;
   }
 
+  // An enemy with a drawn sprite, hit once by the player: stunned for 0.1 s,
+  // then blinking while invulnerable for 1 s.
+  NEntity* HurtBlinkingEnemy() {
+    NEntity* player = Side("Player");
+    NEntity* enemy =
+        Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
+              Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
+    enemy->GetComponent<NRenderableComponent>()->AddRenderable(new NRenderableInst, H("drawn"));
+    DamageInstance record = Hit(player, 1);
+    HealthOf(enemy)->Damage(record);
+    return enemy;
+  }
+
   void GameTick(float step) { NTickableManager::GetInstance()->Tick(step, 2); }
   void RenderAt(float time) {
     game.renderTime = time;
@@ -468,14 +481,8 @@ TEST_F(HealthComponent, AFlashEndsOnTheSpritesOwnColoursEvenWhenTheRegistryLacks
 }
 
 TEST_F(HealthComponent, AfterTheStunAnInvulnerableEntityBlinksSixtyTimesASecond) {
-  NEntity* player = Side("Player");
-  NEntity* enemy =
-      Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
-            Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
+  NEntity* enemy = HurtBlinkingEnemy();
   NRenderableComponent* renderable = enemy->GetComponent<NRenderableComponent>();
-  renderable->AddRenderable(new NRenderableInst, H("drawn"));
-  DamageInstance record = Hit(player, 1);
-  HealthOf(enemy)->Damage(record);
   for (int i = 0; i < 8; ++i) GameTick(1.0f / 60.0f);
   ASSERT_EQ(HealthOf(enemy)->MyHurtState, HurtState_None);
   struct Case {
@@ -500,27 +507,17 @@ TEST_F(HealthComponent, AfterTheStunAnInvulnerableEntityBlinksSixtyTimesASecond)
 // The same hurt and the same game steps, drawn at other frame times: the
 // blink shows differently, the save is the same.
 TEST_F(HealthComponent, TheSavedVisibilityOfABlinkingEntityIsTheSameWhateverTheFrameTimes) {
-  struct Pace {
-    const char* name;
-    std::vector<float> frames;  // each frame's time after its step, in steps
-  };
-  const Pace kPaces[] = {
+  const gameplay_test::FramePace kPaces[] = {
       {"one frame at each step", {0.0f}},
       {"two frames a step", {0.25f, 0.75f}},
       {"one frame half into each step", {0.5f}},
   };
   using gameplay_test::kFrameStep;
   std::vector<std::string> saves;
-  for (const Pace& pace : kPaces) {
+  for (const gameplay_test::FramePace& pace : kPaces) {
     SCOPED_TRACE(pace.name);
-    NEntity* player = Side("Player");
-    NEntity* enemy =
-        Make({Node("Health", {{"Max", "3"}, {"Default", "3"}, {"StunTime", "0.1"}, {"InvTime", "1"}}),
-              Node("Allegiance", {{"Name", "Enemy"}}), Node("Renderable"), Node("Sprite")});
+    NEntity* enemy = HurtBlinkingEnemy();
     NRenderableComponent* renderable = enemy->GetComponent<NRenderableComponent>();
-    renderable->AddRenderable(new NRenderableInst, H("drawn"));
-    DamageInstance record = Hit(player, 1);
-    HealthOf(enemy)->Damage(record);
     std::vector<bool> drawn;
     for (int n = 1; n <= 30; ++n) {
       GameTick(kFrameStep);
@@ -532,12 +529,7 @@ TEST_F(HealthComponent, TheSavedVisibilityOfABlinkingEntityIsTheSameWhateverTheF
     ASSERT_GT(HealthOf(enemy)->RemInvTime, 0.0f);
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), false), 0) << "it blinked";
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), true), 0) << "it blinked";
-    NDefFileNode section = Node("Renderable");
-    NUtilVector<NString> strings;
-    renderable->CollateSerialData(section, strings);
-    NRenderableComponent restored;
-    restored.ApplyDefinitionData(section, strings, true);
-    saves.push_back(restored.visibility ? "shown" : "hidden");
+    saves.push_back(gameplay_test::SavedVisibility(*renderable));
   }
   EXPECT_EQ(saves, std::vector<std::string>(std::size(kPaces), "shown"));
 }

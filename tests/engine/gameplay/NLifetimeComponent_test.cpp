@@ -147,17 +147,13 @@ TEST_F(LifetimeComponent, EachKeepsItsOwnStaggerAndRemainingTimeThroughASave) {
 // step falls in a shown half of the 10 Hz blink, one 0.9 of a step later in
 // a hidden half.
 TEST_F(LifetimeComponent, TheSavedVisibilityIsTheSameWhateverTheFrameTimes) {
-  struct Pace {
-    const char* name;
-    std::vector<float> frames;  // each frame's time after its step, in steps
-  };
-  const Pace kPaces[] = {
+  const gameplay_test::FramePace kPaces[] = {
       {"one frame at each step", {0.0f}},
       {"three frames a step", {0.3f, 0.6f, 0.9f}},
       {"one frame a quarter into each step", {0.25f}},
   };
   std::vector<std::string> saves;
-  for (const Pace& pace : kPaces) {
+  for (const gameplay_test::FramePace& pace : kPaces) {
     SCOPED_TRACE(pace.name);
     NEntity* entity = Vanishing({{"Lifetime", "2"}});
     entity->GetComponent<NLifetimeComponent>()->FlickerStagger = 0.0f;
@@ -174,12 +170,7 @@ TEST_F(LifetimeComponent, TheSavedVisibilityIsTheSameWhateverTheFrameTimes) {
     // It did blink.
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), true), 0);
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), false), 0);
-    NDefFileNode section = Node("Renderable");
-    NUtilVector<NString> strings;
-    renderable->CollateSerialData(section, strings);
-    NRenderableComponent restored;
-    restored.ApplyDefinitionData(section, strings, true);
-    saves.push_back(restored.visibility ? "shown" : "hidden");
+    saves.push_back(gameplay_test::SavedVisibility(*renderable));
   }
   EXPECT_EQ(saves, std::vector<std::string>(std::size(kPaces), "shown"));
 }

@@ -202,11 +202,10 @@ std::vector<ScreenCase> EngineScreenCases() {
 
 void ExpectLaidOut(const std::string& name, const std::vector<Size>& sizes, const Rules& rules) {
   for (const Size& size : sizes) {
-    const std::string key = ScreenLayoutRun::Key(name, size);
-    SCOPED_TRACE(key);
-    auto found = ScreenLayoutRun::Captures().find(key);
-    ASSERT_NE(found, ScreenLayoutRun::Captures().end());
-    const Capture& capture = found->second;
+    SCOPED_TRACE(ScreenLayoutRun::Key(name, size));
+    const Capture* found = ScreenLayoutRun::Find(name, size);
+    ASSERT_NE(found, nullptr);
+    const Capture& capture = *found;
     EXPECT_FALSE(capture.texts.empty()) << capture.List();
     const std::vector<std::string> problems = Problems(capture, rules);
     std::string all;
@@ -217,11 +216,10 @@ void ExpectLaidOut(const std::string& name, const std::vector<Size>& sizes, cons
 
 void ExpectPanelCentred(const std::string& name, const std::vector<Size>& sizes) {
   for (const Size& size : sizes) {
-    const std::string key = ScreenLayoutRun::Key(name, size);
-    SCOPED_TRACE(key);
-    auto found = ScreenLayoutRun::Captures().find(key);
-    ASSERT_NE(found, ScreenLayoutRun::Captures().end());
-    const Capture& capture = found->second;
+    SCOPED_TRACE(ScreenLayoutRun::Key(name, size));
+    const Capture* found = ScreenLayoutRun::Find(name, size);
+    ASSERT_NE(found, nullptr);
+    const Capture& capture = *found;
     ASSERT_FALSE(capture.menuSpace.Empty()) << capture.List();
     ASSERT_FALSE(capture.panels.empty()) << capture.List();
     // The first panel is the one around all of the menu.

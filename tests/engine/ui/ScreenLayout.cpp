@@ -664,6 +664,11 @@ std::string ScreenLayoutRun::Key(const std::string& name, Size size) {
   return name + " @ " + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+const Capture* ScreenLayoutRun::Find(const std::string& name, Size size) {
+  const auto found = Captures().find(Key(name, size));
+  return found == Captures().end() ? nullptr : &found->second;
+}
+
 void ScreenLayoutRun::Install(std::vector<ScreenCase> cases, std::vector<Size> sizes,
                               std::function<bool()> ready) {
   RunState& s = State();

@@ -190,6 +190,8 @@ class ScreenLayoutRun {
   // The captures, by "<case> @ <width>x<height>".
   static std::map<std::string, Capture>& Captures();
   static std::string Key(const std::string& name, Size size);
+  // The capture of a case at a size, or null when the run made none.
+  static const Capture* Find(const std::string& name, Size size);
 
   // Takes over the drawing seam: from the frame on which ready() first holds,
   // runs every case at every size, then asks the program to quit. Call it

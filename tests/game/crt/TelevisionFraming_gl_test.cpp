@@ -626,6 +626,16 @@ void ExpectSameLook(const CardLook& window, const CardLook& full) {
   }
 }
 
+// The video options as the video menu applies them, the rest as stored.
+void SetVideoMode(VorlikGame& game, int width, int height, bool fullscreen, bool fullscreenWindowed) {
+  NConfigFile* c = NConfigFile::GetInstance();
+  const NHashedString video("Video");
+  auto b = [&](const char* n) { return c->GetVariableValue_Bool(video, NHashedString(n)); };
+  auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NHashedString(n)); };
+  game.SetAllVideoOptions(width, height, b("VSync"), fullscreen, fullscreenWindowed, b("FullscreenWindowedStretch"),
+                          i("FXAA"), i("Tate"));
+}
+
 }  // namespace
 
 // The game in a window smaller than the screen shows the picture it shows
@@ -638,22 +648,10 @@ TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEv
   const ProgramRun run{"window_in_5x4", 1280, 1024, false, 1024, 768};
   auto toggle = [](VorlikGame& game) { game.ToggleFullscreen(); };
   auto resize = [](VorlikGame& game) { SDL_SetWindowSize(game.gameWindow->Window, 800, 600); };
-  auto videoMode = [](VorlikGame& game) {
-    NConfigFile* c = NConfigFile::GetInstance();
-    const NHashedString video("Video");
-    auto b = [&](const char* n) { return c->GetVariableValue_Bool(video, NHashedString(n)); };
-    auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NHashedString(n)); };
-    game.SetAllVideoOptions(1152, 864, b("VSync"), false, b("FullscreenWindowed"), b("FullscreenWindowedStretch"),
-                            i("FXAA"), i("Tate"));
-  };
-  // Options > Video's "Fullscreen" display: an exclusive mode of the screen's size.
-  auto exclusive = [](VorlikGame& game) {
-    NConfigFile* c = NConfigFile::GetInstance();
-    const NHashedString video("Video");
-    auto i = [&](const char* n) { return c->GetVariableValue_Int(video, NHashedString(n)); };
-    game.SetAllVideoOptions(1280, 1024, c->GetVariableValue_Bool(video, NHashedString("VSync")), true, false, false,
-                            i("FXAA"), i("Tate"));
-  };
+  // The road Options > Video takes: a 1152 x 864 window, then its
+  // "Fullscreen" display, an exclusive mode of the screen's size.
+  auto videoMode = [](VorlikGame& game) { SetVideoMode(game, 1152, 864, false, true); };
+  auto exclusive = [](VorlikGame& game) { SetVideoMode(game, 1280, 1024, true, false); };
   // Each change is made before a frame is drawn; the screen read at the next
   // frame shows that first frame.
   const std::vector<Step> script = {

@@ -765,11 +765,10 @@ TEST_F(ScreenLayout, TitleScreen) {
 TEST_F(ScreenLayout, TheVersionNoticeKeepsClearOfTheMenu) {
   for (const char* name : {"title main menu", "title main menu for developers", "title main menu in a demo"})
     for (const Size& size : kSizes) {
-      const std::string key = ScreenLayoutRun::Key(name, size);
-      SCOPED_TRACE(key);
-      const auto found = ScreenLayoutRun::Captures().find(key);
-      ASSERT_NE(found, ScreenLayoutRun::Captures().end());
-      const Capture& capture = found->second;
+      SCOPED_TRACE(ScreenLayoutRun::Key(name, size));
+      const Capture* found = ScreenLayoutRun::Find(name, size);
+      ASSERT_NE(found, nullptr);
+      const Capture& capture = *found;
       const std::vector<const layout_test::Text*> notices = capture.Find("Version");
       ASSERT_EQ(notices.size(), 1u) << capture.List();
       const layout_test::Text& notice = *notices[0];
@@ -836,11 +835,10 @@ TEST_F(ScreenLayout, SaveSlots) {
 TEST_F(ScreenLayout, ASlotsTopRowKeepsClearOfTheLinesUnderIt) {
   for (const char* name : {"save slots empty", "save slots full", "save slots damaged"})
     for (const Size& size : kSizes) {
-      const std::string key = ScreenLayoutRun::Key(name, size);
-      SCOPED_TRACE(key);
-      const auto found = ScreenLayoutRun::Captures().find(key);
-      ASSERT_NE(found, ScreenLayoutRun::Captures().end());
-      const Capture& capture = found->second;
+      SCOPED_TRACE(ScreenLayoutRun::Key(name, size));
+      const Capture* found = ScreenLayoutRun::Find(name, size);
+      ASSERT_NE(found, nullptr);
+      const Capture& capture = *found;
       int slots = 0, under = 0;
       for (const layout_test::Text* slot : capture.Find("SLOT ")) {
         ++slots;
@@ -888,9 +886,9 @@ TEST_F(ScreenLayout, EnemyHealthBar) {
   ExpectLaidOut("enemy health bar", FrameRules());
   for (const Size& size : kSizes) {
     SCOPED_TRACE(size.width);
-    const auto found = ScreenLayoutRun::Captures().find(ScreenLayoutRun::Key("enemy health bar", size));
-    ASSERT_NE(found, ScreenLayoutRun::Captures().end());
-    const Capture& capture = found->second;
+    const Capture* found = ScreenLayoutRun::Find("enemy health bar", size);
+    ASSERT_NE(found, nullptr);
+    const Capture& capture = *found;
     const std::vector<const layout_test::Text*> counters = capture.Find("|");
     ASSERT_EQ(counters.size(), 1u) << capture.List();
     float barLeft = 256, barRight = 0;
@@ -913,9 +911,9 @@ TEST_F(ScreenLayout, DoorPrompts) {
     const std::string name = std::string("door prompt ") + door.name;
     ExpectLaidOut(name, FrameRules());
     // The prompt was drawn: a text in the room's rows.
-    const auto found = ScreenLayoutRun::Captures().find(ScreenLayoutRun::Key(name, kSizes[0]));
-    ASSERT_NE(found, ScreenLayoutRun::Captures().end()) << name;
-    const Capture& capture = found->second;
+    const Capture* found = ScreenLayoutRun::Find(name, kSizes[0]);
+    ASSERT_NE(found, nullptr) << name;
+    const Capture& capture = *found;
     bool prompt = false;
     for (const layout_test::Text& t : capture.texts) prompt = prompt || (t.box.top >= 32 && !t.imagesOnly);
     EXPECT_TRUE(prompt) << name << "\n" << capture.List();

@@ -115,6 +115,18 @@ class ContinueRun : public CampaignRun {
     player->GetComponent<PlayTimeComponent>()->PlayTime = 100.0f;
     return enemy;
   }
+  // One hit of one point to the player by one of the room's enemies (after
+  // Fight), as the enemy's weapon gives it.
+  void HitOnce(Player* player) {
+    NEntity* enemy = Fight(player);
+    ASSERT_NE(enemy, nullptr);
+    DamageInstance hit;
+    hit.Causer = hit.Instigator = enemy->GetHandle();
+    hit.Target = player->GetHandle();
+    hit.Damage = 1;
+    player->GetComponent<NHealthComponent>()->Damage(hit);
+    ASSERT_TRUE(hit.Applied);
+  }
   // The slot screen's summary of the first slot, read from the disk.
   SnoopedData ShownInSlot() {
     ThreeSlot screen;
@@ -423,14 +435,7 @@ TEST_F(ContinueRun, AQuickLoadGivesThePlayersHurtStateBackAsSaved) {
     Steps(90);
     NHealthComponent* health = player->GetComponent<NHealthComponent>();
     if (c.hit) {
-      NEntity* enemy = Fight(player);
-      ASSERT_NE(enemy, nullptr);
-      DamageInstance hit;
-      hit.Causer = hit.Instigator = enemy->GetHandle();
-      hit.Target = player->GetHandle();
-      hit.Damage = 1;
-      health->Damage(hit);
-      ASSERT_TRUE(hit.Applied);
+      ASSERT_NO_FATAL_FAILURE(HitOnce(player));
     }
     const int32_t state = health->MyHurtState, frames = health->NumHurtFrames;
     const float rate = health->HurtFlashFreq;
@@ -499,14 +504,7 @@ TEST_F(ContinueRun, ADeadPlayerTakesNoControlUntilPlayGoesOn) {
     ASSERT_GT(bombs, 0) << "a bomb could be thrown";
     NHealthComponent* health = player->GetComponent<NHealthComponent>();
     if (c.hurtFirst) {
-      NEntity* enemy = Fight(player);
-      ASSERT_NE(enemy, nullptr);
-      DamageInstance hit;
-      hit.Causer = hit.Instigator = enemy->GetHandle();
-      hit.Target = player->GetHandle();
-      hit.Damage = 1;
-      health->Damage(hit);
-      ASSERT_TRUE(hit.Applied);
+      ASSERT_NO_FATAL_FAILURE(HitOnce(player));
       ASSERT_GT(health->RemStunTime, 0.0f);
     }
     player->Die(NHandle(), H("InstaKill"));

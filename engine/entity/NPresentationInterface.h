@@ -58,9 +58,6 @@ class NPresentationInterface {
   // object itself, an entity's, or a component's sibling); nothing when there
   // is none. Hides an entity marked for deletion in the frame it was marked.
   virtual void SetRenderableVisibility(NRTTIBase*, bool) {}
-  // The visibility of the renderable component related to object, in
-  // visible; false (visible untouched) when there is none.
-  virtual bool GetRenderableVisibility(NRTTIBase*, bool& /*visible*/) { return false; }
   // When both have renderable components: to's renderables are drawn as
   // from's are, and to keeps from's saved visibility, so a blink of from
   // shows on to without reaching its save. Nothing otherwise.

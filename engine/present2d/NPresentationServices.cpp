@@ -73,12 +73,6 @@ class Presentation : public NInterfacePresentation {
   void SetRenderableVisibility(NRTTIBase* object, bool visible) override {
     if (NRenderableComponent* component = Resolve<NRenderableComponent>(object)) component->SetVisibility(visible);
   }
-  bool GetRenderableVisibility(NRTTIBase* object, bool& visible) override {
-    NRenderableComponent* component = Resolve<NRenderableComponent>(object);
-    if (!component) return false;
-    visible = component->GetVisibility();
-    return true;
-  }
   void CopyRenderableVisibility(NRTTIBase* from, NRTTIBase* to) override {
     NRenderableComponent* source = Resolve<NRenderableComponent>(from);
     NRenderableComponent* target = Resolve<NRenderableComponent>(to);

@@ -266,13 +266,17 @@ void NMenuMgr::DoInput() {
   LastMousePos = pos;
 }
 
+template <typename Send>
+void NMenuMgr::ForEachMessage(const MenuPresses& presses, Send send) {
+  if (std::fabs(presses.x) >= 0.5f) send(presses.x > 0 ? MenuMsg_Right : MenuMsg_Left);
+  if (std::fabs(presses.y) >= 0.5f) send(presses.y > 0 ? MenuMsg_Down : MenuMsg_Up);
+  if (presses.next) send(MenuMsg_Next);
+  if (presses.accept) send(MenuMsg_Accept);
+  if (presses.cancel) send(MenuMsg_Cancel);
+}
+
 void NMenuMgr::HoldPresses(const MenuPresses& presses) {
-  // In the order ProcessInput sends them.
-  if (std::fabs(presses.x) >= 0.5f) HeldPresses.Hold(presses.x > 0 ? MenuMsg_Right : MenuMsg_Left);
-  if (std::fabs(presses.y) >= 0.5f) HeldPresses.Hold(presses.y > 0 ? MenuMsg_Down : MenuMsg_Up);
-  if (presses.next) HeldPresses.Hold(MenuMsg_Next);
-  if (presses.accept) HeldPresses.Hold(MenuMsg_Accept);
-  if (presses.cancel) HeldPresses.Hold(MenuMsg_Cancel);
+  ForEachMessage(presses, [this](EMenuMessage message) { HeldPresses.Hold(message); });
 }
 
 void NMenuMgr::SendHeldPresses() {
@@ -287,11 +291,13 @@ void NMenuMgr::SendHeldPresses() {
 }
 
 void NMenuMgr::ProcessInput(float x, float y, bool accept, bool cancel, bool next) {
-  if (std::fabs(x) >= 0.5f) MessageTopMenu(x > 0 ? MenuMsg_Right : MenuMsg_Left, nullptr);
-  if (std::fabs(y) >= 0.5f) MessageTopMenu(y > 0 ? MenuMsg_Down : MenuMsg_Up, nullptr);
-  if (next) MessageTopMenu(MenuMsg_Next, nullptr);
-  if (accept) MessageTopMenu(MenuMsg_Accept, nullptr);
-  if (cancel) MessageTopMenu(MenuMsg_Cancel, nullptr);
+  MenuPresses presses;
+  presses.x = x;
+  presses.y = y;
+  presses.accept = accept;
+  presses.cancel = cancel;
+  presses.next = next;
+  ForEachMessage(presses, [this](EMenuMessage message) { MessageTopMenu(message, nullptr); });
 }
 
 void NMenuMgr::ProcessMouseInput(NVec2 position, NVec2 delta, bool clicked, bool held, bool released) {

@@ -173,6 +173,9 @@ class NMenuMgr {
     bool accept = false, cancel = false, next = false;
   };
   static MenuPresses ReadPresses();
+  // The messages the presses make, in the order they are sent.
+  template <typename Send>
+  static void ForEachMessage(const MenuPresses& presses, Send send);
   void HoldPresses(const MenuPresses& presses);
   // Sends what was held; once the menu has asked to change, the rest were
   // made for a menu that is going and are dropped.

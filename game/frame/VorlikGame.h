@@ -415,6 +415,8 @@ class VorlikGame : public NBaseGame {
   // and a quick load would take the player out of the death before its
   // staging restores the checkpoint and takes the life.
   bool DeathIsStaged();
+  // The player's health has run out (it may still be playing out its hurt).
+  bool PlayerHealthIsGone();
   // A new game starts in the current profile: its quick save belongs to the
   // game before, and is set aside (kept on disk, out of play) so that a
   // quick load finds none.

@@ -99,12 +99,13 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
   return hasGameOver && hasDeath;
 }
 
-bool VorlikGame::DeathIsStaged() {
-  if (PlayerBase::IsStagingHappening()) return true;
+bool VorlikGame::PlayerHealthIsGone() {
   NHealthInterface::Status status;
   NHealthInterface* health = NHealthInterface::Instance;
   return PlayerEntity && health && health->GetStatus(PlayerEntity, status) && status.Health <= 0;
 }
+
+bool VorlikGame::DeathIsStaged() { return PlayerBase::IsStagingHappening() || PlayerHealthIsGone(); }
 
 void VorlikGame::SetQuickSaveAside() {
   if (!NSerialResource::GetInstance()->SetAside(ProfileName, NSavedGame(QuickSaveName())))
@@ -215,9 +216,7 @@ void VorlikGame::TakeCheckpointsOfStep() {
   if (CheckpointsReached.empty()) return;
   NUtilVector<ReachedCheckpoint> reached = CheckpointsReached;
   CheckpointsReached.clear();
-  NHealthInterface::Status status;
-  NHealthInterface* health = NHealthInterface::Instance;
-  if (PlayerEntity && health && health->GetStatus(PlayerEntity, status) && status.Health <= 0) {
+  if (PlayerHealthIsGone()) {
     NLog("VorlikGame: the player died in the step that reached %u checkpoint(s); none is taken", reached.size());
     return;
   }

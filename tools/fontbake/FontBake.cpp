@@ -11,6 +11,7 @@
 #include "engine/renderer/NImage.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 #include "tools/ddsconv/DDSConv.h"
 
 namespace fontbake {
@@ -234,21 +235,6 @@ bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out) {
   return ddsconv::BuildDDS(image, ddsconv::Format::RGBA, false, out);
 }
 
-namespace {
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-  errno = 0;
-  FILE* f = std::fopen(path, "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "fontbake: cannot write \"%s\": %s\n", tools::PrintablePath(path).c_str(),
-                 std::strerror(errno ? errno : EIO));
-    std::remove(path);
-  }
-  return ok;
-}
-}  // namespace
-
 int Run(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n");
@@ -269,7 +255,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "fontbake: %s: the sheet could not be encoded\n", source.c_str());
     return 1;
   }
-  if (!WriteFile(argv[2], BuildMapping(font)) || !WriteFile(argv[3], sheet)) return 1;
+  if (!tools::WriteWhole("fontbake", argv[2], BuildMapping(font)) || !tools::WriteWhole("fontbake", argv[3], sheet))
+    return 1;
   return 0;
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/core/NFileIO.h"
-#include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace mapc {
 
@@ -66,9 +66,7 @@ int Run(int argc, const char* const* argv) {
   for (const std::string& what : dropped)
     std::fprintf(stderr, "mapc: %s: the version written has no room for %s; left out\n", source.c_str(),
                  what.c_str());
-  // The writer says why it failed in the engine's log.
-  const tools::EngineLogEcho echo("mapc");
-  return WriteFileReplacing(paths[1], bytes.data(), bytes.size(), "mapc output") ? 0 : 1;
+  return tools::WriteReplacing("mapc", paths[1], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 }  // namespace mapc

@@ -43,6 +43,7 @@
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 #include "tools/nddcook/nddcook.h"
 
 namespace {
@@ -338,19 +339,6 @@ bool CheckIncludePath(const std::string& file, std::string& normal) {
   return !normal.empty();
 }
 
-// Steps over one record the cooker wrote, children and all.
-bool SkipRecord(NByteReader& reader, int depth) {
-  uint32_t length = 0, keys = 0, children = 0;
-  if (depth > NDefFile::kMaxCookedDepth || !reader.read(length) || !reader.skip(length) ||
-      !reader.read(keys) || !reader.read(children))
-    return false;
-  for (uint32_t i = 0; i < 2 * keys; ++i)
-    if (!reader.read(length) || !reader.skip(length)) return false;
-  for (uint32_t i = 0; i < children; ++i)
-    if (!SkipRecord(reader, depth + 1)) return false;
-  return true;
-}
-
 // Where each top-level record of a cooked source begins: a merge moves whole
 // records. The cooker wrote them itself, so they read back whole unless the
 // cook is broken.
@@ -360,7 +348,9 @@ bool FindRecords(const std::string& path, CookedSource& cooked) {
   reader.seek(cooked.recordsAt);
   for (size_t i = 0; i < cooked.elementNames.size(); ++i) {
     cooked.begins.push_back(reader.offset());
-    if (SkipRecord(reader, 1)) continue;
+    // Read through the engine's own reader, which checks every size.
+    NDefFileNode record;
+    if (NDefFile::LoadCooked_Node(reader, record, path.c_str())) continue;
     std::fprintf(stderr, "nddcook: \"%s\": the cooked record of element %zu does not read back\n",
                  PrintablePath(path).c_str(), i + 1);
     return false;
@@ -459,10 +449,7 @@ bool CookXML(const char* source, const char* out, IncludeState& state) {
     }
     bytes = &joined;
   }
-  const tools::EngineLogEcho echo("nddcook");
-  if (WriteFileReplacing(out, bytes->bytes().data(), bytes->size(), "nddcook output")) return true;
-  std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
-  return false;
+  return tools::WriteReplacing("nddcook", out, bytes->bytes().data(), bytes->size());
 }
 
 std::string EscapeForDepfile(const std::string& path) {
@@ -479,8 +466,7 @@ bool WriteDepfile(const char* depfile, const char* out, const std::vector<std::s
   std::string text = EscapeForDepfile(out) + ":";
   for (const std::string& path : read) text += " \\\n  " + EscapeForDepfile(path);
   text += "\n";
-  const tools::EngineLogEcho echo("nddcook");
-  return WriteFileReplacing(depfile, text.data(), text.size(), "nddcook depfile");
+  return tools::WriteReplacing("nddcook", depfile, text.data(), text.size());
 }
 
 std::string FolderOf(const char* path) {
@@ -511,10 +497,7 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
   } else if (!CookXML(source, out, state)) {
     return 1;
   }
-  if (depfile && !WriteDepfile(depfile, out, state.read)) {
-    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(depfile).c_str());
-    return 1;
-  }
+  if (depfile && !WriteDepfile(depfile, out, state.read)) return 1;
   return 0;
 }
 
@@ -561,11 +544,7 @@ int Dump(const char* in, const char* out) {
     std::fprintf(stderr, "nddcook: cannot write the dump: %s\n", std::strerror(errno));
     return 1;
   }
-  const tools::EngineLogEcho echo("nddcook");
-  if (!WriteFileReplacing(out, text.text, size_t(text.length > 0 ? text.length : 0), "nddcook output")) {
-    std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
-    return 1;
-  }
+  if (!tools::WriteReplacing("nddcook", out, text.text, size_t(text.length > 0 ? text.length : 0))) return 1;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace nm2c {
 
@@ -374,18 +375,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "nm2c: %s: %s\n", source.c_str(), error.c_str());
     return 1;
   }
-  const std::vector<uint8_t> bytes = Encode(tune);
-  errno = 0;
-  FILE* out = std::fopen(argv[2], "wb");
-  bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (out) ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "nm2c: cannot write \"%s\": %s\n", tools::PrintablePath(argv[2]).c_str(),
-                 std::strerror(errno ? errno : EIO));
-    std::remove(argv[2]);
-    return 1;
-  }
-  return 0;
+  return tools::WriteWhole("nm2c", argv[2], Encode(tune)) ? 0 : 1;
 }
 
 }  // namespace nm2c

@@ -55,9 +55,7 @@ int Usage() {
 std::string Shown(const fs::path& path) { return tools::PrintablePath(path.native()); }
 
 // An entry name as a message or the list shows it, '\' between folders.
-std::string ShownEntry(std::string_view name) {
-  return tools::PrintableText(name, tools::kWholeText, tools::Backslash::Kept);
-}
+std::string ShownEntry(std::string_view name) { return tools::PrintablePath(name); }
 
 std::string EntryName(std::string name) {
   for (char& c : name)

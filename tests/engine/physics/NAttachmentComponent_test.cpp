@@ -30,19 +30,13 @@ class FakePresentation : public NPresentationInterface {
   FakePresentation(const FakePresentation&) = delete;
   FakePresentation& operator=(const FakePresentation&) = delete;
 
-  bool GetRenderableVisibility(NRTTIBase* object, bool& visible) override {
-    auto it = visibility.find(Resolve<NEntity>(object));
-    if (it == visibility.end()) return false;
-    visible = it->second;
-    return true;
-  }
   void SetRenderableVisibility(NRTTIBase* object, bool visible) override {
     auto it = visibility.find(Resolve<NEntity>(object));
     if (it != visibility.end()) it->second = visible;
   }
   void CopyRenderableVisibility(NRTTIBase* from, NRTTIBase* to) override {
-    bool visible = false;
-    if (GetRenderableVisibility(from, visible)) SetRenderableVisibility(to, visible);
+    auto it = visibility.find(Resolve<NEntity>(from));
+    if (it != visibility.end()) SetRenderableVisibility(to, it->second);
   }
   void CopySubpalette(NEntity* from, NEntity* to) override { copies.emplace_back(from, to); }
 

@@ -191,14 +191,16 @@ TEST_F(ServicesTest, AnAttachedEntityTakesItsBasesSubpaletteAndVisibilityThrough
   seam->CopySubpalette(&child, &bare);
   EXPECT_EQ(to->subpaletteName, H("moss"));
 
-  bool visible = true;
+  // The visibility is found through a sibling component too; an entity
+  // without a renderable component gives none.
+  NRenderableComponent* childRenderable = child.GetComponent<NRenderableComponent>();
   NAppServices::SetEntityVisibility(&base, false);
-  EXPECT_TRUE(seam->GetRenderableVisibility(&base, visible));
-  EXPECT_FALSE(visible);
-  EXPECT_TRUE(seam->GetRenderableVisibility(from, visible)) << "through a sibling component";
-  visible = true;
-  EXPECT_FALSE(seam->GetRenderableVisibility(&bare, visible));
-  EXPECT_TRUE(visible);
+  EXPECT_FALSE(base.GetComponent<NRenderableComponent>()->visibility);
+  seam->CopyRenderableVisibility(from, &child);
+  EXPECT_FALSE(childRenderable->visibility) << "through a sibling component";
+  childRenderable->SetVisibility(true);
+  seam->CopyRenderableVisibility(&bare, &child);
+  EXPECT_TRUE(childRenderable->visibility);
   NSpriteComponent::SubPalMap.clear();
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -411,12 +410,7 @@ TEST(CRTMeshDescriptions, TheToolRefusesWhatTheBuilderWouldMisreadAtItsLine) {
     }
     const trov_test::ToolRun run =
         trov_test::RunInProcess(crtmesh::Run, "crtmesh", {at + "Mesh.m3d.txt", at + "Out.m3d"});
-    if (c.said.empty()) {
-      EXPECT_EQ(run.status, 0) << run.err;
-    } else {
-      trov_test::ExpectRefusal(run, 1, {"crtmesh: " + at + "Mesh.m3d.txt: " + c.said});
-      EXPECT_FALSE(std::ifstream(at + "Out.m3d").good());
-    }
-    std::remove((at + "Out.m3d").c_str());
+    trov_test::ExpectSourceOutcome(run, c.said.empty() ? "" : "crtmesh: " + at + "Mesh.m3d.txt: " + c.said,
+                                   {at + "Out.m3d"});
   }
 }

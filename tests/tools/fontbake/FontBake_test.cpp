@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -170,15 +169,8 @@ TEST(FontBake, TheToolRefusesWhatTheFontWouldMisdrawAtItsLine) {
     }
     const trov_test::ToolRun run =
         trov_test::RunInProcess(fontbake::Run, "fontbake", {at + "Font.uv.txt", at + "Out.uv", at + "Out.dds"});
-    if (c.said.empty()) {
-      EXPECT_EQ(run.status, 0) << run.err;
-    } else {
-      trov_test::ExpectRefusal(run, 1, {"fontbake: " + at + "Font.uv.txt: " + c.said});
-      EXPECT_FALSE(std::ifstream(at + "Out.uv").good());
-      EXPECT_FALSE(std::ifstream(at + "Out.dds").good());
-    }
-    std::remove((at + "Out.uv").c_str());
-    std::remove((at + "Out.dds").c_str());
+    trov_test::ExpectSourceOutcome(run, c.said.empty() ? "" : "fontbake: " + at + "Font.uv.txt: " + c.said,
+                                   {at + "Out.uv", at + "Out.dds"});
   }
 }
 

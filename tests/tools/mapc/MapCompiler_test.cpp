@@ -332,13 +332,7 @@ TEST(MapCompiler, TheToolRefusesTextTheGameWouldTakeOtherwiseAtItsLine) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(trov_test::WriteFileText(source, c.text));
     const trov_test::ToolRun run = trov_test::RunInProcess(mapc::Run, "mapc", {source, output});
-    if (c.said.empty()) {
-      EXPECT_EQ(run.status, 0) << run.err;
-    } else {
-      trov_test::ExpectRefusal(run, 1, {"mapc: " + source + ":" + c.said});
-      EXPECT_FALSE(trov_test::Exists(output));
-    }
-    std::remove(output.c_str());
+    trov_test::ExpectSourceOutcome(run, c.said.empty() ? "" : "mapc: " + source + ":" + c.said, {output});
   }
 }
 

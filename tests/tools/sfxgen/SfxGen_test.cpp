@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -145,13 +144,7 @@ TEST(SfxGen, TheToolRefusesAVoiceThatPlaysNoSampleAtItsLine) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(trov_test::WriteFileText(source, c.text));
     const trov_test::ToolRun run = trov_test::RunInProcess(sfxgen::Run, "sfxgen", {source, out});
-    if (*c.said) {
-      trov_test::ExpectRefusal(run, 1, {"sfxgen: " + source + ": " + c.said});
-      EXPECT_FALSE(trov_test::Exists(out));
-    } else {
-      EXPECT_EQ(run.status, 0) << run.err;
-    }
-    std::remove(out.c_str());
+    trov_test::ExpectSourceOutcome(run, *c.said ? "sfxgen: " + source + ": " + c.said : "", {out});
   }
 }
 

@@ -81,4 +81,14 @@ void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string
   EXPECT_EQ(UnprintableBytes(run.err), "") << run.err;
 }
 
+void ExpectSourceOutcome(const ToolRun& run, const std::string& refusal, const std::vector<std::string>& outputs) {
+  if (refusal.empty()) {
+    EXPECT_EQ(run.status, 0) << run.err;
+  } else {
+    ExpectRefusal(run, 1, {refusal});
+    for (const std::string& output : outputs) EXPECT_NE(access(output.c_str(), F_OK), 0) << output;
+  }
+  for (const std::string& output : outputs) std::remove(output.c_str());
+}
+
 }  // namespace trov_test

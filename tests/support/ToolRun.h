@@ -42,6 +42,12 @@ ToolRun RunInProcess(RunFunction run, const std::string& name, const std::vector
 // `said` on standard error, and no byte there that a terminal would obey.
 void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string>& said);
 
+// One case of a table of sources given to a tool: with `refusal` empty, a
+// run that succeeded; otherwise a refusal with status 1 that says `refusal`
+// and wrote none of `outputs`. The outputs are removed after, so the next
+// case starts without them.
+void ExpectSourceOutcome(const ToolRun& run, const std::string& refusal, const std::vector<std::string>& outputs);
+
 // The bytes of text outside printable ASCII, tabs and line ends, each as
 // "\xNN"; empty when a terminal may be shown the text as it stands.
 std::string UnprintableBytes(const std::string& text);

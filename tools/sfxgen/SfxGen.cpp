@@ -94,6 +94,14 @@ double Envelope(const Voice& v, double t, double length) {
   return level;
 }
 
+// The frames a voice plays in a sound of `frames` frames: from `first`,
+// `count` of them (0 when it starts at or past the end).
+void VoiceFrames(const Voice& v, size_t frames, size_t& first, size_t& count) {
+  first = size_t(std::llround(v.start * kSampleRate));
+  count = first < frames ? frames - first : 0;
+  if (v.length >= 0) count = std::min(count, size_t(std::llround(v.length * kSampleRate)));
+}
+
 // Frames mixed at a time.
 constexpr size_t kBlockFrames = 4096;
 
@@ -123,6 +131,7 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
   std::string line;
   int number = 0;
   int openEnded = 0;  // line of the last voice lasting to the end of the sound
+  std::vector<int> voiceLines;
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return false;
@@ -166,6 +175,7 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
       return fail("the voice ends at " + Seconds(v.start + v.length) + ", past the " + Seconds(kMaxSeconds) +
                   " a sound may last");
     d.voices.push_back(v);
+    voiceLines.push_back(number);
     if (v.length < 0) openEnded = number;
   }
   if (d.length < 0 && openEnded) {
@@ -178,9 +188,20 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
     error = "the description has no voice: a sound needs a sine, square, triangle, saw or noise line";
     return false;
   }
-  if (FrameCount(d) == 0) {
+  const size_t frames = FrameCount(d);
+  if (frames == 0) {
     error = "the sound lasts less than one sample";
     return false;
+  }
+  // A voice that plays nothing is a mistake in its times, not a silence.
+  for (size_t i = 0; i < d.voices.size(); ++i) {
+    size_t first = 0, count = 0;
+    VoiceFrames(d.voices[i], frames, first, count);
+    number = voiceLines[i];
+    if (first >= frames)
+      return fail("the voice starts at " + Seconds(d.voices[i].start) + ", not before the sound ends at " +
+                  Seconds(double(frames) / kSampleRate));
+    if (count == 0) return fail("the voice lasts less than one sample");
   }
   out = d;
   return true;
@@ -201,10 +222,8 @@ Mixer::Mixer(const Description& d) : channels_(d.channels == 2 ? 2 : 1), frames_
   for (const Voice& v : d.voices) {
     Playing p;
     p.voice = v;
-    p.first = size_t(std::llround(v.start * kSampleRate));
+    VoiceFrames(v, frames_, p.first, p.count);
     if (p.first >= frames_) continue;
-    p.count = frames_ - p.first;
-    if (v.length >= 0) p.count = std::min(p.count, size_t(std::llround(v.length * kSampleRate)));
     p.seconds = double(p.count) / kSampleRate;
     p.leftGain = channels_ == 2 && v.pan > 0 ? 1.0 - v.pan : 1.0;
     p.rightGain = channels_ == 2 && v.pan < 0 ? 1.0 + v.pan : 1.0;

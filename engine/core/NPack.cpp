@@ -194,6 +194,7 @@ void NPackFile::SetPath(const char* newPath) { path.assign(newPath ? newPath : "
 void NPackFile::Reset() {
   isOpen = false;
   isWritable = false;
+  knownFormOnly = false;
   file = nullptr;
   header = NPackFileHeader();
   entries.free();
@@ -234,7 +235,8 @@ void NPackFile::RebuildIndex() {
   for (size_t i = 0; i < entries.size(); ++i) index.emplace(FoldName(entries[i].name), int(i));
 }
 
-bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writable, const char* what) {
+bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm,
+                             const char* what) {
   if (isOpen || !newPath || !*newPath) return false;
   SetPath(newPath);
   file = std::fopen(newPath, mode);
@@ -244,6 +246,7 @@ bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writabl
   }
   isOpen = true;
   isWritable = writable;
+  knownFormOnly = knownForm;
   if (!ReadInFile()) {
     std::fclose(file);
     Reset();
@@ -253,11 +256,15 @@ bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writabl
 }
 
 bool NPackFile::OpenForRead(const char* newPath) {
-  return OpenExisting(newPath, "rb", false, "NPackFile::OpenForRead");
+  return OpenExisting(newPath, "rb", false, false, "NPackFile::OpenForRead");
+}
+
+bool NPackFile::OpenForReadKnownForm(const char* newPath) {
+  return OpenExisting(newPath, "rb", false, true, "NPackFile::OpenForReadKnownForm");
 }
 
 bool NPackFile::OpenForEdit(const char* newPath) {
-  return OpenExisting(newPath, "r+b", true, "NPackFile::OpenForEdit");
+  return OpenExisting(newPath, "r+b", true, true, "NPackFile::OpenForEdit");
 }
 
 bool NPackFile::OpenForWrite(const char* newPath) {
@@ -301,10 +308,21 @@ bool NPackFile::ReadInFile() {
     r.read(h.major);
     r.read(h.minor);
     h.minor = 0;  // only the major version is kept
-  } else {
+  } else if (magic == kPackMagicLegacy || !knownFormOnly) {
     // The older form, also taken for any unknown magic: offset and size follow at once.
     headerSize = kPackHeaderSizeLegacy;
     h.major = 0;
+  } else {
+    if (headBytes < sizeof(magic)) {
+      NLog("NPackFile: \"%s\" is no pack: it is %llu bytes long, too short to hold a magic", name,
+           (unsigned long long)fileSize);
+    } else {
+      NLog(
+          "NPackFile: \"%s\" is no pack: its magic is %02X %02X %02X %02X, neither \".npk\" nor the older "
+          "\"npk.\"",
+          name, head[0], head[1], head[2], head[3]);
+    }
+    return false;
   }
   r.read(h.directoryOffset);
   r.read(h.directorySize);

@@ -55,7 +55,13 @@ public:
   NPackFile(const NPackFile&) = delete;
   NPackFile& operator=(const NPackFile&) = delete;
 
+  // Any magic other than the current form's is read as the older form.
   bool OpenForRead(const char* path);
+  // As OpenForRead, but a file whose magic is neither form is refused: for
+  // tools, which must tell a pack from any other file.
+  bool OpenForReadKnownForm(const char* path);
+  // Refuses a file whose magic is neither form, so that closing never turns
+  // a file that was no pack into one.
   bool OpenForEdit(const char* path);
   bool OpenForWrite(const char* path);
   // Reads and checks header and directory; false (logged) for a damaged pack.
@@ -110,7 +116,7 @@ private:
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
 
-  bool OpenExisting(const char* newPath, const char* mode, bool writable, const char* what);
+  bool OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm, const char* what);
   void SetPath(const char* newPath);
   void Reset();
   void RebuildIndex();
@@ -129,6 +135,8 @@ private:
 
   bool isOpen = false;
   bool isWritable = false;
+  // ReadInFile refuses a magic of neither form instead of taking the older form.
+  bool knownFormOnly = false;
   FILE* file = nullptr;
   std::string path;
   NPackFileHeader header;

@@ -14,7 +14,14 @@
 // nothing and special files, a line each on standard error. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
-// pack is said on standard error as well. Names and paths in what it prints
+// pack is said on standard error as well.
+//
+// Every command refuses a file that is no pack: a magic of neither form, or
+// a header or directory that does not read. Such a file is never written
+// into: add and delete leave it as it was, and create replaces only a pack.
+// Records may share bytes, so a small pack can name far more bytes than it
+// holds: extract refuses, before writing anything, entries that together
+// hold more bytes than the pack file. Names and paths in what it prints
 // have every byte outside printable ASCII as "\xNN" (in list too, where the
 // '\' between folders stays as it is).
 
@@ -134,7 +141,22 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
   return ok;
 }
 
+// What create would replace must be a pack: any other file is left alone.
+bool ReplacesOnlyAPack(const char* packPath) {
+  std::error_code ec;
+  if (!fs::exists(packPath, ec)) return true;
+  NPackFile existing;
+  if (!existing.OpenForReadKnownForm(packPath)) {
+    std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
+                 Shown(packPath).c_str());
+    return false;
+  }
+  existing.Close();
+  return true;
+}
+
 bool Create(const char* packPath, const char* folder) {
+  if (!ReplacesOnlyAPack(packPath)) return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -227,7 +249,7 @@ bool Delete(const char* packPath, char** names, int count) {
 
 bool List(const char* packPath) {
   NPackFile pack;
-  if (!pack.OpenForRead(packPath)) return false;
+  if (!pack.OpenForReadKnownForm(packPath)) return false;
   for (int i = 0; i < pack.GetEntryCount(); ++i) {
     const NPackFileContent& c = pack.GetContent(i);
     std::printf("%s\t%u\n", ShownEntry(c.name).c_str(), c.size);
@@ -332,6 +354,27 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   return !error;
 }
 
+// Records may cover the same bytes, so what an extract writes is held to
+// the size of the pack it comes from.
+bool FitsThePack(const NPackFile& pack, const char* packPath, const std::vector<int>& chosen) {
+  uint64_t total = 0;
+  for (const int i : chosen) total += pack.GetContent(i).size;
+  std::error_code ec;
+  const uintmax_t packSize = fs::file_size(packPath, ec);
+  if (ec) {
+    std::fprintf(stderr, "npk: cannot take the size of \"%s\": %s\n", Shown(packPath).c_str(),
+                 ec.message().c_str());
+    return false;
+  }
+  if (total <= packSize) return true;
+  std::fprintf(
+      stderr,
+      "npk: \"%s\": the entries to extract hold %llu bytes, more than the pack's own %llu; its records "
+      "share bytes; nothing extracted\n",
+      Shown(packPath).c_str(), (unsigned long long)total, (unsigned long long)packSize);
+  return false;
+}
+
 bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
   const NPackFileContent& c = pack.GetContent(index);
   const std::string relative = SafeRelativePath(c.name);
@@ -351,8 +394,9 @@ bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
 
 bool Extract(const char* packPath, const char* folder, char** names, int count) {
   NPackFile pack;
-  if (!pack.OpenForRead(packPath)) return false;
+  if (!pack.OpenForReadKnownForm(packPath)) return false;
   bool ok = true;
+  std::vector<int> chosen;
   if (count == 0) {
     for (int i = 0; i < pack.GetEntryCount(); ++i) {
       // A later record with the same name is never read by the engine either.
@@ -361,7 +405,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
                      ShownEntry(pack.GetContent(i).name).c_str());
         continue;
       }
-      ok = ExtractOne(pack, i, folder) && ok;
+      chosen.push_back(i);
     }
   }
   for (int n = 0; n < count; ++n) {
@@ -369,10 +413,12 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
     if (i < 0) {
       std::fprintf(stderr, "npk: no entry \"%s\"\n", ShownEntry(names[n]).c_str());
       ok = false;
-      continue;
+    } else if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
+      chosen.push_back(i);  // a name given twice is written once
     }
-    ok = ExtractOne(pack, i, folder) && ok;
   }
+  if (!FitsThePack(pack, packPath, chosen)) return false;
+  for (const int i : chosen) ok = ExtractOne(pack, i, folder) && ok;
   pack.Close();
   return ok;
 }

@@ -403,4 +403,80 @@ TEST(nddcook, DepfileNamesEveryIncludedSource) {
                                           "/Entities/Base.ndd.xml\n");
 }
 
+// The bytes of a cooked record, field by field.
+struct Record {
+  std::string bytes;
+  Record& U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i));
+    return *this;
+  }
+  Record& Text(const std::string& text) {
+    U32(uint32_t(text.size()));
+    bytes += text;
+    return *this;
+  }
+};
+
+int BucketOf(const std::string& name) { return GetCaseInsensitiveTextHashValue(name.c_str()) & 1023; }
+
+// A cooked node is named by the spelling the engine's name table met first,
+// and its keys stand in ascending id: the place in the bucket's chain (the
+// order of first meeting), then the bucket. The names are picked here so
+// that two share a bucket and a third lies in a later one, none of them in
+// the bucket of a name the table starts with or of the nodes' names.
+TEST(nddcook, WritesNamesAndKeysAsTheEngineOrdersThem) {
+  const auto taken = [](int b) {
+    return b == BucketOf("") || b == BucketOf("NULL") || b == BucketOf("E") || b == BucketOf("S");
+  };
+  std::string p, q, r;
+  std::vector<std::string> candidates;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      for (char c = 'a'; c <= 'z'; ++c) candidates.push_back(std::string{a, b, c});
+  std::vector<std::string> firstInBucket(1024);
+  for (const std::string& c : candidates) {
+    std::string& first = firstInBucket[size_t(BucketOf(c))];
+    if (first.empty()) {
+      first = c;
+    } else if (BucketOf(c) < 1000 && !taken(BucketOf(c))) {
+      q = first;
+      p = c;
+      break;
+    }
+  }
+  ASSERT_FALSE(p.empty());
+  const int bucket = BucketOf(q);
+  for (const std::string& c : candidates)
+    if (BucketOf(c) > bucket && !taken(BucketOf(c))) r = c;
+  ASSERT_FALSE(r.empty());
+  const std::string Q = char(q[0] - 32) + q.substr(1);
+  const std::string R = char(r[0] - 32) + r.substr(1);
+  SCOPED_TRACE("p " + p + ", q " + q + ", r " + r);
+
+  const std::string header(".ndd\x01\x00\x02\x00", 8);
+  struct Case {
+    const char* file;
+    std::string source;
+    std::string cooked;
+  };
+  const Case kCases[] = {
+      // q is met first, so p comes after R although its bucket is lower; of
+      // Q and q the later value wins under the first spelling.
+      {"Keys.xml", "<E " + q + "=\"1\"/>\n<e " + R + "=\"2\" " + p + "=\"3\" " + Q + "=\"4\" " + q + "=\"5\"/>",
+       header + Record()
+                    .Text("NULL").U32(0).U32(2)
+                    .Text("E").U32(1).U32(0).Text(q).Text("1")
+                    .Text("E").U32(3).U32(0).Text(q).Text("5").Text(R).Text("2").Text(p).Text("3")
+                    .bytes},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Folder dir;
+    WriteFile(dir / c.file, c.source);
+    const trov_test::ToolRun run = Nddcook({"cook", dir / c.file, dir / "Out.ndd"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "Out.ndd"), c.cooked);
+  }
+}
+
 }  // namespace

@@ -20,11 +20,11 @@
 // costs a few times its own size whatever its shape.
 //
 // A source is refused, with its line and the reason, when it holds a NUL
-// byte, leaves an XML element, comment or section open, nests elements past
-// the reader's depth, names an element or attribute with something that is
-// not an XML name of at most 255 bytes, or opens an INI section header
-// without closing it. A dump refuses a cooked file whose names would not make
-// XML.
+// byte, leaves an XML element, comment or section open, closes an element
+// with another element's name or closes none, nests elements past the
+// reader's depth, names an element or attribute with something that is not an
+// XML name of at most 255 bytes, or opens an INI section header without
+// closing it. A dump refuses a cooked file whose names would not make XML.
 
 #include <algorithm>
 #include <cerrno>
@@ -422,10 +422,13 @@ bool CookSource(const std::string& path, IncludeState& state, CookedSource*& coo
   cooked->bytes.bytes().reserve(std::min<size_t>(bytes.size() * 5, size_t(1) << 30) + 64);
   Cooker cooker(path, bytes, state.names, *cooked);
   // Read here rather than through BuildFromXMLFile so that a malformed
-  // source fails the build instead of cooking half a tree.
+  // source fails the build instead of cooking half a tree, and strictly: an
+  // element closed by another's name is a slip the lenient reader would
+  // cook into some other tree.
   NXMLWalkOptions options;
   options.attributesOneByOne = true;
   options.skipTexts = true;
+  options.strictClosing = true;
   NString problem;
   int problemAt = 0;
   if (!NXMLFile::WalkTreesInText(bytes.data(), int(bytes.size()), cooker, &problem, &problemAt, options))

@@ -160,6 +160,12 @@ TEST(nddcook, RefusesWhatTheReadersTakeInPartNamingTheLine) {
       {"Comment.xml", "<A/>\n\n<!-- a note\n", "Comment.xml:3: comment at offset 6 is not closed"},
       {"Deep.xml", deep, "Deep.xml:257: elements nested deeper than 256 levels at offset 1025"},
       {"Garbage.xml", "<\x01\x1b[0m>", "Garbage.xml:1: element <\\x01\\x1B[0m> at offset 1 is not closed"},
+      // Closed by another element's name: the lenient reader would cook a
+      // tree the source does not spell.
+      {"Misclosed.xml", "<A>\n  <B>\n</A>\n",
+       "Misclosed.xml:2: element <B> at offset 7 is closed by </A> at offset 10\n"},
+      {"Stray.xml", "<A>\n</B></A>\n", "Stray.xml:2: closing tag </B> at offset 4 closes no open element\n"},
+      {"Closed.xml", "<A/>\r\n</A>\n", "Closed.xml:2: closing tag </A> at offset 6 closes no open element\n"},
       {"Section.ini", "[Audio\r\nVolume = 7\r\n",
        "Section.ini:1: section header \"[Audio\" has no closing ']'"},
       {"Later.ini", "[A]\r\nx = 1\r\n\t [Video\r\ny = 2\r\n",
@@ -237,7 +243,7 @@ TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
 TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
   Folder dir;
   WriteFile(dir / "Long.ini", "[A]\nx = 1\n[" + std::string(400, 's') + "\n");
-  WriteFile(dir / "Long.xml", "<A>\n<" + std::string(300, 'e') + ">\n</A>\n");
+  WriteFile(dir / "Long.xml", "<A>\n<" + std::string(300, 'e') + "/>\n</A>\n");
   WriteFile(dir / "Esc\x1b[2J.xml", "<A>");
   fs::create_directory(dir / "Folder.xml");
   struct Case {

@@ -13,18 +13,20 @@
 // otherwise, so an instance file can pull in a definition and override its
 // GUID, Name or Spatial. --depfile writes the sources read, for the build.
 //
-// Elements go through the engine's own XML reader; each record comes out as
-// the engine would write the tree, its names spelled and its keys ordered
-// as the engine's name table has them. No element is held as a tree:
-// records are written as the reader meets their elements, so an XML source
-// costs a few times its own size whatever its shape.
+// Elements go through the engine's own XML reader and INI entries through
+// its INI parser; each record comes out as the engine would write the tree,
+// its names spelled and its keys ordered as the engine's name table has
+// them. Nothing is held as a tree: records are written as the reader meets
+// their elements, so a source costs a few times its own size whatever its
+// shape.
 //
 // A source is refused, with its line and the reason, when it holds a NUL
 // byte, leaves an XML element, comment or section open, closes an element
 // with another element's name or closes none, nests elements past the
-// reader's depth, names an element or attribute with something that is not an
-// XML name of at most 255 bytes, or opens an INI section header without
-// closing it. A dump refuses a cooked file whose names would not make XML.
+// reader's depth, names an element, attribute, section or key with something
+// that is not an XML name of at most 255 bytes, or opens an INI section
+// header without closing it. A dump refuses a cooked file whose names would
+// not make XML.
 
 #include <algorithm>
 #include <cerrno>
@@ -33,14 +35,15 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NUTF8.h"
 #include "engine/deffile/NDefFile.h"
+#include "engine/deffile/NINIFileParser.h"
 #include "engine/deffile/NXMLTools.h"
-#include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
@@ -605,6 +608,155 @@ bool CookXML(const char* source, const char* out, IncludeState& state) {
   return tools::WriteReplacing("nddcook", out, bytes->bytes().data(), bytes->size());
 }
 
+// An INI source's entries as the engine's INI parser hands them over, each
+// name checked and interned as the engine's INI file would intern it, each
+// value kept once; sections and keys are put in order only as the output is
+// written, with no map per section or key.
+class INICook {
+ public:
+  INICook(const std::string& path, const std::string& text, CookNameTable& names)
+      : path_(path), text_(text), lines_(text), names_(names) {
+    values_.reserve(text.size());
+  }
+
+  // False, said, when a name is no name or the source holds no entries.
+  bool Read() {
+    parser_.ParseINIFileText(text_.data(), int(text_.size()), &INICook::Heard, this);
+    if (failed_) return false;
+    if (keys_.empty()) {
+      std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", PrintablePath(path_).c_str());
+      return false;
+    }
+    return true;
+  }
+
+  // The sections in ascending id, each a node of its keys in ascending id,
+  // under a root, the later of two equal entries kept.
+  void Write(NByteWriter& out) {
+    std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) {
+      const int32_t left = sections_[a.section].id, right = sections_[b.section].id;
+      if (left != right) return left < right;
+      if (a.key.id != b.key.id) return a.key.id < b.key.id;
+      if (a.key.valueAt != b.key.valueAt) return a.key.valueAt < b.key.valueAt;
+      return a.key.valueLength < b.key.valueLength;
+    });
+    size_t kept = 0;
+    uint32_t sectionCount = 0;
+    size_t size = 64;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      const Key& key = keys_[i];
+      if (i + 1 < keys_.size() && keys_[i + 1].section == key.section && keys_[i + 1].key.id == key.key.id) continue;
+      if (kept == 0 || keys_[kept - 1].section != key.section) {
+        ++sectionCount;
+        size += 12 + names_.TextOf(sections_[key.section].entry).size();
+      }
+      size += 8 + names_.TextOf(key.key.entry).size() + key.key.valueLength;
+      keys_[kept++] = key;
+    }
+    keys_.resize(kept);
+    out.bytes().reserve(size);
+    NDefFile::SaveCooked_Header(out);
+    NDefFile::SaveCooked_NodeHead(out, NDefFileNode(), sectionCount);
+    for (size_t at = 0; at < keys_.size();) {
+      const uint32_t section = keys_[at].section;
+      size_t end = at;
+      while (end < keys_.size() && keys_[end].section == section) ++end;
+      WriteCounts(out, names_.TextOf(sections_[section].entry), end - at, 0, nullptr);
+      for (; at < end; ++at) WritePair(out, names_, keys_[at].key, values_.data());
+    }
+  }
+
+ private:
+  struct Section {
+    int32_t id;
+    CookNameTable::Entry entry;
+  };
+  struct Key {
+    uint32_t section;
+    CookedKey key;
+  };
+
+  static void Heard(const char* section, const char* name, const char* value, void* user) {
+    static_cast<INICook*>(user)->Take(section, name, value);
+  }
+
+  void Take(const char* section, const char* name, const char* value) {
+    if (failed_) return;
+    if (parser_.SectionLineOffset() != sectionAt_ || sections_.empty()) {
+      sectionAt_ = parser_.SectionLineOffset();
+      if (!TakeSection(section)) return;
+    }
+    const size_t line = lines_.LineAt(size_t(parser_.EntryLineOffset()));
+    const int nameLength = int(std::strlen(name));
+    if (const std::string why = NameProblem(name, nameLength); !why.empty()) {
+      failed_ = !RefuseAtLine(path_, line, "key " + Quoted(name) + ": " + why);
+      return;
+    }
+    const size_t valueLength = std::strlen(value);
+    if (valueLength > NDefFile::kMaxCookedString) {
+      failed_ = !RefuseAtLine(path_, line,
+                              "the value of key " + Quoted(name) + " is past the " +
+                                  std::to_string(NDefFile::kMaxCookedString) + " bytes a cooked value may hold");
+      return;
+    }
+    CookNameTable::Entry entry = 0;
+    if (!names_.Intern(name, size_t(nameLength), entry)) {
+      failed_ = !RefuseAtLine(path_, line, kNamesFull);
+      return;
+    }
+    keys_.push_back({section_, {names_.IdOf(entry), entry, uint32_t(values_.size()), uint32_t(valueLength)}});
+    values_.append(value, valueLength);
+  }
+
+  // The section of the entries that follow: checked and interned at its
+  // header's line; entries before any header go to the null name's.
+  bool TakeSection(const char* section) {
+    const std::string_view text = section ? std::string_view(section) : std::string_view(NHashedString().getString());
+    const size_t line = lines_.LineAt(size_t(sectionAt_ < 0 ? 0 : sectionAt_));
+    const std::string why = section ? NameProblem(text.data(), int(text.size())) : std::string();
+    if (!why.empty()) {
+      failed_ = !RefuseAtLine(path_, line, "section [" + tools::PrintableText(text) + "]: " + why);
+      return false;
+    }
+    CookNameTable::Entry entry = 0;
+    if (!names_.Intern(text.data(), text.size(), entry)) {
+      failed_ = !RefuseAtLine(path_, line, kNamesFull);
+      return false;
+    }
+    const auto [known, added] = sectionIndex_.emplace(names_.IdOf(entry), uint32_t(sections_.size()));
+    if (added) sections_.push_back({names_.IdOf(entry), entry});
+    section_ = known->second;
+    return true;
+  }
+
+  const std::string path_;
+  const std::string& text_;  // read by Read() alone: the source may go after it
+  LineCounter lines_;
+  CookNameTable& names_;
+  NINIFileParser parser_;
+  int sectionAt_ = -1;
+  uint32_t section_ = 0;
+  std::vector<Section> sections_;
+  std::unordered_map<int32_t, uint32_t> sectionIndex_;
+  std::vector<Key> keys_;
+  std::string values_;
+  bool failed_ = false;
+};
+
+bool CookINI(const char* source, const char* out, IncludeState& state) {
+  std::string bytes;
+  if (!tools::ReadSource("nddcook", source, bytes)) return false;
+  state.read.push_back(source);
+  if (!CheckINISource(source, bytes)) return false;
+  INICook cook(source, bytes, state.names);
+  if (!cook.Read()) return false;
+  // Only names and values are needed from here on.
+  std::string().swap(bytes);
+  NByteWriter cooked;
+  cook.Write(cooked);
+  return tools::WriteReplacing("nddcook", out, cooked.bytes().data(), cooked.size());
+}
+
 std::string EscapeForDepfile(const std::string& path) {
   std::string escaped;
   for (char c : path) {
@@ -631,25 +783,9 @@ std::string FolderOf(const char* path) {
 int Cook(const char* source, const char* out, const char* root, const char* depfile) {
   IncludeState state;
   state.root = root ? root : FolderOf(source);
-  if (EndsWithIgnoringCase(source, ".ini")) {
-    std::string bytes;
-    if (!tools::ReadSource("nddcook", source, bytes)) return 1;
-    state.read.push_back(source);
-    if (!CheckINISource(source, bytes)) return 1;
-    NDefFile def;
-    def.BuildFromINIFile(source, true);
-    if (def.Root.Children.count == 0) {
-      std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", PrintablePath(source).c_str());
-      return 1;
-    }
-    const tools::EngineLogEcho echo("nddcook");
-    if (!def.SaveCooked(out)) {
-      std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
-      return 1;
-    }
-  } else if (!CookXML(source, out, state)) {
-    return 1;
-  }
+  const bool cooked = EndsWithIgnoringCase(source, ".ini") ? CookINI(source, out, state)
+                                                           : CookXML(source, out, state);
+  if (!cooked) return 1;
   if (depfile && !WriteDepfile(depfile, out, state.read)) return 1;
   return 0;
 }

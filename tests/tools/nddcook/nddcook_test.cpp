@@ -191,47 +191,64 @@ trov_test::ToolRun Nddcook(const std::vector<std::string>& arguments) {
   return trov_test::RunTool(trov_test::BuildPath(NDDCOOK_TOOL), arguments);
 }
 
-// An element or attribute is named by an XML name the interned-name table
-// keeps whole; anything else is refused at its line with the reason, the
-// name shown escaped, and nothing is written.
+// An element, attribute, section or key is named by an XML name the
+// interned-name table keeps whole, with no character that would hide or turn
+// the text of its dump; anything else is refused at its line (a section at
+// its header's) with the reason, the name shown escaped, and nothing is
+// written. What is cooked, its dump takes.
 TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
   struct Case {
     const char* what;
+    const char* file;
     std::string text;
-    std::string error;  // after "nddcook: <folder>/Source.xml:"; empty: cooked
+    std::string error;  // after "nddcook: <folder>/<file>:"; empty: cooked
   };
   const Case kCases[] = {
-      {"bytes that are no UTF-8 and a control sequence", "<A/>\n<\xff\xfe\x1b[31mBad/>\n",
+      {"bytes that are no UTF-8 and a control sequence", "Source.xml", "<A/>\n<\xff\xfe\x1b[31mBad/>\n",
        "2: element <\\xFF\\xFE\\x1B[31mBad>: byte \\xFF at 0 is not UTF-8"},
-      {"an attribute on a later line of its element",
+      {"an attribute on a later line of its element", "Source.xml",
        "<A\n  Good=\"1\"\n  B\x1b"
        "ad=\"2\"/>",
        "3: attribute \"B\\x1Bad\" of element <A>: a name cannot hold \"\\x1B\""},
-      {"a digit first", "<Top><1Up/></Top>", "1: element <1Up>: a name cannot start with \"1\""},
-      {"a C1 control", "<A\xc2\x85/>", "1: element <A\\xC2\\x85>: a name cannot hold \"\\xC2\\x85\""},
-      {"a right-to-left override",
+      {"a digit first", "Source.xml", "<Top><1Up/></Top>", "1: element <1Up>: a name cannot start with \"1\""},
+      {"a C1 control", "Source.xml", "<A\xc2\x85/>", "1: element <A\\xC2\\x85>: a name cannot hold \"\\xC2\\x85\""},
+      {"a right-to-left override", "Source.xml",
        "<A b\xe2\x80\xae"
        "c=\"1\"/>",
        "1: attribute \"b\\xE2\\x80\\xAEc\" of element <A>: a name cannot hold \"\\xE2\\x80\\xAE\""},
-      {"a name the table would cut", "<" + std::string(256, 'n') + "/>",
+      {"a name the table would cut", "Source.xml", "<" + std::string(256, 'n') + "/>",
        "1: element <" + std::string(64, 'n') + "...>: it is 256 bytes long; a name holds at most 255"},
-      {"inside an include", "<Include File=\"x\"><Bad\x7f/></Include>",
+      {"inside an include", "Source.xml", "<Include File=\"x\"><Bad\x7f/></Include>",
        "1: element <Bad\\x7F>: a name cannot hold \"\\x7F\""},
-      {"letters of other scripts", "<Caf\xc3\xa9 \xce\xbb=\"1\" a-b.c:d_e=\"2\"/>", ""},
-      {"the longest name", "<" + std::string(255, 'n') + "/>", ""},
+      {"letters of other scripts", "Source.xml", "<Caf\xc3\xa9 \xce\xbb=\"1\" a-b.c:d_e=\"2\"/>", ""},
+      {"the longest name", "Source.xml", "<" + std::string(255, 'n') + "/>", ""},
+      {"a blank in a section", "Source.ini", "[Audio Settings]\r\nVolume = 7\r\n",
+       "1: section [Audio Settings]: a name cannot hold \" \""},
+      {"an escape in a key", "Source.ini", "[A]\nx = 1\nk\x1b[2J = 2\n",
+       "3: key \"k\\x1B[2J\": a name cannot hold \"\\x1B\""},
+      {"a C1 control in a key", "Source.ini", "k\xc2\x85 = 1\n",
+       "1: key \"k\\xC2\\x85\": a name cannot hold \"\\xC2\\x85\""},
+      {"an override in a section, named at its header", "Source.ini", "[A]\nx=1\n[B\xe2\x80\xae]\n\n; note\ny=2\n",
+       "3: section [B\\xE2\\x80\\xAE]: a name cannot hold \"\\xE2\\x80\\xAE\""},
+      {"a header holding a separator", "Source.ini", "[A=B]\n", "1: section [A=B]: a name cannot hold \"=\""},
+      {"a key with a digit first", "Source.ini", "[A]\n1x = 2\n", "2: key \"1x\": a name cannot start with \"1\""},
+      {"a key the name table would cut", "Source.ini", "[A]\n" + std::string(256, 'k') + " = 1\n",
+       "2: key \"" + std::string(64, 'k') + "...\": it is 256 bytes long; a name holds at most 255"},
+      {"the longest key", "Source.ini", "[A]\n" + std::string(255, 'k') + " = 1\n", ""},
+      {"entries before any header", "Source.ini", "x = 1\n[B]\ny = 2\n", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Folder dir;
-    WriteFile(dir / "Source.xml", c.text);
-    const trov_test::ToolRun run = Nddcook({"cook", dir / "Source.xml", dir / "Out.ndd"});
+    WriteFile(dir / c.file, c.text);
+    const trov_test::ToolRun run = Nddcook({"cook", dir / c.file, dir / "Out.ndd"});
     if (c.error.empty()) {
       EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_TRUE(fs::exists(dir / "Out.ndd"));
+      EXPECT_EQ(Nddcook({"dump", dir / "Out.ndd", dir / "Out.xml"}).status, 0);
       continue;
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nddcook: " + (dir / "Source.xml:") + c.error + "\n");
+    EXPECT_EQ(run.err, "nddcook: " + (dir / c.file) + ":" + c.error + "\n");
     EXPECT_EQ(trov_test::UnprintableBytes(run.err), "");
     EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
   }
@@ -473,6 +490,12 @@ TEST(nddcook, WritesNamesAndKeysAsTheEngineOrdersThem) {
                     .Text("NULL").U32(0).U32(2)
                     .Text("E").U32(1).U32(0).Text(q).Text("1")
                     .Text("E").U32(3).U32(0).Text(q).Text("5").Text(R).Text("2").Text(p).Text("3")
+                    .bytes},
+      // Sections alike: [s] is section S again.
+      {"Keys.ini", "[S]\n" + q + " = 1\n" + R + " = 2\n" + p + " = 3\n[s]\n" + Q + " = 4\n",
+       header + Record()
+                    .Text("NULL").U32(0).U32(1)
+                    .Text("S").U32(3).U32(0).Text(q).Text("4").Text(R).Text("2").Text(p).Text("3")
                     .bytes},
   };
   for (const Case& c : kCases) {

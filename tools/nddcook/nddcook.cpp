@@ -24,9 +24,11 @@
 // byte, leaves an XML element, comment or section open, closes an element
 // with another element's name or closes none, nests elements past the
 // reader's depth, names an element, attribute, section or key with something
-// that is not an XML name of at most 255 bytes, or opens an INI section
+// that is not an XML name of at most 255 bytes (nor one holding a character
+// that shows nothing or that a terminal obeys), or opens an INI section
 // header without closing it. A dump refuses a cooked file whose names would
-// not make XML.
+// not make XML, and writes the hidden characters of values as character
+// references.
 
 #include <algorithm>
 #include <cerrno>
@@ -151,7 +153,9 @@ bool IsNameCharacter(int c) {
 }
 
 // Why a name of a source names nothing the game can look up, or empty when
-// it is a name: an XML name that the interned-name table keeps whole.
+// it is a name: an XML name that the interned-name table keeps whole, with
+// no character that would hide or turn the text of a dump (a value can
+// write those as references, a name cannot).
 std::string NameProblem(const char* text, int length) {
   if (length <= 0 || !text) return "a name is empty";
   if (length > NHashedStringTable::kMaxLength)
@@ -164,7 +168,8 @@ std::string NameProblem(const char* text, int length) {
     if (c == NUTF8Helper::ReplacementCharacter && size != 3)
       return "byte " + tools::PrintableText(character) + " at " + std::to_string(at) + " is not UTF-8";
     if (at == 0 && !IsNameStart(c)) return "a name cannot start with " + Quoted(character);
-    if (!IsNameCharacter(c)) return "a name cannot hold " + Quoted(character);
+    if (!IsNameCharacter(c) || tools::IsHiddenCharacter(uint32_t(c)))
+      return "a name cannot hold " + Quoted(character);
     at += size;
   }
   return std::string();
@@ -816,6 +821,31 @@ bool CheckDumpNames(const char* in, const NDefFileNode& node, bool root) {
   return true;
 }
 
+// The characters that show nothing or that a terminal obeys written as
+// character references, as control bytes are, so that a dump shown on a
+// terminal shows every value as it is. Names hold none (CheckDumpNames), so
+// only values change.
+std::string ReferToHiddenCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    if (uint8_t(text[at]) < 0x80) {
+      out += text[at++];
+      continue;
+    }
+    int size = 0;
+    const int c =
+        NUTF8Helper::GetCodePoint(text.data() + at, int(std::min<size_t>(text.size() - at, 4)), &size);
+    const bool whole = c != NUTF8Helper::ReplacementCharacter || size == 3;
+    if (whole && tools::IsHiddenCharacter(uint32_t(c)))
+      out += "&#" + std::to_string(c) + ";";
+    else
+      out.append(text.substr(at, size_t(size)));
+    at += size_t(size);
+  }
+  return out;
+}
+
 int Dump(const char* in, const char* out) {
   std::string bytes;
   if (!tools::ReadSource("nddcook", in, bytes)) return 1;
@@ -825,15 +855,17 @@ int Dump(const char* in, const char* out) {
     return 1;
   }
   if (!CheckDumpNames(in, def.Root, true)) return 1;
-  NString text;
-  def.OutputXMLText(text, 0);
+  NString xml;
+  def.OutputXMLText(xml, 0);
+  const std::string text =
+      ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   if (!out) {
-    std::fwrite(text.text, 1, size_t(text.length), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) == 0) return 0;
     std::fprintf(stderr, "nddcook: cannot write the dump: %s\n", std::strerror(errno));
     return 1;
   }
-  if (!tools::WriteReplacing("nddcook", out, text.text, size_t(text.length > 0 ? text.length : 0))) return 1;
+  if (!tools::WriteReplacing("nddcook", out, text.data(), text.size())) return 1;
   return 0;
 }
 

@@ -216,6 +216,8 @@ TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
        "<A b\xe2\x80\xae"
        "c=\"1\"/>",
        "1: attribute \"b\\xE2\\x80\\xAEc\" of element <A>: a name cannot hold \"\\xE2\\x80\\xAE\""},
+      {"a direction mark that XML's name rule lets pass", "Source.xml", "<Ab\xd8\x9c/>",
+       "1: element <Ab\\xD8\\x9C>: a name cannot hold \"\\xD8\\x9C\""},
       {"a name the table would cut", "Source.xml", "<" + std::string(256, 'n') + "/>",
        "1: element <" + std::string(64, 'n') + "...>: it is 256 bytes long; a name holds at most 255"},
       {"inside an include", "Source.xml", "<Include File=\"x\"><Bad\x7f/></Include>",
@@ -307,6 +309,8 @@ TEST(nddcook, DumpRefusesNamesThatWouldMakeNoXML) {
        "node <Bad\\x1B]0;x\\x07>: a name cannot hold \"\\x1B\"; its dump would not be XML"},
       {"Node", "k\xc2\x9b",
        "key \"k\\xC2\\x9B\" of node <Node>: a name cannot hold \"\\xC2\\x9B\"; its dump would not be XML"},
+      {"Node", "k\xd8\x9c",
+       "key \"k\\xD8\\x9C\" of node <Node>: a name cannot hold \"\\xD8\\x9C\"; its dump would not be XML"},
       {"Node", "Key", ""},
   };
   for (const Case& c : kCases) {
@@ -424,6 +428,44 @@ TEST(nddcook, DepfileNamesEveryIncludedSource) {
   EXPECT_EQ(ReadFile(dir / "Inst.d"), dirText + "/Inst.ndd: \\\n  " + dirText + "/My\\ Inst.ndd.xml \\\n  " +
                                           dirText + "/Entities/Mid.ndd.xml \\\n  " + dirText +
                                           "/Entities/Base.ndd.xml\n");
+}
+
+// Values may hold any character; those a terminal obeys or that hide or turn
+// the text around them are written as references, as control bytes are, and
+// read back as the same bytes.
+TEST(nddcook, DumpWritesHiddenCharactersAsReferences) {
+  Folder dir;
+  const std::string value =
+      "a\x1b"
+      "b\xc2\x85"      // next line, a C1 control
+      "c\xc2\x9b"      // control sequence introducer
+      "d\xe2\x80\xae"  // right-to-left override
+      "e\xe2\x81\xa6"  // left-to-right isolate
+      "f\xe2\x81\xa9"  // pop directional isolate
+      "g\xe2\x80\x8f"  // right-to-left mark
+      "h\xd8\x9c"      // Arabic letter mark
+      "i\xc3\xa9";     // a letter, shown as it is
+  NDefFile def;
+  NDefFileNode node;
+  node.Name = NHashedString("Note");
+  node.SetKeyValue(NHashedString("Text"), value.c_str());
+  def.Root.AddChild(std::move(node));
+  ASSERT_TRUE(def.SaveCooked((dir / "In.ndd").c_str()));
+  const std::string expected =
+      "<Note Text=\"a&#27;b&#133;c&#155;d&#8238;e&#8294;f&#8297;g&#8207;h&#1564;i\xc3\xa9\" />\r\n";
+
+  const trov_test::ToolRun shown = Nddcook({"dump", dir / "In.ndd"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, expected);
+  ASSERT_EQ(Nddcook({"dump", dir / "In.ndd", dir / "Back.xml"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "Back.xml"), expected);
+
+  ASSERT_EQ(Nddcook({"cook", dir / "Back.xml", dir / "Back.ndd"}).status, 0);
+  const std::string bytes = ReadFile(dir / "Back.ndd");
+  NDefFile back;
+  ASSERT_TRUE(back.LoadCookedFromMemory(bytes.data(), bytes.size(), "Back.ndd"));
+  EXPECT_EQ(std::string(back.Root.GetChildByName(NHashedString("Note")).GetKeyValue(NHashedString("Text")).text),
+            value);
 }
 
 // The bytes of a cooked record, field by field.

@@ -25,10 +25,10 @@
 // with another element's name or closes none, nests elements past the
 // reader's depth, names an element, attribute, section or key with something
 // that is not an XML name of at most 255 bytes (nor one holding a character
-// that shows nothing or that a terminal obeys), or opens an INI section
-// header without closing it. A dump refuses a cooked file whose names would
-// not make XML, and writes the hidden characters of values as character
-// references.
+// that shows nothing or that a terminal obeys), opens an INI section header
+// without closing it, or includes a file whose name holds a control byte. A
+// dump refuses a cooked file whose names would not make XML, and writes the
+// hidden characters of values as character references.
 
 #include <algorithm>
 #include <cerrno>
@@ -176,6 +176,14 @@ std::string NameProblem(const char* text, int length) {
 }
 
 std::string NameProblem(const NString& name) { return NameProblem(name.text, name.length); }
+
+// A byte no file name in a depfile may hold: make would end the name there,
+// or start a new rule.
+bool HoldsControlByte(std::string_view name) {
+  for (const char c : name)
+    if ((c >= 0 && c < 0x20) || c == 0x7F) return true;
+  return false;
+}
 
 // Includes may nest this deep; deeper is taken for a runaway chain.
 constexpr int kMaxIncludeDepth = 8;
@@ -512,10 +520,14 @@ struct Placed {
 bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& out);
 
 // The file an <Include> names, refused with the including line when it is
-// none the data folder could hold.
+// none the data folder could hold or no depfile could name.
 bool IncludedPath(const std::string& path, const CookedSource::Include& include, const IncludeState& state,
                   std::string& included) {
   std::string normal;
+  if (include.hasFile && HoldsControlByte(include.file))
+    return RefuseAtLine(path, include.line,
+                        "<Include> File " + Quoted(include.file) +
+                            " holds a control byte; no file of the data folder is named so");
   if (!include.hasFile || !CheckIncludePath(include.file, normal))
     return RefuseAtLine(path, include.line,
                         "<Include> needs a File inside the data folder (no \"..\", not absolute)");
@@ -788,6 +800,15 @@ std::string FolderOf(const char* path) {
 int Cook(const char* source, const char* out, const char* root, const char* depfile) {
   IncludeState state;
   state.root = root ? root : FolderOf(source);
+  if (depfile) {
+    // Every name the depfile would hold, before anything is cooked.
+    for (const std::string& name : {std::string(source), std::string(out), state.root}) {
+      if (!HoldsControlByte(name)) continue;
+      std::fprintf(stderr, "nddcook: \"%s\" holds a control byte; a depfile cannot name it\n",
+                   PrintablePath(name).c_str());
+      return 1;
+    }
+  }
   const bool cooked = EndsWithIgnoringCase(source, ".ini") ? CookINI(source, out, state)
                                                            : CookXML(source, out, state);
   if (!cooked) return 1;

@@ -468,6 +468,50 @@ TEST(nddcook, DumpWritesHiddenCharactersAsReferences) {
             value);
 }
 
+// A file name with a control byte would end its line of the depfile early
+// and start a rule of its own: the include is refused with its line, nothing
+// is cooked and the depfile of the last good cook stands.
+TEST(nddcook, RefusesAnIncludeWhoseNameHoldsAControlByte) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string error;  // after "nddcook: <folder>/Main.ndd.xml:"
+  };
+  const Case kCases[] = {
+      {"a line feed by reference", "<Name/>\n<Include File=\"E/A&#10;B.ndd.xml\"/>",
+       "2: <Include> File \"E/A\\x0AB.ndd.xml\" holds a control byte; no file of the data folder is named so"},
+      {"a line feed as it stands", "<Include\n  File=\"E/A\nB.ndd.xml\"/>",
+       "1: <Include> File \"E/A\\x0AB.ndd.xml\" holds a control byte; no file of the data folder is named so"},
+      {"a tab", "<A/>\r\n<B/>\r\n<Include File=\"E/Tab&#9;C.ndd.xml\"/>",
+       "3: <Include> File \"E/Tab\\x09C.ndd.xml\" holds a control byte; no file of the data folder is named so"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    fs::create_directories(dir.path / "E");
+    // The files are there: only their names are at fault.
+    WriteFile(dir / "E/A\nB.ndd.xml", "<Class/>");
+    WriteFile(dir / "E/Tab\tC.ndd.xml", "<Class/>");
+    WriteFile(dir / "Main.ndd.xml", c.source);
+    WriteFile(dir / "Main.d", "Main.ndd: Main.ndd.xml\n");
+    const trov_test::ToolRun run =
+        Nddcook({"cook", "--root", dir.path.string(), "--depfile", dir / "Main.d", dir / "Main.ndd.xml", dir / "Main.ndd"});
+    trov_test::ExpectRefusal(run, 1, {"nddcook: " + (dir / "Main.ndd.xml:") + c.error + "\n"});
+    EXPECT_EQ(ReadFile(dir / "Main.d"), "Main.ndd: Main.ndd.xml\n");
+    EXPECT_FALSE(fs::exists(dir / "Main.ndd"));
+  }
+  // The source's own name goes into the depfile too.
+  Folder dir;
+  WriteFile(dir / "My\nInst.ndd.xml", "<A/>");
+  const trov_test::ToolRun run =
+      Nddcook({"cook", "--depfile", dir / "Inst.d", dir / "My\nInst.ndd.xml", dir / "Inst.ndd"});
+  trov_test::ExpectRefusal(run, 1,
+                           {"nddcook: \"" + (dir / "My\\x0AInst.ndd.xml") +
+                            "\" holds a control byte; a depfile cannot name it\n"});
+  EXPECT_FALSE(fs::exists(dir / "Inst.d"));
+  EXPECT_FALSE(fs::exists(dir / "Inst.ndd"));
+}
+
 // The bytes of a cooked record, field by field.
 struct Record {
   std::string bytes;

@@ -23,9 +23,10 @@ class CookNameTable {
   CookNameTable(const CookNameTable&) = delete;
   CookNameTable& operator=(const CookNameTable&) = delete;
 
-  // The entry of a name of at most 255 bytes, made on first sight (as the
-  // engine interns it without regard to case). False when the table cannot
-  // grow, its 16 GB of names full.
+  // The entry of a name of at most 255 bytes, zero-terminated after them,
+  // made on first sight (as the engine interns it without regard to case).
+  // False for a longer name, or when the table cannot grow, its 16 GB of
+  // names full.
   bool Intern(const char* text, size_t length, Entry& entry);
 
   // The id the engine's table gives the name interned without regard to

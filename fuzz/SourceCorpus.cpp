@@ -163,7 +163,9 @@ void CookSources() {
   // Its one section is empty, and the cooker refuses a source without entries.
   PutData("nddcook_ini", "strings/Language List.ini", false);
   PutText("nddcook_ini", "valid-odd-lines.ini",
-          "Loose=1\n[Section]\n=no name\nno separator\n[]\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
+          "Loose=1\n[Section]\nno separator\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
+  // Names a dump could not write: the cooker refuses them.
+  PutText("nddcook_ini", "names-refused.ini", "=no name\n[]\nKey=\n[Two words]\nx=1\n");
   // A header left open would name a junk section: the cooker refuses it.
   PutText("nddcook_ini", "open-section.ini", "[A]\nx=1\n[Open\nKey=2\n");
 }

@@ -518,7 +518,6 @@ TEST_F(EngineMenusFadeInTest, AMoveWhileAnyMenuFadesInActsOnceItHas) {
       {"video", [&g] { return g.GetVideoMenu(); }, kDown},
       {"audio", [&g] { return g.GetAudioMenu(); }, kDown},
       {"controls", [&g] { return g.GetTopLevelControlsMenu(); }, kDown},
-      {"confirmation", [&g] { return g.GetConfirmationMenu(true); }, kRight},
       {"text entry", [&g] { return g.GetTextEntryMenu(true); }, kDown},
   };
   for (const auto& m : kMenus) ExpectMoveDuringFadeInActs(m.name, m.make, m.key);

@@ -80,6 +80,10 @@ class NGameMenu : public NMenuInputHandler {
   virtual void OverrideTitleYOffset(float&) {}
   virtual void OverrideMenuOpacity(float&) {}
   virtual float HACK_Vorlik_GetFilmicEffectOpacityForOpeningFrame() { return 1.0f; }
+  // True while the menu shows but has not come to rest by a movement of its
+  // own (a face sliding in, its picture opening): the manager holds the
+  // presses made meanwhile and sends them, in order, once it answers false.
+  virtual bool IsSettling() { return false; }
 
   // Takes the widget over; its index is its place in the list.
   void AddButton(NMenuButton* button);

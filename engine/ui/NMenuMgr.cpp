@@ -94,6 +94,7 @@ void NMenuMgr::CloseAll(MenuNavigation navigation) {
 
 void NMenuMgr::Update(float clock) {
   Clock = clock;
+  LeftOverPresses.Clear();
   // The last frame drew the top menu as it is now.
   TopShownAtRest = State == MenuState_Ready && TopMenu() != nullptr;
   AcceptingCalls = false;
@@ -216,7 +217,9 @@ void NMenuMgr::RunMessages() {
   // top and comes back instead of staying faded out.
   if (State == MenuState_FadingOut && !FadeInTopMenu()) Ready();
   // What was pressed since the requests is for the menu now on top, if it
-  // takes presses made before it showed.
+  // takes presses made before it showed; with none left, for what the game
+  // shows next.
+  if (!TopMenu()) LeftOverPresses = HeldPresses;
   if (!TopMenu() || !TopMenu()->TakesHeldPresses) HeldPresses.Clear();
   PostMenuMessagesDelegate();
 }
@@ -324,10 +327,19 @@ void NMenuMgr::HoldPressesAfter(int pressOrder) {
 
 bool NMenuMgr::TakesInputNow() const {
   if (!Queue.empty()) return false;
+  NGameMenu* top = TopMenu();
+  if (!top) return true;
+  if (top->IsSettling()) return false;
   // A press read in the frame a question comes to rest was made before it
   // showed so.
-  const NGameMenu* top = TopMenu();
-  return !top || top->TakesHeldPresses || TopShownAtRest;
+  return top->TakesHeldPresses || TopShownAtRest;
+}
+
+bool NMenuMgr::TakeLeftOverPress(EMenuMessage& message) {
+  int32_t press = 0;
+  if (!LeftOverPresses.Take(press)) return false;
+  message = EMenuMessage(press);
+  return true;
 }
 
 void NMenuMgr::SendOrHold(EMenuMessage message) {
@@ -379,6 +391,7 @@ void NMenuMgr::PrepareForShutdown() {
   Queue.clear();
   PreviousTop = nullptr;
   HeldPresses.Clear();
+  LeftOverPresses.Clear();
 }
 
 // ---- Messages and questions ----

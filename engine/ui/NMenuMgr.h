@@ -112,6 +112,11 @@ class NMenuMgr {
   // (NControlConfig::GetPressOrder) for the menu asked for. Nothing is
   // held when the place is not known (0).
   void HoldPressesAfter(int pressOrder);
+  // The oldest of the presses held for the menus that went in this frame's
+  // update, leaving none open (the title's Play closes every menu for a
+  // screen that is no menu), removed; false when none is left. Whatever
+  // is not taken in the frame is dropped at the next update.
+  bool TakeLeftOverPress(EMenuMessage& message);
   // Applies the whole queue (the update and the destructor).
   void RunMessages();
   void ProcessInput(float x, float y, bool accept, bool cancel, bool next);
@@ -174,6 +179,8 @@ class NMenuMgr {
   float Clock = 0;
   // Navigation messages pressed for a menu that does not take input yet.
   NHeldPresses HeldPresses;
+  // Those held when the last menu went, for whatever the game shows next.
+  NHeldPresses LeftOverPresses;
   // The top menu was drawn at rest in the frame before this update, so a
   // press read now was made while it showed (a question takes no other).
   bool TopShownAtRest = false;
@@ -199,12 +206,13 @@ class NMenuMgr {
   // each with the press order that order(message) gives.
   template <typename Order>
   static FramePresses Messages(float x, float y, bool accept, bool cancel, bool next, Order order);
-  // The top menu takes this frame's input: no request waits, and a question
-  // has shown at rest.
+  // The top menu takes this frame's input: no request waits, it is not
+  // settling, and a question has shown at rest.
   bool TakesInputNow() const;
   // To the top menu when it takes input now, else held for the coming menu.
   void SendOrHold(EMenuMessage message);
-  // Held for the menu coming or fading in, unless it takes no held presses.
+  // Held for the menu coming, fading in or settling, unless it takes no
+  // held presses.
   void Hold(EMenuMessage message);
   // Sends what was held; the presses after one that asks for a change are
   // held again, for the menu it asks for.

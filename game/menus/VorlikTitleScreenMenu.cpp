@@ -160,15 +160,12 @@ void VorlikTitleScreenMenu::Handle(const EMenuMessage& message, void* parameter)
   VorlikGame* game = VorlikGame::Running();
   switch (message) {
     case MenuMsg_Accept:
-      if (CanAcceptInput()) {
+      // The manager holds presses while the menu settles: one sent straight
+      // to it then does nothing, silently.
+      if (CanAcceptInput())
         AcceptSelected();
-      } else {
-        // A press while the palette opens, before the press-start line
-        // shows, is taken once it does (its sound plays then); the attract
-        // mode's fade and the faces' slides still let presses pass.
+      else
         ++AcceptSoundSkips;
-        HeldAccept = HeldAccept || (PressStartMode && PressStartFade > 0 && IdleTime < kIdleBeforeAttract);
-      }
       break;
     case MenuMsg_Cancel:
       if (!CanAcceptInput()) break;
@@ -309,12 +306,6 @@ void VorlikTitleScreenMenu::Frame() {
     }
   }
   TimeIn += dt;
-  if (IdleTime >= kIdleBeforeAttract) HeldAccept = false;
-  if (HeldAccept && CanAcceptInput()) {
-    HeldAccept = false;
-    NMenuMgr::GetInstance()->PlayAcceptSound();
-    AcceptSelected();
-  }
   SetPressStartText(false);
   if (PressStartButton && CanAcceptInput()) DrawPressStart();
   DrawVersionNotice();

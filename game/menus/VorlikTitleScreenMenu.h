@@ -49,6 +49,11 @@ class VorlikTitleScreenMenu : public NGameMenu, public NShaderParamInformant {
   // always, with force).
   void SetPressStartText(bool force);
   bool CanAcceptInput();
+  // While the palette opens on the press-start face or a face slides in,
+  // the menu manager holds what is pressed and sends it, in order, once the
+  // menu can take it; a press during the attract mode's fade is let pass,
+  // and ignored.
+  bool IsSettling() override { return !CanAcceptInput() && IdleTime < kIdleBeforeAttract; }
 
   static void PopulateAttractModeLoops();
   // Debug's new game: the campaign list for two or more campaigns, else the
@@ -73,9 +78,6 @@ class VorlikTitleScreenMenu : public NGameMenu, public NShaderParamInformant {
   float TransitionValue = 0;
   float PressStartFade = 0;
   bool QuitPending = false;
-  // An accept that came while the palette opened on the press-start face:
-  // taken as soon as the menu can take it, so the first press is not lost.
-  bool HeldAccept = false;
   bool PressStartMode = false;
   NOmniButton* PressStartButton = nullptr;  // in Buttons
   NString PressStartText;

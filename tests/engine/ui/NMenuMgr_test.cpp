@@ -503,6 +503,89 @@ TEST_F(MenuMgrTest, PressesHeldForAMenuThatGivesWayAreDropped) {
   EXPECT_TRUE(Log().empty());
 }
 
+// A menu that comes to rest by a movement of its own, after its fade-in.
+class SettlingMenu : public RecordingMenu {
+ public:
+  SettlingMenu() : RecordingMenu("S") {}
+  bool IsSettling() override { return settling; }
+  bool settling = true;
+};
+
+// What is pressed while the top menu settles waits for it, and then goes to
+// it in the order pressed, before the presses of the frame it takes them in.
+TEST_F(MenuMgrTest, PressesWhileTheTopMenuSettlesWaitForIt) {
+  using trov_test::Taps;
+  auto* menu = new SettlingMenu();
+  Mgr()->OpenMenu(menu, MenuNav_Forward);
+  RunFrames(1, 0.3f);
+  ASSERT_TRUE(Mgr()->AcceptingInput());
+  Log().clear();
+  RunFrame(Taps({kDown, kReturn}), 0.3f);
+  RunFrame(Taps({kTab}), 0.3f);
+  RunFrames(1, 0.3f);
+  EXPECT_TRUE(Presses().empty());
+  menu->settling = false;
+  RunFrame(Taps({kUp}), 0.3f);
+  EXPECT_EQ(Presses(), (Lines{"S:5", "S:9", "S:8", "S:4"}));
+}
+
+// Presses held for the menus a request closes go, once none is left, to
+// whatever the game shows next: it may take them in the frame the menus
+// went, oldest first, and no later. A close that leaves a menu gives them
+// to that menu instead.
+TEST_F(MenuMgrTest, PressesHeldWhenTheLastMenuGoesAreLeftForTheGameForAFrame) {
+  using trov_test::Taps;
+  struct Case {
+    const char* what;
+    bool underneath;
+    std::vector<int> leftOver;
+    Lines sentBelow;
+  };
+  const Case kCases[] = {
+      {"the last menu goes", false, {MenuMsg_Down, MenuMsg_Up}, {}},
+      {"a menu is left", true, {}, {"B:5", "B:4"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuMgr::DestroyInstance();
+    if (c.underneath) OpenAndSettle(new RecordingMenu("B"));
+    RecordingMenu* a = new RecordingMenu("A");
+    a->onMessage = [](RecordingMenu&, EMenuMessage m) {
+      if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
+    };
+    Mgr()->OpenMenu(a, MenuNav_Forward);
+    RunFrames(1, 0.3f);
+    Log().clear();
+    // Return closes A; Down after it, and Up while A fades out, are held.
+    RunFrame(Taps({kReturn, kDown}), 0.1f);
+    RunFrame(Taps({kUp}), 0.1f);
+    // Up to the frame the last menu went, or for a while with one left.
+    for (int frames = 0; frames < 10 && Mgr()->TopMenu(); ++frames) RunFrame({}, 0.1f);
+    std::vector<int> taken;
+    EMenuMessage message = MenuMsg_InputBegin;
+    while (Mgr()->TakeLeftOverPress(message)) taken.push_back(int(message));
+    EXPECT_EQ(taken, c.leftOver);
+    RunFrames(1, 0.3f);
+    Lines below;
+    for (const std::string& line : Presses())
+      if (line.rfind("B:", 0) == 0) below.push_back(line);
+    EXPECT_EQ(below, c.sentBelow);
+  }
+  // Not taken in its frame, it is dropped.
+  NMenuMgr::DestroyInstance();
+  RecordingMenu* a = new RecordingMenu("A");
+  a->onMessage = [](RecordingMenu&, EMenuMessage m) {
+    if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+  };
+  Mgr()->OpenMenu(a, MenuNav_Forward);
+  RunFrames(1, 0.3f);
+  RunFrame(Taps({kReturn, kDown}), 0.3f);
+  RunFrames(1, 0.3f);
+  ASSERT_TRUE(Mgr()->Empty());
+  EMenuMessage message = MenuMsg_InputBegin;
+  EXPECT_FALSE(Mgr()->TakeLeftOverPress(message));
+}
+
 // The engine's own menus, as the game object's factories make them.
 class EngineMenusFadeInTest : public EngineMenuTest {};
 

@@ -73,32 +73,76 @@ TEST_F(TitleTest, PressStartHoldsInputBackWhileThePaletteOpens) {
   // Half way: the palette fade follows the smooth ramp of the time left.
   EXPECT_NEAR(PaletteFade(), S(0.5f), 1e-5);
   EXPECT_FALSE(menu.CanAcceptInput());
-  // Cancel passes; an accept waits, silent: the skip raised here is used up
-  // by the base handler.
+  EXPECT_TRUE(menu.IsSettling());
+  // Sent straight to it, a press does nothing yet, silently: the skip
+  // raised here is used up by the base handler.
   sounds() = 0;
   menu.Handle(MenuMsg_Cancel, nullptr);
-  EXPECT_TRUE(menu.PressStartMode);
   menu.Handle(MenuMsg_Accept, nullptr);
   EXPECT_TRUE(menu.PressStartMode);
   EXPECT_EQ(sounds(), 0);
   EXPECT_EQ(menu.AcceptSoundSkips, 0);
   Step(menu, 0.7f);
   EXPECT_FALSE(menu.CanAcceptInput());
-  EXPECT_TRUE(menu.PressStartMode);
-  // The frame the palette is open takes it, with its sound: the first press
-  // after coming to the title is not lost.
   Step(menu, 0.1f);
   EXPECT_FLOAT_EQ(PaletteFade(), 0);
   EXPECT_FLOAT_EQ(vgame.screenFade, 1);
-  EXPECT_FALSE(menu.PressStartMode);
-  EXPECT_EQ(menu.PressStartButton, nullptr);
-  EXPECT_FLOAT_EQ(menu.TransitionValue, 0.5f);
-  EXPECT_EQ(sounds(), 1);
-  // Once, and a press while the main menu slides in still passes.
-  menu.Handle(MenuMsg_Accept, nullptr);
-  Run(menu, 1.0f);
-  EXPECT_FALSE(menu.PressStartMode);
-  EXPECT_EQ(sounds(), 1);
+  EXPECT_TRUE(menu.CanAcceptInput());
+  EXPECT_FALSE(menu.IsSettling());
+  EXPECT_TRUE(menu.PressStartMode);
+}
+
+// Through the menu manager, one frame every 0.1 s from the title's opening:
+// what is pressed while the palette opens on the press-start face or while
+// a face slides in waits for the title to come to rest and then acts, in
+// the order pressed, before any later press; a press during the attract
+// mode's fade passes and does nothing.
+TEST_F(TitleTest, PressesWhileTheTitleSettlesActOnceItHas) {
+  using trov_test::Taps;
+  constexpr float kFrame = 0.1f;
+  struct Case {
+    const char* what;
+    int wait;  // frames without a press first
+    std::vector<std::vector<trov_test::KeyEvent>> frames;
+    bool pressStart;
+    int selected;
+    int attracts;
+  };
+  const Case kCases[] = {
+      {"Return while the palette opens", 3, {Taps({kReturn})}, false, 0, 0},
+      {"Return, then Down, while the palette opens", 3, {Taps({kReturn}), Taps({kDown})}, false, 1, 0},
+      {"Down, then Return, while the palette opens", 3, {Taps({kDown}), Taps({kReturn})}, false, 0, 0},
+      {"Return once it is open, then Down and Escape as the main menu slides in",
+       20,
+       {Taps({kReturn}), Taps({kDown, kEscape})},
+       true,
+       0,
+       0},
+      {"Return once it is open, then Down as it slides in, then Down at rest",
+       20,
+       {Taps({kReturn}), Taps({kDown}), {}, {}, {}, {}, {}, Taps({kDown})},
+       false,
+       2,
+       0},
+      {"Return during the attract mode's fade", 205, {Taps({kReturn})}, true, 0, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuMgr::DestroyInstance();
+    Attracts().clear();
+    auto* title = new VorlikTitleScreenMenu(false);
+    Mgr()->OpenMenu(title, MenuNav_Forward);
+    vgame.engineDelta = kFrame;
+    RunFrames(kFrame * float(c.wait), kFrame);
+    ASSERT_EQ(Mgr()->TopMenu(), title);
+    sounds() = 0;
+    for (const auto& events : c.frames) RunFrame(events, kFrame);
+    RunFrames(2.0f, kFrame);
+    ASSERT_EQ(Mgr()->TopMenu(), title);
+    EXPECT_EQ(title->PressStartMode, c.pressStart);
+    EXPECT_EQ(title->SelectedIndex, c.selected);
+    EXPECT_EQ(int(Attracts().size()), c.attracts);
+  }
 }
 
 TEST_F(TitleTest, AttractModeStartsOnTheFirstFramePastTheIdleTime) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/app/NConfigFile.h"
 #include "engine/audio/NAudioInterface.h"
@@ -172,6 +173,7 @@ void ThreeSlot::Init() {
   Selection = 0;
   Chosen = false;
   Confirming = false;
+  QuestionShownFor = -1.0f;
   HeldPresses.Clear();
   FadeInStart = 0.1f;
   FadeInEnd = 0.75f;
@@ -376,6 +378,9 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
 
 bool ThreeSlot::Update(float time, float delta) {
   const bool keep = NTimedSubroutine::Update(time, delta);
+  // A question asked last frame is drawn first in this one; this frame's
+  // presses were made before.
+  if (Confirming) QuestionShownFor = QuestionShownFor < 0.0f ? 0.0f : QuestionShownFor + delta;
 
   if (!Chosen) {
     for (int i = 0; i < kSlots; ++i) DrawHUDAt(i, SummaryOrigin(i));
@@ -405,10 +410,16 @@ bool ThreeSlot::Update(float time, float delta) {
   if (Chosen || (game && game->GamePaused())) {
     // A menu over the screen took what was pressed since.
     HeldPresses.Clear();
-  } else if (t > FadeInEnd) {
-    if (!ActOnHeldPresses()) ReadInput();
-  } else if (const SlotAction action = PressedAction(); action != Slot_None) {
-    HeldPresses.Hold(action);
+  } else {
+    // Those are older than this frame's.
+    TakeMenuPresses();
+    const FrameActions frame = PressedActions();
+    if (t > FadeInEnd) {
+      ActOnHeldPresses();
+      ActOnFrame(frame);
+    } else {
+      for (int i = 0; i < frame.count; ++i) HeldPresses.Hold(frame.actions[i]);
+    }
   }
   return keep;
 }
@@ -447,26 +458,49 @@ void ThreeSlot::DrawPrompts(NFont* font) {
   if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, 208.0f, kWhite);
 }
 
-ThreeSlot::SlotAction ThreeSlot::PressedAction() const {
+ThreeSlot::FrameActions ThreeSlot::PressedActions() const {
+  FrameActions frame;
   NControlConfig* controls = NControlConfig::Instance;
-  if (!controls) return Slot_None;
+  if (!controls) return frame;
   static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
       kNavUp("NavUp"), kNavDown("NavDown"), kInteract("Interact"), kAltWeapon("AltWeapon");
-  auto down = [controls](const NHashedString& group, const NHashedString& control) {
-    return controls->IsDownEdge(group, control, 0.5f);
+  struct Test {
+    SlotAction action;
+    const NHashedString& group;
+    const NHashedString& control;
+    bool repeats;
   };
-  if (Confirming) {
-    if (down(kMenus, kCancel)) return Slot_Cancel;
-    if (down(kMenus, kAccept)) return Slot_Delete;
-    return Slot_None;
+  static const Test kQuestion[] = {{Slot_Cancel, kMenus, kCancel, false}, {Slot_Delete, kMenus, kAccept, false}};
+  static const Test kBrowsing[] = {{Slot_Up, kMenus, kNavUp, true},
+                                   {Slot_Down, kMenus, kNavDown, true},
+                                   {Slot_Cancel, kMenus, kCancel, false},
+                                   {Slot_Choose, kGameplay, kInteract, false},
+                                   {Slot_Choose, kMenus, kAccept, false},
+                                   {Slot_AskDelete, kGameplay, kAltWeapon, false}};
+  const Test* tests = Confirming ? kQuestion : kBrowsing;
+  const int testCount = Confirming ? int(std::size(kQuestion)) : int(std::size(kBrowsing));
+  int orders[FrameActions::kMax] = {};
+  for (int i = 0; i < testCount; ++i) {
+    const Test& test = tests[i];
+    const bool pressed = test.repeats ? controls->IsRepeating(test.group, test.control)
+                                      : controls->IsDownEdge(test.group, test.control, 0.5f);
+    if (!pressed) continue;
+    // Kept in the tests' order among presses of the same place.
+    int at = frame.count;
+    const int order = controls->GetPressOrder(test.group, test.control);
+    while (at > 0 && orders[at - 1] > order) {
+      frame.actions[at] = frame.actions[at - 1];
+      orders[at] = orders[at - 1];
+      --at;
+    }
+    frame.actions[at] = test.action;
+    orders[at] = order;
+    ++frame.count;
   }
-  if (controls->IsRepeating(kMenus, kNavUp)) return Slot_Up;
-  if (controls->IsRepeating(kMenus, kNavDown)) return Slot_Down;
   // Cancel ends the frame's input: a press of it with Accept does nothing.
-  if (down(kMenus, kCancel)) return Slot_Cancel;
-  if (down(kGameplay, kInteract) || down(kMenus, kAccept)) return Slot_Choose;
-  if (down(kGameplay, kAltWeapon)) return Slot_AskDelete;
-  return Slot_None;
+  for (int i = 0; i < frame.count; ++i)
+    if (frame.actions[i] == Slot_Cancel) frame.count = i + 1;
+  return frame;
 }
 
 void ThreeSlot::Act(SlotAction action) {
@@ -486,7 +520,10 @@ void ThreeSlot::Act(SlotAction action) {
       ChooseSelected();
       break;
     case Slot_AskDelete:
-      if (Slots[Selection].HasData) Confirming = true;
+      if (Slots[Selection].HasData) {
+        Confirming = true;
+        QuestionShownFor = -1.0f;
+      }
       break;
     case Slot_Delete:
       DeleteSelected();
@@ -496,15 +533,43 @@ void ThreeSlot::Act(SlotAction action) {
   }
 }
 
-bool ThreeSlot::ActOnHeldPresses() {
-  if (HeldPresses.Empty()) return false;
+void ThreeSlot::ActOnHeldPresses() {
   int32_t press = Slot_None;
   while (!Chosen && !Confirming && HeldPresses.Take(press)) Act(SlotAction(press));
   HeldPresses.Clear();
-  return true;
 }
 
-void ThreeSlot::ReadInput() { Act(PressedAction()); }
+void ThreeSlot::ActOnFrame(const FrameActions& frame) {
+  for (int i = 0; i < frame.count && !Chosen; ++i) {
+    // Read before the question had shown at rest: made before the player
+    // saw it.
+    if (Confirming && QuestionShownFor < kQuestionRest) return;
+    Act(frame.actions[i]);
+  }
+}
+
+void ThreeSlot::TakeMenuPresses() {
+  NMenuMgr* menus = NMenuMgr::Instance;
+  EMenuMessage message = MenuMsg_InputBegin;
+  while (menus && menus->TakeLeftOverPress(message)) {
+    switch (message) {
+      case MenuMsg_Up:
+        HeldPresses.Hold(Slot_Up);
+        break;
+      case MenuMsg_Down:
+        HeldPresses.Hold(Slot_Down);
+        break;
+      case MenuMsg_Cancel:
+        HeldPresses.Hold(Slot_Cancel);
+        break;
+      case MenuMsg_Accept:
+        HeldPresses.Hold(Slot_Choose);
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 void ThreeSlot::MoveMarker() { PlaceSlotEntity(Marker, MarkerPosition(Selection)); }
 

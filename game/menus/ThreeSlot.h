@@ -66,7 +66,8 @@ class ThreeSlot : public NTimedSubroutine {
 
   // Builds the frames and the marker, reads the three slots and fades the
   // palette to black; input waits for the fade-in, and what is pressed
-  // during it acts as soon as it has ended.
+  // during it, and after the title's Play while its menu went, acts as
+  // soon as it has ended.
   void Init() override;
   // Destroys the entities; unless aborted or nothing was chosen, starts play
   // in the chosen slot's profile. Without a choice the palette fade goes back
@@ -123,20 +124,40 @@ class ThreeSlot : public NTimedSubroutine {
   NString DeletePrompt;
   NString AcceptPrompt;
   NString CancelPrompt;
-  // What was pressed during the fade-in, as actions, oldest first.
+  // What was pressed during the fade-in, and for the title's menu as it
+  // went, as actions, oldest first.
   NHeldPresses HeldPresses;
+  // How long the delete question had shown when this frame's presses were
+  // read, in seconds; below 0 before a frame has drawn it.
+  float QuestionShownFor = -1.0f;
+  // The question takes a press only once it has shown this long, as long
+  // as the menus' questions take to fade in: the second press of a double
+  // press on the delete control was not made by someone who read it.
+  static constexpr float kQuestionRest = 0.25f;
 
  private:
   enum SlotAction : int32_t { Slot_None, Slot_Up, Slot_Down, Slot_Cancel, Slot_Choose, Slot_AskDelete, Slot_Delete };
-  // The action this frame's controls ask for: the first of the tests that
-  // succeeds, for the question when it shows.
-  SlotAction PressedAction() const;
+  struct FrameActions {
+    static constexpr int kMax = 6;
+    SlotAction actions[kMax] = {};
+    int count = 0;
+  };
+  // The actions this frame's controls ask for, for the question when it
+  // shows, in the order they were pressed: those whose place is not known
+  // (a pad, a key held and repeating) first, in the order of the screen's
+  // tests. A Cancel ends the frame's input.
+  FrameActions PressedActions() const;
   void Act(SlotAction action);
-  // Acts on what was held; false when nothing was. A held press stops at
-  // the first one that chooses a slot or asks a question, so it never
-  // answers a question the player has not seen.
-  bool ActOnHeldPresses();
-  void ReadInput();
+  // Acts on what was held. A held press stops at the first one that
+  // chooses a slot or asks a question, so it never answers a question the
+  // player has not seen.
+  void ActOnHeldPresses();
+  // Acts on this frame's presses in turn, until one chooses a slot or asks
+  // the question: a press made before the question showed at rest never
+  // answers it.
+  void ActOnFrame(const FrameActions& frame);
+  // Holds the presses the title's menus held after its Play, as actions.
+  void TakeMenuPresses();
   void RefreshPrompts();
   void DrawPrompts(NFont* font);
   void MoveMarker();

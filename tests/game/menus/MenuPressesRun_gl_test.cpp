@@ -2,9 +2,11 @@
 // every frame lasts 0.3 s on the test's clock (a fade takes one frame), and
 // each press is a tap SDL queues between two frames. A press made after the
 // one that opens a menu acts on the new menu, whether it falls in the same
-// frame or in the next; the title's Exit and the pause menu's Title, pressed
-// twice, show their question and wait. Shut-down takes the process's engine
-// state down, so this runs in an executable of its own.
+// frame or in the next: the title's main menu after press start, the slot
+// screen after Play, the options and the pause menu. The title's Exit, the
+// pause menu's Title and the slot screen's delete, pressed twice, show their
+// question and wait. Shut-down takes the process's engine state down, so
+// this runs in an executable of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/core/NTimer.h"
+#include "engine/entity/NSerialResource.h"
+#include "engine/entity/NSubroutineMgr.h"
 #include "engine/ui/NDefaultConfirmationMenu.h"
 #include "engine/ui/NDefaultOptionsMenu.h"
 #include "engine/ui/NDefaultPauseMenu.h"
@@ -22,6 +26,7 @@
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "game/menus/CharSelMenu.h"
+#include "game/menus/ThreeSlot.h"
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/KeyEvents.h"
@@ -37,35 +42,47 @@ uint64_t Frequency() { return 1000; }
 NHashedString H(const char* text) { return NHashedString(text); }
 
 // What each step found, checked once the program has ended: the menu on
-// top at rest and its selection, or "none".
+// top at rest and its selection, the slot screen and its selected slot, or
+// "none".
 struct Seen {
   std::string menu = "none";
   int selected = -1;
 };
 std::vector<std::pair<std::string, Seen>> gSeen;
 std::string gFailure;
+// The second slot still held its game when the steps were done.
+bool gSlotKept = false;
 
 std::string MenuName(NGameMenu* menu) {
   if (!menu) return "none";
   if (dynamic_cast<NDefaultConfirmationMenu*>(menu)) return "question";
   if (dynamic_cast<NDefaultOptionsMenu*>(menu)) return "options";
   if (dynamic_cast<NDefaultPauseMenu*>(menu)) return "pause";
-  if (dynamic_cast<VorlikTitleScreenMenu*>(menu)) return "title";
+  if (auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menu)) return title->PressStartMode ? "press start" : "title";
   if (dynamic_cast<CharSelMenu*>(menu)) return "characters";
   return "other";
 }
 
 using Frame = std::vector<trov_test::KeyEvent>;
-const int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN, kEscape = SDL_SCANCODE_ESCAPE;
+const int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN, kEscape = SDL_SCANCODE_ESCAPE,
+          kAltWeapon = SDL_SCANCODE_C;
+
+ThreeSlot* SlotScreen() {
+  return dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(NHashedString("Three Slot")));
+}
 
 // One step: the button to select by hand (none: leave the selection), the
 // taps before each frame from then on, and what shows once the menus are at
-// rest; then the taps that go back.
+// rest; then the taps that go back, and for the slot screen, which no key
+// leaves without starting play, whether to end it for the title's main menu.
+// A step made while the title opens starts as soon as it shows.
 struct Step {
   const char* what;
   const char* select;
   std::vector<Frame> frames;
   std::vector<Frame> back;
+  bool leaveSlots = false;
+  bool whileOpening = false;
 };
 
 class PressesGame : public game_test::DataBuildGame {
@@ -74,6 +91,20 @@ class PressesGame : public game_test::DataBuildGame {
     DataBuildGame::preinit();
     game_test::UseSmallFlatWindow();
     NConfigFile::GetInstance()->Access(gNullStr, H("DevMode")) = true;
+  }
+  void init() override {
+    DataBuildGame::init();
+    // The second slot holds a game, so the slot screen offers its delete.
+    NSerialDataPackage player;
+    NDefFileNode lives;
+    lives.Name = H("Lives");
+    player.node.AddChild(lives);
+    NSerialResource* saves = NSerialResource::GetInstance();
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_death"));
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_gameover"));
+    const NPlayerProfile profile = ThreeSlot::SlotProfile(1);
+    if (!saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave")))) gFailure = "the slot was not saved";
+    saves->ClearMemory();
   }
   // Straight to the title, as the intro's end opens it.
   NSubroutine* GetSplashCinematic() override { return nullptr; }
@@ -89,6 +120,10 @@ class PressesGame : public game_test::DataBuildGame {
     }
     Script();
     if (frame > 3000 && gFailure.empty()) gFailure = "the script stopped at stage " + std::to_string(stage);
+    if (stage == kDone) {
+      NHashedString gameOverSet, deathSet;
+      gSlotKept = GetBothSaves(ThreeSlot::SlotProfile(1), gameOverSet, deathSet);
+    }
     if (!gFailure.empty() || stage == kDone) game_test::CloseGameWindow(*this);
   }
 
@@ -97,13 +132,24 @@ class PressesGame : public game_test::DataBuildGame {
 
   static void Tap(const Frame& events) { trov_test::PushKeyEvents(events, false); }
 
-  // The top menu at rest, after the frame that sends what it held.
+  // The top menu at rest, or the slot screen past its fade-in with the
+  // menus gone, after the frame that sends what it held.
   bool Settled() {
     NMenuMgr* menus = NMenuMgr::GetInstance();
     auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menus->TopMenu());
-    const bool rest = menus->Queue.empty() && menus->AcceptingInput() && (!title || title->CanAcceptInput());
+    const ThreeSlot* slots = SlotScreen();
+    const bool rest = menus->Queue.empty() &&
+                      (slots ? menus->Empty() && slots->Elapsed > slots->FadeInEnd
+                             : menus->AcceptingInput() && (!title || title->CanAcceptInput()));
     restFrames = rest ? restFrames + 1 : 0;
     return restFrames > 3;
+  }
+
+  // The title shows, its palette still opening.
+  static bool Showing() {
+    NMenuMgr* menus = NMenuMgr::GetInstance();
+    auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menus->TopMenu());
+    return title && menus->Queue.empty() && menus->AcceptingInput() && title->PressStartFade > 0.5f;
   }
 
   void Select(const char* name) {
@@ -117,7 +163,7 @@ class PressesGame : public game_test::DataBuildGame {
     if (stepIndex >= steps.size()) return true;
     const Step& step = steps[stepIndex];
     if (tapIndex == 0 && !waiting) {
-      if (!Settled()) return false;
+      if (step.whileOpening ? !Showing() : !Settled()) return false;
       if (step.select) Select(step.select);
     }
     if (tapIndex < step.frames.size()) {
@@ -129,11 +175,24 @@ class PressesGame : public game_test::DataBuildGame {
     if (waiting) {
       if (!Settled()) return false;
       NGameMenu* top = NMenuMgr::GetInstance()->TopMenu();
-      gSeen.push_back({step.what, Seen{MenuName(top), top ? top->SelectedIndex : -1}});
+      const ThreeSlot* slots = SlotScreen();
+      if (slots && !top) {
+        const char* state = slots->Chosen ? "slot chosen" : slots->Confirming ? "slot question" : "slots";
+        gSeen.push_back({step.what, Seen{state, slots->Selection}});
+      }
+      else
+        gSeen.push_back({step.what, Seen{MenuName(top), top ? top->SelectedIndex : -1}});
       waiting = false;
     }
     if (backIndex < step.back.size()) {
       Tap(step.back[backIndex++]);
+      restFrames = 0;
+      return false;
+    }
+    if (step.leaveSlots && SlotScreen()) {
+      if (!Settled()) return false;
+      NSubroutineMgr::GetInstance()->FinishSubroutine(H("Three Slot"));
+      NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(true), MenuNav_Forward);
       restFrames = 0;
       return false;
     }
@@ -149,6 +208,22 @@ class PressesGame : public game_test::DataBuildGame {
     // Title and pause menu alike: "Return, then Down", in one frame or the
     // next, and a double Return whose second press falls while the question
     // fades in.
+    // The palette opens for a while after the title shows, and the main
+    // menu slides in for a while after press start.
+    static const std::vector<Step> kPressStart = {
+        {"press start while the palette opens: Return, Down in the next frame",
+         nullptr,
+         {Taps({kReturn}), Taps({kDown})},
+         {Taps({kEscape})},
+         false,
+         true},
+        {"press start: Return then Down in one frame", nullptr, {Taps({kReturn, kDown})}, {Taps({kEscape})}},
+        {"press start: Return, Down and Escape in the next frame",
+         nullptr,
+         {Taps({kReturn}), Taps({kDown, kEscape})},
+         {}},
+        {"press start: Return, Down in the next frame", nullptr, {Taps({kReturn}), Taps({kDown})}, {}},
+    };
     static const std::vector<Step> kTitle = {
         {"title: Options, Return then Down in one frame",
          "Options",
@@ -163,6 +238,19 @@ class PressesGame : public game_test::DataBuildGame {
          "Exit",
          {Taps({kReturn}), {}, Taps({kReturn})},
          {Taps({kEscape})}},
+        // The second slot, which holds a game: its delete asks first.
+        {"title: Play, Return then Down in one frame", "PlayGame", {Taps({kReturn, kDown})}, {}},
+        {"slots: AltWeapon then Return in one frame", nullptr, {Taps({kAltWeapon, kReturn})}, {Taps({kEscape})}},
+        {"slots: AltWeapon, Return in the next frame",
+         nullptr,
+         {Taps({kAltWeapon}), Taps({kReturn})},
+         {Taps({kEscape})},
+         true},
+        {"title: Play, Return, Down in the next frame",
+         "PlayGame",
+         {Taps({kReturn}), Taps({kDown})},
+         {},
+         true},
     };
     static const std::vector<Step> kPause = {
         {"play: Escape then Down in one frame", nullptr, {Taps({kEscape, kDown})}, {}},
@@ -177,13 +265,10 @@ class PressesGame : public game_test::DataBuildGame {
     };
     switch (stage) {
       case 0:  // press start, once the palette has opened
-        if (title && title->PressStartMode && title->CanAcceptInput() && menus->AcceptingInput()) {
-          Tap(Taps({kReturn}));
-          stage = 1;
+        if (RunSteps(kPressStart)) {
+          stepIndex = 0;
+          stage = 2;
         }
-        break;
-      case 1:  // the main menu
-        if (title && !title->PressStartMode) stage = 2;
         break;
       case 2:
         if (RunSteps(kTitle)) {
@@ -237,9 +322,12 @@ TEST(MenuPressesRun, APressAfterTheOneThatOpensAMenuActsOnItAndAQuestionWaits) {
     const char* menu;
     int selected;
   };
-  // The options' and pause menu's second row; the question's No.
-  const Expected kExpected[] = {{"options", 1}, {"options", 1}, {"question", 1}, {"question", 1},
-                                {"pause", 1},   {"options", 1}, {"question", 1}};
+  // The title's, options' and pause menu's second row; the press-start
+  // face a Cancel went back to; the second slot; the question's No.
+  const Expected kExpected[] = {{"title", 1},         {"title", 1},         {"press start", 0}, {"title", 1},
+                                {"options", 1},       {"options", 1},       {"question", 1},    {"question", 1},
+                                {"slots", 1},         {"slot question", 1}, {"slot question", 1}, {"slots", 1},
+                                {"pause", 1},         {"options", 1},       {"question", 1}};
   for (size_t i = 0; i < gSeen.size() && i < std::size(kExpected); ++i) {
     SCOPED_TRACE(gSeen[i].first);
     EXPECT_EQ(gSeen[i].second.menu, kExpected[i].menu);
@@ -247,6 +335,8 @@ TEST(MenuPressesRun, APressAfterTheOneThatOpensAMenuActsOnItAndAQuestionWaits) {
   }
   EXPECT_EQ(gFailure, "");
   EXPECT_EQ(gSeen.size(), std::size(kExpected));
+  // The question was never answered: the second slot keeps its game.
+  EXPECT_TRUE(gSlotKept);
 }
 
 }  // namespace

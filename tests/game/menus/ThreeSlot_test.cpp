@@ -629,15 +629,25 @@ TEST_F(ThreeSlotTest, DeletingAfterConfirmationEmptiesTheSlotAndItsFiles) {
   ASSERT_TRUE(screen->Confirming);
   Frame(0.01f);
   EXPECT_TRUE(DrewAt(64, 200));
+  Frame(0.3f);
   Press("Menus", "Cancel");
   Frame(0.01f);
   EXPECT_FALSE(screen->Confirming);
   EXPECT_TRUE(SlotOnDisk(1));
-  // Again, then Accept: this slot's files go, the others stay.
+  // Again, then Accept: read in the frame the question first shows, and
+  // in any frame before it has shown for a quarter of a second, it was made
+  // before the player read the question, and answers nothing.
   Press("Gameplay", "AltWeapon");
   Frame(0.01f);
+  for (float delta : {0.01f, 0.2f}) {
+    Press("Menus", "Accept");
+    Frame(delta);
+    EXPECT_TRUE(screen->Confirming);
+    EXPECT_TRUE(SlotOnDisk(1));
+  }
+  // Accept once it has: this slot's files go, the others stay.
   Press("Menus", "Accept");
-  Frame(0.01f);
+  Frame(0.1f);
   EXPECT_FALSE(screen->Confirming);
   EXPECT_FALSE(screen->Chosen);
   EXPECT_FALSE(screen->Slots[1].HasData);

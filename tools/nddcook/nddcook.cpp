@@ -489,11 +489,15 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
       std::fprintf(stderr, "nddcook: \"%s\" holds no entries\n", PrintablePath(source).c_str());
       return 1;
     }
-    const tools::EngineLogEcho echo("nddcook");
-    if (!def.SaveCooked(out)) {
-      std::fprintf(stderr, "nddcook: cannot write \"%s\"\n", PrintablePath(out).c_str());
-      return 1;
+    NByteWriter cooked;
+    {
+      const tools::EngineLogEcho echo("nddcook");
+      if (!def.SaveCookedToMemory(cooked)) {
+        std::fprintf(stderr, "nddcook: cannot write \"%s\": the tree cannot be stored\n", PrintablePath(out).c_str());
+        return 1;
+      }
     }
+    if (!tools::WriteReplacing("nddcook", out, cooked.bytes().data(), cooked.size())) return 1;
   } else if (!CookXML(source, out, state)) {
     return 1;
   }

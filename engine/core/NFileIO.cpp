@@ -70,16 +70,16 @@ void Skip(FILE* file, uint64_t count) {
   }
 }
 
-// Applies the overwrite rule; true when the move or copy may go ahead.
+// Applies the overwrite rule; true when the move or copy may go ahead. An
+// existing destination is not removed first: the rename or the copy's
+// output writer replaces it only once the new file is whole, and a folder
+// there is refused rather than removed.
 bool ClearDestination(const char* source, const char* destination, bool overwrite) {
   if (!Readable(source)) {
     return false;
   }
-  if (Readable(destination)) {
-    if (!overwrite || SameFile(source, destination)) {
-      return false;
-    }
-    std::remove(destination);
+  if (Readable(destination) && (!overwrite || SameFile(source, destination))) {
+    return false;
   }
   return true;
 }
@@ -170,30 +170,24 @@ bool FileCopy(const char* source, const char* destination) {
     return false;
   }
   FILE* in = std::fopen(source, "rb");
-  FILE* out = in ? std::fopen(destination, "wb") : nullptr;
-  if (!in || !out) {
-    if (in) {
-      std::fclose(in);
-    }
+  if (!in) {
     return false;
   }
-  bool ok = true;
+  // The copy lands whole through the output writer: the destination keeps
+  // its old bytes until then, and a link there is replaced, not followed.
+  NOutputFile out;
+  bool ok = out.Open(destination, "FileCopy");
   char buffer[8192];
-  for (;;) {
+  while (ok) {
     size_t got = std::fread(buffer, 1, sizeof(buffer), in);
     if (got == 0) {
       ok = !std::ferror(in);
       break;
     }
-    if (std::fwrite(buffer, 1, got, out) != got) {
-      ok = false;
-      break;
-    }
+    ok = out.Write(buffer, got);
   }
   std::fclose(in);
-  if (std::fclose(out) != 0) {
-    ok = false;
-  }
+  ok = ok && out.Commit();
   if (!ok) {
     NLog("FileCopy: copying \"%s\" to \"%s\" failed", source, destination);
   }

@@ -29,11 +29,14 @@ bool FileExists(const char* path);
 // Folder existence is not tested: always false.
 bool FolderExists(const char* path);
 
-// Raw copy in 8 KiB chunks; true when every byte was written.
+// Raw copy in 8 KiB chunks through NOutputFile (below); true when every
+// byte was written.
 bool FileCopy(const char* source, const char* destination);
 // Nothing happens when the source cannot be read, or the destination exists and
-// overwrite is clear; with overwrite set an existing destination is deleted
-// first. A file copied or moved onto itself is left alone. True when done.
+// overwrite is clear; with overwrite set an existing destination is replaced
+// once the copy is whole (a move renames over it). A file copied or moved
+// onto itself is left alone, and so is a folder in the destination's place.
+// True when done.
 bool XCopyFile(const char* source, const char* destination, bool overwrite);
 bool XMoveFile(const char* source, const char* destination, bool overwrite);
 bool XRenameFile(const char* source, const char* destination, bool overwrite);

@@ -148,6 +148,28 @@ TEST(NFileIO, MoveAndCopyFollowTheOverwriteRule) {
   EXPECT_FALSE(FolderExists(temp.root().c_str()));  // never tested, always false
 }
 
+// A copy or a move never removes a folder standing at the destination, and
+// a copy replaces a link there instead of writing through it.
+TEST(NFileIO, CopyAndMoveLeaveAFolderAndReplaceALinkAtTheDestination) {
+  TempUserFolder temp;
+  const std::string src = temp.root() + "/src.txt";
+  const std::string folder = temp.root() + "/folder";
+  const std::string victim = temp.root() + "/victim";
+  const std::string linked = temp.root() + "/linked";
+  WriteText(src, "new");
+  WriteText(victim, "not yours");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), linked.c_str()), 0);
+  EXPECT_FALSE(XCopyFile(src.c_str(), folder.c_str(), true));
+  EXPECT_FALSE(XMoveFile(src.c_str(), folder.c_str(), true));
+  EXPECT_TRUE(IsFolder(folder));
+  EXPECT_TRUE(FileCopy(src.c_str(), linked.c_str()));
+  EXPECT_FALSE(trov_test::IsLink(linked));
+  EXPECT_EQ(ReadText(linked), "new");
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_EQ(ReadText(src), "new");
+}
+
 TEST(NFileIO, CopyCarriesEveryChunkAndTheRemainder) {
   TempUserFolder temp;
   std::vector<uint8_t> bytes(8192 * 2 + 123);

@@ -127,16 +127,13 @@ bool IsPlainName(const NString& text) {
   return true;
 }
 
-// Whether the slot's death set was saved at a game over: lives below 0.
-// player receives the death set's player package.
+// Whether a continue of the slot restarts from its game-over set, as the
+// level title card decides. player receives the death set's player package.
 bool IsGameOverSlot(const NPlayerProfile& profile, NSerialDataPackage& player) {
   NSerialResource* saves = NSerialResource::GetInstance();
-  if (!saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile,
-                          saves->GetSavedGame(profile, SlotDefaultSave()), SlotHash("checkpoint_death")))
-    return false;
-  const NDefFileNode& values = Values(player.node.GetChildByName(SlotHash("Lives")));
-  if (values.Null || !values.Keys.exists(SlotHash("Lives"))) return false;
-  return values.GetKeyValue(SlotHash("Lives")).GetInt() < 0;
+  const bool found = saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile,
+                                        saves->GetSavedGame(profile, SlotDefaultSave()), SlotHash("checkpoint_death"));
+  return VorlikGame::ContinuesFromGameOver(found, player);
 }
 
 }  // namespace
@@ -241,6 +238,9 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
         int32_t(Clamp<int64_t>(Values(health).GetKeyValue(SlotHash("Health")).GetInt(), 0, kMaxHealthPoints));
     slot.MaxHealth = int32_t(
         Clamp<int64_t>(Values(health).GetKeyValue(SlotHash("MaxHealth")).GetInt(), 0, kMaxHealthPoints));
+    // A continue after a game over starts the run afresh, its hearts full,
+    // whatever they were when its set was taken.
+    if (gameOver) slot.Health = slot.MaxHealth;
   }
   if (!playTime.Null) {
     const float t = Values(playTime).GetKeyValue(SlotHash("PlayTime")).GetFloat();

@@ -106,7 +106,8 @@ TEST(SlotSummary, FillsEachFieldFromThePackages) {
       DataComponent({{"Keys", "2"}, {"Coins", "10"}, {"Ammo", "3"}, {"Bombs", "1"}, {"Gems", "99"}, {"Coins", "15"}}),
       Component("Lives", {{"Lives", "2"}, {"StartingLives", "3"}}),
   });
-  const NSerialDataPackage kGameOver = Package({Component("Lives", {{"Lives", "-1"}, {"StartingLives", "3"}})});
+  const NSerialDataPackage kGameOver = Package({Component("Health", {{"Health", "3"}, {"MaxHealth", "6"}}),
+                                                Component("Lives", {{"Lives", "-1"}, {"StartingLives", "3"}})});
   const NSerialDataPackage kLivesWithoutKeys = Package({Component("Lives", {})});
   const NSerialDataPackage kForged = Package({
       Component("Health", {{"Health", "-7"}, {"MaxHealth", "2000000000"}}),
@@ -135,7 +136,9 @@ TEST(SlotSummary, FillsEachFieldFromThePackages) {
       {"nothing saved: defaults, yet a slot with data", kNone, kNone, false, 0, 0, 0, 0, 0, 0, 0, 0.0f, nullptr, nullptr},
       {"every field; the later Coins wins, Gems is ignored", kFull, world("VS_Sidra.xdd"), false, 5, 8, 2, 15, 3, 1, 3,
        3725.9f, "Sample", "VS_Strings"},
-      {"a game over shows the starting lives", kGameOver, kNone, true, 0, 0, 0, 0, 0, 0, 3, 0.0f, nullptr, nullptr},
+      // What its continue gives: a run started afresh.
+      {"a game over shows full hearts and the starting lives", kGameOver, kNone, true, 6, 6, 0, 0, 0, 0, 3, 0.0f,
+       nullptr, nullptr},
       {"Lives without keys at a death", kLivesWithoutKeys, kNone, false, 0, 0, 0, 0, 0, 0, 1, 0.0f, nullptr, nullptr},
       {"Lives without keys at a game over", kLivesWithoutKeys, kNone, true, 0, 0, 0, 0, 0, 0, 0, 0.0f, nullptr,
        nullptr},
@@ -285,6 +288,16 @@ class ThreeSlotTest : public anim_test::AnimTest {
     saves->ClearMemory();
     saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_death"));
     saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_gameover"));
+    const NPlayerProfile profile = ThreeSlot::SlotProfile(index);
+    ASSERT_TRUE(saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave"))));
+    saves->ClearMemory();
+  }
+  // The same with a player package of its own in each set.
+  static void WriteSets(int index, const NSerialDataPackage& death, const NSerialDataPackage& gameOver) {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    saves->ClearMemory();
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, death, H("checkpoint_death"));
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, gameOver, H("checkpoint_gameover"));
     const NPlayerProfile profile = ThreeSlot::SlotProfile(index);
     ASSERT_TRUE(saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave"))));
     saves->ClearMemory();
@@ -773,6 +786,39 @@ TEST_F(ThreeSlotTest, WithoutAWorldOrPlayerPlayDoesNotStart) {
     EXPECT_FLOAT_EQ(Fade(), 0.0f);
   }
   game.StaticWorldEntity = nullptr;
+}
+
+// A slot shows the set its continue restores, as the level title card
+// chooses it: the death set, or the game-over set, afresh, when the death
+// set was saved at a game over.
+TEST_F(ThreeSlotTest, ASlotShowsTheSetItsContinueRestores) {
+  const NSerialDataPackage gameOverSet = Package({Component("Health", {{"Health", "2"}, {"MaxHealth", "6"}}),
+                                                  Component("Lives", {{"Lives", "1"}, {"StartingLives", "3"}})});
+  const NSerialDataPackage deathSet = Package({Component("Health", {{"Health", "4"}, {"MaxHealth", "6"}}),
+                                               Component("Lives", {{"Lives", "1"}, {"StartingLives", "3"}})});
+  const NSerialDataPackage gameOverDeathSet = Package({Component("Health", {{"Health", "6"}, {"MaxHealth", "8"}}),
+                                                       Component("Lives", {{"Lives", "-1"}, {"StartingLives", "3"}})});
+  const struct {
+    const char* name;
+    const NSerialDataPackage& death;
+    bool gameOver;
+    int health, maxHealth, lives;
+  } kCases[] = {
+      {"a death set", deathSet, false, 4, 6, 2},
+      {"a death set saved at a game over", gameOverDeathSet, true, 6, 6, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteSets(0, c.death, gameOverSet);
+    Start();
+    const SnoopedData& slot = screen->Slots[0];
+    EXPECT_TRUE(slot.HasData);
+    EXPECT_EQ(slot.GameOver, c.gameOver);
+    EXPECT_EQ(slot.Health, c.health);
+    EXPECT_EQ(slot.MaxHealth, c.maxHealth);
+    EXPECT_EQ(slot.Lives, c.lives);
+    screen->Deinit(true);
+  }
 }
 
 TEST_F(ThreeSlotTest, ADamagedSaveShowsNoData) {

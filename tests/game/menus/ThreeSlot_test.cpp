@@ -39,6 +39,7 @@
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/QuietGame.h"
 #include "tests/game/menus/WorldPresentSupport.h"
+#include "tests/support/SourceFolder.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -352,13 +353,13 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
     int health, maxHealth;
     std::vector<std::string> hearts;  // "x,y:kind" relative to the origin
   } kCases[] = {
-      // The rows under the slot's top row stand 2 lower than a line apart.
+      // On the summary's last line, its lines 10 apart; a second row a line higher.
       {0, 0, {}},
-      {5, 5, {"8,26:full", "16,26:full", "24,26:half"}},
-      {5, 8, {"8,26:full", "16,26:full", "24,26:half", "32,26:empty"}},
+      {5, 5, {"8,30:full", "16,30:full", "24,30:half"}},
+      {5, 8, {"8,30:full", "16,30:full", "24,30:half", "32,30:empty"}},
       {20, 20,
-       {"8,26:full", "16,26:full", "24,26:full", "32,26:full", "40,26:full", "48,26:full", "56,26:full", "64,26:full",
-        "8,18:full", "16,18:full"}},
+       {"8,30:full", "16,30:full", "24,30:full", "32,30:full", "40,30:full", "48,30:full", "56,30:full", "64,30:full",
+        "8,20:full", "16,20:full"}},
       // Beyond what the store allows: held to 32 points, two rows.
       {1000, 100000, {}},
   };
@@ -379,7 +380,7 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
     }
     if (c.maxHealth > 32) {
       EXPECT_EQ(hearts.size(), 16u);
-      EXPECT_EQ(hearts.back(), "64,18:full");
+      EXPECT_EQ(hearts.back(), "64,20:full");
     } else {
       EXPECT_EQ(hearts, c.hearts);
     }
@@ -387,6 +388,12 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
 }
 
 TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
+  // A map whose name is longer than the room beside the lives.
+  trov_test::SourceFolder names;
+  const std::string file = "[Long]\r\nName = THE LONGEST CAVERN NAME\r\n";
+  names.write("SlotNames.txt", std::vector<uint8_t>(file.begin(), file.end()));
+  NLocMgr::GetInstance()->AddStringFile("SlotNames.txt");
+  NLocMgr::GetInstance()->SetDefaultPath("", false);
   Start();
   SnoopedData& slot = screen->Slots[0];
   slot.HasData = true;
@@ -400,6 +407,9 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
   // the lookup's long notice.
   screen->Slots[1] = slot;
   screen->Slots[1].MapName = H("Nowhere");
+  screen->Slots[2] = slot;
+  screen->Slots[2].MapName = H("Long");
+  screen->Slots[2].StringsFile = H("SlotNames");
   screen->DrawHUDAt(0, NVec2(56.0f, 32.0f));
   screen->DrawHUDAt(1, NVec2(56.0f, 88.0f));
   screen->DrawHUDAt(2, NVec2(56.0f, 144.0f));
@@ -410,25 +420,31 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
     return false;
   };
   EXPECT_TRUE(has("64,32:SLOT 1"));
-  // The map's name 2 under a line below the name: the font's one clear row
-  // at the foot of its letters is not gap enough.
+  // The summary's lines 10 apart: the font's one clear row at the foot of
+  // its letters is not gap enough.
   EXPECT_TRUE(has("64,42:THE SIDRA CAVES"));
   EXPECT_TRUE(has("64,88:SLOT 2"));
   for (const std::string& d : drawn) EXPECT_NE(d.rfind("64,98:", 0), 0u) << d;
   // "1:02:05" is 7 characters of 8 pixels, ending 24 short of 256.
   EXPECT_TRUE(has("176,32:1:02:05"));
-  // The empty slot: its name, and "NO DATA" (7 characters) right-aligned.
-  EXPECT_TRUE(has("64,144:SLOT 3"));
-  EXPECT_TRUE(has("176,144:NO DATA"));
-  // Counters at (x + 72, y + 18), three digits in full; lives at (x + 144, y + 10).
-  bool counters = false, lives = false;
+  // Sixteen characters of 8 pixels end a cell short of the lives at x + 144.
+  EXPECT_TRUE(has("64,154:THE LONGEST CAVE"));
+  // The counters at x + 72 on lines 2 and 3, three digits in full, the
+  // braces beside both from a row under line 2's top; the lives at
+  // (x + 144, y + 10).
+  std::vector<std::string> found;
   for (const NFont::QueuedString& q : font->queue) {
     const std::string text(q.text, size_t(q.length));
-    if (int(q.x) == 128 && int(q.y) == 50) counters = text.find("07 ") != std::string::npos && text.find("123 ") != std::string::npos;
-    if (int(q.x) == 200 && int(q.y) == 42) lives = text.size() == 15 && text.substr(13) == "03";
+    const std::string at = std::to_string(int(q.x)) + "," + std::to_string(int(q.y));
+    const size_t images = size_t(std::count(text.begin(), text.end(), char(NString::ImageEscapeByte)));
+    const std::string plain = text.size() >= 13 * images ? std::to_string(text.size() - 13 * images) : "?";
+    if (at == "128,52" && text.find("07 ") != std::string::npos && text.substr(text.size() - 3) == "123")
+      found.push_back("coins and keys");
+    if (at == "128,62" && images == 2 && text.substr(text.size() - 2) == "00") found.push_back("ammo and bombs");
+    if (at == "200,53" && images == 2 && plain == "2") found.push_back("braces");
+    if (at == "200,42" && images == 1 && text.substr(13) == "03") found.push_back("lives");
   }
-  EXPECT_TRUE(counters);
-  EXPECT_TRUE(lives);
+  EXPECT_EQ(found, (std::vector<std::string>{"coins and keys", "ammo and bombs", "braces", "lives"}));
 }
 
 TEST_F(ThreeSlotTest, AGameOverSlotSaysSoOnlyInDevMode) {

@@ -284,15 +284,7 @@ class ThreeSlotTest : public anim_test::AnimTest {
 
   // Writes "defaultsave" of a slot's profile with both checkpoint sets
   // holding the given player package.
-  static void WriteSlot(int index, const NSerialDataPackage& player) {
-    NSerialResource* saves = NSerialResource::GetInstance();
-    saves->ClearMemory();
-    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_death"));
-    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_gameover"));
-    const NPlayerProfile profile = ThreeSlot::SlotProfile(index);
-    ASSERT_TRUE(saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave"))));
-    saves->ClearMemory();
-  }
+  static void WriteSlot(int index, const NSerialDataPackage& player) { WriteSets(index, player, player); }
   // The same with a player package of its own in each set.
   static void WriteSets(int index, const NSerialDataPackage& death, const NSerialDataPackage& gameOver) {
     NSerialResource* saves = NSerialResource::GetInstance();

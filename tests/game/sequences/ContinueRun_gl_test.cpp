@@ -98,14 +98,19 @@ class ContinueRun : public CampaignRun {
     intro.Deinit(false);
     return ThePlayer();
   }
-  // A fight with one of the room's enemies, which costs one and a half
-  // hearts of four, a few coins and some time; the fought enemy.
-  NEntity* Fight(Player* player) {
+  // One of the room's enemies: an entity with health and a name to show.
+  static NEntity* RoomEnemy(NEntity* player) {
     NEntity* enemy = nullptr;
     for (auto& entry : NEntityFactory::AllEntities) {
       NEntity* e = entry.key;
       if (e != player && e->GetComponent<NHealthComponent>() && e->GetComponent<TitleComponent>()) enemy = e;
     }
+    return enemy;
+  }
+  // A fight with one of the room's enemies, which costs one and a half
+  // hearts of four, a few coins and some time; the fought enemy.
+  NEntity* Fight(Player* player) {
+    NEntity* enemy = RoomEnemy(player);
     if (!enemy) return nullptr;
     player->GetComponent<CombatComponent>()->TargetEnemy = enemy->GetHandle();
     NHealthComponent* health = player->GetComponent<NHealthComponent>();
@@ -120,6 +125,10 @@ class ContinueRun : public CampaignRun {
   void HitOnce(Player* player) {
     NEntity* enemy = Fight(player);
     ASSERT_NE(enemy, nullptr);
+    HitBy(player, enemy);
+  }
+  // One hit of one point to the player, as the enemy's weapon gives it.
+  static void HitBy(Player* player, NEntity* enemy) {
     DamageInstance hit;
     hit.Causer = hit.Instigator = enemy->GetHandle();
     hit.Target = player->GetHandle();
@@ -276,17 +285,9 @@ TEST_F(ContinueRun, AfterAGameOverTheSlotShowsTheHeartsAndLivesAContinueGives) {
   NLocMgr::GetInstance()->SetDefaultPath("", false);
   Player* player = NewGame();
   ASSERT_NE(player, nullptr);
-  NEntity* enemy = nullptr;
-  for (auto& entry : NEntityFactory::AllEntities)
-    if (entry.key != player && entry.key->GetComponent<NHealthComponent>() && entry.key->GetComponent<TitleComponent>())
-      enemy = entry.key;
+  NEntity* enemy = RoomEnemy(player);
   ASSERT_NE(enemy, nullptr) << "no enemy in the caves' first room";
-  DamageInstance hit;
-  hit.Causer = hit.Instigator = enemy->GetHandle();
-  hit.Target = player->GetHandle();
-  hit.Damage = 1;
-  player->GetComponent<NHealthComponent>()->Damage(hit);
-  ASSERT_TRUE(hit.Applied);
+  ASSERT_NO_FATAL_FAILURE(HitBy(player, enemy));
   // The way in's checkpoints, and once the hit's blinking is over the flag
   // on the start marker: both sets, the hearts as they now are.
   const size_t arrived = TakenCount();

@@ -375,7 +375,9 @@ TEST(NFileIO, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   EXPECT_TRUE(IsFolder(own + "/folder"));
   EXPECT_TRUE(FolderNames(own + "/folder").empty());
   EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
-  if (madeDevice) EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
+  if (madeDevice) {
+    EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
+  }
   EXPECT_TRUE(trov_test::IsFifo(own + "/unread"));
   EXPECT_TRUE(trov_test::IsFifo(own + "/read"));
   EXPECT_TRUE(trov_test::IsLink(own + "/stdout"));

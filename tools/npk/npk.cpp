@@ -143,9 +143,11 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
 }
 
 // What create would replace must be a pack: any other file is left alone.
+// A device or fifo is written into, never replaced, and the writer refuses
+// a folder by name, so only a plain file is checked.
 bool ReplacesOnlyAPack(const char* packPath) {
   std::error_code ec;
-  if (!fs::exists(packPath, ec)) return true;
+  if (!fs::is_regular_file(packPath, ec)) return true;
   NPackFile existing;
   if (!existing.OpenForReadKnownForm(packPath)) {
     std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",

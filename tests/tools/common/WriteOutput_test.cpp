@@ -186,12 +186,15 @@ TEST_F(ToolOutputTest, EveryToolLeavesAReadOnlyOutputOfTheUsersOwn) {
   const std::string locked = own + "/Locked.out";
   for (const Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    ASSERT_TRUE(trov_test::WriteFileText(locked, "previous"));
+    // npk create replaces only a pack, so its previous output is one.
+    const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
+                                               : trov_test::PackImage({{"Old.txt", "previous"}});
+    ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     trov_test::GiveToNobody(locked);
     const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
     trov_test::ExpectRefusal(run, 1, Said(tool, locked, "Permission denied"));
-    EXPECT_EQ(ReadText(locked), "previous");
+    EXPECT_EQ(ReadFileBytes(locked), previous);
     EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
     ASSERT_EQ(std::remove(locked.c_str()), 0);
   }

@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "engine/deffile/NINIFile.h"
-#include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace crtmesh {
 
@@ -590,13 +590,16 @@ int Run(int argc, const char* const* argv) {
     return 1;
   }
   std::vector<uint8_t> bytes;
-  // The writer says why it failed in the engine's log.
-  const tools::EngineLogEcho echo("crtmesh");
-  if (!WriteMesh(mesh, bytes) || !NWriteImageFile(argv[2], bytes)) {
-    std::fprintf(stderr, "crtmesh: cannot write \"%s\"\n", tools::PrintablePath(argv[2]).c_str());
-    return 1;
+  {
+    // The mesh writer says why it failed in the engine's log.
+    const tools::EngineLogEcho echo("crtmesh");
+    if (!WriteMesh(mesh, bytes)) {
+      std::fprintf(stderr, "crtmesh: cannot write \"%s\": the mesh cannot be stored\n",
+                   tools::PrintablePath(argv[2]).c_str());
+      return 1;
+    }
   }
-  return 0;
+  return tools::WriteReplacing("crtmesh", argv[2], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 }  // namespace crtmesh

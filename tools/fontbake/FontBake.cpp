@@ -274,9 +274,11 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "fontbake: %s: the sheet could not be encoded\n", source.c_str());
     return 1;
   }
-  if (!tools::WriteWhole("fontbake", argv[2], BuildMapping(font)) || !tools::WriteWhole("fontbake", argv[3], sheet))
-    return 1;
-  return 0;
+  // The mapping and the sheet are one font: both are written or neither.
+  const std::vector<uint8_t> mapping = BuildMapping(font);
+  return tools::WriteTogether("fontbake", {{argv[2], mapping.data(), mapping.size()}, {argv[3], sheet.data(), sheet.size()}})
+             ? 0
+             : 1;
 }
 
 }  // namespace fontbake

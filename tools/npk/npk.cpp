@@ -39,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NPack.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
@@ -142,9 +143,11 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
 }
 
 // What create would replace must be a pack: any other file is left alone.
+// A device or fifo is written into, never replaced, and the writer refuses
+// a folder by name, so only a plain file is checked.
 bool ReplacesOnlyAPack(const char* packPath) {
   std::error_code ec;
-  if (!fs::exists(packPath, ec)) return true;
+  if (!fs::is_regular_file(packPath, ec)) return true;
   NPackFile existing;
   if (!existing.OpenForReadKnownForm(packPath)) {
     std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
@@ -281,16 +284,6 @@ bool IsLinkIn(int dir, const char* name) {
   return ::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 // Writes size bytes to `relative` (plain steps joined by '/', as
 // SafeRelativePath makes it) under folder. Each step is opened without
 // following links, so nothing lands outside the folder: a step that is a
@@ -333,25 +326,10 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", Shown(target).c_str());
     return false;
   }
-  // A short name of its own, so that it fits wherever the entry's name does;
-  // one left behind by an earlier run is passed over.
-  std::string temp;
-  int out = -1;
-  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    temp = ".npk-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    out = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0 && errno != EEXIST) break;
-  }
-  int error = out < 0 ? errno : 0;
-  if (out >= 0) {
-    if (!WriteAll(out, data, size)) error = errno;
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error && ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) error = errno;
-    if (error) ::unlinkat(dir.get(), temp.c_str(), 0);
-  }
-  if (error)
-    std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), std::strerror(error));
-  return !error;
+  NOutputFile out;
+  if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
+  std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), out.Reason().c_str());
+  return false;
 }
 
 // Records may cover the same bytes, so what an extract writes is held to

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/core/NFileIO.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace sfxgen {
 
@@ -352,24 +354,18 @@ int Run(int argc, char** argv) {
   Mixer mixer(d);
   const size_t channels = size_t(d.channels);
   const std::vector<uint8_t> header = WaveHeader(d.channels, 16, kSampleRate, mixer.Frames() * channels * 2);
-  errno = 0;
-  FILE* out = std::fopen(argv[2], "wb");
-  bool ok = out && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  NOutputFile out;
+  bool ok = out.Open(argv[2], "sfxgen") && out.Write(header.data(), header.size());
   std::vector<int16_t> samples(kBlockFrames * channels);
   std::vector<uint8_t> bytes;
   for (size_t n; ok && (n = mixer.Next(samples.data(), kBlockFrames)) > 0;) {
     bytes.clear();
     for (size_t i = 0; i < n * channels; ++i) Put16(bytes, uint16_t(samples[i]));
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = out.Write(bytes.data(), bytes.size());
   }
-  if (out) ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "sfxgen: cannot write \"%s\": %s\n", tools::PrintablePath(argv[2]).c_str(),
-                 std::strerror(errno ? errno : EIO));
-    std::remove(argv[2]);
-    return 1;
-  }
-  return 0;
+  if (ok && out.Commit()) return 0;
+  tools::ReportUnwritten("sfxgen", out);
+  return 1;
 }
 
 }  // namespace sfxgen

@@ -13,6 +13,7 @@
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -440,13 +441,7 @@ TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
   std::fclose(f);
 }
 
-// The files in the pack's folder, by name.
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using trov_test::FolderNames;
 
 TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {
   // A folder of its own: logging may add files beside the others.

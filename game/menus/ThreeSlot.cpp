@@ -491,13 +491,12 @@ ThreeSlot::FrameActions ThreeSlot::PressedActions() const {
     const NHashedString& control;
     bool repeats;
   };
-  static const Test kQuestion[] = {{Slot_Cancel, kMenus, kCancel, false}, {Slot_Delete, kMenus, kAccept, false}};
-  static const Test kBrowsing[] = {{Slot_Up, kMenus, kNavUp, true},
-                                   {Slot_Down, kMenus, kNavDown, true},
-                                   {Slot_Cancel, kMenus, kCancel, false},
-                                   {Slot_Choose, kGameplay, kInteract, false},
-                                   {Slot_Choose, kMenus, kAccept, false},
-                                   {Slot_AskDelete, kGameplay, kAltWeapon, false}};
+  static const Test kQuestion[] = {{Slot_Cancel, kMenus, kCancel, false},
+                                   {Slot_Delete, kMenus, kAccept, false}};
+  static const Test kBrowsing[] = {
+      {Slot_Up, kMenus, kNavUp, true},       {Slot_Down, kMenus, kNavDown, true},
+      {Slot_Cancel, kMenus, kCancel, false}, {Slot_Choose, kGameplay, kInteract, false},
+      {Slot_Choose, kMenus, kAccept, false}, {Slot_AskDelete, kGameplay, kAltWeapon, false}};
   const Test* tests = Confirming ? kQuestion : kBrowsing;
   const int testCount = Confirming ? int(std::size(kQuestion)) : int(std::size(kBrowsing));
   int orders[FrameActions::kMax] = {};

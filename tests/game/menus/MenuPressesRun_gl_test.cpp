@@ -58,7 +58,8 @@ std::string MenuName(NGameMenu* menu) {
   if (dynamic_cast<NDefaultConfirmationMenu*>(menu)) return "question";
   if (dynamic_cast<NDefaultOptionsMenu*>(menu)) return "options";
   if (dynamic_cast<NDefaultPauseMenu*>(menu)) return "pause";
-  if (auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menu)) return title->PressStartMode ? "press start" : "title";
+  if (auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menu))
+    return title->PressStartMode ? "press start" : "title";
   if (dynamic_cast<CharSelMenu*>(menu)) return "characters";
   return "other";
 }
@@ -103,7 +104,8 @@ class PressesGame : public game_test::DataBuildGame {
     saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_death"));
     saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_gameover"));
     const NPlayerProfile profile = ThreeSlot::SlotProfile(1);
-    if (!saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave")))) gFailure = "the slot was not saved";
+    if (!saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave"))))
+      gFailure = "the slot was not saved";
     saves->ClearMemory();
   }
   // Straight to the title, as the intro's end opens it.
@@ -138,9 +140,9 @@ class PressesGame : public game_test::DataBuildGame {
     NMenuMgr* menus = NMenuMgr::GetInstance();
     auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menus->TopMenu());
     const ThreeSlot* slots = SlotScreen();
-    const bool rest = menus->Queue.empty() &&
-                      (slots ? menus->Empty() && slots->Elapsed > slots->FadeInEnd
-                             : menus->AcceptingInput() && (!title || title->CanAcceptInput()));
+    const bool rest =
+        menus->Queue.empty() && (slots ? menus->Empty() && slots->Elapsed > slots->FadeInEnd
+                                       : menus->AcceptingInput() && (!title || title->CanAcceptInput()));
     restFrames = rest ? restFrames + 1 : 0;
     return restFrames > 3;
   }
@@ -179,8 +181,7 @@ class PressesGame : public game_test::DataBuildGame {
       if (slots && !top) {
         const char* state = slots->Chosen ? "slot chosen" : slots->Confirming ? "slot question" : "slots";
         gSeen.push_back({step.what, Seen{state, slots->Selection}});
-      }
-      else
+      } else
         gSeen.push_back({step.what, Seen{MenuName(top), top ? top->SelectedIndex : -1}});
       waiting = false;
     }
@@ -240,7 +241,10 @@ class PressesGame : public game_test::DataBuildGame {
          {Taps({kEscape})}},
         // The second slot, which holds a game: its delete asks first.
         {"title: Play, Return then Down in one frame", "PlayGame", {Taps({kReturn, kDown})}, {}},
-        {"slots: AltWeapon then Return in one frame", nullptr, {Taps({kAltWeapon, kReturn})}, {Taps({kEscape})}},
+        {"slots: AltWeapon then Return in one frame",
+         nullptr,
+         {Taps({kAltWeapon, kReturn})},
+         {Taps({kEscape})}},
         {"slots: AltWeapon, Return in the next frame",
          nullptr,
          {Taps({kAltWeapon}), Taps({kReturn})},
@@ -324,10 +328,10 @@ TEST(MenuPressesRun, APressAfterTheOneThatOpensAMenuActsOnItAndAQuestionWaits) {
   };
   // The title's, options' and pause menu's second row; the press-start
   // face a Cancel went back to; the second slot; the question's No.
-  const Expected kExpected[] = {{"title", 1},         {"title", 1},         {"press start", 0}, {"title", 1},
-                                {"options", 1},       {"options", 1},       {"question", 1},    {"question", 1},
-                                {"slots", 1},         {"slot question", 1}, {"slot question", 1}, {"slots", 1},
-                                {"pause", 1},         {"options", 1},       {"question", 1}};
+  const Expected kExpected[] = {{"title", 1},   {"title", 1},         {"press start", 0},   {"title", 1},
+                                {"options", 1}, {"options", 1},       {"question", 1},      {"question", 1},
+                                {"slots", 1},   {"slot question", 1}, {"slot question", 1}, {"slots", 1},
+                                {"pause", 1},   {"options", 1},       {"question", 1}};
   for (size_t i = 0; i < gSeen.size() && i < std::size(kExpected); ++i) {
     SCOPED_TRACE(gSeen[i].first);
     EXPECT_EQ(gSeen[i].second.menu, kExpected[i].menu);

@@ -277,9 +277,14 @@ void NBaseGame::SetCurrentWindowStyle(bool preReset) {
       ResizeWindow();
       CenterWindow();
     } else if (!VideoBool("Fullscreen")) {
-      int x = 0, y = 0, w = 0, h = 0;
+      // Out of fullscreen first: SDL leaves a fullscreen window where it
+      // stands and only notes a place for later.
+      if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+      // Tested at the size the window is about to be given: a window that
+      // fitted at its old size may not at a larger one.
+      int x = 0, y = 0;
       SDL_GetWindowPosition(window, &x, &y);
-      SDL_GetWindowSize(window, &w, &h);
+      const int w = ClampVideoSize(windowWidth), h = ClampVideoSize(windowHeight);
       if (x <= 0 || y <= 0 || x + w >= desktopWidth || y + h >= desktopHeight) {
         ResizeWindow();
         CenterWindow();

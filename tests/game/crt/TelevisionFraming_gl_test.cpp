@@ -862,10 +862,12 @@ void ExpectFullscreenLook(const WindowPicture& w, const WindowPicture& full) {
 
 // From a window, through the video options' Yes: exclusive 1280 x 720 and
 // 800 x 600 on a screen whose one mode is larger, then 1920 x 1080, larger
-// than the screen, each from the one before. An exclusive window takes the
-// display's mode (this screen's own, whatever was chosen), stands at its
-// corner and shows the fullscreen picture, on its first frame and after the
-// window system's later events; the settings keep the resolution chosen.
+// than the screen, each from the one before, then back to a window. An
+// exclusive window takes the display's mode (this screen's own, whatever was
+// chosen), stands at its corner and shows the fullscreen picture, on its
+// first frame and after the window system's later events; the settings keep
+// the resolution chosen. A window that would no longer fit where it stood
+// is centred on the screen.
 TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAndKeepTheChosenResolution) {
   if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
   const ProgramRun run{"video_options_5x4", 1280, 1024, false, 1024, 768};
@@ -884,6 +886,17 @@ TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAn
   AddModeSteps(
       script, 57, [](VorlikGame& game) { AcceptVideoOptions(game, 1920, 1080, true); }, "1920x1080",
       "1920x1080 later");
+  // Back to a window, moved from outside to where it fits at its size but
+  // not at the next.
+  script.push_back(
+      {78, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, false); }});
+  script.push_back({79, nullptr, "window 800x600"});
+  script.push_back({79, nullptr, nullptr,
+                    [](VorlikGame& game) { SDL_SetWindowPosition(game.gameWindow->Window, 400, 300); }});
+  script.push_back(
+      {81, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 1152, 864, false); }});
+  script.push_back({82, nullptr, "window 1152x864"});
+
   std::map<std::string, WindowPicture> shots;
   std::string why;
   EXPECT_TRUE(RunProgram(run, script, shots, why)) << why;
@@ -894,6 +907,7 @@ TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAn
   // Settings: fullscreen, fullscreen windowed, then the fullscreen or the
   // windowed size as the mode has it.
   auto exclusive = [](int w, int h) { return VideoSettings{w, h, -1, -1, 1, 0}; };
+  auto windowed = [](int w, int h) { return VideoSettings{-1, -1, w, h, 0, 0}; };
   const ExpectedWindow kExpected[] = {
       {"1280x720", W, H, 0, 0, exclusive(1280, 720)},
       {"1280x720 later", W, H, 0, 0, exclusive(1280, 720)},
@@ -901,6 +915,8 @@ TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAn
       {"800x600 later", W, H, 0, 0, exclusive(800, 600)},
       {"1920x1080", W, H, 0, 0, exclusive(1920, 1080)},
       {"1920x1080 later", W, H, 0, 0, exclusive(1920, 1080)},
+      {"window 800x600", 800, 600, (W - 800) / 2, (H - 600) / 2, windowed(800, 600)},
+      {"window 1152x864", 1152, 864, (W - 1152) / 2, (H - 864) / 2, windowed(1152, 864)},
   };
   for (const ExpectedWindow& e : kExpected) {
     SCOPED_TRACE(e.shot);

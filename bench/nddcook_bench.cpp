@@ -1,8 +1,11 @@
-// The definition cooker's memory on a large source: 2 million elements of
-// ten bytes each (20 MB), all at the top level or all children of one
-// element. Goal: a peak resident size of at most 5 times the source
-// (counter peak_per_source); the cook once held every element as a tree and
-// peaked at 53 times. Counters: peak_rss_mb, source_mb, cooked_mb.
+// The definition cooker's memory on large sources of every shape that costs
+// it something of its own: 2 million elements all alike, at the top level
+// or inside one root; 2 million element names all different, likewise; one
+// element of 2 million attributes; an INI file of 2 million keys. Goal: a
+// peak resident size of at most 8 times the source for each (counter
+// peak_per_source); the cook once peaked at 4 times for the elements alike
+// but at 20 for distinct names, 27 for the attributes and 32 for the INI
+// keys. Counters: peak_rss_mb, source_mb, cooked_mb.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -17,7 +20,11 @@
 
 namespace {
 
-constexpr int kElements = 2000000;
+constexpr int kCount = 2000000;
+
+enum Shape { kAlike, kAlikeInRoot, kDistinct, kDistinctInRoot, kAttributes, kINIKeys };
+const char* const kShapeNames[] = {"alike",      "alike in a root", "distinct names",
+                                   "distinct names in a root", "attributes", "INI keys"};
 
 double FileMB(const std::string& path) {
   struct stat st{};
@@ -25,11 +32,31 @@ double FileMB(const std::string& path) {
   return double(st.st_size) / (1024.0 * 1024.0);
 }
 
-// Arg 0: the elements at the top level; 1: inside one root element.
+// The source of a shape, written to `out`.
+void WriteSource(Shape shape, FILE* out) {
+  const bool inRoot = shape == kAlikeInRoot || shape == kDistinctInRoot;
+  if (inRoot) std::fputs("<Root>", out);
+  if (shape == kAttributes) std::fputs("<a", out);
+  if (shape == kINIKeys) std::fputs("[Section]\n", out);
+  for (int i = 0; i < kCount; ++i) {
+    switch (shape) {
+      case kAlike:
+      case kAlikeInRoot: std::fputs("<a x=\"1\"/>", out); break;
+      case kDistinct:
+      case kDistinctInRoot: std::fprintf(out, "<e%07d/>", i); break;
+      case kAttributes: std::fprintf(out, " k%07d=\"1\"", i); break;
+      case kINIKeys: std::fprintf(out, "k%07d=1\n", i); break;
+    }
+  }
+  if (shape == kAttributes) std::fputs("/>", out);
+  if (inRoot) std::fputs("</Root>", out);
+}
+
 void BM_CookLargeSource(benchmark::State& state) {
-  const bool nested = state.range(0) != 0;
+  const Shape shape = Shape(state.range(0));
+  state.SetLabel(kShapeNames[shape]);
   bench_support::ScratchFolder scratch("nddcook-bench");
-  const std::string source = scratch.root + "/Large.ndd.xml";
+  const std::string source = scratch.root + (shape == kINIKeys ? "/Large.ini" : "/Large.ndd.xml");
   const std::string cooked = scratch.root + "/Large.ndd";
   {
     FILE* out = std::fopen(source.c_str(), "wb");
@@ -37,9 +64,7 @@ void BM_CookLargeSource(benchmark::State& state) {
       state.SkipWithError("cannot write the source");
       return;
     }
-    if (nested) std::fputs("<Root>", out);
-    for (int i = 0; i < kElements; ++i) std::fputs("<a x=\"1\"/>", out);
-    if (nested) std::fputs("</Root>", out);
+    WriteSource(shape, out);
     std::fclose(out);
   }
   long peakKB = 0;
@@ -57,6 +82,11 @@ void BM_CookLargeSource(benchmark::State& state) {
   state.counters["cooked_mb"] = FileMB(cooked);
   state.counters["peak_per_source"] = double(peakKB) / 1024.0 / sourceMB;
 }
-BENCHMARK(BM_CookLargeSource)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CookLargeSource)
+    ->ArgName("shape")
+    ->DenseRange(kAlike, kINIKeys)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NByteCursor.h"
@@ -54,6 +55,26 @@ void Packs() {
   U32(legacy, 12);
   U32(legacy, 4);
   Put("pack", "valid-legacy-header.npk", legacy);
+
+  // Two records over the same bytes and one inside them: a pack still.
+  Bytes shared = {'.', 'n', 'p', 'k', 2, 0, 0, 0};
+  U32(shared, 16 + 8);
+  U32(shared, 256 * 3);
+  Text(shared, "ABCDEFGH");
+  const std::pair<const char*, std::pair<uint32_t, uint32_t>> sharing[] = {
+      {"whole", {16, 8}}, {"again", {16, 8}}, {"tail", {20, 4}}};
+  for (const auto& [name, where] : sharing) {
+    Bytes r(248, 0);
+    std::memcpy(r.data(), name, std::strlen(name));
+    shared.insert(shared.end(), r.begin(), r.end());
+    U32(shared, where.first);
+    U32(shared, where.second);
+  }
+  Put("pack", "valid-shared-bytes.npk", shared);
+
+  // No magic at all: the game reads it as an empty pack of the older form,
+  // a tool refuses it.
+  Put("pack", "unknown-magic-zeros.npk", Bytes(64, 0));
 
   // A directory that claims more records than the file holds.
   Bytes forged = {'.', 'n', 'p', 'k', 2, 0, 0, 0};

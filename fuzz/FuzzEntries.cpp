@@ -173,7 +173,14 @@ int FuzzPack(const uint8_t* data, size_t size) {
   FuzzMemoryFile file(data, size);
   if (!file.ok()) return 0;
   NPackFile pack;
-  if (!pack.OpenForRead(file.path())) {
+  const bool opened = pack.OpenForRead(file.path());
+  // A tool's read differs only in refusing a magic of neither form.
+  NPackFile knownForm;
+  const bool knownMagic =
+      size >= 4 && (std::memcmp(data, ".npk", 4) == 0 || std::memcmp(data, "npk.", 4) == 0);
+  FUZZ_CHECK(target, knownForm.OpenForReadKnownForm(file.path()) == (opened && knownMagic));
+  knownForm.Close();
+  if (!opened) {
     FUZZ_CHECK(target, !pack.IsOpen() && pack.GetEntryCount() == 0);
     return 0;
   }

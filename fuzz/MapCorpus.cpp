@@ -26,6 +26,21 @@ Bytes Compiled(const std::string& source, const mapc::Version* version = nullptr
   return out;
 }
 
+// The small map's third record stands at the first room's place, which the
+// game's reader merges into it; the compiler refuses a second record at one
+// place, so the record is moved there after parsing.
+Bytes SmallMap(const std::string& source, const mapc::Version& version) {
+  mapc::Source parsed;
+  std::string error;
+  if (!mapc::Parse(source, "seed", parsed, error) || parsed.map.rooms.size() != 3) {
+    std::fprintf(stderr, "cannot compile a seed: %s\n", error.c_str());
+    gOk = false;
+    return Bytes();
+  }
+  parsed.map.rooms[2].x = 0;
+  return mapc::WriteMap(parsed.map, version);
+}
+
 }  // namespace
 
 void Maps() {
@@ -37,20 +52,20 @@ void Maps() {
       "edge top kind 1 room 0 -1 map \"Other\" entry \"Door\" alt 2 3 flagged\nedge right room 1 0\n"
       "layer 1\n#~C#\n#..x\n####\nlayer 0\n....\n.##.\n....\n"
       "room 1 0\nlayer 2\n#..#\n....\n#..#\n"
-      "room 0 0\ninstance 8\n"
+      "room 2 0\ninstance 8\n"
       "region 0 0 2 1 color 203040 metadata <BGMusic Name=\"Cave\"/><Underwater Toxic=\"true\"/>\n"
       "remap 0 5\nremap 3 -1\n";
   const int versions[][2] = {{2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 2}, {4, 3}, {4, 4}, {5, 0}};
   for (const auto& v : versions) {
     const mapc::Version version{v[0], v[1]};
-    Put("map", "valid-small-" + std::to_string(v[0]) + "." + std::to_string(v[1]) + ".map", Compiled(small, &version));
+    Put("map", "valid-small-" + std::to_string(v[0]) + "." + std::to_string(v[1]) + ".map", SmallMap(small, version));
   }
   std::string full = "map 5.0\ntile # static 1 0\ntile H static 3 0 sub 1\nroom 0 0\nlayer 1\n";
   for (int y = 0; y < 26; ++y) full += y < 22 ? "#......................HH......#\n" : "################################\n";
   full += "room 1 0\nregion 0 0 2 1\n";
   Put("map", "valid-full-rooms.map", Compiled(full));
 
-  const Bytes base = Compiled(small);
+  const Bytes base = SmallMap(small, mapc::Version{5, 0});
   Put("map", "cut-in-a-room.map", Bytes(base.begin(), base.begin() + 60));
   Bytes layers = base;
   layers[10] = 4;

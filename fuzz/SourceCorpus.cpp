@@ -51,7 +51,7 @@ void MapSources() {
           "map 4.4\nsize 4 3 2\ntile # static 1 0 palette 2 sub 3\ntile ~ animated 0 sub none\ntile x raw -1 7 9\n"
           "# a comment\nroom 0 0\ninstance 7 text \"Bat \\\"x\\\"\" \"Bat.ndd\" \"\" numbers -1 2 extra 1 2 3 4 5 6 7 8\n"
           "edge top kind 1 room 0 -1 map \"Other\" entry Door alt 2 3 flagged\nlayer 1\n#~x#\n#..#\n####\n"
-          "room 0 0\nlayer 0\n....\n.##.\n....\nregion 0 0 2 1 color 203040AA metadata <Music Name=\"Cave\"/>\n"
+          "room 1 0\nlayer 0\n....\n.##.\n....\nregion 0 0 2 1 color 203040AA metadata <Music Name=\"Cave\"/>\n"
           "remap 0 5\n");
   PutText("mapc", "valid-older-map.txt", "map 2.0\nroom -3 2147483647\nregion 1 1 -1 0\n");
   PutText("mapc", "valid-collision-names.txt",
@@ -163,7 +163,9 @@ void CookSources() {
   // Its one section is empty, and the cooker refuses a source without entries.
   PutData("nddcook_ini", "strings/Language List.ini", false);
   PutText("nddcook_ini", "valid-odd-lines.ini",
-          "Loose=1\n[Section]\n=no name\nno separator\n[]\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
+          "Loose=1\n[Section]\nno separator\nKey=\n; comment\n# comment\n[A]\r\nB = two words \r\n");
+  // Names a dump could not write: the cooker refuses them.
+  PutText("nddcook_ini", "names-refused.ini", "=no name\n[]\nKey=\n[Two words]\nx=1\n");
   // A header left open would name a junk section: the cooker refuses it.
   PutText("nddcook_ini", "open-section.ini", "[A]\nx=1\n[Open\nKey=2\n");
 }

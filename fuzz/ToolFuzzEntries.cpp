@@ -77,10 +77,10 @@ void CheckCompiledMap(const char* target, const mapc::MapSource& map, const std:
   QuietBoxes boxes;
   VorlikWorld world;
   TOOL_CHECK(target, world.OpenMapFromMemory(bytes.data(), bytes.size(), "fuzz compiled map"));
-  // Records of the same room merge into one.
+  // Every room of the source stands at a place of its own.
   size_t rooms = 0;
   for (const auto& column : world.Rooms) rooms += column.value.size();
-  TOOL_CHECK(target, rooms <= map.rooms.size());
+  TOOL_CHECK(target, rooms == map.rooms.size());
   for (const mapc::Room& room : map.rooms) TOOL_CHECK(target, world.FindRoom(room.x, room.y) != nullptr);
   TOOL_CHECK(target, world.ScrollRegions.size() == map.regions.size());
 }

@@ -6,6 +6,10 @@
 
 #include <SDL2/SDL_mutex.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -139,8 +143,18 @@ bool NLogger::OpenFile() {
   }
   path += "Log.txt";
   // The first open of this logger's life truncates what an earlier run left.
-  file = std::fopen(path.text, fileStarted ? "ab" : "wb");
-  if (!file) {
+  // A link planted at the name is not followed, and anything there but a
+  // plain file (a fifo would hold the game until someone read it) is left
+  // alone.
+  const int fd = ::open(path.text,
+                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (fileStarted ? 0 : O_TRUNC),
+                        0666);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file = ::fdopen(fd, "ab"))) {
+    ::close(fd);
     return false;
   }
   fileStarted = true;

@@ -114,36 +114,6 @@ bool PWriteAll(int fd, uint64_t offset, const void* data, size_t count) {
 // Entries are copied in bounded chunks, so no entry needs its whole size in memory.
 constexpr size_t kCopyChunk = size_t(1) << 20;
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A fresh file beside the target, so the final rename stays on one file
-// system; its descriptor, or -1.
-int CreateTempBeside(const std::string& target, std::string& tempPath) {
-  const size_t slash = target.find_last_of('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  tempPath = FolderOf(target) + "." + base + ".XXXXXX";
-  std::vector<char> name(tempPath.begin(), tempPath.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  tempPath.assign(name.data());
-  // mkstemp makes 0600; a pack should get the rights a plainly created file would.
-  struct stat st;
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  return fd;
-}
-
 // Names match without regard to case or to which slash separates folders.
 char FoldChar(char c) {
   if (c >= 'A' && c <= 'Z') return char(c + 32);
@@ -194,6 +164,7 @@ void NPackFile::SetPath(const char* newPath) { path.assign(newPath ? newPath : "
 void NPackFile::Reset() {
   isOpen = false;
   isWritable = false;
+  knownFormOnly = false;
   file = nullptr;
   header = NPackFileHeader();
   entries.free();
@@ -204,21 +175,17 @@ void NPackFile::Reset() {
 }
 
 void NPackFile::DropStaging() {
-  if (stagingFd >= 0) ::close(stagingFd);
-  if (!stagingPath.empty()) ::unlink(stagingPath.c_str());
+  staging.reset();  // its temporary file goes with it
   stagingFd = -1;
-  stagingPath.clear();
   stagingEnd = kPackHeaderSize;
 }
 
 bool NPackFile::EnsureStaging(const char* what) {
-  if (stagingFd >= 0) return true;
-  stagingFd = CreateTempBeside(path, stagingPath);
-  if (stagingFd < 0) {
-    NLog("%s: cannot create a file beside \"%s\": %s", what, path.c_str(), std::strerror(errno));
-    stagingPath.clear();
-    return false;
-  }
+  if (staging) return true;
+  auto made = std::make_unique<NOutputFile>();
+  if (!made->Open(path.c_str(), what)) return false;
+  staging = std::move(made);
+  stagingFd = staging->Descriptor();
   stagingEnd = kPackHeaderSize;
   return true;
 }
@@ -234,7 +201,8 @@ void NPackFile::RebuildIndex() {
   for (size_t i = 0; i < entries.size(); ++i) index.emplace(FoldName(entries[i].name), int(i));
 }
 
-bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writable, const char* what) {
+bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm,
+                             const char* what) {
   if (isOpen || !newPath || !*newPath) return false;
   SetPath(newPath);
   file = std::fopen(newPath, mode);
@@ -244,6 +212,7 @@ bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writabl
   }
   isOpen = true;
   isWritable = writable;
+  knownFormOnly = knownForm;
   if (!ReadInFile()) {
     std::fclose(file);
     Reset();
@@ -253,11 +222,15 @@ bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writabl
 }
 
 bool NPackFile::OpenForRead(const char* newPath) {
-  return OpenExisting(newPath, "rb", false, "NPackFile::OpenForRead");
+  return OpenExisting(newPath, "rb", false, false, "NPackFile::OpenForRead");
+}
+
+bool NPackFile::OpenForReadKnownForm(const char* newPath) {
+  return OpenExisting(newPath, "rb", false, true, "NPackFile::OpenForReadKnownForm");
 }
 
 bool NPackFile::OpenForEdit(const char* newPath) {
-  return OpenExisting(newPath, "r+b", true, "NPackFile::OpenForEdit");
+  return OpenExisting(newPath, "r+b", true, true, "NPackFile::OpenForEdit");
 }
 
 bool NPackFile::OpenForWrite(const char* newPath) {
@@ -301,10 +274,21 @@ bool NPackFile::ReadInFile() {
     r.read(h.major);
     r.read(h.minor);
     h.minor = 0;  // only the major version is kept
-  } else {
+  } else if (magic == kPackMagicLegacy || !knownFormOnly) {
     // The older form, also taken for any unknown magic: offset and size follow at once.
     headerSize = kPackHeaderSizeLegacy;
     h.major = 0;
+  } else {
+    if (headBytes < sizeof(magic)) {
+      NLog("NPackFile: \"%s\" is no pack: it is %llu bytes long, too short to hold a magic", name,
+           (unsigned long long)fileSize);
+    } else {
+      NLog(
+          "NPackFile: \"%s\" is no pack: its magic is %02X %02X %02X %02X, neither \".npk\" nor the older "
+          "\"npk.\"",
+          name, head[0], head[1], head[2], head[3]);
+    }
+    return false;
   }
   r.read(h.directoryOffset);
   r.read(h.directorySize);
@@ -462,8 +446,9 @@ int NPackFile::popen(FILE** out, const char* name) const {
   auto* w = new EntryWindow;
   w->size = entries[unsigned(i)].size;
   // A staged entry reads from the staging file, through a descriptor of its own.
-  const std::string& holder = sources[size_t(i)].staged ? stagingPath : path;
-  w->fd = ::open(holder.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool staged = sources[size_t(i)].staged;
+  const std::string holder = staged ? "the staging file" : path;
+  w->fd = staged ? ::fcntl(stagingFd, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   w->base = sources[size_t(i)].fileOffset;
   if (w->fd < 0) {
     NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(), name, std::strerror(errno));
@@ -526,7 +511,7 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
   // The bytes go to the staging file at once; nothing of them is kept here.
   const uint64_t stagedAt = stagingEnd;
   if (!PWriteAll(stagingFd, stagedAt, data, size)) {
-    NLog("%s: \"%s\": cannot write %u bytes to \"%s\": %s", what, name, size, stagingPath.c_str(),
+    NLog("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what, name, size, path.c_str(),
          std::strerror(errno));
     return false;
   }
@@ -560,7 +545,8 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
       NLog("%s: cannot read \"%s\" at %llu", what, sourcePath, (unsigned long long)done);
       ok = false;
     } else if (!PWriteAll(stagingFd, stagedAt + done, chunk.data(), n)) {
-      NLog("%s: cannot write \"%s\" to \"%s\": %s", what, sourcePath, stagingPath.c_str(), std::strerror(errno));
+      NLog("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what, sourcePath, path.c_str(),
+           std::strerror(errno));
       ok = false;
     }
   }
@@ -610,7 +596,7 @@ void NPackFile::OptimizeContents() {
 }
 
 bool NPackFile::StagingIsThePack() const {
-  if (stagingFd < 0 || FolderOf(stagingPath) != FolderOf(path)) return false;
+  if (!staging || staging->Path() != path) return false;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].size > 0 && (!sources[i].staged || sources[i].fileOffset != entries[i].offset)) return false;
   }
@@ -639,18 +625,10 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
 
   // Built by adds alone, the staging file already holds every block in place.
   const bool inPlace = StagingIsThePack();
-  std::string tempPath;
-  int out = -1;
-  if (inPlace) {
-    out = stagingFd;
-    tempPath = stagingPath;
-  } else {
-    out = CreateTempBeside(path, tempPath);
-    if (out < 0) {
-      NLog("NPackFile: cannot create a file beside \"%s\": %s", path.c_str(), std::strerror(errno));
-      return false;
-    }
-  }
+  NOutputFile fresh;
+  NOutputFile* target = inPlace ? staging.get() : &fresh;
+  if (!inPlace && !fresh.Open(path.c_str(), "NPackFile")) return false;
+  const int out = target->Descriptor();
   bool ok = PWriteAll(out, 0, head.bytes().data(), head.size());
   std::vector<uint8_t> chunk;
   for (size_t i = 0; ok && !inPlace && i < entries.size(); ++i) {
@@ -663,24 +641,15 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   }
   if (ok) ok = dir.size() == 0 || PWriteAll(out, header.directoryOffset, dir.bytes().data(), dir.size());
   // The pack ends with its directory, whatever the staging file held past it.
-  if (ok) ok = ::ftruncate(out, off_t(end)) == 0 && ::fsync(out) == 0;
-  if (ok) ok = RenameReplacing(tempPath.c_str(), path.c_str());
-  const int error = errno;
-  if (inPlace) {
-    if (ok) {
-      // The staging file is the pack now: let go of it without removing it.
-      ::close(stagingFd);
-      stagingFd = -1;
-      stagingPath.clear();
-    }
-  } else {
-    ::close(out);
-    if (!ok) ::unlink(tempPath.c_str());
-  }
+  if (ok) ok = ::ftruncate(out, off_t(end)) == 0;
   if (!ok) {
-    NLog("NPackFile: writing pack \"%s\" failed: %s", path.c_str(), std::strerror(error));
+    NLog("NPackFile: writing pack \"%s\" failed: %s", path.c_str(), std::strerror(errno));
     return false;
   }
+  // A failed commit is logged and leaves the staging output whole for another try.
+  if (!target->Commit()) return false;
+  // The staging file is the pack now, or no longer needed.
+  DropStaging();
   return true;
 }
 

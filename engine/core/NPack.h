@@ -2,14 +2,14 @@
 // Pack files (".npk", ".xpk"): a 16-byte header, the entries' bytes and a
 // directory of 256-byte records at the end. The reader checks every offset and
 // size against the file before trusting it; the writer never touches the file
-// it was opened from and lands its result through a temporary file renamed
-// over the target, so a failed save leaves the previous pack whole.
+// it was opened from and lands its result through the engine's output file
+// (NOutputFile), so a failed save leaves the previous pack whole.
 //
-// Added entries go straight to a staging file beside the target, so building
+// Added entries go straight to a staging output for the target, so building
 // a pack holds no entry's bytes in memory. When nothing moved on closing (a
-// pack built by adds alone) the staging file gets its header and directory
+// pack built by adds alone) the staging output gets its header and directory
 // and becomes the pack; otherwise the pack is copied together from the
-// opened file and the staging file.
+// opened file and the staging output into a fresh output.
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +21,7 @@
 
 #include "engine/core/NUtilVector.h"
 
+class NOutputFile;
 class NString;
 
 // The four magic bytes as a little-endian u32, so that the bytes in the file
@@ -55,7 +56,13 @@ public:
   NPackFile(const NPackFile&) = delete;
   NPackFile& operator=(const NPackFile&) = delete;
 
+  // Any magic other than the current form's is read as the older form.
   bool OpenForRead(const char* path);
+  // As OpenForRead, but a file whose magic is neither form is refused: for
+  // tools, which must tell a pack from any other file.
+  bool OpenForReadKnownForm(const char* path);
+  // Refuses a file whose magic is neither form, so that closing never turns
+  // a file that was no pack into one.
   bool OpenForEdit(const char* path);
   bool OpenForWrite(const char* path);
   // Reads and checks header and directory; false (logged) for a damaged pack.
@@ -110,7 +117,7 @@ private:
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
 
-  bool OpenExisting(const char* newPath, const char* mode, bool writable, const char* what);
+  bool OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm, const char* what);
   void SetPath(const char* newPath);
   void Reset();
   void RebuildIndex();
@@ -129,6 +136,8 @@ private:
 
   bool isOpen = false;
   bool isWritable = false;
+  // ReadInFile refuses a magic of neither form instead of taking the older form.
+  bool knownFormOnly = false;
   FILE* file = nullptr;
   std::string path;
   NPackFileHeader header;
@@ -136,9 +145,9 @@ private:
   std::vector<Source> sources;
   std::unordered_map<std::string, int, FoldHash, FoldEqual> index;
   uint64_t writeEnd = kPackHeaderSize;
-  // The staging file of added entries: its descriptor and path, and the end
-  // of what it holds (its first 16 bytes are kept for the header).
+  // The staging output of added entries, and the end of what it holds (its
+  // first 16 bytes are kept for the header).
+  std::unique_ptr<NOutputFile> staging;
   int stagingFd = -1;
-  std::string stagingPath;
   uint64_t stagingEnd = kPackHeaderSize;
 };

@@ -4,13 +4,25 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NStreamMgr.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 void RefCtdFile::DecRefCt() {
   if (refCount <= 0) return;
-  if (--refCount == 0 && file) {
-    std::fclose(file);
+  if (--refCount > 0) return;
+  bool whole = true;
+  if (file) {
+    whole = std::fflush(file) == 0 && !std::ferror(file);
+    whole = std::fclose(file) == 0 && whole;
     file = nullptr;
+  }
+  if (output) {
+    if (whole) output->Commit();
+    delete output;  // an output not committed leaves its target as it was
+    output = nullptr;
   }
 }
 
@@ -44,7 +56,17 @@ int NStream::Open(const char* path, EStreamMode m) {
   file->refCount = 1;
   if (!path) return 0;
   if (m == StreamMode_Read) return NStreamMgr::GetInstance()->sopen(&file->file, path, 0xFF);
-  if (m == StreamMode_Write) file->file = std::fopen(path, "wb");
+  if (m == StreamMode_Write) {
+    auto* output = new NOutputFile;
+    const int fd = output->Open(path, "Stream") ? ::fcntl(output->Descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+    file->file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file->file) {
+      file->output = output;
+    } else {
+      if (fd >= 0) ::close(fd);
+      delete output;
+    }
+  }
   return 0;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A typed little-endian binary stream over a reference-counted file. Copies
 // share one FILE (and its position). Read mode finds the file through the
-// stream manager, so pack entries and loose files read alike; write mode opens
-// a plain file. Reads past the end, or on a stream without a file, give zero
-// values; nothing here logs.
+// stream manager, so pack entries and loose files read alike; write mode
+// writes a file whole through the engine's output file, which takes the
+// target's place when the last copy of the stream lets go of it (a write
+// that failed leaves the target as it was, logged there). Reads past the
+// end, or on a stream without a file, give zero values.
 
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +22,13 @@ enum EStreamMode {
   StreamMode_Write = 2,
 };
 
+class NOutputFile;
+
 struct RefCtdFile {
   FILE* file = nullptr;
   int32_t refCount = 0;
+  // Owned, for a written file: committed once the last holder closes the file.
+  NOutputFile* output = nullptr;
 
   RefCtdFile* IncRefCt() {
     ++refCount;

@@ -111,14 +111,20 @@ bool NINIFileParser::IsWithin(const char* pointer) const {
 
 void NINIFileParser::Parse(const char* text, int length, ParserCallback callback, void* user) {
   m_section = nullptr;
+  m_lineOffset = 0;
+  m_sectionOffset = -1;
   if (!text || length <= 0) return;
   int position = 0;
   if (length > 2 && uint8_t(text[0]) == 0xEF && uint8_t(text[1]) == 0xBB && uint8_t(text[2]) == 0xBF) position = 3;
 
   while (position < length && text[position] != '\0') {
+    m_lineOffset = position;
     const char* line = GetNextLine(text, length, position);
     if (*line != '\0' && !IsComment(line)) {
-      if (IsSection(line)) GetSection(line);
+      if (IsSection(line)) {
+        GetSection(line);
+        m_sectionOffset = m_lineOffset;
+      }
       char* name = nullptr;
       char* value = nullptr;
       // Header lines are tested for a separator too: "[A=B]" opens section

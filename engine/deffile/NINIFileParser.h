@@ -44,6 +44,11 @@ public:
   static void AdvanceToNextLine(const char* text, int length, int& position);
   // Whether a pointer lies inside one of the scratch buffers.
   bool IsWithin(const char* pointer) const;
+  // While the callback runs, for a caller that names lines: where the
+  // entry's line starts in the text, and where the current section's header
+  // line does (-1 before the first header).
+  int EntryLineOffset() const { return m_lineOffset; }
+  int SectionLineOffset() const { return m_sectionOffset; }
 
   static constexpr int kLineBufferSize = 320;
   static constexpr int kSectionBufferSize = 64;
@@ -68,4 +73,6 @@ private:
   std::unique_ptr<char[]> m_valueStorage;
 
   char* m_section = nullptr;
+  int m_lineOffset = 0;
+  int m_sectionOffset = -1;
 };

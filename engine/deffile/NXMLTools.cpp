@@ -27,6 +27,12 @@ struct ParseState {
   const char* unterminatedWhat = "";
   bool tooDeep = false;
   const char* tooDeepAt = nullptr;
+  // With strict closing: the first closing tag that names another element
+  // than the innermost open one, and that element (null: none was open).
+  const char* misclosedTag = nullptr;
+  NString misclosedTagName;
+  const char* misclosedElement = nullptr;
+  NString misclosedElementName;
   // Elements and attributes are gathered here per level and moved into their
   // owner once complete, so each owner's vector is allocated once at its size.
   // Levels are added as the nesting reaches them: most texts are a few deep,
@@ -35,6 +41,7 @@ struct ParseState {
   std::vector<NXMLAttribute*> attributes;
   // Given, the elements go to it instead of into trees; offsets count from text.
   NXMLWalker* walker = nullptr;
+  NXMLWalkOptions options;
   const char* text = nullptr;
   std::vector<int> attributeOffsets;
 };
@@ -53,6 +60,7 @@ void MoveInto(NUtilVector<T*>& out, std::vector<T*>& scratch) {
 // that name an outer element.
 struct OpenElement {
   const NXMLTree* tree;
+  const char* nameStart;
   const OpenElement* outer;
 };
 
@@ -70,6 +78,20 @@ bool NameEquals(const NString& name, const char* begin, const char* end) {
 
 ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>& trees, NXMLTree* textOwner,
                         const OpenElement* open, int depth, ParseState& state);
+
+// Keeps the first closing tag that does not close the innermost open
+// element: one naming an outer element leaves `open` open, one naming none
+// is passed over.
+void NoteMisclosed(ParseState& state, const char* tagStart, const char* nameStart, const char* nameEnd,
+                   const OpenElement* open) {
+  if (state.misclosedTag) return;
+  state.misclosedTag = tagStart;
+  state.misclosedTagName = NString(nameStart, int(nameEnd - nameStart));
+  if (open) {
+    state.misclosedElement = open->nameStart;
+    state.misclosedElementName = open->tree->name;
+  }
+}
 
 bool StartsWith(const char* p, const char* end, const char* prefix) {
   const size_t n = std::strlen(prefix);
@@ -177,19 +199,28 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
   } else {
     trees.push_back(tree);
   }
+  const bool oneByOne = state.walker && state.options.attributesOneByOne;
   for (;;) {
+    int attributeOffset = 0;
     if (state.walker) {
       const char* attributeStart = p;
       NXMLFile::AdvancePastWhitespace(attributeStart, end);
-      state.attributeOffsets.push_back(int(attributeStart - state.text));
+      attributeOffset = int(attributeStart - state.text);
+      if (!oneByOne) state.attributeOffsets.push_back(attributeOffset);
     }
     NXMLAttribute* attribute = NXMLFile::ParseAttribute(p, end);
     if (!attribute) break;
-    state.attributes.push_back(attribute);
+    if (oneByOne) {
+      const std::unique_ptr<NXMLAttribute> heard(attribute);
+      state.walker->AttributeRead(*tree, depth, int(nameStart - state.text), *attribute, attributeOffset);
+    } else {
+      state.attributes.push_back(attribute);
+    }
   }
   MoveInto(tree->attributes, state.attributes);
   if (state.walker)
-    state.walker->ElementOpened(*tree, depth, int(nameStart - state.text), state.attributeOffsets.data());
+    state.walker->ElementOpened(*tree, depth, int(nameStart - state.text),
+                                oneByOne ? nullptr : state.attributeOffsets.data());
   const auto closed = [&](ContentEnd result) {
     if (state.walker) state.walker->ElementClosed(*tree, depth);
     return result;
@@ -209,10 +240,11 @@ ContentEnd ParseElementAt(const char*& p, const char* end, std::vector<NXMLTree*
   } else {
     ++p;
   }
-  const OpenElement self{tree, open};
+  const OpenElement self{tree, nameStart, open};
   if (state.levels.size() <= size_t(depth)) state.levels.resize(size_t(depth) + 1);
   std::vector<NXMLTree*>& children = state.levels[size_t(depth)];
-  const ContentEnd result = ParseContent(p, end, children, tree, &self, depth, state);
+  NXMLTree* const textOwner = state.walker && state.options.skipTexts ? nullptr : tree;
+  const ContentEnd result = ParseContent(p, end, children, textOwner, &self, depth, state);
   MoveInto(tree->children, children);
   if (result == ContentEnd::EndOfText && !state.unclosed) {
     state.unclosed = nameStart;
@@ -241,14 +273,17 @@ ContentEnd ParseContent(const char*& p, const char* end, std::vector<NXMLTree*>&
           p = SkipPast(q, end, '>');
           return ContentEnd::Closed;
         }
+        const bool strict = state.options.strictClosing;
         if (open) {
           for (const OpenElement* outer = open->outer; outer; outer = outer->outer) {
             if (NameEquals(outer->tree->name, nameStart, nameEnd)) {
+              if (strict) NoteMisclosed(state, tagStart, nameStart, nameEnd, open);
               p = tagStart;
               return ContentEnd::ClosedByOuter;
             }
           }
         }
+        if (strict) NoteMisclosed(state, tagStart, nameStart, nameEnd, nullptr);
         p = SkipPast(q, end, '>');
         continue;
       }
@@ -386,18 +421,19 @@ namespace {
 
 // Both readings of a text: into trees, or through a walker.
 bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXMLTree* parent,
-               NXMLWalker* walker, NString* problem, int* problemOffset) {
+               NXMLWalker* walker, const NXMLWalkOptions& options, NString* problem, int* problemOffset) {
   if (!text || length <= 0) return true;
   const void* nul = std::memchr(text, 0, size_t(length));
   const char* end = nul ? static_cast<const char*>(nul) : text + length;
   ParseState state;
   state.walker = walker;
+  state.options = options;
   state.text = text;
   const char* p = text;
   state.levels.resize(1);
   ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);
   if (trees) MoveInto(*trees, state.levels[0]);
-  char what[160];
+  char what[256];
   const char* rest = "";
   const char* at = nullptr;
   if (state.tooDeep) {
@@ -405,6 +441,15 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
     std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld",
                   NXMLFile::MaxDepth, long(at - text));
     rest = "; the rest of the text is ignored";
+  } else if (state.misclosedTag && state.misclosedElement) {
+    at = state.misclosedElement;
+    std::snprintf(what, sizeof(what), "element <%.64s> at offset %ld is closed by </%.64s> at offset %ld",
+                  state.misclosedElementName.text, long(at - text), state.misclosedTagName.text,
+                  long(state.misclosedTag - text));
+  } else if (state.misclosedTag) {
+    at = state.misclosedTag;
+    std::snprintf(what, sizeof(what), "closing tag </%.64s> at offset %ld closes no open element",
+                  state.misclosedTagName.text, long(at - text));
   } else if (state.unclosed) {
     at = state.unclosed;
     std::snprintf(what, sizeof(what), "element <%.64s> at offset %ld is not closed before the end of the text",
@@ -417,7 +462,9 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
     return true;
   }
   NLog("XML: %s%s", what, rest);
-  if (problem) *problem = NString(what);
+  // Taken by its byte count: a name may hold a 0x7F that would start an
+  // image escape's walk past the end.
+  if (problem) *problem = NString(what, int(std::strlen(what)));
   if (problemOffset) *problemOffset = int(at - text);
   return false;
 }
@@ -426,12 +473,12 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
 
 bool NXMLFile::ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length,
                                   NXMLTree* parent, NString* problem, int* problemOffset) {
-  return ParseText(&trees, text, length, parent, nullptr, problem, problemOffset);
+  return ParseText(&trees, text, length, parent, nullptr, NXMLWalkOptions(), problem, problemOffset);
 }
 
 bool NXMLFile::WalkTreesInText(const char* text, int length, NXMLWalker& walker, NString* problem,
-                               int* problemOffset) {
-  return ParseText(nullptr, text, length, nullptr, &walker, problem, problemOffset);
+                               int* problemOffset, const NXMLWalkOptions& options) {
+  return ParseText(nullptr, text, length, nullptr, &walker, options, problem, problemOffset);
 }
 
 char NXMLFile::AdvancePastWhitespace(const char*& cursor, const char* end) {

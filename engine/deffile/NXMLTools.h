@@ -48,14 +48,35 @@ public:
 class NXMLWalker {
 public:
   virtual ~NXMLWalker() = default;
+  // With NXMLWalkOptions::attributesOneByOne: each attribute of the element
+  // being opened (its name read, its list empty), as it is read and before
+  // ElementOpened; offset is where the attribute's name starts. The
+  // attribute is freed after this call.
+  virtual void AttributeRead(const NXMLTree& /*element*/, int /*depth*/, int /*nameOffset*/,
+                             const NXMLAttribute& /*attribute*/, int /*offset*/) {}
   // The element's name and attributes are read; its children follow.
   // depth is 1 for a top-level element; nameOffset is where the element's
-  // name starts in the text, attributeOffsets[i] where attribute i's does.
+  // name starts in the text, attributeOffsets[i] where attribute i's does
+  // (null when the attributes went one by one).
   virtual void ElementOpened(const NXMLTree& element, int depth, int nameOffset,
                              const int* attributeOffsets) = 0;
-  // Its content is read (its texts are on it now) and it is freed after
-  // this call. Also heard for an element the text leaves open.
+  // Its content is read (its texts are on it now, unless skipped) and it is
+  // freed after this call. Also heard for an element the text leaves open.
   virtual void ElementClosed(const NXMLTree& element, int depth) = 0;
+};
+
+// How a walk reads a text; the defaults read it as a parse does.
+struct NXMLWalkOptions {
+  // Attributes go to NXMLWalker::AttributeRead as they are read instead of
+  // onto their element, so an element costs the same however many it has.
+  bool attributesOneByOne = false;
+  // Text runs are passed over instead of kept on their elements.
+  bool skipTexts = false;
+  // A closing tag must name the innermost open element. One that names an
+  // outer element, leaving the inner ones open, or that names no open
+  // element is a problem, as an element left open at the end is; the
+  // lenient reading closes the inner elements, or skips the tag.
+  bool strictClosing = false;
 };
 
 class NXMLFile {
@@ -86,9 +107,10 @@ public:
   static bool ParseTreesFromText(NUtilVector<NXMLTree*>& trees, const char* text, int length, NXMLTree* parent,
                                  NString* problem = nullptr, int* problemOffset = nullptr);
   // The same reading of the text, each element handed to walker as it opens
-  // and closes instead of kept; the same answer and problem.
+  // and closes instead of kept; the same answer and problem, and with strict
+  // closing also the first closing tag that names another element.
   static bool WalkTreesInText(const char* text, int length, NXMLWalker& walker, NString* problem = nullptr,
-                              int* problemOffset = nullptr);
+                              int* problemOffset = nullptr, const NXMLWalkOptions& options = {});
 
   // The steps of the parser. Each works on a cursor that it advances and never
   // moves past end.

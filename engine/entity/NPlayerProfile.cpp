@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntityGameHooks.h"
@@ -51,12 +49,12 @@ NString BackupFileIn(const NString& saveFolder) {
 
 // A save killed while it wrote leaves its temporary file beside the save or
 // the backup, and nothing reads it: it goes when the folder is next opened.
-// The save and the backup themselves are left alone.
+// Only names shaped as the writer's own temporary files are touched; the
+// save, the backup and every other file stay.
 void RemoveStaleTemporaries(const NString& saveFolder) {
-  for (const NString& file : {saveFolder + kSaveFileName, BackupFileIn(saveFolder)}) {
-    const NString temp = file + kReplacingWriteEnding;
-    if (::unlink(temp.text) == 0)
-      NLog("NSerialResource: %s was left by a save that did not finish; removed", temp.text);
+  for (const NString& folder : {saveFolder, saveFolder + kBackupFolder}) {
+    for (const std::string& removed : RemoveReplacingWriteLeftovers(folder.text))
+      NLog("NSerialResource: %s was left by a save that did not finish; removed", removed.c_str());
   }
 }
 

@@ -81,7 +81,8 @@ std::string FreeNameBeside(const char* path, const char* label) {
   if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = std::string(path) + "." + label + "-" + stamp;
   std::string name = base;
-  for (int n = 2; FileExists(name.c_str()); ++n) {
+  struct stat taken;
+  for (int n = 2; ::lstat(name.c_str(), &taken) == 0; ++n) {
     if (n > 9999) return std::string();
     name = base + "-" + std::to_string(n);
   }
@@ -92,8 +93,8 @@ std::string FreeNameBeside(const char* path, const char* label) {
 
 namespace {
 
-// Moves file to a free "<beside>.<label>-<stamp>" name through the
-// replacing rename, which syncs the folder so the move survives a crash.
+// Moves file to a free "<beside>.<label>-<stamp>" name, never over anything
+// standing there, and syncs the folder so the move survives a crash.
 bool MoveAside(const char* file, const char* beside, const char* label, ESaveFileStep step, std::string& moved) {
   const std::string name = FreeNameBeside(beside, label);
   if (name.empty()) {
@@ -101,7 +102,7 @@ bool MoveAside(const char* file, const char* beside, const char* label, ESaveFil
     return false;
   }
   if (NSaveFile::Fault(step, 0)) return false;
-  if (!RenameReplacing(file, name.c_str())) {
+  if (!RenameNoReplace(file, name.c_str())) {
     NLog("NSaveFile: %s cannot be moved to %s (%s)", file, name.c_str(), std::strerror(errno));
     return false;
   }

@@ -297,6 +297,11 @@ float NControlConfig::GetValue(NHashedString group, NHashedString control) const
   return c ? c->value : 0.0f;
 }
 
+int NControlConfig::GetPressOrder(NHashedString group, NHashedString control) const {
+  const NNamedControl* c = Queryable(group, control);
+  return c ? c->inputs.PressOrder() : 0;
+}
+
 bool NControlConfig::AreAnyInputsActive() const {
   for (const NControlGroup* g : groups)
     for (const NNamedControl* c : g->controls)

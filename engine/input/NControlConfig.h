@@ -173,6 +173,11 @@ class NControlConfig {
   // each tick.
   bool IsRepeating(NHashedString group, NHashedString control);
   float GetValue(NHashedString group, NHashedString control) const;
+  // Where the control's press falls among the keys pressed in the latest
+  // poll (1 first), so that presses made in one frame can be taken in the
+  // order they were made; 0 when none of its keys went down in it, or the
+  // place is not known (pads, axes, the mouse).
+  int GetPressOrder(NHashedString group, NHashedString control) const;
   bool AreAnyInputsActive() const;
 
   // ---- Device ----

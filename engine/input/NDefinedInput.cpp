@@ -203,6 +203,13 @@ void NDefinedInput::GetState_Inner(const CompleteInputState* state, float& value
   down = down || std::fabs(value) > 0;
 }
 
+int NDefinedInput::PressOrder() const {
+  if (kind != InputKind_Button || code != ButtonCode_Key) return 0;
+  const NInputHandler* handler = NInputHandler::Instance;
+  const int32_t i = Index();
+  return handler && i >= 0 && i < 256 ? handler->keyPressOrder[i] : 0;
+}
+
 EHighLevelDevice NDefinedInput::GetHighLevelDevice() const {
   if (kind == InputKind_Button) {
     switch (code) {
@@ -309,6 +316,15 @@ float NInputControl::GetDelta() {
   const float now = GetState(false, down, moved, device, 0);
   const float before = GetState(true, down, moved, device, 0);
   return now - before;
+}
+
+int NInputControl::PressOrder() const {
+  int first = 0;
+  for (const NDefinedInput& input : inputs) {
+    const int order = input.PressOrder();
+    if (order > 0 && (first == 0 || order < first)) first = order;
+  }
+  return first;
 }
 
 NDefinedInput NInputControl::GetBestInput(EHighLevelDevice device) const {

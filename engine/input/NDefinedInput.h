@@ -89,6 +89,10 @@ struct NDefinedInput {
   // delta and mouse scale (the handler is made if needed).
   void GetState_Inner(const CompleteInputState* state, float& value, bool& down, bool& mouseMoved) const;
   EHighLevelDevice GetHighLevelDevice() const;
+  // Where this input's press falls among the presses of the latest poll (1
+  // first); 0 when it was not pressed in it or its place is not known: only
+  // keys are told apart, as only their changes come with SDL's events.
+  int PressOrder() const;
   // The input's name ("VELM_Key40", "XboxLSY(-)", "Bad axis 0"); section
   // becomes its string-table section, or is left alone for bad inputs.
   NHashedString GetString(NHashedString& section) const;
@@ -114,6 +118,9 @@ class NInputControl {
   float GetState(bool previous, bool& down, bool& mouseMoved, EHighLevelDevice& device, float now);
   // Current sum minus previous sum.
   float GetDelta();
+  // The earliest press order among the inputs (NDefinedInput::PressOrder);
+  // 0 when none has one.
+  int PressOrder() const;
   // The input of that device changed most recently; the first input when none
   // is of that device; all zeros for an empty list.
   NDefinedInput GetBestInput(EHighLevelDevice device) const;

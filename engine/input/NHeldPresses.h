@@ -1,10 +1,11 @@
 #pragma once
-// Presses made while their reader does not act on input (a menu or a screen
-// fading in), kept in the order they were made so that they act once it
-// does instead of being lost. A reader holds each press as its own small
-// number (a menu message, a screen's action) and takes them back oldest
-// first. The list is short: presses beyond it are dropped, since a player
-// who pressed that often while nothing moved is not waiting on each one.
+// Presses made while their reader does not act on input (a menu about to
+// open or fading in, a screen fading in), kept in the order they were made
+// so that they act once it does instead of being lost. A reader holds each
+// press as its own small number (a menu message, a screen's action) and
+// takes them back oldest first. The list is short: presses beyond it are
+// dropped, since a player who pressed that often while nothing moved is not
+// waiting on each one.
 
 #include <cstdint>
 

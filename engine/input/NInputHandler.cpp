@@ -27,9 +27,10 @@ NInputHandler::~NInputHandler() {
 
 int NInputHandler::WatchPresses(void* handler, SDL_Event* event) {
   auto* self = static_cast<NInputHandler*>(handler);
-  if (event->type == SDL_KEYDOWN && !event->key.repeat) {
+  if ((event->type == SDL_KEYDOWN && !event->key.repeat) || event->type == SDL_KEYUP) {
     const int code = int(event->key.keysym.scancode);
-    if (code >= 0 && code < 256) self->pressedSincePoll[code] = 1;
+    if (code >= 0 && code < 256 && self->keyChangeCount < kMaxKeyChanges)
+      self->keyChanges[self->keyChangeCount++] = {uint8_t(code), uint8_t(event->type == SDL_KEYDOWN)};
   } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
     self->mouseButtonsSincePoll |= SDL_BUTTON(event->button.button);
   }
@@ -58,9 +59,7 @@ void NInputHandler::poll(float delta, EHighLevelDevice /*primary*/) {
 
   int keyCount = 0;
   const Uint8* keys = SDL_GetKeyboardState(&keyCount);
-  const int copied = keys ? std::min(keyCount, 256) : 0;
-  for (int i = 0; i < 256; ++i) s.keys[i] = (i < copied && keys[i]) || pressedSincePoll[i] ? 1 : 0;
-  std::memset(pressedSincePoll, 0, sizeof(pressedSincePoll));
+  TakeKeyChanges(keys, keys ? std::min(keyCount, 256) : 0);
 
   if (sJoystick && controllerSlot < 0) {
     s.joyAxes.setSize(Count(SDL_JoystickNumAxes(sJoystick)));
@@ -100,6 +99,30 @@ void NInputHandler::poll(float delta, EHighLevelDevice /*primary*/) {
   }
 
   s.repeatDelay = std::max(0.0f, s.repeatDelay - delta);
+}
+
+void NInputHandler::TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount) {
+  // The keys still hold the previous poll's reading here.
+  uint8_t* keys = currentState.keys;
+  bool taken[256] = {};
+  std::memset(keyPressOrder, 0, sizeof(keyPressOrder));
+  uint8_t presses = 0;
+  int left = 0;
+  for (int i = 0; i < keyChangeCount; ++i) {
+    const KeyChange change = keyChanges[i];
+    if (taken[change.scancode]) {
+      // This key already changed in this poll: the next poll takes it.
+      keyChanges[left++] = change;
+      continue;
+    }
+    if ((keys[change.scancode] != 0) == (change.down != 0)) continue;
+    keys[change.scancode] = change.down;
+    taken[change.scancode] = true;
+    if (change.down && presses < 255) keyPressOrder[change.scancode] = ++presses;
+  }
+  keyChangeCount = left;
+  for (int k = 0; k < 256; ++k)
+    if (!taken[k]) keys[k] = k < sdlKeyCount && sdlKeys[k] ? 1 : 0;
 }
 
 void NInputHandler::ChangeCooperativeLevel(SDL_Window* /*window*/, bool relative, bool /*flag*/,

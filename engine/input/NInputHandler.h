@@ -70,9 +70,13 @@ class NInputHandler {
 
   // ---- Polling ----
   // Moves the current snapshot to the previous one and reads the devices.
-  // A key or mouse button pressed since the previous poll reads as held in
-  // this one even when it was let go before it: at a low frame rate a quick
-  // tap falls between two polls. The device argument is not used.
+  // At a low frame rate a key can change more than once between two polls,
+  // so each poll takes at most one change of a key from the key events SDL
+  // reported, in their order, and leaves the rest to the next poll: a quick
+  // tap reads as held for one poll, and a key let go and pressed again reads
+  // as up in one poll and down in the next. A mouse button pressed since the
+  // previous poll reads as held in this one even when it was let go before
+  // it. The device argument is not used.
   void poll(float delta, EHighLevelDevice primary);
   // Relative mouse mode, then the cursor shown unless hideCursor.
   void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor);
@@ -155,17 +159,34 @@ class NInputHandler {
   // 1 / the latest poll's delta, or 0 for a delta of 0.
   float invFrameDelta = 0;
   unsigned char transChars[256][4] = {};
-  // Presses SDL reported since the last poll, by scancode and as a mouse
-  // button mask; the next poll adds them to its reading and clears them.
-  uint8_t pressedSincePoll[256] = {};
+  // Where each key's press falls among the presses the latest poll took, by
+  // scancode: 1 for the first key SDL reported going down, 2 for the next;
+  // 0 for a key that did not go down in that poll, or went down with no
+  // event seen (held since before the handler watched).
+  uint8_t keyPressOrder[256] = {};
+  // Mouse buttons SDL reported pressed since the last poll, as a mask; the
+  // next poll adds them to its reading and clears them.
   uint32_t mouseButtonsSincePoll = 0;
 
  private:
   // SDL's event watch, taken at the first poll (SDL is running by then)
-  // and given back with the handler: notes key and button presses as SDL
-  // queues them.
+  // and given back with the handler: notes key changes and button presses
+  // as SDL queues them.
   static int WatchPresses(void* handler, SDL_Event* event);
   bool watching = false;
+  // Key changes SDL reported and no poll has taken yet, oldest first. A
+  // change that finds the list full is not kept; SDL's key state stands in
+  // for it.
+  struct KeyChange {
+    uint8_t scancode = 0;
+    uint8_t down = 0;
+  };
+  static constexpr int kMaxKeyChanges = 64;
+  KeyChange keyChanges[kMaxKeyChanges] = {};
+  int keyChangeCount = 0;
+  // The poll's reading of the keys: one reported change of each key, in
+  // order, and SDL's key state for a key with none.
+  void TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount);
   // Closes the open device, if any.
   static void CloseDevices();
 };

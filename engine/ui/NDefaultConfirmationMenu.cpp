@@ -29,6 +29,8 @@ void RefitPanel(NGameMenu& menu) {
 }  // namespace
 
 NDefaultConfirmationMenu::NDefaultConfirmationMenu(bool withCancel) : WithCancel(withCancel) {
+  // Answered only by a press made once the question shows.
+  TakesHeldPresses = false;
   AddButton(Place(new NMenuButton(), MenuText("ConfirmationMenu", "Yes"), Pin_Center, withCancel ? 256 : 320,
                   440, 1));
   AddButton(Place(new NMenuButton(), MenuText("ConfirmationMenu", "No"), Pin_Center, withCancel ? 512 : 704,
@@ -73,6 +75,8 @@ void NDefaultConfirmationMenu::Handle(const EMenuMessage& message, void* paramet
 }
 
 NDefaultMessageBoxMenu::NDefaultMessageBoxMenu() {
+  // Dismissed only by a press made once the message shows.
+  TakesHeldPresses = false;
   AddButton(Place(new NMenuButton(), MenuText("ConfirmationMenu", "OK"), Pin_Center, 512, 496, 0.65f));
   TextLabel = Place(new NMenuWrappedLabel(kQuestionWidth), NString(), Pin_Center, 512, 328, 0.5f);
   AddButton(TextLabel);

@@ -5,8 +5,10 @@
 // the text, the callbacks and their argument (normally itself) and opens the
 // dialog. A dialog queues its own close before it calls back, so a callback
 // that closes the asker queues a second close behind it. No callback runs
-// without an argument. The text is shown in centred lines, broken where a
-// line would make the panel wider than the menu space.
+// without an argument. Neither takes a press made before it showed at rest
+// (the second of a double press): the question shows and waits. The text
+// is shown in centred lines, broken where a line would make the panel wider
+// than the menu space.
 
 #include "engine/core/NString.h"
 #include "engine/ui/NGameMenu.h"

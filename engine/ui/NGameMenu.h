@@ -129,6 +129,11 @@ class NGameMenu : public NMenuInputHandler {
   // counts it down.
   int32_t FadeSkips = 0;
   bool KeepOpenOnCancel = false;
+  // False for a question: it takes only presses made once it shows at rest,
+  // so that a press made before it showed (the second of a double press)
+  // never answers it. The menu manager drops the presses it would hold for
+  // it.
+  bool TakesHeldPresses = true;
   // Continuity flags for menus that replace another; read by such menus.
   bool KeepBackdrop = false;
   bool KeepPosition = false;

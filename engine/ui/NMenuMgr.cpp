@@ -1,5 +1,6 @@
 #include "engine/ui/NMenuMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/NAppServices.h"
@@ -64,6 +65,8 @@ void NMenuMgr::OpenMenu(NGameMenu* menu, MenuNavigation navigation) {
   }
   Navigation = navigation;
   Queue.push({APIMsg_Open, menu});
+  // What was held was meant for the menu that now gives way.
+  HeldPresses.Clear();
   PreOpenMenuDelegate();
 }
 
@@ -74,6 +77,7 @@ void NMenuMgr::CloseMenu(MenuNavigation navigation) {
   }
   Queue.push({APIMsg_Close, nullptr});
   Navigation = navigation;
+  HeldPresses.Clear();
 }
 
 void NMenuMgr::CloseAll(MenuNavigation navigation) {
@@ -83,12 +87,15 @@ void NMenuMgr::CloseAll(MenuNavigation navigation) {
   }
   Queue.push({APIMsg_CloseAll, nullptr});
   Navigation = navigation;
+  HeldPresses.Clear();
 }
 
 // ---- Frame ----
 
 void NMenuMgr::Update(float clock) {
   Clock = clock;
+  // The last frame drew the top menu as it is now.
+  TopShownAtRest = State == MenuState_Ready && TopMenu() != nullptr;
   AcceptingCalls = false;
   bool timeFade = State == MenuState_FadingOut;
   if (!timeFade) {
@@ -133,8 +140,7 @@ void NMenuMgr::Update(float clock) {
 }
 
 void NMenuMgr::RunMessages() {
-  // Whatever was held was meant for the menu the queue now replaces.
-  HeldPresses.Clear();
+  TopShownAtRest = false;
   NGameMenu* lastOpened = nullptr;
   NGameMenu* uncovered = nullptr;
   for (unsigned i = 0; i < Queue.size(); ++i) {
@@ -209,6 +215,9 @@ void NMenuMgr::RunMessages() {
   // Only null opens were queued: the menu that faded out for them stays on
   // top and comes back instead of staying faded out.
   if (State == MenuState_FadingOut && !FadeInTopMenu()) Ready();
+  // What was pressed since the requests is for the menu now on top, if it
+  // takes presses made before it showed.
+  if (!TopMenu() || !TopMenu()->TakesHeldPresses) HeldPresses.Clear();
   PostMenuMessagesDelegate();
 }
 
@@ -223,81 +232,132 @@ void NMenuMgr::SetPaused(bool paused) {
   if (NBaseGame* game = MenuMgrGame()) game->PauseGame(paused);
 }
 
-NMenuMgr::MenuPresses NMenuMgr::ReadPresses() {
+template <typename Order>
+NMenuMgr::FramePresses NMenuMgr::Messages(float x, float y, bool accept, bool cancel, bool next,
+                                          Order order) {
+  FramePresses out;
+  auto add = [&](EMenuMessage message) { out.presses[out.count++] = {message, order(message)}; };
+  if (std::fabs(x) >= 0.5f) add(x > 0 ? MenuMsg_Right : MenuMsg_Left);
+  if (std::fabs(y) >= 0.5f) add(y > 0 ? MenuMsg_Down : MenuMsg_Up);
+  if (next) add(MenuMsg_Next);
+  if (accept) add(MenuMsg_Accept);
+  if (cancel) add(MenuMsg_Cancel);
+  return out;
+}
+
+NMenuMgr::FramePresses NMenuMgr::ReadPresses() {
   static const NHashedString menus("Menus"), navUp("NavUp"), navDown("NavDown"), navLeft("NavLeft"),
       navRight("NavRight"), navNext("NavNext"), accept("Accept"), cancel("Cancel");
   NControlConfig* controls = NControlConfig::GetInstance();
-  MenuPresses presses;
-  presses.x = float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
-  presses.y = float(controls->IsRepeating(menus, navDown)) - float(controls->IsRepeating(menus, navUp));
-  presses.next = controls->IsRepeating(menus, navNext);
-  presses.accept = controls->IsDownEdge(menus, accept, 0.5f);
-  presses.cancel = controls->IsDownEdge(menus, cancel, 0.5f);
+  const float x =
+      float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
+  const float y = float(controls->IsRepeating(menus, navDown)) - float(controls->IsRepeating(menus, navUp));
+  bool next = controls->IsRepeating(menus, navNext);
+  bool acceptDown = controls->IsDownEdge(menus, accept, 0.5f);
+  const bool cancelDown = controls->IsDownEdge(menus, cancel, 0.5f);
   if (const NInputHandler* input = NInputHandler::Instance) {
     const uint8_t* keys = input->currentState.keys;
     // Alt+Enter switches the window mode; it is no accept.
-    if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) presses.accept = false;
-    if (keys[kMenuLeftShift] || keys[kMenuRightShift]) presses.next = false;
+    if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) acceptDown = false;
+    if (keys[kMenuLeftShift] || keys[kMenuRightShift]) next = false;
   }
-  return presses;
+  auto order = [&](EMenuMessage message) {
+    switch (message) {
+      case MenuMsg_Right:
+        return controls->GetPressOrder(menus, navRight);
+      case MenuMsg_Left:
+        return controls->GetPressOrder(menus, navLeft);
+      case MenuMsg_Down:
+        return controls->GetPressOrder(menus, navDown);
+      case MenuMsg_Up:
+        return controls->GetPressOrder(menus, navUp);
+      case MenuMsg_Next:
+        return controls->GetPressOrder(menus, navNext);
+      case MenuMsg_Accept:
+        return controls->GetPressOrder(menus, accept);
+      case MenuMsg_Cancel:
+        return controls->GetPressOrder(menus, cancel);
+      default:
+        return 0;
+    }
+  };
+  FramePresses out = Messages(x, y, acceptDown, cancelDown, next, order);
+  std::stable_sort(out.presses, out.presses + out.count,
+                   [](const FramePress& a, const FramePress& b) { return a.order < b.order; });
+  return out;
 }
 
 void NMenuMgr::DoInput() {
   static const NHashedString menus("Menus"), click("Click");
   NBaseGame* game = MenuMgrGame();
   const NVec2 pos = game ? game->GetGameMousePos(false) : NVec2();
-  if (State == MenuState_Ready) {
-    const MenuPresses presses = ReadPresses();
+  const FramePresses frame = ReadPresses();
+  if (State == MenuState_Ready && Queue.empty()) {
     MessageTopMenu(MenuMsg_InputBegin, nullptr);
     SendHeldPresses();
-    ProcessInput(presses.x, presses.y, presses.accept, presses.cancel, presses.next);
+    for (int i = 0; i < frame.count; ++i) SendOrHold(frame.presses[i].message);
     NControlConfig* controls = NControlConfig::GetInstance();
-    if (controls->primaryDevice == HLD_KeyboardMouse) {
+    // A click is made where the top menu's widgets are; one on a menu that
+    // is going would land on whatever comes in its place, and one on a
+    // question not yet shown at rest was not meant for it.
+    if (TakesInputNow() && controls->primaryDevice == HLD_KeyboardMouse) {
       const bool released = controls->IsUpEdge(menus, click, 0.5f);
       const bool clicked = controls->IsDownEdge(menus, click, 0.5f);
       const bool held = controls->IsDown(menus, click, 0.5f) && !clicked;
       ProcessMouseInput(pos, NVec2(pos.x - LastMousePos.x, pos.y - LastMousePos.y), clicked, held, released);
     }
     MessageTopMenu(MenuMsg_InputEnd, nullptr);
-  } else if (State == MenuState_FadingIn) {
-    // The menu is already in sight: a press now is meant for it.
-    HoldPresses(ReadPresses());
+  } else {
+    // A fade or a request under way: the presses wait for the menu they are
+    // meant for.
+    for (int i = 0; i < frame.count; ++i) Hold(frame.presses[i].message);
   }
   LastMousePos = pos;
 }
 
-template <typename Send>
-void NMenuMgr::ForEachMessage(const MenuPresses& presses, Send send) {
-  if (std::fabs(presses.x) >= 0.5f) send(presses.x > 0 ? MenuMsg_Right : MenuMsg_Left);
-  if (std::fabs(presses.y) >= 0.5f) send(presses.y > 0 ? MenuMsg_Down : MenuMsg_Up);
-  if (presses.next) send(MenuMsg_Next);
-  if (presses.accept) send(MenuMsg_Accept);
-  if (presses.cancel) send(MenuMsg_Cancel);
+void NMenuMgr::HoldPressesAfter(int pressOrder) {
+  if (pressOrder <= 0) return;
+  const FramePresses frame = ReadPresses();
+  for (int i = 0; i < frame.count; ++i)
+    if (frame.presses[i].order > pressOrder) Hold(frame.presses[i].message);
 }
 
-void NMenuMgr::HoldPresses(const MenuPresses& presses) {
-  ForEachMessage(presses, [this](EMenuMessage message) { HeldPresses.Hold(message); });
+bool NMenuMgr::TakesInputNow() const {
+  if (!Queue.empty()) return false;
+  // A press read in the frame a question comes to rest was made before it
+  // showed so.
+  const NGameMenu* top = TopMenu();
+  return !top || top->TakesHeldPresses || TopShownAtRest;
+}
+
+void NMenuMgr::SendOrHold(EMenuMessage message) {
+  if (TakesInputNow())
+    MessageTopMenu(message, nullptr);
+  else
+    Hold(message);
+}
+
+void NMenuMgr::Hold(EMenuMessage message) {
+  if (Queue.empty()) {
+    // Meant for the top menu, which shows already.
+    const NGameMenu* top = TopMenu();
+    if (!top || !top->TakesHeldPresses) return;
+  }
+  HeldPresses.Hold(message);
 }
 
 void NMenuMgr::SendHeldPresses() {
+  // A press sent may ask for a change, which drops what is held then; those
+  // after it are held again for the menu it asks for.
+  NHeldPresses held = HeldPresses;
+  HeldPresses.Clear();
   int32_t press = 0;
-  while (HeldPresses.Take(press)) {
-    if (!Queue.empty()) {
-      HeldPresses.Clear();
-      return;
-    }
-    MessageTopMenu(EMenuMessage(press), nullptr);
-  }
+  while (held.Take(press)) SendOrHold(EMenuMessage(press));
 }
 
 void NMenuMgr::ProcessInput(float x, float y, bool accept, bool cancel, bool next) {
-  MenuPresses presses;
-  presses.x = x;
-  presses.y = y;
-  presses.accept = accept;
-  presses.cancel = cancel;
-  presses.next = next;
-  ForEachMessage(presses, [this](EMenuMessage message) { MessageTopMenu(message, nullptr); });
+  const FramePresses frame = Messages(x, y, accept, cancel, next, [](EMenuMessage) { return 0; });
+  for (int i = 0; i < frame.count; ++i) MessageTopMenu(frame.presses[i].message, nullptr);
 }
 
 void NMenuMgr::ProcessMouseInput(NVec2 position, NVec2 delta, bool clicked, bool held, bool released) {

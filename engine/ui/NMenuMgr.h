@@ -96,12 +96,22 @@ class NMenuMgr {
   // stack, or when the top menu has no fade-out), advances the fades, sizes
   // the backdrop and sends the top menu its per-frame message.
   void Update(float clock);
-  // Turns this frame's controls and mouse into messages to the top menu.
-  // While the top menu fades in no message is sent, but its presses are
-  // held and sent, in order, on the first input frame after the fade-in,
-  // before that frame's own; a fade-out or a change of the top menu drops
-  // them, as they were made for a menu that is going.
+  // Turns this frame's controls and mouse into messages to the top menu,
+  // in the order the keys were pressed. A press goes to the menu it was
+  // made for: once a request is queued (by an earlier press of the same
+  // frame, too), the presses after it are held for the menu the request
+  // leaves on top, and so are the presses made while the top menu fades
+  // in; they are sent, in order, on its first input frame at rest, before
+  // that frame's own. A request drops what was held before it, as that was
+  // made for a menu that is going. A menu that does not take held presses
+  // (a question) drops them, and the presses read in the frame it comes to
+  // rest too: it takes only presses made once it has shown at rest.
   void DoInput();
+  // In the frame a request was made from outside the menus (the pause
+  // key), holds this frame's presses made after the press at that place
+  // (NControlConfig::GetPressOrder) for the menu asked for. Nothing is
+  // held when the place is not known (0).
+  void HoldPressesAfter(int pressOrder);
   // Applies the whole queue (the update and the destructor).
   void RunMessages();
   void ProcessInput(float x, float y, bool accept, bool cancel, bool next);
@@ -162,23 +172,42 @@ class NMenuMgr {
   NMenuBackdrop* Backdrop = nullptr;
   // The engine clock of the latest update; fades are timed on it.
   float Clock = 0;
-  // Navigation messages pressed while the top menu fades in.
+  // Navigation messages pressed for a menu that does not take input yet.
   NHeldPresses HeldPresses;
+  // The top menu was drawn at rest in the frame before this update, so a
+  // press read now was made while it showed (a question takes no other).
+  bool TopShownAtRest = false;
 
  private:
   void SetPaused(bool paused);
-  // The "Menus" controls of this frame as the messages ProcessInput sends.
-  struct MenuPresses {
-    float x = 0, y = 0;
-    bool accept = false, cancel = false, next = false;
+  // One navigation message of this frame and where its press falls among
+  // the frame's key presses (0 not known).
+  struct FramePress {
+    EMenuMessage message = MenuMsg_InputBegin;
+    int order = 0;
   };
-  static MenuPresses ReadPresses();
-  // The messages the presses make, in the order they are sent.
-  template <typename Send>
-  static void ForEachMessage(const MenuPresses& presses, Send send);
-  void HoldPresses(const MenuPresses& presses);
-  // Sends what was held; once the menu has asked to change, the rest were
-  // made for a menu that is going and are dropped.
+  static constexpr int kMaxFramePresses = 5;
+  struct FramePresses {
+    FramePress presses[kMaxFramePresses];
+    int count = 0;
+  };
+  // The "Menus" controls of this frame as messages, in the order they were
+  // pressed: those whose place is not known (a key held from before and
+  // repeating, a pad) first, in the order ProcessInput sends them.
+  static FramePresses ReadPresses();
+  // The messages of ProcessInput's arguments in the order it sends them,
+  // each with the press order that order(message) gives.
+  template <typename Order>
+  static FramePresses Messages(float x, float y, bool accept, bool cancel, bool next, Order order);
+  // The top menu takes this frame's input: no request waits, and a question
+  // has shown at rest.
+  bool TakesInputNow() const;
+  // To the top menu when it takes input now, else held for the coming menu.
+  void SendOrHold(EMenuMessage message);
+  // Held for the menu coming or fading in, unless it takes no held presses.
+  void Hold(EMenuMessage message);
+  // Sends what was held; the presses after one that asks for a change are
+  // held again, for the menu it asks for.
   void SendHeldPresses();
   // Deletes and pops the top menu after its closing message.
   void CloseTop();

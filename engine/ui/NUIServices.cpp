@@ -97,8 +97,15 @@ void UpdateMenuInput() {
   if (game->GamePaused()) {
     const bool consoleOpen = NAppServices::ConsoleIsOpen && NAppServices::ConsoleIsOpen();
     if (!consoleOpen && NMenuMgr::Instance) NMenuMgr::Instance->DoInput();
-  } else if (!game->suppressPauseMenu && NControlConfig::GetInstance()->IsDownEdge(general, pause, 0.5f)) {
-    if (NGameMenu* menu = game->GetPauseMenu()) NMenuMgr::GetInstance()->OpenMenu(menu, MenuNav_Forward);
+  } else if (NControlConfig* controls = NControlConfig::GetInstance();
+             !game->suppressPauseMenu && controls->IsDownEdge(general, pause, 0.5f)) {
+    if (NGameMenu* menu = game->GetPauseMenu()) {
+      NMenuMgr* menus = NMenuMgr::GetInstance();
+      menus->OpenMenu(menu, MenuNav_Forward);
+      // A press made after the pause key in the same frame is for the pause
+      // menu; the menus read no input in this frame.
+      menus->HoldPressesAfter(controls->GetPressOrder(general, pause));
+    }
   }
 }
 

@@ -31,6 +31,7 @@ class NMesh;
 class NRenderableInst;
 class NPlayerProfile;
 class NResSensQuad;
+class NSerialDataPackage;
 class NSeamReport;
 class VorResSensQuad;
 class NGlyphSet;
@@ -523,6 +524,11 @@ class VorlikGame : public NBaseGame {
   // written to its out-parameter, a missing one left as passed. True only
   // when both are there.
   static bool GetBothSaves(const NPlayerProfile& profile, NHashedString& gameOver, NHashedString& death);
+  // Whether a continue from both checkpoint sets restarts from the
+  // game-over set, as a new run: the death set's player package was saved
+  // at a game over (its spare lives below 0) or is missing (found false).
+  // The level title card restores by it and the slot screen shows by it.
+  static bool ContinuesFromGameOver(bool found, const NSerialDataPackage& deathPlayer);
   // The synthesizer goes first, then the engine's quit (which ends the game
   // with the player destroyed).
   void QuitGame() override;

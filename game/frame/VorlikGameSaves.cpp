@@ -99,6 +99,12 @@ bool VorlikGame::GetBothSaves(const NPlayerProfile& profile, NHashedString& game
   return hasGameOver && hasDeath;
 }
 
+bool VorlikGame::ContinuesFromGameOver(bool found, const NSerialDataPackage& deathPlayer) {
+  if (!found) return true;
+  const NDefFileNode& lives = deathPlayer.node.GetChildByName(SavesHash("Lives")).GetChildByName(SavesHash("EZNode"));
+  return !lives.Null && lives.GetKeyValue(SavesHash("Lives")).GetInt() < 0;
+}
+
 bool VorlikGame::PlayerHealthIsGone() {
   NHealthInterface::Status status;
   NHealthInterface* health = NHealthInterface::Instance;

@@ -48,11 +48,17 @@ constexpr float kSlotPitch = 56.0f;
 NVec2 FramePosition(int slot) { return NVec2(48.0f, 16.0f + kSlotPitch * float(slot)); }
 NVec2 MarkerPosition(int slot) { return NVec2(24.0f, 16.0f + kSlotPitch * float(slot)); }
 NVec2 SummaryOrigin(int slot) { return NVec2(56.0f, 32.0f + kSlotPitch * float(slot)); }
-// The slot's top row (its name, and the play time or "NO DATA") stands on
-// the frame's open top; what lies under it stands this much lower than a
-// line down, so that more than the one clear row at the foot of the font's
-// letters, which the television's blur closes, lies between them.
-constexpr float kUnderTopRow = 2.0f;
+// The summary's lines, and the prompts', stand a line and two clear rows
+// apart: the 8-pixel font keeps one clear row under its letters, which the
+// television's blur closes, and the HUD's pictures fill their whole cell.
+constexpr float kLinePitch = 10.0f;
+// The summary's lines under the origin: 0 the slot's name with the play
+// time or "NO DATA" (on the frame's open top), 1 the map's name with the
+// lives, 2 the coins and keys, 3 the ammunition and bombs; the hearts on
+// line 3, a second row of them on line 2.
+float Line(float y, int line) { return y + kLinePitch * float(line); }
+// The map's name ends a cell short of the lives.
+constexpr float kMapNameRoom = 144.0f - 8.0f - 8.0f;
 
 NString GameText(const char* key) {
   return NLocMgr::GetInstance()->GetString(SlotHash("VorlikGame"), SlotHash("ThreeSlot"), SlotHash(key));
@@ -66,6 +72,17 @@ NFont* InGameFont() {
 void Draw(NFont* font, const NString& text, float x, float y, NColor8 ink) {
   if (!font || !text.text || text.length <= 0) return;
   font->DrawText_Legacy(text.text, text.length, x, y, 1.0f, 1.0f, ink, ink, false, 0.0f, 0.0f, 1.0f, false);
+}
+
+// The longest start of text, whole characters, no wider than room.
+NString FitWidth(NFont* font, const NString& text, float room) {
+  if (!font || !text.text || text.length <= 0) return text;
+  for (int count = text.CalcPercLen(); count > 0; --count) {
+    float width = 0.0f, height = 0.0f;
+    font->MeasureText_Legacy(text.text, count, width, height, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, false);
+    if (width <= room) return text.Left(text.PercToRealLen(count));
+  }
+  return NString();
 }
 
 // Right-aligned so that the text ends 24 pixels short of the screen's edge.
@@ -127,16 +144,13 @@ bool IsPlainName(const NString& text) {
   return true;
 }
 
-// Whether the slot's death set was saved at a game over: lives below 0.
-// player receives the death set's player package.
+// Whether a continue of the slot restarts from its game-over set, as the
+// level title card decides. player receives the death set's player package.
 bool IsGameOverSlot(const NPlayerProfile& profile, NSerialDataPackage& player) {
   NSerialResource* saves = NSerialResource::GetInstance();
-  if (!saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile,
-                          saves->GetSavedGame(profile, SlotDefaultSave()), SlotHash("checkpoint_death")))
-    return false;
-  const NDefFileNode& values = Values(player.node.GetChildByName(SlotHash("Lives")));
-  if (values.Null || !values.Keys.exists(SlotHash("Lives"))) return false;
-  return values.GetKeyValue(SlotHash("Lives")).GetInt() < 0;
+  const bool found = saves->SnoopAtDisk(player, ThreeSlot::kPlayerGUID, profile,
+                                        saves->GetSavedGame(profile, SlotDefaultSave()), SlotHash("checkpoint_death"));
+  return VorlikGame::ContinuesFromGameOver(found, player);
 }
 
 }  // namespace
@@ -241,6 +255,9 @@ void ThreeSlot::FillOutSlotFromPackages(SnoopedData& slot, const NSerialDataPack
         int32_t(Clamp<int64_t>(Values(health).GetKeyValue(SlotHash("Health")).GetInt(), 0, kMaxHealthPoints));
     slot.MaxHealth = int32_t(
         Clamp<int64_t>(Values(health).GetKeyValue(SlotHash("MaxHealth")).GetInt(), 0, kMaxHealthPoints));
+    // A continue after a game over starts the run afresh, its hearts full,
+    // whatever they were when its set was taken.
+    if (gameOver) slot.Health = slot.MaxHealth;
   }
   if (!playTime.Null) {
     const float t = Values(playTime).GetKeyValue(SlotHash("PlayTime")).GetFloat();
@@ -337,11 +354,9 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
 
   const int32_t maxHealth = int32_t(Clamp<int64_t>(slot.MaxHealth, 0, kMaxHealthPoints));
   const int32_t health = int32_t(Clamp<int64_t>(slot.Health, 0, kMaxHealthPoints));
-  // The rows under the top one.
-  const float under = y + kUnderTopRow;
   for (int32_t i = 0; i < maxHealth; i += 2) {
     const NString& heart = health > i + 1 ? HeartFull : health == i + 1 ? HeartHalf : HeartEmpty;
-    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), under + 24.0f - 8.0f * float(i / 16), ink);
+    Draw(font, heart, x + 8.0f + 8.0f * float((i / 2) % 8), Line(y, 3 - i / 16), ink);
   }
 
   // A map the strings do not name is left unnamed: the lookup's own notice
@@ -352,23 +367,29 @@ void ThreeSlot::DrawHUDAt(int index, const NVec2& origin) {
                               ? loc->GetString(slot.StringsFile, slot.MapName, SlotHash("Name"))
                               : NString();
 
+  // The HUD's counters, a line each; the braces that hold the secondary
+  // weapon there stand beside both lines.
   char counters[256];
-  std::snprintf(counters, sizeof counters,
-                " <img>hud:coin<img>%02d <img>hud:key<img>%02d <img>hud:brace_left<img>  "
-                "<img>hud:brace_right<img>\n <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d     ",
-                int(slot.Coins), int(slot.Keys), int(slot.Ammo), int(slot.Bombs));
-  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, under + 16.0f, ink);
+  std::snprintf(counters, sizeof counters, " <img>hud:coin<img>%02d <img>hud:key<img>%02d", int(slot.Coins),
+                int(slot.Keys));
+  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, Line(y, 2), ink);
+  std::snprintf(counters, sizeof counters, " <img>hud:ammo<img>%02d <img>hud:bomb<img>%02d", int(slot.Ammo),
+                int(slot.Bombs));
+  Draw(font, NString::ResolveMarkup(NString(counters)), x + 72.0f, Line(y, 3), ink);
+  // Sixteen rows high, between the top of the one line and the foot of the other.
+  Draw(font, NString::ResolveMarkup(NString("<img>hud:brace_left<img>  <img>hud:brace_right<img>")), x + 144.0f,
+       Line(y, 2) + 1.0f, ink);
 
   char livesText[256];
   std::snprintf(livesText, sizeof livesText, "<img>hud:lives<img>%02d", int(slot.Lives));
-  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, under + 8.0f, ink);
+  Draw(font, NString::ResolveMarkup(NString(livesText)), x + 144.0f, Line(y, 1), ink);
 
   NString title = slotName;
   NConfigFile* config = NConfigFile::Instance;
   if (slot.GameOver && config && config->GetVariableValue_Bool(gNullStr, SlotHash("DevMode")))
     title = title + " " + GameText("FromGameOver");
   Draw(font, title, x + 8.0f, y, ink);
-  Draw(font, mapName, x + 8.0f, under + 8.0f, ink);
+  Draw(font, FitWidth(font, mapName, kMapNameRoom), x + 8.0f, Line(y, 1), ink);
   DrawRightAligned(font, PlayTimeText(slot.PlayTime), y, ink);
 }
 
@@ -438,13 +459,13 @@ void ThreeSlot::RefreshPrompts() {
 
 void ThreeSlot::DrawPrompts(NFont* font) {
   if (Confirming) {
-    Draw(font, GameText("Confirm"), 64.0f, 200.0f, kWhite);
-    Draw(font, AcceptPrompt, 80.0f, 208.0f, kWhite);
-    Draw(font, CancelPrompt, 80.0f, 216.0f, kWhite);
+    Draw(font, GameText("Confirm"), 64.0f, Line(200.0f, 0), kWhite);
+    Draw(font, AcceptPrompt, 80.0f, Line(200.0f, 1), kWhite);
+    Draw(font, CancelPrompt, 80.0f, Line(200.0f, 2), kWhite);
     return;
   }
-  Draw(font, SelectPrompt, 64.0f, 200.0f, kWhite);
-  if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, 208.0f, kWhite);
+  Draw(font, SelectPrompt, 64.0f, Line(200.0f, 0), kWhite);
+  if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, Line(200.0f, 1), kWhite);
 }
 
 ThreeSlot::SlotAction ThreeSlot::PressedAction() const {

@@ -51,4 +51,7 @@ void MapPlayer::Tick_CalcUpdate(float dt, unsigned char mask) {
     overworld->HandleOverworldMovement(dt, input);
 }
 
-void MapPlayer::OnInitialLevelLoad(bool respawn, float playTime) { CarryRunOver(respawn, playTime); }
+void MapPlayer::OnInitialLevelLoad(bool respawn, float playTime) {
+  if (respawn) RefillHealth();
+  CarryRunOver(respawn, playTime);
+}

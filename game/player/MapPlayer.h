@@ -28,8 +28,9 @@ class MapPlayer : public PlayerBase {
   void SetUpPhysComp() override {}
   void TryEnterRoomFromTeleport() override {}
   void UpdateAnims(float) override {}
-  // A level started afresh on the overworld costs the life the side-view
-  // start costs, so a run has as many lives wherever it starts, and takes
-  // the play time a continue carries; the avatar has nothing else to reset.
+  // A level started afresh on the overworld refills the hearts and costs
+  // the life the side-view start costs, so a run has as many hearts and
+  // lives wherever it starts, and takes the play time a continue carries;
+  // the avatar has nothing else to reset.
   void OnInitialLevelLoad(bool respawn, float playTime) override;
 };

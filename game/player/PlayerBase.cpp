@@ -63,6 +63,15 @@ void PlayerBase::CarryRunOver(bool respawn, float playTime) {
     if (PlayTimeComponent* time = GetComponent<PlayTimeComponent>()) time->PlayTime = playTime;
 }
 
+void PlayerBase::RefillHealth() {
+  NHealthInterface* health = NHealthInterface::Instance;
+  int maximum = 0;
+  if (!health || !health->GetMaxHealth(this, maximum)) return;
+  DamageInstance refill;
+  refill.Damage = maximum;
+  health->Heal(this, refill);
+}
+
 bool PlayerBase::IsStagingHappening() {
   return AnyRunning({"Death and Dying", "Game Over Card", "Level Intro", "Level Title Card"});
 }

@@ -74,6 +74,9 @@ class PlayerBase : public NActorEntity {
   // costs a life, and a play time above 0 (the one a continue carries)
   // replaces the player's own.
   void CarryRunOver(bool respawn, float playTime);
+  // Health to its maximum with no instigator: a respawn, and a continue
+  // after a game over, start with full hearts on either character.
+  void RefillHealth();
 
  public:
 

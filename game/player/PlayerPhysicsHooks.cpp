@@ -265,14 +265,7 @@ void Player::TryEnterRoomFromTeleport() {
 
 void Player::OnInitialLevelLoad(bool respawn, float playTime) {
   if (NFacingComponent* facing = GetComponent<NFacingComponent>()) facing->Facing = EFacing_Right;
-  NHealthInterface* health = NHealthInterface::Instance;
-  int maximum = 0;
-  if (respawn && health && health->GetMaxHealth(this, maximum)) {
-    // A refill to the maximum with no instigator.
-    DamageInstance refill;
-    refill.Damage = maximum;
-    health->Heal(this, refill);
-  }
+  if (respawn) RefillHealth();
   TryGround(4.0f, 12.0f);
   CarryRunOver(respawn, playTime);
   // A fight saved with a checkpoint does not go on when play starts from it:

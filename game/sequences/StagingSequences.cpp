@@ -202,10 +202,7 @@ CheckpointChoice Staging_LevelTitleCard::ChooseCheckpoint(bool bothSaves, bool f
   choice.Restore = true;
   choice.Set = DeathSet();
   choice.StepSeed = true;
-  const NString* lives = found ? SavedValue(player, "Lives", "Lives") : nullptr;
-  // A death set saved at a game over (lives below 0), or one without the
-  // player, restarts from the game-over set.
-  if (found && !(lives && lives->GetInt() < 0)) return choice;
+  if (!VorlikGame::ContinuesFromGameOver(found, player)) return choice;
   if (found) {
     const NString* played = SavedValue(player, "PlayTime", "PlayTime");
     if (played && played->GetFloat() > 0.0f) choice.PlayTime = played->GetFloat();

@@ -128,8 +128,8 @@ bool SlotOne(const Shot& s, bool saved, std::string& detail) {
   Measure m;
   const double time = m("name and time", Share(s, PX(60), PY(30), PX(235), PY(40), 150, true));
   const double map = m("map name", Share(s, PX(60), PY(40), PX(150), PY(47), 150, true));
-  const double counters = m("counters", Share(s, PX(135), PY(46), PX(235), PY(63), 150, true));
-  const double hearts = m("hearts", RedShare(s, PX(55), PY(46), PX(130), PY(64)));
+  const double counters = m("counters", Share(s, PX(135), PY(51), PX(235), PY(70), 150, true));
+  const double hearts = m("hearts", RedShare(s, PX(55), PY(51), PX(130), PY(70)));
   detail = frames + ", " + m.text;
   // A single heart left (a Skulker's blows on the way to a coin) shows about 2.
   return slots && time >= 3 &&
@@ -437,7 +437,7 @@ std::vector<Probe> ScreenProbes() {
       {"slots", Slots},
       // Slot 1's summary of a saved game whose hearts are three and full: a
       // red heart in each of the first three cells of its hearts row (eight
-      // pixels a heart from x 64, at y 56) and none in the fourth.
+      // pixels a heart from x 64, at y 62) and none in the fourth.
       {"slot1_three_hearts",
        [](const Shot& s, std::string& detail) {
          std::string summary;
@@ -446,7 +446,7 @@ std::vector<Probe> ScreenProbes() {
          bool ok = saved;
          for (int i = 0; i < 4; ++i) {
            const double red = m(i == 3 ? "fourth heart" : "heart",
-                                RedShare(s, PX(64 + 8 * i), PY(56), PX(71 + 8 * i), PY(63)));
+                                RedShare(s, PX(64 + 8 * i), PY(62), PX(71 + 8 * i), PY(69)));
            ok = ok && (i < 3 ? red >= 20 : red < 3);
          }
          detail = summary + ", " + m.text;

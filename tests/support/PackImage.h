@@ -61,6 +61,31 @@ inline Bytes PackImage(const std::vector<PackEntryImage>& entries) {
   return b;
 }
 
+// A current-form pack holding `data` from offset 16, then a directory of
+// records that point wherever they say, shared or overlapping bytes included.
+struct PackRecordImage {
+  std::string name;
+  uint32_t offset;
+  uint32_t size;
+};
+inline Bytes PackImageOver(const std::string& data, const std::vector<PackRecordImage>& records) {
+  Bytes b = {'.', 'n', 'p', 'k', 2, 0, 0, 0};
+  PutU32(b, uint32_t(16 + data.size()));
+  PutU32(b, uint32_t(256 * records.size()));
+  PutText(b, data);
+  for (const auto& r : records) {
+    const Bytes record = PackRecord(r.name, r.offset, r.size);
+    b.insert(b.end(), record.begin(), record.end());
+  }
+  return b;
+}
+
+// The image with the u32 at `at` replaced: a forged field.
+inline Bytes WithU32(Bytes b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  return b;
+}
+
 inline bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

@@ -36,19 +36,39 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments) {
-  ToolRun run;
-  const int out = AnonymousFile();
-  const int err = AnonymousFile();
+  return RunTool(path, arguments, nullptr);
+}
+
+ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
+                const std::function<void()>& prepare) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  return RunForked(
+      [&] {
+        execv(path.c_str(), argv.data());
+        return 127;
+      },
+      prepare);
+}
+
+ToolRun RunForked(const std::function<int()>& body, const std::function<void()>& prepare) {
+  ToolRun run;
+  const int out = AnonymousFile();
+  const int err = AnonymousFile();
+  std::fflush(nullptr);
   const pid_t child = out >= 0 && err >= 0 ? fork() : -1;
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    if (prepare) {
+      alarm(60);
+      prepare();
+    }
+    const int status = body();
+    std::fflush(nullptr);
+    _exit(status);
   }
   if (child > 0) {
     int status = 0;
@@ -79,6 +99,16 @@ void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string
   EXPECT_EQ(run.status, status);
   for (const std::string& part : said) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
   EXPECT_EQ(UnprintableBytes(run.err), "") << run.err;
+}
+
+void ExpectSourceOutcome(const ToolRun& run, const std::string& refusal, const std::vector<std::string>& outputs) {
+  if (refusal.empty()) {
+    EXPECT_EQ(run.status, 0) << run.err;
+  } else {
+    ExpectRefusal(run, 1, {refusal});
+    for (const std::string& output : outputs) EXPECT_NE(access(output.c_str(), F_OK), 0) << output;
+  }
+  for (const std::string& output : outputs) std::remove(output.c_str());
 }
 
 }  // namespace trov_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct ToolRun {
 // shell reads them, so any byte may stand in a file name. Standard input is
 // empty.
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments);
+// The same with prepare called in the child just before the program starts
+// (to drop rights or set a limit); a program still running after a minute
+// is stopped by an alarm, so one that would block fails instead of hanging.
+ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
+                const std::function<void()>& prepare);
+// body (a tool's Run function, say) called in a forked child, after prepare
+// as above: what it returned as the status, and what it wrote on standard
+// output and standard error. Far quicker than starting the built program.
+ToolRun RunForked(const std::function<int()>& body, const std::function<void()>& prepare);
 
 // A tool's Run function (argc, argv; the exit status) called in this process
 // with the tool's name and the arguments, as its main would: the status and
@@ -41,6 +51,12 @@ ToolRun RunInProcess(RunFunction run, const std::string& name, const std::vector
 // A refusal as every tool must make one, checked: the exit status, each of
 // `said` on standard error, and no byte there that a terminal would obey.
 void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string>& said);
+
+// One case of a table of sources given to a tool: with `refusal` empty, a
+// run that succeeded; otherwise a refusal with status 1 that says `refusal`
+// and wrote none of `outputs`. The outputs are removed after, so the next
+// case starts without them.
+void ExpectSourceOutcome(const ToolRun& run, const std::string& refusal, const std::vector<std::string>& outputs);
 
 // The bytes of text outside printable ASCII, tabs and line ends, each as
 // "\xNN"; empty when a terminal may be shown the text as it stands.

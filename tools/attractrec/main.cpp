@@ -49,6 +49,7 @@
 #include "game/sequences/AttractMode.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace {
 
@@ -283,12 +284,15 @@ class RecorderGame : public VorlikGame {
            " to copy");
       return;
     }
-    bool ok = fs::copy_file(state.text, fs::path(gOutput) / (gName + ".nsd"),
-                            fs::copy_options::overwrite_existing, error);
-    ok = ok && fs::copy_file(recording.text, fs::path(gOutput) / (gName + ".nir"), fs::copy_options::overwrite_existing,
-                             error);
-    if (!ok) {
-      Fail("the loop could not be copied to \"" + Shown(gOutput) + "\": " + error.message());
+    // The start and the inputs are one loop: both are written or neither.
+    std::string stateBytes, recordingBytes;
+    const std::string statePath = (fs::path(gOutput) / (gName + ".nsd")).string();
+    const std::string recordingPath = (fs::path(gOutput) / (gName + ".nir")).string();
+    if (!tools::ReadSource("attractrec", state.text, stateBytes) ||
+        !tools::ReadSource("attractrec", recording.text, recordingBytes) ||
+        !tools::WriteTogether("attractrec", {{statePath.c_str(), stateBytes.data(), stateBytes.size()},
+                                             {recordingPath.c_str(), recordingBytes.data(), recordingBytes.size()}})) {
+      Fail("the loop could not be copied to \"" + Shown(gOutput) + "\"");
       return;
     }
     gWritten = true;
@@ -335,12 +339,16 @@ class RecorderGame : public VorlikGame {
   // name of its own so the data folder's older copy is not the one found.
   void StartCheck() {
     namespace fs = std::filesystem;
-    checkFolder = (fs::temp_directory_path() / ("attractrec_" + std::to_string(::getpid()))).string();
-    std::error_code error;
-    fs::create_directories(checkFolder, error);
-    for (const char* type : {".nsd", ".nir"})
-      fs::copy_file(fs::path(gOutput) / (gName + type), fs::path(checkFolder) / (gName + "_check" + type),
-                    fs::copy_options::overwrite_existing, error);
+    // A folder made new for this run, so nothing planted in the shared
+    // temporary folder is written through or removed with it.
+    std::string pattern = (fs::temp_directory_path() / "attractrec_XXXXXX").string();
+    if (::mkdtemp(pattern.data())) checkFolder = pattern;
+    for (const char* type : {".nsd", ".nir"}) {
+      std::string bytes;
+      if (!checkFolder.empty() && tools::ReadSource("attractrec", (fs::path(gOutput) / (gName + type)).string(), bytes))
+        tools::WriteReplacing("attractrec", (fs::path(checkFolder) / (gName + "_check" + type)).c_str(), bytes.data(),
+                              bytes.size());
+    }
     NStreamMgr::GetInstance()->AddSourceFolder(checkFolder.c_str());
     checkStarted = true;
     AttractMode::Start(NString((gName + "_check").c_str()));

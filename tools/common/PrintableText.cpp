@@ -36,9 +36,15 @@ uint32_t CodePoint(std::string_view s, size_t n) {
   return c;
 }
 
-// Characters a terminal obeys instead of showing, or that show nothing and
-// so hide or reorder the text around them.
-bool IsHidden(uint32_t c) {
+void AppendEscaped(std::string& out, uint8_t c) {
+  char escaped[5];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+  out += escaped;
+}
+
+}  // namespace
+
+bool IsHiddenCharacter(uint32_t c) {
   static const struct {
     uint32_t first, last;
   } kRanges[] = {
@@ -56,14 +62,6 @@ bool IsHidden(uint32_t c) {
   return false;
 }
 
-void AppendEscaped(std::string& out, uint8_t c) {
-  char escaped[5];
-  std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-  out += escaped;
-}
-
-}  // namespace
-
 std::string PrintableText(std::string_view bytes, size_t limit, Backslash backslash) {
   const bool cut = bytes.size() > limit;
   if (cut) bytes = bytes.substr(0, limit);
@@ -78,7 +76,7 @@ std::string PrintableText(std::string_view bytes, size_t limit, Backslash backsl
       out += char(c);
       ++i;
     } else if (const size_t n = c >= 0x80 ? MultiByteCharacter(bytes.substr(i)) : 0) {
-      if (IsHidden(CodePoint(bytes.substr(i), n))) {
+      if (IsHiddenCharacter(CodePoint(bytes.substr(i), n))) {
         for (size_t k = 0; k < n; ++k) AppendEscaped(out, uint8_t(bytes[i + k]));
       } else {
         out.append(bytes.substr(i, n));

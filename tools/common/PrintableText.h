@@ -26,6 +26,11 @@ enum class Backslash { Doubled, Kept };
 std::string PrintableText(std::string_view bytes, size_t limit = 64,
                           Backslash backslash = Backslash::Doubled);
 
+// Whether a character is one of those PrintableText escapes: one a terminal
+// obeys instead of showing, or one that shows nothing and so hides or turns
+// the text around it.
+bool IsHiddenCharacter(uint32_t codePoint);
+
 // A file's name or path as a message names it: whole, escaped as above, a
 // backslash (an ordinary byte of a name here) left as it is.
 inline std::string PrintablePath(std::string_view path) {

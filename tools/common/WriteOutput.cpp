@@ -1,32 +1,35 @@
 #include "tools/common/WriteOutput.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <memory>
 
 #include "engine/core/NFileIO.h"
-#include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 
 namespace tools {
 
-bool WriteReplacing(const char* tool, const char* path, const void* bytes, size_t size) {
-  const EngineLogEcho echo(tool);
-  if (WriteFileReplacing(path, bytes, size, (std::string(tool) + " output").c_str())) return true;
-  std::fprintf(stderr, "%s: cannot write \"%s\"\n", tool, PrintablePath(path ? path : "").c_str());
+bool ReportUnwritten(const char* tool, const NOutputFile& output) {
+  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
+               output.Reason().empty() ? "not written" : output.Reason().c_str());
   return false;
 }
 
-bool WriteWhole(const char* tool, const char* path, const std::vector<uint8_t>& bytes) {
-  errno = 0;
-  std::FILE* f = std::fopen(path, "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (ok) return true;
-  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(path).c_str(),
-               std::strerror(errno ? errno : EIO));
-  std::remove(path);
+bool WriteReplacing(const char* tool, const char* path, const void* bytes, size_t size) {
+  return WriteTogether(tool, {{path, bytes, size}});
+}
+
+bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs) {
+  std::vector<std::unique_ptr<NOutputFile>> files;
+  std::vector<NOutputFile*> all;
+  for (const OutputBytes& o : outputs) {
+    files.push_back(std::make_unique<NOutputFile>());
+    NOutputFile& file = *files.back();
+    all.push_back(&file);
+    if (!file.Open(o.path, tool) || !file.Write(o.bytes, o.size)) return ReportUnwritten(tool, file);
+  }
+  if (NOutputFile::CommitTogether(all.data(), all.size())) return true;
+  for (const NOutputFile* file : all)
+    if (!file->Reason().empty()) return ReportUnwritten(tool, *file);
   return false;
 }
 

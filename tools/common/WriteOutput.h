@@ -1,19 +1,30 @@
 #pragma once
-// A tool's output written whole, or the reason it is not on standard error.
+// A tool's outputs, written whole through the engine's output file
+// (NOutputFile): the previous file stays whole until the new one is complete,
+// nothing planted at a temporary name is followed, a device or fifo is
+// written into and never replaced, and a folder is refused. When an output
+// cannot be written, "<tool>: cannot write "<path>": <reason>" goes to
+// standard error.
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
+
+class NOutputFile;
 
 namespace tools {
 
-// Through the engine's replacing writer: the file at path is left as it was
-// until the new bytes are whole beside it. False, with the engine's reason
-// and "<tool>: cannot write "<path>"" on standard error.
 bool WriteReplacing(const char* tool, const char* path, const void* bytes, size_t size);
 
-// Written straight into path; a file left part-written is removed. False,
-// with "<tool>: cannot write "<path>": <reason>" on standard error.
-bool WriteWhole(const char* tool, const char* path, const std::vector<uint8_t>& bytes);
+struct OutputBytes {
+  const char* path;
+  const void* bytes;
+  size_t size;
+};
+// Outputs that belong together, written all or none (NOutputFile::CommitTogether).
+bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs);
+
+// The message for an output a tool streams itself that could not be
+// written; always false.
+bool ReportUnwritten(const char* tool, const NOutputFile& output);
 
 }  // namespace tools

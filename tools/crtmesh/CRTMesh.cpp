@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "engine/deffile/NINIFile.h"
-#include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace crtmesh {
 
@@ -46,8 +46,8 @@ bool GridFits(int columns, int rows) {
   return columns >= 1 && rows >= 1 && (int64_t(columns) + 1) * (int64_t(rows) + 1) <= kMaxVertices;
 }
 
-bool SameIgnoringCase(std::string_view a, const char* b) {
-  return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -56,53 +56,96 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t\v\f") - first + 1);
 }
 
-// The line (from 1) of the entry the INI reader takes for section.key: the
-// last one, since a later entry replaces an earlier. 0 when there is none.
-// Walks the lines as the reader does: comments open with ';', headers with
-// '[', and an entry splits at its first '=' or ':'.
-int LineOf(const std::string& text, const char* section, const char* key) {
-  int found = 0;
-  int line = 1;
-  bool inSection = false;
-  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (at < text.size() && text[at] != '\0') {
-    size_t end = at;
-    while (end < text.size() && text[end] != '\0' && text[end] != '\r' && text[end] != '\n') ++end;
-    const std::string_view l(text.data() + at, end - at);
-    const size_t first = l.find_first_not_of(" \t");
-    if (first != std::string_view::npos && l[first] != ';') {
-      if (l[first] == '[') {
-        const size_t close = l.find(']', first + 1);
-        inSection = SameIgnoringCase(l.substr(first + 1, close == std::string_view::npos ? close : close - first - 1),
-                                     section);
+// The description's lines as the INI reader takes them, each header and
+// entry with its line (from 1): comments open with ';', headers with '[',
+// an entry splits at its first '=' or ':' (on a header line too), and the
+// reader stops at a NUL byte.
+struct Layout {
+  struct Header {
+    int line;
+    std::string_view name;
+    bool closed;  // its ']' is there
+  };
+  struct Entry {
+    int line;
+    int header;  // index into headers; -1 before the first
+    std::string_view key;
+  };
+  std::vector<Header> headers;
+  std::vector<Entry> entries;
+  int nulLine = 0;  // the line of a NUL byte; 0 when there is none
+
+  explicit Layout(const std::string& text) {
+    int line = 1;
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < text.size() && text[at] != '\0') {
+      size_t end = at;
+      while (end < text.size() && text[end] != '\0' && text[end] != '\r' && text[end] != '\n') ++end;
+      const std::string_view l(text.data() + at, end - at);
+      const size_t first = l.find_first_not_of(" \t");
+      if (first != std::string_view::npos && l[first] != ';') {
+        if (l[first] == '[') {
+          const size_t close = l.find(']', first + 1);
+          headers.push_back({line, l.substr(first + 1, close == std::string_view::npos ? close : close - first - 1),
+                             close != std::string_view::npos});
+        }
+        const size_t separator = l.find_first_of("=:");
+        if (separator != std::string_view::npos)
+          entries.push_back({line, int(headers.size()) - 1, TrimBlanks(l.substr(0, separator))});
       }
-      const size_t separator = l.find_first_of("=:");
-      if (inSection && separator != std::string_view::npos && SameIgnoringCase(TrimBlanks(l.substr(0, separator)), key))
-        found = line;
+      if (end >= text.size()) break;
+      if (text[end] == '\0') {
+        nulLine = line;
+        break;
+      }
+      if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+      at = end + 1;
+      ++line;
     }
-    if (end >= text.size() || text[end] == '\0') break;
-    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    at = end + 1;
-    ++line;
+    if (at < text.size() && text[at] == '\0') nulLine = line;
   }
-  return found;
-}
+
+  bool InSection(const Entry& entry, const char* section) const {
+    return entry.header >= 0 && SameIgnoringCase(headers[size_t(entry.header)].name, section);
+  }
+
+  // The line of the entry the reader takes for section.key: the last one,
+  // since a later entry replaces an earlier. 0 when there is none.
+  int LineOf(const char* section, std::string_view key) const {
+    int found = 0;
+    for (const Entry& entry : entries)
+      if (InSection(entry, section) && SameIgnoringCase(entry.key, key)) found = entry.line;
+    return found;
+  }
+
+  // The line of the first header of section; 0 when there is none.
+  int HeaderLine(const char* section) const {
+    for (const Header& header : headers)
+      if (SameIgnoringCase(header.name, section)) return header.line;
+    return 0;
+  }
+};
 
 std::string AtLine(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
 
 // A grid count of [Screen]: a whole number of 1 or more that leaves room for
-// the other (at least 2 vertices across it), or the refusal at its line.
-bool ReadGridCount(const NINIFile& ini, const std::string& text, const char* key, int& count, std::string& error) {
+// the other (at least 2 vertices across it), or the refusal at its line (at
+// the section's header when it is not given).
+bool ReadGridCount(const NINIFile& ini, const Layout& layout, const char* key, int& count, std::string& error) {
   NString value;
   ini.GetEntry(NHashedString("Screen"), NHashedString(key), value);
   const char* digits = value.text ? value.text : "";
+  const int line = layout.LineOf("Screen", key);
+  const std::string range = "a whole number from 1 to " + std::to_string(kMaxVertices / 2 - 1);
+  if (line == 0) {
+    error = AtLine(layout.HeaderLine("Screen")) + "Screen: " + key + " must be given, " + range;
+    return false;
+  }
   char* end = nullptr;
   errno = 0;
   const long long n = std::strtoll(digits, &end, 10);
   if (end == digits || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxVertices / 2 - 1) {
-    error = AtLine(LineOf(text, "Screen", key)) + "Screen: " + key + " \"" +
-            tools::PrintableText(digits, 32) + "\" must be a whole number from 1 to " +
-            std::to_string(kMaxVertices / 2 - 1);
+    error = AtLine(line) + "Screen: " + key + " \"" + tools::PrintableText(digits, 32) + "\" must be " + range;
     return false;
   }
   count = int(n);
@@ -113,18 +156,18 @@ bool ReadGridCount(const NINIFile& ini, const std::string& text, const char* key
 // or a place, 0 unless given.
 enum class NumberKind { Size, Place };
 
-// A number of a section, finite as a float; or the refusal at its line.
-// "nan", "inf" and words are not numbers here, so nothing past this reaches
-// the builders unchecked.
-bool ReadNumber(const NINIFile& ini, const std::string& text, const char* section, const char* key, NumberKind kind,
+// A number of a section, finite as a float; or the refusal at its line (at
+// the section's header when a size is not given). "nan", "inf" and words are
+// not numbers here, so nothing past this reaches the builders unchecked.
+bool ReadNumber(const NINIFile& ini, const Layout& layout, const char* section, const char* key, NumberKind kind,
                 float& out, std::string& error) {
   const bool size = kind == NumberKind::Size;
   NString value;
   ini.GetEntry(NHashedString(section), NHashedString(key), value);
   const std::string word(TrimBlanks(value.text ? std::string_view(value.text, size_t(value.length)) : ""));
-  const int line = LineOf(text, section, key);
-  if (line == 0 && word.empty()) {
-    if (size) error = std::string(section) + ": " + key + " must be given, a positive number";
+  const int line = layout.LineOf(section, key);
+  if (line == 0) {
+    if (size) error = AtLine(layout.HeaderLine(section)) + section + ": " + key + " must be given, a positive number";
     out = 0.0f;
     return !size;
   }
@@ -138,6 +181,47 @@ bool ReadNumber(const NINIFile& ini, const std::string& text, const char* sectio
   }
   out = f;
   return true;
+}
+
+// The number of a Logo key "Piece<N>" (N from 1, written without leading
+// zeros); 0 for any other key.
+int PieceNumber(std::string_view key) {
+  if (key.size() < 6 || key.size() > 14 || !SameIgnoringCase(key.substr(0, 5), "Piece") || key[5] == '0') return 0;
+  int n = 0;
+  for (char c : key.substr(5)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// Why a piece's outline cannot be drawn as the builder draws it: a convex
+// outline, its corners counterclockwise, with room inside. A corner given
+// twice in a row is one corner (a triangle); empty when the outline is good.
+std::string OutlineFault(const std::vector<NVec2>& piece) {
+  std::vector<NVec2> corners;
+  for (size_t k = 0; k < piece.size(); ++k) {
+    const NVec2& p = piece[k];
+    const NVec2& next = piece[(k + 1) % piece.size()];
+    // The builder's own test for a repeated corner.
+    if (std::fabs(p.x - next.x) + std::fabs(p.y - next.y) >= 1e-6f) corners.push_back(p);
+  }
+  if (corners.size() < 3) return "has no area: fewer than three different corners";
+  bool left = false, right = false;
+  double area = 0.0;
+  for (size_t k = 0; k < corners.size(); ++k) {
+    const NVec2& a = corners[k];
+    const NVec2& b = corners[(k + 1) % corners.size()];
+    const NVec2& c = corners[(k + 2) % corners.size()];
+    const double turn = (double(b.x) - a.x) * (double(c.y) - b.y) - (double(b.y) - a.y) * (double(c.x) - b.x);
+    left = left || turn > 0.0;
+    right = right || turn < 0.0;
+    area += double(a.x) * b.y - double(b.x) * a.y;
+  }
+  if (left && right) return "is not convex";
+  if (!(area > 0.0) && !(area < 0.0)) return "has no area: its corners lie on one line";
+  if (area < 0.0) return "runs clockwise; its corners go counterclockwise";
+  return std::string();
 }
 
 // Tube coordinates of a point: its projection onto the face, (0, 0) at the
@@ -326,73 +410,164 @@ bool BuildLogo(const LogoShape& s, NMeshData& out, std::string& error) {
 
 bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error) {
   out = NMeshData();
-  NINIFile ini;
-  ini.BuildINIFile(text.data(), int(text.size()), false, false);
-  auto read = [&](const char* section, const char* key) {
-    NString value;
-    ini.GetEntry(NHashedString(section), NHashedString(key), value);
-    return value;
-  };
-  const bool screen = ini.Sections.exists(NHashedString("Screen"));
-  const bool housing = ini.Sections.exists(NHashedString("Housing"));
-  const bool logo = ini.Sections.exists(NHashedString("Logo"));
-  if (int(screen) + int(housing) + int(logo) != 1) {
-    error = "the description needs exactly one [Screen], [Housing] or [Logo] section";
+  const Layout layout(text);
+  if (layout.nulLine) {
+    error = AtLine(layout.nulLine) + "a NUL byte, where reading would stop: a description is text";
     return false;
   }
+  struct Shape {
+    const char* section;
+    std::vector<const char*> keys;
+    bool pieces;  // also Piece1, Piece2 ...
+  };
+  static const Shape kScreen{"Screen", {"Width", "Height", "Radius", "Columns", "Rows"}, false};
+  static const Shape kHousing{"Housing", {"Width", "Height", "BevelWidth", "BevelDepth", "Bezel", "Depth"}, false};
+  static const Shape kLogo{"Logo", {"Scale", "Depth", "CentreX", "CentreY"}, true};
+  const Shape* shape = nullptr;
+  for (const Layout::Header& header : layout.headers) {
+    const std::string name = "\"[" + tools::PrintableText(header.name, 32) + (header.closed ? "]\"" : "\"");
+    if (!header.closed) {
+      error = AtLine(header.line) + "the section header " + name + " has no ']'";
+      return false;
+    }
+    const Shape* named = nullptr;
+    for (const Shape* candidate : {&kScreen, &kHousing, &kLogo})
+      if (SameIgnoringCase(header.name, candidate->section)) named = candidate;
+    if (!named) {
+      error = AtLine(header.line) + name + " is no section of a description: [Screen], [Housing] or [Logo]";
+      return false;
+    }
+    if (shape && shape != named) {
+      error = AtLine(header.line) +
+              "a second shape: the description needs exactly one [Screen], [Housing] or [Logo] section";
+      return false;
+    }
+    shape = named;
+  }
+  if (!shape) {
+    error = layout.entries.empty()
+                ? "the description needs exactly one [Screen], [Housing] or [Logo] section"
+                : AtLine(layout.entries.front().line) + "an entry before the section's header";
+    return false;
+  }
+  // Every entry is one the shape reads: a misspelt key would otherwise be
+  // passed over and its value lost without a word.
+  std::vector<std::pair<int, int>> pieces;  // number, line
+  for (const Layout::Entry& entry : layout.entries) {
+    if (entry.header < 0) {
+      error = AtLine(entry.line) + "an entry before the section's header";
+      return false;
+    }
+    bool known = false;
+    for (const char* key : shape->keys) known = known || SameIgnoringCase(entry.key, key);
+    const int piece = shape->pieces ? PieceNumber(entry.key) : 0;
+    if (piece > 0) pieces.emplace_back(piece, entry.line);
+    if (!known && piece == 0) {
+      std::string keys;
+      for (const char* key : shape->keys) keys += std::string(keys.empty() ? "" : ", ") + key;
+      if (shape->pieces) keys += ", Piece1, Piece2 ...";
+      error = AtLine(entry.line) + shape->section + ": unknown key \"" + tools::PrintableText(entry.key, 32) +
+              "\"; the keys are " + keys;
+      return false;
+    }
+  }
+
+  NINIFile ini;
+  ini.BuildINIFile(text.data(), int(text.size()), false, false);
   const auto size = [&](const char* section, const char* key, float& out) {
-    return ReadNumber(ini, text, section, key, NumberKind::Size, out, error);
+    return ReadNumber(ini, layout, section, key, NumberKind::Size, out, error);
   };
   const auto place = [&](const char* section, const char* key, float& out) {
-    return ReadNumber(ini, text, section, key, NumberKind::Place, out, error);
+    return ReadNumber(ini, layout, section, key, NumberKind::Place, out, error);
   };
-  if (logo) {
+  if (shape == &kLogo) {
     LogoShape s;
     if (!size("Logo", "Scale", s.scale) || !size("Logo", "Depth", s.depth) || !place("Logo", "CentreX", s.centreX) ||
         !place("Logo", "CentreY", s.centreY))
       return false;
-    for (int i = 1;; ++i) {
+    if (pieces.empty()) {
+      error = AtLine(layout.HeaderLine("Logo")) + "Logo: no pieces";
+      return false;
+    }
+    // Pieces count from 1 without a gap, so none is left out unseen.
+    std::sort(pieces.begin(), pieces.end());
+    int expected = 1;
+    for (const auto& [number, line] : pieces) {
+      if (number > expected) {
+        error = AtLine(line) + "Logo: Piece" + std::to_string(number) + " given without Piece" +
+                std::to_string(expected);
+        return false;
+      }
+      expected = number + 1;
+    }
+    const int most = kMaxVertices / 24;  // 4 front, 4 back and 4 x 4 side vertices a piece
+    for (int i = 1; i < expected; ++i) {
       const std::string key = "Piece" + std::to_string(i);
-      const NString corners = read("Logo", key.c_str());
-      if (corners.length == 0) break;
+      const int line = layout.LineOf("Logo", key);
+      if (i > most) {
+        error = AtLine(line) + "Logo: " + key + " is one piece more than 16-bit indices reach (" +
+                std::to_string(most) + ")";
+        return false;
+      }
+      NString corners;
+      ini.GetEntry(NHashedString("Logo"), NHashedString(key.c_str()), corners);
       float v[8];
       char extra = 0;
-      if (std::sscanf(corners.text, "%f %f %f %f %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                      &extra) != 8) {
-        error = AtLine(LineOf(text, "Logo", key.c_str())) + "Logo: " + key + " needs eight numbers";
+      if (std::sscanf(corners.text ? corners.text : "", "%f %f %f %f %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3],
+                      &v[4], &v[5], &v[6], &v[7], &extra) != 8) {
+        error = AtLine(line) + "Logo: " + key + " needs eight numbers";
         return false;
       }
       for (float corner : v) {
         if (!std::isfinite(corner)) {
-          error = AtLine(LineOf(text, "Logo", key.c_str())) + "Logo: " + key + " has a corner that is not a number";
+          error = AtLine(line) + "Logo: " + key + " has a corner that is not a number";
           return false;
         }
       }
       s.pieces.push_back({NVec2(v[0], v[1]), NVec2(v[2], v[3]), NVec2(v[4], v[5]), NVec2(v[6], v[7])});
+      const std::string fault = OutlineFault(s.pieces.back());
+      if (!fault.empty()) {
+        error = AtLine(line) + "Logo: " + key + " " + fault;
+        return false;
+      }
     }
     return BuildLogo(s, out, error);
   }
-  if (screen) {
+  if (shape == &kScreen) {
     ScreenShape s;
     if (!size("Screen", "Width", s.width) || !size("Screen", "Height", s.height) ||
         !size("Screen", "Radius", s.radius))
       return false;
-    if (!ReadGridCount(ini, text, "Columns", s.columns, error) || !ReadGridCount(ini, text, "Rows", s.rows, error))
+    if (!ReadGridCount(ini, layout, "Columns", s.columns, error) ||
+        !ReadGridCount(ini, layout, "Rows", s.rows, error))
       return false;
     if (!GridFits(s.columns, s.rows)) {
       // Named at whichever of the two comes last, where the grid outgrew the limit.
-      const int line = std::max(LineOf(text, "Screen", "Columns"), LineOf(text, "Screen", "Rows"));
+      const int line = std::max(layout.LineOf("Screen", "Columns"), layout.LineOf("Screen", "Rows"));
       error = AtLine(line) + "Screen: (Columns + 1) x (Rows + 1) is more than 65536 vertices";
       return false;
     }
-    return BuildScreen(s, out, error);
+    // What is left to refuse is a Radius short of the corners.
+    if (!BuildScreen(s, out, error)) {
+      error = AtLine(layout.LineOf("Screen", "Radius")) + error;
+      return false;
+    }
+    return true;
   }
   HousingShape s;
   if (!size("Housing", "Width", s.width) || !size("Housing", "Height", s.height) ||
       !size("Housing", "BevelWidth", s.bevelWidth) || !size("Housing", "BevelDepth", s.bevelDepth) ||
       !size("Housing", "Bezel", s.bezel) || !size("Housing", "Depth", s.depth))
     return false;
-  return BuildHousing(s, out, error);
+  if (!BuildHousing(s, out, error)) {
+    // Named at the later of the two sizes that do not fit each other.
+    const bool bevel = s.bevelWidth >= s.bezel;
+    const int line = bevel ? std::max(layout.LineOf("Housing", "BevelWidth"), layout.LineOf("Housing", "Bezel"))
+                           : std::max(layout.LineOf("Housing", "Depth"), layout.LineOf("Housing", "BevelDepth"));
+    error = AtLine(line) + error;
+    return false;
+  }
+  return true;
 }
 
 bool WriteMesh(const NMeshData& mesh, std::vector<uint8_t>& bytes) {
@@ -415,13 +590,16 @@ int Run(int argc, const char* const* argv) {
     return 1;
   }
   std::vector<uint8_t> bytes;
-  // The writer says why it failed in the engine's log.
-  const tools::EngineLogEcho echo("crtmesh");
-  if (!WriteMesh(mesh, bytes) || !NWriteImageFile(argv[2], bytes)) {
-    std::fprintf(stderr, "crtmesh: cannot write \"%s\"\n", tools::PrintablePath(argv[2]).c_str());
-    return 1;
+  {
+    // The mesh writer says why it failed in the engine's log.
+    const tools::EngineLogEcho echo("crtmesh");
+    if (!WriteMesh(mesh, bytes)) {
+      std::fprintf(stderr, "crtmesh: cannot write \"%s\": the mesh cannot be stored\n",
+                   tools::PrintablePath(argv[2]).c_str());
+      return 1;
+    }
   }
-  return 0;
+  return tools::WriteReplacing("crtmesh", argv[2], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 }  // namespace crtmesh

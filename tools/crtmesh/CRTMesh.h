@@ -69,8 +69,14 @@ bool BuildLogo(const LogoShape& shape, NMeshData& out, std::string& error);
 // keys of the shape (Width, Height, Radius, Columns, Rows; Width, Height,
 // BevelWidth, BevelDepth, Bezel, Depth; Scale, Depth, CentreX, CentreY and
 // Piece1, Piece2 ... each eight numbers, four corners counterclockwise), and
-// builds it. A value that is no number (a word, nan, inf, past a float's
-// range) is refused at its line; CentreX and CentreY are 0 when not given.
+// builds it. Sections and keys match in any case; CentreX and CentreY are 0
+// when not given. Refused at its line: a value that is no number (a word,
+// nan, inf, past a float's range), a key the shape does not read, an entry
+// before the header, another section or a second shape, a header without
+// its ']', a NUL byte, a piece numbered past a gap (Piece3 without Piece2),
+// a piece whose outline is not convex, runs clockwise or has no area, and
+// sizes that do not fit each other (at the later of them); a size not given
+// at the section's header.
 bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& error);
 
 // The file bytes of a mesh: positions, normals and texture coordinates.

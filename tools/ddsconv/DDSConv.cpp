@@ -10,10 +10,10 @@
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
-#include "engine/renderer/NImageFile.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace ddsconv {
 
@@ -119,26 +119,24 @@ int Run(int argc, const char* const* argv) {
     std::fprintf(stderr, "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n");
     return 2;
   }
-  // The decoders and the writer say why they fail in the engine's log.
-  const tools::EngineLogEcho echo("ddsconv");
   const std::string source = tools::PrintablePath(paths[0]);
-  std::string bytes;
-  if (!tools::ReadSource("ddsconv", paths[0], bytes)) return 1;
-  NImage image;
-  if (!DecodeSource(paths[0], reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) {
-    std::fprintf(stderr, "ddsconv: \"%s\" is not a picture it can read\n", source.c_str());
-    return 1;
-  }
   std::vector<uint8_t> dds;
-  if (!BuildDDS(image, format, mips, dds)) {
-    std::fprintf(stderr, "ddsconv: \"%s\" makes no texture\n", source.c_str());
-    return 1;
+  {
+    // The decoders say why they fail in the engine's log.
+    const tools::EngineLogEcho echo("ddsconv");
+    std::string bytes;
+    if (!tools::ReadSource("ddsconv", paths[0], bytes)) return 1;
+    NImage image;
+    if (!DecodeSource(paths[0], reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) {
+      std::fprintf(stderr, "ddsconv: \"%s\" is not a picture it can read\n", source.c_str());
+      return 1;
+    }
+    if (!BuildDDS(image, format, mips, dds)) {
+      std::fprintf(stderr, "ddsconv: \"%s\" makes no texture\n", source.c_str());
+      return 1;
+    }
   }
-  if (!NWriteImageFile(paths[1], dds)) {
-    std::fprintf(stderr, "ddsconv: cannot write \"%s\"\n", tools::PrintablePath(paths[1]).c_str());
-    return 1;
-  }
-  return 0;
+  return tools::WriteReplacing("ddsconv", paths[1], dds.data(), dds.size()) ? 0 : 1;
 }
 
 }  // namespace ddsconv

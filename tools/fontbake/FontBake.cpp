@@ -31,6 +31,8 @@ std::string Trim(const std::string& s) {
 // One UTF-8 character (or U+XXXX) as a code; false for anything else.
 bool ReadCode(const std::string& word, uint32_t& code) {
   if (word.size() > 2 && (word[0] == 'U' || word[0] == 'u') && word[1] == '+') {
+    // Hex digits only: strtoul would also take a sign, blanks or "0x".
+    if (word.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) return false;
     char* end = nullptr;
     const unsigned long v = std::strtoul(word.c_str() + 2, &end, 16);
     if (*end != 0) return false;
@@ -81,7 +83,9 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
   int lineNo = 0;
   std::set<uint32_t> seen;
   Glyph* open = nullptr;  // a glyph still taking rows
+  int openLine = 0;       // where it was named
   bool anyStatement = false;
+  std::set<std::string> given;  // height, line and sheet, each said once
   auto fail = [&](const std::string& what) {
     error = "line " + std::to_string(lineNo) + ": " + what;
     return false;
@@ -101,7 +105,16 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
       if (open->rows.empty()) open->width = int(line.size());
       if (int(line.size()) != open->width) return fail("rows of one glyph are equally wide");
       open->rows.push_back(line);
-      if (int(open->rows.size()) == font.height) open = nullptr;
+      if (int(open->rows.size()) == font.height) {
+        // A glyph moves the pen by A + B + C; backwards would draw the next
+        // character over this one.
+        if (open->before + open->width + open->after < 0) {
+          lineNo = openLine;
+          return fail("before + width + after is " + std::to_string(open->before + open->width + open->after) +
+                      ": a glyph may not move the pen back");
+        }
+        open = nullptr;
+      }
       continue;
     }
     std::istringstream words(line);
@@ -109,6 +122,10 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
     words >> key;
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
+    // A second height would leave the glyphs before it with other rows than
+    // the line was checked against.
+    if ((key == "height" || key == "line" || key == "sheet") && !given.insert(key).second)
+      return fail(key + " given twice");
     if (key == "height") {
       if (args.size() != 1 || !ReadInt(args[0], font.height) || font.height < 1)
         return fail("height <pixels>");
@@ -127,6 +144,7 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
       int code = 0;
       if (args.size() != 2 || !ReadInt(args[0], code) || code < 0 || !ReadInt(args[1], g.after))
         return fail("space <code> <advance>");
+      if (g.after < 0) return fail("a space moves the pen by 0 or more pixels, not " + std::to_string(g.after));
       g.code = uint32_t(code);
       if (!addCode(g.code)) return false;
       font.glyphs.push_back(g);
@@ -144,6 +162,7 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
       if (!addCode(g.code)) return false;
       font.glyphs.push_back(g);
       open = &font.glyphs.back();
+      openLine = lineNo;
     } else {
       return fail("unknown directive \"" + tools::PrintableText(key) + "\"");
     }
@@ -255,9 +274,11 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "fontbake: %s: the sheet could not be encoded\n", source.c_str());
     return 1;
   }
-  if (!tools::WriteWhole("fontbake", argv[2], BuildMapping(font)) || !tools::WriteWhole("fontbake", argv[3], sheet))
-    return 1;
-  return 0;
+  // The mapping and the sheet are one font: both are written or neither.
+  const std::vector<uint8_t> mapping = BuildMapping(font);
+  return tools::WriteTogether("fontbake", {{argv[2], mapping.data(), mapping.size()}, {argv[3], sheet.data(), sheet.size()}})
+             ? 0
+             : 1;
 }
 
 }  // namespace fontbake

@@ -12,14 +12,19 @@
 //                       without it the line is as high as the rows
 //   sheet 128 64        size of the texture sheet in pixels
 //   space 32 4          a code drawn as nothing that moves the pen 4 pixels
+//                       (0 or more)
 //   glyph A [before after]
 //   .###.               then `height` rows of '#' (ink) and '.' (clear), all
 //   #...#               as wide as the picture; before and after are the
-//   ...                 pixels left clear around it (0 and 1 by default)
+//   ...                 pixels left clear around it (0 and 1 by default); a
+//                       negative one lets the picture reach into its
+//                       neighbour's, but before + width + after, the pen's
+//                       move, is 0 or more
 //
-// The glyph is named by the one character after "glyph " (UTF-8) or as
-// U+XXXX. Pictures are packed left to right, top to bottom, one pixel apart;
-// sheet row 0 is the top of the picture.
+// height, line and sheet are each given once. The glyph is named by the one
+// character after "glyph " (UTF-8) or as U+ and hex digits. Pictures are
+// packed left to right, top to bottom, one pixel apart; sheet row 0 is the
+// top of the picture.
 
 #include <cstdint>
 #include <string>
@@ -48,7 +53,8 @@ struct Font {
 
 // False with a message naming the line for anything malformed: a repeated
 // code, a row of another width or with other characters, a missing row, a
-// code past U+FFFF, a line lower than its rows.
+// code past U+FFFF, a line lower than its rows, a height, line or sheet
+// given twice, a space or glyph that moves the pen back.
 bool Parse(const std::string& text, Font& font, std::string& error);
 // Places every picture on the sheet; false when they do not fit.
 bool Pack(Font& font, std::string& error);

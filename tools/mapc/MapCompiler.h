@@ -16,8 +16,8 @@
 // Source rules: one statement per line; blank lines and lines whose first
 // non-blank character is '#' are skipped (grid lines are taken as they
 // stand). Words are separated by blanks; "quoted text" may hold blanks and
-// the escapes \" \\ \n \t. "metadata" and "definition" take the rest of the
-// line as it stands (XML).
+// the escapes \" \\ \n \t, and no other backslash escape. "metadata" and
+// "definition" take the rest of the line as it stands (XML).
 //
 // Map statements:
 //   map M.m
@@ -29,10 +29,12 @@
 //       raw COLUMN ROW KIND. '.' starts as empty. sub is the file's
 //       sub-palette number (none = 255, the default).
 //   room X Y                starts a room; the statements up to the next
-//                           room, region or remap belong to it
+//                           room, region or remap belong to it. One room a
+//                           place: a second record at X Y would overwrite
+//                           the first's every cell and edge
 //   instance GUID [text "A" "B" "C"] [numbers N1 N2] [extra B0 ... B7]
 //   edge top|bottom|left|right [kind K] [room X Y] [map NAME] [entry NAME]
-//        [alt X Y] [flagged]
+//        [alt X Y] [flagged]      each side once a room
 //   layer N                 followed by H grid lines of W characters;
 //                           layers not given are empty
 //   region X Y W H [color RRGGBB[AA]] [metadata XML...]

@@ -40,12 +40,13 @@ class Line {
     return at_ >= text_.size();
   }
 
-  // The next word or quoted text; false at the end of the line or on a
-  // quote left open (then `open` is set).
+  // The next word or quoted text; false at the end of the line, on a quote
+  // left open or on an escape other than \" \\ \n \t (then `fault` says
+  // which, and the rest of the line is not read).
   bool next(std::string& word) {
     word.clear();
     skipBlanks();
-    if (at_ >= text_.size()) return false;
+    if (at_ >= text_.size() || !fault_.empty()) return false;
     if (text_[at_] != '"') {
       while (at_ < text_.size() && !IsBlank(text_[at_])) word += text_[at_++];
       return true;
@@ -56,12 +57,20 @@ class Line {
       if (c == '"') return true;
       if (c == '\\' && at_ < text_.size()) {
         c = text_[at_++];
-        if (c == 'n') c = '\n';
-        if (c == 't') c = '\t';
+        if (c == 'n') {
+          c = '\n';
+        } else if (c == 't') {
+          c = '\t';
+        } else if (c != '"' && c != '\\') {
+          fault_ = "unknown escape \"\\" + tools::PrintableText(std::string(1, c)) +
+                   "\" in quoted text; the escapes are \\\" \\\\ \\n \\t";
+          at_ = text_.size();
+          return false;
+        }
       }
       word += c;
     }
-    open_ = true;
+    fault_ = "a quote is left open";
     return false;
   }
 
@@ -75,7 +84,8 @@ class Line {
     return out;
   }
 
-  bool open() const { return open_; }
+  // Empty unless a quoted text was left open or held an unknown escape.
+  const std::string& fault() const { return fault_; }
 
   static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -87,7 +97,7 @@ class Line {
   const std::string& text_;
   size_t number_;
   size_t at_ = 0;
-  bool open_ = false;
+  std::string fault_;
 };
 
 // A word of the source as a message quotes it: escaped, and cut when long.
@@ -148,7 +158,7 @@ bool Int32(Line& line, Problems& p, const char* what, int32_t& out) {
 
 bool Word(Line& line, Problems& p, const char* what, std::string& out) {
   if (!line.next(out))
-    return p.Fail(line.number(), line.open() ? "a quote is left open" : std::string("expected ") + what);
+    return p.Fail(line.number(), !line.fault().empty() ? line.fault() : std::string("expected ") + what);
   return true;
 }
 
@@ -237,7 +247,7 @@ bool ParseTileSpec(Line& line, Problems& p, Cell& cell) {
       return p.Fail(line.number(), "unknown tile option " + Quoted(option));
     }
   }
-  return !line.open() || p.Fail(line.number(), "a quote is left open");
+  return line.fault().empty() || p.Fail(line.number(), line.fault());
 }
 
 bool ParseInstance(Line& line, Problems& p, Instance& instance) {
@@ -257,14 +267,17 @@ bool ParseInstance(Line& line, Problems& p, Instance& instance) {
       return p.Fail(line.number(), "unknown instance option " + Quoted(option));
     }
   }
-  return !line.open() || p.Fail(line.number(), "a quote is left open");
+  return line.fault().empty() || p.Fail(line.number(), line.fault());
 }
 
-bool ParseEdge(Line& line, Problems& p, Room& room) {
-  static const char* const kSides[] = {"top", "bottom", "left", "right"};
+// The edges in the order a room record stores them.
+const char* const kSides[] = {"top", "bottom", "left", "right"};
+
+// An edge of the room; `index` is the side it was given for.
+bool ParseEdge(Line& line, Problems& p, Room& room, int& index) {
   std::string side;
   if (!Word(line, p, "top, bottom, left or right", side)) return false;
-  int index = -1;
+  index = -1;
   for (int i = 0; i < 4; ++i)
     if (side == kSides[i]) index = i;
   if (index < 0) return p.Fail(line.number(), "unknown edge " + Quoted(side));
@@ -291,7 +304,7 @@ bool ParseEdge(Line& line, Problems& p, Room& room) {
       return p.Fail(line.number(), "unknown edge option " + Quoted(option));
     }
   }
-  if (line.open()) return p.Fail(line.number(), "a quote is left open");
+  if (!line.fault().empty()) return p.Fail(line.number(), line.fault());
   room.edges[index] = edge;
   return true;
 }
@@ -325,7 +338,7 @@ bool ParseRegion(Line& line, Problems& p, Region& region) {
       return p.Fail(line.number(), "unknown region option " + Quoted(option));
     }
   }
-  return !line.open() || p.Fail(line.number(), "a quote is left open");
+  return line.fault().empty() || p.Fail(line.number(), line.fault());
 }
 
 // Map statements after the "map" line.
@@ -333,7 +346,10 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
   std::map<char, Cell> legend;
   legend['.'] = Cell();
   Room* room = nullptr;
-  std::set<int> layersGiven;
+  std::set<int> layersGiven, edgesGiven;
+  // Where each room was started: a second record at one place would
+  // overwrite every cell and edge of the first.
+  std::map<std::pair<int32_t, int32_t>, size_t> roomLines;
   size_t cellsTaken = 0;
   const auto cellsPerRoom = [&map] { return size_t(map.width) * size_t(map.height) * size_t(map.layers); };
 
@@ -354,8 +370,6 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
       if (c.size() != 1) return p.Fail(at + 1, "a tile is named by one character, not " + Quoted(c));
       if (!ParseTileSpec(line, p, legend[c[0]])) return false;
     } else if (word == "room") {
-      // A room given again is a second record the game lays over the first,
-      // so it costs its cells again.
       if (cellsPerRoom() > kMaxMapCells - cellsTaken)
         return p.Fail(at + 1, "the rooms would hold more than " + std::to_string(kMaxMapCells) +
                                   " cells, the most the game keeps");
@@ -363,7 +377,12 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
       map.rooms.emplace_back();
       room = &map.rooms.back();
       layersGiven.clear();
+      edgesGiven.clear();
       if (!Int32(line, p, "room x", room->x) || !Int32(line, p, "room y", room->y)) return false;
+      const auto [first, added] = roomLines.emplace(std::make_pair(room->x, room->y), at + 1);
+      if (!added)
+        return p.Fail(at + 1, "room " + std::to_string(room->x) + " " + std::to_string(room->y) +
+                                  " given twice; it was started at line " + std::to_string(first->second));
       room->cells.assign(cellsPerRoom(), Cell());
     } else if (word == "instance" || word == "edge" || word == "layer") {
       if (!room) return p.Fail(at + 1, word + " outside a room");
@@ -371,7 +390,10 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
         room->instances.emplace_back();
         if (!ParseInstance(line, p, room->instances.back())) return false;
       } else if (word == "edge") {
-        if (!ParseEdge(line, p, *room)) return false;
+        int side = -1;
+        if (!ParseEdge(line, p, *room, side)) return false;
+        if (!edgesGiven.insert(side).second)
+          return p.Fail(at + 1, "this room's " + std::string(kSides[side]) + " edge given twice");
       } else {
         int layer = 0;
         if (!Int(line, p, "layer", 0, map.layers - 1, layer)) return false;
@@ -518,7 +540,7 @@ bool ParseAnimations(const std::vector<std::string>& lines, size_t at, Problems&
         return p.Fail(at + 1, "unknown animation option " + Quoted(option));
       }
     }
-    if (line.open()) return p.Fail(at + 1, "a quote is left open");
+    if (!line.fault().empty()) return p.Fail(at + 1, line.fault());
     animations.tiles.push_back(tile);
   }
   return true;
@@ -569,7 +591,7 @@ bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p,
     } else {
       return p.Fail(at + 1, "unknown customs statement " + Quoted(word));
     }
-    if (line.open()) return p.Fail(at + 1, "a quote is left open");
+    if (!line.fault().empty()) return p.Fail(at + 1, line.fault());
   }
   return true;
 }

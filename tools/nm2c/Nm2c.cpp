@@ -375,7 +375,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "nm2c: %s: %s\n", source.c_str(), error.c_str());
     return 1;
   }
-  return tools::WriteWhole("nm2c", argv[2], Encode(tune)) ? 0 : 1;
+  const std::vector<uint8_t> bytes = Encode(tune);
+  return tools::WriteReplacing("nm2c", argv[2], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 }  // namespace nm2c

@@ -14,7 +14,14 @@
 // nothing and special files, a line each on standard error. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
-// pack is said on standard error as well. Names and paths in what it prints
+// pack is said on standard error as well.
+//
+// Every command refuses a file that is no pack: a magic of neither form, or
+// a header or directory that does not read. Such a file is never written
+// into: add and delete leave it as it was, and create replaces only a pack.
+// Records may share bytes, so a small pack can name far more bytes than it
+// holds: extract refuses, before writing anything, entries that together
+// hold more bytes than the pack file. Names and paths in what it prints
 // have every byte outside printable ASCII as "\xNN" (in list too, where the
 // '\' between folders stays as it is).
 
@@ -32,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NPack.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
@@ -134,7 +142,24 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
   return ok;
 }
 
+// What create would replace must be a pack: any other file is left alone.
+// A device or fifo is written into, never replaced, and the writer refuses
+// a folder by name, so only a plain file is checked.
+bool ReplacesOnlyAPack(const char* packPath) {
+  std::error_code ec;
+  if (!fs::is_regular_file(packPath, ec)) return true;
+  NPackFile existing;
+  if (!existing.OpenForReadKnownForm(packPath)) {
+    std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
+                 Shown(packPath).c_str());
+    return false;
+  }
+  existing.Close();
+  return true;
+}
+
 bool Create(const char* packPath, const char* folder) {
+  if (!ReplacesOnlyAPack(packPath)) return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -227,7 +252,7 @@ bool Delete(const char* packPath, char** names, int count) {
 
 bool List(const char* packPath) {
   NPackFile pack;
-  if (!pack.OpenForRead(packPath)) return false;
+  if (!pack.OpenForReadKnownForm(packPath)) return false;
   for (int i = 0; i < pack.GetEntryCount(); ++i) {
     const NPackFileContent& c = pack.GetContent(i);
     std::printf("%s\t%u\n", ShownEntry(c.name).c_str(), c.size);
@@ -257,16 +282,6 @@ class Descriptor {
 bool IsLinkIn(int dir, const char* name) {
   struct stat info;
   return ::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
 }
 
 // Writes size bytes to `relative` (plain steps joined by '/', as
@@ -311,25 +326,31 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", Shown(target).c_str());
     return false;
   }
-  // A short name of its own, so that it fits wherever the entry's name does;
-  // one left behind by an earlier run is passed over.
-  std::string temp;
-  int out = -1;
-  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    temp = ".npk-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    out = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0 && errno != EEXIST) break;
+  NOutputFile out;
+  if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
+  std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), out.Reason().c_str());
+  return false;
+}
+
+// Records may cover the same bytes, so what an extract writes is held to
+// the size of the pack it comes from.
+bool FitsThePack(const NPackFile& pack, const char* packPath, const std::vector<int>& chosen) {
+  uint64_t total = 0;
+  for (const int i : chosen) total += pack.GetContent(i).size;
+  std::error_code ec;
+  const uintmax_t packSize = fs::file_size(packPath, ec);
+  if (ec) {
+    std::fprintf(stderr, "npk: cannot take the size of \"%s\": %s\n", Shown(packPath).c_str(),
+                 ec.message().c_str());
+    return false;
   }
-  int error = out < 0 ? errno : 0;
-  if (out >= 0) {
-    if (!WriteAll(out, data, size)) error = errno;
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error && ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) error = errno;
-    if (error) ::unlinkat(dir.get(), temp.c_str(), 0);
-  }
-  if (error)
-    std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), std::strerror(error));
-  return !error;
+  if (total <= packSize) return true;
+  std::fprintf(
+      stderr,
+      "npk: \"%s\": the entries to extract hold %llu bytes, more than the pack's own %llu; its records "
+      "share bytes; nothing extracted\n",
+      Shown(packPath).c_str(), (unsigned long long)total, (unsigned long long)packSize);
+  return false;
 }
 
 bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
@@ -351,8 +372,9 @@ bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
 
 bool Extract(const char* packPath, const char* folder, char** names, int count) {
   NPackFile pack;
-  if (!pack.OpenForRead(packPath)) return false;
+  if (!pack.OpenForReadKnownForm(packPath)) return false;
   bool ok = true;
+  std::vector<int> chosen;
   if (count == 0) {
     for (int i = 0; i < pack.GetEntryCount(); ++i) {
       // A later record with the same name is never read by the engine either.
@@ -361,7 +383,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
                      ShownEntry(pack.GetContent(i).name).c_str());
         continue;
       }
-      ok = ExtractOne(pack, i, folder) && ok;
+      chosen.push_back(i);
     }
   }
   for (int n = 0; n < count; ++n) {
@@ -369,10 +391,12 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
     if (i < 0) {
       std::fprintf(stderr, "npk: no entry \"%s\"\n", ShownEntry(names[n]).c_str());
       ok = false;
-      continue;
+    } else if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
+      chosen.push_back(i);  // a name given twice is written once
     }
-    ok = ExtractOne(pack, i, folder) && ok;
   }
+  if (!FitsThePack(pack, packPath, chosen)) return false;
+  for (const int i : chosen) ok = ExtractOne(pack, i, folder) && ok;
   pack.Close();
   return ok;
 }

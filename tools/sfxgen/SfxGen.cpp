@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/core/NFileIO.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/WriteOutput.h"
 
 namespace sfxgen {
 
@@ -94,6 +96,14 @@ double Envelope(const Voice& v, double t, double length) {
   return level;
 }
 
+// The frames a voice plays in a sound of `frames` frames: from `first`,
+// `count` of them (0 when it starts at or past the end).
+void VoiceFrames(const Voice& v, size_t frames, size_t& first, size_t& count) {
+  first = size_t(std::llround(v.start * kSampleRate));
+  count = first < frames ? frames - first : 0;
+  if (v.length >= 0) count = std::min(count, size_t(std::llround(v.length * kSampleRate)));
+}
+
 // Frames mixed at a time.
 constexpr size_t kBlockFrames = 4096;
 
@@ -123,6 +133,7 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
   std::string line;
   int number = 0;
   int openEnded = 0;  // line of the last voice lasting to the end of the sound
+  std::vector<int> voiceLines;
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return false;
@@ -166,6 +177,7 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
       return fail("the voice ends at " + Seconds(v.start + v.length) + ", past the " + Seconds(kMaxSeconds) +
                   " a sound may last");
     d.voices.push_back(v);
+    voiceLines.push_back(number);
     if (v.length < 0) openEnded = number;
   }
   if (d.length < 0 && openEnded) {
@@ -178,9 +190,20 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
     error = "the description has no voice: a sound needs a sine, square, triangle, saw or noise line";
     return false;
   }
-  if (FrameCount(d) == 0) {
+  const size_t frames = FrameCount(d);
+  if (frames == 0) {
     error = "the sound lasts less than one sample";
     return false;
+  }
+  // A voice that plays nothing is a mistake in its times, not a silence.
+  for (size_t i = 0; i < d.voices.size(); ++i) {
+    size_t first = 0, count = 0;
+    VoiceFrames(d.voices[i], frames, first, count);
+    number = voiceLines[i];
+    if (first >= frames)
+      return fail("the voice starts at " + Seconds(d.voices[i].start) + ", not before the sound ends at " +
+                  Seconds(double(frames) / kSampleRate));
+    if (count == 0) return fail("the voice lasts less than one sample");
   }
   out = d;
   return true;
@@ -201,10 +224,8 @@ Mixer::Mixer(const Description& d) : channels_(d.channels == 2 ? 2 : 1), frames_
   for (const Voice& v : d.voices) {
     Playing p;
     p.voice = v;
-    p.first = size_t(std::llround(v.start * kSampleRate));
+    VoiceFrames(v, frames_, p.first, p.count);
     if (p.first >= frames_) continue;
-    p.count = frames_ - p.first;
-    if (v.length >= 0) p.count = std::min(p.count, size_t(std::llround(v.length * kSampleRate)));
     p.seconds = double(p.count) / kSampleRate;
     p.leftGain = channels_ == 2 && v.pan > 0 ? 1.0 - v.pan : 1.0;
     p.rightGain = channels_ == 2 && v.pan < 0 ? 1.0 + v.pan : 1.0;
@@ -333,24 +354,18 @@ int Run(int argc, char** argv) {
   Mixer mixer(d);
   const size_t channels = size_t(d.channels);
   const std::vector<uint8_t> header = WaveHeader(d.channels, 16, kSampleRate, mixer.Frames() * channels * 2);
-  errno = 0;
-  FILE* out = std::fopen(argv[2], "wb");
-  bool ok = out && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  NOutputFile out;
+  bool ok = out.Open(argv[2], "sfxgen") && out.Write(header.data(), header.size());
   std::vector<int16_t> samples(kBlockFrames * channels);
   std::vector<uint8_t> bytes;
   for (size_t n; ok && (n = mixer.Next(samples.data(), kBlockFrames)) > 0;) {
     bytes.clear();
     for (size_t i = 0; i < n * channels; ++i) Put16(bytes, uint16_t(samples[i]));
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = out.Write(bytes.data(), bytes.size());
   }
-  if (out) ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "sfxgen: cannot write \"%s\": %s\n", tools::PrintablePath(argv[2]).c_str(),
-                 std::strerror(errno ? errno : EIO));
-    std::remove(argv[2]);
-    return 1;
-  }
-  return 0;
+  if (ok && out.Commit()) return 0;
+  tools::ReportUnwritten("sfxgen", out);
+  return 1;
 }
 
 }  // namespace sfxgen

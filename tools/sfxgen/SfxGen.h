@@ -27,9 +27,11 @@
 //
 // A sound effect lasts at most kMaxSeconds (every time above is held to it,
 // and no voice may end later) and has at least one and at most kMaxVoices
-// voices; a description past these limits, or one that makes no sample, is
-// refused. The tool mixes and writes a block of frames at a time, so its
-// memory does not grow with the sound's length.
+// voices; a description past these limits, one that makes no sample, or one
+// with a voice that plays no sample (starting at or after the sound's end,
+// or lasting less than a sample) is refused at the line. A voice may run on
+// past the sound's length, which cuts it. The tool mixes and writes a block
+// of frames at a time, so its memory does not grow with the sound's length.
 
 #include <cstddef>
 #include <cstdint>

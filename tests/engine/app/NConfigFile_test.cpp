@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -98,8 +99,7 @@ TEST_F(ConfigFileTest, GoldenFileRoundTripsByteIdentical) {
   // Saving again without changes gives the same bytes; no temporary file is left.
   ASSERT_TRUE(store->SaveConfigFile(file.c_str()));
   EXPECT_EQ(trov_test::ReadFileBytes(file), once);
-  struct stat st;
-  EXPECT_NE(stat((file + ".tmp").c_str(), &st), 0);
+  EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
 }
 
 TEST_F(ConfigFileTest, LoadingReadsEveryTypeByItsRules) {
@@ -195,7 +195,7 @@ TEST_F(ConfigFileTest, FailedSaveKeepsThePreviousFileAndSaysSo) {
   struct stat st;
   ASSERT_EQ(stat(dir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_NE(stat((dir + ".tmp").c_str(), &st), 0);
+  EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
 }
 
 TEST_F(ConfigFileTest, HeldBackCallbacksRunInRegistrationOrderWhenReleased) {

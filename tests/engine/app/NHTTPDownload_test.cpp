@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -199,6 +201,25 @@ TEST_F(HTTPLoopbackTest, AResumeAnswered416FinishesAWholePartOrDropsABadOne) {
   ASSERT_TRUE(r.launched);
   EXPECT_EQ(observed.failures, 1);
   EXPECT_EQ(ReadFileOrMissing(target), kMissing);
+}
+
+// A link planted at the part file's name is never written through: the
+// resume fails and what the link leads to stays as it was.
+TEST_F(HTTPLoopbackTest, AResumeNeverWritesThroughALinkAtThePartFilesName) {
+  trov_test::TempUserFolder folder;
+  const std::string target = folder.root() + "/download.bin";
+  const std::string victim = folder.root() + "/victim";
+  WriteFile(victim, "01234567");
+  ASSERT_EQ(::symlink(victim.c_str(), (target + ".part").c_str()), 0);
+  Observed observed;
+  const std::string rest = LoopbackHTTPServer::Reply(206, "89abcdef", "Content-Range: bytes 8-15/16\r\n");
+  const DownloadResult r = Download(
+      observed, target, [&](LoopbackHTTPServer::Connection& connection) { connection.send(rest); }, true, 8);
+  ASSERT_TRUE(r.launched);
+  EXPECT_EQ(observed.completions, 0);
+  EXPECT_EQ(observed.failures, 1);
+  EXPECT_EQ(ReadFileOrMissing(victim), "01234567");
+  EXPECT_EQ(ReadFileOrMissing(target), "<missing>");
 }
 
 TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {

@@ -2,13 +2,18 @@
 
 #include "engine/core/NTimer.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -109,6 +114,31 @@ TEST_F(NLoggerTest, NoPerUserFolderStillEchoes) {
   testing::internal::CaptureStdout();
   NLog("still %s", "here");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "00000.0000: still here\r\n");
+}
+
+// A link planted at the log's name is not written through, and a fifo there
+// is not waited on: that run keeps no log file, and the echo still happens.
+TEST_F(NLoggerTest, ALinkOrAFifoAtTheLogsNameIsLeftAlone) {
+  const std::string logs = temp.prefPath("Hollowbrine", "LoggerTest") + "Logs";
+  std::filesystem::create_directories(logs);
+  const std::string victim = temp.root() + "/victim";
+  ASSERT_TRUE(trov_test::WriteFileText(victim, "not the log's"));
+  ASSERT_EQ(::symlink(victim.c_str(), LogPath().c_str()), 0);
+  NLogger::GetInstance()->SafeWrite("line");
+  NLogger::DestroyInstance();
+  EXPECT_EQ(ReadFile(victim), "not the log's");
+  EXPECT_TRUE(trov_test::IsLink(LogPath()));
+
+  ASSERT_EQ(std::remove(LogPath().c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(LogPath()));
+  // In a child: a logger that opened the fifo would wait for a reader for ever.
+  EXPECT_EQ(trov_test::RunInChild(nullptr,
+                                  [] {
+                                    NLogger::GetInstance()->SafeWrite("line");
+                                    return 0;
+                                  }),
+            0);
+  EXPECT_TRUE(trov_test::IsFifo(LogPath()));
 }
 
 TEST_F(NLoggerTest, LinesFromManyThreadsNeverInterleave) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -225,6 +226,75 @@ TEST_F(PackTest, ReadsTheLegacyHeader) {
   EXPECT_EQ(Entry(pack, "new"), "!");
 }
 
+// The game reads a file of any other magic as the older form; an edit, which
+// would turn it into a pack on closing, and a tool's known-form read refuse it.
+TEST_F(PackTest, AnUnknownMagicIsTheOlderFormOnlyForReading) {
+  Bytes older = {'n', 'p', 'k', '.'};
+  PutU32(older, 12);
+  PutU32(older, 0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool reads;           // OpenForRead, taking any magic as the older form
+    const char* refusal;  // logged by the known-form read and the edit; null: both open
+  };
+  const std::vector<Case> kCases = {
+      {"4096 zero bytes", Bytes(4096, 0), true, " is no pack: its magic is 00 00 00 00, neither \".npk\""},
+      {"text", {'t', 'e', 'x', 't', 0, 0, 0, 0, 0, 0, 0, 0}, true, " is no pack: its magic is 74 65 78 74"},
+      {"three bytes", {'.', 'n', 'p'}, false, " is no pack: it is 3 bytes long, too short to hold a magic"},
+      {"the older form", older, true, nullptr},
+      {"the current form", PackImage({{"a", "1"}}), true, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("magic.npk", c.bytes);
+    NPackFile pack;
+    EXPECT_EQ(pack.OpenForRead(path.c_str()), c.reads);
+    if (c.reads && !c.refusal) {
+      EXPECT_EQ(pack.GetHeader().magic, c.bytes[0] == '.' ? kPackMagic : kPackMagicLegacy);
+    } else if (c.reads) {
+      EXPECT_EQ(pack.GetEntryCount(), 0);
+    }
+    pack.Close();
+    for (const bool edit : {false, true}) {
+      SCOPED_TRACE(edit ? "edit" : "known-form read");
+      trov_test::CapturedLog log;
+      const bool opened = edit ? pack.OpenForEdit(path.c_str()) : pack.OpenForReadKnownForm(path.c_str());
+      const std::string text = log.take();
+      EXPECT_EQ(opened, c.refusal == nullptr) << text;
+      if (c.refusal) {
+        EXPECT_NE(text.find("\"" + path + "\"" + c.refusal), std::string::npos) << text;
+        EXPECT_FALSE(pack.IsOpen());
+        EXPECT_FALSE(pack.AddEntryFromData("b", "2", 1));
+      }
+      pack.Close();
+      if (c.refusal) {
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+      }
+    }
+  }
+}
+
+// Records may cover the same bytes: such a pack reads, and an edit keeps the
+// bytes shared while it closes the pack up.
+TEST_F(PackTest, RecordsThatShareBytesReadAndStayShared) {
+  const std::string path = Write(
+      "shared.npk", trov_test::PackImageOver("ABCD", {{"whole", 16, 4}, {"again", 16, 4}, {"tail", 18, 2}}));
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForReadKnownForm(path.c_str()));
+  EXPECT_EQ(Entry(pack, "whole"), "ABCD");
+  EXPECT_EQ(Entry(pack, "again"), "ABCD");
+  EXPECT_EQ(Entry(pack, "tail"), "CD");
+  ASSERT_TRUE(pack.Close());
+
+  ASSERT_TRUE(pack.OpenForEdit(path.c_str()));
+  ASSERT_TRUE(pack.AddEntryFromData("new", "e", 1));
+  ASSERT_TRUE(pack.Close());
+  EXPECT_EQ(ReadFileBytes(path),
+            trov_test::PackImageOver("ABCDe",
+                                     {{"whole", 16, 4}, {"again", 16, 4}, {"tail", 18, 2}, {"new", 20, 1}}));
+}
+
 TEST_F(PackTest, DeletingTheFirstOfThreeCompactsExactly) {
   const std::string path = Write("three.npk", PackImage({{"first", "1111111"}, {"second", "22"}, {"third", "333"}}));
   NPackFile pack;
@@ -371,13 +441,7 @@ TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
   std::fclose(f);
 }
 
-// The files in the pack's folder, by name.
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using trov_test::FolderNames;
 
 TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {
   // A folder of its own: logging may add files beside the others.
@@ -537,11 +601,7 @@ TEST_F(PackTest, AddEntryFromFileCopiesLargeFilesWhole) {
 // Forged packs: each must be refused with a logged line naming the file.
 TEST_F(PackTest, DamagedPacksAreRefusedWithALoggedLine) {
   const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}});  // dir at 22, 512 bytes
-  auto withU32 = [&good](size_t at, uint32_t v) {
-    Bytes b = good;
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-    return b;
-  };
+  auto withU32 = [&good](size_t at, uint32_t v) { return trov_test::WithU32(good, at, v); };
   const size_t rec0 = 22, rec1 = 22 + 256;
   Bytes noTerminator = good;
   std::memset(noTerminator.data() + rec1, 'x', 248);

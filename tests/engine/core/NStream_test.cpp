@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "engine/core/NStreamMgr.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -223,6 +226,26 @@ TEST_F(StreamTest, ReadsThroughAPackEntryStopAtItsEnd) {
   ASSERT_NE(s.GetFile(), nullptr);
   EXPECT_EQ(s.ReadInt(), 1);
   EXPECT_EQ(s.ReadInt(), 0);  // not the neighbour's 2
+}
+
+// A written file takes its place whole once the last copy of the stream
+// closes it, replacing a link at its name instead of writing through it.
+TEST_F(StreamTest, AWrittenFileLandsWholeOnTheLastCloseAndNeverThroughALink) {
+  const std::string path = At("linked.bin");
+  const std::string victim = At("victim.bin");
+  ASSERT_TRUE(WriteFileBytes(victim, Bytes{7, 7}));
+  ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+  {
+    NStream s(path.c_str(), StreamMode_Write);
+    NStream copy = s;
+    s.WriteByte(1);
+    s.Close();
+    copy.WriteByte(2);
+    EXPECT_TRUE(trov_test::IsLink(path));  // nothing in place before the last close
+  }
+  EXPECT_FALSE(trov_test::IsLink(path));
+  EXPECT_EQ(ReadFileBytes(path), (Bytes{1, 2}));
+  EXPECT_EQ(ReadFileBytes(victim), (Bytes{7, 7}));
 }
 
 TEST_F(StreamTest, RawBlocksAreNotWritten) {

@@ -8,6 +8,9 @@
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/deffile/NXMLTools.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -168,17 +171,19 @@ TEST(NDefFileText, FilesFromXMLAndINI) {
 }
 
 TEST(NDefFileText, SaveAsXMLReplacesTheFile) {
-  TempFile target("old contents");
+  trov_test::TempUserFolder folder;
+  const std::string target = folder.root() + "/saved.xml";
+  ASSERT_TRUE(trov_test::WriteFileText(target, "old contents"));
   NDefFile def;
   def.Root.GetChildForOutput(NHashedString("SavedNode")).SetKeyValue(NHashedString("SavedKey"), "v");
-  def.SaveAsXML(target.path.c_str(), 0);
-  FILE* file = std::fopen(target.path.c_str(), "rb");
+  def.SaveAsXML(target.c_str(), 0);
+  FILE* file = std::fopen(target.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   char buffer[64] = {};
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
   std::fclose(file);
   EXPECT_EQ(std::string(buffer, n), "<SavedNode SavedKey=\"v\" />\r\n");
-  EXPECT_NE(access((target.path + ".tmp").c_str(), F_OK), 0);
+  EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
 }
 
 }  // namespace

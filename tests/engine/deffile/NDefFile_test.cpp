@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/engine/deffile/DefFileTestBytes.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace {
 
@@ -478,8 +480,8 @@ TEST(NDefFileCooked, WriterRefusesATreeTheReaderWouldRefuse) {
 }
 
 TEST(NDefFileCooked, SaveCookedReplacesTheFileWhole) {
-  const std::string path = testing::TempDir() + "deffile_save_test.ndd";
-  std::remove(path.c_str());
+  trov_test::TempUserFolder folder;
+  const std::string path = folder.root() + "/deffile_save_test.ndd";
   NDefFile def;
   def.Root.Name = NHashedString("Action");
   def.Root.SetKeyValue(NHashedString("Text"), "Go");
@@ -491,9 +493,8 @@ TEST(NDefFileCooked, SaveCookedReplacesTheFileWhole) {
   std::fclose(file);
   EXPECT_EQ(bytes, CookedFile(Bytes(kActionRecord, sizeof kActionRecord)));
   // No temporary file is left beside it.
-  EXPECT_EQ(std::fopen((path + ".tmp").c_str(), "rb"), nullptr);
-  std::remove(path.c_str());
-  EXPECT_FALSE(def.SaveCooked((testing::TempDir() + "no/such/folder/x.ndd").c_str()));
+  EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
+  EXPECT_FALSE(def.SaveCooked((folder.root() + "/no/such/folder/x.ndd").c_str()));
 }
 
 }  // namespace

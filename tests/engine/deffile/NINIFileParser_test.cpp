@@ -119,6 +119,28 @@ TEST(NINIFileParser, MapModeKeysByTextAndLaterEntriesWin) {
   EXPECT_TRUE(map[NString("audio")][NString("Mute")] == "1");
 }
 
+// While an entry is heard, the parser says where its line starts and where
+// its section's header does, for a caller that names lines.
+TEST(NINIFileParser, EntriesLearnWhereTheirLinesStart) {
+  struct Heard {
+    NINIFileParser parser;
+    std::string seen;
+    static void Take(const char*, const char* name, const char*, void* user) {
+      Heard& heard = *static_cast<Heard*>(user);
+      heard.seen += std::string(name) + "@" + std::to_string(heard.parser.EntryLineOffset()) + "/" +
+                    std::to_string(heard.parser.SectionLineOffset()) + " ";
+    }
+  };
+  const std::string text = "x=1\r\n[S]\r\n\r\n; c\r\ny=2\n[T=U]\n\xEF\xBB\xBFz:3";
+  Heard heard;
+  heard.parser.ParseINIFileText(text.data(), int(text.size()), &Heard::Take, &heard);
+  EXPECT_EQ(heard.seen, "x@0/-1 y@17/5 [T@21/21 \xEF\xBB\xBFz@27/21 ");
+  // A second parse starts afresh.
+  heard.seen.clear();
+  heard.parser.ParseINIFileText("\xEF\xBB\xBF" "a=1", 6, &Heard::Take, &heard);
+  EXPECT_EQ(heard.seen, "a@3/-1 ");
+}
+
 TEST(NINIFileParser, LineHelpers) {
   int nameStart = -1, separator = -1, valueStart = -1, valueLength = -1;
   EXPECT_TRUE(NINIFileParser::FindNameValuePair("ab = cd", nameStart, separator, valueStart, valueLength));

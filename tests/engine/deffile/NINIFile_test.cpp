@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NFileIO.h"
 #include "engine/core/NStreamMgr.h"
 #include "tests/engine/deffile/DefFileTestBytes.h"
 
@@ -78,7 +79,7 @@ protected:
   }
   void TearDown() override {
     std::remove((m_folder + "Config.ini").c_str());
-    std::remove((m_folder + "Config.ini.tmp").c_str());
+    RemoveReplacingWriteLeftovers(m_folder.c_str());
     ::rmdir(m_folder.c_str());
   }
   std::string Path() const { return m_folder + "Config.ini"; }
@@ -188,13 +189,15 @@ TEST_F(NINIFileOnDisk, FailedSaveLeavesTheOldFile) {
   WriteWhole(Path(), "[Keep]\nK: v\r\n");
   NINIFile ini;
   ini.CreateEntry(NHashedString("New"), NHashedString("K"), NString("v"));
-  // A folder in the way of the temporary file makes the write fail.
-  ::mkdir((Path() + ".tmp").c_str(), 0700);
+  // A folder at every name the writer draws for its temporary file makes the write fail.
+  ::mkdir((m_folder + "taken").c_str(), 0700);
+  NOutputFile::TemporaryNameHook = [](int) { return "taken"; };
   {
     CapturedLog log;
     EXPECT_FALSE(ini.SaveINIFile(Path().c_str()));
   }
-  ::rmdir((Path() + ".tmp").c_str());
+  NOutputFile::TemporaryNameHook = nullptr;
+  ::rmdir((m_folder + "taken").c_str());
   EXPECT_EQ(ReadWhole(Path()), "[Keep]\nK: v\r\n");
 }
 

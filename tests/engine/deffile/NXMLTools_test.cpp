@@ -362,6 +362,67 @@ TEST(NXMLTools, AWalkHearsWhatAParseReads) {
   EXPECT_EQ(closed, opened);
 }
 
+// Attributes taken one by one are heard before their element opens, with
+// where each stands and on which element, and are not kept on it; skipped
+// texts are not kept either. The elements heard are those of a plain walk.
+TEST(NXMLTools, AWalkCanTakeAttributesOneByOneAndPassTextsOver) {
+  class OneByOne : public HeardWalk {
+   public:
+    void AttributeRead(const NXMLTree& element, int depth, int nameOffset, const NXMLAttribute& attribute,
+                       int offset) override {
+      heard += "[" + std::string(element.name.text) + "@" + std::to_string(nameOffset) + ":" +
+               std::to_string(depth) + " " + attribute.name.text + "=" + attribute.value.text + "@" +
+               std::to_string(offset) + "]";
+    }
+  };
+  NXMLWalkOptions options;
+  options.attributesOneByOne = true;
+  options.skipTexts = true;
+  const std::string text = "<a x=\"1\">\n <b\n  y='&lt;' z/>text<![CDATA[more]]></a>";
+  OneByOne walk;
+  ASSERT_TRUE(NXMLFile::WalkTreesInText(text.data(), int(text.size()), walk, nullptr, nullptr, options));
+  EXPECT_EQ(walk.heard, "[a@1:1 x=1@3]+a@1:1 [b@12:2 y=<@16][b@12:2 z=@25]+b@12:2 -b -a ");
+}
+
+// Strict closing finds what the lenient reading mends: an element closed by
+// an outer element's name, and a closing tag that closes nothing. The first
+// in the text is named; the elements heard are the same, and the parse
+// stays lenient.
+TEST(NXMLTools, AStrictWalkRefusesClosingTagsOfOtherNames) {
+  struct Case {
+    std::string text;
+    std::string problem;  // empty: read whole
+    int offset;
+  };
+  const Case kCases[] = {
+      {"<A><B></A>", "element <B> at offset 4 is closed by </A> at offset 6", 4},
+      {"<A></B></A>", "closing tag </B> at offset 3 closes no open element", 3},
+      {"<A/></A>", "closing tag </A> at offset 4 closes no open element", 4},
+      {"<A><B><C></A></B>", "element <C> at offset 7 is closed by </A> at offset 9", 7},
+      {"<A><B></A><C>", "element <B> at offset 4 is closed by </A> at offset 6", 4},
+      {"<A>\n<B/><A></A>\n</A >", "", 0},
+  };
+  NXMLWalkOptions strict;
+  strict.strictClosing = true;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    HeardWalk strictWalk, lenientWalk;
+    NString problem;
+    int offset = -1;
+    const bool read =
+        NXMLFile::WalkTreesInText(c.text.data(), int(c.text.size()), strictWalk, &problem, &offset, strict);
+    EXPECT_EQ(read, c.problem.empty());
+    if (!c.problem.empty()) {
+      EXPECT_EQ(std::string(problem.text), c.problem);
+      EXPECT_EQ(offset, c.offset);
+    }
+    const bool lenient = NXMLFile::WalkTreesInText(c.text.data(), int(c.text.size()), lenientWalk);
+    EXPECT_EQ(strictWalk.heard, lenientWalk.heard);
+    Parsed parsed(c.text);
+    EXPECT_EQ(parsed.ok, lenient);
+  }
+}
+
 TEST(NXMLTools, FindByNameWalksMatchesInOrder) {
   Parsed p("<r><i n=\"1\"/><x/><i n=\"2\"/></r><i/><i/>");
   const NXMLTree* r = p.trees[0];

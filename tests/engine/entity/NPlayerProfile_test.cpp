@@ -17,6 +17,7 @@
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/SaveTestSupport.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -352,30 +353,35 @@ TEST_F(ProfileTest, StaleTemporariesGoWhenTheFolderIsNextOpened) {
        }},
       {"loading", [](NSerialResource& s, const NPlayerProfile& p, const NSavedGame& g) { s.Load(p, g); }},
   };
+  // Named as the writer names its temporary files; a file of another name
+  // (such as the fixed name of an older writer) is nobody's to remove.
+  const std::string leftover = SaveFile("slot2/quicksave/.trov-abcdefghijkl.tmp");
+  const std::string backupLeftover = SaveFile("slot2/quicksave/backup/.trov-mnopqrstuvwx.tmp");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFile(file, saved));
     ASSERT_TRUE(WriteFile(backup, saved));
+    ASSERT_TRUE(WriteFile(leftover, half));
+    ASSERT_TRUE(WriteFile(backupLeftover, half));
     ASSERT_TRUE(WriteFile(file + ".tmp", half));
-    ASSERT_TRUE(WriteFile(backup + ".tmp", half));
     NSerialResource fresh;
     CapturedOutput output;
     c.open(fresh, slot2, save);
     EXPECT_EQ(output.Lines("was left by a save that did not finish; removed"), 2) << output.Text();
-    EXPECT_FALSE(Exists(file + ".tmp"));
-    EXPECT_FALSE(Exists(backup + ".tmp"));
+    EXPECT_FALSE(Exists(leftover));
+    EXPECT_FALSE(Exists(backupLeftover));
+    EXPECT_EQ(ReadFile(file + ".tmp"), half);
     EXPECT_EQ(ReadFile(file), saved);
     EXPECT_EQ(ReadFile(backup), saved);
   }
   // A first save killed leaves only its temporary file: the folder lists no
   // save, and its temporary file goes all the same.
-  const std::string first = SaveFile("slot2/defaultsave/packages.nsd");
   ASSERT_EQ(XCreateFolder(SaveFile("slot2/defaultsave").c_str()), 0);
-  ASSERT_TRUE(WriteFile(first + ".tmp", half));
+  ASSERT_TRUE(WriteFile(SaveFile("slot2/defaultsave/.trov-abcdefghijkl.tmp"), half));
   NUtilVector<NSavedGame> saves;
   NSerialResource().GetSavedGames(slot2, saves);
   EXPECT_EQ(Names(saves), std::vector<std::string>{"quicksave"});
-  EXPECT_FALSE(Exists(first + ".tmp"));
+  EXPECT_TRUE(trov_test::WriteLeftovers(SaveFile("slot2/defaultsave")).empty());
 }
 
 // Without the copy the damaged file is not replaced: the save fails, logged.
@@ -500,6 +506,14 @@ TEST_F(ProfileTest, ASavedGameSetAsideIsNoLongerLoadedAndKeepsItsBytes) {
     // Nothing left to move is no failure.
     EXPECT_TRUE(store.SetAside(slot2, save));
   }
+  // What stands at the next free name, even a link that leads nowhere, is
+  // never replaced: the file takes the name after it.
+  ASSERT_TRUE(WriteFile(file, oldGame));
+  const std::string taken = file + ".replaced-20240611-101515-2";
+  ASSERT_EQ(::symlink((file + ".nowhere").c_str(), taken.c_str()), 0);
+  EXPECT_TRUE(store.SetAside(slot2, save));
+  EXPECT_TRUE(trov_test::IsLink(taken));
+  EXPECT_EQ(ReadFile(file + ".replaced-20240611-101515-3"), oldGame);
 }
 
 // Crash safety: a save stopped at any point of its writes leaves either the
@@ -523,8 +537,8 @@ class InterruptedSaveTest : public ProfileTest {
     }
     ASSERT_TRUE(WriteFile(SaveFile("slot1/quicksave/packages.nsd"), previousFile));
     std::remove(SaveFile("slot1/quicksave/backup/packages.nsd").c_str());
-    std::remove(SaveFile("slot1/quicksave/packages.nsd.tmp").c_str());
-    std::remove(SaveFile("slot1/quicksave/backup/packages.nsd.tmp").c_str());
+    RemoveReplacingWriteLeftovers(SaveFile("slot1/quicksave").c_str());
+    RemoveReplacingWriteLeftovers(SaveFile("slot1/quicksave/backup").c_str());
   }
 
   // "previous", "next" or what else loaded.
@@ -625,8 +639,8 @@ TEST_F(InterruptedSaveTest, ProcessKilledDuringTheSave) {
     // Opening the folder again clears what the killed save left.
     NUtilVector<NSavedGame> listed;
     NSerialResource().GetSavedGames(profile, listed);
-    EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/packages.nsd.tmp")));
-    EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/backup/packages.nsd.tmp")));
+    EXPECT_TRUE(trov_test::WriteLeftovers(SaveFile("slot1/quicksave")).empty());
+    EXPECT_TRUE(trov_test::WriteLeftovers(SaveFile("slot1/quicksave/backup")).empty());
     const std::string outcome = Outcome();
     // Once the new save is in place it stays.
     if (sawNext) {

@@ -13,6 +13,7 @@
 #include "engine/entity/NEntityGameHooks.h"
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/SaveTestSupport.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -21,6 +22,12 @@ using namespace save_test;
 namespace {
 
 constexpr uint32_t kSaveTime = 0x5F5E1000u;
+
+// The folder a save file stands in.
+std::string FolderOf(const NString& path) {
+  const std::string text(path.text);
+  return text.substr(0, text.find_last_of('/'));
+}
 
 // A game that reports change-list numbers and records hot-loads.
 class VersionedGame : public NEntityGameHooks {
@@ -92,7 +99,7 @@ TEST_F(SaveFileTest, EmptyStoreWritesHeaderAndOneLiveSetRecord) {
       0, 0, 0, 0,                                         // no packages
   };
   EXPECT_EQ(ReadFile(path.text), Bytes(kEmptyStore, kEmptyStore + sizeof(kEmptyStore)));
-  EXPECT_FALSE(Exists(std::string(path.text) + ".tmp"));
+  EXPECT_TRUE(trov_test::WriteLeftovers(FolderOf(path)).empty());
 }
 
 TEST_F(SaveFileTest, PackagesAreWrittenWithFlagNodeAndStringsAndEmptyOnesLeftOut) {
@@ -365,7 +372,7 @@ TEST_F(SaveFileTest, WriteFailuresAtEveryByteLeaveThePreviousFile) {
       EXPECT_EQ(ReadFile(path.text), previous);
       EXPECT_NE(output.Text().find("left as it was"), std::string::npos);
     }
-    EXPECT_FALSE(Exists(std::string(path.text) + ".tmp"));
+    EXPECT_TRUE(trov_test::WriteLeftovers(FolderOf(path)).empty());
   }
   NSaveFile::FaultHook = nullptr;
   NSerialResource loaded;
@@ -378,7 +385,7 @@ TEST_F(SaveFileTest, UnwritableFolderIsReportedToTheCaller) {
   const std::string missing = std::string(folder.root()) + "/no/such/folder/packages.nsd";
   CapturedOutput output;
   EXPECT_FALSE(store.SaveToDisk(missing.c_str()));
-  EXPECT_NE(output.Text().find("cannot create"), std::string::npos);
+  EXPECT_NE(output.Text().find("opening the folder failed (No such file or directory)"), std::string::npos);
   EXPECT_FALSE(store.SaveToDisk(nullptr));
 }
 

@@ -8,9 +8,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/input/InputTestSupport.h"
+#include "tests/support/KeyEvents.h"
 
 using input_test::InputTest;
 using input_test::N;
@@ -61,12 +63,7 @@ TEST_F(InputHandler, APressLetGoBetweenTwoPollsReadsAsHeldForOnePoll) {
     }
   };
   auto key = [](Uint32 type, SDL_Scancode code, Uint8 repeat) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = type;
-    e.key.keysym.scancode = code;
-    e.key.repeat = repeat;
-    return e;
+    return trov_test::MakeKeyEvent({code, type == SDL_KEYDOWN, repeat != 0});
   };
   auto button = [](Uint32 type, Uint8 which) {
     SDL_Event e;
@@ -108,6 +105,63 @@ TEST_F(InputHandler, APressLetGoBetweenTwoPollsReadsAsHeldForOnePoll) {
   handler = NInputHandler::GetInstance();
   handler->poll(0.18f, HLD_None);
   EXPECT_EQ(handler->currentState.keys[SDL_SCANCODE_RETURN], 0);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A key can change more than once between two slow polls: each poll takes
+// one change of it, in the order SDL reported them, so every press makes
+// its own down edge, a poll late at worst; and the keys a poll finds
+// pressed are numbered in the order they went down.
+TEST_F(InputHandler, EveryPressBetweenTwoPollsReachesAPollInTheOrderMade) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  handler->poll(0, HLD_None);
+  using trov_test::KeyEvent;
+  static constexpr int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN;
+  // Return and Down as one poll reads them: "Return:1" is held and pressed
+  // first in this poll, "Return:0" held from before.
+  auto reading = [this] {
+    std::string out;
+    for (const auto& [name, code] : {std::pair<const char*, int>{"Return", kReturn}, {"Down", kDown}}) {
+      if (!handler->currentState.keys[code]) continue;
+      if (!out.empty()) out += " ";
+      out += std::string(name) + ":" + std::to_string(handler->keyPressOrder[code]);
+    }
+    return out;
+  };
+  struct Step {
+    std::vector<KeyEvent> between;  // before this poll
+    std::string expected;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> polls;
+  };
+  const Case kCases[] = {
+      {"Return then Down tapped", {{trov_test::Taps({kReturn, kDown}), "Return:1 Down:2"}, {{}, ""}}},
+      {"Down then Return tapped", {{trov_test::Taps({kDown, kReturn}), "Return:2 Down:1"}, {{}, ""}}},
+      {"Return let go and pressed again",
+       {{{{kReturn, true}}, "Return:1"}, {{{kReturn, false}, {kReturn, true}}, ""}, {{}, "Return:1"}}},
+      {"Return tapped twice",
+       {{trov_test::Taps({kReturn, kReturn}), "Return:1"}, {{}, ""}, {{}, "Return:1"}, {{}, ""}}},
+      {"Down pressed while Return's second tap waits",
+       {{{{kReturn, true}, {kReturn, false}, {kReturn, true}, {kDown, true}, {kDown, false}},
+         "Return:1 Down:2"},
+        {{}, ""},
+        {{}, "Return:1"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (size_t i = 0; i < c.polls.size(); ++i) {
+      SCOPED_TRACE(i);
+      trov_test::PushKeyEvents(c.polls[i].between, true);
+      handler->poll(0.3f, HLD_None);
+      EXPECT_EQ(reading(), c.polls[i].expected);
+    }
+    // Nothing left over for the next case.
+    trov_test::PushKeyEvents({{kReturn, false}, {kDown, false}}, true);
+    for (int i = 0; i < 3; ++i) handler->poll(0.3f, HLD_None);
+    ASSERT_EQ(reading(), "");
+  }
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

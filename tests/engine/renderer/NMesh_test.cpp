@@ -15,6 +15,7 @@
 #include "engine/renderer/NPrimGen.h"
 #include "engine/renderer/NVertBuf.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(Meshes, SavedFilesLoadThroughTheStreamManager) {
   // The description keeps copies: the buffers can go before it is written.
   NPrimGen::CreateFullscreenQuad(made, 0, 0, false);
   ASSERT_TRUE(SaveM3D((dir + "/torus.m3d").c_str(), info));
-  EXPECT_FALSE(std::filesystem::exists(dir + "/torus.m3d.tmp"));
+  EXPECT_TRUE(trov_test::WriteLeftovers(dir).empty());
 
   NMesh loaded;
   ASSERT_TRUE(LoadM3D("torus.m3d", loaded));

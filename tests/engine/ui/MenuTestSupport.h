@@ -23,6 +23,7 @@
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/engine/ui/UITestSupport.h"
+#include "tests/support/KeyEvents.h"
 
 namespace menu_test {
 
@@ -125,6 +126,7 @@ class MenuTest : public RecordedRenderer {
     font.reset();
     NControlConfig::DestroyInstance();
     NInputHandler::DestroyInstance();
+    if (sdlEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     NAppServices::PlaySound = nullptr;
     NCore::Instance = previous;
     RecordedRenderer::TearDown();
@@ -148,6 +150,38 @@ class MenuTest : public RecordedRenderer {
     NControlConfig::GetInstance()->Tick(1.0f / 60.0f, inputClock, 1);
   }
 
+  // One frame's input as the program reads it, dt after the last: SDL's
+  // key events since then, the input handler's poll and the per-frame
+  // controls' tick.
+  void PollKeys(const std::vector<trov_test::KeyEvent>& events, float dt) {
+    NInputHandler* in = NInputHandler::GetInstance();
+    if (!sdlEvents) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+      sdlEvents = true;
+      in->poll(0, HLD_KeyboardMouse);  // the handler starts watching
+    }
+    trov_test::PushKeyEvents(events, true);
+    in->poll(dt, HLD_KeyboardMouse);
+    inputClock += dt;
+    NControlConfig::GetInstance()->Tick(dt, inputClock, 1);
+  }
+  // One frame of the menus as the program runs them: the input polled, the
+  // manager's update, then the frame's menu input (the interface's hook when
+  // it is installed, as the frame calls it; else the manager's own).
+  void RunFrame(const std::vector<trov_test::KeyEvent>& events, float dt) {
+    PollKeys(events, dt);
+    clock += dt;
+    Mgr()->Update(clock);
+    if (NAppServices::UpdateMenuInput)
+      NAppServices::UpdateMenuInput();
+    else
+      Mgr()->DoInput();
+  }
+  // Frames without a press for the seconds given.
+  void RunFrames(float seconds, float dt) {
+    for (float t = 0; t < seconds; t += dt) RunFrame({}, dt);
+  }
+
   // Opens the menu and lets its fade-in run out.
   void OpenAndSettle(NGameMenu* menu) {
     Mgr()->OpenMenu(menu, MenuNav_Forward);
@@ -161,6 +195,7 @@ class MenuTest : public RecordedRenderer {
   std::unique_ptr<NFont> font;
   float clock = 0;
   float inputClock = 0;
+  bool sdlEvents = false;
 };
 
 }  // namespace menu_test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/NMenuBuild.h"
 #include "engine/ui/NMenuQuads.h"
 #include "tests/engine/ui/EngineMenuTestSupport.h"
 
@@ -26,6 +27,21 @@ void OnReject(NGameMenu*) { Calls().push_back("reject"); }
 void OnAcceptClosingAsker(NGameMenu*) {
   Calls().push_back("accept");
   NMenuMgr::GetInstance()->CloseMenu(MenuNav_Back);
+}
+
+// An asker whose accept asks a question the way the engine's menus do, or
+// tells something in a message box.
+void AskOnAccept(RecordingMenu& asker, EMenuMessage message) {
+  if (message == MenuMsg_Accept)
+    menu_build::AskConfirmation(false, NString("Sure?"), &asker, &OnAccept, &OnReject);
+}
+void TellOnAccept(RecordingMenu& asker, EMenuMessage message) {
+  if (message != MenuMsg_Accept) return;
+  auto* box = new NDefaultMessageBoxMenu();
+  box->SetConfirmationText(NString("Saved."));
+  box->ClosedCallback = &OnAccept;
+  box->CallbackArg = &asker;
+  NMenuMgr::GetInstance()->OpenMenu(box, MenuNav_Forward);
 }
 
 class ConfirmationTest : public EngineMenuTest {
@@ -192,6 +208,62 @@ TEST_F(ConfirmationTest, TheMessageBoxCallsBackOnOKAndOnCancelAlike) {
     Send(cancel ? MenuMsg_Cancel : MenuMsg_Accept);
     EXPECT_EQ(Calls(), std::vector<std::string>{"accept"});
     EXPECT_EQ(Mgr()->TopMenu(), asker);
+  }
+}
+
+// A dialog takes only presses made once it shows at rest: the second press
+// of a double press, made while the asker fades out or while the dialog
+// fades in, neither answers it nor moves its choice, at any frame rate. The
+// dialog shows and waits, and a press at rest answers it.
+TEST_F(ConfirmationTest, ADialogTakesNoPressMadeBeforeItShows) {
+  using trov_test::KeyEvent;
+  using trov_test::Taps;
+  const struct {
+    const char* name;
+    void (*ask)(RecordingMenu&, EMenuMessage);
+    int32_t safeChoice;
+    const char* answer;  // the callback a press of Return at rest calls
+  } kDialogs[] = {{"confirmation", &AskOnAccept, 1, "reject"}, {"message box", &TellOnAccept, 0, "accept"}};
+  // The first Return, then the frames after it to the second press.
+  auto later = [](int frames, const std::vector<KeyEvent>& second) {
+    std::vector<std::vector<KeyEvent>> out{Taps({kReturn})};
+    out.resize(size_t(frames) + 1);
+    out.push_back(second);
+    return out;
+  };
+  struct Timing {
+    const char* what;
+    float dt;
+    std::vector<std::vector<KeyEvent>> frames;
+  };
+  const Timing kTimings[] = {
+      {"Return twice in one frame", 0.3f, {Taps({kReturn, kReturn})}},
+      {"Return again as the asker fades out", 0.3f, later(0, Taps({kReturn}))},
+      {"Return again as the dialog fades in", 0.3f, later(1, Taps({kReturn}))},
+      {"Return again, read as the dialog comes to rest", 0.3f, later(2, Taps({kReturn}))},
+      {"Escape as the dialog fades in", 0.3f, later(1, Taps({kEscape}))},
+      {"a move, then Return, as the dialog fades in", 0.3f, later(1, Taps({kLeft, kReturn}))},
+      {"Return again as the asker fades out, at 60 frames a second", 1.0f / 60, later(8, Taps({kReturn}))},
+      {"Return again as the dialog fades in, at 60 frames a second", 1.0f / 60, later(20, Taps({kReturn}))},
+  };
+  for (const auto& dialog : kDialogs) {
+    asker->onMessage = dialog.ask;
+    for (const Timing& t : kTimings) {
+      SCOPED_TRACE(std::string(dialog.name) + ": " + t.what);
+      Calls().clear();
+      for (const auto& events : t.frames) RunFrame(events, t.dt);
+      RunFrames(1, t.dt);
+      NGameMenu* shown = Mgr()->TopMenu();
+      ASSERT_NE(shown, asker) << "answered";
+      EXPECT_TRUE(Mgr()->AcceptingInput());
+      EXPECT_EQ(shown->SelectedIndex, dialog.safeChoice);
+      EXPECT_TRUE(Calls().empty());
+
+      RunFrame(Taps({kReturn}), t.dt);
+      RunFrames(1, t.dt);
+      EXPECT_EQ(Mgr()->TopMenu(), asker);
+      EXPECT_EQ(Calls(), std::vector<std::string>{dialog.answer});
+    }
   }
 }
 

@@ -154,4 +154,36 @@ TEST_F(PauseMenuTest, TitleThenYesResetsAndOpensTheTitleScreenInOneBatch) {
   }
 }
 
+// The menus read no input in the frame the pause key opens the pause menu:
+// a press made after the pause key in that frame is held for it and acts
+// once it is at rest, at any frame rate; one made before it was play's, and
+// the pause key itself (Escape, also the menus' cancel) does not close it.
+TEST_F(PauseMenuTest, APressAfterThePauseKeyInItsFrameActsOnThePauseMenu) {
+  using trov_test::Taps;
+  struct Case {
+    const char* what;
+    std::vector<trov_test::KeyEvent> events;
+    int32_t selected;
+  };
+  const Case kCases[] = {
+      {"Escape then Down", Taps({kEscape, kDown}), 1},
+      {"Down then Escape", Taps({kDown, kEscape}), 0},
+      {"Escape alone", Taps({kEscape}), 0},
+  };
+  for (float dt : {1.0f / 60, 0.3f}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dt) + " s a frame");
+      ASSERT_FALSE(game.GamePaused());
+      RunFrame(c.events, dt);
+      RunFrames(1, dt);
+      auto* menu = Top<NDefaultPauseMenu>();
+      ASSERT_TRUE(menu);
+      EXPECT_TRUE(Mgr()->AcceptingInput());
+      EXPECT_EQ(menu->SelectedIndex, c.selected);
+      Mgr()->CloseAll(MenuNav_Back);
+      Settle();
+    }
+  }
+}
+
 }  // namespace pause_menu_test

@@ -398,26 +398,91 @@ TEST_F(MenuMgrTest, PressesDuringAFadeInReachTheMenuOnceItHasFadedIn) {
   }
 }
 
-TEST_F(MenuMgrTest, PressesHeldForAMenuThatGoesAreDropped) {
-  // Pressed while the first menu fades out: the second, coming in, gets
-  // nothing of it.
-  OpenAndSettle(new RecordingMenu("A"));
-  Mgr()->OpenMenu(new RecordingMenu("B"), MenuNav_Forward);
-  Mgr()->Update(clock);
-  ASSERT_EQ(Mgr()->State, MenuState_FadingOut);
-  Press({});
-  Press({kDown});
-  Mgr()->DoInput();
-  Mgr()->Update(clock + 0.3f);
-  Mgr()->Update(clock + 0.6f);
-  ASSERT_TRUE(Mgr()->AcceptingInput());
-  Log().clear();
-  Press({});
-  Mgr()->DoInput();
-  EXPECT_TRUE(Log().empty());
+// The navigation messages (up to cancel) the menus got, in order.
+Lines Presses() {
+  Lines out;
+  for (const std::string& line : Log()) {
+    const int message = std::stoi(line.substr(line.find(':') + 1));
+    if (message >= MenuMsg_Up && message <= MenuMsg_Cancel) out.push_back(line);
+  }
+  return out;
+}
 
-  // Pressed while B fades in, which then gives way to another menu before
-  // its fade-in ends: C does not get B's presses.
+// A press made after the one that asks for a menu is meant for that menu,
+// however the frames fall: in the same frame, while the asking menu fades
+// out, while the new one fades in. It acts once the new menu is at rest. A
+// press made before it, in the same frame too, acts on the asking menu.
+TEST_F(MenuMgrTest, APressAfterTheOneThatOpensAMenuActsOnTheNewMenu) {
+  using trov_test::Taps;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<trov_test::KeyEvent>> frames;  // the key events before each frame
+    Lines expected;
+  };
+  const Case kCases[] = {
+      {"Return then Down in one frame", {Taps({kReturn, kDown})}, {"A:9", "B:5"}},
+      {"Down then Return in one frame", {Taps({kDown, kReturn})}, {"A:5", "A:9"}},
+      {"Down in the next frame", {Taps({kReturn}), Taps({kDown})}, {"A:9", "B:5"}},
+      {"Down two frames on", {Taps({kReturn}), {}, Taps({kDown})}, {"A:9", "B:5"}},
+      {"three more, one a frame",
+       {Taps({kReturn}), Taps({kDown}), Taps({kTab}), Taps({kEscape})},
+       {"A:9", "B:5", "B:8", "B:10"}},
+  };
+  // A quick frame rate, and frames slower than a fade.
+  for (float dt : {1.0f / 60, 0.3f}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dt) + " s a frame");
+      NMenuMgr::DestroyInstance();
+      RecordingMenu* a = new RecordingMenu("A");
+      a->onMessage = [](RecordingMenu&, EMenuMessage m) {
+        if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->OpenMenu(new RecordingMenu("B"), MenuNav_Forward);
+      };
+      Mgr()->OpenMenu(a, MenuNav_Forward);
+      RunFrames(1, dt);
+      ASSERT_TRUE(Mgr()->AcceptingInput());
+      Log().clear();
+      for (const auto& events : c.frames) RunFrame(events, dt);
+      RunFrames(1, dt);
+      EXPECT_EQ(Presses(), c.expected);
+    }
+  }
+}
+
+// A menu that takes no held presses (a question) takes neither a key nor a
+// click read while it fades in or in the frame it comes to rest: those were
+// made before it showed at rest. From the next frame on it takes both.
+TEST_F(MenuMgrTest, AQuestionTakesOnlyInputReadOnceItHasShownAtRest) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    bool click;
+    Lines expected;
+  };
+  const Case kCases[] = {{"a key", {kDown}, false, {"Q:5"}}, {"a click", {}, true, {"Q:11"}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuMgr::DestroyInstance();
+    RecordingMenu* question = new RecordingMenu("Q");
+    question->TakesHeldPresses = false;
+    Mgr()->OpenMenu(question, MenuNav_Forward);
+    Lines sent;
+    for (float clock : {0.0f, 0.3f, 0.4f}) {  // fading in, coming to rest, at rest
+      Mgr()->Update(clock);
+      Press({});
+      Log().clear();
+      Press(c.keys, c.click);
+      Mgr()->DoInput();
+      sent.insert(sent.end(), Log().begin(), Log().end());
+    }
+    EXPECT_EQ(sent, c.expected);
+  }
+}
+
+TEST_F(MenuMgrTest, PressesHeldForAMenuThatGivesWayAreDropped) {
+  // Pressed while A fades in; another menu is asked for, not by a press,
+  // before A's fade-in ends: C does not get A's presses.
+  OpenAndSettle(new RecordingMenu("A"));
+  OpenAndSettle(new RecordingMenu("B"));
   clock += 1;
   Mgr()->CloseMenu(MenuNav_Back);
   Mgr()->Update(clock);
@@ -438,29 +503,6 @@ TEST_F(MenuMgrTest, PressesHeldForAMenuThatGoesAreDropped) {
   EXPECT_TRUE(Log().empty());
 }
 
-// Once a held press makes the menu ask for a change, the presses after it
-// were made for a menu that is going: a quick Return then Down opens the
-// next menu and moves nothing on the way.
-TEST_F(MenuMgrTest, AHeldPressThatChangesTheMenuEndsTheHeldPresses) {
-  RecordingMenu* a = new RecordingMenu("A");
-  a->onMessage = [](RecordingMenu&, EMenuMessage m) {
-    if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->OpenMenu(new RecordingMenu("B"), MenuNav_Forward);
-  };
-  Mgr()->OpenMenu(a, MenuNav_Forward);
-  Mgr()->Update(0);
-  for (int key : {kReturn, kDown}) {
-    Press({});
-    Press({key});
-    Mgr()->DoInput();
-  }
-  Mgr()->Update(0.3f);
-  Log().clear();
-  Press({});
-  Mgr()->DoInput();
-  EXPECT_EQ(Log(), Lines({"A:9"}));
-  EXPECT_TRUE(Mgr()->IsAnyMenuOpening());
-}
-
 // The engine's own menus, as the game object's factories make them.
 class EngineMenusFadeInTest : public EngineMenuTest {};
 
@@ -476,7 +518,6 @@ TEST_F(EngineMenusFadeInTest, AMoveWhileAnyMenuFadesInActsOnceItHas) {
       {"video", [&g] { return g.GetVideoMenu(); }, kDown},
       {"audio", [&g] { return g.GetAudioMenu(); }, kDown},
       {"controls", [&g] { return g.GetTopLevelControlsMenu(); }, kDown},
-      {"confirmation", [&g] { return g.GetConfirmationMenu(true); }, kRight},
       {"text entry", [&g] { return g.GetTextEntryMenu(true); }, kDown},
   };
   for (const auto& m : kMenus) ExpectMoveDuringFadeInActs(m.name, m.make, m.key);

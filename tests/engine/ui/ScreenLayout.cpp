@@ -1,6 +1,9 @@
 #include "tests/engine/ui/ScreenLayout.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -21,6 +24,7 @@
 #include "engine/ui/NMenuQuads.h"
 #include "engine/ui/NMenuSlider.h"
 #include "tests/engine/present2d/PresentTestSupport.h"
+#include "tests/support/TargetPixels.h"
 
 namespace layout_test {
 
@@ -278,6 +282,26 @@ bool Rect::Overlaps(const Rect& o, float tolerance) const {
 
 std::string Rect::Describe() const { return Format("[%.1f,%.1f .. %.1f,%.1f]", left, top, right, bottom); }
 
+Rect Ink::Within(const Rect& box) const {
+  Rect found;
+  bool any = false;
+  const int x0 = std::max(0, int(std::floor(box.left))), x1 = std::min(width, int(std::ceil(box.right)));
+  const int y0 = std::max(0, int(std::floor(box.top))), y1 = std::min(height, int(std::ceil(box.bottom)));
+  for (int y = y0; y < y1; ++y) {
+    if (!(y + 0.5f >= box.top && y + 0.5f <= box.bottom)) continue;
+    for (int x = x0; x < x1; ++x) {
+      if (!(x + 0.5f >= box.left && x + 0.5f <= box.right) || !drawn[size_t(y) * size_t(width) + size_t(x)]) continue;
+      const Rect pixel{float(x), float(y), float(x + 1), float(y + 1)};
+      if (any)
+        found.Join(pixel);
+      else
+        found = pixel;
+      any = true;
+    }
+  }
+  return found;
+}
+
 std::vector<const Text*> Capture::Find(const std::string& fragment) const {
   std::vector<const Text*> found;
   for (const Text& t : texts)
@@ -507,6 +531,47 @@ std::vector<std::string> Problems(const Capture& c, const Rules& rules) {
                            " above a line of " + quoted(*below.text) + " on " + above.panel->name);
     }
 
+  // What each line of the texts on panels that keep drawn lines apart drew.
+  std::vector<Row> drawnRows;
+  for (size_t i = 0; i < c.texts.size(); ++i) {
+    if (!homes[i] || !(homes[i]->inkGap > 0)) continue;
+    const Text& t = c.texts[i];
+    auto ink = c.ink.find(t.layer);
+    if (ink == c.ink.end()) {
+      problems.push_back(quoted(t) + " on " + homes[i]->name + " was not read back from " + t.layer);
+      continue;
+    }
+    std::vector<std::pair<float, Rect>> lines;  // each line's top, and what it drew
+    for (const Rect& q : t.quads) {
+      const Rect drawn = ink->second.Within(q);
+      auto same = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.first == q.top; });
+      if (same == lines.end()) {
+        lines.push_back({q.top, drawn});
+      } else if (!drawn.Empty()) {
+        if (same->second.Empty())
+          same->second = drawn;
+        else
+          same->second.Join(drawn);
+      }
+    }
+    for (const auto& [top, drawn] : lines) {
+      if (drawn.Empty())
+        problems.push_back("a line of " + quoted(t) + " drew nothing in the picture of " + t.layer);
+      else
+        drawnRows.push_back(Row{&t, homes[i], drawn});
+    }
+  }
+  for (const Row& above : drawnRows)
+    for (const Row& below : drawnRows) {
+      if (above.panel != below.panel || !(below.cells.top > above.cells.top)) continue;
+      const float wide = std::min(above.cells.right, below.cells.right) - std::max(above.cells.left, below.cells.left);
+      const float gap = below.cells.top - above.cells.bottom;
+      if (wide > 0 && gap < above.panel->inkGap)
+        problems.push_back("what a line of " + quoted(*above.text) + " drew " + above.cells.Describe() + " stands " +
+                           Format("%.0f", gap, 0, 0, 0) + " above what a line of " + quoted(*below.text) + " drew " +
+                           below.cells.Describe() + " on " + above.panel->name);
+    }
+
   for (const std::string& row : c.unreachable)
     problems.push_back("row \"" + row + "\" cannot be reached with the arrows or the pad");
 
@@ -537,7 +602,9 @@ namespace {
 
 struct RunState {
   std::vector<ScreenCase> cases;
+  // Every size a case is opened at, the run's own first.
   std::vector<Size> sizes;
+  std::vector<Size> runSizes;
   std::function<bool()> ready;
   std::function<void(const std::string&)> shot;
   void (*draw)(bool) = nullptr;  // the seam's own drawing
@@ -574,6 +641,66 @@ void ForgetUndrawnImages() {
       if (auto* set = dynamic_cast<NGlyphSet*>(r)) set->queue.clear();
 }
 
+bool SameSize(Size a, Size b) { return a.width == b.width && a.height == b.height; }
+bool Lists(const std::vector<Size>& sizes, Size size) {
+  return std::any_of(sizes.begin(), sizes.end(), [size](Size s) { return SameSize(s, size); });
+}
+
+// Moves to the first case from the current one that is opened at the
+// current size; false when none is left.
+bool NextCaseAtSize(RunState& s) {
+  const Size size = s.sizes[s.size];
+  for (; s.next < s.cases.size(); ++s.next) {
+    const ScreenCase& c = s.cases[s.next];
+    if (Lists(c.sizes.empty() ? s.runSizes : c.sizes, size)) return true;
+  }
+  return false;
+}
+
+// A layer's picture as RGBA, row by row from the top; empty when it
+// cannot be read.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+Picture ReadLayer(const std::string& layer) {
+  Picture p;
+  std::vector<uint8_t> bottomUp;
+  if (layer == kWindow) {
+    NBaseGame* game = Game();
+    if (!game) return p;
+    p.width = game->screenWidth;
+    p.height = game->screenHeight;
+    bottomUp.resize(size_t(p.width) * size_t(p.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  } else {
+    bottomUp = target_pixels::ReadTarget(layer.c_str(), p.width, p.height);
+  }
+  if (bottomUp.size() != size_t(p.width) * size_t(p.height) * 4) return Picture();
+  const size_t row = size_t(p.width) * 4;
+  p.rgba.resize(bottomUp.size());
+  for (int y = 0; y < p.height; ++y)
+    std::copy_n(bottomUp.begin() + std::ptrdiff_t(size_t(p.height - 1 - y) * row), row,
+                p.rgba.begin() + std::ptrdiff_t(size_t(y) * row));
+  return p;
+}
+
+// The pixels that differ between a picture with the texts and one without.
+Ink InkBetween(const Picture& with, const Picture& without) {
+  Ink ink;
+  if (with.rgba.empty() || with.width != without.width || with.height != without.height) return ink;
+  ink.width = with.width;
+  ink.height = with.height;
+  ink.drawn.resize(size_t(ink.width) * size_t(ink.height));
+  for (size_t i = 0; i < ink.drawn.size(); ++i)
+    ink.drawn[i] = !std::equal(with.rgba.begin() + std::ptrdiff_t(i * 4), with.rgba.begin() + std::ptrdiff_t(i * 4 + 3),
+                               without.rgba.begin() + std::ptrdiff_t(i * 4));
+  return ink;
+}
+
 void Frame(bool presentFirst) {
   RunState& s = State();
   ++s.frames;
@@ -604,6 +731,11 @@ void Frame(bool presentFirst) {
       break;
     }
     case RunState::Phase::Open:
+      if (!NextCaseAtSize(s)) {
+        ++s.size;
+        s.phase = RunState::Phase::Resize;
+        break;
+      }
       // A frame at rest with nothing open, then the case's screen.
       if (!MenusAtRest() || NMenuMgr::GetInstance()->TopMenu()) {
         CloseEverything();
@@ -628,22 +760,27 @@ void Frame(bool presentFirst) {
       if (c.amend) c.amend(capture);
       const std::string key = capture.screen;
       s.captures[key] = std::move(capture);
-      if (s.shot && s.draw) {
+      const bool readsInk = !c.inkLayers.empty();
+      if ((s.shot || readsInk) && s.draw) {
         // Presenting first leaves this frame in the back buffer to be read.
         s.draw(true);
-        s.shot(key);
+        std::map<std::string, Picture> withTexts;
+        for (const std::string& layer : c.inkLayers) withTexts[layer] = ReadLayer(layer);
+        if (s.shot) s.shot(key);
+        if (readsInk) {
+          // Drawing emptied the texts' queues: the same frame again, without them.
+          s.draw(true);
+          for (const std::string& layer : c.inkLayers)
+            s.captures[key].ink[layer] = InkBetween(withTexts[layer], ReadLayer(layer));
+        }
       }
       // Moving the selection about changes what the menu shows: after the
       // frame has been taken.
       s.captures[key].unreachable = UnreachableRows();
       if (c.close) c.close();
       CloseEverything();
-      if (++s.next < s.cases.size()) {
-        s.phase = RunState::Phase::Open;
-      } else {
-        ++s.size;
-        s.phase = RunState::Phase::Resize;
-      }
+      ++s.next;
+      s.phase = RunState::Phase::Open;
       break;
     }
     case RunState::Phase::Done:
@@ -673,7 +810,11 @@ void ScreenLayoutRun::Install(std::vector<ScreenCase> cases, std::vector<Size> s
                               std::function<bool()> ready) {
   RunState& s = State();
   s.cases = std::move(cases);
+  s.runSizes = sizes;
   s.sizes = std::move(sizes);
+  for (const ScreenCase& c : s.cases)
+    for (Size size : c.sizes)
+      if (!Lists(s.sizes, size)) s.sizes.push_back(size);
   s.ready = std::move(ready);
   if (NAppServices::RenderFrame != &Frame) s.draw = NAppServices::RenderFrame;
   NAppServices::RenderFrame = &Frame;

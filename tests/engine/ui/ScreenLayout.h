@@ -25,7 +25,8 @@
 //   without characters may lie on each other);
 // - no text lies on what the case says must stay uncovered;
 // - every panel lies inside its picture, and the lines of text on a panel
-//   that asks for it keep a gap between them;
+//   that asks for it keep a gap between them: between their glyph cells,
+//   or between what they drew, read back from the drawn picture;
 // - the top menu's highlight bands (the quads behind its widgets that glow
 //   in their state colours) lie behind something the widget shows, inside
 //   the panel holding their middles, and reach no other widget's text;
@@ -38,8 +39,12 @@
 // (NAppServices::RenderFrame) and, frame by frame, opens each screen of a
 // script at each window size, waits until the menus are at rest, captures,
 // and goes on; the frames in between are not drawn (a capture needs none of
-// the GPU's work). See ScreenLayout_gl_test.cpp in tests/game/menus.
+// the GPU's work), but for a case that reads what its texts drew: its
+// captured frame is drawn with the texts and again without them, and the
+// pixels that differ in the layers it names are the texts' own. See
+// ScreenLayout_gl_test.cpp in tests/game/menus.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -88,6 +93,20 @@ struct Panel {
   // those of the next below it, for a font that fills its whole line (a
   // text's shadow takes the first row).
   float lineGap = 0;
+  // Pixels kept clear between what one line of text on the panel drew and
+  // what the next line below it drew, where the two drew above each other
+  // (the case reads its layer's picture back, ScreenCase::inkLayers).
+  float inkGap = 0;
+};
+
+// What the texts drew in one layer: its picture read back with the frame's
+// texts and again without them; a pixel is drawn where the two differ.
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<uint8_t> drawn;  // row by row from the top; 1 where the texts drew
+  // The box of the drawn pixels whose middles lie inside box; empty when
+  // there are none.
+  Rect Within(const Rect& box) const;
 };
 
 // A widget's highlight band, as the top menu draws it behind the widget.
@@ -120,6 +139,8 @@ struct Capture {
   // The top menu's rows a player can choose but not reach with the arrows
   // and the pad from its first selection, each named by its caption.
   std::vector<std::string> unreachable;
+  // What the texts drew, by layer, for the layers the case reads back.
+  std::map<std::string, Ink> ink;
 
   // The texts holding the fragment.
   std::vector<const Text*> Find(const std::string& fragment) const;
@@ -183,6 +204,11 @@ struct ScreenCase {
   std::function<void(Capture&)> amend;
   // Run after the capture, before the menus are closed for the next case.
   std::function<void()> close;
+  // The layers (render targets, or "window") whose pictures are read back
+  // for what the texts drew (Capture::ink).
+  std::vector<std::string> inkLayers;
+  // The window sizes the case is opened at, in place of the run's own.
+  std::vector<Size> sizes;
 };
 
 class ScreenLayoutRun {
@@ -194,8 +220,9 @@ class ScreenLayoutRun {
   static const Capture* Find(const std::string& name, Size size);
 
   // Takes over the drawing seam: from the frame on which ready() first holds,
-  // runs every case at every size, then asks the program to quit. Call it
-  // from the game's preinit, after the services are installed.
+  // runs every case at each of its sizes (those of the run unless it names
+  // its own), then asks the program to quit. Call it from the game's
+  // preinit, after the services are installed.
   static void Install(std::vector<ScreenCase> cases, std::vector<Size> sizes, std::function<bool()> ready);
   // Draws each captured frame after all and hands its key to shot, which
   // may read the picture back (for looking at the screens; off by default).

@@ -427,7 +427,6 @@ TEST_F(Cam2DTest, TheSavedFieldsSurviveASaveFileAndOverrideTheDefinition) {
 
   NSerialResource::DestroyInstance();
   std::remove(path.c_str());
-  std::remove((path + ".tmp").c_str());
 }
 
 }  // namespace

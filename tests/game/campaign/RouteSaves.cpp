@@ -161,10 +161,12 @@ bool RouteGame::ContinueFromGameOver(const SnoopedData& summary, std::string& wh
     why = "slot 1 shows a game over, but no \"GameOver\" checkpoint was taken";
     return false;
   }
-  // The slot shows the game-over set as it was taken, but with the lives a
-  // game starts with and the play time the game over had reached.
+  // The slot shows the game-over set as it was taken, but with the hearts
+  // full and the lives a game starts with, as the continue starts the run
+  // afresh, and the play time the game over had reached.
   Held taken = savedGameOver_;
   taken.playTime = gameOverPlayTime_;
+  taken.health = taken.maxHealth;
   Held shown = Shown(summary);
   shown.lives = savedGameOver_.lives;
   if (!SameHolding(shown, taken, 0.0f) || summary.Lives != taken.startingLives) {
@@ -173,10 +175,9 @@ bool RouteGame::ContinueFromGameOver(const SnoopedData& summary, std::string& wh
           std::to_string(taken.startingLives) + " lives";
     return false;
   }
-  // Play starts afresh there: full health and the lives the slot shows, the
-  // one being played among them.
+  // Play starts there as the slot shows it, the life being played among
+  // its lives.
   expected_ = taken;
-  expected_.health = expected_.maxHealth;
   expected_.lives = summary.Lives - 1;
   return true;
 }

@@ -38,7 +38,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/world/WorldComponent.h"
 #include "tests/game/RunGame.h"
-#include "tests/game/crt/TargetPixels.h"
+#include "tests/support/TargetPixels.h"
 
 namespace {
 
@@ -205,15 +205,15 @@ class RoomPictures : public testing::Test {
       game->UseChainPictures(n.preHUDTexture, n.cameraEffectsBuffer, NHashedString(kScreenUpsample));
     }
     if (faceInPlace && Screen()) Screen()->ReadsTubeTerms = false;
-    for (const char* history : {"Composite Frame 1", "Composite Frame 2"}) crt_pixels::ClearTarget(history);
+    for (const char* history : {"Composite Frame 1", "Composite Frame 2"}) target_pixels::ClearTarget(history);
     game->CompFrameToggle = false;
     game->SwapCompositeFrames();
     std::srand(117);
     game->render();
     Pictures p;
     int w = 0, h = 0;
-    p.frame = crt_pixels::ReadTarget("Clean Frame", w, h);
-    p.faded = crt_pixels::ReadTarget("Fade Frame", w, h);
+    p.frame = target_pixels::ReadTarget("Clean Frame", w, h);
+    p.faded = target_pixels::ReadTarget("Fade Frame", w, h);
     p.window.resize(size_t(kWidth) * kHeight * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
@@ -231,7 +231,7 @@ class RoomPictures : public testing::Test {
                                                  const std::vector<uint8_t>& inPlace) {
     ASSERT_EQ(terms.size(), inPlace.size());
     int largest = 0;
-    const int differing = crt_pixels::DifferingPixels(terms, inPlace, largest);
+    const int differing = target_pixels::DifferingPixels(terms, inPlace, largest);
     EXPECT_LE(differing, kWidth * kHeight / 400) << "largest difference " << largest;
     EXPECT_LE(largest, 2) << differing << " pixels differ";
   }
@@ -262,7 +262,7 @@ class RoomPictures : public testing::Test {
                                 Compared{"window", chosen.window, reference.window}}) {
         ASSERT_EQ(c.a.size(), c.b.size()) << c.what;
         int largest = 0;
-        EXPECT_EQ(crt_pixels::DifferingPixels(c.a, c.b, largest), 0)
+        EXPECT_EQ(target_pixels::DifferingPixels(c.a, c.b, largest), 0)
             << c.what << ", largest difference " << largest;
       }
       if (tube) ExpectTheFaceWorkedOutInPlaceAlike(chosen.window, Draw(false, true).window);
@@ -294,7 +294,7 @@ TEST_F(RoomPictures, TheCavesFirstRoomWithItsShadowsIsTheSameThroughEveryModesPi
     const bool visible = shadow->visible;
     shadow->visible = false;
     int largest = 0;
-    showing += crt_pixels::DifferingPixels(whole.frame, Draw(false, false).frame, largest) > 0;
+    showing += target_pixels::DifferingPixels(whole.frame, Draw(false, false).frame, largest) > 0;
     shadow->visible = visible;
   }
   EXPECT_GE(showing, 2);
@@ -365,9 +365,9 @@ TEST_F(RoomPictures, TheTubesTermsAreDrawnOnceWhatTheyShowHoldsStill) {
     EXPECT_EQ(TermsPass()->visible, c.redraws);
     EXPECT_TRUE(Screen()->ReadsTubeTerms);
     int largest = 0;
-    EXPECT_EQ(crt_pixels::DifferingPixels(before.window, after.window, largest) > 0, c.shows);
+    EXPECT_EQ(target_pixels::DifferingPixels(before.window, after.window, largest) > 0, c.shows);
     ExpectTheFaceWorkedOutInPlaceAlike(after.window, moved.window);
-    EXPECT_EQ(crt_pixels::DifferingPixels(after.window, Draw(false, false).window, largest), 0);
+    EXPECT_EQ(target_pixels::DifferingPixels(after.window, Draw(false, false).window, largest), 0);
     EXPECT_FALSE(TermsPass()->visible);
     EXPECT_TRUE(Screen()->ReadsTubeTerms);
     if (c.section) Set(c.section, c.key, old.c_str());

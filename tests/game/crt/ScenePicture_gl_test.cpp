@@ -33,8 +33,8 @@
 #include "tests/game/crt/CRTGLStage.h"
 #include "tests/game/crt/ChainStage.h"
 #include "tests/game/crt/MaterialAnswers.h"
-#include "tests/game/crt/TargetPixels.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/TargetPixels.h"
 
 namespace {
 
@@ -234,14 +234,14 @@ TEST(GameRenderPipelineGL, WithTheBloomOnTheChosenScenePictureGivesThePixelsOfTh
     s.g().ChooseScenePicture();
     EXPECT_STREQ(crt::ScenePicture().getString(), screenSized ? "__TROV_PreHUD_Pass_Texture" : picture);
     for (const char* history : {"Composite Frame 1", "Composite Frame 2"})
-      EXPECT_TRUE(crt_pixels::ClearTarget(history)) << history;
+      EXPECT_TRUE(target_pixels::ClearTarget(history)) << history;
     s.g().CompFrameToggle = false;
     s.g().SwapCompositeFrames();
     s.Draw();
     Pictures p;
     int w = 0, h = 0;
-    p.frame = crt_pixels::ReadTarget("Clean Frame", w, h);
-    p.screen = crt_pixels::ReadTarget("__TROV_Final_Pass_Texture", w, h);
+    p.frame = target_pixels::ReadTarget("Clean Frame", w, h);
+    p.screen = target_pixels::ReadTarget("__TROV_Final_Pass_Texture", w, h);
     EXPECT_EQ(p.screen.size(), size_t(1024) * 768 * 4);
     return p;
   };
@@ -270,16 +270,16 @@ TEST(GameRenderPipelineGL, WithTheBloomOnTheChosenScenePictureGivesThePixelsOfTh
     ASSERT_EQ(chosen.frame.size(), reference.frame.size());
     ASSERT_EQ(chosen.screen.size(), reference.screen.size());
     int largest = 0;
-    EXPECT_EQ(crt_pixels::DifferingPixels(reference.frame, chosen.frame, largest), 0)
+    EXPECT_EQ(target_pixels::DifferingPixels(reference.frame, chosen.frame, largest), 0)
         << "game frame, largest difference " << largest;
-    EXPECT_EQ(crt_pixels::DifferingPixels(reference.screen, chosen.screen, largest), 0)
+    EXPECT_EQ(target_pixels::DifferingPixels(reference.screen, chosen.screen, largest), 0)
         << "screen, largest difference " << largest;
     frames.push_back(reference.frame);
   }
   // The bloom shows in the frame at the default tuning, so the pictures
   // compared above hold it.
   int largest = 0;
-  EXPECT_GT(crt_pixels::DifferingPixels(frames[0], frames[2], largest), 1000);
+  EXPECT_GT(target_pixels::DifferingPixels(frames[0], frames[2], largest), 1000);
   s.g().DeleteCameraAssets();
   s.g().camera = nullptr;
 }

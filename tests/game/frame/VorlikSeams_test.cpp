@@ -40,6 +40,7 @@ using SeamSlotNames = std::vector<std::string>;
 const char* const kTestReplacementPoints[] = {
     "NSaveFile::Clock",
     "NSaveFile::FaultHook",
+    "NOutputFile::TemporaryNameHook",
     "NAudioDevice::Open",
     "NAudioDevice::Pause",
     "NAudioDevice::Close",

@@ -1,6 +1,7 @@
 // The layout check of every screen the game's program shows, in the running
 // program at 1024 x 768, at 1280 x 720 and at 1280 x 1024 (the default
-// fullscreen size, in a window as large as the test's screen): each screen
+// fullscreen size, in a window as large as the test's screen), the save
+// slots also at 800 x 600 and 1920 x 1080: each screen
 // is opened through the program's own factories and commands, and the text
 // its frame would draw is measured (tests/engine/ui/ScreenLayout.h) against
 // the picture's safe area, the panel behind it and the other texts. One run
@@ -73,6 +74,9 @@ using layout_test::Size;
 NHashedString H(const char* text) { return NHashedString(text); }
 
 const std::vector<Size> kSizes = {{1024, 768}, {1280, 720}, {1280, 1024}};
+// The save slots also in a window smaller than most screens and at the
+// common fullscreen sizes.
+const std::vector<Size> kSlotSizes = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}};
 
 VorlikGame* Game() { return VorlikGame::GetInstance(); }
 
@@ -325,17 +329,22 @@ void FillSlots(bool damaged) {
 }
 
 // The save-slot screen's frames, and the band under them that holds the
-// prompts.
+// prompts. Every line drawn on them stands two clear rows of the game frame
+// above the next: one, which the 8-pixel font keeps under its letters
+// anyway, the television's blur closes.
 void AddSlotPanels(Capture& capture) {
   auto* screen = dynamic_cast<ThreeSlot*>(Running("Three Slot"));
   if (!screen) return;
+  constexpr float kClearRows = 2;
   float bottom = 0;
   for (int i = 0; i < ThreeSlot::kSlots; ++i) {
     const layout_test::Rect box = SpriteBox(screen->SlotFrames[i]);
     capture.panels.push_back(PanelOn(kFrameLayer, "slot frame " + std::to_string(i + 1), box));
+    capture.panels.back().inkGap = kClearRows;
     bottom = std::max(bottom, box.bottom);
   }
   capture.panels.push_back(PanelOn(kFrameLayer, "prompt band", layout_test::Rect{0, bottom, 256, 240}));
+  capture.panels.back().inkGap = kClearRows;
 }
 
 // The rows of a tuner page have no panel of their own: the picture being
@@ -530,13 +539,16 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
   }
 
   // The save slots, after their fade-in: empty, each at its fullest, being
-  // deleted, and damaged.
+  // deleted, and damaged; what their texts drew in the game frame is read
+  // back.
   auto slots = [&](const char* name, std::function<void()> fill) {
     ScreenCase& c = add(name, [] { ThreeSlot::Open(); });
     c.frames = 60;
     if (fill) c.then.push_back(std::move(fill));
     c.amend = AddSlotPanels;
     c.close = [] { Finish("Three Slot"); };
+    c.inkLayers = {kFrameLayer};
+    c.sizes = kSlotSizes;
   };
   slots("save slots empty", nullptr);
   slots("save slots full", [] { FillSlots(false); });
@@ -824,7 +836,7 @@ TEST_F(ScreenLayout, StartUpNotice) {
 
 TEST_F(ScreenLayout, SaveSlots) {
   for (const char* name : {"save slots empty", "save slots full", "save slots delete question", "save slots damaged"})
-    ExpectLaidOut(name, FrameRules());
+    layout_test::ExpectLaidOut(name, kSlotSizes, FrameRules());
 }
 
 // The in-game font's cells keep a single clear row under the letters, which

@@ -187,7 +187,7 @@ TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
     const int y = 32 + 56 * i;
     EXPECT_GT(Lit(s, 64, y, 110, y + 8), 20);
     EXPECT_GT(Lit(s, 168, y, 232, y + 8), 20);
-    EXPECT_GT(Lit(s, 64, y + 24, 100, y + 32), 20);
+    EXPECT_GT(Lit(s, 64, y + 30, 100, y + 38), 20);
   }
   // The frames are world sprites, drawn through the game camera, whose room
   // fills the frame's rows 32 to 240 one to one: each frame's bottom bar (its

@@ -39,6 +39,7 @@
 #include "tests/engine/present2d/AnimTestSupport.h"
 #include "tests/game/QuietGame.h"
 #include "tests/game/menus/WorldPresentSupport.h"
+#include "tests/support/SourceFolder.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -106,7 +107,8 @@ TEST(SlotSummary, FillsEachFieldFromThePackages) {
       DataComponent({{"Keys", "2"}, {"Coins", "10"}, {"Ammo", "3"}, {"Bombs", "1"}, {"Gems", "99"}, {"Coins", "15"}}),
       Component("Lives", {{"Lives", "2"}, {"StartingLives", "3"}}),
   });
-  const NSerialDataPackage kGameOver = Package({Component("Lives", {{"Lives", "-1"}, {"StartingLives", "3"}})});
+  const NSerialDataPackage kGameOver = Package({Component("Health", {{"Health", "3"}, {"MaxHealth", "6"}}),
+                                                Component("Lives", {{"Lives", "-1"}, {"StartingLives", "3"}})});
   const NSerialDataPackage kLivesWithoutKeys = Package({Component("Lives", {})});
   const NSerialDataPackage kForged = Package({
       Component("Health", {{"Health", "-7"}, {"MaxHealth", "2000000000"}}),
@@ -135,7 +137,9 @@ TEST(SlotSummary, FillsEachFieldFromThePackages) {
       {"nothing saved: defaults, yet a slot with data", kNone, kNone, false, 0, 0, 0, 0, 0, 0, 0, 0.0f, nullptr, nullptr},
       {"every field; the later Coins wins, Gems is ignored", kFull, world("VS_Sidra.xdd"), false, 5, 8, 2, 15, 3, 1, 3,
        3725.9f, "Sample", "VS_Strings"},
-      {"a game over shows the starting lives", kGameOver, kNone, true, 0, 0, 0, 0, 0, 0, 3, 0.0f, nullptr, nullptr},
+      // What its continue gives: a run started afresh.
+      {"a game over shows full hearts and the starting lives", kGameOver, kNone, true, 6, 6, 0, 0, 0, 0, 3, 0.0f,
+       nullptr, nullptr},
       {"Lives without keys at a death", kLivesWithoutKeys, kNone, false, 0, 0, 0, 0, 0, 0, 1, 0.0f, nullptr, nullptr},
       {"Lives without keys at a game over", kLivesWithoutKeys, kNone, true, 0, 0, 0, 0, 0, 0, 0, 0.0f, nullptr,
        nullptr},
@@ -280,11 +284,13 @@ class ThreeSlotTest : public anim_test::AnimTest {
 
   // Writes "defaultsave" of a slot's profile with both checkpoint sets
   // holding the given player package.
-  static void WriteSlot(int index, const NSerialDataPackage& player) {
+  static void WriteSlot(int index, const NSerialDataPackage& player) { WriteSets(index, player, player); }
+  // The same with a player package of its own in each set.
+  static void WriteSets(int index, const NSerialDataPackage& death, const NSerialDataPackage& gameOver) {
     NSerialResource* saves = NSerialResource::GetInstance();
     saves->ClearMemory();
-    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_death"));
-    saves->SetSerialData(ThreeSlot::kPlayerGUID, player, H("checkpoint_gameover"));
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, death, H("checkpoint_death"));
+    saves->SetSerialData(ThreeSlot::kPlayerGUID, gameOver, H("checkpoint_gameover"));
     const NPlayerProfile profile = ThreeSlot::SlotProfile(index);
     ASSERT_TRUE(saves->Save(profile, saves->GetSavedGame(profile, H("defaultsave"))));
     saves->ClearMemory();
@@ -339,13 +345,13 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
     int health, maxHealth;
     std::vector<std::string> hearts;  // "x,y:kind" relative to the origin
   } kCases[] = {
-      // The rows under the slot's top row stand 2 lower than a line apart.
+      // On the summary's last line, its lines 10 apart; a second row a line higher.
       {0, 0, {}},
-      {5, 5, {"8,26:full", "16,26:full", "24,26:half"}},
-      {5, 8, {"8,26:full", "16,26:full", "24,26:half", "32,26:empty"}},
+      {5, 5, {"8,30:full", "16,30:full", "24,30:half"}},
+      {5, 8, {"8,30:full", "16,30:full", "24,30:half", "32,30:empty"}},
       {20, 20,
-       {"8,26:full", "16,26:full", "24,26:full", "32,26:full", "40,26:full", "48,26:full", "56,26:full", "64,26:full",
-        "8,18:full", "16,18:full"}},
+       {"8,30:full", "16,30:full", "24,30:full", "32,30:full", "40,30:full", "48,30:full", "56,30:full", "64,30:full",
+        "8,20:full", "16,20:full"}},
       // Beyond what the store allows: held to 32 points, two rows.
       {1000, 100000, {}},
   };
@@ -366,7 +372,7 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
     }
     if (c.maxHealth > 32) {
       EXPECT_EQ(hearts.size(), 16u);
-      EXPECT_EQ(hearts.back(), "64,18:full");
+      EXPECT_EQ(hearts.back(), "64,20:full");
     } else {
       EXPECT_EQ(hearts, c.hearts);
     }
@@ -374,6 +380,12 @@ TEST_F(ThreeSlotTest, HeartsRowsAndCountersAreLaidOutFromTheOrigin) {
 }
 
 TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
+  // A map whose name is longer than the room beside the lives.
+  trov_test::SourceFolder names;
+  const std::string file = "[Long]\r\nName = THE LONGEST CAVERN NAME\r\n";
+  names.write("SlotNames.txt", std::vector<uint8_t>(file.begin(), file.end()));
+  NLocMgr::GetInstance()->AddStringFile("SlotNames.txt");
+  NLocMgr::GetInstance()->SetDefaultPath("", false);
   Start();
   SnoopedData& slot = screen->Slots[0];
   slot.HasData = true;
@@ -387,6 +399,9 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
   // the lookup's long notice.
   screen->Slots[1] = slot;
   screen->Slots[1].MapName = H("Nowhere");
+  screen->Slots[2] = slot;
+  screen->Slots[2].MapName = H("Long");
+  screen->Slots[2].StringsFile = H("SlotNames");
   screen->DrawHUDAt(0, NVec2(56.0f, 32.0f));
   screen->DrawHUDAt(1, NVec2(56.0f, 88.0f));
   screen->DrawHUDAt(2, NVec2(56.0f, 144.0f));
@@ -397,25 +412,31 @@ TEST_F(ThreeSlotTest, SummaryTextsStandWhereTheScreenPutsThem) {
     return false;
   };
   EXPECT_TRUE(has("64,32:SLOT 1"));
-  // The map's name 2 under a line below the name: the font's one clear row
-  // at the foot of its letters is not gap enough.
+  // The summary's lines 10 apart: the font's one clear row at the foot of
+  // its letters is not gap enough.
   EXPECT_TRUE(has("64,42:THE SIDRA CAVES"));
   EXPECT_TRUE(has("64,88:SLOT 2"));
   for (const std::string& d : drawn) EXPECT_NE(d.rfind("64,98:", 0), 0u) << d;
   // "1:02:05" is 7 characters of 8 pixels, ending 24 short of 256.
   EXPECT_TRUE(has("176,32:1:02:05"));
-  // The empty slot: its name, and "NO DATA" (7 characters) right-aligned.
-  EXPECT_TRUE(has("64,144:SLOT 3"));
-  EXPECT_TRUE(has("176,144:NO DATA"));
-  // Counters at (x + 72, y + 18), three digits in full; lives at (x + 144, y + 10).
-  bool counters = false, lives = false;
+  // Sixteen characters of 8 pixels end a cell short of the lives at x + 144.
+  EXPECT_TRUE(has("64,154:THE LONGEST CAVE"));
+  // The counters at x + 72 on lines 2 and 3, three digits in full, the
+  // braces beside both from a row under line 2's top; the lives at
+  // (x + 144, y + 10).
+  std::vector<std::string> found;
   for (const NFont::QueuedString& q : font->queue) {
     const std::string text(q.text, size_t(q.length));
-    if (int(q.x) == 128 && int(q.y) == 50) counters = text.find("07 ") != std::string::npos && text.find("123 ") != std::string::npos;
-    if (int(q.x) == 200 && int(q.y) == 42) lives = text.size() == 15 && text.substr(13) == "03";
+    const std::string at = std::to_string(int(q.x)) + "," + std::to_string(int(q.y));
+    const size_t images = size_t(std::count(text.begin(), text.end(), char(NString::ImageEscapeByte)));
+    const std::string plain = text.size() >= 13 * images ? std::to_string(text.size() - 13 * images) : "?";
+    if (at == "128,52" && text.find("07 ") != std::string::npos && text.substr(text.size() - 3) == "123")
+      found.push_back("coins and keys");
+    if (at == "128,62" && images == 2 && text.substr(text.size() - 2) == "00") found.push_back("ammo and bombs");
+    if (at == "200,53" && images == 2 && plain == "2") found.push_back("braces");
+    if (at == "200,42" && images == 1 && text.substr(13) == "03") found.push_back("lives");
   }
-  EXPECT_TRUE(counters);
-  EXPECT_TRUE(lives);
+  EXPECT_EQ(found, (std::vector<std::string>{"coins and keys", "ammo and bombs", "braces", "lives"}));
 }
 
 TEST_F(ThreeSlotTest, AGameOverSlotSaysSoOnlyInDevMode) {
@@ -773,6 +794,39 @@ TEST_F(ThreeSlotTest, WithoutAWorldOrPlayerPlayDoesNotStart) {
     EXPECT_FLOAT_EQ(Fade(), 0.0f);
   }
   game.StaticWorldEntity = nullptr;
+}
+
+// A slot shows the set its continue restores, as the level title card
+// chooses it: the death set, or the game-over set, afresh, when the death
+// set was saved at a game over.
+TEST_F(ThreeSlotTest, ASlotShowsTheSetItsContinueRestores) {
+  const NSerialDataPackage gameOverSet = Package({Component("Health", {{"Health", "2"}, {"MaxHealth", "6"}}),
+                                                  Component("Lives", {{"Lives", "1"}, {"StartingLives", "3"}})});
+  const NSerialDataPackage deathSet = Package({Component("Health", {{"Health", "4"}, {"MaxHealth", "6"}}),
+                                               Component("Lives", {{"Lives", "1"}, {"StartingLives", "3"}})});
+  const NSerialDataPackage gameOverDeathSet = Package({Component("Health", {{"Health", "6"}, {"MaxHealth", "8"}}),
+                                                       Component("Lives", {{"Lives", "-1"}, {"StartingLives", "3"}})});
+  const struct {
+    const char* name;
+    const NSerialDataPackage& death;
+    bool gameOver;
+    int health, maxHealth, lives;
+  } kCases[] = {
+      {"a death set", deathSet, false, 4, 6, 2},
+      {"a death set saved at a game over", gameOverDeathSet, true, 6, 6, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteSets(0, c.death, gameOverSet);
+    Start();
+    const SnoopedData& slot = screen->Slots[0];
+    EXPECT_TRUE(slot.HasData);
+    EXPECT_EQ(slot.GameOver, c.gameOver);
+    EXPECT_EQ(slot.Health, c.health);
+    EXPECT_EQ(slot.MaxHealth, c.maxHealth);
+    EXPECT_EQ(slot.Lives, c.lives);
+    screen->Deinit(true);
+  }
 }
 
 TEST_F(ThreeSlotTest, ADamagedSaveShowsNoData) {

@@ -54,7 +54,6 @@ TEST_F(MenuSwitchTest, AMoveWhileAGameMenuFadesInActsOnceItHas) {
       {"audio", [&g] { return g.GetAudioMenu(); }, kDown},
       {"game options", [&g] { return g.GetGameOptionsMenu(); }, kDown},
       {"screen", [] { return new VorlikCRTMenu(); }, kDown},
-      {"question", [] { return new NoBackdropConfirmationMenu(true); }, kRight},
   };
   for (const auto& m : kMenus) ExpectMoveDuringFadeInActs(m.name, m.make, m.key);
 }

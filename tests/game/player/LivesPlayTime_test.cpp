@@ -48,7 +48,6 @@ TEST_F(LivesPlayTimeTest, LivesComeFromTheDefinitionThenTheSave) {
 
   NSerialResource::DestroyInstance();
   std::remove(path.c_str());
-  std::remove((path + ".tmp").c_str());
 }
 
 TEST_F(LivesPlayTimeTest, ADefaultThatIsNoNumberReadsAsItsIntegerConversion) {

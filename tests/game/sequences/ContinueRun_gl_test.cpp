@@ -3,9 +3,9 @@
 // slot screen: a new game in the sample caves, a fight, a checkpoint, the
 // lives spent and the game-over card; then the slot's summary is read and
 // the slot continued. What the continue gives the player is what the slot
-// showed: the place, the heart containers, the counters, the lives and the
-// play time; the health is refilled, as a continue after a game over is a
-// fresh start; and no fight goes on that was not started.
+// showed: the place, the hearts, the counters, the lives and the play time
+// (after a game over the hearts full, as its continue is a fresh start);
+// and no fight goes on that was not started.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -98,14 +98,19 @@ class ContinueRun : public CampaignRun {
     intro.Deinit(false);
     return ThePlayer();
   }
-  // A fight with one of the room's enemies, which costs one and a half
-  // hearts of four, a few coins and some time; the fought enemy.
-  NEntity* Fight(Player* player) {
+  // One of the room's enemies: an entity with health and a name to show.
+  static NEntity* RoomEnemy(NEntity* player) {
     NEntity* enemy = nullptr;
     for (auto& entry : NEntityFactory::AllEntities) {
       NEntity* e = entry.key;
       if (e != player && e->GetComponent<NHealthComponent>() && e->GetComponent<TitleComponent>()) enemy = e;
     }
+    return enemy;
+  }
+  // A fight with one of the room's enemies, which costs one and a half
+  // hearts of four, a few coins and some time; the fought enemy.
+  NEntity* Fight(Player* player) {
+    NEntity* enemy = RoomEnemy(player);
     if (!enemy) return nullptr;
     player->GetComponent<CombatComponent>()->TargetEnemy = enemy->GetHandle();
     NHealthComponent* health = player->GetComponent<NHealthComponent>();
@@ -120,6 +125,10 @@ class ContinueRun : public CampaignRun {
   void HitOnce(Player* player) {
     NEntity* enemy = Fight(player);
     ASSERT_NE(enemy, nullptr);
+    HitBy(player, enemy);
+  }
+  // One hit of one point to the player, as the enemy's weapon gives it.
+  static void HitBy(Player* player, NEntity* enemy) {
     DamageInstance hit;
     hit.Causer = hit.Instigator = enemy->GetHandle();
     hit.Target = player->GetHandle();
@@ -249,7 +258,7 @@ TEST_F(ContinueRun, AContinueAfterAGameOverGivesWhatTheSlotShowed) {
   ASSERT_TRUE(shown.HasData);
   ASSERT_TRUE(shown.GameOver);
   EXPECT_EQ(shown.MaxHealth, 8);
-  EXPECT_EQ(shown.Health, 5);
+  EXPECT_EQ(shown.Health, 8) << "the hearts a continue after a game over starts with";
   EXPECT_EQ(shown.Coins, 7);
   EXPECT_EQ(shown.Lives, startingLives);
   EXPECT_EQ(shown.MapName, H("Sample"));
@@ -259,11 +268,70 @@ TEST_F(ContinueRun, AContinueAfterAGameOverGivesWhatTheSlotShowed) {
   NHealthComponent* health = player->GetComponent<NHealthComponent>();
   EXPECT_EQ(location->CurrentLoc.Map, shown.MapName);
   EXPECT_EQ(health->MaxHealth, shown.MaxHealth);
-  EXPECT_EQ(health->Health, health->MaxHealth) << "a continue after a game over starts with full health";
+  EXPECT_EQ(health->Health, shown.Health);
   EXPECT_EQ(Coins(player), shown.Coins);
   EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives + 1, shown.Lives);
   EXPECT_EQ(std::floor(player->GetComponent<PlayTimeComponent>()->PlayTime), std::floor(shown.PlayTime));
   EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
+}
+
+// A game over as a player meets it: half a heart lost in the caves' first
+// room, whose way in and flag then save the player so, and every life lost;
+// the game-over card plays out to the title, whose Play opens the slots. The slot shows what its continue gives: the hearts full (the
+// continue starts the run afresh) and the lives its title card counts.
+TEST_F(ContinueRun, AfterAGameOverTheSlotShowsTheHeartsAndLivesAContinueGives) {
+  game.PreLoadEngineAssets();
+  NLocMgr::GetInstance()->AddStringFile("VorlikGame.txt");
+  NLocMgr::GetInstance()->SetDefaultPath("", false);
+  Player* player = NewGame();
+  ASSERT_NE(player, nullptr);
+  NEntity* enemy = RoomEnemy(player);
+  ASSERT_NE(enemy, nullptr) << "no enemy in the caves' first room";
+  ASSERT_NO_FATAL_FAILURE(HitBy(player, enemy));
+  // The way in's checkpoints, and once the hit's blinking is over the flag
+  // on the start marker: both sets, the hearts as they now are.
+  const size_t arrived = TakenCount();
+  Steps(150);
+  bool flagTaken = false;
+  for (size_t i = arrived; i < TakenCount(); ++i)
+    flagTaken = flagTaken || (s.game.game.taken[i].hint == "GameOver" && s.game.game.taken[i].guid == 0x143);
+  ASSERT_TRUE(flagTaken) << "the flag on the start marker took no game-over set";
+  NHealthComponent* health = ThePlayer()->GetComponent<NHealthComponent>();
+  ASSERT_LT(health->Health, health->MaxHealth);
+
+  int deaths = 0;
+  while (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) {
+    ASSERT_LT(deaths, 10) << "no game over";
+    ASSERT_NE(ThePlayer(), nullptr);
+    ThePlayer()->Die(NHandle(), H("InstaKill"));
+    ++deaths;
+    ASSERT_TRUE(PlayOut());
+  }
+  Frames(3.0f);
+  ASSERT_FALSE(Staged()) << "the game-over card did not end";
+  // What the title's Play does before the slots open.
+  NMenuMgr::GetInstance()->CloseAll(MenuNav_Forward);
+  game.ResetGame(false);
+  NSerialResource::GetInstance()->ClearMemory();
+  game.OnNewGameStart();
+
+  const SnoopedData shown = ShownInSlot();
+  ASSERT_TRUE(shown.HasData);
+  ASSERT_TRUE(shown.GameOver);
+  ASSERT_TRUE(ContinuedFirstSlot());
+  const int cardLives = CardLives();
+  ASSERT_TRUE(PlayOut());
+  player = ThePlayer();
+  ASSERT_NE(player, nullptr);
+  health = player->GetComponent<NHealthComponent>();
+  EXPECT_EQ(health->Health, health->MaxHealth) << "a continue after a game over starts with full hearts";
+  EXPECT_EQ(shown.Health, health->Health);
+  EXPECT_EQ(shown.MaxHealth, health->MaxHealth);
+  EXPECT_EQ(shown.Lives, cardLives);
+  EXPECT_EQ(shown.Lives, player->GetComponent<LivesComponent>()->Lives + 1);
+  EXPECT_EQ(shown.Lives, deaths) << "a run has as many lives as it took deaths to end it";
+  NLocMgr::DestroyInstance();
+  game.DeleteFontAssets();
 }
 
 // Quit after a checkpoint taken in a fight, then continued: the death set
@@ -619,6 +687,30 @@ TEST_F(ContinueRun, AGameOverRestartingOnTheOverworldKeepsThePlayTime) {
     const SnoopedData shown = ShownInSlot();
     EXPECT_GE(shown.PlayTime, playTime);
   }
+}
+
+// A game over whose set the overworld's way in took with hearts lost
+// restarts there with the avatar's hearts full, as the slot shows them, and
+// the lives the slot shows.
+TEST_F(ContinueRun, AGameOverRestartingOnTheOverworldFillsTheHeartsTheSlotShows) {
+  NEntity* avatar = Enter("Overworld", POINT(0, 0), nullptr);
+  ASSERT_NE(avatar, nullptr);
+  NHealthComponent* health = avatar->GetComponent<NHealthComponent>();
+  ASSERT_NE(health, nullptr);
+  health->SetHealth(health->MaxHealth - 3);
+  Frames(1.5f);  // the way in's checkpoints
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  GameOver(100.0f);
+  const SnoopedData shown = ShownInSlot();
+  ASSERT_TRUE(shown.GameOver);
+  ASSERT_TRUE(ContinuedFirstSlot());
+  ASSERT_NE(game.PlayerEntity, nullptr);
+  EXPECT_EQ(location->CurrentLoc.Map, H("Overworld"));
+  health = game.PlayerEntity->GetComponent<NHealthComponent>();
+  EXPECT_EQ(health->Health, health->MaxHealth);
+  EXPECT_EQ(shown.Health, health->Health);
+  EXPECT_EQ(shown.MaxHealth, health->MaxHealth);
+  EXPECT_EQ(shown.Lives, game.PlayerEntity->GetComponent<LivesComponent>()->Lives + 1);
 }
 
 // Every way into a map saves where the player arrives, at every visit, not

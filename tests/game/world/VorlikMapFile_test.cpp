@@ -288,10 +288,16 @@ TEST(VorlikMapFile, ASecondRecordOfARoomAddsInstancesAndOverwritesCellsAndEdges)
                              "room 4 4\ninstance 1\nedge top kind 1 room 9 9\nedge left kind 3\nlayer 1\n" +
                              Grid('#', {}) +
                              "room 5 4\ninstance 7\n"
-                             "room 4 4\ninstance 2\ninstance 3\nedge top kind 2\nlayer 0\n" +
+                             "room 6 4\ninstance 2\ninstance 3\nedge top kind 2\nlayer 0\n" +
                              Grid('.', {{1, 1, 'o'}});
+  // The compiler refuses a second record at one place, so the third record
+  // is moved onto the first room after parsing.
+  mapc::Source parsed;
+  std::string error;
+  ASSERT_TRUE(mapc::Parse(source, "test source", parsed, error)) << error;
+  parsed.map.rooms[2].x = 4;
   VorlikWorld world;
-  ASSERT_TRUE(Open(world, Compiled(source)));
+  ASSERT_TRUE(Open(world, mapc::WriteMap(parsed.map, parsed.map.version)));
   EXPECT_EQ(world.Rooms(4)->size(), 1u);
   const VorlikRoom& room = *world.FindRoom(4, 4);
   ASSERT_EQ(room.EntityInstances.size(), 3u);

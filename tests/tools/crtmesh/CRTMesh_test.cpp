@@ -243,7 +243,7 @@ TEST(CRTMeshDescriptions, NumbersThatAreNoNumbersAreRefusedAtTheirLine) {
        "line 3: Screen: Height \"-inf\" must be a positive number"},
       {"; tube\n[Screen]\nWidth=2\nHeight=2\nRadius=NAN\nColumns=4\nRows=4\n",
        "line 5: Screen: Radius \"NAN\" must be a positive number"},
-      {"[Screen]\nWidth=2\nHeight=2\nColumns=4\nRows=4\n", "Screen: Radius must be given, a positive number"},
+      {"[Screen]\nWidth=2\nHeight=2\nColumns=4\nRows=4\n", "line 1: Screen: Radius must be given, a positive number"},
       {housing + "Depth=1e40\n", "line 7: Housing: Depth \"1e40\" must be a positive number"},
       {housing + "Depth=2 m\n", "line 7: Housing: Depth \"2 m\" must be a positive number"},
       {"[Logo]\nScale=1\nDepth=1\nCentreX=nan\nPiece1=0 0 1 0 1 1 0 1\n",
@@ -284,8 +284,8 @@ TEST(CRTMeshDescriptions, GridCountsOutOfRangeAreRefusedAtTheirLine) {
       {"comments, blank lines and CR LF count",
        "; mesh\r\n\r\n[Screen]\r\nWidth=2\r\nHeight=2\r\nRadius=6\r\nColumns=4\r\nRows:2147483647\r\n", "line 8: ",
        "Rows"},
-      {"another section's entry is not the one", "[Notes]\nRows=1\n" + head + "Columns=4\nRows=2147483647\n",
-       "line 8: ", "Rows"},
+      {"a header in another case is the same section",
+       "[screen]\nWidth=2\nHeight=2\nRadius=6\n[SCREEN]\nColumns=4\nRows=2147483647\n", "line 7: ", "Rows"},
       {"a grid too large in all", head + "Columns=300\nRows=300\n", "line 6: ", "65536"},
   };
   for (const Case& c : kCases) {
@@ -352,5 +352,65 @@ TEST(CRTMeshDescriptions, TheToolSaysWhyItRefuses) {
     const trov_test::ToolRun run = trov_test::RunInProcess(crtmesh::Run, "crtmesh", c.arguments);
     trov_test::ExpectRefusal(run, c.status, {c.said});
     EXPECT_FALSE(std::ifstream(at + "Out.m3d").good());
+  }
+}
+
+// What the builder would pass over or draw wrongly is refused, naming the
+// file and the line: a key, section or entry no shape reads, a header left
+// open, a piece after a gap in the numbering, an outline that is not convex,
+// runs clockwise or has no area, and a NUL byte, where reading would stop.
+// Nothing is written.
+TEST(CRTMeshDescriptions, TheToolRefusesWhatTheBuilderWouldMisreadAtItsLine) {
+  trov_test::ScopedCore core{"CRTMeshTest", false};
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const std::string screen = "[Screen]\nWidth=2\nHeight=2\nRadius=6\nColumns=4\nRows=4\n";
+  const std::string logo = "[Logo]\nScale=1\nDepth=1\nPiece1=0 0 1 0 1 1 0 1\n";
+  struct Case {
+    std::string text;
+    std::string said;  // after "crtmesh: <file>: "; empty: built
+  };
+  const Case kCases[] = {
+      {screen + "Colums=8\n",
+       "line 7: Screen: unknown key \"Colums\"; the keys are Width, Height, Radius, Columns, Rows"},
+      {"[Housing]\nWidth=2\nHeight=2\nRadius=6\n", "line 4: Housing: unknown key \"Radius\""},
+      {logo + "Piece01=0 0 1 0 1 1 0 1\n", "line 5: Logo: unknown key \"Piece01\""},
+      {logo + "Piece0=0 0 1 0 1 1 0 1\n", "line 5: Logo: unknown key \"Piece0\""},
+      {"Width=2\n" + screen, "line 1: an entry before the section's header"},
+      {screen + "[Notes]\nWho=me\n", "line 7: \"[Notes]\" is no section of a description"},
+      {"; tube\n[Screen\nWidth=2\nHeight=2\nRadius=6\nColumns=4\nRows=4\n",
+       "line 2: the section header \"[Screen\" has no ']'"},
+      {screen + "[Housing]\n", "line 7: a second shape: the description needs exactly one"},
+      {"; tube\n\n[Screen]\nWidth=2\nRadius=6\nColumns=4\nRows=4\n",
+       "line 3: Screen: Height must be given, a positive number"},
+      {"[Screen]\nWidth=2\nHeight=2\nRadius=6\nRows=4\n", "line 1: Screen: Columns must be given"},
+      {"[Logo]\nScale=1\nDepth=1\n", "line 1: Logo: no pieces"},
+      {logo + "Piece3=0 0 1 0 1 1 0 1\n", "line 5: Logo: Piece3 given without Piece2"},
+      {"[Logo]\nScale=1\nDepth=1\nPiece2=0 0 1 0 1 1 0 1\n", "line 4: Logo: Piece2 given without Piece1"},
+      {logo + "Piece2=\n", "line 5: Logo: Piece2 needs eight numbers"},
+      {logo + "Piece2=0 0 2 0 0.5 0.5 0 2\n", "line 5: Logo: Piece2 is not convex"},
+      {logo + "Piece2=0 0 1 1 1 0 0 1\n", "line 5: Logo: Piece2 is not convex"},
+      {logo + "Piece2=0 0 0 1 1 1 1 0\n", "line 5: Logo: Piece2 runs clockwise"},
+      {logo + "Piece2=0 0 1 0 2 0 3 0\n", "line 5: Logo: Piece2 has no area"},
+      {logo + "Piece2=1 1 1 1 2 2 2 2\n", "line 5: Logo: Piece2 has no area"},
+      {screen.substr(0, 17) + '\0' + screen.substr(17), "line 3: a NUL byte, where reading would stop"},
+      {"[Screen]\nWidth=2\nHeight=2\nRadius=1.4\nColumns=4\nRows=4\n",
+       "line 4: Screen: the Radius does not reach the corners"},
+      {"[Housing]\nWidth=2\nHeight=2\nBezel=0.5\nBevelWidth=0.6\nBevelDepth=0.1\nDepth=2\n",
+       "line 5: Housing: the BevelWidth must be less than the Bezel"},
+      // A triangle repeats a corner; a corner on the line between its
+      // neighbours is still a convex outline; sections and keys in any case.
+      {logo + "Piece2=0 0 2 0 1 1 1 1\nPiece3=0 0 1 0 2 0 1 1\n", ""},
+      {"[housing]\nWIDTH=2\nheight=2\nBevelWidth=0.1\nBevelDepth=0.1\nBezel=0.5\nDepth=2\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.said.empty() ? c.text : c.said);
+    {
+      std::ofstream(at + "Mesh.m3d.txt", std::ios::binary) << c.text;
+    }
+    const trov_test::ToolRun run =
+        trov_test::RunInProcess(crtmesh::Run, "crtmesh", {at + "Mesh.m3d.txt", at + "Out.m3d"});
+    trov_test::ExpectSourceOutcome(run, c.said.empty() ? "" : "crtmesh: " + at + "Mesh.m3d.txt: " + c.said,
+                                   {at + "Out.m3d"});
   }
 }

@@ -138,6 +138,42 @@ TEST(FontBake, TheToolSaysWhyItRefuses) {
   }
 }
 
+// What the engine's font could only misdraw is refused, naming the file and
+// the line: a code that moves the pen back, a height, line or sheet said
+// twice (a second height would leave glyphs taller than their cells), and a
+// U+ code with more than hex digits. Nothing is written.
+TEST(FontBake, TheToolRefusesWhatTheFontWouldMisdrawAtItsLine) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const std::string head = "height 1\nsheet 8 8\n";
+  struct Case {
+    std::string text;
+    std::string said;  // after "fontbake: <file>: "; empty: baked
+  };
+  const Case kCases[] = {
+      {head + "space 32 -4\n", "line 3: a space moves the pen by 0 or more pixels, not -4"},
+      {head + "; narrow\nglyph A -3 -1\n#\n",
+       "line 4: before + width + after is -3: a glyph may not move the pen back"},
+      {"height 2\nline 4 1\nsheet 3 6\nheight 8\nglyph A\n#\n#\n#\n#\n#\n#\n#\n#\n", "line 4: height given twice"},
+      {head + "line 3 1\nline 4 1\n", "line 4: line given twice"},
+      {head + "sheet 16 16\n", "line 3: sheet given twice"},
+      {head + "glyph U+0x41\n#\n", "line 3: glyph <character or U+XXXX>"},
+      {head + "glyph U+-41\n#\n", "line 3: glyph <character or U+XXXX>"},
+      // Nothing moves: a space of 0 and a glyph drawn over the pen's place.
+      {head + "space 32 0\nglyph A -1 0\n#\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.said.empty() ? c.text : c.said);
+    {
+      std::ofstream(at + "Font.uv.txt", std::ios::binary) << c.text;
+    }
+    const trov_test::ToolRun run =
+        trov_test::RunInProcess(fontbake::Run, "fontbake", {at + "Font.uv.txt", at + "Out.uv", at + "Out.dds"});
+    trov_test::ExpectSourceOutcome(run, c.said.empty() ? "" : "fontbake: " + at + "Font.uv.txt: " + c.said,
+                                   {at + "Out.uv", at + "Out.dds"});
+  }
+}
+
 TEST(FontBake, PacksPicturesOnePixelApartAndRefusesASheetTooSmall) {
   const fontbake::Font f = Baked(kSmall);
   ASSERT_EQ(f.glyphs.size(), 3u);

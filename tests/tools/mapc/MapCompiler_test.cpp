@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "tests/game/world/TinyMapImage.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestCore.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
 
@@ -96,8 +98,8 @@ TEST(MapCompiler, SourceErrorsNameTheirLine) {
       {"map 5.0\nsize 2 2 1\nroom 0 0\nlayer 0\n..\n.Q\n", "src:6: no tile is named 'Q'"},
       {"map 5.0\nroom 0 0\nsize 2 2\n", "src:3: size must come before the first room"},
       // The rooms may set aside 2048 x 32 x 26 x 3 = 5111808 cells: one room
-      // of 1024 x 1024 x 3 fits, a second does not; a repeated room counts.
-      {"map 5.0\nsize 1024 1024 3\nroom 0 0\nroom 0 0\n",
+      // of 1024 x 1024 x 3 fits, a second does not.
+      {"map 5.0\nsize 1024 1024 3\nroom 0 0\nroom 1 0\n",
        "src:4: the rooms would hold more than 5111808 cells"},
       {"map 5.0\ntile ab empty\n", "src:2: a tile is named by one character"},
       {"map 5.0\ntile a static 200 0\n", "src:2: sheet column \"200\" is not a number from -1 to 127"},
@@ -214,7 +216,7 @@ TEST(MapCompiler, SideFileValuesTheGameCannotUseAreRefusedAtTheirLine) {
 }
 
 // The game keeps 2048 rooms of its own size; a source may fill exactly that
-// many, with rooms given again counted like new ones.
+// many.
 TEST(MapCompiler, RoomsFillTheGamesRoomLimitAndNoMore) {
   struct Case {
     int rooms;
@@ -224,7 +226,7 @@ TEST(MapCompiler, RoomsFillTheGamesRoomLimitAndNoMore) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.rooms);
     std::string source = "map 5.0\n";
-    for (int i = 0; i < c.rooms; ++i) source += "room " + std::to_string(i % 7) + " 0\n";
+    for (int i = 0; i < c.rooms; ++i) source += "room " + std::to_string(i) + " 0\n";
     mapc::Source parsed;
     std::string error;
     EXPECT_EQ(mapc::Parse(source, "src", parsed, error), c.accepted) << error;
@@ -297,6 +299,41 @@ TEST(MapCompiler, TheToolCompilesFilesAndRefusesBadOnes) {
   EXPECT_EQ(read(output).size(), 104u);
   EXPECT_NE(std::system((tool + " " + source + " 2>/dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + " " + folder.root() + "/missing.txt " + output + " 2>/dev/null").c_str()), 0);
+}
+
+// What the game would take otherwise than it was written is refused, naming
+// the file and the line: an escape other than \" \\ \n \t in quoted text
+// (wherever a word may be quoted), a second room at one place (whose record
+// would overwrite every cell and edge of the first) and a room's edge given
+// twice. The output is not written.
+TEST(MapCompiler, TheToolRefusesTextTheGameWouldTakeOtherwiseAtItsLine) {
+  trov_test::ScopedCore core{"MapCompilerTest", false};
+  trov_test::TempUserFolder folder;
+  const std::string source = folder.root() + "/Rooms.map.txt";
+  const std::string output = folder.root() + "/Rooms.map";
+  const std::string head = "map 5.0\nsize 2 1 1\n";
+  struct Case {
+    std::string text;
+    std::string said;  // after "mapc: <file>:"; empty: compiled
+  };
+  const Case kCases[] = {
+      {head + "room 0 0\nedge left map \"Ca\\qve\"\n",
+       "4: unknown escape \"\\q\" in quoted text; the escapes are \\\" \\\\ \\n \\t"},
+      {head + "room 0 0\ninstance 1 text \"a\" \"b\\\x1b\" \"c\"\n", "4: unknown escape \"\\\\x1B\""},
+      {head + "tile \"\\#\" empty\n", "3: unknown escape \"\\#\""},
+      {"customs 1.0\ncustom \"Spike\\s\"\n", "2: unknown escape \"\\s\""},
+      {head + "room 0 0\nroom 1 0\n# again\nroom 0 0\n", "6: room 0 0 given twice; it was started at line 3"},
+      {head + "room -1 2\nroom 0x0 0\nroom -1 0x2\n", "5: room -1 2 given twice; it was started at line 3"},
+      {head + "room 0 0\nedge left kind 1\nedge right\nedge left kind 2\n", "6: this room's left edge given twice"},
+      // Each room keeps its own edges; every escape of the rules is taken.
+      {head + "room 0 0\nedge left\nroom 0 1\nedge left\ninstance 1 text \"\\\" \\\\ \\n \\t\" \"\" \"\"\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(trov_test::WriteFileText(source, c.text));
+    const trov_test::ToolRun run = trov_test::RunInProcess(mapc::Run, "mapc", {source, output});
+    trov_test::ExpectSourceOutcome(run, c.said.empty() ? "" : "mapc: " + source + ":" + c.said, {output});
+  }
 }
 
 // Every refusal of the tool says why on standard error, naming the source

@@ -160,6 +160,12 @@ TEST(nddcook, RefusesWhatTheReadersTakeInPartNamingTheLine) {
       {"Comment.xml", "<A/>\n\n<!-- a note\n", "Comment.xml:3: comment at offset 6 is not closed"},
       {"Deep.xml", deep, "Deep.xml:257: elements nested deeper than 256 levels at offset 1025"},
       {"Garbage.xml", "<\x01\x1b[0m>", "Garbage.xml:1: element <\\x01\\x1B[0m> at offset 1 is not closed"},
+      // Closed by another element's name: the lenient reader would cook a
+      // tree the source does not spell.
+      {"Misclosed.xml", "<A>\n  <B>\n</A>\n",
+       "Misclosed.xml:2: element <B> at offset 7 is closed by </A> at offset 10\n"},
+      {"Stray.xml", "<A>\n</B></A>\n", "Stray.xml:2: closing tag </B> at offset 4 closes no open element\n"},
+      {"Closed.xml", "<A/>\r\n</A>\n", "Closed.xml:2: closing tag </A> at offset 6 closes no open element\n"},
       {"Section.ini", "[Audio\r\nVolume = 7\r\n",
        "Section.ini:1: section header \"[Audio\" has no closing ']'"},
       {"Later.ini", "[A]\r\nx = 1\r\n\t [Video\r\ny = 2\r\n",
@@ -185,47 +191,66 @@ trov_test::ToolRun Nddcook(const std::vector<std::string>& arguments) {
   return trov_test::RunTool(trov_test::BuildPath(NDDCOOK_TOOL), arguments);
 }
 
-// An element or attribute is named by an XML name the interned-name table
-// keeps whole; anything else is refused at its line with the reason, the
-// name shown escaped, and nothing is written.
+// An element, attribute, section or key is named by an XML name the
+// interned-name table keeps whole, with no character that would hide or turn
+// the text of its dump; anything else is refused at its line (a section at
+// its header's) with the reason, the name shown escaped, and nothing is
+// written. What is cooked, its dump takes.
 TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
   struct Case {
     const char* what;
+    const char* file;
     std::string text;
-    std::string error;  // after "nddcook: <folder>/Source.xml:"; empty: cooked
+    std::string error;  // after "nddcook: <folder>/<file>:"; empty: cooked
   };
   const Case kCases[] = {
-      {"bytes that are no UTF-8 and a control sequence", "<A/>\n<\xff\xfe\x1b[31mBad/>\n",
+      {"bytes that are no UTF-8 and a control sequence", "Source.xml", "<A/>\n<\xff\xfe\x1b[31mBad/>\n",
        "2: element <\\xFF\\xFE\\x1B[31mBad>: byte \\xFF at 0 is not UTF-8"},
-      {"an attribute on a later line of its element",
+      {"an attribute on a later line of its element", "Source.xml",
        "<A\n  Good=\"1\"\n  B\x1b"
        "ad=\"2\"/>",
        "3: attribute \"B\\x1Bad\" of element <A>: a name cannot hold \"\\x1B\""},
-      {"a digit first", "<Top><1Up/></Top>", "1: element <1Up>: a name cannot start with \"1\""},
-      {"a C1 control", "<A\xc2\x85/>", "1: element <A\\xC2\\x85>: a name cannot hold \"\\xC2\\x85\""},
-      {"a right-to-left override",
+      {"a digit first", "Source.xml", "<Top><1Up/></Top>", "1: element <1Up>: a name cannot start with \"1\""},
+      {"a C1 control", "Source.xml", "<A\xc2\x85/>", "1: element <A\\xC2\\x85>: a name cannot hold \"\\xC2\\x85\""},
+      {"a right-to-left override", "Source.xml",
        "<A b\xe2\x80\xae"
        "c=\"1\"/>",
        "1: attribute \"b\\xE2\\x80\\xAEc\" of element <A>: a name cannot hold \"\\xE2\\x80\\xAE\""},
-      {"a name the table would cut", "<" + std::string(256, 'n') + "/>",
+      {"a direction mark that XML's name rule lets pass", "Source.xml", "<Ab\xd8\x9c/>",
+       "1: element <Ab\\xD8\\x9C>: a name cannot hold \"\\xD8\\x9C\""},
+      {"a name the table would cut", "Source.xml", "<" + std::string(256, 'n') + "/>",
        "1: element <" + std::string(64, 'n') + "...>: it is 256 bytes long; a name holds at most 255"},
-      {"inside an include", "<Include File=\"x\"><Bad\x7f/></Include>",
+      {"inside an include", "Source.xml", "<Include File=\"x\"><Bad\x7f/></Include>",
        "1: element <Bad\\x7F>: a name cannot hold \"\\x7F\""},
-      {"letters of other scripts", "<Caf\xc3\xa9 \xce\xbb=\"1\" a-b.c:d_e=\"2\"/>", ""},
-      {"the longest name", "<" + std::string(255, 'n') + "/>", ""},
+      {"letters of other scripts", "Source.xml", "<Caf\xc3\xa9 \xce\xbb=\"1\" a-b.c:d_e=\"2\"/>", ""},
+      {"the longest name", "Source.xml", "<" + std::string(255, 'n') + "/>", ""},
+      {"a blank in a section", "Source.ini", "[Audio Settings]\r\nVolume = 7\r\n",
+       "1: section [Audio Settings]: a name cannot hold \" \""},
+      {"an escape in a key", "Source.ini", "[A]\nx = 1\nk\x1b[2J = 2\n",
+       "3: key \"k\\x1B[2J\": a name cannot hold \"\\x1B\""},
+      {"a C1 control in a key", "Source.ini", "k\xc2\x85 = 1\n",
+       "1: key \"k\\xC2\\x85\": a name cannot hold \"\\xC2\\x85\""},
+      {"an override in a section, named at its header", "Source.ini", "[A]\nx=1\n[B\xe2\x80\xae]\n\n; note\ny=2\n",
+       "3: section [B\\xE2\\x80\\xAE]: a name cannot hold \"\\xE2\\x80\\xAE\""},
+      {"a header holding a separator", "Source.ini", "[A=B]\n", "1: section [A=B]: a name cannot hold \"=\""},
+      {"a key with a digit first", "Source.ini", "[A]\n1x = 2\n", "2: key \"1x\": a name cannot start with \"1\""},
+      {"a key the name table would cut", "Source.ini", "[A]\n" + std::string(256, 'k') + " = 1\n",
+       "2: key \"" + std::string(64, 'k') + "...\": it is 256 bytes long; a name holds at most 255"},
+      {"the longest key", "Source.ini", "[A]\n" + std::string(255, 'k') + " = 1\n", ""},
+      {"entries before any header", "Source.ini", "x = 1\n[B]\ny = 2\n", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Folder dir;
-    WriteFile(dir / "Source.xml", c.text);
-    const trov_test::ToolRun run = Nddcook({"cook", dir / "Source.xml", dir / "Out.ndd"});
+    WriteFile(dir / c.file, c.text);
+    const trov_test::ToolRun run = Nddcook({"cook", dir / c.file, dir / "Out.ndd"});
     if (c.error.empty()) {
       EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_TRUE(fs::exists(dir / "Out.ndd"));
+      EXPECT_EQ(Nddcook({"dump", dir / "Out.ndd", dir / "Out.xml"}).status, 0);
       continue;
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "nddcook: " + (dir / "Source.xml:") + c.error + "\n");
+    EXPECT_EQ(run.err, "nddcook: " + (dir / c.file) + ":" + c.error + "\n");
     EXPECT_EQ(trov_test::UnprintableBytes(run.err), "");
     EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
   }
@@ -237,7 +262,7 @@ TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
 TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
   Folder dir;
   WriteFile(dir / "Long.ini", "[A]\nx = 1\n[" + std::string(400, 's') + "\n");
-  WriteFile(dir / "Long.xml", "<A>\n<" + std::string(300, 'e') + ">\n</A>\n");
+  WriteFile(dir / "Long.xml", "<A>\n<" + std::string(300, 'e') + "/>\n</A>\n");
   WriteFile(dir / "Esc\x1b[2J.xml", "<A>");
   fs::create_directory(dir / "Folder.xml");
   struct Case {
@@ -284,6 +309,8 @@ TEST(nddcook, DumpRefusesNamesThatWouldMakeNoXML) {
        "node <Bad\\x1B]0;x\\x07>: a name cannot hold \"\\x1B\"; its dump would not be XML"},
       {"Node", "k\xc2\x9b",
        "key \"k\\xC2\\x9B\" of node <Node>: a name cannot hold \"\\xC2\\x9B\"; its dump would not be XML"},
+      {"Node", "k\xd8\x9c",
+       "key \"k\\xD8\\x9C\" of node <Node>: a name cannot hold \"\\xD8\\x9C\"; its dump would not be XML"},
       {"Node", "Key", ""},
   };
   for (const Case& c : kCases) {
@@ -401,6 +428,170 @@ TEST(nddcook, DepfileNamesEveryIncludedSource) {
   EXPECT_EQ(ReadFile(dir / "Inst.d"), dirText + "/Inst.ndd: \\\n  " + dirText + "/My\\ Inst.ndd.xml \\\n  " +
                                           dirText + "/Entities/Mid.ndd.xml \\\n  " + dirText +
                                           "/Entities/Base.ndd.xml\n");
+}
+
+// Values may hold any character; those a terminal obeys or that hide or turn
+// the text around them are written as references, as control bytes are, and
+// read back as the same bytes.
+TEST(nddcook, DumpWritesHiddenCharactersAsReferences) {
+  Folder dir;
+  const std::string value =
+      "a\x1b"
+      "b\xc2\x85"      // next line, a C1 control
+      "c\xc2\x9b"      // control sequence introducer
+      "d\xe2\x80\xae"  // right-to-left override
+      "e\xe2\x81\xa6"  // left-to-right isolate
+      "f\xe2\x81\xa9"  // pop directional isolate
+      "g\xe2\x80\x8f"  // right-to-left mark
+      "h\xd8\x9c"      // Arabic letter mark
+      "i\xc3\xa9";     // a letter, shown as it is
+  NDefFile def;
+  NDefFileNode node;
+  node.Name = NHashedString("Note");
+  node.SetKeyValue(NHashedString("Text"), value.c_str());
+  def.Root.AddChild(std::move(node));
+  ASSERT_TRUE(def.SaveCooked((dir / "In.ndd").c_str()));
+  const std::string expected =
+      "<Note Text=\"a&#27;b&#133;c&#155;d&#8238;e&#8294;f&#8297;g&#8207;h&#1564;i\xc3\xa9\" />\r\n";
+
+  const trov_test::ToolRun shown = Nddcook({"dump", dir / "In.ndd"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, expected);
+  ASSERT_EQ(Nddcook({"dump", dir / "In.ndd", dir / "Back.xml"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "Back.xml"), expected);
+
+  ASSERT_EQ(Nddcook({"cook", dir / "Back.xml", dir / "Back.ndd"}).status, 0);
+  const std::string bytes = ReadFile(dir / "Back.ndd");
+  NDefFile back;
+  ASSERT_TRUE(back.LoadCookedFromMemory(bytes.data(), bytes.size(), "Back.ndd"));
+  EXPECT_EQ(std::string(back.Root.GetChildByName(NHashedString("Note")).GetKeyValue(NHashedString("Text")).text),
+            value);
+}
+
+// A file name with a control byte would end its line of the depfile early
+// and start a rule of its own: the include is refused with its line, nothing
+// is cooked and the depfile of the last good cook stands.
+TEST(nddcook, RefusesAnIncludeWhoseNameHoldsAControlByte) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string error;  // after "nddcook: <folder>/Main.ndd.xml:"
+  };
+  const Case kCases[] = {
+      {"a line feed by reference", "<Name/>\n<Include File=\"E/A&#10;B.ndd.xml\"/>",
+       "2: <Include> File \"E/A\\x0AB.ndd.xml\" holds a control byte; no file of the data folder is named so"},
+      {"a line feed as it stands", "<Include\n  File=\"E/A\nB.ndd.xml\"/>",
+       "1: <Include> File \"E/A\\x0AB.ndd.xml\" holds a control byte; no file of the data folder is named so"},
+      {"a tab", "<A/>\r\n<B/>\r\n<Include File=\"E/Tab&#9;C.ndd.xml\"/>",
+       "3: <Include> File \"E/Tab\\x09C.ndd.xml\" holds a control byte; no file of the data folder is named so"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    fs::create_directories(dir.path / "E");
+    // The files are there: only their names are at fault.
+    WriteFile(dir / "E/A\nB.ndd.xml", "<Class/>");
+    WriteFile(dir / "E/Tab\tC.ndd.xml", "<Class/>");
+    WriteFile(dir / "Main.ndd.xml", c.source);
+    WriteFile(dir / "Main.d", "Main.ndd: Main.ndd.xml\n");
+    const trov_test::ToolRun run =
+        Nddcook({"cook", "--root", dir.path.string(), "--depfile", dir / "Main.d", dir / "Main.ndd.xml", dir / "Main.ndd"});
+    trov_test::ExpectRefusal(run, 1, {"nddcook: " + (dir / "Main.ndd.xml:") + c.error + "\n"});
+    EXPECT_EQ(ReadFile(dir / "Main.d"), "Main.ndd: Main.ndd.xml\n");
+    EXPECT_FALSE(fs::exists(dir / "Main.ndd"));
+  }
+  // The source's own name goes into the depfile too.
+  Folder dir;
+  WriteFile(dir / "My\nInst.ndd.xml", "<A/>");
+  const trov_test::ToolRun run =
+      Nddcook({"cook", "--depfile", dir / "Inst.d", dir / "My\nInst.ndd.xml", dir / "Inst.ndd"});
+  trov_test::ExpectRefusal(run, 1,
+                           {"nddcook: \"" + (dir / "My\\x0AInst.ndd.xml") +
+                            "\" holds a control byte; a depfile cannot name it\n"});
+  EXPECT_FALSE(fs::exists(dir / "Inst.d"));
+  EXPECT_FALSE(fs::exists(dir / "Inst.ndd"));
+}
+
+// The bytes of a cooked record, field by field.
+struct Record {
+  std::string bytes;
+  Record& U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += char(v >> (8 * i));
+    return *this;
+  }
+  Record& Text(const std::string& text) {
+    U32(uint32_t(text.size()));
+    bytes += text;
+    return *this;
+  }
+};
+
+int BucketOf(const std::string& name) { return GetCaseInsensitiveTextHashValue(name.c_str()) & 1023; }
+
+// A cooked node is named by the spelling the engine's name table met first,
+// and its keys stand in ascending id: the place in the bucket's chain (the
+// order of first meeting), then the bucket. The names are picked here so
+// that two share a bucket and a third lies in a later one, none of them in
+// the bucket of a name the table starts with or of the nodes' names.
+TEST(nddcook, WritesNamesAndKeysAsTheEngineOrdersThem) {
+  const auto taken = [](int b) {
+    return b == BucketOf("") || b == BucketOf("NULL") || b == BucketOf("E") || b == BucketOf("S");
+  };
+  std::string p, q, r;
+  std::vector<std::string> candidates;
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      for (char c = 'a'; c <= 'z'; ++c) candidates.push_back(std::string{a, b, c});
+  std::vector<std::string> firstInBucket(1024);
+  for (const std::string& c : candidates) {
+    std::string& first = firstInBucket[size_t(BucketOf(c))];
+    if (first.empty()) {
+      first = c;
+    } else if (BucketOf(c) < 1000 && !taken(BucketOf(c))) {
+      q = first;
+      p = c;
+      break;
+    }
+  }
+  ASSERT_FALSE(p.empty());
+  const int bucket = BucketOf(q);
+  for (const std::string& c : candidates)
+    if (BucketOf(c) > bucket && !taken(BucketOf(c))) r = c;
+  ASSERT_FALSE(r.empty());
+  const std::string Q = char(q[0] - 32) + q.substr(1);
+  const std::string R = char(r[0] - 32) + r.substr(1);
+  SCOPED_TRACE("p " + p + ", q " + q + ", r " + r);
+
+  const std::string header(".ndd\x01\x00\x02\x00", 8);
+  struct Case {
+    const char* file;
+    std::string source;
+    std::string cooked;
+  };
+  const Case kCases[] = {
+      // q is met first, so p comes after R although its bucket is lower; of
+      // Q and q the later value wins under the first spelling.
+      {"Keys.xml", "<E " + q + "=\"1\"/>\n<e " + R + "=\"2\" " + p + "=\"3\" " + Q + "=\"4\" " + q + "=\"5\"/>",
+       header + Record()
+                    .Text("NULL").U32(0).U32(2)
+                    .Text("E").U32(1).U32(0).Text(q).Text("1")
+                    .Text("E").U32(3).U32(0).Text(q).Text("5").Text(R).Text("2").Text(p).Text("3")
+                    .bytes},
+      // Sections alike: [s] is section S again.
+      {"Keys.ini", "[S]\n" + q + " = 1\n" + R + " = 2\n" + p + " = 3\n[s]\n" + Q + " = 4\n",
+       header + Record()
+                    .Text("NULL").U32(0).U32(1)
+                    .Text("S").U32(3).U32(0).Text(q).Text("4").Text(R).Text("2").Text(p).Text("3")
+                    .bytes},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Folder dir;
+    WriteFile(dir / c.file, c.source);
+    const trov_test::ToolRun run = Nddcook({"cook", dir / c.file, dir / "Out.ndd"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "Out.ndd"), c.cooked);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -386,42 +387,131 @@ TEST_F(NpkTest, ExtractNeverWritesThroughALinkInTheTarget) {
     EXPECT_EQ(entry.path().filename().string().find(".npk-"), std::string::npos) << entry.path();
 }
 
-// A pack that does not read is refused with the engine's reason on standard
-// error, by list and by extract alike.
-TEST_F(NpkTest, APackThatDoesNotReadIsRefusedWithItsReason) {
-  Put("src/a.txt", {'a'});
-  ASSERT_EQ(Npk({"create", At("good.npk"), At("src")}).status, 0);
-  const Bytes good = ReadFileBytes(At("good.npk"));
+// A file that is no pack, or a pack that does not read, is refused by every
+// command with the check that failed on standard error, and is never written
+// into: add and delete leave it as it was, and create replaces only a pack.
+TEST_F(NpkTest, AFileThatIsNoPackIsRefusedWithItsReasonAndLeftAsItWas) {
+  const Bytes good = trov_test::PackImage({{"a.txt", "a"}});  // directory at 17, one record
+  const size_t record = 17;
   const unsigned seed = 1234;
   std::srand(seed);
   Bytes garbage(600);
   for (uint8_t& b : garbage) b = uint8_t(std::rand());
+  Bytes unterminated = good;
+  std::fill(unterminated.begin() + record, unterminated.begin() + record + 248, 'x');
+  // Every command opens a pack the same way, so each check is shown once
+  // through list, and every command meets a file of each kind of refusal.
+  enum Commands { kList, kEvery, kReadOnly };
   struct Case {
     const char* pack;
     Bytes bytes;
     const char* reason;
+    Commands commands;
   };
-  const Case kCases[] = {
-      {"empty.npk", {}, "is shorter than its"},
-      {"cut.npk", Bytes(good.begin(), good.end() - 100), "runs past the end of the file"},
-      {"garbage.npk", garbage, "\""},
-      {"missing.npk", {}, "cannot open pack"},
+  const std::vector<Case> kCases = {
+      {"zero.npk", Bytes(4096, 0), "is no pack: its magic is 00 00 00 00, neither \".npk\"", kEvery},
+      {"text.npk",
+       {'n', 'o', 't', 'e', 0, 0, 0, 0, 0, 0, 0, 0},
+       "is no pack: its magic is 6E 6F 74 65",
+       kList},
+      {"empty.npk", {}, "is no pack: it is 0 bytes long", kList},
+      {"garbage.npk", garbage, "is no pack", kList},
+      {"cut.npk", Bytes(good.begin(), good.end() - 100), "directory at 17, 256 bytes, runs past the end",
+       kEvery},
+      {"far.npk", trov_test::WithU32(good, 8, 0xFFFFFF00u), "runs past the end of the file", kList},
+      {"partial.npk", trov_test::WithU32(good, 12, 255), "is not a whole number of 256-byte records", kList},
+      {"under.npk", trov_test::WithU32(good, 8, 4), "overlaps the 16-byte header", kList},
+      {"unterminated.npk", unterminated, "has a name without a terminator", kList},
+      {"outside.npk", trov_test::WithU32(good, record + 248, 1000), "runs past the end of the file", kList},
+      {"long.npk", trov_test::WithU32(good, record + 252, 0x7FFFFFFFu), "runs past the end of the file",
+       kList},
+      {"header.npk", trov_test::WithU32(good, record + 248, 4), "overlaps the header", kList},
+      {"directory.npk", trov_test::WithU32(good, record + 252, 2), "overlaps the header or the directory",
+       kList},
+      // A missing pack is one that add and create make.
+      {"missing.npk", {}, "cannot open pack", kReadOnly},
   };
+  Put("f.txt", {'f'});
+  Put("src/a.txt", {'a'});
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.pack << " (seed " << seed << ")");
-    if (std::string(c.pack) != "missing.npk") Put(c.pack, c.bytes);
-    for (const char* command : {"list", "extract"}) {
-      std::vector<std::string> args = {command, At(c.pack)};
-      if (std::string(command) == "extract") args.push_back(At("out"));
+    const bool there = c.commands != kReadOnly;
+    if (there) Put(c.pack, c.bytes);
+    const std::string pack = At(c.pack);
+    std::vector<std::vector<std::string>> commands = {{"list", pack}};
+    if (c.commands != kList) commands.push_back({"extract", pack, At("out")});
+    if (c.commands != kList) commands.push_back({"delete", pack, "a.txt"});
+    if (c.commands == kEvery) commands.push_back({"add", pack, At("f.txt")});
+    if (c.commands == kEvery) commands.push_back({"create", pack, At("src")});
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args[0]);
       const NpkRun run = Npk(args);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
-      EXPECT_NE(run.err.find("npk: "), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(At(c.pack)), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("npk: NPackFile"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("\"" + pack + "\""), std::string::npos) << run.err;
       EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+      if (args[0] == "create") {
+        EXPECT_NE(run.err.find("create replaces only a pack"), std::string::npos) << run.err;
+      }
+      if (there) {
+        EXPECT_EQ(ReadFileBytes(pack), c.bytes);
+      } else {
+        EXPECT_FALSE(fs::exists(pack));
+      }
     }
   }
   EXPECT_FALSE(fs::exists(At("out")));
+}
+
+// Records may share bytes, so a pack can name many times the bytes it holds.
+// It still lists, and extract writes at most the pack's own size: entries
+// that together hold more are refused before anything is written.
+TEST_F(NpkTest, ExtractWritesNoMoreThanThePackHolds) {
+  const std::string span(4096, 's');
+  std::vector<trov_test::PackRecordImage> over;
+  for (int i = 0; i < 200; ++i) over.push_back({"e" + std::to_string(i), 16, 4096});
+  Put("over.npk", trov_test::PackImageOver(span, over));  // 16 + 4096 + 200 * 256 = 55312 bytes
+  Put("shared.npk", trov_test::PackImageOver("ABCDEFGH", {{"whole", 16, 8}, {"tail", 20, 4}}));
+  Put("one.npk", trov_test::PackImage({{"big", span}}));  // 4368 bytes
+
+  const NpkRun list = Npk({"list", At("over.npk")});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 200);
+
+  struct Case {
+    const char* pack;
+    std::vector<std::string> names;                            // empty: every entry
+    std::vector<std::pair<std::string, std::string>> written;  // none: refused
+  };
+  const Case kCases[] = {
+      {"over.npk", {}, {}},
+      {"over.npk", {"e7", "e8"}, {{"e7", span}, {"e8", span}}},
+      {"shared.npk", {}, {{"whole", "ABCDEFGH"}, {"tail", "EFGH"}}},
+      {"one.npk", {"big", "BIG"}, {{"big", span}}},  // one entry named twice is written once
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.pack << " " << c.names.size());
+    fs::remove_all(At("out"));
+    std::vector<std::string> args = {"extract", At(c.pack), At("out")};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const NpkRun run = Npk(args);
+    if (c.written.empty()) {
+      trov_test::ExpectRefusal(run, 1,
+                               {"npk: \"" + At(c.pack) +
+                                "\": the entries to extract hold 819200 bytes, more than the pack's "
+                                "own 55312; its records share bytes; nothing extracted"});
+      EXPECT_FALSE(fs::exists(At("out")));
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(At("out")))
+      files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, c.written.size());
+    for (const auto& [name, bytes] : c.written)
+      EXPECT_EQ(ReadFileBytes(At("out/" + name)), Bytes(bytes.begin(), bytes.end())) << name;
+  }
 }
 
 TEST_F(NpkTest, RefusesBadInputWithAnExitStatus) {

@@ -119,6 +119,35 @@ TEST(SfxGen, DescriptionsPastTheLimitsOrWithoutSoundAreRefused) {
   EXPECT_EQ(sfxgen::FrameCount(longest), 30u * 44100u);
 }
 
+// A voice that would play no sample (it starts at or after the sound's end,
+// or lasts less than a sample) is a mistake in its times: the tool refuses
+// it, naming the file and the voice's line, and writes nothing.
+TEST(SfxGen, TheToolRefusesAVoiceThatPlaysNoSampleAtItsLine) {
+  trov_test::TempUserFolder folder;
+  const std::string source = folder.root() + "/Voices.wav.txt";
+  const std::string out = folder.root() + "/Voices.wav";
+  struct Case {
+    const char* text;
+    const char* said;  // after "sfxgen: <file>: "; empty: written
+  };
+  const Case kCases[] = {
+      {"length 0.5\nsine 440 start 1 length 0.1\n",
+       "line 2: the voice starts at 1 seconds, not before the sound ends at 0.5 seconds"},
+      {"sine 440 length 0.5\n# late\nsine 220 start 0.5 length 0\n",
+       "line 3: the voice starts at 0.5 seconds, not before the sound ends at 0.5 seconds"},
+      {"length 0.5\nsine 440\nsine 220 start 0.1 length 0\n", "line 3: the voice lasts less than one sample"},
+      {"length 0.5\nsine 440\nnoise 0 length 0.00001\n", "line 3: the voice lasts less than one sample"},
+      // One sample before the end is a voice; the sound's end cuts it.
+      {"length 0.5\nsine 440 start 0.4999 length 1\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(trov_test::WriteFileText(source, c.text));
+    const trov_test::ToolRun run = trov_test::RunInProcess(sfxgen::Run, "sfxgen", {source, out});
+    trov_test::ExpectSourceOutcome(run, *c.said ? "sfxgen: " + source + ": " + c.said : "", {out});
+  }
+}
+
 // Mixed a block at a time, a sound is the same whatever the blocks: noise
 // keeps its level and sequence, slides and envelopes their place.
 TEST(SfxGen, BlocksOfAnySizeMixTheSameSound) {

@@ -15,7 +15,7 @@
 #include "engine/renderer/NTexMgr.h"
 #include "engine/renderer/NTexture.h"
 
-namespace crt_pixels {
+namespace target_pixels {
 
 inline NRenderTarget* TargetNamed(const char* name) {
   NTexture* texture = NTexMgr::GetInstance()->get(NHashedString(name));
@@ -67,4 +67,4 @@ inline int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint
   return differing;
 }
 
-}  // namespace crt_pixels
+}  // namespace target_pixels

@@ -1,0 +1,109 @@
+#include "tests/support/OutputHazards.h"
+
+#include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "engine/core/NFileIO.h"
+
+namespace trov_test {
+
+namespace {
+
+bool ModeIs(const std::string& path, mode_t type) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+
+const passwd* Nobody() { return ::getpwnam("nobody"); }
+
+}  // namespace
+
+bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
+
+bool MakeNullDevice(const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
+bool IsCharDevice(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+bool IsFifo(const std::string& path) { return ModeIs(path, S_IFIFO); }
+
+bool IsLink(const std::string& path) { return ModeIs(path, S_IFLNK); }
+
+int RunInChild(const std::function<void()>& prepare, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::alarm(60);
+    if (prepare) prepare();
+    ::_exit(body ? body() : 0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FolderOfNobody(const std::string& parent, const std::string& name) {
+  ::chmod(parent.c_str(), 0711);
+  const std::string folder = parent + "/" + name;
+  ::mkdir(folder.c_str(), 0755);
+  GiveToNobody(folder);
+  return folder;
+}
+
+void GiveToNobody(const std::string& path) {
+  const passwd* nobody = Nobody();
+  if (::geteuid() == 0 && nobody) (void)::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid);
+}
+
+void BecomeNobody() {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = Nobody();
+  if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+    ::_exit(126);
+}
+
+void LimitFileSize(unsigned long bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit = {bytes, bytes};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> WriteLeftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing))
+    if (IsReplacingWriteTemporary(entry->d_name)) names.push_back(entry->d_name);
+  ::closedir(listing);
+  return names;
+}
+
+}  // namespace trov_test

@@ -1,0 +1,42 @@
+#pragma once
+// What can stand in a writer's way, made for tests: a fifo, a device node,
+// another user's rights, a file-size limit; and the temporary files a writer
+// may have left behind.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trov_test {
+
+bool MakeFifo(const std::string& path);
+// A character device like /dev/null at path; false without the right to
+// make one (only root has it), so the caller can skip that case.
+bool MakeNullDevice(const std::string& path);
+bool IsCharDevice(const std::string& path);
+bool IsFifo(const std::string& path);
+bool IsLink(const std::string& path);
+
+// Runs body in a forked child after prepare, and gives its exit status; -1
+// when it did not exit by itself. A child that blocks is stopped by an
+// alarm after a minute (kept across exec), so a writer that would hang on
+// a fifo fails its test instead of holding the suite.
+int RunInChild(const std::function<void()>& prepare, const std::function<int()>& body);
+
+// A folder under parent (made passable for others) owned by the user
+// "nobody", for a child that drops to that user.
+std::string FolderOfNobody(const std::string& parent, const std::string& name);
+// In a child: become "nobody" when running as root (tests here run as root;
+// a plain user stays who it is). Exits the child with 126 when it cannot.
+void BecomeNobody();
+// Gives path to "nobody" (when running as root).
+void GiveToNobody(const std::string& path);
+// In a child: writes past `bytes` fail with EFBIG instead of raising SIGXFSZ.
+void LimitFileSize(unsigned long bytes);
+
+// Every name in folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+// The names in folder shaped as a replacing write's temporary files.
+std::vector<std::string> WriteLeftovers(const std::string& folder);
+
+}  // namespace trov_test

@@ -1,0 +1,261 @@
+#include "tools/common/WriteOutput.h"
+
+#include "tools/crtmesh/CRTMesh.h"
+#include "tools/ddsconv/DDSConv.h"
+#include "tools/fontbake/FontBake.h"
+#include "tools/mapc/MapCompiler.h"
+#include "tools/nddcook/nddcook.h"
+#include "tools/nm2c/Nm2c.h"
+#include "tools/sfxgen/SfxGen.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/game/world/TinyMapImage.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using trov_test::ReadFileBytes;
+using trov_test::RunTool;
+using trov_test::ToolRun;
+
+std::string ReadText(const std::string& path) {
+  const trov_test::Bytes bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Every host tool that writes a file, with a source it takes: its arguments
+// for writing `out`, the sources lying in `in`.
+struct Tool {
+  const char* name;
+  // Its Run function, called in a forked child as its main would; null for
+  // npk, which has none and is started from its built program.
+  int (*run)(int argc, char** argv);
+  // The name its messages start with; null for npk, whose pack writer
+  // says why it failed through the engine's log.
+  const char* says;
+  std::vector<std::string> (*arguments)(const std::string& in, const std::string& out);
+};
+
+const Tool kTools[] = {
+    {"nddcook cook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {"cook", in + "/Ok.ndd.xml", out};
+     }},
+    {"nddcook dump", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {"dump", in + "/Ok.ndd", out};
+     }},
+    {"mapc", [](int c, char** v) { return mapc::Run(c, v); }, "mapc",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {in + "/Tiny.map.txt", out};
+     }},
+    {"ddsconv", [](int c, char** v) { return ddsconv::Run(c, v); }, "ddsconv",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {in + "/Pic.tga", out};
+     }},
+    {"crtmesh", [](int c, char** v) { return crtmesh::Run(c, v); }, "crtmesh",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {in + "/Fine.m3d.txt", out};
+     }},
+    {"nm2c", [](int c, char** v) { return nm2c::Run(c, v); }, "nm2c",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {in + "/Fine.nm2.txt", out};
+     }},
+    {"sfxgen", [](int c, char** v) { return sfxgen::Run(c, v); }, "sfxgen",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {in + "/Good.wav.txt", out};
+     }},
+    {"fontbake", [](int c, char** v) { return fontbake::Run(c, v); }, "fontbake",
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {in + "/Small.uv.txt", out, in + "/Sheet.dds"};
+     }},
+    {"npk create", nullptr, nullptr,
+     [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+       return {"create", out, in + "/Packed"};
+     }},
+};
+
+// A 2 x 2 picture in the plainest TGA form: uncompressed, 24 bits.
+const trov_test::Bytes kTinyTGA = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+                                   1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+class ToolOutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::create_directories(in));
+    ASSERT_TRUE(fs::create_directories(out));
+    ASSERT_TRUE(fs::create_directories(in + "/Packed"));
+    const std::vector<std::pair<std::string, std::string>> sources = {
+        {"Ok.ndd.xml", "<Class Name=\"NPlainEntity\" />\r\n"},
+        {"Tiny.map.txt", kTinyMapSource},
+        {"Fine.m3d.txt", "[Screen]\nWidth=2\nHeight=2\nRadius=6\nColumns=4\nRows=4\n"},
+        {"Fine.nm2.txt", "pulse1 C4:4\n"},
+        {"Good.wav.txt", "length 0.01\nsine 440\n"},
+        {"Small.uv.txt", "height 3\nsheet 8 8\nspace 32 2\nglyph A\n.#.\n###\n#.#\n"},
+        {"Packed/Entry.txt", "an entry\n"},
+    };
+    for (const auto& [name, text] : sources) ASSERT_TRUE(trov_test::WriteFileText(in + "/" + name, text));
+    ASSERT_TRUE(trov_test::WriteFileBytes(in + "/Pic.tga", kTinyTGA));
+    ASSERT_EQ(Run(kTools[0], in + "/Ok.ndd").status, 0);
+  }
+
+  ToolRun Run(const Tool& tool, const std::string& output, const std::function<void()>& prepare = [] {}) {
+    std::vector<std::string> words = tool.arguments(in, output);
+    if (!tool.run) return RunTool(trov_test::BuildPath(NPK_TOOL), words, prepare);
+    words.insert(words.begin(), tool.says);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return trov_test::RunForked([&] { return tool.run(int(words.size()), argv.data()); }, prepare);
+  }
+
+  trov_test::TempUserFolder folder;
+  const std::string in = folder.root() + "/in";
+  const std::string out = folder.root() + "/out";
+};
+
+// Nothing standing at the fixed temporary name of old, "<output>.tmp", is
+// followed, opened or changed; the output is written all the same.
+TEST_F(ToolOutputTest, EveryToolWritesPastWhatIsPlantedAtTheOldTemporaryName) {
+  const std::string victim = folder.root() + "/victim";
+  ASSERT_TRUE(trov_test::WriteFileText(victim, "not the tool's"));
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    const std::string linked = out + "/Linked.out";
+    const std::string fifoed = out + "/Fifoed.out";
+    ASSERT_EQ(::symlink(victim.c_str(), (linked + ".tmp").c_str()), 0);
+    ASSERT_TRUE(trov_test::MakeFifo(fifoed + ".tmp"));
+    for (const std::string& output : {linked, fifoed}) {
+      const ToolRun run = Run(tool, output);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_GT(ReadFileBytes(output).size(), 0u);
+    }
+    EXPECT_EQ(ReadText(victim), "not the tool's");
+    EXPECT_TRUE(trov_test::IsLink(linked + ".tmp"));
+    EXPECT_TRUE(trov_test::IsFifo(fifoed + ".tmp"));
+    EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+    fs::remove_all(out);
+    fs::create_directory(out);
+  }
+}
+
+// What a tool says when it cannot write `path`: "<tool>: cannot write
+// "<path>": <reason>", or for npk the path and the reason.
+std::vector<std::string> Said(const Tool& tool, const std::string& path, const std::string& reason) {
+  if (!tool.says) return {path, reason};
+  return {std::string(tool.says) + ": cannot write \"" + path + "\": " + reason};
+}
+
+// A device is written into and stays a device; a folder is refused by name
+// and stays as it was.
+TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
+  const bool madeDevice = trov_test::MakeNullDevice(out + "/Null");
+  ASSERT_TRUE(fs::create_directory(out + "/Folder"));
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    for (const std::string& device : {std::string("/dev/null"), out + "/Null"}) {
+      if (device == out + "/Null" && !madeDevice) continue;  // no right to make a device node here
+      const ToolRun run = Run(tool, device);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(trov_test::IsCharDevice(device));
+    }
+    trov_test::ExpectRefusal(Run(tool, out + "/Folder"), 1, Said(tool, out + "/Folder", "it is a folder"));
+    EXPECT_TRUE(trov_test::IsFolder(out + "/Folder"));
+    EXPECT_TRUE(fs::is_empty(out + "/Folder"));
+  }
+  EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+}
+
+// Run as the user who owns it, not as root: a read-only output is refused as
+// opening it for writing would be, and stays whole.
+TEST_F(ToolOutputTest, EveryToolLeavesAReadOnlyOutputOfTheUsersOwn) {
+  const std::string own = trov_test::FolderOfNobody(folder.root(), "own");
+  const std::string locked = own + "/Locked.out";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    // npk create replaces only a pack, so its previous output is one.
+    const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
+                                               : trov_test::PackImage({{"Old.txt", "previous"}});
+    ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    trov_test::GiveToNobody(locked);
+    const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
+    trov_test::ExpectRefusal(run, 1, Said(tool, locked, "Permission denied"));
+    EXPECT_EQ(ReadFileBytes(locked), previous);
+    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+    ASSERT_EQ(std::remove(locked.c_str()), 0);
+  }
+}
+
+// A write cut short by the file-size limit fails, and the previous output
+// is still there, whole.
+TEST_F(ToolOutputTest, EveryToolCutShortByTheFileSizeLimitKeepsThePreviousOutput) {
+  const std::string previous = out + "/Previous.out";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    ASSERT_TRUE(trov_test::WriteFileText(previous, "previous"));
+    const ToolRun run = Run(tool, previous, [] { trov_test::LimitFileSize(8); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadText(previous), "previous");
+    EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+  }
+}
+
+TEST_F(ToolOutputTest, EveryToolWritesAnOutputWithTheLongestLegalName) {
+  const std::string longest = out + "/" + std::string(251, 'o') + ".out";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    std::remove(longest.c_str());
+    const ToolRun run = Run(tool, longest);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(ReadFileBytes(longest).size(), 0u);
+  }
+}
+
+// The mapping and the sheet of a font are written both or neither: a sheet
+// that cannot be written leaves the mapping as it was, or absent.
+TEST_F(ToolOutputTest, FontBakeWritesTheMappingAndTheSheetBothOrNeither) {
+  const std::string mapping = out + "/Font.uv", sheet = out + "/Font.dds";
+  const std::string source = in + "/Small.uv.txt";
+  const auto bake = [&](const std::function<void()>& prepare) {
+    return trov_test::RunForked(
+        [&] {
+          std::string m = mapping, s = sheet, f = source;
+          char name[] = "fontbake";
+          char* argv[] = {name, f.data(), m.data(), s.data(), nullptr};
+          return fontbake::Run(4, argv);
+        },
+        prepare);
+  };
+  ASSERT_TRUE(fs::create_directory(sheet));
+  trov_test::ExpectRefusal(bake(nullptr), 1, {"fontbake: cannot write \"" + sheet + "\": it is a folder"});
+  EXPECT_FALSE(trov_test::Exists(mapping));
+
+  ASSERT_TRUE(fs::remove(sheet));
+  ASSERT_EQ(bake(nullptr).status, 0);
+  // The mapping alone fits under the limit below; the sheet does not.
+  constexpr unsigned long kLimit = 200;
+  ASSERT_LT(ReadFileBytes(mapping).size(), kLimit);
+  ASSERT_GT(ReadFileBytes(sheet).size(), kLimit);
+  ASSERT_TRUE(trov_test::WriteFileText(mapping, "previous mapping"));
+  ASSERT_TRUE(trov_test::WriteFileText(sheet, "previous sheet"));
+  EXPECT_EQ(bake([] { trov_test::LimitFileSize(kLimit); }).status, 1);
+  EXPECT_EQ(ReadText(mapping), "previous mapping");
+  EXPECT_EQ(ReadText(sheet), "previous sheet");
+  EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+}
+
+}  // namespace

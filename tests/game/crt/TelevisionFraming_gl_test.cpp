@@ -810,15 +810,16 @@ void ResizeFromOutside(VorlikGame& game) {
 
 // A mode's first frame, then those events, then a frame some game frames
 // later: each change is made before a frame is drawn, and the screen read at
-// the next frame shows that frame.
-void AddModeSteps(std::vector<Step>& script, int frame, void (*change)(VorlikGame&), const char* first,
-                  const char* later) {
+// the next frame shows that frame. Gives the frame after the last step.
+int AddModeSteps(std::vector<Step>& script, int frame, void (*change)(VorlikGame&), const char* first,
+                 const char* later) {
   script.push_back({frame, nullptr, nullptr, change});
   script.push_back({frame + 1, nullptr, first});
   script.push_back({frame + 4, nullptr, nullptr, &RestoreWindow});
-  script.push_back({frame + 8, nullptr, nullptr, &AskForAnotherSize});
-  script.push_back({frame + 12, nullptr, nullptr, &ResizeFromOutside});
-  script.push_back({frame + 20, nullptr, later});
+  script.push_back({frame + 10, nullptr, nullptr, &AskForAnotherSize});
+  script.push_back({frame + 16, nullptr, nullptr, &ResizeFromOutside});
+  script.push_back({frame + 40, nullptr, later});
+  return frame + 41;
 }
 
 struct ExpectedWindow {
@@ -862,7 +863,8 @@ void ExpectFullscreenLook(const WindowPicture& w, const WindowPicture& full) {
 
 // From a window, through the video options' Yes: exclusive 1280 x 720 and
 // 800 x 600 on a screen whose one mode is larger, then 1920 x 1080, larger
-// than the screen, each from the one before, then back to a window. An
+// than the screen, each from the one before, then back to a window and from
+// there to 800 x 600 again. An
 // exclusive window takes the display's mode (this screen's own, whatever was
 // chosen), stands at its corner and shows the fullscreen picture, on its
 // first frame and after the window system's later events; the settings keep
@@ -877,25 +879,29 @@ TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAn
       {13, nullptr, "crt fullscreen"},
       {13, nullptr, nullptr, [](VorlikGame& game) { game.ToggleFullscreen(); }},
   };
-  AddModeSteps(
+  int frame = AddModeSteps(
       script, 15, [](VorlikGame& game) { AcceptVideoOptions(game, 1280, 720, true); }, "1280x720",
       "1280x720 later");
-  AddModeSteps(
-      script, 36, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, true); }, "800x600",
+  frame = AddModeSteps(
+      script, frame, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, true); }, "800x600",
       "800x600 later");
-  AddModeSteps(
-      script, 57, [](VorlikGame& game) { AcceptVideoOptions(game, 1920, 1080, true); }, "1920x1080",
+  frame = AddModeSteps(
+      script, frame, [](VorlikGame& game) { AcceptVideoOptions(game, 1920, 1080, true); }, "1920x1080",
       "1920x1080 later");
   // Back to a window, moved from outside to where it fits at its size but
   // not at the next.
   script.push_back(
-      {78, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, false); }});
-  script.push_back({79, nullptr, "window 800x600"});
-  script.push_back({79, nullptr, nullptr,
+      {frame, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, false); }});
+  script.push_back({frame + 1, nullptr, "window 800x600"});
+  script.push_back({frame + 1, nullptr, nullptr,
                     [](VorlikGame& game) { SDL_SetWindowPosition(game.gameWindow->Window, 400, 300); }});
   script.push_back(
-      {81, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 1152, 864, false); }});
-  script.push_back({82, nullptr, "window 1152x864"});
+      {frame + 3, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 1152, 864, false); }});
+  script.push_back({frame + 4, nullptr, "window 1152x864"});
+  // And from that window to an exclusive mode again.
+  AddModeSteps(
+      script, frame + 5, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, true); },
+      "800x600 from a window", "800x600 from a window later");
 
   std::map<std::string, WindowPicture> shots;
   std::string why;
@@ -917,6 +923,8 @@ TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAn
       {"1920x1080 later", W, H, 0, 0, exclusive(1920, 1080)},
       {"window 800x600", 800, 600, (W - 800) / 2, (H - 600) / 2, windowed(800, 600)},
       {"window 1152x864", 1152, 864, (W - 1152) / 2, (H - 864) / 2, windowed(1152, 864)},
+      {"800x600 from a window", W, H, 0, 0, exclusive(800, 600)},
+      {"800x600 from a window later", W, H, 0, 0, exclusive(800, 600)},
   };
   for (const ExpectedWindow& e : kExpected) {
     SCOPED_TRACE(e.shot);
@@ -935,9 +943,9 @@ TEST(TelevisionFraming, AnExclusiveModeFromTheSettingsShowsTheWholePictureAndKee
   const ProgramRun run{"exclusive_at_start", 1280, 1024, true, 1280, 720, true};
   std::vector<Step> script = {{12, nullptr, "start"}};
   script.push_back({16, nullptr, nullptr, &RestoreWindow});
-  script.push_back({20, nullptr, nullptr, &AskForAnotherSize});
-  script.push_back({24, nullptr, nullptr, &ResizeFromOutside});
-  script.push_back({32, nullptr, "later"});
+  script.push_back({22, nullptr, nullptr, &AskForAnotherSize});
+  script.push_back({28, nullptr, nullptr, &ResizeFromOutside});
+  script.push_back({52, nullptr, "later"});
   std::map<std::string, WindowPicture> shots;
   std::string why;
   EXPECT_TRUE(RunProgram(run, script, shots, why)) << why;

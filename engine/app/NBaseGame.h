@@ -384,6 +384,10 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // each frame calls it just before drawing, so every frame is drawn at the
   // window's size whoever changed it and whether or not SDL said so.
   void FollowWindowSize();
+  // Takes a size the window reports as its resolution (start-up, a window
+  // restored): a window's becomes the windowed size; an exclusive window's
+  // is its mode's, so there the chosen resolution is applied again.
+  void ApplyWindowSize(int width, int height);
 
   // Console.
   void RegisterConsoleCommand(NHashedString name, ConsoleCommandHandler handler, const NString& usage,
@@ -477,6 +481,9 @@ class NBaseGame : public NCore, public NEntityGameHooks {
 
   // Window, video modes and cursor (NVideoModes.cpp).
   void SetCurrentScreenRes();
+  // The display mode an exclusive window takes for the chosen fullscreen
+  // size on its display; false without SDL's video.
+  bool ExclusiveMode(SDL_DisplayMode& out);
   bool ExclusiveFullscreen();
   bool EffectivelyFullscreenWindowed();
   void ResizeWindow();
@@ -578,6 +585,13 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   // (registration, Config.ini) leave the video options to the one pass that
   // postinit runs with the window's size.
   bool videoOptionsHeldForWindow = false;
+  // Set when an exclusive window was found at another size than its mode's:
+  // the next pass makes it exclusive anew at the mode's size. The size it
+  // was found at is kept until another pass, so a window system that
+  // insists on it is answered only once.
+  bool exclusiveRefit = false;
+  int exclusiveRefitWidth = 0;
+  int exclusiveRefitHeight = 0;
 
   bool stopwatchActive = false;
   bool stopwatchPaused = false;

@@ -24,10 +24,40 @@ void NBaseGame::FollowWindowSize() {
   if (!window || !windowLive || applyingVideoOptions) return;
   // A minimised window keeps the picture it had; restoring it applies its size.
   if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) return;
+  if (ExclusiveFullscreen()) {
+    // An exclusive window's size is its mode's, never a resolution to keep:
+    // the picture follows the mode the display gives for the chosen one,
+    // and a window the window system sized otherwise is made exclusive
+    // again, once for each size it is given, so a system that insists
+    // cannot start a loop.
+    SDL_DisplayMode mode;
+    if (!ExclusiveMode(mode)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const bool resized =
+        (w != mode.w || h != mode.h) && (w != exclusiveRefitWidth || h != exclusiveRefitHeight);
+    if (!resized && mode.w == renderedWidth && mode.h == renderedHeight) return;
+    if (resized) {
+      exclusiveRefitWidth = w;
+      exclusiveRefitHeight = h;
+      exclusiveRefit = true;
+    }
+    ApplyAllVideoOptions();
+    return;
+  }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
   if (w <= 0 || h <= 0 || (w == renderedWidth && h == renderedHeight)) return;
   SetResolution(w, h);
+}
+
+void NBaseGame::ApplyWindowSize(int width, int height) {
+  // An exclusive window is as large as its mode, which is no choice of the
+  // player's: the chosen resolution is applied again instead.
+  if (ExclusiveFullscreen())
+    ApplyAllVideoOptions();
+  else
+    SetResolution(width, height);
 }
 
 bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
@@ -46,7 +76,7 @@ bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
           maximised = false;
           int w = 0, h = 0;
           if (gameWindow && gameWindow->Window) SDL_GetWindowSize(gameWindow->Window, &w, &h);
-          SetResolution(w, h);
+          ApplyWindowSize(w, h);
           break;
         }
         case SDL_WINDOWEVENT_CLOSE:

@@ -339,7 +339,7 @@ void NBaseGame::postinit() {
     SDL_ShowWindow(gameWindow->Window);
     int w = 0, h = 0;
     SDL_GetWindowSize(gameWindow->Window, &w, &h);
-    SetResolution(w, h);
+    ApplyWindowSize(w, h);
   } else {
     ApplyAllVideoOptions();
   }

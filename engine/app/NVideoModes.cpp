@@ -109,6 +109,19 @@ bool FitFinalViewport(float fixedAspectRatio, float screenAspect, int tate, int 
   return true;
 }
 
+bool ExclusiveDisplayMode(int display, int width, int height, SDL_DisplayMode& out) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  SDL_DisplayMode wanted;
+  SDL_zero(wanted);
+  wanted.w = ClampVideoSize(width);
+  wanted.h = ClampVideoSize(height);
+  SDL_DisplayMode mode;
+  if (!SDL_GetClosestDisplayMode(display, &wanted, &mode) && SDL_GetDesktopDisplayMode(display, &mode) != 0)
+    return false;
+  out = mode;
+  return true;
+}
+
 // ---- Game object: window and video modes ----
 
 namespace {
@@ -132,12 +145,31 @@ ConfigVariable& VideoVar(const char* name) { return VideoModesConfig()->Access(V
 
 SDL_Window* WindowOf(NWindow* window) { return window ? window->Window : nullptr; }
 
+// The display the window stands on; display 0 before there is a window.
+int DisplayOf(SDL_Window* window) {
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  return display < 0 ? 0 : display;
+}
+
 }  // namespace
+
+bool NBaseGame::ExclusiveMode(SDL_DisplayMode& out) {
+  return ExclusiveDisplayMode(DisplayOf(WindowOf(gameWindow)), VideoInt("WidthFullscreen"),
+                              VideoInt("HeightFullscreen"), out);
+}
 
 void NBaseGame::SetCurrentScreenRes() {
   const bool fullscreen = VideoBool("Fullscreen");
-  const int width = VideoInt(fullscreen ? "WidthFullscreen" : "WidthWindowed");
-  const int height = VideoInt(fullscreen ? "HeightFullscreen" : "HeightWindowed");
+  int width = VideoInt(fullscreen ? "WidthFullscreen" : "WidthWindowed");
+  int height = VideoInt(fullscreen ? "HeightFullscreen" : "HeightWindowed");
+  // An exclusive window is as large as the display mode it takes, which is
+  // the chosen size only where the display has that mode; the picture is
+  // made for the window, and the choice stays in the settings.
+  SDL_DisplayMode mode;
+  if (ExclusiveFullscreen() && ExclusiveMode(mode)) {
+    width = mode.w;
+    height = mode.h;
+  }
   const NScreenState s = ComputeScreenState(width, height, VideoInt("Tate"), VideoFloat("FixedAspectRatio"),
                                             VideoFloat("PixelSize"));
   windowWidth = s.windowWidth;
@@ -187,8 +219,9 @@ void NBaseGame::setupWindow() {
   params.windowClass = "Default TROV Window Class";
   params.title = GetProjectName();
   if (ExclusiveFullscreen()) {
-    params.width = VideoInt("WidthFullscreen");
-    params.height = VideoInt("HeightFullscreen");
+    // The size of the mode it will take.
+    params.width = windowWidth;
+    params.height = windowHeight;
   } else if (EffectivelyFullscreenWindowed()) {
     const bool stretch = VideoBool("FullscreenWindowedStretch");
     params.width = stretch ? desktopWidth : VideoInt("WidthFullscreen");
@@ -244,9 +277,14 @@ void NBaseGame::SetCurrentWindowStyle(bool preReset) {
       ResizeWindow();
       CenterWindow();
     } else if (!VideoBool("Fullscreen")) {
-      int x = 0, y = 0, w = 0, h = 0;
+      // Out of fullscreen first: SDL leaves a fullscreen window where it
+      // stands and only notes a place for later.
+      if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+      // Tested at the size the window is about to be given: a window that
+      // fitted at its old size may not at a larger one.
+      int x = 0, y = 0;
       SDL_GetWindowPosition(window, &x, &y);
-      SDL_GetWindowSize(window, &w, &h);
+      const int w = ClampVideoSize(windowWidth), h = ClampVideoSize(windowHeight);
       if (x <= 0 || y <= 0 || x + w >= desktopWidth || y + h >= desktopHeight) {
         ResizeWindow();
         CenterWindow();
@@ -259,11 +297,27 @@ void NBaseGame::SetCurrentWindowStyle(bool preReset) {
   if (exclusive) {
     NAppLog("SDLDEBUG: Nope, exclusive fullscreen!");
     if (preReset) {
-      // Without a window manager nothing gives a window that goes fullscreen
-      // the mode's size: it is given here, while it is still a window.
-      if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
-        SDL_SetWindowSize(window, ClampVideoSize(windowWidth), ClampVideoSize(windowHeight));
-        SDL_SetWindowPosition(window, 0, 0);
+      // SDL reports an exclusive window as large as its mode, but without a
+      // window manager nothing makes it so: the window is given the mode's
+      // size and place here, while it is still a window. One already
+      // exclusive at another mode leaves and comes back, the way SDL takes
+      // a new mode for it.
+      SDL_DisplayMode mode;
+      if (ExclusiveMode(mode)) {
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        SDL_DisplayMode held;
+        const bool inMode =
+            !exclusiveRefit && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN &&
+            SDL_GetWindowDisplayMode(window, &held) == 0 && held.w == mode.w && held.h == mode.h;
+        exclusiveRefit = false;
+        if (!inMode) {
+          if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+          SDL_SetWindowDisplayMode(window, &mode);
+          SDL_SetWindowSize(window, mode.w, mode.h);
+          SDL_Rect bounds;
+          if (SDL_GetDisplayBounds(DisplayOf(window), &bounds) != 0) bounds.x = bounds.y = 0;
+          SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        }
       }
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
     }
@@ -315,6 +369,9 @@ void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fulls
     return;
   }
   applyingVideoOptions = true;
+  // A pass of the player's (or the program's) own lets a size the window
+  // system gave an exclusive window be acted on again.
+  if (!exclusiveRefit) exclusiveRefitWidth = exclusiveRefitHeight = 0;
   // A later request is honoured a bounded number of times, so two
   // callbacks that keep undoing each other cannot loop.
   for (int pass = 0; pass < 3; ++pass) {

@@ -52,6 +52,12 @@ struct NViewportFit {
 bool FitFinalViewport(float fixedAspectRatio, float screenAspect, int tate, int windowWidth, int windowHeight,
                       NViewportFit& out);
 
+// The display mode SDL gives a window made exclusive at width x height on
+// the display: that size where the display has it, else the smallest mode
+// at least as large, else (nothing is that large) the desktop's mode, which
+// the display then keeps. False, with out untouched, without SDL's video.
+bool ExclusiveDisplayMode(int display, int width, int height, SDL_DisplayMode& out);
+
 class NMaterial;
 class NResolutionSensitive;
 class NSeamReport;

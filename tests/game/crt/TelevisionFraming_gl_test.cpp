@@ -33,6 +33,7 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
+#include "engine/ui/NDefaultVideoMenu.h"
 #include "game/frame/VorlikGame.h"
 #include "tests/e2e/XwdImage.h"
 #include "tests/game/RunGame.h"
@@ -79,10 +80,18 @@ struct Step {
   void (*act)(VorlikGame&) = nullptr;  // then done to the game, before the frame is drawn
 };
 
+// How the program starts: on the desktop's whole screen (a first run), in
+// a window of the size, or in an exclusive mode of the size, as Config.ini
+// may have it.
+enum class Start { Fullscreen, Window, Exclusive };
+
 class FramingGame : public VorlikGame {
  public:
-  FramingGame(bool fullscreen, int width, int height, std::vector<Step> script, std::string shotDir)
-      : fullscreen_(fullscreen), width_(width), height_(height), script_(std::move(script)),
+  FramingGame(Start start, int width, int height, std::vector<Step> script, std::string shotDir)
+      : start_(start),
+        width_(width),
+        height_(height),
+        script_(std::move(script)),
         shotDir_(std::move(shotDir)) {}
 
   void addStreamSources() override {
@@ -91,13 +100,17 @@ class FramingGame : public VorlikGame {
   }
   void preinit() override {
     VorlikGame::preinit();
-    // A first run takes the desktop's whole screen; a window has the size asked.
-    if (!fullscreen_) {
-      NConfigFile* c = NConfigFile::GetInstance();
-      const NHashedString video("Video");
+    NConfigFile* c = NConfigFile::GetInstance();
+    const NHashedString video("Video");
+    if (start_ == Start::Window) {
       c->Access(video, NHashedString("Fullscreen")) = false;
       c->Access(video, NHashedString("WidthWindowed")) = int32_t(width_);
       c->Access(video, NHashedString("HeightWindowed")) = int32_t(height_);
+    } else if (start_ == Start::Exclusive) {
+      c->Access(video, NHashedString("Fullscreen")) = true;
+      c->Access(video, NHashedString("FullscreenWindowed")) = false;
+      c->Access(video, NHashedString("WidthFullscreen")) = int32_t(width_);
+      c->Access(video, NHashedString("HeightFullscreen")) = int32_t(height_);
     }
   }
   // Straight into play: the start-up notice and the intro would fade the card.
@@ -126,9 +139,10 @@ class FramingGame : public VorlikGame {
   }
 
  private:
-  // The window as X holds it, with where it stands on the screen. (The root
-  // window's picture is no good here: where a child window has another
-  // visual, as the GL window does, X leaves its contents undefined.)
+  // The window as X holds it, with where it stands on the screen and the
+  // video settings then. (The root window's picture is no good here: where
+  // a child window has another visual, as the GL window does, X leaves its
+  // contents undefined.)
   void DumpWindow(const char* name) {
     SDL_Window* window = gameWindow ? gameWindow->Window : nullptr;
     SDL_SysWMinfo info;
@@ -137,7 +151,12 @@ class FramingGame : public VorlikGame {
     int x = 0, y = 0;
     SDL_GetWindowPosition(window, &x, &y);
     if (FILE* where = std::fopen((shotDir_ + "/" + name + ".where").c_str(), "w")) {
-      std::fprintf(where, "%d %d\n", x, y);
+      NConfigFile* c = NConfigFile::GetInstance();
+      const NHashedString video("Video");
+      auto i = [&](const char* n) { return int(c->GetVariableValue_Int(video, NHashedString(n))); };
+      auto b = [&](const char* n) { return int(c->GetVariableValue_Bool(video, NHashedString(n))); };
+      std::fprintf(where, "%d %d %d %d %d %d %d %d\n", x, y, i("WidthFullscreen"), i("HeightFullscreen"),
+                   i("WidthWindowed"), i("HeightWindowed"), b("Fullscreen"), b("FullscreenWindowed"));
       std::fclose(where);
     }
     const std::string id = std::to_string(static_cast<unsigned long>(info.info.x11.window));
@@ -149,7 +168,7 @@ class FramingGame : public VorlikGame {
     waitpid(pid, &status, 0);
   }
 
-  bool fullscreen_;
+  Start start_;
   int width_, height_;
   std::vector<Step> script_;
   std::string shotDir_;
@@ -207,13 +226,22 @@ struct ProgramRun {
   const char* name;
   int screenWidth, screenHeight;  // the X screen
   bool fullscreen;
-  int width, height;  // the window, when not fullscreen
+  int width, height;       // the window, when not fullscreen; the mode, when exclusive
+  bool exclusive = false;  // starts in an exclusive mode rather than on the desktop
 };
 
-// The program's window as the script dumped it, and its place on the screen.
+// The video settings as they stood when a window was dumped.
+struct VideoSettings {
+  int widthFullscreen = -1, heightFullscreen = -1, widthWindowed = -1, heightWindowed = -1;
+  int fullscreen = -1, fullscreenWindowed = -1;
+};
+
+// The program's window as the script dumped it, its place on the screen and
+// the settings then.
 struct WindowPicture {
   Shot picture;
   int x = -1, y = -1;
+  VideoSettings settings;
 };
 
 // Runs the program on its own X server and reads the windows the script
@@ -235,8 +263,10 @@ bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map
     int result = 1;
     {
       trov_test::TempUserFolder folder;
-      result = game_test::RunGameProgram(
-          new FramingGame(run.fullscreen, run.width, run.height, script, dir));
+      const Start start = run.exclusive    ? Start::Exclusive
+                          : run.fullscreen ? Start::Fullscreen
+                                           : Start::Window;
+      result = game_test::RunGameProgram(new FramingGame(start, run.width, run.height, script, dir));
     }
     std::fflush(nullptr);
     _exit(result);
@@ -261,20 +291,27 @@ bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map
   if (!ok) why = "the program ended with status " + std::to_string(status);
   for (const Step& s : script) {
     if (!s.shot) continue;
-    WindowPicture shot;
+    // Where the window stood is kept even when its picture could not be read
+    // (X gives none of a window partly off the screen).
+    WindowPicture& shot = shots[s.shot];
+    if (FILE* where = std::fopen((dir + "/" + s.shot + ".where").c_str(), "r")) {
+      VideoSettings& v = shot.settings;
+      if (std::fscanf(where, "%d %d %d %d %d %d %d %d", &shot.x, &shot.y, &v.widthFullscreen,
+                      &v.heightFullscreen, &v.widthWindowed, &v.heightWindowed, &v.fullscreen,
+                      &v.fullscreenWindowed) != 8) {
+        shot.x = shot.y = -1;
+        v = VideoSettings{};
+      }
+      std::fclose(where);
+    }
     std::string error;
     if (!e2e::ReadXwdFile(dir + "/" + s.shot + ".xwd", shot.picture, error)) {
       why += std::string(" no window \"") + s.shot + "\": " + error;
       ok = false;
       continue;
     }
-    if (FILE* where = std::fopen((dir + "/" + s.shot + ".where").c_str(), "r")) {
-      if (std::fscanf(where, "%d %d", &shot.x, &shot.y) != 2) shot.x = shot.y = -1;
-      std::fclose(where);
-    }
     if (kept && *kept)
       shot.picture.Save("TROV_CRT_SCREENSHOT_DIR", std::string("framing_") + run.name + "_", s.shot);
-    shots[s.shot] = std::move(shot);
   }
   std::filesystem::remove_all(dir);
   return ok;
@@ -725,5 +762,202 @@ TEST(TelevisionFraming, AWindowSmallerThanTheScreenShowsTheFullscreenPictureAtEv
       Tube t;
       ExpectWholeTube(wv, t);
     }
+  }
+}
+
+namespace {
+
+// ---- Exclusive modes through the video options ----
+
+// The video options' Yes (Options > Video, a resolution and a display, Yes):
+// the menu as the options build it, its held choices set, accepted.
+void AcceptVideoOptions(VorlikGame& game, int width, int height, bool fullscreen) {
+  NGameMenu* built = game.GetVideoMenu();
+  auto* menu = dynamic_cast<NDefaultVideoMenu*>(built);
+  if (!menu) {
+    delete built;
+    return;
+  }
+  for (unsigned i = 0; i < menu->Resolutions.size(); ++i)
+    if (int(menu->Resolutions[i].width) == width && int(menu->Resolutions[i].height) == height)
+      menu->ResolutionIndex = int32_t(i);
+  menu->WindowMode = fullscreen ? 1 : 0;
+  menu->ChangesPending = true;
+  NDefaultVideoMenu::OnAcceptedChanges(menu);
+  delete menu;
+}
+
+// What the window system may do to an exclusive window some time after it
+// went fullscreen: send a restore (back from the task bar), pass on a
+// request for another size, which SDL answers for a fullscreen window by
+// reporting the size of its mode again, and size the window itself.
+void RestoreWindow(VorlikGame& game) {
+  SDL_Event restored;
+  SDL_zero(restored);
+  restored.type = SDL_WINDOWEVENT;
+  restored.window.event = SDL_WINDOWEVENT_RESTORED;
+  restored.window.windowID = SDL_GetWindowID(game.gameWindow->Window);
+  SDL_PushEvent(&restored);
+}
+void AskForAnotherSize(VorlikGame& game) { SDL_SetWindowSize(game.gameWindow->Window, 1024, 768); }
+void ResizeFromOutside(VorlikGame& game) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(game.gameWindow->Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XResizeWindow(info.info.x11.display, info.info.x11.window, 1024, 768);
+  XFlush(info.info.x11.display);
+}
+
+// A mode's first frame, then those events, then a frame some game frames
+// later: each change is made before a frame is drawn, and the screen read at
+// the next frame shows that frame. Gives the frame after the last step.
+int AddModeSteps(std::vector<Step>& script, int frame, void (*change)(VorlikGame&), const char* first,
+                 const char* later) {
+  script.push_back({frame, nullptr, nullptr, change});
+  script.push_back({frame + 1, nullptr, first});
+  script.push_back({frame + 4, nullptr, nullptr, &RestoreWindow});
+  script.push_back({frame + 10, nullptr, nullptr, &AskForAnotherSize});
+  script.push_back({frame + 16, nullptr, nullptr, &ResizeFromOutside});
+  script.push_back({frame + 40, nullptr, later});
+  return frame + 41;
+}
+
+struct ExpectedWindow {
+  const char* shot;
+  int width, height, x, y;
+  VideoSettings settings;
+};
+
+void ExpectWindow(const ExpectedWindow& e, const WindowPicture& w) {
+  EXPECT_EQ(w.x, e.x);
+  EXPECT_EQ(w.y, e.y);
+  const VideoSettings& got = w.settings;
+  EXPECT_EQ(got.fullscreen, e.settings.fullscreen);
+  EXPECT_EQ(got.fullscreenWindowed, e.settings.fullscreenWindowed);
+  if (e.settings.fullscreen) {
+    EXPECT_EQ(got.widthFullscreen, e.settings.widthFullscreen);
+    EXPECT_EQ(got.heightFullscreen, e.settings.heightFullscreen);
+  } else {
+    EXPECT_EQ(got.widthWindowed, e.settings.widthWindowed);
+    EXPECT_EQ(got.heightWindowed, e.settings.heightWindowed);
+  }
+  EXPECT_EQ(w.picture.width, e.width);
+  EXPECT_EQ(w.picture.height, e.height);
+}
+
+// The picture of a window is the fullscreen picture with the whole tube.
+void ExpectFullscreenLook(const WindowPicture& w, const WindowPicture& full) {
+  ASSERT_GT(w.picture.width, 0) << "no picture";
+  const View wv{w.picture, 0, 0, w.picture.width, w.picture.height};
+  const View fv{full.picture, 0, 0, full.picture.width, full.picture.height};
+  CardLook windowLook, fullLook;
+  std::string why;
+  ASSERT_TRUE(Look(wv, windowLook, why)) << why;
+  ASSERT_TRUE(Look(fv, fullLook, why)) << "fullscreen: " << why;
+  ExpectSameLook(windowLook, fullLook);
+  Tube t;
+  ExpectWholeTube(wv, t);
+}
+
+}  // namespace
+
+// From a window, through the video options' Yes: exclusive 1280 x 720 and
+// 800 x 600 on a screen whose one mode is larger, then 1920 x 1080, larger
+// than the screen, each from the one before, then back to a window and from
+// there to 800 x 600 again. An
+// exclusive window takes the display's mode (this screen's own, whatever was
+// chosen), stands at its corner and shows the fullscreen picture, on its
+// first frame and after the window system's later events; the settings keep
+// the resolution chosen. A window that would no longer fit where it stood
+// is centred on the screen.
+TEST(TelevisionFraming, TheVideoOptionsShowTheWholePictureInEveryExclusiveModeAndKeepTheChosenResolution) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  const ProgramRun run{"video_options_5x4", 1280, 1024, false, 1024, 768};
+  const int W = run.screenWidth, H = run.screenHeight;
+  std::vector<Step> script = {
+      {12, nullptr, nullptr, [](VorlikGame& game) { game.ToggleFullscreen(); }},
+      {13, nullptr, "crt fullscreen"},
+      {13, nullptr, nullptr, [](VorlikGame& game) { game.ToggleFullscreen(); }},
+  };
+  int frame = AddModeSteps(
+      script, 15, [](VorlikGame& game) { AcceptVideoOptions(game, 1280, 720, true); }, "1280x720",
+      "1280x720 later");
+  frame = AddModeSteps(
+      script, frame, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, true); }, "800x600",
+      "800x600 later");
+  frame = AddModeSteps(
+      script, frame, [](VorlikGame& game) { AcceptVideoOptions(game, 1920, 1080, true); }, "1920x1080",
+      "1920x1080 later");
+  // Back to a window, moved from outside to where it fits at its size but
+  // not at the next.
+  script.push_back(
+      {frame, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, false); }});
+  script.push_back({frame + 1, nullptr, "window 800x600"});
+  script.push_back({frame + 1, nullptr, nullptr,
+                    [](VorlikGame& game) { SDL_SetWindowPosition(game.gameWindow->Window, 400, 300); }});
+  script.push_back(
+      {frame + 3, nullptr, nullptr, [](VorlikGame& game) { AcceptVideoOptions(game, 1152, 864, false); }});
+  script.push_back({frame + 4, nullptr, "window 1152x864"});
+  // And from that window to an exclusive mode again.
+  AddModeSteps(
+      script, frame + 5, [](VorlikGame& game) { AcceptVideoOptions(game, 800, 600, true); },
+      "800x600 from a window", "800x600 from a window later");
+
+  std::map<std::string, WindowPicture> shots;
+  std::string why;
+  EXPECT_TRUE(RunProgram(run, script, shots, why)) << why;
+  const WindowPicture& full = shots["crt fullscreen"];
+  ASSERT_EQ(full.picture.width, W);
+  ASSERT_EQ(full.picture.height, H);
+
+  // Settings: fullscreen, fullscreen windowed, then the fullscreen or the
+  // windowed size as the mode has it.
+  auto exclusive = [](int w, int h) { return VideoSettings{w, h, -1, -1, 1, 0}; };
+  auto windowed = [](int w, int h) { return VideoSettings{-1, -1, w, h, 0, 0}; };
+  const ExpectedWindow kExpected[] = {
+      {"1280x720", W, H, 0, 0, exclusive(1280, 720)},
+      {"1280x720 later", W, H, 0, 0, exclusive(1280, 720)},
+      {"800x600", W, H, 0, 0, exclusive(800, 600)},
+      {"800x600 later", W, H, 0, 0, exclusive(800, 600)},
+      {"1920x1080", W, H, 0, 0, exclusive(1920, 1080)},
+      {"1920x1080 later", W, H, 0, 0, exclusive(1920, 1080)},
+      {"window 800x600", 800, 600, (W - 800) / 2, (H - 600) / 2, windowed(800, 600)},
+      {"window 1152x864", 1152, 864, (W - 1152) / 2, (H - 864) / 2, windowed(1152, 864)},
+      {"800x600 from a window", W, H, 0, 0, exclusive(800, 600)},
+      {"800x600 from a window later", W, H, 0, 0, exclusive(800, 600)},
+  };
+  for (const ExpectedWindow& e : kExpected) {
+    SCOPED_TRACE(e.shot);
+    const WindowPicture& w = shots[e.shot];
+    ExpectWindow(e, w);
+    ExpectFullscreenLook(w, full);
+  }
+}
+
+// Exclusive at 1280 x 720 from the settings, on a screen whose one mode is
+// larger: the window takes the mode and shows the whole picture in its
+// housing, also after the window system's later events, and the settings
+// keep 1280 x 720.
+TEST(TelevisionFraming, AnExclusiveModeFromTheSettingsShowsTheWholePictureAndKeepsTheChosenResolution) {
+  if (!HaveXTools()) GTEST_SKIP() << "needs Xvfb and xwd";
+  const ProgramRun run{"exclusive_at_start", 1280, 1024, true, 1280, 720, true};
+  std::vector<Step> script = {{12, nullptr, "start"}};
+  script.push_back({16, nullptr, nullptr, &RestoreWindow});
+  script.push_back({22, nullptr, nullptr, &AskForAnotherSize});
+  script.push_back({28, nullptr, nullptr, &ResizeFromOutside});
+  script.push_back({52, nullptr, "later"});
+  std::map<std::string, WindowPicture> shots;
+  std::string why;
+  EXPECT_TRUE(RunProgram(run, script, shots, why)) << why;
+  for (const char* name : {"start", "later"}) {
+    SCOPED_TRACE(name);
+    const WindowPicture& w = shots[name];
+    ExpectWindow({name, run.screenWidth, run.screenHeight, 0, 0, VideoSettings{1280, 720, -1, -1, 1, 0}}, w);
+    ASSERT_GT(w.picture.width, 0) << "no picture";
+    const View v{w.picture, 0, 0, w.picture.width, w.picture.height};
+    Tube t;
+    ExpectWholeTube(v, t);
+    if (HasFatalFailure()) return;
+    for (int luma : HousingLuma(v, t)) EXPECT_GT(luma, 16) << "the housing does not show";
   }
 }

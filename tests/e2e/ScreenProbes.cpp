@@ -557,12 +557,15 @@ std::vector<Probe> ScreenProbes() {
        }},
       // The Skulker, wherever it walks between the hall's hint walls, stands
       // east of the player further than the sword reaches: a step closer.
+      // The blade meets its body while their centres are under 25 px apart,
+      // which this reading puts about 2 px nearer; 22 leaves no gap where
+      // the script neither steps nor lands a blow.
       // Not while either cannot be found (a hit's blink hides the player).
       {"skulker_out_of_reach",
        [](const Shot& s, std::string& detail) {
          double skulker = -1, player = -1;
          if (!SkulkerAndPlayerInHall(s, skulker, player, detail)) return false;
-         return skulker <= 142 && player < skulker && skulker - player > 26;
+         return skulker <= 142 && player < skulker && skulker - player > 22;
        }},
       // The Skulker has got past the player to the west (a knock back or a
       // walk through the player's blink): a step west turns the player to

@@ -176,7 +176,6 @@ void NPackFile::Reset() {
 
 void NPackFile::DropStaging() {
   staging.reset();  // its temporary file goes with it
-  stagingFd = -1;
   stagingEnd = kPackHeaderSize;
 }
 
@@ -185,7 +184,6 @@ bool NPackFile::EnsureStaging(const char* what) {
   auto made = std::make_unique<NOutputFile>();
   if (!made->Open(path.c_str(), what)) return false;
   staging = std::move(made);
-  stagingFd = staging->Descriptor();
   stagingEnd = kPackHeaderSize;
   return true;
 }
@@ -375,7 +373,7 @@ int NPackFile::GetFileSizeP(const char* name) const {
 bool NPackFile::ReadSource(size_t i, uint64_t from, uint8_t* out, size_t count) const {
   if (count == 0) return true;
   const uint64_t at = sources[i].fileOffset + from;
-  if (sources[i].staged) return stagingFd >= 0 && PReadAll(stagingFd, at, out, count);
+  if (sources[i].staged) return StagingFd() >= 0 && PReadAll(StagingFd(), at, out, count);
   return file && ReadAt(file, at, out, count);
 }
 
@@ -448,7 +446,7 @@ int NPackFile::popen(FILE** out, const char* name) const {
   // A staged entry reads from the staging file, through a descriptor of its own.
   const bool staged = sources[size_t(i)].staged;
   const std::string holder = staged ? "the staging file" : path;
-  w->fd = staged ? ::fcntl(stagingFd, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  w->fd = staged ? ::fcntl(StagingFd(), F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   w->base = sources[size_t(i)].fileOffset;
   if (w->fd < 0) {
     NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(), name, std::strerror(errno));
@@ -510,7 +508,7 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
   if (!BeginEntry(name, size, what, at)) return false;
   // The bytes go to the staging file at once; nothing of them is kept here.
   const uint64_t stagedAt = stagingEnd;
-  if (!PWriteAll(stagingFd, stagedAt, data, size)) {
+  if (!PWriteAll(StagingFd(), stagedAt, data, size)) {
     NLog("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what, name, size, path.c_str(),
          std::strerror(errno));
     return false;
@@ -544,7 +542,7 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
     if (!PReadAll(in, done, chunk.data(), n)) {
       NLog("%s: cannot read \"%s\" at %llu", what, sourcePath, (unsigned long long)done);
       ok = false;
-    } else if (!PWriteAll(stagingFd, stagedAt + done, chunk.data(), n)) {
+    } else if (!PWriteAll(StagingFd(), stagedAt + done, chunk.data(), n)) {
       NLog("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what, sourcePath, path.c_str(),
            std::strerror(errno));
       ok = false;
@@ -594,6 +592,8 @@ void NPackFile::OptimizeContents() {
   header.directorySize = uint32_t(entries.size() * kPackRecordSize);
   RecomputeWriteEnd();
 }
+
+int NPackFile::StagingFd() const { return staging ? staging->Descriptor() : -1; }
 
 bool NPackFile::StagingIsThePack() const {
   if (!staging || staging->Path() != path) return false;

@@ -133,6 +133,9 @@ private:
   // Lands the staging file itself as the pack when every record is in its
   // final place there.
   bool StagingIsThePack() const;
+  // The staging output's descriptor; -1 when there is none or a failed
+  // commit let go of it.
+  int StagingFd() const;
 
   bool isOpen = false;
   bool isWritable = false;
@@ -148,6 +151,5 @@ private:
   // The staging output of added entries, and the end of what it holds (its
   // first 16 bytes are kept for the header).
   std::unique_ptr<NOutputFile> staging;
-  int stagingFd = -1;
   uint64_t stagingEnd = kPackHeaderSize;
 };

@@ -1,5 +1,6 @@
 #include "engine/core/NPack.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -406,6 +407,33 @@ TEST_F(PackTest, FailedSaveKeepsThePackOpenAndItsEdits) {
   EXPECT_EQ(Entry(pack, "a"), "1");
   ASSERT_TRUE(pack.Close());
   EXPECT_EQ(ReadFileBytes(source), PackImage({{"a", "1"}, {"b", "2"}}));
+}
+
+TEST_F(PackTest, AFailedWriteIntoADeviceLeavesOtherFilesAlone) {
+  NPackFile pack;
+  ASSERT_TRUE(pack.OpenForWrite("/dev/full"));
+  ASSERT_TRUE(pack.AddEntryFromData("a", "1", 1));
+  {
+    trov_test::CapturedLog log;
+    EXPECT_FALSE(pack.Close());  // the device takes no bytes
+  }
+  // Descriptors the failure let go of go to the files opened next; later
+  // edits of the pack must never land in them.
+  std::vector<int> bystanders;
+  for (int n = 0; n < 4; ++n) {
+    const std::string p = At(("bystander" + std::to_string(n)).c_str());
+    bystanders.push_back(::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  }
+  {
+    trov_test::CapturedLog log;
+    pack.AddEntryFromData("b", "22", 2);
+    pack.Close();
+  }
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(ReadFileBytes(At(("bystander" + std::to_string(n)).c_str())).empty());
+    ::close(bystanders[size_t(n)]);
+  }
 }
 
 TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {

@@ -1,10 +1,12 @@
 #include "engine/core/NStream.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 
 #include <fcntl.h>
@@ -13,14 +15,18 @@
 void RefCtdFile::DecRefCt() {
   if (refCount <= 0) return;
   if (--refCount > 0) return;
-  bool whole = true;
+  int error = 0;
   if (file) {
-    whole = std::fflush(file) == 0 && !std::ferror(file);
-    whole = std::fclose(file) == 0 && whole;
+    if (std::fflush(file) != 0 || std::ferror(file)) error = errno ? errno : EIO;
+    if (std::fclose(file) != 0 && !error) error = errno ? errno : EIO;
     file = nullptr;
   }
   if (output) {
-    if (whole) output->Commit();
+    if (error) {
+      NLog("Stream %s: writing failed (%s); left as it was", output->Path().c_str(), std::strerror(error));
+    } else {
+      output->Commit();  // logs its own failure
+    }
     delete output;  // an output not committed leaves its target as it was
     output = nullptr;
   }

@@ -248,6 +248,22 @@ TEST_F(StreamTest, AWrittenFileLandsWholeOnTheLastCloseAndNeverThroughALink) {
   EXPECT_EQ(ReadFileBytes(victim), (Bytes{7, 7}));
 }
 
+TEST_F(StreamTest, AWriteThatCannotLandSaysWhyAndLeavesTheFileAsItWas) {
+  const std::string path = At("limited.bin");
+  ASSERT_TRUE(WriteFileBytes(path, Bytes{7, 7}));
+  // The limit stops the stream's bytes but leaves room for the log's line.
+  const int status = trov_test::RunInChild([] { trov_test::LimitFileSize(4096); }, [&] {
+    trov_test::CapturedLog log;
+    {
+      NStream s(path.c_str(), StreamMode_Write);
+      for (int i = 0; i < 8192; ++i) s.WriteByte(1);
+    }
+    return log.take().find(path) != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFileBytes(path), (Bytes{7, 7}));
+}
+
 TEST_F(StreamTest, RawBlocksAreNotWritten) {
   const std::string path = At("raw.bin");
   {

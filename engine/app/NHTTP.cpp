@@ -147,24 +147,6 @@ int ConnectTo(const NHTTPMsg& msg, uint32_t generation, Outcome& outcome) {
 
 // The part file a download appends to while it runs.
 class PartFile {
-  // Only a plain file is taken: a link planted at the name is not followed
-  // and a fifo or device there is not opened for good (a fifo without a
-  // reader would hold the thread).
-  static FILE* OpenPlain(const char* path, int flags, const char* mode) {
-    const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    FILE* f = nullptr;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      errno = EINVAL;
-    } else {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      f = ::fdopen(fd, mode);
-    }
-    if (!f) ::close(fd);
-    return f;
-  }
-
  public:
   PartFile() = default;
   PartFile(const PartFile&) = delete;
@@ -175,7 +157,7 @@ class PartFile {
   // file; anything else starts the file afresh.
   bool open(const NString& path, int64_t continueAt) {
     if (continueAt > 0) {
-      file_ = OpenPlain(path.text, O_RDWR, "r+b");
+      file_ = OpenPlainFile(path.text, O_RDWR, "r+b");
       if (!file_) {
         NLog("NHTTPMgr: cannot continue \"%s\": %s", path.text, std::strerror(errno));
         return false;
@@ -190,7 +172,7 @@ class PartFile {
         return false;
       }
     } else {
-      file_ = OpenPlain(path.text, O_RDWR | O_CREAT | O_TRUNC, "w+b");
+      file_ = OpenPlainFile(path.text, O_RDWR | O_CREAT | O_TRUNC, "w+b");
       if (!file_) {
         NLog("NHTTPMgr: cannot write \"%s\": %s", path.text, std::strerror(errno));
         return false;

@@ -690,6 +690,31 @@ bool XDeleteFile(const char* path) {
   return Readable(path) && std::remove(path) == 0;
 }
 
+FILE* OpenPlainFile(const char* path, int flags, const char* mode) {
+  if (Empty(path)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Opened without blocking so that a fifo with no writer or reader cannot
+  // hold the open; a plain file goes back to blocking.
+  const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  FILE* f = nullptr;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    f = ::fdopen(fd, mode);
+  }
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
 int XCreateFolder(const char* path) {
   if (Empty(path)) {
     return -1;

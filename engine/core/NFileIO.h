@@ -161,6 +161,13 @@ bool IsReplacingWriteTemporary(const char* name);
 // Links, folders and every other name stay. The paths removed.
 std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder);
 
+// Opens path with open(2)'s flags (O_NOFOLLOW and O_CLOEXEC added) as a FILE
+// with fopen's mode, only when it is a plain file: a link planted at the
+// name is not followed, and a fifo or device there is not kept open (a fifo
+// with no reader would hold the caller). Null with errno set otherwise;
+// nothing is logged, so the logger can use it too.
+FILE* OpenPlainFile(const char* path, int flags, const char* mode);
+
 // mkdir with mode 0777; the system call's result (an existing folder is no error to callers).
 int XCreateFolder(const char* path);
 

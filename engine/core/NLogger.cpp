@@ -7,8 +7,6 @@
 #include <SDL2/SDL_mutex.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -146,15 +144,8 @@ bool NLogger::OpenFile() {
   // A link planted at the name is not followed, and anything there but a
   // plain file (a fifo would hold the game until someone read it) is left
   // alone.
-  const int fd = ::open(path.text,
-                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (fileStarted ? 0 : O_TRUNC),
-                        0666);
-  if (fd < 0) {
-    return false;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file = ::fdopen(fd, "ab"))) {
-    ::close(fd);
+  file = OpenPlainFile(path.text, O_WRONLY | O_CREAT | O_APPEND | (fileStarted ? 0 : O_TRUNC), "ab");
+  if (!file) {
     return false;
   }
   fileStarted = true;

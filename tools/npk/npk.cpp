@@ -43,6 +43,7 @@
 #include "engine/core/NPack.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
+#include "tools/common/WriteOutput.h"
 
 namespace fs = std::filesystem;
 
@@ -328,8 +329,7 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   }
   NOutputFile out;
   if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
-  std::fprintf(stderr, "npk: cannot write \"%s\": %s\n", Shown(target).c_str(), out.Reason().c_str());
-  return false;
+  return tools::ReportUnwritten("npk", out);
 }
 
 // Records may cover the same bytes, so what an extract writes is held to

@@ -597,32 +597,57 @@ bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& o
   return CookSource(path, state, cooked) && Merge(path, *cooked, state, out);
 }
 
+// Writes the bytes of a merged cook in pieces of about a megabyte, so that
+// the records go out from the sources they were cooked in, never copied
+// whole a second time, in a few large writes however they interleave.
+class StagedOutput {
+ public:
+  bool Open(const char* path) { return file_.Open(path, "nddcook"); }
+  bool Write(const void* bytes, size_t size) {
+    if (staged_.size() + size > kStage && !Flush()) return false;
+    if (size >= kStage) return file_.Write(bytes, size);
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    staged_.insert(staged_.end(), at, at + size);
+    return true;
+  }
+  bool Commit() { return Flush() && file_.Commit(); }
+  const NOutputFile& File() const { return file_; }
+
+ private:
+  static constexpr size_t kStage = size_t(1) << 20;
+  bool Flush() {
+    const bool ok = file_.Write(staged_.data(), staged_.size());
+    staged_.clear();
+    return ok;
+  }
+  NOutputFile file_;
+  std::vector<uint8_t> staged_;
+};
+
 // The cooked file of a source: its own bytes as they stand when it includes
-// nothing, else its merged elements put together afresh.
+// nothing, else its merged elements put together afresh as they are written.
 bool CookXML(const char* source, const char* out, IncludeState& state) {
   CookedSource* first = nullptr;
   if (!CookSource(source, state, first)) return false;
-  NByteWriter joined;
-  NByteWriter* bytes = &first->bytes;
   if (first->includes.empty()) {
     first->bytes.patchU32(first->rootCountAt, uint32_t(first->elementNames.size()));
-  } else {
-    std::vector<Placed> merged;
-    if (!Merge(source, *first, state, merged)) return false;
-    size_t size = first->recordsAt;
-    for (const Placed& element : merged)
-      size += element.source->EndOf(element.element) - element.source->BeginOf(element.element);
-    joined.bytes().reserve(size);
-    NDefFile::SaveCooked_Header(joined);
-    NDefFile::SaveCooked_NodeHead(joined, NDefFileNode(), uint32_t(merged.size()));
-    for (const Placed& element : merged) {
-      const size_t begin = element.source->BeginOf(element.element);
-      joined.writeBytes(element.source->bytes.bytes().data() + begin,
-                        element.source->EndOf(element.element) - begin);
-    }
-    bytes = &joined;
+    return tools::WriteReplacing("nddcook", out, first->bytes.bytes().data(), first->bytes.size());
   }
-  return tools::WriteReplacing("nddcook", out, bytes->bytes().data(), bytes->size());
+  std::vector<Placed> merged;
+  if (!Merge(source, *first, state, merged)) return false;
+  NByteWriter head;
+  NDefFile::SaveCooked_Header(head);
+  NDefFile::SaveCooked_NodeHead(head, NDefFileNode(), uint32_t(merged.size()));
+  StagedOutput file;
+  bool ok = file.Open(out) && file.Write(head.bytes().data(), head.size());
+  for (size_t i = 0; ok && i < merged.size(); ++i) {
+    const Placed& element = merged[i];
+    const size_t begin = element.source->BeginOf(element.element);
+    const size_t end = element.source->EndOf(element.element);
+    ok = file.Write(element.source->bytes.bytes().data() + begin, end - begin);
+  }
+  if (ok && file.Commit()) return true;
+  return tools::ReportUnwritten("nddcook", file.File());
 }
 
 // An INI source's entries as the engine's INI parser hands them over, each

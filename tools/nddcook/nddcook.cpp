@@ -560,6 +560,10 @@ bool Merge(const std::string& path, CookedSource& cooked, IncludeState& state, s
   std::iota(byName.begin(), byName.end(), 0u);
   std::stable_sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
   std::vector<bool> placed(own, false);
+  // At most every included element and every own one: room at once, where
+  // growing by copies would hold the list twice over (a list already begun
+  // grows as it would, so that many includes cost no copy each).
+  if (out.empty()) out.reserve(included.size() + own);
   for (const Placed& element : included) {
     const CookNameTable::Entry name = element.source->elementNames[element.element];
     const auto first = std::lower_bound(byName.begin(), byName.end(), name,

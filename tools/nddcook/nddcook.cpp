@@ -899,16 +899,21 @@ std::string ReferToHiddenCharacters(std::string_view text) {
 int Dump(const char* in, const char* out) {
   std::string bytes;
   if (!tools::ReadSource("nddcook", in, bytes)) return 1;
-  NDefFile def;
-  if (!def.LoadCookedFromMemory(bytes.data(), bytes.size(), in)) {
-    std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
-    return 1;
+  std::string text;
+  {
+    NDefFile def;
+    if (!def.LoadCookedFromMemory(bytes.data(), bytes.size(), in)) {
+      std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
+      return 1;
+    }
+    // The tree holds its own copies; the file's bytes, and then the tree and
+    // its first text, are let go as soon as the next step stands without them.
+    std::string().swap(bytes);
+    if (!CheckDumpNames(in, def.Root, true)) return 1;
+    NString xml;
+    def.OutputXMLText(xml, 0);
+    text = ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   }
-  if (!CheckDumpNames(in, def.Root, true)) return 1;
-  NString xml;
-  def.OutputXMLText(xml, 0);
-  const std::string text =
-      ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   if (!out) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) == 0) return 0;

@@ -197,16 +197,20 @@ struct CookedKey {
   uint32_t valueLength;
 };
 
+// Ascending id, and of equal ids the one given first first. A later key's
+// value starts at or after an earlier one's, and at the same place only
+// after an empty one, so the value's place and length stand in for the
+// order given.
+bool KeyBefore(const CookedKey& a, const CookedKey& b) {
+  if (a.id != b.id) return a.id < b.id;
+  if (a.valueAt != b.valueAt) return a.valueAt < b.valueAt;
+  return a.valueLength < b.valueLength;
+}
+
 // Puts keys in ascending id, keeping of equal ids the one given last, as
-// setting them one after another in a node does. A later key's value starts
-// at or after an earlier one's, and at the same place only after an empty
-// one, so the value's place and length stand in for the order given.
+// setting them one after another in a node does.
 void OrderKeys(std::vector<CookedKey>& keys) {
-  std::sort(keys.begin(), keys.end(), [](const CookedKey& a, const CookedKey& b) {
-    if (a.id != b.id) return a.id < b.id;
-    if (a.valueAt != b.valueAt) return a.valueAt < b.valueAt;
-    return a.valueLength < b.valueLength;
-  });
+  std::sort(keys.begin(), keys.end(), KeyBefore);
   size_t kept = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + 1 < keys.size() && keys[i + 1].id == keys[i].id) continue;
@@ -681,10 +685,7 @@ class INICook {
   void Write(NByteWriter& out) {
     std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) {
       const int32_t left = sections_[a.section].id, right = sections_[b.section].id;
-      if (left != right) return left < right;
-      if (a.key.id != b.key.id) return a.key.id < b.key.id;
-      if (a.key.valueAt != b.key.valueAt) return a.key.valueAt < b.key.valueAt;
-      return a.key.valueLength < b.key.valueLength;
+      return left != right ? left < right : KeyBefore(a.key, b.key);
     });
     size_t kept = 0;
     uint32_t sectionCount = 0;

@@ -424,6 +424,9 @@ struct IncludeState {
   // Every source cooked, kept until the output is written: the merged list
   // points into them.
   std::vector<std::unique_ptr<CookedSource>> sources;
+  // The included sources by path: a file that several others include is
+  // read and cooked once, its records placed wherever it is included.
+  std::unordered_map<std::string, CookedSource*> included;
   std::vector<std::string> chain;  // files being expanded, outermost first
   std::vector<std::string> read;   // every source read, for the depfile
 };
@@ -601,8 +604,9 @@ bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& o
                  PrintablePath(path).c_str());
     return false;
   }
-  CookedSource* cooked = nullptr;
-  return CookSource(path, state, cooked) && Merge(path, *cooked, state, out);
+  CookedSource*& cooked = state.included[path];
+  if (!cooked && !CookSource(path, state, cooked)) return false;
+  return Merge(path, *cooked, state, out);
 }
 
 // Writes the bytes of a merged cook in pieces of about a megabyte, so that

@@ -1,7 +1,8 @@
 // The definition cooker's memory on large sources of every shape that costs
 // it something of its own: 2 million elements all alike, at the top level
 // or inside one root; 2 million element names all different, likewise; one
-// element of 2 million attributes; an INI file of 2 million keys. Goal: a
+// element of 2 million attributes; an INI file of 2 million keys; a source
+// that includes a file of 2 million elements alike and adds one. Goal: a
 // peak resident size of at most 8 times the source for each (counter
 // peak_per_source); the cook once peaked at 4 times for the elements alike
 // but at 20 for distinct names, 27 for the attributes and 32 for the INI
@@ -22,9 +23,9 @@ namespace {
 
 constexpr int kCount = 2000000;
 
-enum Shape { kAlike, kAlikeInRoot, kDistinct, kDistinctInRoot, kAttributes, kINIKeys };
+enum Shape { kAlike, kAlikeInRoot, kDistinct, kDistinctInRoot, kAttributes, kINIKeys, kIncluded };
 const char* const kShapeNames[] = {"alike",      "alike in a root", "distinct names",
-                                   "distinct names in a root", "attributes", "INI keys"};
+                                   "distinct names in a root", "attributes", "INI keys", "included"};
 
 double FileMB(const std::string& path) {
   struct stat st{};
@@ -41,7 +42,8 @@ void WriteSource(Shape shape, FILE* out) {
   for (int i = 0; i < kCount; ++i) {
     switch (shape) {
       case kAlike:
-      case kAlikeInRoot: std::fputs("<a x=\"1\"/>", out); break;
+      case kAlikeInRoot:
+      case kIncluded: std::fputs("<a x=\"1\"/>", out); break;
       case kDistinct:
       case kDistinctInRoot: std::fprintf(out, "<e%07d/>", i); break;
       case kAttributes: std::fprintf(out, " k%07d=\"1\"", i); break;
@@ -64,6 +66,15 @@ void BM_CookLargeSource(benchmark::State& state) {
       state.SkipWithError("cannot write the source");
       return;
     }
+    if (shape == kIncluded) {
+      std::fputs("<Include File=\"Part.ndd.xml\"/><b x=\"2\"/>", out);
+      std::fclose(out);
+      out = std::fopen((scratch.root + "/Part.ndd.xml").c_str(), "wb");
+      if (!out) {
+        state.SkipWithError("cannot write the included source");
+        return;
+      }
+    }
     WriteSource(shape, out);
     std::fclose(out);
   }
@@ -76,7 +87,8 @@ void BM_CookLargeSource(benchmark::State& state) {
       return;
     }
   }
-  const double sourceMB = FileMB(source);
+  const double sourceMB =
+      FileMB(source) + (shape == kIncluded ? FileMB(scratch.root + "/Part.ndd.xml") : 0.0);
   state.counters["peak_rss_mb"] = double(peakKB) / 1024.0;
   state.counters["source_mb"] = sourceMB;
   state.counters["cooked_mb"] = FileMB(cooked);
@@ -84,7 +96,7 @@ void BM_CookLargeSource(benchmark::State& state) {
 }
 BENCHMARK(BM_CookLargeSource)
     ->ArgName("shape")
-    ->DenseRange(kAlike, kINIKeys)
+    ->DenseRange(kAlike, kIncluded)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -276,9 +276,9 @@ int Run(int argc, char** argv) {
   }
   // The mapping and the sheet are one font: both are written or neither.
   const std::vector<uint8_t> mapping = BuildMapping(font);
-  return tools::WriteTogether("fontbake", {{argv[2], mapping.data(), mapping.size()}, {argv[3], sheet.data(), sheet.size()}})
-             ? 0
-             : 1;
+  const bool written = tools::WriteTogether(
+      "fontbake", {{argv[2], mapping.data(), mapping.size()}, {argv[3], sheet.data(), sheet.size()}});
+  return written ? 0 : 1;
 }
 
 }  // namespace fontbake

@@ -46,9 +46,9 @@ CookNameTable::CookNameTable() : m_slots(kFirstSlots, 0), m_chainLengths(NHashed
       // A later spelling (interned with regard to case) keeps its place in
       // the chain, but a lookup without regard to case stops at the first.
       if (sameNameFound)
-        Add(text, length, IdOf(sameName), false, FirstSpelling(sameName), entry);
+        Add(text, length, hash, IdOf(sameName), false, FirstSpelling(sameName), entry);
       else
-        Add(text, length, IdAt(position, bucket), true, 0, entry);
+        Add(text, length, hash, IdAt(position, bucket), true, 0, entry);
     }
   }
 }
@@ -93,8 +93,8 @@ CookNameTable::Entry CookNameTable::Find(const char* text, size_t length, uint32
   return UINT32_MAX;
 }
 
-bool CookNameTable::Add(const char* text, size_t length, int32_t id, bool firstSpelling, Entry sameName,
-                        Entry& entry) {
+bool CookNameTable::Add(const char* text, size_t length, uint32_t hash, int32_t id, bool firstSpelling,
+                        Entry sameName, Entry& entry) {
   const size_t size = (kHead + length + 1 + 3) & ~size_t(3);
   if (m_blocks.empty() || m_used + size > kBlockBytes) {
     if (m_blocks.size() >= kMaxBlocks) return false;
@@ -111,7 +111,7 @@ bool CookNameTable::Add(const char* text, size_t length, int32_t id, bool firstS
   std::memcpy(at + kHead, text, length);
   at[kHead + length] = '\0';
   if ((m_count + 1) * 2 > m_slots.size()) Grow();
-  Place(entry, uint32_t(GetCaseInsensitiveTextHashValue(text)));
+  Place(entry, hash);
   ++m_count;
   return true;
 }
@@ -140,10 +140,10 @@ bool CookNameTable::Intern(const char* text, size_t length, Entry& entry) {
   Entry sameName = 0;
   entry = Find(text, length, hash, sameNameFound, sameName);
   if (entry != UINT32_MAX) return true;
-  if (sameNameFound) return Add(text, length, IdOf(sameName), false, FirstSpelling(sameName), entry);
+  if (sameNameFound) return Add(text, length, hash, IdOf(sameName), false, FirstSpelling(sameName), entry);
   const int32_t bucket = int32_t(hash) & NHashedStringTable::kBucketMask;
   const int32_t id = IdAt(m_chainLengths[size_t(bucket)], bucket);
-  if (!Add(text, length, id, true, 0, entry)) return false;
+  if (!Add(text, length, hash, id, true, 0, entry)) return false;
   ++m_chainLengths[size_t(bucket)];
   return true;
 }

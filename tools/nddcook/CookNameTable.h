@@ -44,7 +44,8 @@ class CookNameTable {
 
   const uint8_t* At(Entry entry) const;
   Entry FirstSpelling(Entry entry) const;
-  bool Add(const char* text, size_t length, int32_t id, bool firstSpelling, Entry sameName, Entry& entry);
+  bool Add(const char* text, size_t length, uint32_t hash, int32_t id, bool firstSpelling, Entry sameName,
+           Entry& entry);
   void Place(Entry entry, uint32_t hash);
   void Grow();
   Entry Find(const char* text, size_t length, uint32_t hash, bool& sameNameFound, Entry& sameName) const;

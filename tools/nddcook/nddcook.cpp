@@ -197,16 +197,20 @@ struct CookedKey {
   uint32_t valueLength;
 };
 
+// Ascending id, and of equal ids the one given first first. A later key's
+// value starts at or after an earlier one's, and at the same place only
+// after an empty one, so the value's place and length stand in for the
+// order given.
+bool KeyBefore(const CookedKey& a, const CookedKey& b) {
+  if (a.id != b.id) return a.id < b.id;
+  if (a.valueAt != b.valueAt) return a.valueAt < b.valueAt;
+  return a.valueLength < b.valueLength;
+}
+
 // Puts keys in ascending id, keeping of equal ids the one given last, as
-// setting them one after another in a node does. A later key's value starts
-// at or after an earlier one's, and at the same place only after an empty
-// one, so the value's place and length stand in for the order given.
+// setting them one after another in a node does.
 void OrderKeys(std::vector<CookedKey>& keys) {
-  std::sort(keys.begin(), keys.end(), [](const CookedKey& a, const CookedKey& b) {
-    if (a.id != b.id) return a.id < b.id;
-    if (a.valueAt != b.valueAt) return a.valueAt < b.valueAt;
-    return a.valueLength < b.valueLength;
-  });
+  std::sort(keys.begin(), keys.end(), KeyBefore);
   size_t kept = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + 1 < keys.size() && keys[i + 1].id == keys[i].id) continue;
@@ -420,6 +424,9 @@ struct IncludeState {
   // Every source cooked, kept until the output is written: the merged list
   // points into them.
   std::vector<std::unique_ptr<CookedSource>> sources;
+  // The included sources by path: a file that several others include is
+  // read and cooked once, its records placed wherever it is included.
+  std::unordered_map<std::string, CookedSource*> included;
   std::vector<std::string> chain;  // files being expanded, outermost first
   std::vector<std::string> read;   // every source read, for the depfile
 };
@@ -560,6 +567,10 @@ bool Merge(const std::string& path, CookedSource& cooked, IncludeState& state, s
   std::iota(byName.begin(), byName.end(), 0u);
   std::stable_sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
   std::vector<bool> placed(own, false);
+  // At most every included element and every own one: room at once, where
+  // growing by copies would hold the list twice over (a list already begun
+  // grows as it would, so that many includes cost no copy each).
+  if (out.empty()) out.reserve(included.size() + own);
   for (const Placed& element : included) {
     const CookNameTable::Entry name = element.source->elementNames[element.element];
     const auto first = std::lower_bound(byName.begin(), byName.end(), name,
@@ -593,36 +604,62 @@ bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& o
                  PrintablePath(path).c_str());
     return false;
   }
-  CookedSource* cooked = nullptr;
-  return CookSource(path, state, cooked) && Merge(path, *cooked, state, out);
+  CookedSource*& cooked = state.included[path];
+  if (!cooked && !CookSource(path, state, cooked)) return false;
+  return Merge(path, *cooked, state, out);
 }
 
+// Writes the bytes of a merged cook in pieces of about a megabyte, so that
+// the records go out from the sources they were cooked in, never copied
+// whole a second time, in a few large writes however they interleave.
+class StagedOutput {
+ public:
+  bool Open(const char* path) { return file_.Open(path, "nddcook"); }
+  bool Write(const void* bytes, size_t size) {
+    if (staged_.size() + size > kStage && !Flush()) return false;
+    if (size >= kStage) return file_.Write(bytes, size);
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    staged_.insert(staged_.end(), at, at + size);
+    return true;
+  }
+  bool Commit() { return Flush() && file_.Commit(); }
+  const NOutputFile& File() const { return file_; }
+
+ private:
+  static constexpr size_t kStage = size_t(1) << 20;
+  bool Flush() {
+    const bool ok = file_.Write(staged_.data(), staged_.size());
+    staged_.clear();
+    return ok;
+  }
+  NOutputFile file_;
+  std::vector<uint8_t> staged_;
+};
+
 // The cooked file of a source: its own bytes as they stand when it includes
-// nothing, else its merged elements put together afresh.
+// nothing, else its merged elements put together afresh as they are written.
 bool CookXML(const char* source, const char* out, IncludeState& state) {
   CookedSource* first = nullptr;
   if (!CookSource(source, state, first)) return false;
-  NByteWriter joined;
-  NByteWriter* bytes = &first->bytes;
   if (first->includes.empty()) {
     first->bytes.patchU32(first->rootCountAt, uint32_t(first->elementNames.size()));
-  } else {
-    std::vector<Placed> merged;
-    if (!Merge(source, *first, state, merged)) return false;
-    size_t size = first->recordsAt;
-    for (const Placed& element : merged)
-      size += element.source->EndOf(element.element) - element.source->BeginOf(element.element);
-    joined.bytes().reserve(size);
-    NDefFile::SaveCooked_Header(joined);
-    NDefFile::SaveCooked_NodeHead(joined, NDefFileNode(), uint32_t(merged.size()));
-    for (const Placed& element : merged) {
-      const size_t begin = element.source->BeginOf(element.element);
-      joined.writeBytes(element.source->bytes.bytes().data() + begin,
-                        element.source->EndOf(element.element) - begin);
-    }
-    bytes = &joined;
+    return tools::WriteReplacing("nddcook", out, first->bytes.bytes().data(), first->bytes.size());
   }
-  return tools::WriteReplacing("nddcook", out, bytes->bytes().data(), bytes->size());
+  std::vector<Placed> merged;
+  if (!Merge(source, *first, state, merged)) return false;
+  NByteWriter head;
+  NDefFile::SaveCooked_Header(head);
+  NDefFile::SaveCooked_NodeHead(head, NDefFileNode(), uint32_t(merged.size()));
+  StagedOutput file;
+  bool ok = file.Open(out) && file.Write(head.bytes().data(), head.size());
+  for (size_t i = 0; ok && i < merged.size(); ++i) {
+    const Placed& element = merged[i];
+    const size_t begin = element.source->BeginOf(element.element);
+    const size_t end = element.source->EndOf(element.element);
+    ok = file.Write(element.source->bytes.bytes().data() + begin, end - begin);
+  }
+  if (ok && file.Commit()) return true;
+  return tools::ReportUnwritten("nddcook", file.File());
 }
 
 // An INI source's entries as the engine's INI parser hands them over, each
@@ -652,10 +689,7 @@ class INICook {
   void Write(NByteWriter& out) {
     std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) {
       const int32_t left = sections_[a.section].id, right = sections_[b.section].id;
-      if (left != right) return left < right;
-      if (a.key.id != b.key.id) return a.key.id < b.key.id;
-      if (a.key.valueAt != b.key.valueAt) return a.key.valueAt < b.key.valueAt;
-      return a.key.valueLength < b.key.valueLength;
+      return left != right ? left < right : KeyBefore(a.key, b.key);
     });
     size_t kept = 0;
     uint32_t sectionCount = 0;
@@ -870,16 +904,21 @@ std::string ReferToHiddenCharacters(std::string_view text) {
 int Dump(const char* in, const char* out) {
   std::string bytes;
   if (!tools::ReadSource("nddcook", in, bytes)) return 1;
-  NDefFile def;
-  if (!def.LoadCookedFromMemory(bytes.data(), bytes.size(), in)) {
-    std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
-    return 1;
+  std::string text;
+  {
+    NDefFile def;
+    if (!def.LoadCookedFromMemory(bytes.data(), bytes.size(), in)) {
+      std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
+      return 1;
+    }
+    // The tree holds its own copies; the file's bytes, and then the tree and
+    // its first text, are let go as soon as the next step stands without them.
+    std::string().swap(bytes);
+    if (!CheckDumpNames(in, def.Root, true)) return 1;
+    NString xml;
+    def.OutputXMLText(xml, 0);
+    text = ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   }
-  if (!CheckDumpNames(in, def.Root, true)) return 1;
-  NString xml;
-  def.OutputXMLText(xml, 0);
-  const std::string text =
-      ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   if (!out) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) == 0) return 0;

@@ -373,6 +373,13 @@ TEST(nddcook, IncludesDefinitionsAndLetTheIncluderOverride) {
        0,
        "<Class Name=\"Skulker\" />\r\n<GUID GUID=\"101\" />\r\n<Spatial At=\"0\" />\r\n<Spatial At=\"1\" />\r\n"
        "<Health Max=\"5\" />\r\n"},
+      {"a file included by two others goes into both places",
+       {{"Entities/Base.ndd.xml", "<Class Name=\"Skulker\"/>"},
+        {"Entities/A.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/><A/>"},
+        {"Entities/B.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/><B/>"},
+        {"Main.ndd.xml", "<Include File=\"Entities/A.ndd.xml\"/><Include File=\"Entities/B.ndd.xml\"/>"}},
+       0,
+       "<Class Name=\"Skulker\" />\r\n<A />\r\n<Class Name=\"Skulker\" />\r\n<B />\r\n"},
       {"eight levels deep is allowed",
        withMain(std::vector<std::pair<std::string, std::string>>(deep.begin() + 2, deep.end()),
                 "<Include File=\"Entities/D2.ndd.xml\"/>"),
@@ -415,19 +422,40 @@ TEST(nddcook, IncludesDefinitionsAndLetTheIncluderOverride) {
   }
 }
 
+// The depfile names each source read once, a file that two others include
+// too (it is read and cooked once).
 TEST(nddcook, DepfileNamesEveryIncludedSource) {
-  Folder dir;
-  fs::create_directories(dir.path / "Entities");
-  WriteFile(dir / "Entities/Base.ndd.xml", "<Class Name=\"Skulker\"/>");
-  WriteFile(dir / "Entities/Mid.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/>");
-  WriteFile(dir / "My Inst.ndd.xml", "<Include File=\"Entities/Mid.ndd.xml\"/>");
-  ASSERT_EQ(RunTool("cook --depfile " + (dir / "Inst.d") + " \"" + (dir / "My Inst.ndd.xml") + "\" " +
-                    (dir / "Inst.ndd")),
-            0);
-  const std::string dirText = dir.path.string();
-  EXPECT_EQ(ReadFile(dir / "Inst.d"), dirText + "/Inst.ndd: \\\n  " + dirText + "/My\\ Inst.ndd.xml \\\n  " +
-                                          dirText + "/Entities/Mid.ndd.xml \\\n  " + dirText +
-                                          "/Entities/Base.ndd.xml\n");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // the last one is cooked
+    std::vector<std::string> named;                           // after the output and the cooked source
+  };
+  const std::vector<Case> kCases = {
+      {"a chain, the cooked name holding a space",
+       {{"Entities/Base.ndd.xml", "<Class Name=\"Skulker\"/>"},
+        {"Entities/Mid.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/>"},
+        {"My Inst.ndd.xml", "<Include File=\"Entities/Mid.ndd.xml\"/>"}},
+       {"Entities/Mid.ndd.xml", "Entities/Base.ndd.xml"}},
+      {"a file included by two others",
+       {{"Entities/Base.ndd.xml", "<Class Name=\"Skulker\"/>"},
+        {"Entities/A.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/><A/>"},
+        {"Entities/B.ndd.xml", "<Include File=\"Entities/Base.ndd.xml\"/><B/>"},
+        {"My Inst.ndd.xml", "<Include File=\"Entities/A.ndd.xml\"/><Include File=\"Entities/B.ndd.xml\"/>"}},
+       {"Entities/A.ndd.xml", "Entities/Base.ndd.xml", "Entities/B.ndd.xml"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    fs::create_directories(dir.path / "Entities");
+    for (const auto& [name, text] : c.files) WriteFile((dir.path / name).string(), text);
+    ASSERT_EQ(RunTool("cook --depfile " + (dir / "Inst.d") + " \"" + (dir / "My Inst.ndd.xml") + "\" " +
+                      (dir / "Inst.ndd")),
+              0);
+    const std::string dirText = dir.path.string();
+    std::string expected = dirText + "/Inst.ndd: \\\n  " + dirText + "/My\\ Inst.ndd.xml";
+    for (const std::string& name : c.named) expected += " \\\n  " + dirText + "/" + name;
+    EXPECT_EQ(ReadFile(dir / "Inst.d"), expected + "\n");
+  }
 }
 
 // Values may hold any character; those a terminal obeys or that hide or turn

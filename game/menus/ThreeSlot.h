@@ -19,6 +19,7 @@
 #include "engine/entity/NSubroutine.h"
 #include "engine/input/NCachedControlString.h"
 #include "engine/input/NHeldPresses.h"
+#include "engine/ui/NGameMenu.h"
 
 class NEntity;
 class NFont;
@@ -133,7 +134,7 @@ class ThreeSlot : public NTimedSubroutine {
   // The question takes a press only once it has shown this long, as long
   // as the menus' questions take to fade in: the second press of a double
   // press on the delete control was not made by someone who read it.
-  static constexpr float kQuestionRest = 0.25f;
+  static constexpr float kQuestionRest = NGameMenu::kDefaultFadeTime;
 
  private:
   enum SlotAction : int32_t { Slot_None, Slot_Up, Slot_Down, Slot_Cancel, Slot_Choose, Slot_AskDelete, Slot_Delete };

@@ -262,25 +262,17 @@ NFramePresses NMenuMgr::ReadPresses() {
     if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) acceptDown = false;
     if (keys[kMenuLeftShift] || keys[kMenuRightShift]) next = false;
   }
+  // The control each message is read from.
+  const struct {
+    EMenuMessage message;
+    const NHashedString& control;
+  } kSources[] = {{MenuMsg_Right, navRight}, {MenuMsg_Left, navLeft}, {MenuMsg_Down, navDown},
+                  {MenuMsg_Up, navUp},       {MenuMsg_Next, navNext}, {MenuMsg_Accept, accept},
+                  {MenuMsg_Cancel, cancel}};
   auto order = [&](EMenuMessage message) {
-    switch (message) {
-      case MenuMsg_Right:
-        return controls->GetPressOrder(menus, navRight);
-      case MenuMsg_Left:
-        return controls->GetPressOrder(menus, navLeft);
-      case MenuMsg_Down:
-        return controls->GetPressOrder(menus, navDown);
-      case MenuMsg_Up:
-        return controls->GetPressOrder(menus, navUp);
-      case MenuMsg_Next:
-        return controls->GetPressOrder(menus, navNext);
-      case MenuMsg_Accept:
-        return controls->GetPressOrder(menus, accept);
-      case MenuMsg_Cancel:
-        return controls->GetPressOrder(menus, cancel);
-      default:
-        return 0;
-    }
+    for (const auto& source : kSources)
+      if (source.message == message) return controls->GetPressOrder(menus, source.control);
+    return 0;
   };
   return Messages(x, y, acceptDown, cancelDown, next, order);
 }

@@ -18,3 +18,19 @@ void NHeldPresses::Clear() {
   First = 0;
   Count = 0;
 }
+
+void NFramePresses::Add(int32_t press, int order) {
+  if (Size >= kCapacity) return;
+  int at = Size;
+  for (; at > 0 && Orders[at - 1] > order; --at) {
+    Presses[at] = Presses[at - 1];
+    Orders[at] = Orders[at - 1];
+  }
+  Presses[at] = press;
+  Orders[at] = order;
+  ++Size;
+}
+
+void NFramePresses::KeepFirst(int count) {
+  if (count >= 0 && count < Size) Size = count;
+}

@@ -26,3 +26,26 @@ class NHeldPresses {
   int First = 0;
   int Count = 0;
 };
+
+// The presses one frame read, in the order they were made: each comes with
+// its place among the poll's key presses (NControlConfig::GetPressOrder,
+// 0 not known), and those of the same place, the unknown ones (a pad, a
+// key held and repeating) first, stay in the order they were added.
+class NFramePresses {
+ public:
+  static constexpr int kCapacity = 8;
+
+  // Placed after every press of a lower or the same place; a full list
+  // keeps its earlier ones.
+  void Add(int32_t press, int order);
+  // Keeps the first count presses.
+  void KeepFirst(int count);
+  int Count() const { return Size; }
+  int32_t Press(int i) const { return Presses[i]; }
+  int Order(int i) const { return Orders[i]; }
+
+ private:
+  int32_t Presses[kCapacity] = {};
+  int Orders[kCapacity] = {};
+  int Size = 0;
+};

@@ -126,8 +126,11 @@ class NGameMenu : public NMenuInputHandler {
   int32_t SelectedIndex = -1;
   int32_t EditingIndex = -1;
   bool Dragging = false;
-  float FadeInTime = 0.25f;
-  float FadeOutTime = 0.25f;
+  // A menu's fade, unless it sets its own; screens that ask a question
+  // of their own wait as long before they take an answer.
+  static constexpr float kDefaultFadeTime = 0.25f;
+  float FadeInTime = kDefaultFadeTime;
+  float FadeOutTime = kDefaultFadeTime;
   int32_t AcceptSoundSkips = 0;
   // While above 0 the menu manager opens the menu without its fade-in and
   // counts it down.

@@ -1,6 +1,5 @@
 #include "engine/ui/NMenuMgr.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/app/NAppServices.h"
@@ -236,10 +235,9 @@ void NMenuMgr::SetPaused(bool paused) {
 }
 
 template <typename Order>
-NMenuMgr::FramePresses NMenuMgr::Messages(float x, float y, bool accept, bool cancel, bool next,
-                                          Order order) {
-  FramePresses out;
-  auto add = [&](EMenuMessage message) { out.presses[out.count++] = {message, order(message)}; };
+NFramePresses NMenuMgr::Messages(float x, float y, bool accept, bool cancel, bool next, Order order) {
+  NFramePresses out;
+  auto add = [&](EMenuMessage message) { out.Add(message, order(message)); };
   if (std::fabs(x) >= 0.5f) add(x > 0 ? MenuMsg_Right : MenuMsg_Left);
   if (std::fabs(y) >= 0.5f) add(y > 0 ? MenuMsg_Down : MenuMsg_Up);
   if (next) add(MenuMsg_Next);
@@ -248,7 +246,7 @@ NMenuMgr::FramePresses NMenuMgr::Messages(float x, float y, bool accept, bool ca
   return out;
 }
 
-NMenuMgr::FramePresses NMenuMgr::ReadPresses() {
+NFramePresses NMenuMgr::ReadPresses() {
   static const NHashedString menus("Menus"), navUp("NavUp"), navDown("NavDown"), navLeft("NavLeft"),
       navRight("NavRight"), navNext("NavNext"), accept("Accept"), cancel("Cancel");
   NControlConfig* controls = NControlConfig::GetInstance();
@@ -264,41 +262,30 @@ NMenuMgr::FramePresses NMenuMgr::ReadPresses() {
     if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) acceptDown = false;
     if (keys[kMenuLeftShift] || keys[kMenuRightShift]) next = false;
   }
+  // The control each message is read from.
+  const struct {
+    EMenuMessage message;
+    const NHashedString& control;
+  } kSources[] = {{MenuMsg_Right, navRight}, {MenuMsg_Left, navLeft}, {MenuMsg_Down, navDown},
+                  {MenuMsg_Up, navUp},       {MenuMsg_Next, navNext}, {MenuMsg_Accept, accept},
+                  {MenuMsg_Cancel, cancel}};
   auto order = [&](EMenuMessage message) {
-    switch (message) {
-      case MenuMsg_Right:
-        return controls->GetPressOrder(menus, navRight);
-      case MenuMsg_Left:
-        return controls->GetPressOrder(menus, navLeft);
-      case MenuMsg_Down:
-        return controls->GetPressOrder(menus, navDown);
-      case MenuMsg_Up:
-        return controls->GetPressOrder(menus, navUp);
-      case MenuMsg_Next:
-        return controls->GetPressOrder(menus, navNext);
-      case MenuMsg_Accept:
-        return controls->GetPressOrder(menus, accept);
-      case MenuMsg_Cancel:
-        return controls->GetPressOrder(menus, cancel);
-      default:
-        return 0;
-    }
+    for (const auto& source : kSources)
+      if (source.message == message) return controls->GetPressOrder(menus, source.control);
+    return 0;
   };
-  FramePresses out = Messages(x, y, acceptDown, cancelDown, next, order);
-  std::stable_sort(out.presses, out.presses + out.count,
-                   [](const FramePress& a, const FramePress& b) { return a.order < b.order; });
-  return out;
+  return Messages(x, y, acceptDown, cancelDown, next, order);
 }
 
 void NMenuMgr::DoInput() {
   static const NHashedString menus("Menus"), click("Click");
   NBaseGame* game = MenuMgrGame();
   const NVec2 pos = game ? game->GetGameMousePos(false) : NVec2();
-  const FramePresses frame = ReadPresses();
+  const NFramePresses frame = ReadPresses();
   if (State == MenuState_Ready && Queue.empty()) {
     MessageTopMenu(MenuMsg_InputBegin, nullptr);
     SendHeldPresses();
-    for (int i = 0; i < frame.count; ++i) SendOrHold(frame.presses[i].message);
+    for (int i = 0; i < frame.Count(); ++i) SendOrHold(EMenuMessage(frame.Press(i)));
     NControlConfig* controls = NControlConfig::GetInstance();
     // A click is made where the top menu's widgets are; one on a menu that
     // is going would land on whatever comes in its place, and one on a
@@ -313,16 +300,16 @@ void NMenuMgr::DoInput() {
   } else {
     // A fade or a request under way: the presses wait for the menu they are
     // meant for.
-    for (int i = 0; i < frame.count; ++i) Hold(frame.presses[i].message);
+    for (int i = 0; i < frame.Count(); ++i) Hold(EMenuMessage(frame.Press(i)));
   }
   LastMousePos = pos;
 }
 
 void NMenuMgr::HoldPressesAfter(int pressOrder) {
   if (pressOrder <= 0) return;
-  const FramePresses frame = ReadPresses();
-  for (int i = 0; i < frame.count; ++i)
-    if (frame.presses[i].order > pressOrder) Hold(frame.presses[i].message);
+  const NFramePresses frame = ReadPresses();
+  for (int i = 0; i < frame.Count(); ++i)
+    if (frame.Order(i) > pressOrder) Hold(EMenuMessage(frame.Press(i)));
 }
 
 bool NMenuMgr::TakesInputNow() const {
@@ -368,8 +355,8 @@ void NMenuMgr::SendHeldPresses() {
 }
 
 void NMenuMgr::ProcessInput(float x, float y, bool accept, bool cancel, bool next) {
-  const FramePresses frame = Messages(x, y, accept, cancel, next, [](EMenuMessage) { return 0; });
-  for (int i = 0; i < frame.count; ++i) MessageTopMenu(frame.presses[i].message, nullptr);
+  const NFramePresses frame = Messages(x, y, accept, cancel, next, [](EMenuMessage) { return 0; });
+  for (int i = 0; i < frame.Count(); ++i) MessageTopMenu(EMenuMessage(frame.Press(i)), nullptr);
 }
 
 void NMenuMgr::ProcessMouseInput(NVec2 position, NVec2 delta, bool clicked, bool held, bool released) {

@@ -187,25 +187,15 @@ class NMenuMgr {
 
  private:
   void SetPaused(bool paused);
-  // One navigation message of this frame and where its press falls among
-  // the frame's key presses (0 not known).
-  struct FramePress {
-    EMenuMessage message = MenuMsg_InputBegin;
-    int order = 0;
-  };
-  static constexpr int kMaxFramePresses = 5;
-  struct FramePresses {
-    FramePress presses[kMaxFramePresses];
-    int count = 0;
-  };
   // The "Menus" controls of this frame as messages, in the order they were
   // pressed: those whose place is not known (a key held from before and
   // repeating, a pad) first, in the order ProcessInput sends them.
-  static FramePresses ReadPresses();
-  // The messages of ProcessInput's arguments in the order it sends them,
-  // each with the press order that order(message) gives.
+  static NFramePresses ReadPresses();
+  // The messages of ProcessInput's arguments, each at the press order that
+  // order(message) gives; those of one place in the order ProcessInput
+  // sends them.
   template <typename Order>
-  static FramePresses Messages(float x, float y, bool accept, bool cancel, bool next, Order order);
+  static NFramePresses Messages(float x, float y, bool accept, bool cancel, bool next, Order order);
   // The top menu takes this frame's input: no request waits, it is not
   // settling, and a question has shown at rest.
   bool TakesInputNow() const;

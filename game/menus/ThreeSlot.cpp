@@ -434,12 +434,12 @@ bool ThreeSlot::Update(float time, float delta) {
   } else {
     // Those are older than this frame's.
     TakeMenuPresses();
-    const FrameActions frame = PressedActions();
+    const NFramePresses frame = PressedActions();
     if (t > FadeInEnd) {
       ActOnHeldPresses();
       ActOnFrame(frame);
     } else {
-      for (int i = 0; i < frame.count; ++i) HeldPresses.Hold(frame.actions[i]);
+      for (int i = 0; i < frame.Count(); ++i) HeldPresses.Hold(frame.Press(i));
     }
   }
   return keep;
@@ -479,8 +479,8 @@ void ThreeSlot::DrawPrompts(NFont* font) {
   if (Slots[Selection].HasData) Draw(font, DeletePrompt, 64.0f, Line(200.0f, 1), kWhite);
 }
 
-ThreeSlot::FrameActions ThreeSlot::PressedActions() const {
-  FrameActions frame;
+NFramePresses ThreeSlot::PressedActions() const {
+  NFramePresses frame;
   NControlConfig* controls = NControlConfig::Instance;
   if (!controls) return frame;
   static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
@@ -499,27 +499,15 @@ ThreeSlot::FrameActions ThreeSlot::PressedActions() const {
       {Slot_Choose, kMenus, kAccept, false}, {Slot_AskDelete, kGameplay, kAltWeapon, false}};
   const Test* tests = Confirming ? kQuestion : kBrowsing;
   const int testCount = Confirming ? int(std::size(kQuestion)) : int(std::size(kBrowsing));
-  int orders[FrameActions::kMax] = {};
   for (int i = 0; i < testCount; ++i) {
     const Test& test = tests[i];
     const bool pressed = test.repeats ? controls->IsRepeating(test.group, test.control)
                                       : controls->IsDownEdge(test.group, test.control, 0.5f);
-    if (!pressed) continue;
-    // Kept in the tests' order among presses of the same place.
-    int at = frame.count;
-    const int order = controls->GetPressOrder(test.group, test.control);
-    while (at > 0 && orders[at - 1] > order) {
-      frame.actions[at] = frame.actions[at - 1];
-      orders[at] = orders[at - 1];
-      --at;
-    }
-    frame.actions[at] = test.action;
-    orders[at] = order;
-    ++frame.count;
+    if (pressed) frame.Add(test.action, controls->GetPressOrder(test.group, test.control));
   }
   // Cancel ends the frame's input: a press of it with Accept does nothing.
-  for (int i = 0; i < frame.count; ++i)
-    if (frame.actions[i] == Slot_Cancel) frame.count = i + 1;
+  for (int i = 0; i < frame.Count(); ++i)
+    if (frame.Press(i) == Slot_Cancel) frame.KeepFirst(i + 1);
   return frame;
 }
 
@@ -559,12 +547,12 @@ void ThreeSlot::ActOnHeldPresses() {
   HeldPresses.Clear();
 }
 
-void ThreeSlot::ActOnFrame(const FrameActions& frame) {
-  for (int i = 0; i < frame.count && !Chosen; ++i) {
+void ThreeSlot::ActOnFrame(const NFramePresses& frame) {
+  for (int i = 0; i < frame.Count() && !Chosen; ++i) {
     // Read before the question had shown at rest: made before the player
     // saw it.
     if (Confirming && QuestionShownFor < kQuestionRest) return;
-    Act(frame.actions[i]);
+    Act(SlotAction(frame.Press(i)));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/entity/NSubroutine.h"
 #include "engine/input/NCachedControlString.h"
 #include "engine/input/NHeldPresses.h"
+#include "engine/ui/NGameMenu.h"
 
 class NEntity;
 class NFont;
@@ -133,20 +134,15 @@ class ThreeSlot : public NTimedSubroutine {
   // The question takes a press only once it has shown this long, as long
   // as the menus' questions take to fade in: the second press of a double
   // press on the delete control was not made by someone who read it.
-  static constexpr float kQuestionRest = 0.25f;
+  static constexpr float kQuestionRest = NGameMenu::kDefaultFadeTime;
 
  private:
   enum SlotAction : int32_t { Slot_None, Slot_Up, Slot_Down, Slot_Cancel, Slot_Choose, Slot_AskDelete, Slot_Delete };
-  struct FrameActions {
-    static constexpr int kMax = 6;
-    SlotAction actions[kMax] = {};
-    int count = 0;
-  };
   // The actions this frame's controls ask for, for the question when it
   // shows, in the order they were pressed: those whose place is not known
   // (a pad, a key held and repeating) first, in the order of the screen's
   // tests. A Cancel ends the frame's input.
-  FrameActions PressedActions() const;
+  NFramePresses PressedActions() const;
   void Act(SlotAction action);
   // Acts on what was held. A held press stops at the first one that
   // chooses a slot or asks a question, so it never answers a question the
@@ -155,7 +151,7 @@ class ThreeSlot : public NTimedSubroutine {
   // Acts on this frame's presses in turn, until one chooses a slot or asks
   // the question: a press made before the question showed at rest never
   // answers it.
-  void ActOnFrame(const FrameActions& frame);
+  void ActOnFrame(const NFramePresses& frame);
   // Holds the presses the title's menus held after its Play, as actions.
   void TakeMenuPresses();
   void RefreshPrompts();

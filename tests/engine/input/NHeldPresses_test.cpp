@@ -1,9 +1,11 @@
 // The held presses: taken back in the order held, across the list's wrap,
-// and a full list keeping its earlier presses.
+// and a full list keeping its earlier presses. A frame's presses: in the
+// order they were made, unknown places first, ties as added.
 #include "engine/input/NHeldPresses.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,40 @@ TEST(NHeldPresses, TakenOldestFirstAndAFullListKeepsItsFirst) {
   held.Hold(4);
   held.Clear();
   EXPECT_FALSE(held.Take(press));
+}
+
+std::vector<int32_t> PressesOf(const NFramePresses& frame) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < frame.Count(); ++i) out.push_back(frame.Press(i));
+  return out;
+}
+
+TEST(NFramePresses, OrderedByPlaceTiesAsAddedAndAFullListKeepsItsFirst) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int>> added;  // press, place
+    std::vector<int32_t> expected;
+  };
+  const Case kCases[] = {
+      {"places reorder", {{10, 3}, {11, 1}, {12, 2}}, {11, 12, 10}},
+      {"unknown first, as added", {{10, 2}, {11, 0}, {12, 1}, {13, 0}}, {11, 13, 12, 10}},
+      {"same place as added", {{10, 1}, {11, 1}, {12, 1}}, {10, 11, 12}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NFramePresses frame;
+    for (const auto& [press, place] : c.added) frame.Add(press, place);
+    EXPECT_EQ(PressesOf(frame), c.expected);
+  }
+
+  NFramePresses frame;
+  for (int32_t p = 0; p < NFramePresses::kCapacity + 2; ++p) frame.Add(p, 0);
+  EXPECT_EQ(frame.Count(), NFramePresses::kCapacity);
+  EXPECT_EQ(frame.Press(NFramePresses::kCapacity - 1), NFramePresses::kCapacity - 1);
+  frame.KeepFirst(2);
+  EXPECT_EQ(PressesOf(frame), (std::vector<int32_t>{0, 1}));
+  frame.KeepFirst(5);
+  EXPECT_EQ(frame.Count(), 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NText.h"
 #include "engine/deffile/NINIFileParser.h"

@@ -17,6 +17,7 @@
 #include "engine/app/NSteamworks.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NSeamCheck.h"

@@ -11,6 +11,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NString.h"
 

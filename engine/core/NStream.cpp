@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 

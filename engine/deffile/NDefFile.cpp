@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 

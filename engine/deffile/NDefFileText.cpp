@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFile.h"

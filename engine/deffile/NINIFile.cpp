@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NINIFileParser.h"

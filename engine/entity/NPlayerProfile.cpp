@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/entity/NEntityGameHooks.h"
 #include "engine/entity/NSaveFile.h"

@@ -13,6 +13,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"

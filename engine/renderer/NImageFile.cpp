@@ -1,6 +1,7 @@
 #include "engine/renderer/NImageFile.h"
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NStreamMgr.h"
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 
 namespace trov_test {
 

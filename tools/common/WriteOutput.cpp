@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "tools/common/PrintableText.h"
 
 namespace tools {

@@ -42,6 +42,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NUTF8.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFileParser.h"

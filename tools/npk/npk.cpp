@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NPack.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"

@@ -1,4 +1,5 @@
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 
 #include "tests/engine/core/CoreTestSupport.h"
 #include "tests/support/CapturedOutput.h"

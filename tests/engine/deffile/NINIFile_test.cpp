@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NStreamMgr.h"
 #include "tests/engine/deffile/DefFileTestBytes.h"
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/SaveTestSupport.h"

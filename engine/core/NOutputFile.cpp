@@ -1,0 +1,494 @@
+#include "engine/core/NOutputFile.h"
+
+#include "engine/core/NLogger.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+bool NoPath(const char* path) { return !path || !path[0]; }
+
+// Writes everything, going on after short writes and interrupted calls.
+bool WriteAll(int fd, const uint8_t* data, size_t size, SafeWriteHook hook, size_t doneBefore = 0) {
+  size_t done = 0;
+  while (done < size) {
+    size_t piece = size - done;
+    if (hook) {
+      if (!hook(SafeWriteStep_Write, doneBefore + done)) {
+        errno = 0;  // an injected fault, not an I/O error
+        return false;
+      }
+      piece = 1;
+    }
+    const ssize_t wrote = ::write(fd, data + done, piece);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (wrote == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// The folder part of a path and the name after it: "a/b" gives "a/" and "b",
+// "b" gives "." and "b", "/b" gives "/" and "b".
+void SplitPath(const char* path, std::string& folder, std::string& name) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) {
+    folder = ".";
+    name = path;
+    return;
+  }
+  folder.assign(path, size_t(slash - path) + 1);
+  name = slash + 1;
+}
+
+// A folder to work in by name: open for reading so that it can be synced,
+// else (a folder this user may only pass through) as a bare handle.
+int OpenFolder(const char* folder) {
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
+
+// The rename is only durable once the folder holding it is synced; a folder
+// that cannot be synced leaves a complete file all the same.
+void SyncFolder(int folder) {
+  if (folder >= 0) ::fsync(folder);
+}
+
+void SyncFolderOf(const char* path) {
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+constexpr char kTemporaryPrefix[] = ".trov-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz234567";
+constexpr size_t kTemporaryRandom = 12;
+
+// A fresh name: 60 random bits, so names cannot be foreseen and never collide
+// in practice; an attempt that meets a taken name simply draws again.
+std::string RandomTemporaryName() {
+  uint8_t random[kTemporaryRandom];
+  size_t got = 0;
+  while (got < sizeof random) {
+    const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  if (got < sizeof random) {
+    // No kernel randomness: the clock, the process and a counter still give
+    // a name no other writer is using; O_EXCL does the rest.
+    static std::atomic<uint64_t> counter{0};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(::getpid()) << 16) ^
+                   (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    for (uint8_t& byte : random) {
+      mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+      byte = uint8_t(mix >> 56);
+    }
+  }
+  std::string name = kTemporaryPrefix;
+  for (uint8_t byte : random) name += kTemporaryLetters[byte & 31];
+  return name + kTemporarySuffix;
+}
+
+// A new file of our own in folder: made by this call (O_EXCL), so no link,
+// fifo, device or file planted at the name is ever opened. Its descriptor
+// and name, or -1.
+int CreateTemporary(int folder, std::string& name) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const char* chosen = NOutputFile::TemporaryNameHook ? NOutputFile::TemporaryNameHook(attempt) : nullptr;
+    name = chosen ? chosen : RandomTemporaryName();
+    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      if (fd < 0) name.clear();
+      return fd;
+    }
+  }
+  name.clear();
+  errno = EEXIST;
+  return -1;
+}
+
+// A file without a name for an output that is staged before it goes into a
+// device: nothing is left behind whatever happens.
+int CreateUnnamed() {
+  const char* folder = P_tmpdir;
+  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string pattern = std::string(folder) + "/" + kTemporaryPrefix + "XXXXXX";
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
+// A link that names an open descriptor (/dev/stdout, /dev/fd/N) or leads to
+// a device or fifo: the output goes into what it leads to.
+bool LinkLeadsToStream(int folder, const char* name) {
+  struct statfs where {};
+  if (::fstatfs(folder, &where) == 0 && where.f_type == PROC_SUPER_MAGIC) return true;
+  char text[16] = {};
+  const ssize_t n = ::readlinkat(folder, name, text, sizeof text - 1);
+  if (n >= 6 && std::strncmp(text, "/proc/", 6) == 0) return true;
+  struct stat led {};
+  return ::fstatat(folder, name, &led, 0) == 0 &&
+         (S_ISCHR(led.st_mode) || S_ISBLK(led.st_mode) || S_ISFIFO(led.st_mode));
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+const char* (*NOutputFile::TemporaryNameHook)(int attempt) = nullptr;
+
+NOutputFile::~NOutputFile() { Abandon(); }
+
+bool NOutputFile::Fail(const char* step, int error, const char* about) {
+  Note(step, error, about);
+  Abandon();
+  return false;
+}
+
+bool NOutputFile::Note(const char* step, int error, const char* about) {
+  reason = about ? about : error ? std::strerror(error) : "injected fault";
+  if (temporary.empty()) {
+    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), path.c_str(), step, reason.c_str());
+  } else {
+    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), path.c_str(), step, temporary.c_str(),
+         reason.c_str());
+  }
+  return false;
+}
+
+bool NOutputFile::Refuse(int error, const char* about) {
+  reason = about ? about : std::strerror(error);
+  NLog("%s %s: refused (%s); left as it was", what.c_str(), path.c_str(), reason.c_str());
+  Abandon();
+  return false;
+}
+
+bool NOutputFile::Open(const char* newPath, const char* newWhat) {
+  Abandon();
+  what = newWhat ? newWhat : "File";
+  path = newPath ? newPath : "";
+  reason.clear();
+  if (NoPath(newPath)) {
+    reason = "no path given";
+    NLog("%s: no path given to write", what.c_str());
+    return false;
+  }
+  std::string folderName, baseName;
+  SplitPath(newPath, folderName, baseName);
+  folder = OpenFolder(folderName.c_str());
+  if (folder < 0) return Fail("opening the folder", errno);
+  return Prepare(baseName.c_str());
+}
+
+bool NOutputFile::OpenAt(int inFolder, const char* newName, const char* shownPath, const char* newWhat) {
+  Abandon();
+  what = newWhat ? newWhat : "File";
+  path = shownPath ? shownPath : newName ? newName : "";
+  reason.clear();
+  if (NoPath(newName) || std::strchr(newName, '/')) {
+    reason = "no name given";
+    NLog("%s: no name given to write in its folder", what.c_str());
+    return false;
+  }
+  folder = ::fcntl(inFolder, F_DUPFD_CLOEXEC, 0);
+  if (folder < 0) return Fail("opening the folder", errno);
+  return Prepare(newName);
+}
+
+bool NOutputFile::Prepare(const char* baseName) {
+  name = baseName;
+  written = 0;
+  keepsOwner = false;
+  truncateStraight = false;
+  if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
+  struct stat st {};
+  bool follow = false;
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return Fail("looking at the target", errno);
+    target = Target::Replace;
+  } else if (S_ISDIR(st.st_mode)) {
+    return Refuse(EISDIR, "it is a folder");
+  } else if (S_ISREG(st.st_mode)) {
+    // A file this user may not write stays as it is, as it would for fopen.
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno);
+    target = Target::Replace;
+    keepsOwner = true;
+    previousMode = uint32_t(st.st_mode & 0777);
+    previousOwner = uint32_t(st.st_uid);
+    previousGroup = uint32_t(st.st_gid);
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    target = Target::Straight;
+  } else if (S_ISLNK(st.st_mode)) {
+    follow = LinkLeadsToStream(folder, name.c_str());
+    target = follow ? Target::Straight : Target::Replace;
+  } else {
+    return Refuse(EINVAL, "it is neither a file nor a device");
+  }
+
+  if (target == Target::Straight) {
+    // Opened now, without blocking, so a fifo with no reader fails at once
+    // instead of hanging; nothing is created or truncated by the open.
+    straight = ::openat(folder, name.c_str(),
+                        O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (straight < 0) {
+      const int error = errno;
+      return Fail("opening", error, error == ENXIO ? "it is a fifo with no reader" : nullptr);
+    }
+    struct stat into {};
+    if (::fstat(straight, &into) != 0) return Fail("opening", errno);
+    if (S_ISDIR(into.st_mode)) return Refuse(EISDIR, "it is a folder");
+    truncateStraight = S_ISREG(into.st_mode);
+    const int flags = ::fcntl(straight, F_GETFL);
+    if (flags >= 0) ::fcntl(straight, F_SETFL, flags & ~O_NONBLOCK);
+    body = CreateUnnamed();
+    if (body < 0) return Fail("making a file to stage the output in", errno);
+    return true;
+  }
+
+  body = CreateTemporary(folder, temporary);
+  if (body < 0) return Fail("creating a temporary file", errno);
+  if (keepsOwner) {
+    if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
+      (void)::fchown(body, uid_t(previousOwner), gid_t(previousGroup));
+    ::fchmod(body, mode_t(previousMode));
+  }
+  return true;
+}
+
+bool NOutputFile::Write(const void* bytes, size_t size) {
+  if (body < 0) return false;
+  if (!WriteAll(body, static_cast<const uint8_t*>(bytes), bytes ? size : 0, hook, written))
+    return Fail("writing", errno);
+  written += bytes ? size : 0;
+  return true;
+}
+
+bool NOutputFile::Sync() {
+  if (hook && !hook(SafeWriteStep_Sync, written)) return Note("syncing", 0);
+  if (target == Target::Replace && ::fsync(body) != 0) return Note("syncing", errno);
+  return true;
+}
+
+// The staged bytes copied from the start into the device or fifo.
+bool NOutputFile::WriteIntoTarget() {
+  if (truncateStraight && ::ftruncate(straight, 0) != 0) return Fail("writing into the target", errno);
+  uint8_t chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(body, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail("reading back", errno);
+    if (got == 0) break;
+    if (!WriteAll(straight, chunk, size_t(got), nullptr)) return Fail("writing into the target", errno);
+    at += got;
+  }
+  CloseIfOpen(body);
+  if (::close(straight) != 0) {
+    straight = -1;
+    return Fail("writing into the target", errno);
+  }
+  straight = -1;
+  return true;
+}
+
+bool NOutputFile::Commit() {
+  NOutputFile* self = this;
+  return CommitTogether(&self, 1);
+}
+
+bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
+  // A failure leaves every output open, its bytes still in its temporary
+  // file, for another try or for Abandon; only the second names go.
+  auto dropKept = [&]() {
+    for (size_t i = 0; i < count; ++i) {
+      NOutputFile& o = *outputs[i];
+      if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
+      o.kept.clear();
+    }
+    return false;
+  };
+  for (size_t i = 0; i < count; ++i)
+    if (!outputs[i] || outputs[i]->body < 0) return false;  // never opened, or spoilt and logged
+  for (size_t i = 0; i < count; ++i)
+    if (!outputs[i]->Sync()) return false;
+
+  // Every target but the last renamed keeps its previous file under a second
+  // name until all are in place, so a later failure can put it back.
+  size_t lastRenamed = count;
+  for (size_t i = 0; i < count; ++i)
+    if (outputs[i]->target == Target::Replace) lastRenamed = i;
+  for (size_t i = 0; i < count; ++i) {
+    NOutputFile& o = *outputs[i];
+    if (o.target != Target::Replace || i == lastRenamed) continue;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      o.kept = RandomTemporaryName();
+      if (::linkat(o.folder, o.name.c_str(), o.folder, o.kept.c_str(), 0) == 0) break;
+      const int error = errno;
+      o.kept.clear();
+      if (error == ENOENT) break;  // nothing there to keep
+      if (error != EEXIST) {
+        o.Note("keeping the previous file for", error);
+        return dropKept();
+      }
+    }
+  }
+  // What goes into a device cannot be taken back: it goes first, so that a
+  // failure there leaves the files as they were.
+  for (size_t i = 0; i < count; ++i)
+    if (outputs[i]->target == Target::Straight && !outputs[i]->WriteIntoTarget()) return dropKept();
+
+  for (size_t i = 0; i < count; ++i) {
+    NOutputFile& o = *outputs[i];
+    if (o.target != Target::Replace) continue;
+    int error = 0;
+    if (o.hook && !o.hook(SafeWriteStep_Rename, o.written)) {
+      error = -1;
+    } else if (::renameat(o.folder, o.temporary.c_str(), o.folder, o.name.c_str()) != 0) {
+      error = errno;
+    }
+    if (error == 0) continue;
+    o.Note("renaming", error < 0 ? 0 : error);
+    // Put back what the renames before this one replaced; each new file
+    // goes back to being a temporary file of its own.
+    for (size_t j = i; j-- > 0;) {
+      NOutputFile& done = *outputs[j];
+      if (done.target != Target::Replace) continue;
+      if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
+        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(), done.path.c_str(),
+             std::strerror(errno), done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
+        done.temporary.clear();  // it stands at the target's name now
+        done.kept.clear();
+        continue;
+      }
+      if (!done.kept.empty() &&
+          ::renameat(done.folder, done.kept.c_str(), done.folder, done.name.c_str()) != 0) {
+        NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", done.what.c_str(),
+             done.path.c_str(), std::strerror(errno), done.kept.c_str());
+      }
+      done.kept.clear();  // back in place, or the only copy left where it is
+      SyncFolder(done.folder);
+    }
+    return dropKept();
+  }
+  for (size_t i = 0; i < count; ++i) {
+    NOutputFile& o = *outputs[i];
+    if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
+    o.kept.clear();
+    if (o.target == Target::Replace) {
+      SyncFolder(o.folder);
+      o.temporary.clear();  // it is the target now
+    }
+    o.Abandon();
+  }
+  return true;
+}
+
+void NOutputFile::Abandon() {
+  CloseIfOpen(body);
+  CloseIfOpen(straight);
+  if (!temporary.empty() && folder >= 0) ::unlinkat(folder, temporary.c_str(), 0);
+  temporary.clear();
+  CloseIfOpen(folder);
+  target = Target::None;
+}
+
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what,
+                        SafeWriteHook hook) {
+  NOutputFile out(hook);
+  return out.Open(path, what) && out.Write(bytes, size) && out.Commit();
+}
+
+bool RenameReplacing(const char* temp, const char* path) {
+  if (NoPath(temp) || NoPath(path)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (std::rename(temp, path) != 0) return false;
+  SyncFolderOf(path);
+  return true;
+}
+
+bool RenameNoReplace(const char* from, const char* to) {
+  if (NoPath(from) || NoPath(to)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a new link fails on a taken name.
+    if (::link(from, to) != 0) return false;
+    ::unlink(from);
+  }
+  SyncFolderOf(to);
+  return true;
+}
+
+bool IsReplacingWriteTemporary(const char* name) {
+  if (!name) return false;
+  const size_t prefix = sizeof kTemporaryPrefix - 1;
+  const size_t suffix = sizeof kTemporarySuffix - 1;
+  if (std::strlen(name) != prefix + kTemporaryRandom + suffix) return false;
+  if (std::strncmp(name, kTemporaryPrefix, prefix) != 0) return false;
+  if (std::strcmp(name + prefix + kTemporaryRandom, kTemporarySuffix) != 0) return false;
+  for (size_t i = 0; i < kTemporaryRandom; ++i)
+    if (!name[prefix + i] || !std::strchr(kTemporaryLetters, name[prefix + i])) return false;
+  return true;
+}
+
+std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder) {
+  std::vector<std::string> removed;
+  if (NoPath(folder)) return removed;
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return removed;
+  DIR* listing = ::fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return removed;
+  }
+  std::string base = folder;
+  if (base.back() != '/') base += '/';
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing))
+    if (IsReplacingWriteTemporary(entry->d_name)) names.push_back(entry->d_name);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(fd, name.c_str(), 0) == 0) removed.push_back(base + name);
+  }
+  if (!removed.empty()) ::fsync(fd);
+  ::closedir(listing);
+  return removed;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The one way the engine and the tools write a file: whole, through a
+// temporary file renamed over the target, or straight into a device; and the
+// renames and leftover clean-up that go with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The steps of a replacing write at which a test can make it fail.
+enum ESafeWriteStep {
+  SafeWriteStep_Write = 0,   // before each byte (with a hook) of the temporary file
+  SafeWriteStep_Sync = 1,    // before the temporary file is synced to disk
+  SafeWriteStep_Rename = 2,  // before the temporary file replaces the target
+};
+// Asked before each step; false makes the step fail as an I/O error would.
+// While a hook is given the data goes one byte per call, so every byte count
+// is reached.
+using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
+
+// One output file written whole: the one way the engine and the tools write
+// a file. The bytes go to a temporary file made new beside the target under
+// a fresh short name (never following a link or opening anything planted
+// there), which is synced and renamed over the target, and the folder
+// synced: a crash leaves the old file or the whole new one, and a failure
+// leaves the target as it was and removes only the temporary file.
+// - A missing target is made with 0666 less the umask, as fopen makes it; a
+//   replaced one keeps its permission bits (and owner, where allowed).
+// - A target this user may not write (a read-only file) is refused, as
+//   opening it for writing would be; so is a folder.
+// - A device or fifo, or a link to one or to an open descriptor
+//   (/dev/stdout), is never replaced: the whole output is staged in an
+//   unnamed temporary file and written straight into it at the commit.
+// - Any other link is replaced by the new file, never written through.
+class NOutputFile {
+ public:
+  explicit NOutputFile(SafeWriteHook hook = nullptr) : hook(hook) {}
+  // An output neither committed nor abandoned is abandoned.
+  ~NOutputFile();
+  NOutputFile(const NOutputFile&) = delete;
+  NOutputFile& operator=(const NOutputFile&) = delete;
+
+  // Gets ready to write path. False, with one line logged that starts with
+  // `what` and names path, when path is refused or no temporary file can be
+  // made beside it.
+  bool Open(const char* path, const char* what = "File");
+  // The same for name inside an open folder (which stays the caller's);
+  // shownPath names the file in messages.
+  bool OpenAt(int folder, const char* name, const char* shownPath, const char* what = "File");
+  // Appends the bytes. A failure is logged, the temporary file removed and
+  // the output spoilt: Commit then fails too.
+  bool Write(const void* bytes, size_t size);
+  // The temporary file, open for reading and writing, for a writer that
+  // places its bytes with pwrite; -1 when not open.
+  int Descriptor() const { return body; }
+  // Makes the bytes written the target's. False, logged, with the target as
+  // it was when any step fails; the output stays open with its bytes for
+  // another try (but for a device written in part), until Abandon or the
+  // destructor removes the temporary file.
+  bool Commit();
+  // Commits outputs that belong together, all or none: every temporary file
+  // is synced and every replaced target but the last kept under a second
+  // name (a hard link) before the first rename; when a later rename fails
+  // the earlier new files go back to their temporary names and the previous
+  // files (or none) to the targets' names. Devices and fifos among them are
+  // written before the renames and cannot be taken back; a crash between
+  // the renames can leave some renamed, the kept names beside them.
+  static bool CommitTogether(NOutputFile* const* outputs, size_t count);
+  // Drops the temporary file; the target stays as it was.
+  void Abandon();
+
+  // Why the output could not be written, for a message after the path; empty
+  // while nothing failed.
+  const std::string& Reason() const { return reason; }
+  const std::string& Path() const { return path; }
+
+  // A test's hand on the temporary file's name: asked for each attempt, a
+  // null answer takes the random name.
+  static const char* (*TemporaryNameHook)(int attempt);
+
+ private:
+  enum class Target { None, Replace, Straight };
+  bool Prepare(const char* name);
+  // Logs the failure and keeps its reason; Fail also abandons the output.
+  bool Note(const char* step, int error, const char* about = nullptr);
+  bool Fail(const char* step, int error, const char* about = nullptr);
+  bool Refuse(int error, const char* about = nullptr);
+  bool Sync();
+  bool WriteIntoTarget();
+
+  SafeWriteHook hook = nullptr;
+  std::string what;
+  std::string path;
+  std::string name;        // the target's name in its folder
+  std::string temporary;   // the temporary file's name there; empty when unnamed
+  std::string kept;        // the previous target's second name while outputs commit together
+  std::string reason;
+  int folder = -1;
+  int body = -1;           // where the bytes go
+  int straight = -1;       // a device or fifo target, opened for writing
+  bool truncateStraight = false;
+  Target target = Target::None;
+  bool keepsOwner = false;  // a replaced regular file: its mode and owner go to the new one
+  uint32_t previousMode = 0, previousOwner = 0, previousGroup = 0;
+  size_t written = 0;
+};
+
+// Every output of a simple writer: the bytes through an NOutputFile, with one
+// line logged that starts with `what` when they cannot be written. Nothing
+// to write still replaces the file.
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
+                        SafeWriteHook hook = nullptr);
+// Renames temp over path and syncs the folder; for files that are already
+// whole. False, with errno set and path untouched, when the rename fails.
+bool RenameReplacing(const char* temp, const char* path);
+// Renames from to the name `to`, which must be free: nothing there is ever
+// replaced (EEXIST). The folder is synced after.
+bool RenameNoReplace(const char* from, const char* to);
+
+// The temporary files of NOutputFile are named ".trov-", twelve random
+// letters and digits, ".tmp": short enough for any folder whatever the
+// target's name. True only for a name of exactly that shape.
+bool IsReplacingWriteTemporary(const char* name);
+// Removes from folder the regular files of this user named as NOutputFile
+// names its temporary files: what a writer killed before it finished left.
+// Links, folders and every other name stay. The paths removed.
+std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder);

@@ -99,6 +99,26 @@ class WindowTest : public ::testing::Test {
     }
     return false;
   }
+  // SDL grabs only for a window with input focus. With no window manager the
+  // focus follows the pointer, which the other windowed programs sharing
+  // the server move too; so the pointer is put in the window and the focus
+  // awaited, the way PointerReaches awaits the pointer.
+  bool TakesFocus() {
+    SDL_Window* window = game.gameWindow->Window;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_WarpMouseInWindow(window, w / 2, h / 2);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    for (int round = 0; round < 200; ++round) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+      }
+      if (Flags() & SDL_WINDOW_INPUT_FOCUS) return true;
+      SDL_WaitEventTimeout(nullptr, 10);
+    }
+    return false;
+  }
   void Set(const char* section, const char* name, const char* text) {
     NConfigFile::GetInstance()->SetVariableValue(NHashedString(section), NHashedString(name), text);
   }
@@ -215,6 +235,7 @@ TEST_F(WindowTest, CursorCaptureFollowsLockCursorAndThePause) {
   Set("Video", "WidthWindowed", "640");
   Set("Video", "HeightWindowed", "480");
   Open();
+  ASSERT_TRUE(TakesFocus()) << "the window never had the input focus";
   SDL_Window* window = game.gameWindow->Window;
   // Released (paused) and not locked: the grab is left as it is.
   game.cursorReleased = true;

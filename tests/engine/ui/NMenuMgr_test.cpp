@@ -23,7 +23,18 @@ using namespace menu_test;
 
 using Lines = std::vector<std::string>;
 
-class MenuMgrTest : public MenuTest {};
+class MenuMgrTest : public MenuTest {
+ protected:
+  // A menu whose Accept closes every menu, open and at rest.
+  void OpenMenuClosingAllOnAccept() {
+    RecordingMenu* a = new RecordingMenu("A");
+    a->onMessage = [](RecordingMenu&, EMenuMessage m) {
+      if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+    };
+    Mgr()->OpenMenu(a, MenuNav_Forward);
+    RunFrames(1, 0.3f);
+  }
+};
 
 TEST_F(MenuMgrTest, TheFirstMenuOpensAtOnceFadesInAndPausesTheGame) {
   RecordingMenu* a = new RecordingMenu("A");
@@ -573,12 +584,7 @@ TEST_F(MenuMgrTest, PressesHeldWhenTheLastMenuGoesAreLeftForTheGameForAFrame) {
   }
   // Not taken in its frame, it is dropped.
   NMenuMgr::DestroyInstance();
-  RecordingMenu* a = new RecordingMenu("A");
-  a->onMessage = [](RecordingMenu&, EMenuMessage m) {
-    if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
-  };
-  Mgr()->OpenMenu(a, MenuNav_Forward);
-  RunFrames(1, 0.3f);
+  OpenMenuClosingAllOnAccept();
   RunFrame(Taps({kReturn, kDown}), 0.3f);
   RunFrames(1, 0.3f);
   ASSERT_TRUE(Mgr()->Empty());
@@ -607,12 +613,7 @@ TEST_F(MenuMgrTest, PressesHeldForAScreenWaitThroughTheUpdatesItKeepsThem) {
     SCOPED_TRACE(c.what);
     NMenuMgr::DestroyInstance();
     // Return closes the last menu; Down after it is left over.
-    RecordingMenu* a = new RecordingMenu("A");
-    a->onMessage = [](RecordingMenu&, EMenuMessage m) {
-      if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
-    };
-    Mgr()->OpenMenu(a, MenuNav_Forward);
-    RunFrames(1, 0.3f);
+    OpenMenuClosingAllOnAccept();
     RunFrame(Taps({kReturn, kDown}), 0.1f);
     for (int frames = 0; frames < 10 && Mgr()->TopMenu(); ++frames) RunFrame({}, 0.1f);
     ASSERT_TRUE(Mgr()->Empty());

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntityFactory.h"
@@ -59,12 +58,7 @@ class SlotsGame : public VorlikGame {
   }
   void preinit() override {
     VorlikGame::preinit();
-    NConfigFile* config = NConfigFile::GetInstance();
-    // The frame is shown when the next one starts, so the back buffer still
-    // holds it after this one's drawing.
-    config->Access(H("Video"), H("DelayPresentation")) = true;
-    // The flat picture: game pixels land on the window without the tube's curve.
-    config->Access(H("CRT"), H("Sim")) = false;
+    game_test::UseReadableFlatPicture();
   }
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 

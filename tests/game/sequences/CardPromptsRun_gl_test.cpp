@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/NConfigFile.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -35,9 +34,6 @@ namespace {
 using Shot = game_test::WindowShot;
 
 constexpr uint64_t kTicksPerFrame = 33;  // about 1/30 s at 1000 ticks a second
-uint64_t gTicks = 0;
-uint64_t Counter() { return gTicks; }
-uint64_t Frequency() { return 1000; }
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
@@ -87,33 +83,26 @@ const Card kCards[] = {
     {"Game Over Card", [](NHandle) -> NSubroutine* { return new Staging_GameOver(); }, 1.0f},
 };
 
-class CardsGame : public game_test::DataBuildGame {
+class CardsGame : public game_test::SteppedGame {
  public:
+  CardsGame() : SteppedGame(kTicksPerFrame) {}
   void preinit() override {
-    DataBuildGame::preinit();
+    SteppedGame::preinit();
     game_test::UsePlainWindow(640, 480);
-    NConfigFile* config = NConfigFile::GetInstance();
-    // The frame is shown when the next one starts, so the back buffer still
-    // holds it after this one's drawing.
-    config->Access(H("Video"), H("DelayPresentation")) = true;
-    // The flat picture: game pixels land on the window without the tube's curve.
-    config->Access(H("CRT"), H("Sim")) = false;
+    game_test::UseReadableFlatPicture();
   }
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 
   void update_engine() override {
-    throttlingReleased = true;
-    gTicks += kTicksPerFrame;
-    DataBuildGame::update_engine();
-    ++frame;
-    if (frame == 2) {
+    SteppedGame::update_engine();
+    if (Frame == 2) {
       std::string words[] = {"QuickStart", "ZT_Vorlik Sidra.xdd", "Sample", "0", "0"};
       NUtilVector<char*> args;
       for (std::string& word : words) args.push(word.data());
       runCommandLine(args, true);
     }
     Script();
-    if (frame > 3000 && gFailure.empty()) gFailure = "the script stopped at step " + std::to_string(step);
+    if (Frame > 3000 && gFailure.empty()) gFailure = "the script stopped at step " + std::to_string(step);
     if (!gFailure.empty() || step > int(std::size(kCards))) game_test::CloseGameWindow(*this);
   }
 
@@ -132,7 +121,7 @@ class CardsGame : public game_test::DataBuildGame {
   // Step 0: play, until the sign's prompt has shown a while. Step k: card k
   // runs and is read back, then ended; play shows again for a while.
   void Script() {
-    if (frame < 3) return;
+    if (Frame < 3) return;
     if (step == 0) {
       if (PromptBox().Empty()) return;
       if (++playFrames == 15) capture = "play";
@@ -189,7 +178,6 @@ class CardsGame : public game_test::DataBuildGame {
     return Box{int(x) - 4, int(y) - 4 + 32, int(x) + 4, int(y) + 4 + 32};
   }
 
-  int frame = 0;
   int step = 0;
   int playFrames = 0;
   bool started = false;
@@ -210,7 +198,7 @@ int White(const Shot& s, const Box& b) {
 TEST(CardPromptsRun, NoPromptOfTheRoomIsDrawnOverACard) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
-  NTimer::SetClock(&Counter, &Frequency);
+  NTimer::SetClock(&game_test::SteppedClock::Counter, &game_test::SteppedClock::Frequency);
   ASSERT_EQ(game_test::RunGameProgram(new CardsGame), 0);
   NTimer::SetClock(nullptr, nullptr);
   EXPECT_EQ(gFailure, "");

@@ -22,9 +22,8 @@ constexpr float kDrawShift = 32.0f;
 constexpr float kBackdropHeightUnit = NDialogBackdrop::kScreenHeightPixels;
 constexpr float kBoxMargin = NDialogBackdrop::kMarginPixels;
 constexpr float kTextInset = 16.0f;
-// Lines stand a quarter of a line apart: the font fills its whole line,
-// and a line's shadow would otherwise touch the next line's letters.
-constexpr float kLineSpacing = 1.25f;
+// The in-game font fills its whole line: its lines need the gap.
+constexpr float kLineSpacing = NFont::kGappedLineSpacing;
 // The prompt stands this far below the text and its options.
 constexpr float kPromptGap = 4.0f;
 

@@ -113,6 +113,11 @@ class NFont : public NMesh, public NTickableEngine {
                            uint8_t (&metrics)[kMetricsSize], NUtilMap<NFontMapping, unsigned short>& glyphs);
   // The line height in texture pixels: the first field of the metrics block.
   int32_t GetLineHeight() const;
+  // The line spacing of running text in a font whose letters fill their
+  // whole line (no clear rows of its own, as the game's 8 x 8 font and the
+  // notice's): the line height and a quarter of it, so a clear gap stands
+  // between the lines and a line's shadow never meets the next one.
+  static constexpr float kGappedLineSpacing = 1.25f;
 
   // Queues one string. A length below 1 or a null text queues nothing; a
   // length past the text's end is cut to it. With reuseLast set and the same

@@ -92,10 +92,11 @@ void NMenuMgr::CloseAll(MenuNavigation navigation) {
 // ---- Frame ----
 
 void NMenuMgr::Update(float clock) {
-  Clock = clock;
-  LeftOverPresses.Clear();
   // The last frame drew the top menu as it is now.
-  TopShownAtRest = State == MenuState_Ready && TopMenu() != nullptr;
+  TopRest.Shown(State == MenuState_Ready && TopMenu() != nullptr, clock - Clock);
+  Clock = clock;
+  if (!KeptForScreen) LeftOverPresses.Clear();
+  KeptForScreen = false;
   AcceptingCalls = false;
   bool timeFade = State == MenuState_FadingOut;
   if (!timeFade) {
@@ -140,7 +141,7 @@ void NMenuMgr::Update(float clock) {
 }
 
 void NMenuMgr::RunMessages() {
-  TopShownAtRest = false;
+  TopRest.Reset();
   NGameMenu* lastOpened = nullptr;
   NGameMenu* uncovered = nullptr;
   for (unsigned i = 0; i < Queue.size(); ++i) {
@@ -319,15 +320,15 @@ bool NMenuMgr::TakesInputNow() const {
   if (top->IsSettling()) return false;
   // A press read in the frame a question comes to rest was made before it
   // showed so.
-  return top->TakesHeldPresses || TopShownAtRest;
+  return top->TakesHeldPresses || TopRest.TakesPresses(0.0f);
 }
 
-bool NMenuMgr::TakeLeftOverPress(EMenuMessage& message) {
-  int32_t press = 0;
-  if (!LeftOverPresses.Take(press)) return false;
-  message = EMenuMessage(press);
-  return true;
+void NMenuMgr::HoldForScreen(int32_t press) {
+  LeftOverPresses.Hold(press);
+  KeptForScreen = true;
 }
+
+bool NMenuMgr::TakeLeftOverPress(int32_t& press) { return LeftOverPresses.Take(press); }
 
 void NMenuMgr::SendOrHold(EMenuMessage message) {
   if (TakesInputNow())
@@ -379,6 +380,7 @@ void NMenuMgr::PrepareForShutdown() {
   PreviousTop = nullptr;
   HeldPresses.Clear();
   LeftOverPresses.Clear();
+  KeptForScreen = false;
 }
 
 // ---- Messages and questions ----

@@ -53,6 +53,26 @@ enum MenuNavigation : int32_t { MenuNav_Forward = 0, MenuNav_Back = 1 };
 
 enum MenuState : int32_t { MenuState_Ready = 0, MenuState_FadingIn = 1, MenuState_FadingOut = 2 };
 
+// When a question takes an answer: only once it has shown at rest for a
+// while, so that the second press of a double press that asked it, or a
+// press made while it came in, answers nothing. Told once a frame whether
+// the frame before showed it at rest; a menu's question comes to rest as
+// its fade-in ends, a screen's question with nothing to fade in as it first
+// shows.
+class NQuestionRest {
+ public:
+  // The frame before showed the question, at rest or not, delta seconds
+  // after the one before it.
+  void Shown(bool atRest, float delta) { ShownFor = atRest ? (ShownFor < 0.0f ? 0.0f : ShownFor + delta) : -1.0f; }
+  // Asked anew, or gone: not yet shown at rest.
+  void Reset() { ShownFor = -1.0f; }
+  // A press read now was made once it had shown at rest for `rest` seconds.
+  bool TakesPresses(float rest) const { return ShownFor >= rest; }
+
+  // Seconds it has shown at rest; below 0 while it has not.
+  float ShownFor = -1.0f;
+};
+
 // The parameter of MenuMsg_Mouse; lives on the sender's stack for the call.
 struct MenuMouseInput {
   NVec2 Position;  // game-screen pixels
@@ -112,11 +132,21 @@ class NMenuMgr {
   // (NControlConfig::GetPressOrder) for the menu asked for. Nothing is
   // held when the place is not known (0).
   void HoldPressesAfter(int pressOrder);
-  // The oldest of the presses held for the menus that went in this frame's
-  // update, leaving none open (the title's Play closes every menu for a
-  // screen that is no menu), removed; false when none is left. Whatever
-  // is not taken in the frame is dropped at the next update.
-  bool TakeLeftOverPress(EMenuMessage& message);
+  // ---- A screen that is no menu ----
+  // A screen shown with no menu open (the save slots, which the title's
+  // Play opens as it closes every menu) reads its own controls. What was
+  // held for the menus that went, leaving none open, waits here for it, and
+  // so does what it holds itself while it takes no input yet (it fades in):
+  // its presses are numbered as the menu messages where they mean the same.
+  // What the screen has neither held nor kept since an update is dropped
+  // there.
+  // Holds one of the screen's presses and keeps what is held.
+  void HoldForScreen(int32_t press);
+  // Keeps what is held for the screen through the next update.
+  void KeepForScreen() { KeptForScreen = true; }
+  // The oldest press held for the screen, removed; false when none is left.
+  bool TakeLeftOverPress(int32_t& press);
+  void DropLeftOverPresses() { LeftOverPresses.Clear(); }
   // Applies the whole queue (the update and the destructor).
   void RunMessages();
   void ProcessInput(float x, float y, bool accept, bool cancel, bool next);
@@ -179,11 +209,13 @@ class NMenuMgr {
   float Clock = 0;
   // Navigation messages pressed for a menu that does not take input yet.
   NHeldPresses HeldPresses;
-  // Those held when the last menu went, for whatever the game shows next.
+  // Those held when the last menu went, for whatever the game shows next,
+  // and those a screen that is no menu held since.
   NHeldPresses LeftOverPresses;
-  // The top menu was drawn at rest in the frame before this update, so a
-  // press read now was made while it showed (a question takes no other).
-  bool TopShownAtRest = false;
+  bool KeptForScreen = false;
+  // How long the top menu has shown at rest before this update: a question
+  // takes only presses made while it showed so.
+  NQuestionRest TopRest;
 
  private:
   void SetPaused(bool paused);

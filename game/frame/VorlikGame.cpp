@@ -36,6 +36,7 @@
 #include "engine/present2d/NInterfaceAssets.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NShadowComponent.h"
+#include "engine/present2d/NSpriteComponent.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NTexMgr.h"
@@ -96,6 +97,9 @@ template <typename T>
 T* Made(T* (*factory)()) {
   return factory ? factory() : nullptr;
 }
+
+// The engine's sub-palettes, beside the program: the definition names its atlas picture.
+const char kEngineSubpalettes[] = "Subpalettes.ndd";
 }  // namespace
 
 NGameMenu* VorlikGame::GetTitleScreenMenu(bool flag) {
@@ -468,6 +472,10 @@ void VorlikGame::CreateSpriteAssets() {
   SpriteTemplate = std::make_unique<VorlikSprite>();
   ShadowMat = std::make_unique<ShadowMaterial>();
   ShadowTemplate = std::make_unique<VorlikShadow>();
+  // Sprites shown before any campaign is selected (the save slots' frames
+  // and marker) take their colours from the engine's sub-palettes; the
+  // first campaign selected replaces them with its own.
+  if (NSpriteComponent::SubPalMap.empty()) NSpriteComponent::LoadSubPalAtlas(kEngineSubpalettes);
 }
 
 void VorlikGame::DeleteSpriteAssets() {

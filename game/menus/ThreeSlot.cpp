@@ -187,8 +187,7 @@ void ThreeSlot::Init() {
   Selection = 0;
   Chosen = false;
   Confirming = false;
-  QuestionShownFor = -1.0f;
-  HeldPresses.Clear();
+  Question.Reset();
   FadeInStart = 0.1f;
   FadeInEnd = 0.75f;
   FadeOutStart = FadeOutEnd = -1.0f;
@@ -401,7 +400,7 @@ bool ThreeSlot::Update(float time, float delta) {
   const bool keep = NTimedSubroutine::Update(time, delta);
   // A question asked last frame is drawn first in this one; this frame's
   // presses were made before.
-  if (Confirming) QuestionShownFor = QuestionShownFor < 0.0f ? 0.0f : QuestionShownFor + delta;
+  if (Confirming) Question.Shown(true, delta);
 
   if (!Chosen) {
     for (int i = 0; i < kSlots; ++i) DrawHUDAt(i, SummaryOrigin(i));
@@ -428,18 +427,19 @@ bool ThreeSlot::Update(float time, float delta) {
     SlotSetFade(std::clamp((t - FadeInEnd) / (FadeInStart - FadeInEnd), 0.0f, 1.0f));
   }
 
+  NMenuMgr* menus = NMenuMgr::GetInstance();
   if (Chosen || (game && game->GamePaused())) {
     // A menu over the screen took what was pressed since.
-    HeldPresses.Clear();
+    menus->DropLeftOverPresses();
   } else {
-    // Those are older than this frame's.
-    TakeMenuPresses();
     const NFramePresses frame = PressedActions();
     if (t > FadeInEnd) {
-      ActOnHeldPresses();
+      // The held presses are older than this frame's.
+      ActOnHeldPresses(*menus);
       ActOnFrame(frame);
     } else {
-      for (int i = 0; i < frame.Count(); ++i) HeldPresses.Hold(frame.Press(i));
+      for (int i = 0; i < frame.Count(); ++i) menus->HoldForScreen(frame.Press(i));
+      menus->KeepForScreen();
     }
   }
   return keep;
@@ -530,52 +530,30 @@ void ThreeSlot::Act(SlotAction action) {
     case Slot_AskDelete:
       if (Slots[Selection].HasData) {
         Confirming = true;
-        QuestionShownFor = -1.0f;
+        Question.Reset();
       }
       break;
     case Slot_Delete:
       DeleteSelected();
       break;
-    case Slot_None:
+    default:
+      // A menu message the screen has no use for (left, right, next).
       break;
   }
 }
 
-void ThreeSlot::ActOnHeldPresses() {
+void ThreeSlot::ActOnHeldPresses(NMenuMgr& menus) {
   int32_t press = Slot_None;
-  while (!Chosen && !Confirming && HeldPresses.Take(press)) Act(SlotAction(press));
-  HeldPresses.Clear();
+  while (!Chosen && !Confirming && menus.TakeLeftOverPress(press)) Act(SlotAction(press));
+  menus.DropLeftOverPresses();
 }
 
 void ThreeSlot::ActOnFrame(const NFramePresses& frame) {
   for (int i = 0; i < frame.Count() && !Chosen; ++i) {
     // Read before the question had shown at rest: made before the player
     // saw it.
-    if (Confirming && QuestionShownFor < kQuestionRest) return;
+    if (Confirming && !Question.TakesPresses(kQuestionRest)) return;
     Act(SlotAction(frame.Press(i)));
-  }
-}
-
-void ThreeSlot::TakeMenuPresses() {
-  NMenuMgr* menus = NMenuMgr::Instance;
-  EMenuMessage message = MenuMsg_InputBegin;
-  while (menus && menus->TakeLeftOverPress(message)) {
-    switch (message) {
-      case MenuMsg_Up:
-        HeldPresses.Hold(Slot_Up);
-        break;
-      case MenuMsg_Down:
-        HeldPresses.Hold(Slot_Down);
-        break;
-      case MenuMsg_Cancel:
-        HeldPresses.Hold(Slot_Cancel);
-        break;
-      case MenuMsg_Accept:
-        HeldPresses.Hold(Slot_Choose);
-        break;
-      default:
-        break;
-    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "engine/input/NCachedControlString.h"
 #include "engine/input/NHeldPresses.h"
 #include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuMgr.h"
 
 class NEntity;
 class NFont;
@@ -125,35 +126,42 @@ class ThreeSlot : public NTimedSubroutine {
   NString DeletePrompt;
   NString AcceptPrompt;
   NString CancelPrompt;
-  // What was pressed during the fade-in, and for the title's menu as it
-  // went, as actions, oldest first.
-  NHeldPresses HeldPresses;
-  // How long the delete question had shown when this frame's presses were
-  // read, in seconds; below 0 before a frame has drawn it.
-  float QuestionShownFor = -1.0f;
+  // How long the delete question has shown when this frame's presses are
+  // read; it shows at rest from the first frame that draws it.
+  NQuestionRest Question;
   // The question takes a press only once it has shown this long, as long
   // as the menus' questions take to fade in: the second press of a double
   // press on the delete control was not made by someone who read it.
   static constexpr float kQuestionRest = NGameMenu::kDefaultFadeTime;
 
  private:
-  enum SlotAction : int32_t { Slot_None, Slot_Up, Slot_Down, Slot_Cancel, Slot_Choose, Slot_AskDelete, Slot_Delete };
+  // What is pressed during the fade-in waits with the menu manager, with
+  // what was held for the title's menu as it went; the actions that mean
+  // what a menu message means take its number.
+  enum SlotAction : int32_t {
+    Slot_None = 0,
+    Slot_Up = MenuMsg_Up,
+    Slot_Down = MenuMsg_Down,
+    Slot_Cancel = MenuMsg_Cancel,
+    Slot_Choose = MenuMsg_Accept,
+    // The screen's own, past every menu message.
+    Slot_AskDelete = 100,
+    Slot_Delete
+  };
   // The actions this frame's controls ask for, for the question when it
   // shows, in the order they were pressed: those whose place is not known
   // (a pad, a key held and repeating) first, in the order of the screen's
   // tests. A Cancel ends the frame's input.
   NFramePresses PressedActions() const;
   void Act(SlotAction action);
-  // Acts on what was held. A held press stops at the first one that
-  // chooses a slot or asks a question, so it never answers a question the
-  // player has not seen.
-  void ActOnHeldPresses();
+  // Acts on what was held, oldest first. It stops at the first press that
+  // chooses a slot or asks the question, and drops the rest, so none
+  // answers a question the player has not seen.
+  void ActOnHeldPresses(NMenuMgr& menus);
   // Acts on this frame's presses in turn, until one chooses a slot or asks
   // the question: a press made before the question showed at rest never
   // answers it.
   void ActOnFrame(const NFramePresses& frame);
-  // Holds the presses the title's menus held after its Play, as actions.
-  void TakeMenuPresses();
   void RefreshPrompts();
   void DrawPrompts(NFont* font);
   void MoveMarker();

@@ -13,6 +13,8 @@
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/renderer/NRenderPass.h"
+#include "engine/renderer/NRenderer.h"
 #include "engine/ui/NPopupComponent.h"
 #include "game/actors/Cam2DComponent.h"
 #include "game/actors/ClimbComponent.h"
@@ -76,6 +78,19 @@ bool PlayerBase::IsStagingHappening() {
   return AnyRunning({"Death and Dying", "Game Over Card", "Level Intro", "Level Title Card"});
 }
 
+const NHashedString& PlayerBase::ScenePassName() {
+  static const NHashedString name("Scene View (Inner)");
+  return name;
+}
+
+bool PlayerBase::IsRoomShown() {
+  if (IsStagingHappening() || IsIntroShowing()) return false;
+  NRenderer* renderer = NRenderer::Instance;
+  const NRenderPassInterface* scene =
+      renderer ? renderer->GetRenderPass<NRenderPassInterface>(ScenePassName()) : nullptr;
+  return !scene || scene->visible;
+}
+
 void PlayerBase::Tick_CommitUpdate(float dt, unsigned char mask) {
   NHealthInterface* health = NHealthInterface::Instance;
   NHealthInterface::Status status;
@@ -124,7 +139,7 @@ void PlayerBase::Tick_CommitUpdate(float dt, unsigned char mask) {
     interaction->TickDialog(this, anchor);
   }
 
-  if (ShowInteractPrompts() && !transitioning && !(hasDialog && lineShowing)) {
+  if (ShowInteractPrompts() && !transitioning && !(hasDialog && lineShowing) && IsRoomShown()) {
     if (interaction) interaction->RenderFrobPrompt(this);
     if (PlayerWorldInterface::Instance) PlayerWorldInterface::Instance->RenderDoorPrompt(this);
   }

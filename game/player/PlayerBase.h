@@ -66,6 +66,12 @@ class PlayerBase : public NActorEntity {
   // "Death and Dying", "Game Over Card", "Level Intro" or "Level Title
   // Card" runs: the dead player's body waits through the game-over card too.
   static bool IsStagingHappening();
+  // The render pass that draws the room; a full-screen card hides it.
+  static const NHashedString& ScenePassName();
+  // The room shows as play shows it: no staged sequence or intro covers
+  // it and its pass is drawn. Its prompts show only then, never over a
+  // card.
+  static bool IsRoomShown();
 
   void PostApplySerialData() {}
 

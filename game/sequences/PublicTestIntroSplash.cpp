@@ -79,7 +79,7 @@ bool PublicTestIntroSplash::Fits(NFont& font, float scale, float width, float he
   float w = 0.0f, h = 0.0f;
   const int32_t length = int32_t(sizeof(kNoticeText) - 1);
   const char* stop =
-      font.MeasureText_Legacy(kNoticeText, length, w, h, scale, scale, width, height, 1.0f, false);
+      font.MeasureText_Legacy(kNoticeText, length, w, h, scale, scale, width, height, kLineSpacing, false);
   return stop && *stop == '\0';
 }
 
@@ -105,7 +105,7 @@ bool PublicTestIntroSplash::Update(float time, float delta) {
     fit.Run([&](float scale) { return Fits(*font, scale, w, h); });
     const NColor8 white(255, 255, 255, 255);
     font->DrawText_Legacy(kNoticeText, int32_t(sizeof(kNoticeText) - 1), mx, my, fit.scale, fit.scale,
-                          white, white, false, w, 2000.0f, 1.0f, false);
+                          white, white, false, w, 2000.0f, kLineSpacing, false);
   }
   SetScreenFade(FadeAt(Elapsed, Duration));
   return going;

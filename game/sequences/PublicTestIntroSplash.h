@@ -53,6 +53,8 @@ class PublicTestIntroSplash : public NDefaultSplashCinematic, public NResolution
  public:
   static constexpr float kDuration = 120.0f;
   static constexpr float kMargin = 32.0f;
+  // The notice's font fills its whole line: its wrapped lines need the gap.
+  static constexpr float kLineSpacing = NFont::kGappedLineSpacing;
   static const char kNoticeText[];
 
   PublicTestIntroSplash();

@@ -58,9 +58,9 @@ NEntity* PlayerEntity() {
 
 // Only the card is drawn while the scene pass and the HUD are hidden.
 void ShowScene(NEntity* player, bool shown) {
-  static const NHashedString scenePass("Scene View (Inner)");
   if (NRenderer* renderer = NRenderer::Instance)
-    if (NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(scenePass)) pass->visible = shown;
+    if (NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(PlayerBase::ScenePassName()))
+      pass->visible = shown;
   if (HUDComponent* hud = player ? player->GetComponent<HUDComponent>() : nullptr) hud->bHUDShown = shown;
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,31 @@ class DataBuildGame : public VorlikGame {
   }
 };
 
+// A run on the test's own frame clock: NTimer reads SteppedClock (1000
+// ticks a second, installed with NTimer::SetClock), and each engine update
+// of a SteppedGame first moves it on by one frame and lets start-up's
+// throttling go, as a steady machine would.
+struct SteppedClock {
+  static inline uint64_t Ticks = 0;
+  static uint64_t Counter() { return Ticks; }
+  static uint64_t Frequency() { return 1000; }
+};
+
+class SteppedGame : public DataBuildGame {
+ public:
+  explicit SteppedGame(uint64_t ticksPerFrame) : TicksPerFrame(ticksPerFrame) {}
+  void update_engine() override {
+    throttlingReleased = true;
+    SteppedClock::Ticks += TicksPerFrame;
+    DataBuildGame::update_engine();
+    ++Frame;
+  }
+
+  const uint64_t TicksPerFrame;
+  // Engine updates run so far.
+  int Frame = 0;
+};
+
 // A window of the size, not fullscreen, not waiting for the display's
 // refresh; set in preinit, before the window opens.
 inline void UsePlainWindow(int width, int height) {
@@ -55,6 +81,16 @@ inline void UsePlainWindow(int width, int height) {
 inline void UseSmallFlatWindow() {
   UsePlainWindow(320, 240);
   NConfigFile::GetInstance()->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
+}
+
+// For runs that read the window back, from preinit: the flat picture (game
+// pixels land on the window without the tube's curve), presented when the
+// next frame starts, so the back buffer still holds a frame after its
+// drawing.
+inline void UseReadableFlatPicture() {
+  NConfigFile* c = NConfigFile::GetInstance();
+  c->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
+  c->Access(NHashedString("CRT"), NHashedString("Sim")) = false;
 }
 
 // Queues the close of the game's window, which ends the frame loop in order.

@@ -23,7 +23,18 @@ using namespace menu_test;
 
 using Lines = std::vector<std::string>;
 
-class MenuMgrTest : public MenuTest {};
+class MenuMgrTest : public MenuTest {
+ protected:
+  // A menu whose Accept closes every menu, open and at rest.
+  void OpenMenuClosingAllOnAccept() {
+    RecordingMenu* a = new RecordingMenu("A");
+    a->onMessage = [](RecordingMenu&, EMenuMessage m) {
+      if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
+    };
+    Mgr()->OpenMenu(a, MenuNav_Forward);
+    RunFrames(1, 0.3f);
+  }
+};
 
 TEST_F(MenuMgrTest, TheFirstMenuOpensAtOnceFadesInAndPausesTheGame) {
   RecordingMenu* a = new RecordingMenu("A");
@@ -562,7 +573,7 @@ TEST_F(MenuMgrTest, PressesHeldWhenTheLastMenuGoesAreLeftForTheGameForAFrame) {
     // Up to the frame the last menu went, or for a while with one left.
     for (int frames = 0; frames < 10 && Mgr()->TopMenu(); ++frames) RunFrame({}, 0.1f);
     std::vector<int> taken;
-    EMenuMessage message = MenuMsg_InputBegin;
+    int32_t message = 0;
     while (Mgr()->TakeLeftOverPress(message)) taken.push_back(int(message));
     EXPECT_EQ(taken, c.leftOver);
     RunFrames(1, 0.3f);
@@ -573,17 +584,51 @@ TEST_F(MenuMgrTest, PressesHeldWhenTheLastMenuGoesAreLeftForTheGameForAFrame) {
   }
   // Not taken in its frame, it is dropped.
   NMenuMgr::DestroyInstance();
-  RecordingMenu* a = new RecordingMenu("A");
-  a->onMessage = [](RecordingMenu&, EMenuMessage m) {
-    if (m == MenuMsg_Accept) NMenuMgr::GetInstance()->CloseAll(MenuNav_Back);
-  };
-  Mgr()->OpenMenu(a, MenuNav_Forward);
-  RunFrames(1, 0.3f);
+  OpenMenuClosingAllOnAccept();
   RunFrame(Taps({kReturn, kDown}), 0.3f);
   RunFrames(1, 0.3f);
   ASSERT_TRUE(Mgr()->Empty());
-  EMenuMessage message = MenuMsg_InputBegin;
+  int32_t message = 0;
   EXPECT_FALSE(Mgr()->TakeLeftOverPress(message));
+}
+
+// A screen that is no menu holds its own presses after what the last menu
+// left over, and they wait through the updates it keeps them in; an update
+// it did not keep them through drops them.
+TEST_F(MenuMgrTest, PressesHeldForAScreenWaitThroughTheUpdatesItKeepsThem) {
+  using trov_test::Taps;
+  constexpr int32_t kScreensOwn = 100;
+  struct Case {
+    const char* what;
+    int keptUpdates;  // updates the screen keeps them through
+    int updates;      // updates before it takes them
+    std::vector<int> taken;
+  };
+  const Case kCases[] = {
+      {"kept through every update", 3, 3, {MenuMsg_Down, kScreensOwn, MenuMsg_Up}},
+      {"taken in the frame held", 0, 0, {MenuMsg_Down, kScreensOwn, MenuMsg_Up}},
+      {"not kept through the last update", 2, 3, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NMenuMgr::DestroyInstance();
+    // Return closes the last menu; Down after it is left over.
+    OpenMenuClosingAllOnAccept();
+    RunFrame(Taps({kReturn, kDown}), 0.1f);
+    for (int frames = 0; frames < 10 && Mgr()->TopMenu(); ++frames) RunFrame({}, 0.1f);
+    ASSERT_TRUE(Mgr()->Empty());
+    Mgr()->HoldForScreen(kScreensOwn);
+    Mgr()->HoldForScreen(MenuMsg_Up);
+    for (int i = 0; i < c.updates; ++i) {
+      Mgr()->Update(Mgr()->Clock + 0.1f);
+      // Holding keeps them through the first update; keeping, through the next.
+      if (i + 1 < c.keptUpdates) Mgr()->KeepForScreen();
+    }
+    std::vector<int> taken;
+    int32_t press = 0;
+    while (Mgr()->TakeLeftOverPress(press)) taken.push_back(int(press));
+    EXPECT_EQ(taken, c.taken);
+  }
 }
 
 // The engine's own menus, as the game object's factories make them.

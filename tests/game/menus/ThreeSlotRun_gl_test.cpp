@@ -1,12 +1,14 @@
-// The save-slot screen in the running game. The game first plays into each
-// of the three slots in turn: it loads the sample caves' first room, gives
-// its player some health, lives, play time and bombs, and saves both
-// checkpoint sets of "defaultsave" in that slot's profile, as a checkpoint
-// does. Then the screen opens over the cleared world: what it read from each
-// save is checked, and the window is read back for the three summaries, the
-// three slot frames and the marker. Shut-down takes the process's engine
-// state down, so this runs in an executable of its own. With
-// TROV_SLOT_SAVES_DIR set, the three saves are copied there.
+// The save-slot screen in the running game. It first opens as on a fresh
+// launch, before any game was started, and the window is read back for its
+// frames. Then the game plays into each of the three slots in turn: it loads
+// the sample caves' first room, gives its player some health, lives, play
+// time and bombs, and saves both checkpoint sets of "defaultsave" in that
+// slot's profile, as a checkpoint does. Then the screen opens again over the
+// cleared world: what it read from each save is checked, and the window is
+// read back for the three summaries, the three slot frames and the marker.
+// Shut-down takes the process's engine state down, so this runs in an
+// executable of its own. With TROV_SLOT_SAVES_DIR set, the three saves are
+// copied there.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntityFactory.h"
@@ -39,6 +40,9 @@ namespace {
 
 using Shot = game_test::WindowShot;
 
+// The screen on a fresh launch, and over the saves.
+Shot gFreshShot;
+bool gFreshShotTaken = false;
 Shot gShot;
 bool gShotTaken = false;
 int gSavesWritten = 0;
@@ -54,12 +58,7 @@ class SlotsGame : public VorlikGame {
   }
   void preinit() override {
     VorlikGame::preinit();
-    NConfigFile* config = NConfigFile::GetInstance();
-    // The frame is shown when the next one starts, so the back buffer still
-    // holds it after this one's drawing.
-    config->Access(H("Video"), H("DelayPresentation")) = true;
-    // The flat picture: game pixels land on the window without the tube's curve.
-    config->Access(H("CRT"), H("Sim")) = false;
+    game_test::UseReadableFlatPicture();
   }
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 
@@ -67,15 +66,22 @@ class SlotsGame : public VorlikGame {
     VorlikGame::update_engine();
     ++frame;
     if (frame == 2) {
-      // As the intro leaves the screen: the picture shown at full strength.
+      // As the intro leaves the screen: the picture shown at full strength,
+      // the slots as a fresh launch's title opens them.
       PostIntro();
       screenFade = 1.0f;
+      ThreeSlot::Open();
+    }
+    if (gFreshShotTaken && !played) {
+      NSubroutineMgr::GetInstance()->FinishSubroutine(H("Three Slot"));
       for (int slot = 0; slot < ThreeSlot::kSlots; ++slot) PlayIntoSlot(slot);
       ClearPlay();
       ThreeSlot::Open();
+      played = true;
+      capture = 0;
     }
     ThreeSlot* screen = dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(H("Three Slot")));
-    if (screen && gSlots.empty() && screen->Elapsed > 0.0f)
+    if (played && screen && gSlots.empty() && screen->Elapsed > 0.0f)
       gSlots.assign(screen->Slots, screen->Slots + ThreeSlot::kSlots);
     // Past the fade-in, with a few frames to spare.
     if (screen && screen->Elapsed > 1.0f && !capture) capture = frame + 2;
@@ -83,10 +89,16 @@ class SlotsGame : public VorlikGame {
   }
 
   void postrender() override {
-    if (capture && frame == capture && !gShotTaken) {
-      gShot = Shot::Read(windowWidth, windowHeight);
-      gShot.Save("TROV_CRT_SCREENSHOT_DIR", "three_slot_", "screen");
-      gShotTaken = true;
+    if (capture && frame == capture) {
+      if (!played && !gFreshShotTaken) {
+        gFreshShot = Shot::Read(windowWidth, windowHeight);
+        gFreshShot.Save("TROV_CRT_SCREENSHOT_DIR", "three_slot_", "fresh");
+        gFreshShotTaken = true;
+      } else if (played && !gShotTaken) {
+        gShot = Shot::Read(windowWidth, windowHeight);
+        gShot.Save("TROV_CRT_SCREENSHOT_DIR", "three_slot_", "screen");
+        gShotTaken = true;
+      }
     }
     VorlikGame::postrender();
   }
@@ -145,6 +157,7 @@ class SlotsGame : public VorlikGame {
 
   int frame = 0;
   int capture = 0;
+  bool played = false;
 };
 
 // Lit pixels (any channel above 60) in a rectangle of game pixels, the
@@ -157,12 +170,53 @@ int Lit(const Shot& s, int left, int top, int right, int bottom) {
   return lit;
 }
 
+// The slot frames are world sprites in the "Frost" sub-palette, drawn
+// through the game camera, whose room fills the frame's rows 32 to 240 one
+// to one: each frame's bottom bar (its top edge is open for the slot's first
+// line) lies under its summary, at the summaries' pitch, and its sides run
+// down beside the summary. Frost's colours are blue over red; a frame drawn
+// in the default slots' white and greys is not.
+bool Frost(const Shot& s, int x, int y) { return s.B(x, y) > 100 && s.B(x, y) > s.R(x, y) + 40; }
+
+void ExpectFramesInFrost(const Shot& s) {
+  std::vector<int> bars;
+  bool inBar = false;
+  for (int y = 0; y < s.height; ++y) {
+    int blue = 0;
+    for (int x = 60 * s.width / 256; x < 228 * s.width / 256; ++x) blue += Frost(s, x, y);
+    const bool bar = blue > (168 * s.width / 256) * 6 / 10;
+    if (bar && !inBar) bars.push_back(y);
+    inBar = bar;
+  }
+  ASSERT_EQ(bars.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int y = 32 + 56 * i;
+    EXPECT_GE(bars[unsigned(i)], (y + 32) * s.height / 240);
+    EXPECT_LT(bars[unsigned(i)], (y + 48) * s.height / 240);
+    int side = 0;
+    for (int row = (y + 2) * s.height / 240; row < (y + 36) * s.height / 240; ++row) {
+      bool blue = false;
+      for (int x = 48 * s.width / 256; x < 53 * s.width / 256; ++x) blue = blue || Frost(s, x, row);
+      side += blue;
+    }
+    EXPECT_GT(side, 30 * s.height / 240);
+  }
+}
+
 TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   ASSERT_EQ(game_test::RunGameProgram(new SlotsGame), 0);
   ASSERT_EQ(gSavesWritten, 3);
   ASSERT_TRUE(gShotTaken);
+  // On a fresh launch, before any game has brought its campaign's
+  // sub-palettes, the frames are in theirs already.
+  ASSERT_TRUE(gFreshShotTaken);
+  {
+    SCOPED_TRACE("fresh launch");
+    ExpectFramesInFrost(gFreshShot);
+  }
 
   // What the screen read from the saves the game wrote.
   ASSERT_EQ(gSlots.size(), 3u);
@@ -189,33 +243,7 @@ TEST(ThreeSlotRun, ThreeSavedSlotsShowTheirFramesAndSummaries) {
     EXPECT_GT(Lit(s, 168, y, 232, y + 8), 20);
     EXPECT_GT(Lit(s, 64, y + 30, 100, y + 38), 20);
   }
-  // The frames are world sprites, drawn through the game camera, whose room
-  // fills the frame's rows 32 to 240 one to one: each frame's bottom bar (its
-  // top edge is open for the slot's first line) lies under its summary, at
-  // the summaries' pitch, and its sides run down beside the summary.
-  std::vector<int> bars;
-  bool inBar = false;
-  for (int y = 0; y < s.height; ++y) {
-    int blue = 0;
-    for (int x = 60 * s.width / 256; x < 228 * s.width / 256; ++x) blue += s.B(x, y) > 100 && s.B(x, y) > s.R(x, y) + 40;
-    const bool bar = blue > (168 * s.width / 256) * 6 / 10;
-    if (bar && !inBar) bars.push_back(y);
-    inBar = bar;
-  }
-  ASSERT_EQ(bars.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    const int y = 32 + 56 * i;
-    EXPECT_GE(bars[unsigned(i)], (y + 32) * s.height / 240);
-    EXPECT_LT(bars[unsigned(i)], (y + 48) * s.height / 240);
-    int side = 0;
-    for (int row = (y + 2) * s.height / 240; row < (y + 36) * s.height / 240; ++row) {
-      bool blue = false;
-      for (int x = 48 * s.width / 256; x < 53 * s.width / 256; ++x) blue = blue || s.B(x, row) > 100;
-      side += blue;
-    }
-    EXPECT_GT(side, 30 * s.height / 240);
-  }
+  ExpectFramesInFrost(s);
   // The marker stands left of the frames beside the first slot only.
   EXPECT_GT(Lit(s, 16, 16, 44, 80), 10);
   EXPECT_EQ(Lit(s, 16, 100, 44, 200), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/NHashedString.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFileParser.h"
 #include "tools/common/PrintableText.h"
@@ -174,7 +175,7 @@ class INICook {
 
 }  // namespace
 
-bool CookINI(const char* source, const char* out, CookState& state) {
+bool CookINI(const char* source, const char* out, CookState& state, NOutputFile& file) {
   std::string bytes;
   if (!tools::ReadSource("nddcook", source, bytes)) return false;
   state.read.push_back(source);
@@ -185,7 +186,7 @@ bool CookINI(const char* source, const char* out, CookState& state) {
   std::string().swap(bytes);
   NByteWriter cooked;
   cook.Write(cooked);
-  return tools::WriteReplacing("nddcook", out, cooked.bytes().data(), cooked.size());
+  return tools::StageOutput("nddcook", file, out, cooked.bytes().data(), cooked.size());
 }
 
 }  // namespace nddcook

@@ -3,9 +3,11 @@
 
 #include "tools/nddcook/CookRecord.h"
 
+class NOutputFile;
+
 namespace nddcook {
 
-// The cooked file of an INI source.
-bool CookINI(const char* source, const char* out, CookState& state);
+// The cooked file of an INI source, into `file` as CookXML puts it.
+bool CookINI(const char* source, const char* out, CookState& state, NOutputFile& file);
 
 }  // namespace nddcook

@@ -395,7 +395,7 @@ bool Expand(const std::string& path, IncludeState& state, std::vector<Placed>& o
 // whole a second time, in a few large writes however they interleave.
 class StagedOutput {
  public:
-  bool Open(const char* path) { return file_.Open(path, "nddcook"); }
+  explicit StagedOutput(NOutputFile& file) : file_(file) {}
   bool Write(const void* bytes, size_t size) {
     if (staged_.size() + size > kStage && !Flush()) return false;
     if (size >= kStage) return file_.Write(bytes, size);
@@ -403,8 +403,7 @@ class StagedOutput {
     staged_.insert(staged_.end(), at, at + size);
     return true;
   }
-  bool Commit() { return Flush() && file_.Commit(); }
-  const NOutputFile& File() const { return file_; }
+  bool Finish() { return Flush(); }
 
  private:
   static constexpr size_t kStage = size_t(1) << 20;
@@ -413,36 +412,36 @@ class StagedOutput {
     staged_.clear();
     return ok;
   }
-  NOutputFile file_;
+  NOutputFile& file_;
   std::vector<uint8_t> staged_;
 };
 
 
 }  // namespace
 
-bool CookXML(const char* source, const char* out, CookState& cook) {
+bool CookXML(const char* source, const char* out, CookState& cook, NOutputFile& file) {
   IncludeState state(cook);
   CookedSource* first = nullptr;
   if (!CookSource(source, state, first)) return false;
   if (first->includes.empty()) {
     first->bytes.patchU32(first->rootCountAt, uint32_t(first->elementNames.size()));
-    return tools::WriteReplacing("nddcook", out, first->bytes.bytes().data(), first->bytes.size());
+    return tools::StageOutput("nddcook", file, out, first->bytes.bytes().data(), first->bytes.size());
   }
   std::vector<Placed> merged;
   if (!Merge(source, *first, state, merged)) return false;
   NByteWriter head;
   NDefFile::SaveCooked_Header(head);
   NDefFile::SaveCooked_NodeHead(head, NDefFileNode(), uint32_t(merged.size()));
-  StagedOutput file;
-  bool ok = file.Open(out) && file.Write(head.bytes().data(), head.size());
+  if (!tools::StageOutput("nddcook", file, out, head.bytes().data(), head.size())) return false;
+  StagedOutput staged(file);
+  bool ok = true;
   for (size_t i = 0; ok && i < merged.size(); ++i) {
     const Placed& element = merged[i];
     const size_t begin = element.source->BeginOf(element.element);
     const size_t end = element.source->EndOf(element.element);
-    ok = file.Write(element.source->bytes.bytes().data() + begin, end - begin);
+    ok = staged.Write(element.source->bytes.bytes().data() + begin, end - begin);
   }
-  if (ok && file.Commit()) return true;
-  return tools::ReportUnwritten("nddcook", file.File());
+  return (ok && staged.Finish()) || tools::ReportUnwritten("nddcook", file);
 }
 
 }  // namespace nddcook

@@ -11,7 +11,8 @@
 // folder: --root, else the source's own folder). The including file's own
 // elements replace every included element of the same name and are appended
 // otherwise, so an instance file can pull in a definition and override its
-// GUID, Name or Spatial. --depfile writes the sources read, for the build.
+// GUID, Name or Spatial. --depfile writes the sources read, for the build;
+// the output and the depfile are written both or neither.
 //
 // Elements go through the engine's own XML reader and INI entries through
 // its INI parser; each record comes out as the engine would write the tree,
@@ -37,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NOutputFile.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookINI.h"
@@ -72,11 +74,11 @@ std::string EscapeForDepfile(const std::string& path) {
   return escaped;
 }
 
-bool WriteDepfile(const char* depfile, const char* out, const std::vector<std::string>& read) {
+std::string DepfileText(const char* out, const std::vector<std::string>& read) {
   std::string text = EscapeForDepfile(out) + ":";
   for (const std::string& path : read) text += " \\\n  " + EscapeForDepfile(path);
   text += "\n";
-  return tools::WriteReplacing("nddcook", depfile, text.data(), text.size());
+  return text;
 }
 
 std::string FolderOf(const char* path) {
@@ -97,11 +99,20 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
       return 1;
     }
   }
-  const bool cooked = EndsWithIgnoringCase(source, ".ini") ? CookINI(source, out, state)
-                                                           : CookXML(source, out, state);
+  NOutputFile output;
+  const bool cooked = EndsWithIgnoringCase(source, ".ini") ? CookINI(source, out, state, output)
+                                                           : CookXML(source, out, state, output);
   if (!cooked) return 1;
-  if (depfile && !WriteDepfile(depfile, out, state.read)) return 1;
-  return 0;
+  // The build trusts an output only with the sources its depfile names: the
+  // two land together or neither does.
+  NOutputFile dependencies;
+  std::vector<NOutputFile*> outputs = {&output};
+  if (depfile) {
+    const std::string text = DepfileText(out, state.read);
+    if (!tools::StageOutput("nddcook", dependencies, depfile, text.data(), text.size())) return 1;
+    outputs.push_back(&dependencies);
+  }
+  return tools::CommitTogether("nddcook", outputs) ? 0 : 1;
 }
 
 }  // namespace

@@ -458,6 +458,57 @@ TEST(nddcook, DepfileNamesEveryIncludedSource) {
   }
 }
 
+// The build trusts an output whose depfile names its sources, so the two are
+// written both or neither: when one cannot be written the other stays as it
+// was, and the message names the one that failed. Each way a source is
+// cooked writes its output its own way, so each meets the failures.
+TEST(nddcook, WritesTheOutputAndItsDepfileBothOrNeither) {
+  const std::vector<std::pair<const char*, std::string>> kSources = {
+      {"Plain.ndd.xml", "<A x=\"1\"/>"},
+      {"Including.ndd.xml", "<Include File=\"Base.ndd.xml\"/><B/>"},
+      {"Plain.ini", "[Audio]\nVolume=7\n"},
+  };
+  struct Case {
+    const char* what;
+    const char* output;   // null: Out.ndd in the folder
+    const char* depfile;  // null: Out.d in the folder
+    const char* failing;  // null: both written
+  };
+  const Case kCases[] = {
+      {"both written", nullptr, nullptr, nullptr},
+      {"a depfile that is full", nullptr, "/dev/full", "/dev/full"},
+      {"an output that is full", "/dev/full", nullptr, "/dev/full"},
+      {"a depfile in no folder", nullptr, "Missing/Out.d", "Missing/Out.d"},
+  };
+  for (const auto& [source, text] : kSources) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << source << ": " << c.what);
+      Folder dir;
+      WriteFile(dir / "Base.ndd.xml", "<Class Name=\"Skulker\"/>");
+      WriteFile(dir / source, text);
+      const auto inFolder = [&dir](const char* given, const char* name) {
+        return !given ? dir / name : given[0] == '/' ? std::string(given) : dir / given;
+      };
+      const std::string output = inFolder(c.output, "Out.ndd");
+      const std::string depfile = inFolder(c.depfile, "Out.d");
+      WriteFile(dir / "Out.ndd", "previous output");
+      WriteFile(dir / "Out.d", "previous depfile");
+      const ToolRun run = RunToolReading(dir, "cook --depfile " + depfile + " " + (dir / source) + " " + output);
+      if (!c.failing) {
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(ReadFile(dir / "Out.ndd"), "previous output");
+        EXPECT_EQ(ReadFile(dir / "Out.d").rfind(dir / "Out.ndd: \\\n  " + (dir / source), 0), 0u);
+        continue;
+      }
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.errors.find("nddcook: cannot write \"" + inFolder(c.failing, "") + "\": "), std::string::npos)
+          << run.errors;
+      EXPECT_EQ(ReadFile(dir / "Out.ndd"), "previous output");
+      EXPECT_EQ(ReadFile(dir / "Out.d"), "previous depfile");
+    }
+  }
+}
+
 // Values may hold any character; those a terminal obeys or that hide or turn
 // the text around them are written as references, as control bytes are, and
 // read back as the same bytes.

@@ -21,7 +21,8 @@
 // into: add and delete leave it as it was, and create replaces only a pack.
 // Records may share bytes, so a small pack can name far more bytes than it
 // holds: extract refuses, before writing anything, entries that together
-// hold more bytes than the pack file. Names and paths in what it prints
+// hold more bytes than the pack file. Edits of one pack wait for each other
+// (PackLock), so two at once both land. Names and paths in what it prints
 // have every byte outside printable ASCII as "\xNN" (in list too, where the
 // '\' between folders stays as it is).
 
@@ -45,10 +46,13 @@
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/WriteOutput.h"
+#include "tools/npk/PackLock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using npk::PackLock;
 
 int Usage() {
   std::fputs(
@@ -161,7 +165,8 @@ bool ReplacesOnlyAPack(const char* packPath) {
 }
 
 bool Create(const char* packPath, const char* folder) {
-  if (!ReplacesOnlyAPack(packPath)) return false;
+  PackLock lock;
+  if (!lock.Take(packPath, true) || !ReplacesOnlyAPack(packPath)) return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -215,9 +220,8 @@ bool Create(const char* packPath, const char* folder) {
   return pack.Close();
 }
 
-bool OpenForChange(NPackFile& pack, const char* packPath) {
-  std::error_code ec;
-  if (fs::exists(packPath, ec)) return pack.OpenForEdit(packPath);
+bool OpenForChange(NPackFile& pack, const char* packPath, const PackLock& lock) {
+  if (lock.PackThere()) return pack.OpenForEdit(packPath);
   return pack.OpenForWrite(packPath);
 }
 
@@ -227,8 +231,9 @@ bool Add(const char* packPath, const char* file, const char* given) {
   if (!given && !NoBackslash(fs::path(file).filename(), file)) return false;
   const std::string name = EntryName(given ? given : fs::path(file).filename().string());
   if (!NameFits(name, file)) return false;
+  PackLock lock;
   NPackFile pack;
-  if (!OpenForChange(pack, packPath)) return false;
+  if (!lock.Take(packPath, true) || !OpenForChange(pack, packPath, lock)) return false;
   while (pack.DeleteEntry(name.c_str())) {
   }
   if (!pack.AddEntryFromFile(file, name.c_str())) {
@@ -239,8 +244,9 @@ bool Add(const char* packPath, const char* file, const char* given) {
 }
 
 bool Delete(const char* packPath, char** names, int count) {
+  PackLock lock;
   NPackFile pack;
-  if (!pack.OpenForEdit(packPath)) return false;
+  if (!lock.Take(packPath, false) || !pack.OpenForEdit(packPath)) return false;
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     if (!pack.DeleteEntry(EntryName(names[i]).c_str())) {

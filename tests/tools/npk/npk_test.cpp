@@ -534,8 +534,8 @@ TEST_F(NpkTest, ExtractWritesNoMoreThanThePackHolds) {
     if (c.written.empty()) {
       trov_test::ExpectRefusal(run, 1,
                                {"npk: \"" + At(c.pack) +
-                                "\": the entries to extract hold 819200 bytes, more than the pack's "
-                                "own 55312; its records share bytes; nothing extracted"});
+                                "\": the entries hold 819200 bytes, more than the pack's own 55312; its "
+                                "records share bytes; nothing written"});
       EXPECT_FALSE(fs::exists(At("out")));
       continue;
     }
@@ -547,6 +547,50 @@ TEST_F(NpkTest, ExtractWritesNoMoreThanThePackHolds) {
     for (const auto& [name, bytes] : c.written)
       EXPECT_EQ(ReadFileBytes(At("out/" + name)), Bytes(bytes.begin(), bytes.end())) << name;
   }
+}
+
+// add and delete copy every record's bytes into the new pack: a pack whose
+// records hold more than the pack itself is refused as extract refuses it,
+// before any record is touched. In the last two packs the records that
+// share bytes are the ones the command removes first, so a check made after
+// that would find nothing wrong.
+TEST_F(NpkTest, AddAndDeleteRefuseAPackWhoseRecordsHoldMoreThanIt) {
+  const std::string span(4096, 's');
+  std::vector<trov_test::PackRecordImage> over, sameName;
+  for (int i = 0; i < 200; ++i) {
+    over.push_back({"e" + std::to_string(i), 16, 4096});
+    sameName.push_back({"e", 16, 4096});
+  }
+  Put("over.npk", trov_test::PackImageOver(span, over));                // 55312 bytes
+  Put("same.npk", trov_test::PackImageOver(span, sameName));            // 55312 bytes
+  Put("two.npk", trov_test::PackImageOver(span, {over[0], over[1]}));  // 4624 bytes
+  Put("f.txt", {'f'});
+  const std::string extractRefusal = "the entries hold 819200 bytes, more than the pack's own 55312; its "
+                                     "records share bytes; nothing written";
+  struct Case {
+    const char* pack;
+    std::vector<std::string> args;  // after the command and the pack
+    const char* command;
+    std::string refusal;
+  };
+  const std::vector<Case> kCases = {
+      {"over.npk", {At("out")}, "extract", extractRefusal},
+      {"over.npk", {At("f.txt")}, "add", extractRefusal},
+      {"over.npk", {"e7"}, "delete", extractRefusal},
+      {"same.npk", {At("f.txt"), "e"}, "add", extractRefusal},
+      {"two.npk", {"e0"}, "delete",
+       "the entries hold 8192 bytes, more than the pack's own 4624; its records share bytes; nothing written"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.pack);
+    const Bytes before = ReadFileBytes(At(c.pack));
+    std::vector<std::string> args = {c.command, At(c.pack)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const NpkRun run = Npk(args);
+    trov_test::ExpectRefusal(run, 1, {"npk: \"" + At(c.pack) + "\": " + c.refusal + "\n"});
+    EXPECT_EQ(ReadFileBytes(At(c.pack)), before);
+  }
+  EXPECT_FALSE(fs::exists(At("out")));
 }
 
 // Edits of one pack wait for each other: two at once both land, whether the

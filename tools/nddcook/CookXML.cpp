@@ -416,7 +416,6 @@ class StagedOutput {
   std::vector<uint8_t> staged_;
 };
 
-
 }  // namespace
 
 bool CookXML(const char* source, const char* out, CookState& cook, NOutputFile& file) {

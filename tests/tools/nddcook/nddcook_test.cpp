@@ -458,6 +458,28 @@ TEST(nddcook, DepfileNamesEveryIncludedSource) {
   }
 }
 
+// A cooked INI file goes out a piece at a time: one of several megabytes
+// reads back whole, every section with its own value once.
+TEST(nddcook, CooksAnINISourceLargerThanAPieceWhole) {
+  Folder dir;
+  const int kSections = 20000;
+  const auto valueOf = [](int i) { return std::to_string(i) + std::string(100, 'v'); };
+  std::string source;
+  for (int i = 0; i < kSections; ++i) source += "[s" + std::to_string(i) + "]\nk=" + valueOf(i) + "\n";
+  WriteFile(dir / "Large.ini", source);
+  ASSERT_EQ(RunTool("cook " + (dir / "Large.ini") + " " + (dir / "Large.ndd")), 0);
+  const std::string bytes = ReadFile(dir / "Large.ndd");
+  ASSERT_GT(bytes.size(), size_t(2) << 20);
+  NDefFile def;
+  ASSERT_TRUE(def.LoadCookedFromMemory(bytes.data(), bytes.size(), "Large.ndd"));
+  ASSERT_EQ(def.Root.Children.size(), size_t(kSections));
+  for (int i = 0; i < kSections; ++i) {
+    const NDefFileNode& section = def.Root.GetChildByName(NHashedString(("s" + std::to_string(i)).c_str()));
+    ASSERT_FALSE(section.Null) << i;
+    ASSERT_STREQ(section.GetKeyValue(NHashedString("k")).text, valueOf(i).c_str()) << i;
+  }
+}
+
 // The build trusts an output whose depfile names its sources, so the two are
 // written both or neither: when one cannot be written the other stays as it
 // was, and the message names the one that failed. Each way a source is

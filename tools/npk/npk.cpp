@@ -265,8 +265,8 @@ bool Add(const char* packPath, const char* file, const char* given) {
   PackLock lock;
   NPackFile pack;
   if (!lock.Take(packPath, true) || !OpenForChange(pack, packPath, lock)) return false;
-  while (pack.DeleteEntry(name.c_str())) {
-  }
+  // Every record of the name goes, in one pass however many there are.
+  pack.DeleteEntries(name.c_str());
   if (!pack.AddEntryFromFile(file, name.c_str())) {
     std::fprintf(stderr, "npk: cannot add \"%s\" as \"%s\"\n", Shown(file).c_str(), ShownEntry(name).c_str());
     return false;

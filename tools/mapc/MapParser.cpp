@@ -28,8 +28,10 @@ constexpr size_t kMaxMapCells =
 constexpr int64_t kMaxSheetTile = 127;
 
 // The game reads a remap pair's numbers one above the file's, as it reads a
-// cell's sub-palette byte: what lies past 254 no cell can hold.
+// cell's sub-palette byte: no cell holds a number past 254 (none). A pair
+// may also lead to -1, the atlas's first sub-palette, which no cell names.
 constexpr int64_t kMaxRemappedSubpalette = 254;
+constexpr int64_t kFirstSubpaletteOfTheAtlas = -1;
 
 // ---------------------------------------------------------------------------
 // Lines and words
@@ -432,11 +434,9 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
       if (!ParseRegion(line, p, map.regions.back())) return false;
     } else if (word == "remap") {
       room = nullptr;
-      // Sub-palette numbers as a tile's "sub" gives them: the game counts
-      // them from 1 in a byte, 255 (from 254 here) being none.
       std::pair<int32_t, int32_t> pair;
       if (!Int(line, p, "from", 0, kMaxRemappedSubpalette, pair.first) ||
-          !Int(line, p, "to", 0, kMaxRemappedSubpalette, pair.second))
+          !Int(line, p, "to", kFirstSubpaletteOfTheAtlas, kMaxRemappedSubpalette, pair.second))
         return false;
       map.remap.push_back(pair);
     } else {

@@ -217,8 +217,9 @@ TEST(MapCompiler, SideFileValuesTheGameCannotUseAreRefusedAtTheirLine) {
 
 // A scroll region covers at least one room each way, and the game keeps its
 // far sides in 32-bit numbers; a remap pair names sub-palettes as a cell's
-// byte does, which the game reads one higher, 255 (254 here) being none.
-// Anything else is refused at its line; the edges of each range compile.
+// byte does, which the game reads one higher, 255 (254 here) being none, and
+// may lead to the atlas's first one (-1 here, 0 in the game). Anything else
+// is refused at its line; the edges of each range compile.
 TEST(MapCompiler, RegionsAndRemapsTheMapCannotHoldAreRefusedAtTheirLine) {
   struct Case {
     std::string statement;  // the third line of a map
@@ -235,10 +236,11 @@ TEST(MapCompiler, RegionsAndRemapsTheMapCannotHoldAreRefusedAtTheirLine) {
       {"region -2147483648 -2147483648 2147483647 2147483647", ""},
       {"remap -1 5", "src:3: from \"-1\" is not a number from 0 to 254"},
       {"remap 255 5", "src:3: from \"255\" is not a number from 0 to 254"},
-      {"remap 4 255", "src:3: to \"255\" is not a number from 0 to 254"},
-      {"remap 4 4294967301", "src:3: to \"4294967301\" is not a number from 0 to 254"},
+      {"remap 4 255", "src:3: to \"255\" is not a number from -1 to 254"},
+      {"remap 4 -2", "src:3: to \"-2\" is not a number from -1 to 254"},
+      {"remap 4 4294967301", "src:3: to \"4294967301\" is not a number from -1 to 254"},
       {"remap 0 254", ""},
-      {"remap 254 0", ""},
+      {"remap 254 -1", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.statement);

@@ -2,11 +2,15 @@
 // it something of its own: 2 million elements all alike, at the top level
 // or inside one root; 2 million element names all different, likewise; one
 // element of 2 million attributes; an INI file of 2 million keys; a source
-// that includes a file of 2 million elements alike and adds one. Goal: a
-// peak resident size of at most 8 times the source for each (counter
-// peak_per_source); the cook once peaked at 4 times for the elements alike
-// but at 20 for distinct names, 27 for the attributes and 32 for the INI
-// keys. Counters: peak_rss_mb, source_mb, cooked_mb.
+// that includes a file of 2 million elements alike and adds one; INI files
+// of the shortest lines: 5 million "k=" in one section, 5 million "k=v"
+// before any section, and 1.5 million sections, each with a key or none
+// with one. Goal: a peak resident size of at most 8 times the source for
+// each (counter peak_per_source); the cook once peaked at 4 times for the
+// elements alike but at 20 for distinct names, 27 for the attributes and 32
+// for the INI keys, and later at 12.7 for the "k=" lines, 10 for the "k=v"
+// lines and 10.6 for the sections. Counters: peak_rss_mb, source_mb,
+// cooked_mb.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -22,10 +26,35 @@
 namespace {
 
 constexpr int kCount = 2000000;
+constexpr int kINILines = 5000000;
+constexpr int kINISections = 1500000;
 
-enum Shape { kAlike, kAlikeInRoot, kDistinct, kDistinctInRoot, kAttributes, kINIKeys, kIncluded };
-const char* const kShapeNames[] = {"alike",      "alike in a root", "distinct names",
-                                   "distinct names in a root", "attributes", "INI keys", "included"};
+enum Shape {
+  kAlike,
+  kAlikeInRoot,
+  kDistinct,
+  kDistinctInRoot,
+  kAttributes,
+  kINIKeys,
+  kIncluded,
+  kINIEmptyValues,
+  kINIValuesBeforeSections,
+  kINISectionsWithAKey,
+  kINISectionsWithoutKeys,
+};
+const char* const kShapeNames[] = {"alike",
+                                   "alike in a root",
+                                   "distinct names",
+                                   "distinct names in a root",
+                                   "attributes",
+                                   "INI keys",
+                                   "included",
+                                   "INI k= lines in a section",
+                                   "INI k=v lines",
+                                   "INI sections with a key",
+                                   "INI sections without keys"};
+
+bool IsINI(Shape shape) { return shape == kINIKeys || shape >= kINIEmptyValues; }
 
 double FileMB(const std::string& path) {
   struct stat st{};
@@ -35,6 +64,23 @@ double FileMB(const std::string& path) {
 
 // The source of a shape, written to `out`.
 void WriteSource(Shape shape, FILE* out) {
+  switch (shape) {
+    case kINIEmptyValues:
+      std::fputs("[Section]\n", out);
+      for (int i = 0; i < kINILines; ++i) std::fputs("k=\n", out);
+      return;
+    case kINIValuesBeforeSections:
+      for (int i = 0; i < kINILines; ++i) std::fputs("k=v\n", out);
+      return;
+    case kINISectionsWithAKey:
+    case kINISectionsWithoutKeys:
+      for (int i = 0; i < kINISections; ++i)
+        std::fprintf(out, shape == kINISectionsWithAKey ? "[s%d]\nk=v\n" : "[s%d]\n", i);
+      if (shape == kINISectionsWithoutKeys) std::fputs("k=v\n", out);
+      return;
+    default:
+      break;
+  }
   const bool inRoot = shape == kAlikeInRoot || shape == kDistinctInRoot;
   if (inRoot) std::fputs("<Root>", out);
   if (shape == kAttributes) std::fputs("<a", out);
@@ -48,6 +94,7 @@ void WriteSource(Shape shape, FILE* out) {
       case kDistinctInRoot: std::fprintf(out, "<e%07d/>", i); break;
       case kAttributes: std::fprintf(out, " k%07d=\"1\"", i); break;
       case kINIKeys: std::fprintf(out, "k%07d=1\n", i); break;
+      default: break;
     }
   }
   if (shape == kAttributes) std::fputs("/>", out);
@@ -58,7 +105,7 @@ void BM_CookLargeSource(benchmark::State& state) {
   const Shape shape = Shape(state.range(0));
   state.SetLabel(kShapeNames[shape]);
   bench_support::ScratchFolder scratch("nddcook-bench");
-  const std::string source = scratch.root + (shape == kINIKeys ? "/Large.ini" : "/Large.ndd.xml");
+  const std::string source = scratch.root + (IsINI(shape) ? "/Large.ini" : "/Large.ndd.xml");
   const std::string cooked = scratch.root + "/Large.ndd";
   {
     FILE* out = std::fopen(source.c_str(), "wb");
@@ -96,7 +143,7 @@ void BM_CookLargeSource(benchmark::State& state) {
 }
 BENCHMARK(BM_CookLargeSource)
     ->ArgName("shape")
-    ->DenseRange(kAlike, kIncluded)
+    ->DenseRange(kAlike, kINISectionsWithoutKeys)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -6,6 +6,11 @@
 // under 200 ms, and at most 2.5 times the 10,000 case, so adding stays
 // linear), and `npk create` of a folder of four 100 MB files (goal: under
 // 100 MB resident, counter peak_rss_mb).
+//
+// Editing: `npk add` of an entry whose name 10,000 and 40,000 empty records
+// of the pack already carry (goal: the 40,000 case under a second and at
+// most 5 times the 10,000 case; removing the records one by one once took
+// 28 s for 40,000).
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -176,5 +181,46 @@ void BM_NpkCreateFourLargeFiles(benchmark::State& state) {
   state.counters["pack_mb"] = double(st.st_size) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_NpkCreateFourLargeFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Each run edits a fresh copy of the pack; the tool's whole run is timed.
+void BM_NpkAddOverRecordsOfOneName(benchmark::State& state) {
+  const int count = int(state.range(0));
+  bench_support::ScratchFolder scratch("packs-edit-bench");
+  const std::string original = scratch.root + "/Original.npk";
+  const std::string pack = scratch.root + "/Edited.npk";
+  const std::string file = scratch.root + "/e";
+  {
+    NPackFile built;
+    bool ok = built.OpenForWrite(original.c_str());
+    for (int i = 0; ok && i < count; ++i) ok = built.AddEntryFromData("e", "", 0);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ok = ok && out && std::fputs("new", out) >= 0;
+    if (out) std::fclose(out);
+    if (!ok || !built.Close()) {
+      state.SkipWithError("cannot build the pack");
+      return;
+    }
+  }
+  std::error_code ec;
+  long peakKB = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(original, pack, std::filesystem::copy_options::overwrite_existing, ec);
+    state.ResumeTiming();
+    const char* argv[] = {TROV_BENCH_NPK_TOOL, "add", pack.c_str(), file.c_str(), "e", nullptr};
+    if (ec || !bench_support::RunToolForPeak(argv, "npk", peakKB)) {
+      state.SkipWithError("npk add failed");
+      return;
+    }
+  }
+  NPackFile edited;
+  if (!edited.OpenForRead(pack.c_str()) || edited.GetEntryCount() != 1) state.SkipWithError("records were left");
+}
+BENCHMARK(BM_NpkAddOverRecordsOfOneName)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

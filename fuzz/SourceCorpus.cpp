@@ -53,7 +53,7 @@ void MapSources() {
           "edge top kind 1 room 0 -1 map \"Other\" entry Door alt 2 3 flagged\nlayer 1\n#~x#\n#..#\n####\n"
           "room 1 0\nlayer 0\n....\n.##.\n....\nregion 0 0 2 1 color 203040AA metadata <Music Name=\"Cave\"/>\n"
           "remap 0 5\n");
-  PutText("mapc", "valid-older-map.txt", "map 2.0\nroom -3 2147483647\nregion 1 1 -1 0\n");
+  PutText("mapc", "valid-older-map.txt", "map 2.0\nroom -3 2147483647\nregion 1 1 1 2147483646\n");
   PutText("mapc", "valid-collision-names.txt",
           "collision 1.0\nsize 3 2\ntype # Solid\ntype H Ladder\ntype 9 200\ngrid\n#H\n.9\nH#\n");
   PutText("mapc", "valid-animations.txt",

@@ -566,6 +566,25 @@ bool NPackFile::DeleteEntry(const char* name) {
   return true;
 }
 
+int NPackFile::DeleteEntries(const char* name) {
+  if (!isOpen || !isWritable || Find(name) < 0) return 0;
+  const std::string folded = FoldName(name);
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (FoldName(entries[i].name) == folded) continue;
+    entries[kept] = entries[i];
+    sources[kept] = sources[i];
+    ++kept;
+  }
+  const int removed = int(entries.size() - kept);
+  entries.erase(unsigned(kept), unsigned(removed));
+  sources.resize(kept);
+  header.directorySize -= uint32_t(removed) * kPackRecordSize;
+  RebuildIndex();
+  RecomputeWriteEnd();
+  return removed;
+}
+
 void NPackFile::OptimizeContents() {
   // Blocks close up from offset 16 in their order of offsets: every offset
   // drops by the uncovered space below it, which is what moving each gap's

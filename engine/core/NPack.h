@@ -85,6 +85,9 @@ public:
   bool AddEntryFromData(const char* name, const void* data, uint32_t size);
   bool AddEntryFromFile(const char* sourcePath, const char* name);
   bool DeleteEntry(const char* name);
+  // Removes every record of the name in one pass, as DeleteEntry until it
+  // fails would one by one; how many went.
+  int DeleteEntries(const char* name);
   bool Close();
   bool SaveAs(const char* path);
   void OptimizeContents();

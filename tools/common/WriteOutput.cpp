@@ -24,14 +24,22 @@ bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs) {
   std::vector<NOutputFile*> all;
   for (const OutputBytes& o : outputs) {
     files.push_back(std::make_unique<NOutputFile>());
-    NOutputFile& file = *files.back();
-    all.push_back(&file);
-    if (!file.Open(o.path, tool) || !file.Write(o.bytes, o.size)) return ReportUnwritten(tool, file);
+    all.push_back(files.back().get());
+    if (!StageOutput(tool, *files.back(), o.path, o.bytes, o.size)) return false;
   }
-  if (NOutputFile::CommitTogether(all.data(), all.size())) return true;
-  for (const NOutputFile* file : all)
+  return CommitTogether(tool, all);
+}
+
+bool StageOutput(const char* tool, NOutputFile& file, const char* path, const void* bytes, size_t size) {
+  if (file.Open(path, tool) && file.Write(bytes, size)) return true;
+  return ReportUnwritten(tool, file);
+}
+
+bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs) {
+  if (NOutputFile::CommitTogether(outputs.data(), outputs.size())) return true;
+  for (const NOutputFile* file : outputs)
     if (!file->Reason().empty()) return ReportUnwritten(tool, *file);
-  return false;
+  return ReportUnwritten(tool, *outputs.front());
 }
 
 }  // namespace tools

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +35,11 @@ bool ReadCode(const std::string& word, uint32_t& code) {
     // Hex digits only: strtoul would also take a sign, blanks or "0x".
     if (word.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) return false;
     char* end = nullptr;
+    errno = 0;
     const unsigned long v = std::strtoul(word.c_str() + 2, &end, 16);
     if (*end != 0) return false;
-    code = uint32_t(v);
+    // Past 32 bits stays past U+FFFF, never wrapped onto a code below.
+    code = errno == ERANGE || v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
     return true;
   }
   const unsigned char* b = reinterpret_cast<const unsigned char*>(word.data());
@@ -54,6 +57,18 @@ bool ReadCode(const std::string& word, uint32_t& code) {
     return code >= 0x800;
   }
   return false;
+}
+
+// A space's code: a decimal number or U+ and hex digits. A code of the
+// mapping is 16 bits; one past that reads as UINT32_MAX, for the caller to
+// refuse.
+bool ReadSpaceCode(const std::string& word, uint32_t& code) {
+  if (word.size() > 2 && (word[0] == 'U' || word[0] == 'u') && word[1] == '+') return ReadCode(word, code);
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  const unsigned long long v = std::strtoull(word.c_str(), nullptr, 10);
+  code = errno == ERANGE || v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
+  return true;
 }
 
 bool ReadInt(const std::string& word, int& out) {
@@ -141,11 +156,9 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
         return fail("sheet <width> <height>");
     } else if (key == "space") {
       Glyph g;
-      int code = 0;
-      if (args.size() != 2 || !ReadInt(args[0], code) || code < 0 || !ReadInt(args[1], g.after))
+      if (args.size() != 2 || !ReadSpaceCode(args[0], g.code) || !ReadInt(args[1], g.after))
         return fail("space <code> <advance>");
       if (g.after < 0) return fail("a space moves the pen by 0 or more pixels, not " + std::to_string(g.after));
-      g.code = uint32_t(code);
       if (!addCode(g.code)) return false;
       font.glyphs.push_back(g);
     } else if (key == "glyph") {

@@ -12,7 +12,8 @@
 //                       without it the line is as high as the rows
 //   sheet 128 64        size of the texture sheet in pixels
 //   space 32 4          a code drawn as nothing that moves the pen 4 pixels
-//                       (0 or more)
+//                       (0 or more); the code as a number or U+ and hex
+//                       digits, up to U+FFFF
 //   glyph A [before after]
 //   .###.               then `height` rows of '#' (ink) and '.' (clear), all
 //   #...#               as wide as the picture; before and after are the

@@ -38,7 +38,10 @@
 //   layer N                 followed by H grid lines of W characters;
 //                           layers not given are empty
 //   region X Y W H [color RRGGBB[AA]] [metadata XML...]
-//   remap FROM TO
+//                           W and H 1 or more, X + W and Y + H within 32 bits
+//   remap FROM TO           sub-palette numbers as "sub" gives them, 0 to
+//                           254 (254 is none); TO may also be -1, the
+//                           atlas's first sub-palette, which no cell names
 //
 // Collision statements:
 //   collision M.m

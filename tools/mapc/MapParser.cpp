@@ -27,6 +27,12 @@ constexpr size_t kMaxMapCells =
 // sheet lies past column or row 127; frames and states are held to the same.
 constexpr int64_t kMaxSheetTile = 127;
 
+// The game reads a remap pair's numbers one above the file's, as it reads a
+// cell's sub-palette byte: no cell holds a number past 254 (none). A pair
+// may also lead to -1, the atlas's first sub-palette, which no cell names.
+constexpr int64_t kMaxRemappedSubpalette = 254;
+constexpr int64_t kFirstSubpaletteOfTheAtlas = -1;
+
 // ---------------------------------------------------------------------------
 // Lines and words
 
@@ -320,10 +326,18 @@ bool ParseColor(const std::string& word, uint32_t& color) {
   return true;
 }
 
+// A region covers at least one room each way, and the game keeps its far
+// sides, x + width and y + height, in 32-bit numbers.
 bool ParseRegion(Line& line, Problems& p, Region& region) {
   if (!Int32(line, p, "x", region.x) || !Int32(line, p, "y", region.y) ||
-      !Int32(line, p, "width", region.width) || !Int32(line, p, "height", region.height))
+      !Int(line, p, "width", 1, INT32_MAX, region.width) ||
+      !Int(line, p, "height", 1, INT32_MAX, region.height))
     return false;
+  const int64_t right = int64_t(region.x) + region.width, bottom = int64_t(region.y) + region.height;
+  if (right > INT32_MAX || bottom > INT32_MAX)
+    return p.Fail(line.number(), std::string(right > INT32_MAX ? "x + width" : "y + height") + " is " +
+                                     std::to_string(right > INT32_MAX ? right : bottom) + ", past " +
+                                     std::to_string(INT32_MAX));
   std::string option;
   while (line.next(option)) {
     if (option == "color") {
@@ -421,7 +435,9 @@ bool ParseMap(const std::vector<std::string>& lines, size_t at, Problems& p, Map
     } else if (word == "remap") {
       room = nullptr;
       std::pair<int32_t, int32_t> pair;
-      if (!Int32(line, p, "from", pair.first) || !Int32(line, p, "to", pair.second)) return false;
+      if (!Int(line, p, "from", 0, kMaxRemappedSubpalette, pair.first) ||
+          !Int(line, p, "to", kFirstSubpaletteOfTheAtlas, kMaxRemappedSubpalette, pair.second))
+        return false;
       map.remap.push_back(pair);
     } else {
       return p.Fail(at + 1, "unknown map statement " + Quoted(word));

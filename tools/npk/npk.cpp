@@ -21,7 +21,10 @@
 // into: add and delete leave it as it was, and create replaces only a pack.
 // Records may share bytes, so a small pack can name far more bytes than it
 // holds: extract refuses, before writing anything, entries that together
-// hold more bytes than the pack file. Names and paths in what it prints
+// hold more bytes than the pack file, and add and delete, which copy every
+// record's bytes into the new pack, refuse such a pack before they change
+// anything. Edits of one pack wait for each other (PackLock), so two at once
+// both land. Names and paths in what it prints
 // have every byte outside printable ASCII as "\xNN" (in list too, where the
 // '\' between folders stays as it is).
 
@@ -45,10 +48,13 @@
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/PrintableText.h"
 #include "tools/common/WriteOutput.h"
+#include "tools/npk/PackLock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using npk::PackLock;
 
 int Usage() {
   std::fputs(
@@ -144,6 +150,35 @@ bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
   return ok;
 }
 
+// Records may cover the same bytes, so the chosen records of a small pack
+// can name many times its size: what they hold is written out (extract) or
+// copied into the new pack (add, delete) only when it is no more than the
+// pack file, checked before any of that work.
+bool FitsThePack(const NPackFile& pack, const char* packPath, const std::vector<int>& chosen) {
+  uint64_t total = 0;
+  for (const int i : chosen) total += pack.GetContent(i).size;
+  std::error_code ec;
+  const uintmax_t packSize = fs::file_size(packPath, ec);
+  if (ec) {
+    std::fprintf(stderr, "npk: cannot take the size of \"%s\": %s\n", Shown(packPath).c_str(),
+                 ec.message().c_str());
+    return false;
+  }
+  if (total <= packSize) return true;
+  std::fprintf(stderr,
+               "npk: \"%s\": the entries hold %llu bytes, more than the pack's own %llu; its records share "
+               "bytes; nothing written\n",
+               Shown(packPath).c_str(), (unsigned long long)total, (unsigned long long)packSize);
+  return false;
+}
+
+// Every record of a pack being edited: all of them are copied into the new one.
+bool EveryRecordFits(const NPackFile& pack, const char* packPath) {
+  std::vector<int> all(size_t(pack.GetEntryCount()));
+  for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+  return FitsThePack(pack, packPath, all);
+}
+
 // What create would replace must be a pack: any other file is left alone.
 // A device or fifo is written into, never replaced, and the writer refuses
 // a folder by name, so only a plain file is checked.
@@ -161,7 +196,8 @@ bool ReplacesOnlyAPack(const char* packPath) {
 }
 
 bool Create(const char* packPath, const char* folder) {
-  if (!ReplacesOnlyAPack(packPath)) return false;
+  PackLock lock;
+  if (!lock.Take(packPath, true) || !ReplacesOnlyAPack(packPath)) return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -215,9 +251,8 @@ bool Create(const char* packPath, const char* folder) {
   return pack.Close();
 }
 
-bool OpenForChange(NPackFile& pack, const char* packPath) {
-  std::error_code ec;
-  if (fs::exists(packPath, ec)) return pack.OpenForEdit(packPath);
+bool OpenForChange(NPackFile& pack, const char* packPath, const PackLock& lock) {
+  if (lock.PackThere()) return pack.OpenForEdit(packPath) && EveryRecordFits(pack, packPath);
   return pack.OpenForWrite(packPath);
 }
 
@@ -227,10 +262,11 @@ bool Add(const char* packPath, const char* file, const char* given) {
   if (!given && !NoBackslash(fs::path(file).filename(), file)) return false;
   const std::string name = EntryName(given ? given : fs::path(file).filename().string());
   if (!NameFits(name, file)) return false;
+  PackLock lock;
   NPackFile pack;
-  if (!OpenForChange(pack, packPath)) return false;
-  while (pack.DeleteEntry(name.c_str())) {
-  }
+  if (!lock.Take(packPath, true) || !OpenForChange(pack, packPath, lock)) return false;
+  // Every record of the name goes, in one pass however many there are.
+  pack.DeleteEntries(name.c_str());
   if (!pack.AddEntryFromFile(file, name.c_str())) {
     std::fprintf(stderr, "npk: cannot add \"%s\" as \"%s\"\n", Shown(file).c_str(), ShownEntry(name).c_str());
     return false;
@@ -239,8 +275,10 @@ bool Add(const char* packPath, const char* file, const char* given) {
 }
 
 bool Delete(const char* packPath, char** names, int count) {
+  PackLock lock;
   NPackFile pack;
-  if (!pack.OpenForEdit(packPath)) return false;
+  if (!lock.Take(packPath, false) || !pack.OpenForEdit(packPath) || !EveryRecordFits(pack, packPath))
+    return false;
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     if (!pack.DeleteEntry(EntryName(names[i]).c_str())) {
@@ -331,27 +369,6 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   NOutputFile out;
   if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
   return tools::ReportUnwritten("npk", out);
-}
-
-// Records may cover the same bytes, so what an extract writes is held to
-// the size of the pack it comes from.
-bool FitsThePack(const NPackFile& pack, const char* packPath, const std::vector<int>& chosen) {
-  uint64_t total = 0;
-  for (const int i : chosen) total += pack.GetContent(i).size;
-  std::error_code ec;
-  const uintmax_t packSize = fs::file_size(packPath, ec);
-  if (ec) {
-    std::fprintf(stderr, "npk: cannot take the size of \"%s\": %s\n", Shown(packPath).c_str(),
-                 ec.message().c_str());
-    return false;
-  }
-  if (total <= packSize) return true;
-  std::fprintf(
-      stderr,
-      "npk: \"%s\": the entries to extract hold %llu bytes, more than the pack's own %llu; its records "
-      "share bytes; nothing extracted\n",
-      Shown(packPath).c_str(), (unsigned long long)total, (unsigned long long)packSize);
-  return false;
 }
 
 bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {

@@ -342,6 +342,38 @@ TEST_F(PackTest, RepeatedNameAddsASecondRecordAndLookupKeepsTheFirst) {
   ASSERT_TRUE(pack.Close());
 }
 
+// Every record a lookup would take for the name goes at once, whatever its
+// case or separator; the others keep their order and bytes.
+TEST_F(PackTest, DeletingEveryRecordOfANameKeepsTheOthers) {
+  const std::string path = Write(
+      "names.npk",
+      PackImage({{"a", "1"}, {"Dir\\x", "22"}, {"A", "333"}, {"b", "4"}, {"dir/X", "55"}, {"a", "666"}}));
+  struct Case {
+    const char* name;
+    int removed;
+    Bytes after;  // the pack once closed
+  };
+  const Case kCases[] = {
+      {"a", 3, PackImage({{"Dir\\x", "22"}, {"b", "4"}, {"dir/X", "55"}})},
+      {"DIR/x", 2, PackImage({{"a", "1"}, {"A", "333"}, {"b", "4"}, {"a", "666"}})},
+      {"c", 0, PackImage({{"a", "1"}, {"Dir\\x", "22"}, {"A", "333"}, {"b", "4"}, {"dir/X", "55"}, {"a", "666"}})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = Write("copy.npk", ReadFileBytes(path));
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForEdit(copy.c_str()));
+    EXPECT_EQ(pack.DeleteEntries(c.name), c.removed);
+    EXPECT_EQ(pack.Find(c.name), -1);
+    EXPECT_EQ(Entry(pack, "b"), "4");
+    ASSERT_TRUE(pack.Close());
+    EXPECT_EQ(ReadFileBytes(copy), c.after);
+  }
+  NPackFile reading;
+  ASSERT_TRUE(reading.OpenForRead(path.c_str()));
+  EXPECT_EQ(reading.DeleteEntries("a"), 0);  // not writable
+}
+
 TEST_F(PackTest, WriterRefusalsLeaveThePackAsItWas) {
   const std::string path = Write("ro.npk", PackImage({{"a", "1"}}));
   NPackFile pack;

@@ -174,6 +174,45 @@ TEST(FontBake, TheToolRefusesWhatTheFontWouldMisdrawAtItsLine) {
   }
 }
 
+// The mapping holds 16-bit codes: a space or a glyph takes any of them, and
+// none past U+FFFF however it is written (never wrapped onto a lower one).
+TEST(FontBake, TakesEveryCodeTheMappingHoldsAndNoneBeyond) {
+  struct Case {
+    const char* statement;  // the third line on
+    uint32_t code;          // the code written when taken
+    const char* error;      // empty: taken
+  };
+  const Case kCases[] = {
+      {"space 4097 3", 4097, ""},
+      {"space 12288 3", 0x3000, ""},
+      {"space U+3000 3", 0x3000, ""},
+      {"space 65535 3", 0xFFFF, ""},
+      {"space 0 3", 0, ""},
+      {"space 65536 3", 0, "line 3: code past U+FFFF"},
+      {"space 18446744073709551657 3", 0, "line 3: code past U+FFFF"},  // 2^64 + 41
+      {"space U+100000020 3", 0, "line 3: code past U+FFFF"},
+      {"space -1 3", 0, "line 3: space <code> <advance>"},
+      {"space 0x20 3", 0, "line 3: space <code> <advance>"},
+      {"glyph U+FFFF\n#", 0xFFFF, ""},
+      {"glyph U+10041\n#", 0, "line 3: code past U+FFFF"},
+      {"glyph U+100000041\n#", 0, "line 3: code past U+FFFF"},  // 2^32 + 'A'
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.statement);
+    fontbake::Font font;
+    std::string error;
+    const bool taken = fontbake::Parse(std::string("height 1\nsheet 8 8\n") + c.statement + "\n", font, error);
+    EXPECT_EQ(error, c.error);
+    if (!taken || *c.error) {
+      EXPECT_FALSE(taken);
+      continue;
+    }
+    const std::vector<uint8_t> mapping = fontbake::BuildMapping(font);
+    ASSERT_EQ(mapping.size(), 12u + 56u + 30u);
+    EXPECT_EQ(mapping[68] | mapping[69] << 8, int(c.code));
+  }
+}
+
 TEST(FontBake, PacksPicturesOnePixelApartAndRefusesASheetTooSmall) {
   const fontbake::Font f = Baked(kSmall);
   ASSERT_EQ(f.glyphs.size(), 3u);

@@ -215,6 +215,42 @@ TEST(MapCompiler, SideFileValuesTheGameCannotUseAreRefusedAtTheirLine) {
   }
 }
 
+// A scroll region covers at least one room each way, and the game keeps its
+// far sides in 32-bit numbers; a remap pair names sub-palettes as a cell's
+// byte does, which the game reads one higher, 255 (254 here) being none, and
+// may lead to the atlas's first one (-1 here, 0 in the game). Anything else
+// is refused at its line; the edges of each range compile.
+TEST(MapCompiler, RegionsAndRemapsTheMapCannotHoldAreRefusedAtTheirLine) {
+  struct Case {
+    std::string statement;  // the third line of a map
+    const char* error;      // empty: compiled
+  };
+  const Case kCases[] = {
+      {"region 0 0 0 1", "src:3: width \"0\" is not a number from 1 to 2147483647"},
+      {"region 0 0 1 0", "src:3: height \"0\" is not a number from 1 to 2147483647"},
+      {"region 0 0 -2 1", "src:3: width \"-2\" is not a number from 1 to 2147483647"},
+      {"region 0 0 1 -1 color 102040", "src:3: height \"-1\" is not a number from 1 to 2147483647"},
+      {"region 2147483647 0 1 1", "src:3: x + width is 2147483648, past 2147483647"},
+      {"region 0 2147483000 1 1000", "src:3: y + height is 2147484000, past 2147483647"},
+      {"region 2147483646 -5 1 1", ""},
+      {"region -2147483648 -2147483648 2147483647 2147483647", ""},
+      {"remap -1 5", "src:3: from \"-1\" is not a number from 0 to 254"},
+      {"remap 255 5", "src:3: from \"255\" is not a number from 0 to 254"},
+      {"remap 4 255", "src:3: to \"255\" is not a number from -1 to 254"},
+      {"remap 4 -2", "src:3: to \"-2\" is not a number from -1 to 254"},
+      {"remap 4 4294967301", "src:3: to \"4294967301\" is not a number from -1 to 254"},
+      {"remap 0 254", ""},
+      {"remap 254 -1", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.statement);
+    Bytes out;
+    std::string error;
+    EXPECT_EQ(mapc::Compile("map 5.0\n# a region or a remap\n" + c.statement + "\n", "src", out, error), !*c.error);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 // The game keeps 2048 rooms of its own size; a source may fill exactly that
 // many.
 TEST(MapCompiler, RoomsFillTheGamesRoomLimitAndNoMore) {

@@ -458,6 +458,79 @@ TEST(nddcook, DepfileNamesEveryIncludedSource) {
   }
 }
 
+// A cooked INI file goes out a piece at a time: one of several megabytes
+// reads back whole, every section with its own value once.
+TEST(nddcook, CooksAnINISourceLargerThanAPieceWhole) {
+  Folder dir;
+  const int kSections = 20000;
+  const auto valueOf = [](int i) { return std::to_string(i) + std::string(100, 'v'); };
+  std::string source;
+  for (int i = 0; i < kSections; ++i) source += "[s" + std::to_string(i) + "]\nk=" + valueOf(i) + "\n";
+  WriteFile(dir / "Large.ini", source);
+  ASSERT_EQ(RunTool("cook " + (dir / "Large.ini") + " " + (dir / "Large.ndd")), 0);
+  const std::string bytes = ReadFile(dir / "Large.ndd");
+  ASSERT_GT(bytes.size(), size_t(2) << 20);
+  NDefFile def;
+  ASSERT_TRUE(def.LoadCookedFromMemory(bytes.data(), bytes.size(), "Large.ndd"));
+  ASSERT_EQ(def.Root.Children.size(), size_t(kSections));
+  for (int i = 0; i < kSections; ++i) {
+    const NDefFileNode& section = def.Root.GetChildByName(NHashedString(("s" + std::to_string(i)).c_str()));
+    ASSERT_FALSE(section.Null) << i;
+    ASSERT_STREQ(section.GetKeyValue(NHashedString("k")).text, valueOf(i).c_str()) << i;
+  }
+}
+
+// The build trusts an output whose depfile names its sources, so the two are
+// written both or neither: when one cannot be written the other stays as it
+// was, and the message names the one that failed. Each way a source is
+// cooked writes its output its own way, so each meets the failures.
+TEST(nddcook, WritesTheOutputAndItsDepfileBothOrNeither) {
+  const std::vector<std::pair<const char*, std::string>> kSources = {
+      {"Plain.ndd.xml", "<A x=\"1\"/>"},
+      {"Including.ndd.xml", "<Include File=\"Base.ndd.xml\"/><B/>"},
+      {"Plain.ini", "[Audio]\nVolume=7\n"},
+  };
+  struct Case {
+    const char* what;
+    const char* output;   // null: Out.ndd in the folder
+    const char* depfile;  // null: Out.d in the folder
+    const char* failing;  // null: both written
+  };
+  const Case kCases[] = {
+      {"both written", nullptr, nullptr, nullptr},
+      {"a depfile that is full", nullptr, "/dev/full", "/dev/full"},
+      {"an output that is full", "/dev/full", nullptr, "/dev/full"},
+      {"a depfile in no folder", nullptr, "Missing/Out.d", "Missing/Out.d"},
+  };
+  for (const auto& [source, text] : kSources) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << source << ": " << c.what);
+      Folder dir;
+      WriteFile(dir / "Base.ndd.xml", "<Class Name=\"Skulker\"/>");
+      WriteFile(dir / source, text);
+      const auto inFolder = [&dir](const char* given, const char* name) {
+        return !given ? dir / name : given[0] == '/' ? std::string(given) : dir / given;
+      };
+      const std::string output = inFolder(c.output, "Out.ndd");
+      const std::string depfile = inFolder(c.depfile, "Out.d");
+      WriteFile(dir / "Out.ndd", "previous output");
+      WriteFile(dir / "Out.d", "previous depfile");
+      const ToolRun run = RunToolReading(dir, "cook --depfile " + depfile + " " + (dir / source) + " " + output);
+      if (!c.failing) {
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(ReadFile(dir / "Out.ndd"), "previous output");
+        EXPECT_EQ(ReadFile(dir / "Out.d").rfind(dir / "Out.ndd: \\\n  " + (dir / source), 0), 0u);
+        continue;
+      }
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.errors.find("nddcook: cannot write \"" + inFolder(c.failing, "") + "\": "), std::string::npos)
+          << run.errors;
+      EXPECT_EQ(ReadFile(dir / "Out.ndd"), "previous output");
+      EXPECT_EQ(ReadFile(dir / "Out.d"), "previous depfile");
+    }
+  }
+}
+
 // Values may hold any character; those a terminal obeys or that hide or turn
 // the text around them are written as references, as control bytes are, and
 // read back as the same bytes.

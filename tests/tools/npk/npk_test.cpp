@@ -2,7 +2,10 @@
 // engine's reader.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,38 @@ using NpkRun = trov_test::ToolRun;
 
 NpkRun Npk(const std::vector<std::string>& args) {
   return trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), args);
+}
+
+// The built npk started with the arguments and left running, what it says
+// on standard error going to errPath; the process id, or -1.
+pid_t StartNpk(const std::vector<std::string>& args, const std::string& errPath) {
+  const std::string tool = trov_test::BuildPath(NPK_TOOL);
+  std::vector<std::string> words = {tool};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = -1;
+  if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+std::string ErrorsIn(const std::string& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The exit status of a started npk; -1 when it did not exit by itself.
+int Await(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 class NpkTest : public ::testing::Test {
@@ -499,8 +534,8 @@ TEST_F(NpkTest, ExtractWritesNoMoreThanThePackHolds) {
     if (c.written.empty()) {
       trov_test::ExpectRefusal(run, 1,
                                {"npk: \"" + At(c.pack) +
-                                "\": the entries to extract hold 819200 bytes, more than the pack's "
-                                "own 55312; its records share bytes; nothing extracted"});
+                                "\": the entries hold 819200 bytes, more than the pack's own 55312; its "
+                                "records share bytes; nothing written"});
       EXPECT_FALSE(fs::exists(At("out")));
       continue;
     }
@@ -511,6 +546,95 @@ TEST_F(NpkTest, ExtractWritesNoMoreThanThePackHolds) {
     EXPECT_EQ(files, c.written.size());
     for (const auto& [name, bytes] : c.written)
       EXPECT_EQ(ReadFileBytes(At("out/" + name)), Bytes(bytes.begin(), bytes.end())) << name;
+  }
+}
+
+// add and delete copy every record's bytes into the new pack: a pack whose
+// records hold more than the pack itself is refused as extract refuses it,
+// before any record is touched. In the last two packs the records that
+// share bytes are the ones the command removes first, so a check made after
+// that would find nothing wrong.
+TEST_F(NpkTest, AddAndDeleteRefuseAPackWhoseRecordsHoldMoreThanIt) {
+  const std::string span(4096, 's');
+  std::vector<trov_test::PackRecordImage> over, sameName;
+  for (int i = 0; i < 200; ++i) {
+    over.push_back({"e" + std::to_string(i), 16, 4096});
+    sameName.push_back({"e", 16, 4096});
+  }
+  Put("over.npk", trov_test::PackImageOver(span, over));                // 55312 bytes
+  Put("same.npk", trov_test::PackImageOver(span, sameName));            // 55312 bytes
+  Put("two.npk", trov_test::PackImageOver(span, {over[0], over[1]}));  // 4624 bytes
+  Put("f.txt", {'f'});
+  const std::string extractRefusal = "the entries hold 819200 bytes, more than the pack's own 55312; its "
+                                     "records share bytes; nothing written";
+  struct Case {
+    const char* pack;
+    std::vector<std::string> args;  // after the command and the pack
+    const char* command;
+    std::string refusal;
+  };
+  const std::vector<Case> kCases = {
+      {"over.npk", {At("out")}, "extract", extractRefusal},
+      {"over.npk", {At("f.txt")}, "add", extractRefusal},
+      {"over.npk", {"e7"}, "delete", extractRefusal},
+      {"same.npk", {At("f.txt"), "e"}, "add", extractRefusal},
+      {"two.npk", {"e0"}, "delete",
+       "the entries hold 8192 bytes, more than the pack's own 4624; its records share bytes; nothing written"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.pack);
+    const Bytes before = ReadFileBytes(At(c.pack));
+    std::vector<std::string> args = {c.command, At(c.pack)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const NpkRun run = Npk(args);
+    trov_test::ExpectRefusal(run, 1, {"npk: \"" + At(c.pack) + "\": " + c.refusal + "\n"});
+    EXPECT_EQ(ReadFileBytes(At(c.pack)), before);
+  }
+  EXPECT_FALSE(fs::exists(At("out")));
+}
+
+// Edits of one pack wait for each other: two at once both land, whether the
+// pack is there or made by the first, and a delete beside an add removes
+// only its own entry. Each case runs many rounds, the two commands started
+// together.
+TEST_F(NpkTest, EditsOfOnePackAtOnceAllLand) {
+  Put("a.txt", {'a'});
+  Put("b.txt", {'b', 'b'});
+  const std::string pack = At("shared.npk");
+  struct Case {
+    const char* what;
+    bool packThere;  // holding "old" (1 byte) at the start
+    std::vector<std::string> first, second;
+    std::vector<std::string> entries;  // name, a tab, the size; sorted
+  };
+  const std::vector<Case> kCases = {
+      {"two adds making the pack", false, {"add", pack, At("a.txt")}, {"add", pack, At("b.txt")},
+       {"a.txt\t1", "b.txt\t2"}},
+      {"two adds to a pack", true, {"add", pack, At("a.txt")}, {"add", pack, At("b.txt")},
+       {"a.txt\t1", "b.txt\t2", "old\t1"}},
+      {"an add and a delete", true, {"add", pack, At("a.txt")}, {"delete", pack, "old"}, {"a.txt\t1"}},
+  };
+  const int kRounds = 20;
+  for (const Case& c : kCases) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(testing::Message() << c.what << ", round " << round);
+      fs::remove(pack);
+      if (c.packThere) Put("shared.npk", trov_test::PackImage({{"old", "o"}}));
+      pid_t first = StartNpk(c.first, At("first.err"));
+      pid_t second = StartNpk(c.second, At("second.err"));
+      ASSERT_GT(first, 0);
+      ASSERT_GT(second, 0);
+      EXPECT_EQ(Await(first), 0) << ErrorsIn(At("first.err"));
+      EXPECT_EQ(Await(second), 0) << ErrorsIn(At("second.err"));
+      NPackFile read;
+      ASSERT_TRUE(read.OpenForRead(pack.c_str()));
+      std::vector<std::string> entries;
+      for (int i = 0; i < read.GetEntryCount(); ++i)
+        entries.push_back(std::string(read.GetContent(i).name) + "\t" + std::to_string(read.GetContent(i).size));
+      read.Close();
+      std::sort(entries.begin(), entries.end());
+      ASSERT_EQ(entries, c.entries);
+    }
   }
 }
 

@@ -4,10 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,6 +35,11 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, SafeWriteHook hook, size
     const ssize_t wrote = ::write(fd, data + done, piece);
     if (wrote < 0) {
       if (errno == EINTR) continue;
+      // A standard stream left without blocking by whoever holds it too.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready = {fd, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return false;
     }
     if (wrote == 0) {
@@ -147,18 +151,30 @@ int CreateUnnamed() {
   return fd;
 }
 
-// A link that names an open descriptor (/dev/stdout, /dev/fd/N) or leads to
-// a device or fifo: the output goes into what it leads to.
-bool LinkLeadsToStream(int folder, const char* name) {
-  struct statfs where {};
-  if (::fstatfs(folder, &where) == 0 && where.f_type == PROC_SUPER_MAGIC) return true;
-  char text[16] = {};
-  const ssize_t n = ::readlinkat(folder, name, text, sizeof text - 1);
-  if (n >= 6 && std::strncmp(text, "/proc/", 6) == 0) return true;
-  struct stat led {};
-  return ::fstatat(folder, name, &led, 0) == 0 &&
-         (S_ISCHR(led.st_mode) || S_ISBLK(led.st_mode) || S_ISFIFO(led.st_mode));
+// The entry of an open descriptor under /proc: opening it opens the very
+// object the descriptor holds, not whatever a name leads to by then.
+std::string ProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The program's standard output or error when `into` is the very object it
+// holds, open for writing: 1 or 2; else -1.
+int StandardStreamHolding(const struct stat& into) {
+  for (int stream : {1, 2}) {
+    struct stat held {};
+    const int flags = ::fcntl(stream, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(stream, &held) == 0 &&
+        held.st_dev == into.st_dev && held.st_ino == into.st_ino)
+      return stream;
+  }
+  return -1;
 }
+
+// Closes a descriptor when it leaves the scope.
+struct ScopedDescriptor {
+  int fd = -1;
+  ~ScopedDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 void CloseIfOpen(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -231,52 +247,75 @@ bool NOutputFile::Prepare(const char* baseName) {
   name = baseName;
   written = 0;
   keepsOwner = false;
-  truncateStraight = false;
   if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
-  struct stat st {};
-  bool follow = false;
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  // The name itself, never followed; for a link, then, what it ends at. Each
+  // is judged by its own descriptor, so whatever is swapped in between is
+  // judged as what it is, and nothing is written through a link to a file.
+  ScopedDescriptor at;
+  at.fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (at.fd < 0) {
     if (errno != ENOENT) return Fail("looking at the target", errno);
-    target = Target::Replace;
-  } else if (S_ISDIR(st.st_mode)) {
-    return Refuse(EISDIR, "it is a folder");
-  } else if (S_ISREG(st.st_mode)) {
+    return PrepareReplacing();
+  }
+  struct stat st {};
+  if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
+  const bool viaLink = S_ISLNK(st.st_mode);
+  if (viaLink) {
+    ::close(at.fd);
+    at.fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
+    // A link that leads nowhere this user can reach is replaced like any other.
+    if (at.fd < 0) return PrepareReplacing();
+    if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
+  }
+
+  const int standard = StandardStreamHolding(st);
+  if (standard >= 0) {
+    // Shares the stream's position and its appending: written where the
+    // stream stands, never reopened or truncated.
+    const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
+    if (into < 0) return Fail("opening", errno);
+    return PrepareStraight(into);
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (viaLink) return PrepareReplacing();
     // A file this user may not write stays as it is, as it would for fopen.
-    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno);
-    target = Target::Replace;
+    if (::faccessat(AT_FDCWD, ProcEntry(at.fd).c_str(), W_OK, AT_EACCESS) != 0) {
+      if (errno != ENOENT) return Refuse(errno);
+      // No /proc: the name, which at worst refuses a file swapped in.
+      if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno);
+    }
     keepsOwner = true;
     previousMode = uint32_t(st.st_mode & 0777);
     previousOwner = uint32_t(st.st_uid);
     previousGroup = uint32_t(st.st_gid);
-  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
-    target = Target::Straight;
-  } else if (S_ISLNK(st.st_mode)) {
-    follow = LinkLeadsToStream(folder, name.c_str());
-    target = follow ? Target::Straight : Target::Replace;
-  } else {
+    return PrepareReplacing();
+  }
+  if (S_ISDIR(st.st_mode)) return viaLink ? PrepareReplacing() : Refuse(EISDIR, "it is a folder");
+  if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISFIFO(st.st_mode))
     return Refuse(EINVAL, "it is neither a file nor a device");
+  // The object judged, opened for writing through its own descriptor.
+  // Without blocking, so that a fifo with no reader fails at once instead of
+  // hanging; nothing is created or truncated by the open.
+  const int into = ::open(ProcEntry(at.fd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (into < 0) {
+    const int error = errno;
+    return Fail("opening", error, error == ENXIO && S_ISFIFO(st.st_mode) ? "it is a fifo with no reader" : nullptr);
   }
+  const int flags = ::fcntl(into, F_GETFL);
+  if (flags >= 0) ::fcntl(into, F_SETFL, flags & ~O_NONBLOCK);
+  return PrepareStraight(into);
+}
 
-  if (target == Target::Straight) {
-    // Opened now, without blocking, so a fifo with no reader fails at once
-    // instead of hanging; nothing is created or truncated by the open.
-    straight = ::openat(folder, name.c_str(),
-                        O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-    if (straight < 0) {
-      const int error = errno;
-      return Fail("opening", error, error == ENXIO ? "it is a fifo with no reader" : nullptr);
-    }
-    struct stat into {};
-    if (::fstat(straight, &into) != 0) return Fail("opening", errno);
-    if (S_ISDIR(into.st_mode)) return Refuse(EISDIR, "it is a folder");
-    truncateStraight = S_ISREG(into.st_mode);
-    const int flags = ::fcntl(straight, F_GETFL);
-    if (flags >= 0) ::fcntl(straight, F_SETFL, flags & ~O_NONBLOCK);
-    body = CreateUnnamed();
-    if (body < 0) return Fail("making a file to stage the output in", errno);
-    return true;
-  }
+bool NOutputFile::PrepareStraight(int into) {
+  target = Target::Straight;
+  straight = into;
+  body = CreateUnnamed();
+  if (body < 0) return Fail("making a file to stage the output in", errno);
+  return true;
+}
 
+bool NOutputFile::PrepareReplacing() {
+  target = Target::Replace;
   body = CreateTemporary(folder, temporary);
   if (body < 0) return Fail("creating a temporary file", errno);
   if (keepsOwner) {
@@ -301,9 +340,8 @@ bool NOutputFile::Sync() {
   return true;
 }
 
-// The staged bytes copied from the start into the device or fifo.
+// The staged bytes copied from the start into the device, fifo or stream.
 bool NOutputFile::WriteIntoTarget() {
-  if (truncateStraight && ::ftruncate(straight, 0) != 0) return Fail("writing into the target", errno);
   uint8_t chunk[65536];
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(body, chunk, sizeof chunk, at);

@@ -25,14 +25,22 @@ using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 // there), which is synced and renamed over the target, and the folder
 // synced: a crash leaves the old file or the whole new one, and a failure
 // leaves the target as it was and removes only the temporary file.
+// What stands at the target is judged by the descriptor opened on it, never
+// by a second look-up of the name:
 // - A missing target is made with 0666 less the umask, as fopen makes it; a
 //   replaced one keeps its permission bits (and owner, where allowed).
 // - A target this user may not write (a read-only file) is refused, as
 //   opening it for writing would be; so is a folder.
-// - A device or fifo, or a link to one or to an open descriptor
-//   (/dev/stdout), is never replaced: the whole output is staged in an
-//   unnamed temporary file and written straight into it at the commit.
-// - Any other link is replaced by the new file, never written through.
+// - The program's own standard output or error (/dev/stdout, /dev/fd/2,
+//   /proc/self/fd/1, or the file they hold named directly) is written into
+//   that open descriptor as it stands: appended where it appends, never
+//   reopened, truncated or replaced.
+// - A device or fifo, or a link ending at one, is never replaced: the whole
+//   output is staged in an unnamed temporary file and written into the very
+//   object judged, at the commit. A socket is written into only as a
+//   standard stream.
+// - Any other link, whatever it ends at, is replaced by the new file, never
+//   written through.
 class NOutputFile {
  public:
   explicit NOutputFile(SafeWriteHook hook = nullptr) : hook(hook) {}
@@ -82,6 +90,8 @@ class NOutputFile {
  private:
   enum class Target { None, Replace, Straight };
   bool Prepare(const char* name);
+  bool PrepareReplacing();
+  bool PrepareStraight(int into);
   // Logs the failure and keeps its reason; Fail also abandons the output.
   bool Note(const char* step, int error, const char* about = nullptr);
   bool Fail(const char* step, int error, const char* about = nullptr);
@@ -98,8 +108,7 @@ class NOutputFile {
   std::string reason;
   int folder = -1;
   int body = -1;           // where the bytes go
-  int straight = -1;       // a device or fifo target, opened for writing
-  bool truncateStraight = false;
+  int straight = -1;       // a device, fifo or standard stream, open for writing
   Target target = Target::None;
   bool keepsOwner = false;  // a replaced regular file: its mode and owner go to the new one
   uint32_t previousMode = 0, previousOwner = 0, previousGroup = 0;

@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A namespace of its own: the core tests are built together in one unit.
@@ -216,24 +218,115 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   ::close(pipeEnds[1]);
 }
 
-// A link at the target is replaced by the new file, whatever it leads to;
-// nothing is written through it.
+// A link at the target is replaced by the new file whatever it leads to,
+// through /proc or not; nothing is written through it. Run in a child
+// working in the temporary root, so that /proc/self/cwd leads there.
 TEST(NOutputFile, ReplacingWriteReplacesALinkAndNeverWritesThroughIt) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string victim = temp.root() + "/victim";
   WriteText(victim, "not yours");
-  ASSERT_EQ(::symlink(victim.c_str(), (own + "/to-file").c_str()), 0);
-  ASSERT_EQ(::symlink((temp.root() + "/missing").c_str(), (own + "/dangling").c_str()), 0);
-  for (const char* name : {"/to-file", "/dangling"}) {
-    SCOPED_TRACE(name);
-    const std::string path = own + name;
-    EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
+  ASSERT_TRUE(std::filesystem::create_directory(temp.root() + "/elsewhere"));
+  struct Case {
+    const char* name;
+    std::string leadsTo;
+  };
+  const Case kCases[] = {
+      {"to-file", victim},
+      {"dangling", temp.root() + "/missing"},
+      {"through-cwd", "/proc/self/cwd/victim"},
+      {"through-root", "/proc/self/root" + victim},
+      {"through-a-link", own + "/to-file-again"},
+      {"to-a-folder", temp.root() + "/elsewhere"},
+  };
+  ASSERT_EQ(::symlink(victim.c_str(), (own + "/to-file-again").c_str()), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = own + "/" + c.name;
+    ASSERT_EQ(::symlink(c.leadsTo.c_str(), path.c_str()), 0);
+    EXPECT_EQ(trov_test::RunInChild([&] { (void)::chdir(temp.root().c_str()); },
+                                    [&] { return WriteFileReplacing(path.c_str(), "new", 3, "Test file") ? 0 : 1; }),
+              0);
     EXPECT_FALSE(trov_test::IsLink(path));
     EXPECT_EQ(ReadText(path), "new");
   }
   EXPECT_EQ(ReadText(victim), "not yours");
   EXPECT_FALSE(Exists(temp.root() + "/missing"));
+  EXPECT_TRUE(FolderNames(temp.root() + "/elsewhere").empty());
+}
+
+// A link swapped between one to a device and one to a file while the writer
+// runs is judged as what the writer opened: the device is written into, the
+// link to the file replaced, and the file never written through.
+TEST(NOutputFile, ReplacingWriteRacingALinkSwapNeverWritesThroughIt) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim";
+  WriteText(victim, "not yours");
+  const std::string path = own + "/out.ndd";
+  const std::string swap = own + "/swap";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    for (unsigned round = 0; !stop.load(); ++round) {
+      if (::symlink(round % 2 ? victim.c_str() : "/dev/null", swap.c_str()) == 0) ::rename(swap.c_str(), path.c_str());
+    }
+  });
+  for (int round = 0; round < 300; ++round) WriteFileReplacing(path.c_str(), "new", 3, "Test file");
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// The program's own standard output or error, however it is named, is
+// written into the descriptor as it stands: a file opened for appending
+// keeps what it held and grows, one opened at a position is written there,
+// and nothing is truncated or replaced. Each case in a child whose fd 1 or 2
+// is the file.
+TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string file = own + "/log";
+  struct Case {
+    std::string name;  // "<pid>" stands for the child's own process number
+    int stream;
+    bool appending;  // else opened at byte 4
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"/dev/stdout", 1, true, "0123456789abcd"},
+      {"/dev/stdout", 1, false, "0123abcd89"},
+      {"/dev/fd/1", 1, true, "0123456789abcd"},
+      {"/proc/self/fd/1", 1, false, "0123abcd89"},
+      {"/proc/<pid>/fd/1", 1, true, "0123456789abcd"},
+      {"/dev/stderr", 2, true, "0123456789abcd"},
+      {"/proc/self/fd/2", 2, false, "0123abcd89"},
+      {file, 1, true, "0123456789abcd"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name + (c.appending ? " appending" : " at byte 4"));
+    WriteText(file, "0123456789");
+    EXPECT_EQ(trov_test::RunInChild(
+                  [&] {
+                    const int fd = ::open(file.c_str(), O_WRONLY | (c.appending ? O_APPEND : 0));
+                    if (fd < 0 || ::lseek(fd, 4, SEEK_SET) != 4 || ::dup2(fd, c.stream) < 0) ::_exit(3);
+                  },
+                  [&] {
+                    std::string name = c.name;
+                    if (name.find("<pid>") != std::string::npos)
+                      name.replace(name.find("<pid>"), 5, std::to_string(::getpid()));
+                    // Twice: the second goes on where the first left the stream.
+                    return WriteFileReplacing(name.c_str(), "ab", 2, "Test file") &&
+                                   WriteFileReplacing(name.c_str(), "cd", 2, "Test file")
+                               ? 0
+                               : 1;
+                  }),
+              0);
+    EXPECT_EQ(ReadText(file), c.after);
+    EXPECT_FALSE(trov_test::IsLink(file));
+  }
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"log"});
 }
 
 // A new file is made as fopen makes one; a replaced one keeps its rights.

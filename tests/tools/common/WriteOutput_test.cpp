@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,55 @@ TEST_F(ToolOutputTest, EveryToolLeavesAReadOnlyOutputOfTheUsersOwn) {
     EXPECT_EQ(ReadFileBytes(locked), previous);
     EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
     ASSERT_EQ(std::remove(locked.c_str()), 0);
+  }
+}
+
+// What an output held before each run: for npk create, which replaces only
+// a pack, a pack.
+trov_test::Bytes Previous(const Tool& tool) {
+  return tool.run ? trov_test::Bytes{'k', 'e', 'p', 't', '\n'} : trov_test::PackImage({{"Old.txt", "previous"}});
+}
+
+// A link at the output that ends at a file, through /proc or not, is
+// replaced by the output; what it leads to stays as it was.
+TEST_F(ToolOutputTest, EveryToolReplacesALinkToAFileInsteadOfWritingThroughIt) {
+  const std::string victim = folder.root() + "/victim";
+  for (const Tool& tool : kTools) {
+    ASSERT_TRUE(trov_test::WriteFileBytes(victim, Previous(tool)));
+    for (const std::string& leadsTo : {victim, "/proc/self/root" + victim}) {
+      SCOPED_TRACE(std::string(tool.name) + " through " + leadsTo);
+      const std::string linked = out + "/Linked.out";
+      std::remove(linked.c_str());
+      ASSERT_EQ(::symlink(leadsTo.c_str(), linked.c_str()), 0);
+      const ToolRun run = Run(tool, linked);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_FALSE(trov_test::IsLink(linked));
+      EXPECT_GT(ReadFileBytes(linked).size(), 0u);
+      EXPECT_EQ(ReadFileBytes(victim), Previous(tool));
+    }
+  }
+}
+
+// Standard output named as the output, when it is a file opened for
+// appending (">> log"), keeps what the file held and gains the output after it.
+TEST_F(ToolOutputTest, EveryToolAppendsToStandardOutputOpenedForAppending) {
+  const std::string log = folder.root() + "/log";
+  const std::string plain = out + "/Plain.out";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    std::remove(plain.c_str());
+    ASSERT_EQ(Run(tool, plain).status, 0);
+    const trov_test::Bytes expected = ReadFileBytes(plain);
+    const trov_test::Bytes previous = Previous(tool);
+    ASSERT_TRUE(trov_test::WriteFileBytes(log, previous));
+    const ToolRun run = Run(tool, "/dev/stdout", [&] {
+      const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+      if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string written = ReadText(log);
+    EXPECT_EQ(written.substr(0, previous.size()), std::string(previous.begin(), previous.end()));
+    EXPECT_NE(written.find(std::string(expected.begin(), expected.end()), previous.size()), std::string::npos);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -139,13 +140,19 @@ int CreateTemporary(int folder, std::string& name) {
   return -1;
 }
 
+// Where an output bound for a device is staged: TMPDIR, as for any
+// program's temporary files, else /tmp.
+std::string StagingFolder() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen && chosen[0] ? chosen : "/tmp";
+}
+
 // A file without a name for an output that is staged before it goes into a
 // device: nothing is left behind whatever happens.
-int CreateUnnamed() {
-  const char* folder = P_tmpdir;
-  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+int CreateUnnamed(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string pattern = std::string(folder) + "/" + kTemporaryPrefix + "XXXXXX";
+  std::string pattern = folder + "/" + kTemporaryPrefix + "XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(pattern.c_str());
   return fd;
@@ -187,19 +194,25 @@ const char* (*NOutputFile::TemporaryNameHook)(int attempt) = nullptr;
 
 NOutputFile::~NOutputFile() { Abandon(); }
 
-bool NOutputFile::Fail(const char* step, int error, const char* about) {
-  Note(step, error, about);
+bool NOutputFile::Fail(const std::string& step, int error, const char* about, bool stepInReason) {
+  Note(step, error, about, stepInReason);
   Abandon();
   return false;
 }
 
-bool NOutputFile::Note(const char* step, int error, const char* about) {
-  reason = about ? about : error ? std::strerror(error) : "injected fault";
+bool NOutputFile::Note(const std::string& step, int error, const char* about, bool stepInReason) {
+  const std::string cause = about ? about : error ? std::strerror(error) : "injected fault";
+  if (stepInReason) {
+    reason = step + " failed (" + cause + ")";
+    NLog("%s %s: %s; left as it was", what.c_str(), path.c_str(), reason.c_str());
+    return false;
+  }
+  reason = cause;
   if (temporary.empty()) {
-    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), path.c_str(), step, reason.c_str());
+    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), path.c_str(), step.c_str(), reason.c_str());
   } else {
-    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), path.c_str(), step, temporary.c_str(),
-         reason.c_str());
+    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), path.c_str(), step.c_str(),
+         temporary.c_str(), reason.c_str());
   }
   return false;
 }
@@ -309,8 +322,9 @@ bool NOutputFile::Prepare(const char* baseName) {
 bool NOutputFile::PrepareStraight(int into) {
   target = Target::Straight;
   straight = into;
-  body = CreateUnnamed();
-  if (body < 0) return Fail("making a file to stage the output in", errno);
+  const std::string staging = StagingFolder();
+  body = CreateUnnamed(staging);
+  if (body < 0) return Fail("making a file to stage the output in " + staging, errno, nullptr, true);
   return true;
 }
 

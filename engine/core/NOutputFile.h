@@ -36,9 +36,9 @@ using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 //   that open descriptor as it stands: appended where it appends, never
 //   reopened, truncated or replaced.
 // - A device or fifo, or a link ending at one, is never replaced: the whole
-//   output is staged in an unnamed temporary file and written into the very
-//   object judged, at the commit. A socket is written into only as a
-//   standard stream.
+//   output is staged in an unnamed file in TMPDIR (else /tmp) and written
+//   into the very object judged, at the commit. A socket is written into
+//   only as a standard stream.
 // - Any other link, whatever it ends at, is replaced by the new file, never
 //   written through.
 class NOutputFile {
@@ -92,9 +92,10 @@ class NOutputFile {
   bool Prepare(const char* name);
   bool PrepareReplacing();
   bool PrepareStraight(int into);
-  // Logs the failure and keeps its reason; Fail also abandons the output.
-  bool Note(const char* step, int error, const char* about = nullptr);
-  bool Fail(const char* step, int error, const char* about = nullptr);
+  // Logs the failure and keeps its reason (with the step in it when
+  // stepInReason); Fail also abandons the output.
+  bool Note(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
+  bool Fail(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
   bool Refuse(int error, const char* about = nullptr);
   bool Sync();
   bool WriteIntoTarget();

@@ -329,6 +329,43 @@ TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
   EXPECT_EQ(FolderNames(own), std::vector<std::string>{"log"});
 }
 
+// An output bound for a device is staged in TMPDIR (else /tmp); when no file
+// can be made there, the reason names that folder, not the device.
+TEST(NOutputFile, DeviceOutputIsStagedInTheTemporaryFolder) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string missing = temp.root() + "/no/such/folder";
+  struct Case {
+    const char* tmpdir;  // null: unset
+    std::string stagedIn;
+    std::string reason;  // empty: written
+  };
+  const Case kCases[] = {
+      {own.c_str(), own, ""},
+      {nullptr, "/tmp", ""},
+      {"", "/tmp", ""},
+      {missing.c_str(), "", "making a file to stage the output in " + missing + " failed (No such file or directory)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(unset)");
+    trov_test::LoggedOutput log;  // made before TMPDIR changes: it makes a folder there
+    trov_test::ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+    NOutputFile out;
+    const bool opened = out.Open("/dev/null", "Test file");
+    EXPECT_EQ(opened, c.reason.empty());
+    if (opened) {
+      char staged[4096] = {};
+      ASSERT_GT(::readlink(("/proc/self/fd/" + std::to_string(out.Descriptor())).c_str(), staged, sizeof staged - 1), 0);
+      EXPECT_EQ(std::string(staged).rfind(c.stagedIn + "/", 0), 0u) << staged;
+      EXPECT_TRUE(out.Write("bytes", 5) && out.Commit());
+    } else {
+      EXPECT_EQ(out.Reason(), c.reason);
+      EXPECT_EQ(log.Lines(("Test file /dev/null: " + c.reason + "; left as it was").c_str()), 1) << log.Text();
+    }
+  }
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+}
+
 // A new file is made as fopen makes one; a replaced one keeps its rights.
 TEST(NOutputFile, ReplacingWriteKeepsTheRightsOfTheFileItReplaces) {
   TempUserFolder temp;

@@ -331,7 +331,16 @@ bool NOutputFile::PrepareStraight(int into) {
 bool NOutputFile::PrepareReplacing() {
   target = Target::Replace;
   body = CreateTemporary(folder, temporary);
-  if (body < 0) return Fail("creating a temporary file", errno);
+  if (body < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      std::string folderName, baseName;
+      SplitPath(path.c_str(), folderName, baseName);
+      const std::string about = "the folder \"" + folderName + "\" is not writable: " + std::strerror(error);
+      return Refuse(error, about.c_str());
+    }
+    return Fail("creating a temporary file", error);
+  }
   if (keepsOwner) {
     if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
       (void)::fchown(body, uid_t(previousOwner), gid_t(previousGroup));

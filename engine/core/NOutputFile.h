@@ -30,7 +30,8 @@ using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 // - A missing target is made with 0666 less the umask, as fopen makes it; a
 //   replaced one keeps its permission bits (and owner, where allowed).
 // - A target this user may not write (a read-only file) is refused, as
-//   opening it for writing would be; so is a folder.
+//   opening it for writing would be; so is a folder, and a file in a folder
+//   this user may not write (the reason names the folder).
 // - The program's own standard output or error (/dev/stdout, /dev/fd/2,
 //   /proc/self/fd/1, or the file they hold named directly) is written into
 //   that open descriptor as it stands: appended where it appends, never

@@ -71,6 +71,14 @@ void GiveToNobody(const std::string& path) {
   if (::geteuid() == 0 && nobody) (void)::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid);
 }
 
+std::vector<PlaceNobodyMayNotReplace> PlacesNobodyMayNotReplace(const std::string& parent) {
+  const std::string own = FolderOfNobody(parent, "own");
+  const std::string roots = parent + "/roots";
+  ::mkdir(roots.c_str(), 0755);
+  return {{own, 0444, "Permission denied"},
+          {roots, 0644, "the folder \"" + roots + "/\" is not writable: Permission denied"}};
+}
+
 void BecomeNobody() {
   if (::geteuid() != 0) return;
   const passwd* nobody = Nobody();

@@ -386,26 +386,31 @@ TEST(NOutputFile, ReplacingWriteKeepsTheRightsOfTheFileItReplaces) {
   EXPECT_EQ(ReadText(kept), "new");
 }
 
-// A file its owner made read-only is refused as opening it for writing
-// would be, and stays whole (the writer runs as that owner, not as root).
-TEST(NOutputFile, ReplacingWriteLeavesAReadOnlyFileOfTheUsersOwn) {
+// Run as the user who owns the file, not as root: a file its owner made
+// read-only is refused as opening it for writing would be; a writable file
+// in a folder that user may not write is refused for the folder, by name.
+// Either stays whole.
+TEST(NOutputFile, ReplacingWriteLeavesWhatTheUserMayNotReplace) {
   TempUserFolder temp;
-  const std::string own = trov_test::FolderOfNobody(temp.root(), "own");
-  const std::string path = own + "/locked.ini";
-  WriteText(path, "keep me");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  trov_test::GiveToNobody(path);
-  std::string reason;
-  EXPECT_EQ(trov_test::RunInChild(&trov_test::BecomeNobody,
-                                  [&] {
-                                    NOutputFile out;
-                                    const bool written = out.Open(path.c_str(), "Test file") &&
-                                                         out.Write("new", 3) && out.Commit();
-                                    return written ? 1 : out.Reason() == "Permission denied" ? 0 : 2;
-                                  }),
-            0);
-  EXPECT_EQ(ReadText(path), "keep me");
-  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+  for (const trov_test::PlaceNobodyMayNotReplace& c : trov_test::PlacesNobodyMayNotReplace(temp.root())) {
+    SCOPED_TRACE(c.reason);
+    const std::string path = c.folder + "/locked.ini";
+    WriteText(path, "keep me");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    trov_test::GiveToNobody(path);
+    EXPECT_EQ(trov_test::RunInChild(&trov_test::BecomeNobody,
+                                    [&] {
+                                      trov_test::LoggedOutput log;
+                                      NOutputFile out;
+                                      const bool written =
+                                          out.Open(path.c_str(), "Test file") && out.Write("new", 3) && out.Commit();
+                                      const std::string line = "Test file " + path + ": refused (" + c.reason + ")";
+                                      return written ? 1 : out.Reason() != c.reason ? 2 : log.Lines(line.c_str()) != 1 ? 3 : 0;
+                                    }),
+              0);
+    EXPECT_EQ(ReadText(path), "keep me");
+    EXPECT_EQ(FolderNames(c.folder), std::vector<std::string>{"locked.ini"});
+  }
 }
 
 TEST(NOutputFile, ReplacingWriteTakesTheLongestLegalName) {

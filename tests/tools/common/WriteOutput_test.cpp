@@ -181,23 +181,26 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
 }
 
 // Run as the user who owns it, not as root: a read-only output is refused as
-// opening it for writing would be, and stays whole.
-TEST_F(ToolOutputTest, EveryToolLeavesAReadOnlyOutputOfTheUsersOwn) {
-  const std::string own = trov_test::FolderOfNobody(folder.root(), "own");
-  const std::string locked = own + "/Locked.out";
+// opening it for writing would be, and a writable one in a folder that user
+// may not write is refused for the folder, by name; either stays whole.
+TEST_F(ToolOutputTest, EveryToolLeavesAnOutputTheUserMayNotReplace) {
+  const auto places = trov_test::PlacesNobodyMayNotReplace(folder.root());
   for (const Tool& tool : kTools) {
-    SCOPED_TRACE(tool.name);
-    // npk create replaces only a pack, so its previous output is one.
-    const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
-                                               : trov_test::PackImage({{"Old.txt", "previous"}});
-    ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
-    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-    trov_test::GiveToNobody(locked);
-    const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
-    trov_test::ExpectRefusal(run, 1, Said(tool, locked, "Permission denied"));
-    EXPECT_EQ(ReadFileBytes(locked), previous);
-    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-    ASSERT_EQ(std::remove(locked.c_str()), 0);
+    for (const trov_test::PlaceNobodyMayNotReplace& c : places) {
+      SCOPED_TRACE(std::string(tool.name) + ": " + c.reason);
+      const std::string locked = c.folder + "/Locked.out";
+      // npk create replaces only a pack, so its previous output is one.
+      const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
+                                                 : trov_test::PackImage({{"Old.txt", "previous"}});
+      ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
+      ASSERT_EQ(::chmod(locked.c_str(), c.mode), 0);
+      trov_test::GiveToNobody(locked);
+      const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
+      trov_test::ExpectRefusal(run, 1, Said(tool, locked, c.reason));
+      EXPECT_EQ(ReadFileBytes(locked), previous);
+      EXPECT_EQ(trov_test::FolderNames(c.folder), std::vector<std::string>{"Locked.out"});
+      ASSERT_EQ(std::remove(locked.c_str()), 0);
+    }
   }
 }
 

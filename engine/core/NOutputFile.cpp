@@ -95,7 +95,7 @@ constexpr size_t kTemporaryRandom = 12;
 
 // A fresh name: 60 random bits, so names cannot be foreseen and never collide
 // in practice; an attempt that meets a taken name simply draws again.
-std::string RandomTemporaryName() {
+std::string RandomTemporaryName(const char* suffix = kTemporarySuffix) {
   uint8_t random[kTemporaryRandom];
   size_t got = 0;
   while (got < sizeof random) {
@@ -119,8 +119,13 @@ std::string RandomTemporaryName() {
   }
   std::string name = kTemporaryPrefix;
   for (uint8_t byte : random) name += kTemporaryLetters[byte & 31];
-  return name + kTemporarySuffix;
+  return name + suffix;
 }
+
+// A previous file renamed aside is named apart from the temporary files: a
+// crash before the new file took its place leaves it as the only copy, so
+// the clearing of leftovers must never take it.
+constexpr char kKeptSuffix[] = ".kept";
 
 // A new file of our own in folder: made by this call (O_EXCL), so no link,
 // fifo, device or file planted at the name is ever opened. Its descriptor
@@ -388,41 +393,114 @@ bool NOutputFile::Commit() {
   return CommitTogether(&self, 1);
 }
 
+// A second name for the previous file, while it is still at the target's
+// name. A file system without hard links answers EPERM (vfat, exfat) or
+// EOPNOTSUPP; its previous file is renamed aside later instead.
+bool NOutputFile::KeepPrevious() {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    kept = RandomTemporaryName();
+    if (::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0) {
+      keep = Keep::Linked;
+      return true;
+    }
+    const int error = errno;
+    kept.clear();
+    if (error == ENOENT) return true;  // nothing there to keep
+    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+      keep = Keep::ToPutAside;
+      return true;
+    }
+    if (error != EEXIST) return Note("keeping the previous file", error, nullptr, true);
+  }
+  return Note("keeping the previous file", EEXIST, nullptr, true);
+}
+
+// The previous file moved from the target's name to a free one of its own,
+// right before the new file takes the name.
+bool NOutputFile::PutPreviousAside() {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    kept = RandomTemporaryName(kKeptSuffix);
+    int error = 0;
+    if (::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      struct stat taken {};
+      // A file system without the flag: the fresh name is checked free.
+      if ((error == EINVAL || error == ENOSYS) &&
+          ::fstatat(folder, kept.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        error = ::renameat(folder, name.c_str(), folder, kept.c_str()) == 0 ? 0 : errno;
+    }
+    if (error == 0) {
+      keep = Keep::PutAside;
+      return true;
+    }
+    kept.clear();
+    if (error == ENOENT) {  // gone meanwhile: nothing to keep
+      keep = Keep::None;
+      return true;
+    }
+    if (error != EEXIST) return Note("putting the previous file aside", error, nullptr, true);
+  }
+  return Note("putting the previous file aside", EEXIST, nullptr, true);
+}
+
+// The previous file back at the target's name, which the new file has left
+// or never took. A failure is logged and the kept name left standing: it
+// may be the only copy.
+bool NOutputFile::PutPreviousBack() {
+  const bool back = kept.empty() || ::renameat(folder, kept.c_str(), folder, name.c_str()) == 0;
+  if (!back) {
+    NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", what.c_str(), path.c_str(),
+         std::strerror(errno), kept.c_str());
+  }
+  kept.clear();
+  keep = Keep::None;
+  SyncFolder(folder);
+  return back;
+}
+
 bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   // A failure leaves every output open, its bytes still in its temporary
-  // file, for another try or for Abandon; only the second names go.
+  // file, for another try or for Abandon; only second names go.
   auto dropKept = [&]() {
     for (size_t i = 0; i < count; ++i) {
       NOutputFile& o = *outputs[i];
-      if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
+      if (o.keep == Keep::Linked) ::unlinkat(o.folder, o.kept.c_str(), 0);
       o.kept.clear();
+      o.keep = Keep::None;
     }
     return false;
+  };
+  // Puts back what the renames before output `upTo` replaced; each new file
+  // goes back to being a temporary file of its own.
+  auto takeBack = [&](size_t upTo) {
+    for (size_t j = upTo; j-- > 0;) {
+      NOutputFile& done = *outputs[j];
+      if (done.target != Target::Replace) continue;
+      if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
+        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(), done.path.c_str(),
+             std::strerror(errno), done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
+        done.temporary.clear();  // it stands at the target's name now
+        done.kept.clear();
+        done.keep = Keep::None;
+        continue;
+      }
+      done.PutPreviousBack();
+    }
+    return dropKept();
   };
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i] || outputs[i]->body < 0) return false;  // never opened, or spoilt and logged
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i]->Sync()) return false;
 
-  // Every target but the last renamed keeps its previous file under a second
-  // name until all are in place, so a later failure can put it back.
+  // Every target but the last renamed keeps its previous file until all are
+  // in place, so that a later failure can put it back.
   size_t lastRenamed = count;
   for (size_t i = 0; i < count; ++i)
     if (outputs[i]->target == Target::Replace) lastRenamed = i;
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
-    if (o.target != Target::Replace || i == lastRenamed) continue;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      o.kept = RandomTemporaryName();
-      if (::linkat(o.folder, o.name.c_str(), o.folder, o.kept.c_str(), 0) == 0) break;
-      const int error = errno;
-      o.kept.clear();
-      if (error == ENOENT) break;  // nothing there to keep
-      if (error != EEXIST) {
-        o.Note("keeping the previous file for", error);
-        return dropKept();
-      }
-    }
+    if (o.target == Target::Replace && i != lastRenamed && !o.KeepPrevious()) return dropKept();
   }
   // What goes into a device cannot be taken back: it goes first, so that a
   // failure there leaves the files as they were.
@@ -432,6 +510,7 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (o.target != Target::Replace) continue;
+    if (o.keep == Keep::ToPutAside && !o.PutPreviousAside()) return takeBack(i);
     int error = 0;
     if (o.hook && !o.hook(SafeWriteStep_Rename, o.written)) {
       error = -1;
@@ -440,32 +519,14 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
     }
     if (error == 0) continue;
     o.Note("renaming", error < 0 ? 0 : error);
-    // Put back what the renames before this one replaced; each new file
-    // goes back to being a temporary file of its own.
-    for (size_t j = i; j-- > 0;) {
-      NOutputFile& done = *outputs[j];
-      if (done.target != Target::Replace) continue;
-      if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
-        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(), done.path.c_str(),
-             std::strerror(errno), done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
-        done.temporary.clear();  // it stands at the target's name now
-        done.kept.clear();
-        continue;
-      }
-      if (!done.kept.empty() &&
-          ::renameat(done.folder, done.kept.c_str(), done.folder, done.name.c_str()) != 0) {
-        NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", done.what.c_str(),
-             done.path.c_str(), std::strerror(errno), done.kept.c_str());
-      }
-      done.kept.clear();  // back in place, or the only copy left where it is
-      SyncFolder(done.folder);
-    }
-    return dropKept();
+    if (o.keep == Keep::PutAside) o.PutPreviousBack();
+    return takeBack(i);
   }
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
     o.kept.clear();
+    o.keep = Keep::None;
     if (o.target == Target::Replace) {
       SyncFolder(o.folder);
       o.temporary.clear();  // it is the target now

@@ -69,12 +69,16 @@ class NOutputFile {
   // destructor removes the temporary file.
   bool Commit();
   // Commits outputs that belong together, all or none: every temporary file
-  // is synced and every replaced target but the last kept under a second
-  // name (a hard link) before the first rename; when a later rename fails
-  // the earlier new files go back to their temporary names and the previous
-  // files (or none) to the targets' names. Devices and fifos among them are
-  // written before the renames and cannot be taken back; a crash between
-  // the renames can leave some renamed, the kept names beside them.
+  // is synced and every replaced target but the last keeps its previous
+  // file, under a second name (a hard link) made before the first rename,
+  // or where the file system has no hard links renamed aside just before
+  // its new file takes the name; when a later rename fails the earlier new
+  // files go back to their temporary names and the previous files (or none)
+  // to the targets' names. Devices and fifos among them are written before
+  // the renames and cannot be taken back. A crash between the renames can
+  // leave some renamed, the kept names beside them; one between a renaming
+  // aside and its rename leaves that previous file only under its kept name
+  // (".trov-<12>.kept", never cleared as a leftover).
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();
@@ -90,6 +94,9 @@ class NOutputFile {
 
  private:
   enum class Target { None, Replace, Straight };
+  // How a target replaced among outputs committed together keeps its
+  // previous file until all are in place.
+  enum class Keep { None, Linked, ToPutAside, PutAside };
   bool Prepare(const char* name);
   bool PrepareReplacing();
   bool PrepareStraight(int into);
@@ -100,6 +107,9 @@ class NOutputFile {
   bool Refuse(int error, const char* about = nullptr);
   bool Sync();
   bool WriteIntoTarget();
+  bool KeepPrevious();
+  bool PutPreviousAside();
+  bool PutPreviousBack();
 
   SafeWriteHook hook = nullptr;
   std::string what;
@@ -107,6 +117,7 @@ class NOutputFile {
   std::string name;        // the target's name in its folder
   std::string temporary;   // the temporary file's name there; empty when unnamed
   std::string kept;        // the previous target's second name while outputs commit together
+  Keep keep = Keep::None;
   std::string reason;
   int folder = -1;
   int body = -1;           // where the bytes go

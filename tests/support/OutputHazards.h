@@ -43,6 +43,10 @@ struct PlaceNobodyMayNotReplace {
 std::vector<PlaceNobodyMayNotReplace> PlacesNobodyMayNotReplace(const std::string& parent);
 // In a child: writes past `bytes` fail with EFBIG instead of raising SIGXFSZ.
 void LimitFileSize(unsigned long bytes);
+// In a child: every hard link asked for (link, linkat) fails with `error`,
+// as EPERM on a file system that has none (vfat, exfat). False where this
+// cannot be arranged, so the caller can skip.
+bool RefuseHardLinks(int error);
 
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);

@@ -424,35 +424,63 @@ TEST(NOutputFile, ReplacingWriteTakesTheLongestLegalName) {
   EXPECT_EQ(FolderNames(own).size(), 1u);
 }
 
-// Outputs that belong together land all or none: a rename that fails puts
-// back what the renames before it replaced, and leaves no second name.
+// Outputs that belong together land all or none, whether the file system
+// keeps a previous file under a hard link or has none (link answers EPERM,
+// as on vfat): a rename that fails puts back what the renames before it
+// replaced, and leaves no second name. A keeping step that fails for
+// another reason fails the commit and says what failed. Each case in a
+// child, where link can be refused.
 TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string a = own + "/a.uv", b = own + "/b.uv", c = own + "/c.dds";
-  WriteText(a, "old a");
-  WriteText(c, "old c");
   static bool failRename;
   const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return !(failRename && step == SafeWriteStep_Rename); };
-  for (failRename = true;; failRename = false) {
-    SCOPED_TRACE(failRename ? "the last rename fails" : "every rename succeeds");
-    {
+  struct Case {
+    const char* what;
+    int linkError;  // 0: hard links work
+    bool failLastRename;
+    bool lands;
+    const char* reason;  // of the first output, when it does not land
+  };
+  const Case kCases[] = {
+      {"hard links, every rename succeeds", 0, false, true, ""},
+      {"hard links, the last rename fails", 0, true, false, ""},
+      {"no hard links, every rename succeeds", EPERM, false, true, ""},
+      {"no hard links, the last rename fails", EPERM, true, false, ""},
+      {"link fails otherwise", EIO, false, false, "keeping the previous file failed (Input/output error)"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory(own);
+    WriteText(a, "old a");
+    WriteText(c, "old c");
+    failRename = k.failLastRename;
+    const int status = trov_test::RunInChild(nullptr, [&] {
+      if (k.linkError && !trov_test::RefuseHardLinks(k.linkError)) return 9;
       NOutputFile first, second, third(failing);
-      ASSERT_TRUE(first.Open(a.c_str(), "Test file") && first.Write("new a", 5));
-      ASSERT_TRUE(second.Open(b.c_str(), "Test file") && second.Write("new b", 5));
-      ASSERT_TRUE(third.Open(c.c_str(), "Test file") && third.Write("new c", 5));
+      if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(b.c_str(), "Test file") ||
+          !second.Write("new b", 5) || !third.Open(c.c_str(), "Test file") || !third.Write("new c", 5))
+        return 2;
       NOutputFile* all[] = {&first, &second, &third};
-      EXPECT_EQ(NOutputFile::CommitTogether(all, 3), !failRename);
+      if (NOutputFile::CommitTogether(all, 3) != k.lands) return 3;
+      return first.Reason() == k.reason ? 0 : 4;
+    });
+    if (status == 9) GTEST_SKIP() << "hard links cannot be refused here";
+    EXPECT_EQ(status, 0);
+    if (k.lands) {
+      EXPECT_EQ(ReadText(a), "new a");
+      EXPECT_EQ(ReadText(b), "new b");
+      EXPECT_EQ(ReadText(c), "new c");
+      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "b.uv", "c.dds"}));
+    } else {
+      EXPECT_EQ(ReadText(a), "old a");
+      EXPECT_FALSE(Exists(b));
+      EXPECT_EQ(ReadText(c), "old c");
+      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "c.dds"}));
     }
-    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-    if (!failRename) break;
-    EXPECT_EQ(ReadText(a), "old a");
-    EXPECT_FALSE(Exists(b));
-    EXPECT_EQ(ReadText(c), "old c");
   }
-  EXPECT_EQ(ReadText(a), "new a");
-  EXPECT_EQ(ReadText(b), "new b");
-  EXPECT_EQ(ReadText(c), "new c");
 }
 
 // What a writer killed before its rename left is known by its name alone
@@ -464,7 +492,8 @@ TEST(NOutputFile, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {
   };
   const Case kCases[] = {{".trov-abcdefgh2345.tmp", true}, {".trov-abcdefgh234.tmp", false},
                          {".trov-abcdefgh2345.tmpx", false}, {".trov-ABCDEFGH2345.tmp", false},
-                         {".trov-abcdefgh2341.tmp", false}, {"packages.nsd.tmp", false}, {"", false}};
+                         {".trov-abcdefgh2341.tmp", false}, {".trov-abcdefgh2345.kept", false},
+                         {"packages.nsd.tmp", false}, {"", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsReplacingWriteTemporary(c.name), c.leftover);

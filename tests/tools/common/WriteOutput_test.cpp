@@ -311,4 +311,30 @@ TEST_F(ToolOutputTest, FontBakeWritesTheMappingAndTheSheetBothOrNeither) {
   EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
 }
 
+// Where the file system has no hard links (link answers EPERM, as on vfat
+// or exfat), fontbake's pair is still replaced both at once, run after run.
+TEST_F(ToolOutputTest, FontBakeReplacesItsPairWhereTheFileSystemHasNoHardLinks) {
+  const std::string mapping = out + "/Font.uv", sheet = out + "/Font.dds";
+  const std::string source = in + "/Small.uv.txt";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(run == 0 || trov_test::WriteFileText(mapping, "previous mapping"));
+    const ToolRun baked = trov_test::RunForked(
+        [&] {
+          std::string m = mapping, s = sheet, f = source;
+          char name[] = "fontbake";
+          char* argv[] = {name, f.data(), m.data(), s.data(), nullptr};
+          return fontbake::Run(4, argv);
+        },
+        [] {
+          if (!trov_test::RefuseHardLinks(EPERM)) ::_exit(125);
+        });
+    if (baked.status == 125) GTEST_SKIP() << "hard links cannot be refused here";
+    EXPECT_EQ(baked.status, 0) << baked.err;
+    EXPECT_NE(ReadText(mapping), "previous mapping");
+    EXPECT_GT(ReadFileBytes(sheet).size(), 0u);
+    EXPECT_EQ(trov_test::FolderNames(out), (std::vector<std::string>{"Font.dds", "Font.uv"}));
+  }
+}
+
 }  // namespace

@@ -551,13 +551,27 @@ bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const 
   return out.Open(path, what) && out.Write(bytes, size) && out.Commit();
 }
 
-bool RenameReplacing(const char* temp, const char* path) {
-  if (NoPath(temp) || NoPath(path)) {
+bool RenameReplacing(const char* from, const char* to, const char* what) {
+  if (!what) what = "File";
+  if (NoPath(from) || NoPath(to)) {
+    NLog("%s: no path given to rename", what);
     errno = EINVAL;
     return false;
   }
-  if (std::rename(temp, path) != 0) return false;
-  SyncFolderOf(path);
+  struct stat st {};
+  if (::lstat(to, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    NLog("%s %s: refused (%s); left as it was", what, to, folder ? "it is a folder" : "it is not a plain file");
+    errno = folder ? EISDIR : EINVAL;
+    return false;
+  }
+  if (std::rename(from, to) != 0) {
+    const int error = errno;
+    NLog("%s %s: renaming %s failed (%s); left as it was", what, to, from, std::strerror(error));
+    errno = error;
+    return false;
+  }
+  SyncFolderOf(to);
   return true;
 }
 

@@ -133,9 +133,12 @@ class NOutputFile {
 // to write still replaces the file.
 bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
                         SafeWriteHook hook = nullptr);
-// Renames temp over path and syncs the folder; for files that are already
-// whole. False, with errno set and path untouched, when the rename fails.
-bool RenameReplacing(const char* temp, const char* path);
+// Puts the whole file `from` in the place of `to` (in the same file system)
+// and syncs the folder: the one replacing rename for a file already whole,
+// such as a finished download. Only a file or a link at `to` is replaced,
+// never written through; a folder, device or fifo there is refused. False,
+// with one line logged that starts with `what`, and both names as they were.
+bool RenameReplacing(const char* from, const char* to, const char* what = "File");
 // Renames from to the name `to`, which must be free: nothing there is ever
 // replaced (EEXIST). The folder is synced after.
 bool RenameNoReplace(const char* from, const char* to);

@@ -146,14 +146,15 @@ TEST(NFileIO, MoveAndCopyFollowTheOverwriteRule) {
   EXPECT_FALSE(FolderExists(temp.root().c_str()));  // never tested, always false
 }
 
-// A copy or a move never removes a folder standing at the destination, and
-// a copy replaces a link there instead of writing through it.
+// A copy or a move never removes a folder or a device standing at the
+// destination, and a copy replaces a link there instead of writing through it.
 TEST(NFileIO, CopyAndMoveLeaveAFolderAndReplaceALinkAtTheDestination) {
   TempUserFolder temp;
   const std::string src = temp.root() + "/src.txt";
   const std::string folder = temp.root() + "/folder";
   const std::string victim = temp.root() + "/victim";
   const std::string linked = temp.root() + "/linked";
+  const std::string device = temp.root() + "/null";
   WriteText(src, "new");
   WriteText(victim, "not yours");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -161,6 +162,10 @@ TEST(NFileIO, CopyAndMoveLeaveAFolderAndReplaceALinkAtTheDestination) {
   EXPECT_FALSE(XCopyFile(src.c_str(), folder.c_str(), true));
   EXPECT_FALSE(XMoveFile(src.c_str(), folder.c_str(), true));
   EXPECT_TRUE(IsFolder(folder));
+  if (trov_test::MakeNullDevice(device)) {  // only with the right to make one
+    EXPECT_FALSE(XMoveFile(src.c_str(), device.c_str(), true));
+    EXPECT_TRUE(trov_test::IsCharDevice(device));
+  }
   EXPECT_TRUE(FileCopy(src.c_str(), linked.c_str()));
   EXPECT_FALSE(trov_test::IsLink(linked));
   EXPECT_EQ(ReadText(linked), "new");

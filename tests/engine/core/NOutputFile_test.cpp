@@ -483,6 +483,50 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
   }
 }
 
+// A whole file put in a name's place replaces a file or a link there, never
+// what a link leads to, and leaves a folder, fifo or device standing, with
+// one line logged and the file still under its own name.
+TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim";
+  WriteText(victim, "not yours");
+  WriteText(own + "/file", "old");
+  ASSERT_EQ(::symlink(victim.c_str(), (own + "/link").c_str()), 0);
+  ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
+  const bool madeDevice = trov_test::MakeNullDevice(own + "/null");
+  struct Case {
+    const char* name;
+    const char* refusal;  // null: replaced
+  };
+  const Case kCases[] = {{"missing", nullptr},           {"file", nullptr},
+                         {"link", nullptr},              {"folder", "it is a folder"},
+                         {"fifo", "it is not a plain file"}, {"null", "it is not a plain file"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "null" && !madeDevice) continue;  // no right to make a device node here
+    const std::string from = own + "/whole.part", to = own + "/" + c.name;
+    WriteText(from, "whole");
+    trov_test::LoggedOutput log;
+    EXPECT_EQ(RenameReplacing(from.c_str(), to.c_str(), "Test file"), c.refusal == nullptr);
+    if (!c.refusal) {
+      EXPECT_FALSE(trov_test::IsLink(to));
+      EXPECT_EQ(ReadText(to), "whole");
+      EXPECT_FALSE(Exists(from));
+    } else {
+      EXPECT_EQ(ReadText(from), "whole");
+      EXPECT_EQ(log.Lines(("Test file " + to + ": refused (" + c.refusal + ")").c_str()), 1) << log.Text();
+    }
+  }
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_TRUE(IsFolder(own + "/folder"));
+  EXPECT_TRUE(trov_test::IsFifo(own + "/fifo"));
+  if (madeDevice) {
+    EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
+  }
+}
+
 // What a writer killed before its rename left is known by its name alone
 // and removed; nothing else is, whatever its name.
 TEST(NOutputFile, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {

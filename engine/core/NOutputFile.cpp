@@ -265,6 +265,7 @@ bool NOutputFile::Prepare(const char* baseName) {
   name = baseName;
   written = 0;
   keepsOwner = false;
+  standardStream = -1;
   if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
   // The name itself, never followed; for a link, then, what it ends at. Each
   // is judged by its own descriptor, so whatever is swapped in between is
@@ -292,6 +293,7 @@ bool NOutputFile::Prepare(const char* baseName) {
     // stream stands, never reopened or truncated.
     const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
     if (into < 0) return Fail("opening", errno);
+    standardStream = standard;
     return PrepareStraight(into);
   }
   if (S_ISREG(st.st_mode)) {
@@ -370,6 +372,8 @@ bool NOutputFile::Sync() {
 
 // The staged bytes copied from the start into the device, fifo or stream.
 bool NOutputFile::WriteIntoTarget() {
+  // What the program printed before lands before the output, as it was said.
+  if (standardStream >= 0) std::fflush(standardStream == 1 ? stdout : stderr);
   uint8_t chunk[65536];
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(body, chunk, sizeof chunk, at);

@@ -122,6 +122,7 @@ class NOutputFile {
   int folder = -1;
   int body = -1;           // where the bytes go
   int straight = -1;       // a device, fifo or standard stream, open for writing
+  int standardStream = -1;  // 1 or 2 when straight is the program's own
   Target target = Target::None;
   bool keepsOwner = false;  // a replaced regular file: its mode and owner go to the new one
   uint32_t previousMode = 0, previousOwner = 0, previousGroup = 0;

@@ -280,10 +280,10 @@ TEST(NOutputFile, ReplacingWriteRacingALinkSwapNeverWritesThroughIt) {
 }
 
 // The program's own standard output or error, however it is named, is
-// written into the descriptor as it stands: a file opened for appending
-// keeps what it held and grows, one opened at a position is written there,
-// and nothing is truncated or replaced. Each case in a child whose fd 1 or 2
-// is the file.
+// written into the descriptor as it stands, after what the program printed
+// there: a file opened for appending keeps what it held and grows, one
+// opened at a position is written there, and nothing is truncated or
+// replaced. Each case in a child whose fd 1 or 2 is the file.
 TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -295,14 +295,14 @@ TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
     const char* after;
   };
   const Case kCases[] = {
-      {"/dev/stdout", 1, true, "0123456789abcd"},
-      {"/dev/stdout", 1, false, "0123abcd89"},
-      {"/dev/fd/1", 1, true, "0123456789abcd"},
-      {"/proc/self/fd/1", 1, false, "0123abcd89"},
-      {"/proc/<pid>/fd/1", 1, true, "0123456789abcd"},
-      {"/dev/stderr", 2, true, "0123456789abcd"},
-      {"/proc/self/fd/2", 2, false, "0123abcd89"},
-      {file, 1, true, "0123456789abcd"},
+      {"/dev/stdout", 1, true, "0123456789<abcd"},
+      {"/dev/stdout", 1, false, "0123<abcd9"},
+      {"/dev/fd/1", 1, true, "0123456789<abcd"},
+      {"/proc/self/fd/1", 1, false, "0123<abcd9"},
+      {"/proc/<pid>/fd/1", 1, true, "0123456789<abcd"},
+      {"/dev/stderr", 2, true, "0123456789<abcd"},
+      {"/proc/self/fd/2", 2, false, "0123<abcd9"},
+      {file, 1, true, "0123456789<abcd"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name + (c.appending ? " appending" : " at byte 4"));
@@ -316,7 +316,10 @@ TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
                     std::string name = c.name;
                     if (name.find("<pid>") != std::string::npos)
                       name.replace(name.find("<pid>"), 5, std::to_string(::getpid()));
-                    // Twice: the second goes on where the first left the stream.
+                    // What was printed before comes first, though stdio still
+                    // holds it; the second output goes on where the first
+                    // left the stream.
+                    std::fputs("<", c.stream == 1 ? stdout : stderr);
                     return WriteFileReplacing(name.c_str(), "ab", 2, "Test file") &&
                                    WriteFileReplacing(name.c_str(), "cd", 2, "Test file")
                                ? 0

@@ -23,6 +23,7 @@
 #include "engine/core/NCore.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/math/NMathFtns.h"
 #include "engine/deffile/NINIFileParser.h"
@@ -443,8 +444,7 @@ bool FinishDownload(NHTTPMsg& msg, NString& partPath, bool keptFromBefore) {
   NLog("#### Renaming %s to %s (or deferring)", partPath.text, msg.downloadPath.text);
   if (msg.onRename) {
     msg.onRename(msg.downloadPath, partPath);
-  } else if (!mismatch && std::rename(partPath.text, msg.downloadPath.text) != 0) {
-    NLog("NHTTPMgr: cannot move \"%s\" onto \"%s\"", partPath.text, msg.downloadPath.text);
+  } else if (!mismatch && !RenameReplacing(partPath.text, msg.downloadPath.text, "NHTTPMgr: download")) {
     return false;
   }
   return true;

@@ -201,7 +201,7 @@ bool XMoveFile(const char* source, const char* destination, bool overwrite) {
   if (Empty(destination) || !ClearDestination(source, destination, overwrite)) {
     return false;
   }
-  return std::rename(source, destination) == 0;
+  return RenameReplacing(source, destination, "XMoveFile");
 }
 
 bool XRenameFile(const char* source, const char* destination, bool overwrite) {

@@ -35,8 +35,8 @@ bool FileCopy(const char* source, const char* destination);
 // Nothing happens when the source cannot be read, or the destination exists and
 // overwrite is clear; with overwrite set an existing destination is replaced
 // once the copy is whole (a move renames over it). A file copied or moved
-// onto itself is left alone, and so is a folder in the destination's place.
-// True when done.
+// onto itself is left alone, and so is a folder in the destination's place
+// (and, for a move, a device or fifo). True when done.
 bool XCopyFile(const char* source, const char* destination, bool overwrite);
 bool XMoveFile(const char* source, const char* destination, bool overwrite);
 bool XRenameFile(const char* source, const char* destination, bool overwrite);

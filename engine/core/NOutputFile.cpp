@@ -4,15 +4,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -36,6 +36,11 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, SafeWriteHook hook, size
     const ssize_t wrote = ::write(fd, data + done, piece);
     if (wrote < 0) {
       if (errno == EINTR) continue;
+      // A standard stream left without blocking by whoever holds it too.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready = {fd, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return false;
     }
     if (wrote == 0) {
@@ -90,7 +95,7 @@ constexpr size_t kTemporaryRandom = 12;
 
 // A fresh name: 60 random bits, so names cannot be foreseen and never collide
 // in practice; an attempt that meets a taken name simply draws again.
-std::string RandomTemporaryName() {
+std::string RandomTemporaryName(const char* suffix = kTemporarySuffix) {
   uint8_t random[kTemporaryRandom];
   size_t got = 0;
   while (got < sizeof random) {
@@ -114,8 +119,13 @@ std::string RandomTemporaryName() {
   }
   std::string name = kTemporaryPrefix;
   for (uint8_t byte : random) name += kTemporaryLetters[byte & 31];
-  return name + kTemporarySuffix;
+  return name + suffix;
 }
+
+// A previous file renamed aside is named apart from the temporary files: a
+// crash before the new file took its place leaves it as the only copy, so
+// the clearing of leftovers must never take it.
+constexpr char kKeptSuffix[] = ".kept";
 
 // A new file of our own in folder: made by this call (O_EXCL), so no link,
 // fifo, device or file planted at the name is ever opened. Its descriptor
@@ -135,30 +145,48 @@ int CreateTemporary(int folder, std::string& name) {
   return -1;
 }
 
+// Where an output bound for a device is staged: TMPDIR, as for any
+// program's temporary files, else /tmp.
+std::string StagingFolder() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen && chosen[0] ? chosen : "/tmp";
+}
+
 // A file without a name for an output that is staged before it goes into a
 // device: nothing is left behind whatever happens.
-int CreateUnnamed() {
-  const char* folder = P_tmpdir;
-  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+int CreateUnnamed(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string pattern = std::string(folder) + "/" + kTemporaryPrefix + "XXXXXX";
+  std::string pattern = folder + "/" + kTemporaryPrefix + "XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(pattern.c_str());
   return fd;
 }
 
-// A link that names an open descriptor (/dev/stdout, /dev/fd/N) or leads to
-// a device or fifo: the output goes into what it leads to.
-bool LinkLeadsToStream(int folder, const char* name) {
-  struct statfs where {};
-  if (::fstatfs(folder, &where) == 0 && where.f_type == PROC_SUPER_MAGIC) return true;
-  char text[16] = {};
-  const ssize_t n = ::readlinkat(folder, name, text, sizeof text - 1);
-  if (n >= 6 && std::strncmp(text, "/proc/", 6) == 0) return true;
-  struct stat led {};
-  return ::fstatat(folder, name, &led, 0) == 0 &&
-         (S_ISCHR(led.st_mode) || S_ISBLK(led.st_mode) || S_ISFIFO(led.st_mode));
+// The entry of an open descriptor under /proc: opening it opens the very
+// object the descriptor holds, not whatever a name leads to by then.
+std::string ProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The program's standard output or error when `into` is the very object it
+// holds, open for writing: 1 or 2; else -1.
+int StandardStreamHolding(const struct stat& into) {
+  for (int stream : {1, 2}) {
+    struct stat held {};
+    const int flags = ::fcntl(stream, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(stream, &held) == 0 &&
+        held.st_dev == into.st_dev && held.st_ino == into.st_ino)
+      return stream;
+  }
+  return -1;
 }
+
+// Closes a descriptor when it leaves the scope.
+struct ScopedDescriptor {
+  int fd = -1;
+  ~ScopedDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 void CloseIfOpen(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -171,19 +199,25 @@ const char* (*NOutputFile::TemporaryNameHook)(int attempt) = nullptr;
 
 NOutputFile::~NOutputFile() { Abandon(); }
 
-bool NOutputFile::Fail(const char* step, int error, const char* about) {
-  Note(step, error, about);
+bool NOutputFile::Fail(const std::string& step, int error, const char* about, bool stepInReason) {
+  Note(step, error, about, stepInReason);
   Abandon();
   return false;
 }
 
-bool NOutputFile::Note(const char* step, int error, const char* about) {
-  reason = about ? about : error ? std::strerror(error) : "injected fault";
+bool NOutputFile::Note(const std::string& step, int error, const char* about, bool stepInReason) {
+  const std::string cause = about ? about : error ? std::strerror(error) : "injected fault";
+  if (stepInReason) {
+    reason = step + " failed (" + cause + ")";
+    NLog("%s %s: %s; left as it was", what.c_str(), path.c_str(), reason.c_str());
+    return false;
+  }
+  reason = cause;
   if (temporary.empty()) {
-    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), path.c_str(), step, reason.c_str());
+    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), path.c_str(), step.c_str(), reason.c_str());
   } else {
-    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), path.c_str(), step, temporary.c_str(),
-         reason.c_str());
+    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), path.c_str(), step.c_str(),
+         temporary.c_str(), reason.c_str());
   }
   return false;
 }
@@ -231,54 +265,89 @@ bool NOutputFile::Prepare(const char* baseName) {
   name = baseName;
   written = 0;
   keepsOwner = false;
-  truncateStraight = false;
+  standardStream = -1;
   if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
-  struct stat st {};
-  bool follow = false;
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  // The name itself, never followed; for a link, then, what it ends at. Each
+  // is judged by its own descriptor, so whatever is swapped in between is
+  // judged as what it is, and nothing is written through a link to a file.
+  ScopedDescriptor at;
+  at.fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (at.fd < 0) {
     if (errno != ENOENT) return Fail("looking at the target", errno);
-    target = Target::Replace;
-  } else if (S_ISDIR(st.st_mode)) {
-    return Refuse(EISDIR, "it is a folder");
-  } else if (S_ISREG(st.st_mode)) {
+    return PrepareReplacing();
+  }
+  struct stat st {};
+  if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
+  const bool viaLink = S_ISLNK(st.st_mode);
+  if (viaLink) {
+    ::close(at.fd);
+    at.fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
+    // A link that leads nowhere this user can reach is replaced like any other.
+    if (at.fd < 0) return PrepareReplacing();
+    if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
+  }
+
+  const int standard = StandardStreamHolding(st);
+  if (standard >= 0) {
+    // Shares the stream's position and its appending: written where the
+    // stream stands, never reopened or truncated.
+    const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
+    if (into < 0) return Fail("opening", errno);
+    standardStream = standard;
+    return PrepareStraight(into);
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (viaLink) return PrepareReplacing();
     // A file this user may not write stays as it is, as it would for fopen.
-    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno);
-    target = Target::Replace;
+    if (::faccessat(AT_FDCWD, ProcEntry(at.fd).c_str(), W_OK, AT_EACCESS) != 0) {
+      if (errno != ENOENT) return Refuse(errno);
+      // No /proc: the name, which at worst refuses a file swapped in.
+      if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno);
+    }
     keepsOwner = true;
     previousMode = uint32_t(st.st_mode & 0777);
     previousOwner = uint32_t(st.st_uid);
     previousGroup = uint32_t(st.st_gid);
-  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
-    target = Target::Straight;
-  } else if (S_ISLNK(st.st_mode)) {
-    follow = LinkLeadsToStream(folder, name.c_str());
-    target = follow ? Target::Straight : Target::Replace;
-  } else {
+    return PrepareReplacing();
+  }
+  if (S_ISDIR(st.st_mode)) return viaLink ? PrepareReplacing() : Refuse(EISDIR, "it is a folder");
+  if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISFIFO(st.st_mode))
     return Refuse(EINVAL, "it is neither a file nor a device");
+  // The object judged, opened for writing through its own descriptor.
+  // Without blocking, so that a fifo with no reader fails at once instead of
+  // hanging; nothing is created or truncated by the open.
+  const int into = ::open(ProcEntry(at.fd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (into < 0) {
+    const int error = errno;
+    return Fail("opening", error, error == ENXIO && S_ISFIFO(st.st_mode) ? "it is a fifo with no reader" : nullptr);
   }
+  const int flags = ::fcntl(into, F_GETFL);
+  if (flags >= 0) ::fcntl(into, F_SETFL, flags & ~O_NONBLOCK);
+  return PrepareStraight(into);
+}
 
-  if (target == Target::Straight) {
-    // Opened now, without blocking, so a fifo with no reader fails at once
-    // instead of hanging; nothing is created or truncated by the open.
-    straight = ::openat(folder, name.c_str(),
-                        O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-    if (straight < 0) {
-      const int error = errno;
-      return Fail("opening", error, error == ENXIO ? "it is a fifo with no reader" : nullptr);
-    }
-    struct stat into {};
-    if (::fstat(straight, &into) != 0) return Fail("opening", errno);
-    if (S_ISDIR(into.st_mode)) return Refuse(EISDIR, "it is a folder");
-    truncateStraight = S_ISREG(into.st_mode);
-    const int flags = ::fcntl(straight, F_GETFL);
-    if (flags >= 0) ::fcntl(straight, F_SETFL, flags & ~O_NONBLOCK);
-    body = CreateUnnamed();
-    if (body < 0) return Fail("making a file to stage the output in", errno);
-    return true;
-  }
+bool NOutputFile::PrepareStraight(int into) {
+  target = Target::Straight;
+  straight = into;
+  const std::string staging = StagingFolder();
+  body = CreateUnnamed(staging);
+  if (body < 0) return Fail("making a file to stage the output in " + staging, errno, nullptr, true);
+  return true;
+}
 
+bool NOutputFile::PrepareReplacing() {
+  target = Target::Replace;
   body = CreateTemporary(folder, temporary);
-  if (body < 0) return Fail("creating a temporary file", errno);
+  if (body < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      std::string folderName, baseName;
+      SplitPath(path.c_str(), folderName, baseName);
+      const std::string about = "the folder \"" + folderName + "\" is not writable: " + std::strerror(error);
+      return Refuse(error, about.c_str());
+    }
+    return Fail("creating a temporary file", error);
+  }
   if (keepsOwner) {
     if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
       (void)::fchown(body, uid_t(previousOwner), gid_t(previousGroup));
@@ -301,9 +370,10 @@ bool NOutputFile::Sync() {
   return true;
 }
 
-// The staged bytes copied from the start into the device or fifo.
+// The staged bytes copied from the start into the device, fifo or stream.
 bool NOutputFile::WriteIntoTarget() {
-  if (truncateStraight && ::ftruncate(straight, 0) != 0) return Fail("writing into the target", errno);
+  // What the program printed before lands before the output, as it was said.
+  if (standardStream >= 0) std::fflush(standardStream == 1 ? stdout : stderr);
   uint8_t chunk[65536];
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(body, chunk, sizeof chunk, at);
@@ -327,41 +397,114 @@ bool NOutputFile::Commit() {
   return CommitTogether(&self, 1);
 }
 
+// A second name for the previous file, while it is still at the target's
+// name. A file system without hard links answers EPERM (vfat, exfat) or
+// EOPNOTSUPP; its previous file is renamed aside later instead.
+bool NOutputFile::KeepPrevious() {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    kept = RandomTemporaryName();
+    if (::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0) {
+      keep = Keep::Linked;
+      return true;
+    }
+    const int error = errno;
+    kept.clear();
+    if (error == ENOENT) return true;  // nothing there to keep
+    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+      keep = Keep::ToPutAside;
+      return true;
+    }
+    if (error != EEXIST) return Note("keeping the previous file", error, nullptr, true);
+  }
+  return Note("keeping the previous file", EEXIST, nullptr, true);
+}
+
+// The previous file moved from the target's name to a free one of its own,
+// right before the new file takes the name.
+bool NOutputFile::PutPreviousAside() {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    kept = RandomTemporaryName(kKeptSuffix);
+    int error = 0;
+    if (::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      struct stat taken {};
+      // A file system without the flag: the fresh name is checked free.
+      if ((error == EINVAL || error == ENOSYS) &&
+          ::fstatat(folder, kept.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        error = ::renameat(folder, name.c_str(), folder, kept.c_str()) == 0 ? 0 : errno;
+    }
+    if (error == 0) {
+      keep = Keep::PutAside;
+      return true;
+    }
+    kept.clear();
+    if (error == ENOENT) {  // gone meanwhile: nothing to keep
+      keep = Keep::None;
+      return true;
+    }
+    if (error != EEXIST) return Note("putting the previous file aside", error, nullptr, true);
+  }
+  return Note("putting the previous file aside", EEXIST, nullptr, true);
+}
+
+// The previous file back at the target's name, which the new file has left
+// or never took. A failure is logged and the kept name left standing: it
+// may be the only copy.
+bool NOutputFile::PutPreviousBack() {
+  const bool back = kept.empty() || ::renameat(folder, kept.c_str(), folder, name.c_str()) == 0;
+  if (!back) {
+    NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", what.c_str(), path.c_str(),
+         std::strerror(errno), kept.c_str());
+  }
+  kept.clear();
+  keep = Keep::None;
+  SyncFolder(folder);
+  return back;
+}
+
 bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   // A failure leaves every output open, its bytes still in its temporary
-  // file, for another try or for Abandon; only the second names go.
+  // file, for another try or for Abandon; only second names go.
   auto dropKept = [&]() {
     for (size_t i = 0; i < count; ++i) {
       NOutputFile& o = *outputs[i];
-      if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
+      if (o.keep == Keep::Linked) ::unlinkat(o.folder, o.kept.c_str(), 0);
       o.kept.clear();
+      o.keep = Keep::None;
     }
     return false;
+  };
+  // Puts back what the renames before output `upTo` replaced; each new file
+  // goes back to being a temporary file of its own.
+  auto takeBack = [&](size_t upTo) {
+    for (size_t j = upTo; j-- > 0;) {
+      NOutputFile& done = *outputs[j];
+      if (done.target != Target::Replace) continue;
+      if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
+        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(), done.path.c_str(),
+             std::strerror(errno), done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
+        done.temporary.clear();  // it stands at the target's name now
+        done.kept.clear();
+        done.keep = Keep::None;
+        continue;
+      }
+      done.PutPreviousBack();
+    }
+    return dropKept();
   };
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i] || outputs[i]->body < 0) return false;  // never opened, or spoilt and logged
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i]->Sync()) return false;
 
-  // Every target but the last renamed keeps its previous file under a second
-  // name until all are in place, so a later failure can put it back.
+  // Every target but the last renamed keeps its previous file until all are
+  // in place, so that a later failure can put it back.
   size_t lastRenamed = count;
   for (size_t i = 0; i < count; ++i)
     if (outputs[i]->target == Target::Replace) lastRenamed = i;
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
-    if (o.target != Target::Replace || i == lastRenamed) continue;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      o.kept = RandomTemporaryName();
-      if (::linkat(o.folder, o.name.c_str(), o.folder, o.kept.c_str(), 0) == 0) break;
-      const int error = errno;
-      o.kept.clear();
-      if (error == ENOENT) break;  // nothing there to keep
-      if (error != EEXIST) {
-        o.Note("keeping the previous file for", error);
-        return dropKept();
-      }
-    }
+    if (o.target == Target::Replace && i != lastRenamed && !o.KeepPrevious()) return dropKept();
   }
   // What goes into a device cannot be taken back: it goes first, so that a
   // failure there leaves the files as they were.
@@ -371,6 +514,7 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (o.target != Target::Replace) continue;
+    if (o.keep == Keep::ToPutAside && !o.PutPreviousAside()) return takeBack(i);
     int error = 0;
     if (o.hook && !o.hook(SafeWriteStep_Rename, o.written)) {
       error = -1;
@@ -379,32 +523,14 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
     }
     if (error == 0) continue;
     o.Note("renaming", error < 0 ? 0 : error);
-    // Put back what the renames before this one replaced; each new file
-    // goes back to being a temporary file of its own.
-    for (size_t j = i; j-- > 0;) {
-      NOutputFile& done = *outputs[j];
-      if (done.target != Target::Replace) continue;
-      if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
-        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(), done.path.c_str(),
-             std::strerror(errno), done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
-        done.temporary.clear();  // it stands at the target's name now
-        done.kept.clear();
-        continue;
-      }
-      if (!done.kept.empty() &&
-          ::renameat(done.folder, done.kept.c_str(), done.folder, done.name.c_str()) != 0) {
-        NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", done.what.c_str(),
-             done.path.c_str(), std::strerror(errno), done.kept.c_str());
-      }
-      done.kept.clear();  // back in place, or the only copy left where it is
-      SyncFolder(done.folder);
-    }
-    return dropKept();
+    if (o.keep == Keep::PutAside) o.PutPreviousBack();
+    return takeBack(i);
   }
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
     o.kept.clear();
+    o.keep = Keep::None;
     if (o.target == Target::Replace) {
       SyncFolder(o.folder);
       o.temporary.clear();  // it is the target now
@@ -429,13 +555,27 @@ bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const 
   return out.Open(path, what) && out.Write(bytes, size) && out.Commit();
 }
 
-bool RenameReplacing(const char* temp, const char* path) {
-  if (NoPath(temp) || NoPath(path)) {
+bool RenameReplacing(const char* from, const char* to, const char* what) {
+  if (!what) what = "File";
+  if (NoPath(from) || NoPath(to)) {
+    NLog("%s: no path given to rename", what);
     errno = EINVAL;
     return false;
   }
-  if (std::rename(temp, path) != 0) return false;
-  SyncFolderOf(path);
+  struct stat st {};
+  if (::lstat(to, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    NLog("%s %s: refused (%s); left as it was", what, to, folder ? "it is a folder" : "it is not a plain file");
+    errno = folder ? EISDIR : EINVAL;
+    return false;
+  }
+  if (std::rename(from, to) != 0) {
+    const int error = errno;
+    NLog("%s %s: renaming %s failed (%s); left as it was", what, to, from, std::strerror(error));
+    errno = error;
+    return false;
+  }
+  SyncFolderOf(to);
   return true;
 }
 

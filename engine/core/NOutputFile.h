@@ -25,14 +25,23 @@ using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 // there), which is synced and renamed over the target, and the folder
 // synced: a crash leaves the old file or the whole new one, and a failure
 // leaves the target as it was and removes only the temporary file.
+// What stands at the target is judged by the descriptor opened on it, never
+// by a second look-up of the name:
 // - A missing target is made with 0666 less the umask, as fopen makes it; a
 //   replaced one keeps its permission bits (and owner, where allowed).
 // - A target this user may not write (a read-only file) is refused, as
-//   opening it for writing would be; so is a folder.
-// - A device or fifo, or a link to one or to an open descriptor
-//   (/dev/stdout), is never replaced: the whole output is staged in an
-//   unnamed temporary file and written straight into it at the commit.
-// - Any other link is replaced by the new file, never written through.
+//   opening it for writing would be; so is a folder, and a file in a folder
+//   this user may not write (the reason names the folder).
+// - The program's own standard output or error (/dev/stdout, /dev/fd/2,
+//   /proc/self/fd/1, or the file they hold named directly) is written into
+//   that open descriptor as it stands: appended where it appends, never
+//   reopened, truncated or replaced.
+// - A device or fifo, or a link ending at one, is never replaced: the whole
+//   output is staged in an unnamed file in TMPDIR (else /tmp) and written
+//   into the very object judged, at the commit. A socket is written into
+//   only as a standard stream.
+// - Any other link, whatever it ends at, is replaced by the new file, never
+//   written through.
 class NOutputFile {
  public:
   explicit NOutputFile(SafeWriteHook hook = nullptr) : hook(hook) {}
@@ -60,12 +69,16 @@ class NOutputFile {
   // destructor removes the temporary file.
   bool Commit();
   // Commits outputs that belong together, all or none: every temporary file
-  // is synced and every replaced target but the last kept under a second
-  // name (a hard link) before the first rename; when a later rename fails
-  // the earlier new files go back to their temporary names and the previous
-  // files (or none) to the targets' names. Devices and fifos among them are
-  // written before the renames and cannot be taken back; a crash between
-  // the renames can leave some renamed, the kept names beside them.
+  // is synced and every replaced target but the last keeps its previous
+  // file, under a second name (a hard link) made before the first rename,
+  // or where the file system has no hard links renamed aside just before
+  // its new file takes the name; when a later rename fails the earlier new
+  // files go back to their temporary names and the previous files (or none)
+  // to the targets' names. Devices and fifos among them are written before
+  // the renames and cannot be taken back. A crash between the renames can
+  // leave some renamed, the kept names beside them; one between a renaming
+  // aside and its rename leaves that previous file only under its kept name
+  // (".trov-<12>.kept", never cleared as a leftover).
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();
@@ -81,13 +94,22 @@ class NOutputFile {
 
  private:
   enum class Target { None, Replace, Straight };
+  // How a target replaced among outputs committed together keeps its
+  // previous file until all are in place.
+  enum class Keep { None, Linked, ToPutAside, PutAside };
   bool Prepare(const char* name);
-  // Logs the failure and keeps its reason; Fail also abandons the output.
-  bool Note(const char* step, int error, const char* about = nullptr);
-  bool Fail(const char* step, int error, const char* about = nullptr);
+  bool PrepareReplacing();
+  bool PrepareStraight(int into);
+  // Logs the failure and keeps its reason (with the step in it when
+  // stepInReason); Fail also abandons the output.
+  bool Note(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
+  bool Fail(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
   bool Refuse(int error, const char* about = nullptr);
   bool Sync();
   bool WriteIntoTarget();
+  bool KeepPrevious();
+  bool PutPreviousAside();
+  bool PutPreviousBack();
 
   SafeWriteHook hook = nullptr;
   std::string what;
@@ -95,11 +117,12 @@ class NOutputFile {
   std::string name;        // the target's name in its folder
   std::string temporary;   // the temporary file's name there; empty when unnamed
   std::string kept;        // the previous target's second name while outputs commit together
+  Keep keep = Keep::None;
   std::string reason;
   int folder = -1;
   int body = -1;           // where the bytes go
-  int straight = -1;       // a device or fifo target, opened for writing
-  bool truncateStraight = false;
+  int straight = -1;       // a device, fifo or standard stream, open for writing
+  int standardStream = -1;  // 1 or 2 when straight is the program's own
   Target target = Target::None;
   bool keepsOwner = false;  // a replaced regular file: its mode and owner go to the new one
   uint32_t previousMode = 0, previousOwner = 0, previousGroup = 0;
@@ -111,9 +134,12 @@ class NOutputFile {
 // to write still replaces the file.
 bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
                         SafeWriteHook hook = nullptr);
-// Renames temp over path and syncs the folder; for files that are already
-// whole. False, with errno set and path untouched, when the rename fails.
-bool RenameReplacing(const char* temp, const char* path);
+// Puts the whole file `from` in the place of `to` (in the same file system)
+// and syncs the folder: the one replacing rename for a file already whole,
+// such as a finished download. Only a file or a link at `to` is replaced,
+// never written through; a folder, device or fifo there is refused. False,
+// with one line logged that starts with `what`, and both names as they were.
+bool RenameReplacing(const char* from, const char* to, const char* what = "File");
 // Renames from to the name `to`, which must be free: nothing there is ever
 // replaced (EEXIST). The folder is synced after.
 bool RenameNoReplace(const char* from, const char* to);

@@ -2,8 +2,13 @@
 
 #include <dirent.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 
 #include "engine/core/NFileIO.h"
@@ -71,6 +77,14 @@ void GiveToNobody(const std::string& path) {
   if (::geteuid() == 0 && nobody) (void)::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid);
 }
 
+std::vector<PlaceNobodyMayNotReplace> PlacesNobodyMayNotReplace(const std::string& parent) {
+  const std::string own = FolderOfNobody(parent, "own");
+  const std::string roots = parent + "/roots";
+  ::mkdir(roots.c_str(), 0755);
+  return {{own, 0444, "Permission denied"},
+          {roots, 0644, "the folder \"" + roots + "/\" is not writable: Permission denied"}};
+}
+
 void BecomeNobody() {
   if (::geteuid() != 0) return;
   const passwd* nobody = Nobody();
@@ -82,6 +96,28 @@ void LimitFileSize(unsigned long bytes) {
   ::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit = {bytes, bytes};
   ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+bool RefuseHardLinks(int error) {
+#if defined(__x86_64__)
+  // A filter on the system calls themselves: the writer meets the refusal
+  // exactly as the file system would give it.
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA)),
+  };
+  sock_fprog filter = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+#else
+  (void)error;
+  return false;
+#endif
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

@@ -31,8 +31,22 @@ std::string FolderOfNobody(const std::string& parent, const std::string& name);
 void BecomeNobody();
 // Gives path to "nobody" (when running as root).
 void GiveToNobody(const std::string& path);
+// Where a writer dropped to "nobody" may not replace a file, and the reason
+// it must give: a read-only file in a folder of nobody's, and a writable
+// file in a folder of root's (passable, not writable). The folders are made
+// under parent; the file, given to nobody with `mode`, is the caller's.
+struct PlaceNobodyMayNotReplace {
+  std::string folder;
+  unsigned mode;
+  std::string reason;
+};
+std::vector<PlaceNobodyMayNotReplace> PlacesNobodyMayNotReplace(const std::string& parent);
 // In a child: writes past `bytes` fail with EFBIG instead of raising SIGXFSZ.
 void LimitFileSize(unsigned long bytes);
+// In a child: every hard link asked for (link, linkat) fails with `error`,
+// as EPERM on a file system that has none (vfat, exfat). False where this
+// cannot be arranged, so the caller can skip.
+bool RefuseHardLinks(int error);
 
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);

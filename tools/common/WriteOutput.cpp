@@ -10,8 +10,9 @@
 namespace tools {
 
 bool ReportUnwritten(const char* tool, const NOutputFile& output) {
+  // The reason can name a folder (or TMPDIR's): shown as safely as the path.
   std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
-               output.Reason().empty() ? "not written" : output.Reason().c_str());
+               output.Reason().empty() ? "not written" : PrintablePath(output.Reason()).c_str());
   return false;
 }
 

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "tests/engine/app/HTTPTestSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -220,6 +224,51 @@ TEST_F(HTTPLoopbackTest, AResumeNeverWritesThroughALinkAtThePartFilesName) {
   EXPECT_EQ(observed.failures, 1);
   EXPECT_EQ(ReadFileOrMissing(victim), "01234567");
   EXPECT_EQ(ReadFileOrMissing(target), "<missing>");
+}
+
+// The finished part file takes the download's name in place of a file or a
+// link there (never written through); a folder or fifo standing there is
+// left as it is, the download fails and what arrived waits in the part file.
+TEST_F(HTTPLoopbackTest, AFinishedDownloadLandsInPlaceOfAFileOrALinkOnly) {
+  const std::string whole = "0123456789abcdef";
+  trov_test::TempUserFolder folder;
+  const std::string victim = folder.root() + "/victim";
+  WriteFile(victim, "not the download");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    bool lands;
+  };
+  const Case kCases[] = {
+      {"nothing", [](const std::string&) {}, true},
+      {"a file", [](const std::string& at) { WriteFile(at, "old"); }, true},
+      {"a link", [&](const std::string& at) { ASSERT_EQ(::symlink(victim.c_str(), at.c_str()), 0); }, true},
+      {"a folder", [](const std::string& at) { ASSERT_EQ(::mkdir(at.c_str(), 0755), 0); }, false},
+      {"a fifo", [](const std::string& at) { ASSERT_TRUE(trov_test::MakeFifo(at)); }, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = folder.root() + "/" + c.name;
+    c.plant(target);
+    Observed observed;
+    const DownloadResult r = Download(
+        observed, target,
+        [&](LoopbackHTTPServer::Connection& connection) { connection.send(LoopbackHTTPServer::Reply(200, whole)); },
+        false, 0);
+    ASSERT_TRUE(r.launched);
+    EXPECT_EQ(observed.completions, c.lands ? 1 : 0);
+    EXPECT_EQ(observed.failures, c.lands ? 0 : 1);
+    if (c.lands) {
+      EXPECT_FALSE(trov_test::IsLink(target));
+      EXPECT_EQ(ReadFileOrMissing(target), whole);
+      EXPECT_EQ(ReadFileOrMissing(target + ".part"), "<missing>");
+    } else {
+      EXPECT_EQ(ReadFileOrMissing(target + ".part"), whole);
+    }
+  }
+  EXPECT_EQ(ReadFileOrMissing(victim), "not the download");
+  EXPECT_TRUE(trov_test::IsFolder(folder.root() + "/a folder"));
+  EXPECT_TRUE(trov_test::IsFifo(folder.root() + "/a fifo"));
 }
 
 TEST_F(HTTPLoopbackTest, DownloadsStreamToThePartFileAndResumeAfterAStall) {

@@ -1,8 +1,6 @@
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 
 #include "tests/engine/core/CoreTestSupport.h"
-#include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/ScopedEnv.h"
@@ -11,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,14 +146,15 @@ TEST(NFileIO, MoveAndCopyFollowTheOverwriteRule) {
   EXPECT_FALSE(FolderExists(temp.root().c_str()));  // never tested, always false
 }
 
-// A copy or a move never removes a folder standing at the destination, and
-// a copy replaces a link there instead of writing through it.
+// A copy or a move never removes a folder or a device standing at the
+// destination, and a copy replaces a link there instead of writing through it.
 TEST(NFileIO, CopyAndMoveLeaveAFolderAndReplaceALinkAtTheDestination) {
   TempUserFolder temp;
   const std::string src = temp.root() + "/src.txt";
   const std::string folder = temp.root() + "/folder";
   const std::string victim = temp.root() + "/victim";
   const std::string linked = temp.root() + "/linked";
+  const std::string device = temp.root() + "/null";
   WriteText(src, "new");
   WriteText(victim, "not yours");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -164,6 +162,10 @@ TEST(NFileIO, CopyAndMoveLeaveAFolderAndReplaceALinkAtTheDestination) {
   EXPECT_FALSE(XCopyFile(src.c_str(), folder.c_str(), true));
   EXPECT_FALSE(XMoveFile(src.c_str(), folder.c_str(), true));
   EXPECT_TRUE(IsFolder(folder));
+  if (trov_test::MakeNullDevice(device)) {  // only with the right to make one
+    EXPECT_FALSE(XMoveFile(src.c_str(), device.c_str(), true));
+    EXPECT_TRUE(trov_test::IsCharDevice(device));
+  }
   EXPECT_TRUE(FileCopy(src.c_str(), linked.c_str()));
   EXPECT_FALSE(trov_test::IsLink(linked));
   EXPECT_EQ(ReadText(linked), "new");
@@ -207,325 +209,6 @@ TEST(NFileIO, WholeFileReadsAndFolders) {
   EXPECT_TRUE(IsFolder(folder));
   EXPECT_NE(XCreateFolder(folder.c_str()), 0);  // exists already
   EXPECT_NE(XCreateFolder(""), 0);
-}
-
-using trov_test::FolderNames;
-
-// A folder of its own under the temporary root, so logging's files stay out.
-std::string OwnFolder(const TempUserFolder& temp) {
-  const std::string own = temp.root() + "/own";
-  std::filesystem::create_directory(own);
-  return own;
-}
-
-TEST(NFileIO, ReplacingWriteReplacesTheFileWhole) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string path = own + "/settings.ini";
-  WriteText(path, "old contents, longer than the new");
-  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
-  EXPECT_EQ(ReadText(path), "new");
-  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"settings.ini"});
-  // Nothing to write still replaces the file.
-  EXPECT_TRUE(WriteFileReplacing(path.c_str(), nullptr, 0, "Test file"));
-  EXPECT_EQ(ReadText(path), "");
-
-  trov_test::LoggedOutput log;
-  EXPECT_FALSE(WriteFileReplacing(nullptr, "x", 1, "Test file"));
-  EXPECT_FALSE(WriteFileReplacing("", "x", 1, "Test file"));
-  EXPECT_EQ(log.Lines("Test file: no path given to write"), 2);
-}
-
-TEST(NFileIO, ReplacingWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string path = own + "/save.bin";
-  WriteText(path, "previous");
-  // Every step the write takes, in order: each of the three bytes, the
-  // sync and the rename.
-  static std::vector<std::string> steps;
-  static size_t failAt;
-  const SafeWriteHook hook = [](ESafeWriteStep step, size_t done) {
-    const char* names[] = {"write", "sync", "rename"};
-    steps.push_back(std::string(names[step]) + " " + std::to_string(done));
-    return steps.size() - 1 != failAt;
-  };
-  const std::vector<std::string> kSteps = {"write 0", "write 1", "write 2", "sync 3", "rename 3"};
-  for (failAt = 0; failAt < kSteps.size(); ++failAt) {
-    SCOPED_TRACE(kSteps[failAt]);
-    steps.clear();
-    trov_test::LoggedOutput log;
-    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
-    EXPECT_EQ(steps, std::vector<std::string>(kSteps.begin(), kSteps.begin() + long(failAt) + 1));
-    EXPECT_EQ(ReadText(path), "previous");
-    EXPECT_EQ(FolderNames(own), std::vector<std::string>{"save.bin"});
-    EXPECT_EQ(log.Lines(("Test file " + path + ":").c_str()), 1);
-    EXPECT_EQ(log.Lines("left as it was"), 1);
-  }
-  steps.clear();
-  failAt = kSteps.size();
-  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
-  EXPECT_EQ(steps, kSteps);
-  EXPECT_EQ(ReadText(path), "abc");
-}
-
-// Nothing standing at a name the writer might take for its temporary file
-// is opened, followed or changed: not at the fixed "<name>.tmp" of old, and
-// not at the very names the writer draws (handed to it here), where it must
-// find the name taken and draw again.
-TEST(NFileIO, ReplacingWriteNeverOpensWhatIsPlantedAtATemporaryName) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string victim = temp.root() + "/victim";
-  WriteText(victim, "not yours");
-  const std::string linked = own + "/linked.ndd";
-  const std::string fifoed = own + "/fifoed.ndd";
-  ASSERT_EQ(::symlink(victim.c_str(), (linked + ".tmp").c_str()), 0);
-  ASSERT_TRUE(trov_test::MakeFifo(fifoed + ".tmp"));
-  ASSERT_EQ(::symlink(victim.c_str(), (own + "/planted-link").c_str()), 0);
-  ASSERT_TRUE(trov_test::MakeFifo(own + "/planted-fifo"));
-  WriteText(own + "/planted-file", "kept");
-
-  struct Case {
-    const char* what;
-    std::string path;
-    const char* (*names)(int attempt);
-  };
-  const Case kCases[] = {
-      {"a link at <name>.tmp", linked, nullptr},
-      {"a fifo at <name>.tmp", fifoed, nullptr},
-      {"a link, a fifo and a file at the names drawn", own + "/drawn.ndd", [](int attempt) -> const char* {
-         const char* planted[] = {"planted-link", "planted-fifo", "planted-file"};
-         return attempt < 3 ? planted[attempt] : nullptr;
-       }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = c.path;
-    const auto names = c.names;
-    // In a child: a writer that opened the fifo would wait for ever.
-    EXPECT_EQ(trov_test::RunInChild(nullptr,
-                                    [&] {
-                                      NOutputFile::TemporaryNameHook = names;
-                                      return WriteFileReplacing(path.c_str(), "cooked", 6, "Test file") ? 0 : 1;
-                                    }),
-              0);
-    EXPECT_EQ(ReadText(path), "cooked");
-  }
-  EXPECT_EQ(ReadText(victim), "not yours");
-  EXPECT_TRUE(trov_test::IsLink(linked + ".tmp"));
-  EXPECT_TRUE(trov_test::IsFifo(fifoed + ".tmp"));
-  EXPECT_TRUE(trov_test::IsLink(own + "/planted-link"));
-  EXPECT_TRUE(trov_test::IsFifo(own + "/planted-fifo"));
-  EXPECT_EQ(ReadText(own + "/planted-file"), "kept");
-  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-}
-
-// A folder is refused and left; a device or fifo, or a link to an open
-// descriptor, is written into and stays what it was.
-TEST(NFileIO, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
-  const bool madeDevice = trov_test::MakeNullDevice(own + "/null");
-  ASSERT_TRUE(trov_test::MakeFifo(own + "/unread"));
-  ASSERT_TRUE(trov_test::MakeFifo(own + "/read"));
-  const int fifoReader = ::open((own + "/read").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(fifoReader, 0);
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK), 0);  // a read finding nothing fails at once
-  const std::string descriptor = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
-  ASSERT_EQ(::symlink(descriptor.c_str(), (own + "/stdout").c_str()), 0);
-
-  struct Case {
-    std::string path;
-    bool written;
-    const char* reason;  // when not written
-    int reader;          // where the bytes can be read back; -1: nowhere
-  };
-  const Case kCases[] = {
-      {own + "/folder", false, "it is a folder", -1},
-      {own + "/folder/", false, "it is a folder", -1},
-      {own + "/unread", false, "it is a fifo with no reader", -1},
-      {"/dev/null", true, "", -1},
-      {own + "/null", madeDevice, "", -1},
-      {own + "/read", true, "", fifoReader},
-      {own + "/stdout", true, "", pipeEnds[0]},
-      {"/dev/fd/" + std::to_string(pipeEnds[1]), true, "", pipeEnds[0]},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.path);
-    if (c.path == own + "/null" && !madeDevice) continue;  // no right to make a device node here
-    trov_test::LoggedOutput log;
-    NOutputFile out;
-    const bool written = out.Open(c.path.c_str(), "Test file") && out.Write("bytes", 5) && out.Commit();
-    EXPECT_EQ(written, c.written);
-    if (!c.written) {
-      EXPECT_EQ(out.Reason(), c.reason);
-      EXPECT_EQ(log.Lines(("Test file " + c.path + ": refused").c_str()) +
-                    log.Lines(("Test file " + c.path + ": opening failed").c_str()),
-                1)
-          << log.Text();
-    }
-    if (c.reader >= 0) {
-      char back[16] = {};
-      EXPECT_EQ(::read(c.reader, back, sizeof back), 5);
-      EXPECT_STREQ(back, "bytes");
-    }
-  }
-  EXPECT_TRUE(IsFolder(own + "/folder"));
-  EXPECT_TRUE(FolderNames(own + "/folder").empty());
-  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
-  if (madeDevice) {
-    EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
-  }
-  EXPECT_TRUE(trov_test::IsFifo(own + "/unread"));
-  EXPECT_TRUE(trov_test::IsFifo(own + "/read"));
-  EXPECT_TRUE(trov_test::IsLink(own + "/stdout"));
-  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-  ::close(fifoReader);
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
-}
-
-// A link at the target is replaced by the new file, whatever it leads to;
-// nothing is written through it.
-TEST(NFileIO, ReplacingWriteReplacesALinkAndNeverWritesThroughIt) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string victim = temp.root() + "/victim";
-  WriteText(victim, "not yours");
-  ASSERT_EQ(::symlink(victim.c_str(), (own + "/to-file").c_str()), 0);
-  ASSERT_EQ(::symlink((temp.root() + "/missing").c_str(), (own + "/dangling").c_str()), 0);
-  for (const char* name : {"/to-file", "/dangling"}) {
-    SCOPED_TRACE(name);
-    const std::string path = own + name;
-    EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
-    EXPECT_FALSE(trov_test::IsLink(path));
-    EXPECT_EQ(ReadText(path), "new");
-  }
-  EXPECT_EQ(ReadText(victim), "not yours");
-  EXPECT_FALSE(Exists(temp.root() + "/missing"));
-}
-
-// A new file is made as fopen makes one; a replaced one keeps its rights.
-TEST(NFileIO, ReplacingWriteKeepsTheRightsOfTheFileItReplaces) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const mode_t mask = ::umask(027);
-  const std::string fresh = own + "/fresh";
-  const std::string kept = own + "/kept";
-  WriteText(kept, "old");
-  ASSERT_EQ(::chmod(kept.c_str(), 0604), 0);
-  EXPECT_TRUE(WriteFileReplacing(fresh.c_str(), "new", 3, "Test file"));
-  EXPECT_TRUE(WriteFileReplacing(kept.c_str(), "new", 3, "Test file"));
-  ::umask(mask);
-  struct stat info {};
-  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0604u);
-  EXPECT_EQ(ReadText(kept), "new");
-}
-
-// A file its owner made read-only is refused as opening it for writing
-// would be, and stays whole (the writer runs as that owner, not as root).
-TEST(NFileIO, ReplacingWriteLeavesAReadOnlyFileOfTheUsersOwn) {
-  TempUserFolder temp;
-  const std::string own = trov_test::FolderOfNobody(temp.root(), "own");
-  const std::string path = own + "/locked.ini";
-  WriteText(path, "keep me");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  trov_test::GiveToNobody(path);
-  std::string reason;
-  EXPECT_EQ(trov_test::RunInChild(&trov_test::BecomeNobody,
-                                  [&] {
-                                    NOutputFile out;
-                                    const bool written = out.Open(path.c_str(), "Test file") &&
-                                                         out.Write("new", 3) && out.Commit();
-                                    return written ? 1 : out.Reason() == "Permission denied" ? 0 : 2;
-                                  }),
-            0);
-  EXPECT_EQ(ReadText(path), "keep me");
-  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-}
-
-TEST(NFileIO, ReplacingWriteTakesTheLongestLegalName) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string path = own + "/" + std::string(251, 'n') + ".ndd";
-  ASSERT_EQ(path.size() - own.size() - 1, 255u);
-  WriteText(path, "old");
-  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
-  EXPECT_EQ(ReadText(path), "new");
-  EXPECT_EQ(FolderNames(own).size(), 1u);
-}
-
-// Outputs that belong together land all or none: a rename that fails puts
-// back what the renames before it replaced, and leaves no second name.
-TEST(NFileIO, OutputsCommittedTogetherLandAllOrNone) {
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string a = own + "/a.uv", b = own + "/b.uv", c = own + "/c.dds";
-  WriteText(a, "old a");
-  WriteText(c, "old c");
-  static bool failRename;
-  const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return !(failRename && step == SafeWriteStep_Rename); };
-  for (failRename = true;; failRename = false) {
-    SCOPED_TRACE(failRename ? "the last rename fails" : "every rename succeeds");
-    {
-      NOutputFile first, second, third(failing);
-      ASSERT_TRUE(first.Open(a.c_str(), "Test file") && first.Write("new a", 5));
-      ASSERT_TRUE(second.Open(b.c_str(), "Test file") && second.Write("new b", 5));
-      ASSERT_TRUE(third.Open(c.c_str(), "Test file") && third.Write("new c", 5));
-      NOutputFile* all[] = {&first, &second, &third};
-      EXPECT_EQ(NOutputFile::CommitTogether(all, 3), !failRename);
-    }
-    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-    if (!failRename) break;
-    EXPECT_EQ(ReadText(a), "old a");
-    EXPECT_FALSE(Exists(b));
-    EXPECT_EQ(ReadText(c), "old c");
-  }
-  EXPECT_EQ(ReadText(a), "new a");
-  EXPECT_EQ(ReadText(b), "new b");
-  EXPECT_EQ(ReadText(c), "new c");
-}
-
-// What a writer killed before its rename left is known by its name alone
-// and removed; nothing else is, whatever its name.
-TEST(NFileIO, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {
-  struct Case {
-    const char* name;
-    bool leftover;
-  };
-  const Case kCases[] = {{".trov-abcdefgh2345.tmp", true}, {".trov-abcdefgh234.tmp", false},
-                         {".trov-abcdefgh2345.tmpx", false}, {".trov-ABCDEFGH2345.tmp", false},
-                         {".trov-abcdefgh2341.tmp", false}, {"packages.nsd.tmp", false}, {"", false}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsReplacingWriteTemporary(c.name), c.leftover);
-  }
-
-  TempUserFolder temp;
-  const std::string own = OwnFolder(temp);
-  const std::string path = own + "/packages.nsd";
-  EXPECT_EQ(trov_test::RunInChild(nullptr,
-                                  [&] {
-                                    NOutputFile out;
-                                    if (!out.Open(path.c_str(), "Test file") || !out.Write("half", 4)) return 1;
-                                    ::_exit(0);  // killed before the rename
-                                  }),
-            0);
-  const std::vector<std::string> left = trov_test::WriteLeftovers(own);
-  ASSERT_EQ(left.size(), 1u);
-  // Shaped like it but not a plain file of this user's own: kept.
-  ASSERT_EQ(::symlink(path.c_str(), (own + "/.trov-aaaaaaaaaaaa.tmp").c_str()), 0);
-  ASSERT_EQ(::mkdir((own + "/.trov-bbbbbbbbbbbb.tmp").c_str(), 0755), 0);
-  WriteText(own + "/packages.nsd.tmp", "mine");
-  EXPECT_EQ(RemoveReplacingWriteLeftovers(own.c_str()), std::vector<std::string>{own + "/" + left[0]});
-  EXPECT_EQ(FolderNames(own), (std::vector<std::string>{".trov-aaaaaaaaaaaa.tmp", ".trov-bbbbbbbbbbbb.tmp",
-                                                        "packages.nsd.tmp"}));
 }
 
 TEST(NFileIO, LengthPrefixedStringsMatchTheirByteImage) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,23 +181,75 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
 }
 
 // Run as the user who owns it, not as root: a read-only output is refused as
-// opening it for writing would be, and stays whole.
-TEST_F(ToolOutputTest, EveryToolLeavesAReadOnlyOutputOfTheUsersOwn) {
-  const std::string own = trov_test::FolderOfNobody(folder.root(), "own");
-  const std::string locked = own + "/Locked.out";
+// opening it for writing would be, and a writable one in a folder that user
+// may not write is refused for the folder, by name; either stays whole.
+TEST_F(ToolOutputTest, EveryToolLeavesAnOutputTheUserMayNotReplace) {
+  const auto places = trov_test::PlacesNobodyMayNotReplace(folder.root());
+  for (const Tool& tool : kTools) {
+    for (const trov_test::PlaceNobodyMayNotReplace& c : places) {
+      SCOPED_TRACE(std::string(tool.name) + ": " + c.reason);
+      const std::string locked = c.folder + "/Locked.out";
+      // npk create replaces only a pack, so its previous output is one.
+      const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
+                                                 : trov_test::PackImage({{"Old.txt", "previous"}});
+      ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
+      ASSERT_EQ(::chmod(locked.c_str(), c.mode), 0);
+      trov_test::GiveToNobody(locked);
+      const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
+      trov_test::ExpectRefusal(run, 1, Said(tool, locked, c.reason));
+      EXPECT_EQ(ReadFileBytes(locked), previous);
+      EXPECT_EQ(trov_test::FolderNames(c.folder), std::vector<std::string>{"Locked.out"});
+      ASSERT_EQ(std::remove(locked.c_str()), 0);
+    }
+  }
+}
+
+// What an output held before each run: for npk create, which replaces only
+// a pack, a pack.
+trov_test::Bytes Previous(const Tool& tool) {
+  return tool.run ? trov_test::Bytes{'k', 'e', 'p', 't', '\n'} : trov_test::PackImage({{"Old.txt", "previous"}});
+}
+
+// A link at the output that ends at a file, through /proc or not, is
+// replaced by the output; what it leads to stays as it was.
+TEST_F(ToolOutputTest, EveryToolReplacesALinkToAFileInsteadOfWritingThroughIt) {
+  const std::string victim = folder.root() + "/victim";
+  for (const Tool& tool : kTools) {
+    ASSERT_TRUE(trov_test::WriteFileBytes(victim, Previous(tool)));
+    for (const std::string& leadsTo : {victim, "/proc/self/root" + victim}) {
+      SCOPED_TRACE(std::string(tool.name) + " through " + leadsTo);
+      const std::string linked = out + "/Linked.out";
+      std::remove(linked.c_str());
+      ASSERT_EQ(::symlink(leadsTo.c_str(), linked.c_str()), 0);
+      const ToolRun run = Run(tool, linked);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_FALSE(trov_test::IsLink(linked));
+      EXPECT_GT(ReadFileBytes(linked).size(), 0u);
+      EXPECT_EQ(ReadFileBytes(victim), Previous(tool));
+    }
+  }
+}
+
+// Standard output named as the output, when it is a file opened for
+// appending (">> log"), keeps what the file held and gains the output after it.
+TEST_F(ToolOutputTest, EveryToolAppendsToStandardOutputOpenedForAppending) {
+  const std::string log = folder.root() + "/log";
+  const std::string plain = out + "/Plain.out";
   for (const Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    // npk create replaces only a pack, so its previous output is one.
-    const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
-                                               : trov_test::PackImage({{"Old.txt", "previous"}});
-    ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
-    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-    trov_test::GiveToNobody(locked);
-    const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
-    trov_test::ExpectRefusal(run, 1, Said(tool, locked, "Permission denied"));
-    EXPECT_EQ(ReadFileBytes(locked), previous);
-    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
-    ASSERT_EQ(std::remove(locked.c_str()), 0);
+    std::remove(plain.c_str());
+    ASSERT_EQ(Run(tool, plain).status, 0);
+    const trov_test::Bytes expected = ReadFileBytes(plain);
+    const trov_test::Bytes previous = Previous(tool);
+    ASSERT_TRUE(trov_test::WriteFileBytes(log, previous));
+    const ToolRun run = Run(tool, "/dev/stdout", [&] {
+      const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+      if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string written = ReadText(log);
+    EXPECT_EQ(written.substr(0, previous.size()), std::string(previous.begin(), previous.end()));
+    EXPECT_NE(written.find(std::string(expected.begin(), expected.end()), previous.size()), std::string::npos);
   }
 }
 
@@ -256,6 +309,32 @@ TEST_F(ToolOutputTest, FontBakeWritesTheMappingAndTheSheetBothOrNeither) {
   EXPECT_EQ(ReadText(mapping), "previous mapping");
   EXPECT_EQ(ReadText(sheet), "previous sheet");
   EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+}
+
+// Where the file system has no hard links (link answers EPERM, as on vfat
+// or exfat), fontbake's pair is still replaced both at once, run after run.
+TEST_F(ToolOutputTest, FontBakeReplacesItsPairWhereTheFileSystemHasNoHardLinks) {
+  const std::string mapping = out + "/Font.uv", sheet = out + "/Font.dds";
+  const std::string source = in + "/Small.uv.txt";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(run == 0 || trov_test::WriteFileText(mapping, "previous mapping"));
+    const ToolRun baked = trov_test::RunForked(
+        [&] {
+          std::string m = mapping, s = sheet, f = source;
+          char name[] = "fontbake";
+          char* argv[] = {name, f.data(), m.data(), s.data(), nullptr};
+          return fontbake::Run(4, argv);
+        },
+        [] {
+          if (!trov_test::RefuseHardLinks(EPERM)) ::_exit(125);
+        });
+    if (baked.status == 125) GTEST_SKIP() << "hard links cannot be refused here";
+    EXPECT_EQ(baked.status, 0) << baked.err;
+    EXPECT_NE(ReadText(mapping), "previous mapping");
+    EXPECT_GT(ReadFileBytes(sheet).size(), 0u);
+    EXPECT_EQ(trov_test::FolderNames(out), (std::vector<std::string>{"Font.dds", "Font.uv"}));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,570 @@
+#include "engine/core/NOutputFile.h"
+
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempUserFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A namespace of its own: the core tests are built together in one unit.
+namespace output_file_test {
+
+using trov_test::TempUserFolder;
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(trov_test::WriteFileText(path, text)) << path;
+}
+
+std::string ReadText(const std::string& path) {
+  const std::vector<uint8_t> b = trov_test::ReadFileBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+using trov_test::Exists;
+using trov_test::IsFolder;
+using trov_test::FolderNames;
+
+// A folder of its own under the temporary root, so logging's files stay out.
+std::string OwnFolder(const TempUserFolder& temp) {
+  const std::string own = temp.root() + "/own";
+  std::filesystem::create_directory(own);
+  return own;
+}
+
+}  // namespace
+
+TEST(NOutputFile, ReplacingWriteReplacesTheFileWhole) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string path = own + "/settings.ini";
+  WriteText(path, "old contents, longer than the new");
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
+  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"settings.ini"});
+  // Nothing to write still replaces the file.
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), nullptr, 0, "Test file"));
+  EXPECT_EQ(ReadText(path), "");
+
+  trov_test::LoggedOutput log;
+  EXPECT_FALSE(WriteFileReplacing(nullptr, "x", 1, "Test file"));
+  EXPECT_FALSE(WriteFileReplacing("", "x", 1, "Test file"));
+  EXPECT_EQ(log.Lines("Test file: no path given to write"), 2);
+}
+
+TEST(NOutputFile, ReplacingWriteFailingAtAnyStepKeepsTheOldFileAndLogsOneLine) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string path = own + "/save.bin";
+  WriteText(path, "previous");
+  // Every step the write takes, in order: each of the three bytes, the
+  // sync and the rename.
+  static std::vector<std::string> steps;
+  static size_t failAt;
+  const SafeWriteHook hook = [](ESafeWriteStep step, size_t done) {
+    const char* names[] = {"write", "sync", "rename"};
+    steps.push_back(std::string(names[step]) + " " + std::to_string(done));
+    return steps.size() - 1 != failAt;
+  };
+  const std::vector<std::string> kSteps = {"write 0", "write 1", "write 2", "sync 3", "rename 3"};
+  for (failAt = 0; failAt < kSteps.size(); ++failAt) {
+    SCOPED_TRACE(kSteps[failAt]);
+    steps.clear();
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
+    EXPECT_EQ(steps, std::vector<std::string>(kSteps.begin(), kSteps.begin() + long(failAt) + 1));
+    EXPECT_EQ(ReadText(path), "previous");
+    EXPECT_EQ(FolderNames(own), std::vector<std::string>{"save.bin"});
+    EXPECT_EQ(log.Lines(("Test file " + path + ":").c_str()), 1);
+    EXPECT_EQ(log.Lines("left as it was"), 1);
+  }
+  steps.clear();
+  failAt = kSteps.size();
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "abc", 3, "Test file", hook));
+  EXPECT_EQ(steps, kSteps);
+  EXPECT_EQ(ReadText(path), "abc");
+}
+
+// Nothing standing at a name the writer might take for its temporary file
+// is opened, followed or changed: not at the fixed "<name>.tmp" of old, and
+// not at the very names the writer draws (handed to it here), where it must
+// find the name taken and draw again.
+TEST(NOutputFile, ReplacingWriteNeverOpensWhatIsPlantedAtATemporaryName) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim";
+  WriteText(victim, "not yours");
+  const std::string linked = own + "/linked.ndd";
+  const std::string fifoed = own + "/fifoed.ndd";
+  ASSERT_EQ(::symlink(victim.c_str(), (linked + ".tmp").c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(fifoed + ".tmp"));
+  ASSERT_EQ(::symlink(victim.c_str(), (own + "/planted-link").c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/planted-fifo"));
+  WriteText(own + "/planted-file", "kept");
+
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* (*names)(int attempt);
+  };
+  const Case kCases[] = {
+      {"a link at <name>.tmp", linked, nullptr},
+      {"a fifo at <name>.tmp", fifoed, nullptr},
+      {"a link, a fifo and a file at the names drawn", own + "/drawn.ndd", [](int attempt) -> const char* {
+         const char* planted[] = {"planted-link", "planted-fifo", "planted-file"};
+         return attempt < 3 ? planted[attempt] : nullptr;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.path;
+    const auto names = c.names;
+    // In a child: a writer that opened the fifo would wait for ever.
+    EXPECT_EQ(trov_test::RunInChild(nullptr,
+                                    [&] {
+                                      NOutputFile::TemporaryNameHook = names;
+                                      return WriteFileReplacing(path.c_str(), "cooked", 6, "Test file") ? 0 : 1;
+                                    }),
+              0);
+    EXPECT_EQ(ReadText(path), "cooked");
+  }
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_TRUE(trov_test::IsLink(linked + ".tmp"));
+  EXPECT_TRUE(trov_test::IsFifo(fifoed + ".tmp"));
+  EXPECT_TRUE(trov_test::IsLink(own + "/planted-link"));
+  EXPECT_TRUE(trov_test::IsFifo(own + "/planted-fifo"));
+  EXPECT_EQ(ReadText(own + "/planted-file"), "kept");
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// A folder is refused and left; a device or fifo, or a link to an open
+// descriptor, is written into and stays what it was.
+TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
+  const bool madeDevice = trov_test::MakeNullDevice(own + "/null");
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/unread"));
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/read"));
+  const int fifoReader = ::open((own + "/read").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifoReader, 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK), 0);  // a read finding nothing fails at once
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+  ASSERT_EQ(::symlink(descriptor.c_str(), (own + "/stdout").c_str()), 0);
+
+  struct Case {
+    std::string path;
+    bool written;
+    const char* reason;  // when not written
+    int reader;          // where the bytes can be read back; -1: nowhere
+  };
+  const Case kCases[] = {
+      {own + "/folder", false, "it is a folder", -1},
+      {own + "/folder/", false, "it is a folder", -1},
+      {own + "/unread", false, "it is a fifo with no reader", -1},
+      {"/dev/null", true, "", -1},
+      {own + "/null", madeDevice, "", -1},
+      {own + "/read", true, "", fifoReader},
+      {own + "/stdout", true, "", pipeEnds[0]},
+      {"/dev/fd/" + std::to_string(pipeEnds[1]), true, "", pipeEnds[0]},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    if (c.path == own + "/null" && !madeDevice) continue;  // no right to make a device node here
+    trov_test::LoggedOutput log;
+    NOutputFile out;
+    const bool written = out.Open(c.path.c_str(), "Test file") && out.Write("bytes", 5) && out.Commit();
+    EXPECT_EQ(written, c.written);
+    if (!c.written) {
+      EXPECT_EQ(out.Reason(), c.reason);
+      EXPECT_EQ(log.Lines(("Test file " + c.path + ": refused").c_str()) +
+                    log.Lines(("Test file " + c.path + ": opening failed").c_str()),
+                1)
+          << log.Text();
+    }
+    if (c.reader >= 0) {
+      char back[16] = {};
+      EXPECT_EQ(::read(c.reader, back, sizeof back), 5);
+      EXPECT_STREQ(back, "bytes");
+    }
+  }
+  EXPECT_TRUE(IsFolder(own + "/folder"));
+  EXPECT_TRUE(FolderNames(own + "/folder").empty());
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+  if (madeDevice) {
+    EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
+  }
+  EXPECT_TRUE(trov_test::IsFifo(own + "/unread"));
+  EXPECT_TRUE(trov_test::IsFifo(own + "/read"));
+  EXPECT_TRUE(trov_test::IsLink(own + "/stdout"));
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+  ::close(fifoReader);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+// A link at the target is replaced by the new file whatever it leads to,
+// through /proc or not; nothing is written through it. Run in a child
+// working in the temporary root, so that /proc/self/cwd leads there.
+TEST(NOutputFile, ReplacingWriteReplacesALinkAndNeverWritesThroughIt) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim";
+  WriteText(victim, "not yours");
+  ASSERT_TRUE(std::filesystem::create_directory(temp.root() + "/elsewhere"));
+  struct Case {
+    const char* name;
+    std::string leadsTo;
+  };
+  const Case kCases[] = {
+      {"to-file", victim},
+      {"dangling", temp.root() + "/missing"},
+      {"through-cwd", "/proc/self/cwd/victim"},
+      {"through-root", "/proc/self/root" + victim},
+      {"through-a-link", own + "/to-file-again"},
+      {"to-a-folder", temp.root() + "/elsewhere"},
+  };
+  ASSERT_EQ(::symlink(victim.c_str(), (own + "/to-file-again").c_str()), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = own + "/" + c.name;
+    ASSERT_EQ(::symlink(c.leadsTo.c_str(), path.c_str()), 0);
+    EXPECT_EQ(trov_test::RunInChild([&] { (void)::chdir(temp.root().c_str()); },
+                                    [&] { return WriteFileReplacing(path.c_str(), "new", 3, "Test file") ? 0 : 1; }),
+              0);
+    EXPECT_FALSE(trov_test::IsLink(path));
+    EXPECT_EQ(ReadText(path), "new");
+  }
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_FALSE(Exists(temp.root() + "/missing"));
+  EXPECT_TRUE(FolderNames(temp.root() + "/elsewhere").empty());
+}
+
+// A link swapped between one to a device and one to a file while the writer
+// runs is judged as what the writer opened: the device is written into, the
+// link to the file replaced, and the file never written through.
+TEST(NOutputFile, ReplacingWriteRacingALinkSwapNeverWritesThroughIt) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim";
+  WriteText(victim, "not yours");
+  const std::string path = own + "/out.ndd";
+  const std::string swap = own + "/swap";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    for (unsigned round = 0; !stop.load(); ++round) {
+      if (::symlink(round % 2 ? victim.c_str() : "/dev/null", swap.c_str()) == 0) ::rename(swap.c_str(), path.c_str());
+    }
+  });
+  for (int round = 0; round < 300; ++round) WriteFileReplacing(path.c_str(), "new", 3, "Test file");
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// The program's own standard output or error, however it is named, is
+// written into the descriptor as it stands, after what the program printed
+// there: a file opened for appending keeps what it held and grows, one
+// opened at a position is written there, and nothing is truncated or
+// replaced. Each case in a child whose fd 1 or 2 is the file.
+TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string file = own + "/log";
+  struct Case {
+    std::string name;  // "<pid>" stands for the child's own process number
+    int stream;
+    bool appending;  // else opened at byte 4
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"/dev/stdout", 1, true, "0123456789<abcd"},
+      {"/dev/stdout", 1, false, "0123<abcd9"},
+      {"/dev/fd/1", 1, true, "0123456789<abcd"},
+      {"/proc/self/fd/1", 1, false, "0123<abcd9"},
+      {"/proc/<pid>/fd/1", 1, true, "0123456789<abcd"},
+      {"/dev/stderr", 2, true, "0123456789<abcd"},
+      {"/proc/self/fd/2", 2, false, "0123<abcd9"},
+      {file, 1, true, "0123456789<abcd"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name + (c.appending ? " appending" : " at byte 4"));
+    WriteText(file, "0123456789");
+    EXPECT_EQ(trov_test::RunInChild(
+                  [&] {
+                    const int fd = ::open(file.c_str(), O_WRONLY | (c.appending ? O_APPEND : 0));
+                    if (fd < 0 || ::lseek(fd, 4, SEEK_SET) != 4 || ::dup2(fd, c.stream) < 0) ::_exit(3);
+                  },
+                  [&] {
+                    std::string name = c.name;
+                    if (name.find("<pid>") != std::string::npos)
+                      name.replace(name.find("<pid>"), 5, std::to_string(::getpid()));
+                    // What was printed before comes first, though stdio still
+                    // holds it; the second output goes on where the first
+                    // left the stream.
+                    std::fputs("<", c.stream == 1 ? stdout : stderr);
+                    return WriteFileReplacing(name.c_str(), "ab", 2, "Test file") &&
+                                   WriteFileReplacing(name.c_str(), "cd", 2, "Test file")
+                               ? 0
+                               : 1;
+                  }),
+              0);
+    EXPECT_EQ(ReadText(file), c.after);
+    EXPECT_FALSE(trov_test::IsLink(file));
+  }
+  EXPECT_EQ(FolderNames(own), std::vector<std::string>{"log"});
+}
+
+// An output bound for a device is staged in TMPDIR (else /tmp); when no file
+// can be made there, the reason names that folder, not the device.
+TEST(NOutputFile, DeviceOutputIsStagedInTheTemporaryFolder) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string missing = temp.root() + "/no/such/folder";
+  struct Case {
+    const char* tmpdir;  // null: unset
+    std::string stagedIn;
+    std::string reason;  // empty: written
+  };
+  const Case kCases[] = {
+      {own.c_str(), own, ""},
+      {nullptr, "/tmp", ""},
+      {"", "/tmp", ""},
+      {missing.c_str(), "", "making a file to stage the output in " + missing + " failed (No such file or directory)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(unset)");
+    trov_test::LoggedOutput log;  // made before TMPDIR changes: it makes a folder there
+    trov_test::ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+    NOutputFile out;
+    const bool opened = out.Open("/dev/null", "Test file");
+    EXPECT_EQ(opened, c.reason.empty());
+    if (opened) {
+      char staged[4096] = {};
+      ASSERT_GT(::readlink(("/proc/self/fd/" + std::to_string(out.Descriptor())).c_str(), staged, sizeof staged - 1), 0);
+      EXPECT_EQ(std::string(staged).rfind(c.stagedIn + "/", 0), 0u) << staged;
+      EXPECT_TRUE(out.Write("bytes", 5) && out.Commit());
+    } else {
+      EXPECT_EQ(out.Reason(), c.reason);
+      EXPECT_EQ(log.Lines(("Test file /dev/null: " + c.reason + "; left as it was").c_str()), 1) << log.Text();
+    }
+  }
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+}
+
+// A new file is made as fopen makes one; a replaced one keeps its rights.
+TEST(NOutputFile, ReplacingWriteKeepsTheRightsOfTheFileItReplaces) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const mode_t mask = ::umask(027);
+  const std::string fresh = own + "/fresh";
+  const std::string kept = own + "/kept";
+  WriteText(kept, "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0604), 0);
+  EXPECT_TRUE(WriteFileReplacing(fresh.c_str(), "new", 3, "Test file"));
+  EXPECT_TRUE(WriteFileReplacing(kept.c_str(), "new", 3, "Test file"));
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadText(kept), "new");
+}
+
+// Run as the user who owns the file, not as root: a file its owner made
+// read-only is refused as opening it for writing would be; a writable file
+// in a folder that user may not write is refused for the folder, by name.
+// Either stays whole.
+TEST(NOutputFile, ReplacingWriteLeavesWhatTheUserMayNotReplace) {
+  TempUserFolder temp;
+  for (const trov_test::PlaceNobodyMayNotReplace& c : trov_test::PlacesNobodyMayNotReplace(temp.root())) {
+    SCOPED_TRACE(c.reason);
+    const std::string path = c.folder + "/locked.ini";
+    WriteText(path, "keep me");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    trov_test::GiveToNobody(path);
+    EXPECT_EQ(trov_test::RunInChild(&trov_test::BecomeNobody,
+                                    [&] {
+                                      trov_test::LoggedOutput log;
+                                      NOutputFile out;
+                                      const bool written =
+                                          out.Open(path.c_str(), "Test file") && out.Write("new", 3) && out.Commit();
+                                      const std::string line = "Test file " + path + ": refused (" + c.reason + ")";
+                                      return written ? 1 : out.Reason() != c.reason ? 2 : log.Lines(line.c_str()) != 1 ? 3 : 0;
+                                    }),
+              0);
+    EXPECT_EQ(ReadText(path), "keep me");
+    EXPECT_EQ(FolderNames(c.folder), std::vector<std::string>{"locked.ini"});
+  }
+}
+
+TEST(NOutputFile, ReplacingWriteTakesTheLongestLegalName) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string path = own + "/" + std::string(251, 'n') + ".ndd";
+  ASSERT_EQ(path.size() - own.size() - 1, 255u);
+  WriteText(path, "old");
+  EXPECT_TRUE(WriteFileReplacing(path.c_str(), "new", 3, "Test file"));
+  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_EQ(FolderNames(own).size(), 1u);
+}
+
+// Outputs that belong together land all or none, whether the file system
+// keeps a previous file under a hard link or has none (link answers EPERM,
+// as on vfat): a rename that fails puts back what the renames before it
+// replaced, and leaves no second name. A keeping step that fails for
+// another reason fails the commit and says what failed. Each case in a
+// child, where link can be refused.
+TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string a = own + "/a.uv", b = own + "/b.uv", c = own + "/c.dds";
+  static bool failRename;
+  const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return !(failRename && step == SafeWriteStep_Rename); };
+  struct Case {
+    const char* what;
+    int linkError;  // 0: hard links work
+    bool failLastRename;
+    bool lands;
+    const char* reason;  // of the first output, when it does not land
+  };
+  const Case kCases[] = {
+      {"hard links, every rename succeeds", 0, false, true, ""},
+      {"hard links, the last rename fails", 0, true, false, ""},
+      {"no hard links, every rename succeeds", EPERM, false, true, ""},
+      {"no hard links, the last rename fails", EPERM, true, false, ""},
+      {"link fails otherwise", EIO, false, false, "keeping the previous file failed (Input/output error)"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory(own);
+    WriteText(a, "old a");
+    WriteText(c, "old c");
+    failRename = k.failLastRename;
+    const int status = trov_test::RunInChild(nullptr, [&] {
+      if (k.linkError && !trov_test::RefuseHardLinks(k.linkError)) return 9;
+      NOutputFile first, second, third(failing);
+      if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(b.c_str(), "Test file") ||
+          !second.Write("new b", 5) || !third.Open(c.c_str(), "Test file") || !third.Write("new c", 5))
+        return 2;
+      NOutputFile* all[] = {&first, &second, &third};
+      if (NOutputFile::CommitTogether(all, 3) != k.lands) return 3;
+      return first.Reason() == k.reason ? 0 : 4;
+    });
+    if (status == 9) GTEST_SKIP() << "hard links cannot be refused here";
+    EXPECT_EQ(status, 0);
+    if (k.lands) {
+      EXPECT_EQ(ReadText(a), "new a");
+      EXPECT_EQ(ReadText(b), "new b");
+      EXPECT_EQ(ReadText(c), "new c");
+      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "b.uv", "c.dds"}));
+    } else {
+      EXPECT_EQ(ReadText(a), "old a");
+      EXPECT_FALSE(Exists(b));
+      EXPECT_EQ(ReadText(c), "old c");
+      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "c.dds"}));
+    }
+  }
+}
+
+// A whole file put in a name's place replaces a file or a link there, never
+// what a link leads to, and leaves a folder, fifo or device standing, with
+// one line logged and the file still under its own name.
+TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim";
+  WriteText(victim, "not yours");
+  WriteText(own + "/file", "old");
+  ASSERT_EQ(::symlink(victim.c_str(), (own + "/link").c_str()), 0);
+  ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
+  const bool madeDevice = trov_test::MakeNullDevice(own + "/null");
+  struct Case {
+    const char* name;
+    const char* refusal;  // null: replaced
+  };
+  const Case kCases[] = {{"missing", nullptr},           {"file", nullptr},
+                         {"link", nullptr},              {"folder", "it is a folder"},
+                         {"fifo", "it is not a plain file"}, {"null", "it is not a plain file"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "null" && !madeDevice) continue;  // no right to make a device node here
+    const std::string from = own + "/whole.part", to = own + "/" + c.name;
+    WriteText(from, "whole");
+    trov_test::LoggedOutput log;
+    EXPECT_EQ(RenameReplacing(from.c_str(), to.c_str(), "Test file"), c.refusal == nullptr);
+    if (!c.refusal) {
+      EXPECT_FALSE(trov_test::IsLink(to));
+      EXPECT_EQ(ReadText(to), "whole");
+      EXPECT_FALSE(Exists(from));
+    } else {
+      EXPECT_EQ(ReadText(from), "whole");
+      EXPECT_EQ(log.Lines(("Test file " + to + ": refused (" + c.refusal + ")").c_str()), 1) << log.Text();
+    }
+  }
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_TRUE(IsFolder(own + "/folder"));
+  EXPECT_TRUE(trov_test::IsFifo(own + "/fifo"));
+  if (madeDevice) {
+    EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
+  }
+}
+
+// What a writer killed before its rename left is known by its name alone
+// and removed; nothing else is, whatever its name.
+TEST(NOutputFile, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {
+  struct Case {
+    const char* name;
+    bool leftover;
+  };
+  const Case kCases[] = {{".trov-abcdefgh2345.tmp", true}, {".trov-abcdefgh234.tmp", false},
+                         {".trov-abcdefgh2345.tmpx", false}, {".trov-ABCDEFGH2345.tmp", false},
+                         {".trov-abcdefgh2341.tmp", false}, {".trov-abcdefgh2345.kept", false},
+                         {"packages.nsd.tmp", false}, {"", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsReplacingWriteTemporary(c.name), c.leftover);
+  }
+
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string path = own + "/packages.nsd";
+  EXPECT_EQ(trov_test::RunInChild(nullptr,
+                                  [&] {
+                                    NOutputFile out;
+                                    if (!out.Open(path.c_str(), "Test file") || !out.Write("half", 4)) return 1;
+                                    ::_exit(0);  // killed before the rename
+                                  }),
+            0);
+  const std::vector<std::string> left = trov_test::WriteLeftovers(own);
+  ASSERT_EQ(left.size(), 1u);
+  // Shaped like it but not a plain file of this user's own: kept.
+  ASSERT_EQ(::symlink(path.c_str(), (own + "/.trov-aaaaaaaaaaaa.tmp").c_str()), 0);
+  ASSERT_EQ(::mkdir((own + "/.trov-bbbbbbbbbbbb.tmp").c_str(), 0755), 0);
+  WriteText(own + "/packages.nsd.tmp", "mine");
+  EXPECT_EQ(RemoveReplacingWriteLeftovers(own.c_str()), std::vector<std::string>{own + "/" + left[0]});
+  EXPECT_EQ(FolderNames(own), (std::vector<std::string>{".trov-aaaaaaaaaaaa.tmp", ".trov-bbbbbbbbbbbb.tmp",
+                                                        "packages.nsd.tmp"}));
+}
+
+}  // namespace output_file_test

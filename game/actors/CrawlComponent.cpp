@@ -56,7 +56,7 @@ float HalfSize(NVec3 const& axis, NVec3 const& extents) { return std::fabs(axis.
 // Wall surfaces the actor climbs, and those that send it back.
 bool IsClimbable(NHashedString const& surface) {
   return surface == PM_VTT_Solid || surface == PM_VTT_Ice || surface == PM_VTT_NoEffects ||
-         surface == PM_VTT_Soft || surface == PM_VTT_Hard;
+         surface == PM_VTT_Soft || surface == PM_VTT_Hard || surface == PM_VTT_Crumbling;
 }
 
 bool IsReversing(NHashedString const& surface) {
@@ -300,11 +300,18 @@ void CrawlComponent::DoCollision(NCollisionResult const& result) {
   const NHashedString& surface = result.Piece.Surface;
   if (IsClimbable(surface)) {
     DoInnerTurn();
-  } else if (IsReversing(surface)) {
+  } else if (IsReversing(surface) || BlocksCrawler(result)) {
     MyDirection = (MyDirection + 1) % 2;
     if (NSpatialComponent* spatial = Owner ? Owner->GetComponent<NSpatialComponent>() : nullptr)
       spatial->Game_Curr.Velocity = -spatial->Game_Curr.Velocity;
   }
+}
+
+bool CrawlComponent::BlocksCrawler(NCollisionResult const& result) {
+  NCollisionComponent* collision = Owner ? Owner->GetComponent<NCollisionComponent>() : nullptr;
+  NCollisionInterface* mover = collision ? collision->GetActivePrimitive() : nullptr;
+  NCollisionInterface* other = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(result.Hit));
+  return mover && other && other->BlocksOtherResult(mover, result);
 }
 
 void CrawlComponent::DoInnerTurn() {

@@ -4,8 +4,9 @@
 // into inner corners, at 32 units per second, clockwise or counterclockwise
 // as seen on the screen. A probe from the actor's centre toward its surface
 // that finds nothing (or only a hint line) makes an outer turn; a hit of the
-// actor's own move on a wall tile makes an inner turn, a no-climb wall sends
-// it back the way it came.
+// actor's own move on a wall tile makes an inner turn (a crumbling one too,
+// while it stands); a no-climb wall, and anything else that stops it (spikes,
+// a lift's deck), sends it back the way it came, so nothing holds it still.
 //
 // While it crawls the actor's physics is suppressed and its entity calls
 // PrepareMove and Integrate in place of the physics steps; once it loses its
@@ -80,6 +81,8 @@ class CrawlComponent : public NSerialComponent {
   // The spatial component's collision handler.
   static void OnCollision(NEntity* entity, NCollisionResult const& result);
   void DoCollision(NCollisionResult const& result);
+  // Whether the hit stops the actor's box, rather than only being felt.
+  bool BlocksCrawler(NCollisionResult const& result);
   void DoInnerTurn();
   void DoOuterTurn();
   void ReconcileTurn(int32_t side);

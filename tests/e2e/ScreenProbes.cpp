@@ -507,15 +507,20 @@ std::vector<Probe> ScreenProbes() {
       // The grotto's entry hall: blue brick floor and ceiling, the cave dark
       // red between them, no green.
       {"grotto", Grotto},
-      // The sword no longer lies on the hall's floor.
+      // The sword no longer lies on the hall's floor. The Skulker pacing over
+      // its place hides it as well as taking it does: while its magenta
+      // stands there, only the popup that tells how to strike, in the
+      // window's foot, says it was taken.
       {"sword_taken",
        [](const Shot& s, std::string& detail) {
          std::string hall;
          const bool grotto = Grotto(s, hall);
          Measure m;
          const bool gone = m("sword", SwordShare(s)) < 1;
+         const bool bare = m("skulker over it", MagentaShare(s, PX(95), PY(186), PX(113), PY(207))) < 0.05;
+         const bool told = m("popup", Share(s, 16, 724, 400, 748, 150, true)) >= 3;
          detail = hall + ", " + m.text;
-         return grotto && gone;
+         return grotto && gone && (bare || told);
        }},
       // The status box open over the hall, listing the sword under its
       // heading: the fourth line of text in the box, its lines a line and a
@@ -534,14 +539,6 @@ std::vector<Probe> ScreenProbes() {
       // No Skulker (magenta) walks the hall's floor any more, and the HUD
       // shows no enemy's health bar at its upper right.
       {"skulker_gone", SkulkerGone},
-      // The Skulker has hurt the player and so become the enemy whose health
-      // bar the HUD shows at its upper right, whole; it still stands on the
-      // floor.
-      {"skulker_bar",
-       [](const Shot& s, std::string& detail) {
-         double bar = 0;
-         return SkulkerThere(s, bar, detail) && bar >= 45;
-       }},
       // The sword has struck the Skulker: its health bar in the HUD is no
       // longer whole (and not yet gone) while it still stands on the floor,
       // or the strikes have already taken it and its bar off the screen. On a

@@ -149,7 +149,13 @@ TEST_F(CrawlTest, WallsTurnACrawlerInwardOrSendItBack) {
        CrawlDirection_Counterclockwise},
       {"void solid sends it back", PM_VTT_VoidSolid, CrawlDirection_Counterclockwise, CrawlSide_Up,
        CrawlDirection_Clockwise},
-      {"deadly stops it where it is", PM_VTT_Deadly, CrawlDirection_Clockwise, CrawlSide_Up,
+      // A crumbling pillar is a wall like any other until it crumbles.
+      {"crumbling climbs", PM_VTT_Crumbling, CrawlDirection_Clockwise, CrawlSide_Left, CrawlDirection_Clockwise},
+      // Whatever else stops it, spikes or a box that is no tile (a lift's
+      // deck), sends it back rather than holding it there for good.
+      {"deadly sends it back", PM_VTT_Deadly, CrawlDirection_Clockwise, CrawlSide_Up,
+       CrawlDirection_Counterclockwise},
+      {"a box that is no tile sends it back", NHashedString(), CrawlDirection_Counterclockwise, CrawlSide_Up,
        CrawlDirection_Clockwise},
   };
   for (const Case& c : kCases) {

@@ -117,7 +117,7 @@ private:
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
 
-  bool OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm, const char* what);
+  bool OpenExisting(const char* newPath, bool writable, bool knownForm, const char* what);
   void SetPath(const char* newPath);
   void Reset();
   void RebuildIndex();

@@ -33,8 +33,12 @@ std::string FileSystemName(const char* name) {
 // folder pays it.
 bool LooseFileReadable(const char* path) { return path[0] != '\0' && ::access(path, R_OK) == 0; }
 
+// Loose files are read only when they are plain files: a fifo or device
+// planted in a data folder is refused at once.
+constexpr const char* kLooseWhat = "Data file";
+
 int SizeOfLooseFile(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = OpenPlainFileForReading(path, kLooseWhat);
   if (!f) return -1;
   const int size = GetFileSize(f);
   std::fclose(f);
@@ -68,7 +72,7 @@ void NStreamMgr::AddSourceFolder(const char* name) {
 }
 
 void NStreamMgr::AddSourcePack(const char* path) {
-  if (!path || !*path || !FileExists(path)) return;
+  if (!path || !*path || !FileExists(path, "Pack file")) return;
   StreamSource s;
   s.pack = std::make_unique<NPackFile>();
   if (!s.pack->OpenForRead(path)) {
@@ -144,7 +148,7 @@ void NStreamMgr::ReadContentsAlloc(const char* name, uint8_t*& data, int& size, 
     sources[size_t(i)].pack->GetEntry(name, data, size);
     return;
   }
-  FILE* f = std::fopen(FolderFileAppendedName, "rb");
+  FILE* f = OpenPlainFileForReading(FolderFileAppendedName, kLooseWhat);
   if (!f) return;
   char* buffer = nullptr;
   const int n = ReadFileToBuffer(f, buffer, !terminate);
@@ -167,13 +171,13 @@ int NStreamMgr::sopen(FILE** out, const char* name, uint8_t flags) {
   const int i = FindSource(name, false, flags);
   if (i >= 0) {
     if (sources[size_t(i)].pack) return sources[size_t(i)].pack->popen(out, name);
-    FILE* f = std::fopen(FolderFileAppendedName, "rb");
+    FILE* f = OpenPlainFileForReading(FolderFileAppendedName, kLooseWhat);
     if (out) *out = f;
     else if (f) std::fclose(f);
     return 0;
   }
   if (!(flags & SourceFlag_PlainPath) || !name) return 2;
-  FILE* f = std::fopen(FileSystemName(name).c_str(), "rb");
+  FILE* f = OpenPlainFileForReading(FileSystemName(name).c_str(), kLooseWhat);
   if (out) *out = f;
   else if (f) std::fclose(f);
   return 0;

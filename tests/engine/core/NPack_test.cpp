@@ -469,6 +469,49 @@ TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
   std::fclose(f);
 }
 
+// A fifo standing where a pack or an entry's source should be is refused at
+// once with a line naming it: opening, reopening an entry after the pack's
+// name was taken by a fifo, and adding from a fifo never wait on a writer.
+TEST_F(PackTest, AFifoWhereAPackOrASourceShouldBeIsRefusedAtOnce) {
+  const std::string fifo = At("fifo.npk");
+  ASSERT_TRUE(trov_test::MakeFifo(fifo));
+  const std::string swapped = Write("swapped.npk", PackImage({{"a", "first"}}));
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    const std::string refusal = fifo + ": not read (it is a fifo, not a plain file)";
+    for (int how = 0; how < 3; ++how) {
+      NPackFile pack;
+      trov_test::CapturedLog log;
+      const bool opened = how == 0   ? pack.OpenForRead(fifo.c_str())
+                          : how == 1 ? pack.OpenForReadKnownForm(fifo.c_str())
+                                     : pack.OpenForEdit(fifo.c_str());
+      const std::string text = log.take();
+      if (opened || pack.IsOpen()) wrong += "opened a fifo as a pack\n";
+      if (text.find("pack " + refusal) == std::string::npos) wrong += "not logged: " + text;
+    }
+    NPackFile pack;
+    if (!pack.OpenForRead(swapped.c_str())) return std::string("the pack does not open");
+    ::unlink(swapped.c_str());
+    if (!trov_test::MakeFifo(swapped)) return std::string("no fifo");
+    {
+      trov_test::CapturedLog log;
+      FILE* f = reinterpret_cast<FILE*>(1);
+      if (pack.popen(&f, "a") != 0 || f) wrong += "reopened the fifo for an entry\n";
+      const std::string text = log.take();
+      if (text.find(swapped + ": not read (it is a fifo") == std::string::npos) wrong += "not logged: " + text;
+    }
+    NPackFile out;
+    if (!out.OpenForWrite(At("out.npk").c_str())) return std::string("no pack to write");
+    trov_test::CapturedLog log;
+    if (out.AddEntryFromFile(fifo.c_str(), "fifo")) wrong += "added a fifo's bytes\n";
+    const std::string text = log.take();
+    if (text.find(refusal) == std::string::npos) wrong += "not logged: " + text;
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(fifo));
+}
+
 using trov_test::FolderNames;
 
 TEST_F(PackTest, BuildingLeavesNoTemporaryFileWhateverTheEnding) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -230,6 +232,57 @@ TEST_F(StreamMgrTest, PacksThatCannotBeReadAreLoggedAndSkipped) {
     EXPECT_EQ(log.take(), "");
   }
   EXPECT_EQ(mgr.GetSourceCount(), 0);
+}
+
+// A fifo or device planted in a data folder, or standing where a pack
+// should, is refused at once with one line naming it, never waited on; the
+// game goes on without it.
+TEST_F(StreamMgrTest, AFifoOrDeviceAmongTheSourcesIsRefusedAtOnce) {
+  ASSERT_TRUE(trov_test::MakeFifo(data + "/Planted.ndd"));
+  ASSERT_EQ(::symlink("/dev/zero", (data + "/Zero.ndd").c_str()), 0);
+  const std::string fifoPack = folder.root() + "/Fifo.npk";
+  ASSERT_TRUE(trov_test::MakeFifo(fifoPack));
+  struct Case {
+    const char* name;
+    std::string path;  // as the log names it
+    const char* kind;
+  };
+  const Case kCases[] = {
+      {"Planted.ndd", data + "/Planted.ndd", "a fifo"},
+      {"Zero.ndd", data + "/Zero.ndd", "a character device"},
+  };
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    {
+      trov_test::CapturedLog log;
+      mgr.AddSourcePack(fifoPack.c_str());
+      const std::string text = log.take();
+      if (text.find("Pack file " + fifoPack + ": not read (it is a fifo, not a plain file)") == std::string::npos)
+        wrong += "the fifo pack: " + text;
+      if (mgr.GetSourceCount() != 0) wrong += "the fifo pack was added\n";
+    }
+    mgr.AddSourceFolder(data.c_str());
+    for (const Case& c : kCases) {
+      trov_test::CapturedLog log;
+      const std::string line = "Data file " + c.path + ": not read (it is " + c.kind + ", not a plain file)";
+      if (Read(c.name) != "<missing>") wrong += std::string(c.name) + ": read\n";
+      FILE* f = reinterpret_cast<FILE*>(1);
+      mgr.sopen(&f, c.name);
+      if (f) wrong += std::string(c.name) + ": opened\n";
+      if (mgr.GetFileSizeS(c.name) != -1) wrong += std::string(c.name) + ": sized\n";
+      f = reinterpret_cast<FILE*>(1);
+      mgr.sopen(&f, c.path.c_str(), SourceFlag_PlainPath);
+      if (f) wrong += std::string(c.name) + ": opened by its plain path\n";
+      const std::string text = log.take();
+      size_t lines = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++lines;
+      if (lines != 4) wrong += std::string(c.name) + ": logged\n" + text;
+    }
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(data + "/Planted.ndd"));
+  EXPECT_TRUE(trov_test::IsFifo(fifoPack));
 }
 
 TEST_F(StreamMgrTest, OverlongFolderPathsCountAsNotFound) {

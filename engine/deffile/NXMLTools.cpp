@@ -399,8 +399,7 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
   char* text = nullptr;
   int size = 0;
   if (direct) {
-    if (!FileExists(path)) return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenPlainFileForReading(path, "XML file");
     if (!file) return false;
     if (GetFileSize(file) > 0) size = ReadFileToBuffer(file, text, false);
     std::fclose(file);

@@ -2,6 +2,7 @@
 
 #include "engine/core/NStreamMgr.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/OutputHazards.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -571,6 +572,18 @@ TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
   std::remove(path);
   EXPECT_FALSE(file.LoadXMLFile(path, true));
   EXPECT_EQ(file.trees.count, 0u);
+
+  // A fifo at the name is refused at once with a line naming it.
+  ASSERT_TRUE(trov_test::MakeFifo(path));
+  const std::string report = trov_test::ReportFromChild([&] {
+    trov_test::LoggedOutput log;
+    const bool loaded = file.LoadXMLFile(path, true);
+    const std::string line = std::string("XML file ") + path + ": not read (it is a fifo, not a plain file)";
+    return std::string(loaded ? "loaded\n" : "") + (log.Lines(line.c_str()) == 1 ? "" : "logged:\n" + log.Text());
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(path));
+  std::remove(path);
 }
 
 }  // namespace

@@ -425,15 +425,15 @@ int NPackFile::GetEntryDetails(int i, char*& name, int& size) const {
   return size_t(i) + 1 < entries.size() ? i + 1 : 0;
 }
 
-bool NPackFile::GetFileInfo(const char* name, int& size, int& offset, const char*& outPath) const {
+bool NPackFile::GetFileInfo(const char* name, int64_t& size, int64_t& offset, const char*& outPath) const {
   size = -1;
   offset = -1;
   outPath = nullptr;
   if (!isOpen) return false;
   const int i = Find(name);
   if (i < 0) return false;
-  size = int(entries[unsigned(i)].size);
-  offset = int(entries[unsigned(i)].offset);
+  size = int64_t(entries[unsigned(i)].size);
+  offset = int64_t(entries[unsigned(i)].offset);
   outPath = path.c_str();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/core/NStreamMgr.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -42,6 +43,16 @@ int SizeOfLooseFile(const char* path) {
   if (!f) return -1;
   const int size = GetFileSize(f);
   std::fclose(f);
+  return size;
+}
+
+// The whole size, past 2 GiB too; -1 when the file cannot be read.
+int64_t SizeOfLooseFile64(const char* path) {
+  const int fd = OpenPlainFileDescriptorForReading(path, kLooseWhat);
+  if (fd < 0) return -1;
+  struct stat info;
+  const int64_t size = ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
+  ::close(fd);
   return size;
 }
 
@@ -185,7 +196,8 @@ int NStreamMgr::sopen(FILE** out, const char* name, uint8_t flags) {
 
 int NStreamMgr::sopen(NStream& stream, const char* name) { return stream.Open(name, StreamMode_Read); }
 
-void NStreamMgr::GetFileInfo(const char* name, int& size, int& offset, const char*& packPath, uint8_t flags) {
+void NStreamMgr::GetFileInfo(const char* name, int64_t& size, int64_t& offset, const char*& packPath,
+                             uint8_t flags) {
   size = -1;
   offset = -1;
   const int i = FindSource(name, false, flags);
@@ -194,8 +206,8 @@ void NStreamMgr::GetFileInfo(const char* name, int& size, int& offset, const cha
     sources[size_t(i)].pack->GetFileInfo(name, size, offset, packPath);
     return;
   }
-  size = SizeOfLooseFile(FolderFileAppendedName);
-  offset = 0;
+  size = SizeOfLooseFile64(FolderFileAppendedName);
+  offset = size < 0 ? -1 : 0;
 }
 
 void NStreamMgr::ListFiles(NUtilVector<NString>& names, const char* pattern, bool recurse) {

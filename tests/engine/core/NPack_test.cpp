@@ -95,7 +95,7 @@ TEST_F(PackTest, ReadsHandMadeImageAndLooksUpIgnoringCaseAndSeparator) {
   }
   EXPECT_EQ(pack.Find(nullptr), -1);
 
-  int size = 0, offset = 0;
+  int64_t size = 0, offset = 0;
   const char* where = nullptr;
   ASSERT_TRUE(pack.GetFileInfo("levels\\ONE.ndd", size, offset, where));
   EXPECT_EQ(size, 3);
@@ -107,6 +107,36 @@ TEST_F(PackTest, ReadsHandMadeImageAndLooksUpIgnoringCaseAndSeparator) {
   EXPECT_EQ(where, nullptr);
   EXPECT_TRUE(pack.Close());
   EXPECT_FALSE(pack.FileExistsP("Splash.ndd"));
+}
+
+// Entry offsets are 32-bit unsigned in the file: one past 2 GiB (and one
+// near 4 GiB) is reported whole, not as a negative number, and reads from
+// there. The packs are sparse.
+TEST_F(PackTest, OffsetsPast2GiBAreReportedWhole) {
+  const uint32_t kOffsets[] = {0x80000010u, 0xFFFFFF00u};
+  for (const uint32_t at : kOffsets) {
+    SCOPED_TRACE(at);
+    const std::string path = At("far.npk");
+    ASSERT_TRUE(trov_test::WriteSparsePack(path, "Far\\Tune.nm2", "far away", at));
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+    int64_t size = -1, offset = -1;
+    const char* where = nullptr;
+    ASSERT_TRUE(pack.GetFileInfo("far/tune.nm2", size, offset, where));
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(offset, int64_t(at));
+    EXPECT_STREQ(where, path.c_str());
+    EXPECT_EQ(Entry(pack, "Far\\Tune.nm2"), "far away");
+    FILE* f = nullptr;
+    ASSERT_EQ(pack.popen(&f, "Far\\Tune.nm2"), 0);
+    ASSERT_NE(f, nullptr);
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 8u);
+    EXPECT_STREQ(buffer, "far away");
+    std::fclose(f);
+    ASSERT_TRUE(pack.Close());
+    std::remove(path.c_str());
+  }
 }
 
 TEST_F(PackTest, SizeZeroEntryGivesOneNulByte) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,7 +175,7 @@ TEST_F(StreamMgrTest, FlagsChooseTheSourceKinds) {
 TEST_F(StreamMgrTest, FileInfoAndReadsOfPackEntriesAndLooseFiles) {
   mgr.AddSourceFolder(data.c_str());
   mgr.AddSourcePack(pack.c_str());
-  int size = 0, offset = 0;
+  int64_t size = 0, offset = 0;
   const char* where = "unchanged";
   mgr.GetFileInfo("Splash.ndd", size, offset, where);
   EXPECT_EQ(size, 12);
@@ -198,6 +199,40 @@ TEST_F(StreamMgrTest, FileInfoAndReadsOfPackEntriesAndLooseFiles) {
   mgr.ReadContentsAlloc("Nowhere", bytes, n, 3, true);
   EXPECT_EQ(bytes, nullptr);
   EXPECT_EQ(n, -1);
+}
+
+// Sizes and offsets past 2 GiB come back whole: a pack entry far into a
+// sparse pack, and a sparse loose file of 3 GiB.
+TEST_F(StreamMgrTest, FileInfoPast2GiBIsReportedWhole) {
+  const std::string far = folder.root() + "/Far.npk";
+  ASSERT_TRUE(trov_test::WriteSparsePack(far, "Far.ndd", "far", 0xC0000000u));
+  const std::string big = data + "/Big.bin";
+  FILE* f = std::fopen(big.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(::ftruncate(fileno(f), off_t(3) << 30), 0);
+  std::fclose(f);
+  mgr.AddSourcePack(far.c_str());
+  mgr.AddSourceFolder(data.c_str());
+  struct Case {
+    const char* name;
+    int64_t size, offset;
+    const char* where;
+  };
+  const Case kCases[] = {
+      {"far.ndd", 3, 0xC0000000ll, far.c_str()},
+      {"Big.bin", int64_t(3) << 30, 0, "unchanged"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int64_t size = 0, offset = 0;
+    const char* where = "unchanged";
+    mgr.GetFileInfo(c.name, size, offset, where);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(offset, c.offset);
+    EXPECT_STREQ(where, c.where);
+  }
+  std::remove(big.c_str());
+  std::remove(far.c_str());
 }
 
 TEST_F(StreamMgrTest, ListFilesGoesSourceBySourceKeepingDuplicates) {

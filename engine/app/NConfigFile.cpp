@@ -476,10 +476,11 @@ void NConfigFile::LoadConfigFile(const char* path) {
     NLog("NConfigFile::LoadConfigFile: no path given");
     return;
   }
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = OpenPlainFileForReading(path, "Config file");
   if (!file) {
-    // The current values, normally the defaults, become the file.
-    SaveConfigFile(path);
+    // A missing file is made from the current values, normally the
+    // defaults; a fifo or device standing there is left as it is.
+    if (errno == ENOENT) SaveConfigFile(path);
     return;
   }
   char* buffer = nullptr;

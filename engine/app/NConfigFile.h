@@ -150,7 +150,9 @@ class NConfigFile {
   void GetSectionList(NUtilVector<NString>& out) const;
   void GetDeltaList(NUtilVector<NString>& out) const;
 
-  // A file that cannot be opened is written from the current values.
+  // A missing file is written from the current values. A fifo, device or
+  // folder at the path is named in the log and left as it is, never waited
+  // on: the current values stay.
   void LoadConfigFile(const char* path);
   // Writes a temporary file beside the target and renames it over, so a
   // failed write never costs the previous file. False (and logged) on failure.

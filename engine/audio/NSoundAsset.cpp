@@ -20,8 +20,8 @@ bool NSoundAsset::InitFromFile(const char* path) {
   if (!path) return true;
   SourceName = path;
   const char* holder = nullptr;
-  int size = -1;
-  int offset = -1;
+  int64_t size = -1;
+  int64_t offset = -1;
   NStreamMgr::GetInstance()->GetFileInfo(path, size, offset, holder, SourceFlag_Packs | SourceFlag_Folders);
   FileSize = size;
   FileOffset = offset;

@@ -51,11 +51,11 @@ class NSoundAsset {
   int32_t Format[3] = {0, 0, 0};  // channels, bits per sample, samples per second
   VELMAudioBufferDesc Desc;
   VELMAudioBuffer* Buffer = nullptr;  // owned; made by the manager from Desc
-  int32_t FileSize = 0;               // bytes of the sound's file (pack entry or loose file)
-  int32_t FileOffset = 0;             // where that file starts in the file holding it
+  int64_t FileSize = 0;               // bytes of the sound's file (pack entry or loose file)
+  int64_t FileOffset = 0;             // where that file starts in the file holding it (past 2 GiB too)
   std::string SourceName;             // the name it was loaded by
   std::string FilePath;               // the file holding it: the pack, or the loose file
-  int32_t DataStart = 0;              // first sample byte, in the file holding it
+  int64_t DataStart = 0;              // first sample byte, in the file holding it
   int32_t DataLength = 0;             // sample bytes from there
   bool bStream = false;
   int32_t RefCount = 0;

@@ -186,14 +186,14 @@ bool NWaveFile::ReadFromHandle(FILE* handle, const char* name) {
 }
 
 bool NWaveFile::AdoptHandle(FILE* handle, const char* name) {
-  const int64_t start = int64_t(FileOffset) + ftello(handle);
-  if (start > INT32_MAX || int64_t(Header.DataSize) > INT32_MAX) {
-    NLog("NWaveFile: \"%s\": samples beyond 2 GiB", name ? name : "wave");
+  const int64_t at = ftello(handle);
+  if (at < 0 || int64_t(Header.DataSize) > INT32_MAX) {
+    NLog("NWaveFile: \"%s\": %s", name ? name : "wave", at < 0 ? "no position at the samples" : "over 2 GiB of samples");
     std::fclose(handle);
     return false;
   }
   Handle = handle;
-  DataStart = int32_t(start);
+  DataStart = FileOffset + at;
   DataLength = int32_t(Header.DataSize);
   Format[0] = Header.Channels;
   Format[1] = Header.BitsPerSample;

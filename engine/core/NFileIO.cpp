@@ -3,6 +3,7 @@
 #include "engine/core/NCore.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_filesystem.h>
@@ -26,16 +27,63 @@ constexpr int kReadLimit = 1024;  // a read string keeps at most 1023 bytes
 
 bool Empty(const char* path) { return !path || !path[0]; }
 
-bool Readable(const char* path) {
-  if (Empty(path)) {
-    return false;
-  }
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    return false;
-  }
-  std::fclose(f);
+bool Readable(const char* path, const char* what = nullptr) {
+  const int fd = OpenPlainFileDescriptorForReading(path, what);
+  if (fd < 0) return false;
+  ::close(fd);
   return true;
+}
+
+// What a refused file is, for the log line.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a fifo";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  return "a special file";
+}
+
+// What stands at path, a link followed, when that is no plain file: no copy
+// or move puts a file in its place. Null for a plain file or nothing.
+const char* OtherThanPlainFile(const char* path) {
+  struct stat info;
+  return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? KindOf(info.st_mode) : nullptr;
+}
+
+// The one way a file is opened here: without blocking, so that a fifo with
+// no writer (or reader) cannot hold the open, kept only when the descriptor
+// itself is a plain file, and then back to blocking. Otherwise -1 with errno
+// set and, when something else stood there, refused naming what it was.
+int OpenPlainDescriptor(const char* path, int flags, const char*& refused) {
+  refused = nullptr;
+  if (Empty(path)) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat info;
+  if (fd < 0) {
+    const int error = errno;
+    // A socket cannot be opened at all; it is still named for what it is.
+    if (error == ENXIO && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode)) refused = KindOf(info.st_mode);
+    errno = refused ? EINVAL : error;
+    return -1;
+  }
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    refused = KindOf(info.st_mode);
+    errno = EINVAL;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 // Both names lead to one file: copying or moving it onto itself would delete it.
@@ -75,6 +123,10 @@ bool ClearDestination(const char* source, const char* destination, bool overwrit
     return false;
   }
   if (Readable(destination) && (!overwrite || SameFile(source, destination))) {
+    return false;
+  }
+  if (const char* kind = OtherThanPlainFile(destination)) {
+    NLog("File %s: not replaced (it is %s, not a plain file)", PrintablePath(destination).c_str(), kind);
     return false;
   }
   return true;
@@ -157,7 +209,7 @@ int ReadFileToBuffer(FILE* file, char*& buffer, bool noTerminator) {
   return static_cast<int>(got);
 }
 
-bool FileExists(const char* path) { return Readable(path); }
+bool FileExists(const char* path, const char* what) { return Readable(path, what); }
 
 bool FolderExists(const char*) { return false; }
 
@@ -165,7 +217,7 @@ bool FileCopy(const char* source, const char* destination) {
   if (Empty(source) || Empty(destination)) {
     return false;
   }
-  FILE* in = std::fopen(source, "rb");
+  FILE* in = OpenPlainFileForReading(source, "File");
   if (!in) {
     return false;
   }
@@ -212,29 +264,45 @@ bool XDeleteFile(const char* path) {
   return Readable(path) && std::remove(path) == 0;
 }
 
-FILE* OpenPlainFile(const char* path, int flags, const char* mode) {
-  if (Empty(path)) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  // Opened without blocking so that a fifo with no writer or reader cannot
-  // hold the open; a plain file goes back to blocking.
-  const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+namespace {
+
+FILE* AsFile(int fd, const char* mode) {
   if (fd < 0) return nullptr;
-  struct stat info;
-  FILE* f = nullptr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    errno = EINVAL;
-  } else {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    f = ::fdopen(fd, mode);
-  }
+  FILE* f = ::fdopen(fd, mode);
   if (!f) {
     const int error = errno;
     ::close(fd);
     errno = error;
   }
   return f;
+}
+
+}  // namespace
+
+FILE* OpenPlainFile(const char* path, int flags, const char* mode) {
+  const char* refused = nullptr;
+  return AsFile(OpenPlainDescriptor(path, flags | O_NOFOLLOW, refused), mode);
+}
+
+int OpenPlainFileDescriptorForReading(const char* path, const char* what) {
+  const char* refused = nullptr;
+  const int fd = OpenPlainDescriptor(path, O_RDONLY, refused);
+  if (fd < 0 && what && (refused || errno != ENOENT)) {
+    // The caller goes by errno; the log line must not change it.
+    const int error = errno;
+    const std::string shown = PrintablePath(path ? path : "");
+    if (refused) {
+      NLog("%s %s: not read (it is %s, not a plain file)", what, shown.c_str(), refused);
+    } else {
+      NLog("%s %s: not read (%s)", what, shown.c_str(), std::strerror(error));
+    }
+    errno = error;
+  }
+  return fd;
+}
+
+FILE* OpenPlainFileForReading(const char* path, const char* what) {
+  return AsFile(OpenPlainFileDescriptorForReading(path, what), "rb");
 }
 
 int XCreateFolder(const char* path) {
@@ -249,7 +317,7 @@ bool GetChecksum(const char* path, uint32_t& checksum) {
   if (Empty(path)) {
     return false;
   }
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = OpenPlainFileForReading(path, "File");
   if (!f) {
     return false;
   }

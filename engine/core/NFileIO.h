@@ -25,7 +25,10 @@ int GetFileSize(FILE* file);
 // counted); -1 and a null buffer on failure.
 int ReadFileToBuffer(FILE* file, char*& buffer, bool noTerminator = false);
 
-bool FileExists(const char* path);
+// True when path can be opened for reading and is a plain file (a link to
+// one counts); never waits on a fifo. With `what` given, something else
+// standing there is logged as OpenPlainFileForReading logs it.
+bool FileExists(const char* path, const char* what = nullptr);
 // Folder existence is not tested: always false.
 bool FolderExists(const char* path);
 
@@ -35,8 +38,9 @@ bool FileCopy(const char* source, const char* destination);
 // Nothing happens when the source cannot be read, or the destination exists and
 // overwrite is clear; with overwrite set an existing destination is replaced
 // once the copy is whole (a move renames over it). A file copied or moved
-// onto itself is left alone, and so is a folder in the destination's place
-// (and, for a move, a device or fifo). True when done.
+// onto itself is left alone, and so is a folder, fifo or device in the
+// destination's place.
+// True when done.
 bool XCopyFile(const char* source, const char* destination, bool overwrite);
 bool XMoveFile(const char* source, const char* destination, bool overwrite);
 bool XRenameFile(const char* source, const char* destination, bool overwrite);
@@ -48,6 +52,19 @@ bool XDeleteFile(const char* path);
 // with no reader would hold the caller). Null with errno set otherwise;
 // nothing is logged, so the logger can use it too.
 FILE* OpenPlainFile(const char* path, int flags, const char* mode);
+
+// Opens path for reading, a link followed to what it names, only when that
+// is a plain file. The open never waits (a fifo with no writer would hold it
+// for ever); a fifo, device, socket or folder is refused and one line logged
+// that starts with `what`: "Config file /x/Config.ini: not read (it is a
+// fifo, not a plain file)". A file that cannot be opened is logged the same
+// way with the system's reason, but for one that is missing; a null `what`
+// logs nothing. -1 with errno set otherwise: ENOENT only when nothing stands
+// at the path, so that a caller creating the file when it is missing never
+// replaces anything; EINVAL for a refused kind.
+int OpenPlainFileDescriptorForReading(const char* path, const char* what);
+// The same as a FILE with mode "rb".
+FILE* OpenPlainFileForReading(const char* path, const char* what);
 
 // mkdir with mode 0777; the system call's result (an existing folder is no error to callers).
 int XCreateFolder(const char* path);

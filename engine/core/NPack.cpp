@@ -200,13 +200,14 @@ void NPackFile::RebuildIndex() {
   for (size_t i = 0; i < entries.size(); ++i) index.emplace(FoldName(entries[i].name), int(i));
 }
 
-bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm,
-                             const char* what) {
+bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm, const char* what) {
   if (isOpen || !newPath || !*newPath) return false;
   SetPath(newPath);
-  file = std::fopen(newPath, mode);
+  // Only read from: edits land through a new output, never in this file.
+  const std::string refusal = std::string(what) + ": pack";
+  file = OpenPlainFileForReading(newPath, refusal.c_str());
   if (!file) {
-    NLog("%s: cannot open pack \"%s\": %s", what, newPath, std::strerror(errno));
+    if (errno == ENOENT) NLog("%s: cannot open pack \"%s\": %s", what, newPath, std::strerror(errno));
     return false;
   }
   isOpen = true;
@@ -221,15 +222,15 @@ bool NPackFile::OpenExisting(const char* newPath, const char* mode, bool writabl
 }
 
 bool NPackFile::OpenForRead(const char* newPath) {
-  return OpenExisting(newPath, "rb", false, false, "NPackFile::OpenForRead");
+  return OpenExisting(newPath, false, false, "NPackFile::OpenForRead");
 }
 
 bool NPackFile::OpenForReadKnownForm(const char* newPath) {
-  return OpenExisting(newPath, "rb", false, true, "NPackFile::OpenForReadKnownForm");
+  return OpenExisting(newPath, false, true, "NPackFile::OpenForReadKnownForm");
 }
 
 bool NPackFile::OpenForEdit(const char* newPath) {
-  return OpenExisting(newPath, "r+b", true, true, "NPackFile::OpenForEdit");
+  return OpenExisting(newPath, true, true, "NPackFile::OpenForEdit");
 }
 
 bool NPackFile::OpenForWrite(const char* newPath) {
@@ -424,15 +425,15 @@ int NPackFile::GetEntryDetails(int i, char*& name, int& size) const {
   return size_t(i) + 1 < entries.size() ? i + 1 : 0;
 }
 
-bool NPackFile::GetFileInfo(const char* name, int& size, int& offset, const char*& outPath) const {
+bool NPackFile::GetFileInfo(const char* name, int64_t& size, int64_t& offset, const char*& outPath) const {
   size = -1;
   offset = -1;
   outPath = nullptr;
   if (!isOpen) return false;
   const int i = Find(name);
   if (i < 0) return false;
-  size = int(entries[unsigned(i)].size);
-  offset = int(entries[unsigned(i)].offset);
+  size = int64_t(entries[unsigned(i)].size);
+  offset = int64_t(entries[unsigned(i)].offset);
   outPath = path.c_str();
   return true;
 }
@@ -447,10 +448,13 @@ int NPackFile::popen(FILE** out, const char* name) const {
   // A staged entry reads from the staging file, through a descriptor of its own.
   const bool staged = sources[size_t(i)].staged;
   const std::string holder = staged ? "the staging file" : path;
-  w->fd = staged ? ::fcntl(StagingFd(), F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  w->fd = staged ? ::fcntl(StagingFd(), F_DUPFD_CLOEXEC, 0)
+                  : OpenPlainFileDescriptorForReading(path.c_str(), "NPackFile::popen: pack");
   w->base = sources[size_t(i)].fileOffset;
   if (w->fd < 0) {
-    NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(), name, std::strerror(errno));
+    // What stands at the pack's name now is no plain file, or is gone.
+    if (staged || errno == ENOENT)
+      NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(), name, std::strerror(errno));
     delete w;
   } else {
     f = OpenWindow(w);
@@ -521,10 +525,10 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
 bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   const char* what = "NPackFile::AddEntryFromFile";
   if (!isOpen || !isWritable || !sourcePath || !name) return false;
-  const int in = ::open(sourcePath, O_RDONLY | O_CLOEXEC);
+  const int in = OpenPlainFileDescriptorForReading(sourcePath, what);
   struct stat st;
-  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    NLog("%s: cannot open \"%s\": %s", what, sourcePath, in < 0 ? std::strerror(errno) : "not a plain file");
+  if (in < 0 || ::fstat(in, &st) != 0) {
+    if (in < 0 && errno == ENOENT) NLog("%s: cannot open \"%s\": %s", what, sourcePath, std::strerror(errno));
     if (in >= 0) ::close(in);
     return false;
   }

@@ -76,7 +76,8 @@ public:
   bool GetEntry(const char* name, uint8_t*& data, int& size) const;
   int GetEntry(int index, uint8_t*& data, int& size) const;
   int GetEntryDetails(int index, char*& name, int& size) const;
-  bool GetFileInfo(const char* name, int& size, int& offset, const char*& path) const;
+  // Offsets run to 4 GiB: both are 64-bit, so none above 2 GiB turns negative.
+  bool GetFileInfo(const char* name, int64_t& size, int64_t& offset, const char*& path) const;
   // A handle of the caller's own that reads the entry and nothing past it;
   // seeking is relative to the entry.
   int popen(FILE** out, const char* name) const;
@@ -120,7 +121,7 @@ private:
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
 
-  bool OpenExisting(const char* newPath, const char* mode, bool writable, bool knownForm, const char* what);
+  bool OpenExisting(const char* newPath, bool writable, bool knownForm, const char* what);
   void SetPath(const char* newPath);
   void Reset();
   void RebuildIndex();

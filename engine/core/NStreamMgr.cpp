@@ -1,5 +1,6 @@
 #include "engine/core/NStreamMgr.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -33,11 +34,25 @@ std::string FileSystemName(const char* name) {
 // folder pays it.
 bool LooseFileReadable(const char* path) { return path[0] != '\0' && ::access(path, R_OK) == 0; }
 
+// Loose files are read only when they are plain files: a fifo or device
+// planted in a data folder is refused at once.
+constexpr const char* kLooseWhat = "Data file";
+
 int SizeOfLooseFile(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = OpenPlainFileForReading(path, kLooseWhat);
   if (!f) return -1;
   const int size = GetFileSize(f);
   std::fclose(f);
+  return size;
+}
+
+// The whole size, past 2 GiB too; -1 when the file cannot be read.
+int64_t SizeOfLooseFile64(const char* path) {
+  const int fd = OpenPlainFileDescriptorForReading(path, kLooseWhat);
+  if (fd < 0) return -1;
+  struct stat info;
+  const int64_t size = ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
+  ::close(fd);
   return size;
 }
 
@@ -68,7 +83,7 @@ void NStreamMgr::AddSourceFolder(const char* name) {
 }
 
 void NStreamMgr::AddSourcePack(const char* path) {
-  if (!path || !*path || !FileExists(path)) return;
+  if (!path || !*path || !FileExists(path, "Pack file")) return;
   StreamSource s;
   s.pack = std::make_unique<NPackFile>();
   if (!s.pack->OpenForRead(path)) {
@@ -144,7 +159,7 @@ void NStreamMgr::ReadContentsAlloc(const char* name, uint8_t*& data, int& size, 
     sources[size_t(i)].pack->GetEntry(name, data, size);
     return;
   }
-  FILE* f = std::fopen(FolderFileAppendedName, "rb");
+  FILE* f = OpenPlainFileForReading(FolderFileAppendedName, kLooseWhat);
   if (!f) return;
   char* buffer = nullptr;
   const int n = ReadFileToBuffer(f, buffer, !terminate);
@@ -167,13 +182,13 @@ int NStreamMgr::sopen(FILE** out, const char* name, uint8_t flags) {
   const int i = FindSource(name, false, flags);
   if (i >= 0) {
     if (sources[size_t(i)].pack) return sources[size_t(i)].pack->popen(out, name);
-    FILE* f = std::fopen(FolderFileAppendedName, "rb");
+    FILE* f = OpenPlainFileForReading(FolderFileAppendedName, kLooseWhat);
     if (out) *out = f;
     else if (f) std::fclose(f);
     return 0;
   }
   if (!(flags & SourceFlag_PlainPath) || !name) return 2;
-  FILE* f = std::fopen(FileSystemName(name).c_str(), "rb");
+  FILE* f = OpenPlainFileForReading(FileSystemName(name).c_str(), kLooseWhat);
   if (out) *out = f;
   else if (f) std::fclose(f);
   return 0;
@@ -181,7 +196,8 @@ int NStreamMgr::sopen(FILE** out, const char* name, uint8_t flags) {
 
 int NStreamMgr::sopen(NStream& stream, const char* name) { return stream.Open(name, StreamMode_Read); }
 
-void NStreamMgr::GetFileInfo(const char* name, int& size, int& offset, const char*& packPath, uint8_t flags) {
+void NStreamMgr::GetFileInfo(const char* name, int64_t& size, int64_t& offset, const char*& packPath,
+                             uint8_t flags) {
   size = -1;
   offset = -1;
   const int i = FindSource(name, false, flags);
@@ -190,8 +206,8 @@ void NStreamMgr::GetFileInfo(const char* name, int& size, int& offset, const cha
     sources[size_t(i)].pack->GetFileInfo(name, size, offset, packPath);
     return;
   }
-  size = SizeOfLooseFile(FolderFileAppendedName);
-  offset = 0;
+  size = SizeOfLooseFile64(FolderFileAppendedName);
+  offset = size < 0 ? -1 : 0;
 }
 
 void NStreamMgr::ListFiles(NUtilVector<NString>& names, const char* pattern, bool recurse) {

@@ -64,7 +64,9 @@ public:
   // 0 when opened (or the plain-path fallback was tried), 2 when nothing holds the name.
   int sopen(FILE** out, const char* name, uint8_t flags = SourceFlag_Packs | SourceFlag_Folders);
   int sopen(NStream& stream, const char* name);
-  void GetFileInfo(const char* name, int& size, int& offset, const char*& packPath,
+  // Sizes and offsets are 64-bit: a pack entry may start past 2 GiB and a
+  // loose file may be larger.
+  void GetFileInfo(const char* name, int64_t& size, int64_t& offset, const char*& packPath,
                    uint8_t flags = SourceFlag_Packs | SourceFlag_Folders);
   void ListFiles(NUtilVector<NString>& names, const char* pattern, bool recurse);
 

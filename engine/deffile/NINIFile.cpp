@@ -58,7 +58,7 @@ void NINIFile::LoadINIFile(const char* path, bool direct, bool caseSensitiveSect
   if (!path || !*path) return;
 
   if (direct) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenPlainFileForReading(path, "INI file");
     if (!file) return;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

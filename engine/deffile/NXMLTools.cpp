@@ -6,11 +6,13 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
 #include "engine/core/NUTF8.h"
@@ -397,8 +399,7 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
   char* text = nullptr;
   int size = 0;
   if (direct) {
-    if (!FileExists(path)) return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenPlainFileForReading(path, "XML file");
     if (!file) return false;
     if (GetFileSize(file) > 0) size = ReadFileToBuffer(file, text, false);
     std::fclose(file);
@@ -433,35 +434,48 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
   state.levels.resize(1);
   ParseContent(p, end, state.levels[0], parent, nullptr, 0, state);
   if (trees) MoveInto(*trees, state.levels[0]);
-  char what[256];
-  const char* rest = "";
-  const char* at = nullptr;
-  if (state.tooDeep) {
-    at = state.tooDeepAt;
-    std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld",
-                  NXMLFile::MaxDepth, long(at - text));
-    rest = "; the rest of the text is ignored";
-  } else if (state.misclosedTag && state.misclosedElement) {
-    at = state.misclosedElement;
-    std::snprintf(what, sizeof(what), "element <%.64s> at offset %ld is closed by </%.64s> at offset %ld",
-                  state.misclosedElementName.text, long(at - text), state.misclosedTagName.text,
-                  long(state.misclosedTag - text));
-  } else if (state.misclosedTag) {
-    at = state.misclosedTag;
-    std::snprintf(what, sizeof(what), "closing tag </%.64s> at offset %ld closes no open element",
-                  state.misclosedTagName.text, long(at - text));
-  } else if (state.unclosed) {
-    at = state.unclosed;
-    std::snprintf(what, sizeof(what), "element <%.64s> at offset %ld is not closed before the end of the text",
-                  state.unclosedName.text ? state.unclosedName.text : "", long(at - text));
-  } else if (state.unterminated) {
-    at = state.unterminated;
-    std::snprintf(what, sizeof(what), "%s at offset %ld is not closed before the end of the text",
-                  state.unterminatedWhat, long(at - text));
-  } else {
-    return true;
-  }
-  NLog("XML: %s%s", what, rest);
+  // The message is made twice: the caller's copy holds the names as read
+  // (a tool escapes them its own way), the log's shows them escaped, since a
+  // name may be any bytes of an untrusted text.
+  const auto describe = [&](bool forLog, char (&what)[512]) -> const char* {
+    const auto name = [forLog](const NString& n) {
+      const std::string_view bytes(n.text ? n.text : "", n.text ? strnlen(n.text, 65) : 0);
+      return forLog ? PrintableText(bytes, 64) : std::string(bytes.substr(0, 64));
+    };
+    if (state.tooDeep) {
+      std::snprintf(what, sizeof(what), "elements nested deeper than %d levels at offset %ld",
+                    NXMLFile::MaxDepth, long(state.tooDeepAt - text));
+      return state.tooDeepAt;
+    }
+    if (state.misclosedTag && state.misclosedElement) {
+      std::snprintf(what, sizeof(what), "element <%s> at offset %ld is closed by </%s> at offset %ld",
+                    name(state.misclosedElementName).c_str(), long(state.misclosedElement - text),
+                    name(state.misclosedTagName).c_str(), long(state.misclosedTag - text));
+      return state.misclosedElement;
+    }
+    if (state.misclosedTag) {
+      std::snprintf(what, sizeof(what), "closing tag </%s> at offset %ld closes no open element",
+                    name(state.misclosedTagName).c_str(), long(state.misclosedTag - text));
+      return state.misclosedTag;
+    }
+    if (state.unclosed) {
+      std::snprintf(what, sizeof(what), "element <%s> at offset %ld is not closed before the end of the text",
+                    name(state.unclosedName).c_str(), long(state.unclosed - text));
+      return state.unclosed;
+    }
+    if (state.unterminated) {
+      std::snprintf(what, sizeof(what), "%s at offset %ld is not closed before the end of the text",
+                    state.unterminatedWhat, long(state.unterminated - text));
+      return state.unterminated;
+    }
+    return nullptr;
+  };
+  char what[512];
+  char shown[512];
+  const char* at = describe(false, what);
+  if (!at) return true;
+  describe(true, shown);
+  NLog("XML: %s%s", shown, state.tooDeep ? "; the rest of the text is ignored" : "");
   // Taken by its byte count: a name may hold a 0x7F that would start an
   // image escape's walk past the end.
   if (problem) *problem = NString(what, int(std::strlen(what)));

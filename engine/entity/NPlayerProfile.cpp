@@ -228,9 +228,10 @@ bool NSerialResource::Load(const NPlayerProfile& profile, const NSavedGame& save
   const NString file = folder + kSaveFileName;
   const NString backup = BackupFileIn(folder);
   RemoveStaleTemporaries(folder);
-  const bool hasFile = FileExists(file.text);
+  // Something other than a plain file at either name is named and taken for none.
+  const bool hasFile = FileExists(file.text, "Save file");
   if (hasFile && LoadFromDisk(file.text)) return true;
-  if (FileExists(backup.text)) {
+  if (FileExists(backup.text, "Save file")) {
     NLog("NSerialResource::Load: %s %s; loading its backup", file.text, hasFile ? "is damaged" : "is missing");
     return LoadFromDisk(backup.text);
   }

@@ -46,13 +46,16 @@ bool NSaveFile::WriteAtomically(const char* path, const uint8_t* data, size_t si
   return WriteFileReplacing(path, data, size, "Save file", FaultHook ? &SaveFileFaultHook : nullptr);
 }
 
-bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
+bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out, const char* what) {
   out.clear();
-  if (!path || !*path) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (!path || !*path) {
+    errno = ENOENT;
+    return false;
+  }
+  const int fd = OpenPlainFileDescriptorForReading(path, what ? what : "Save file");
   if (fd < 0) return false;
   struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= INT_MAX;
+  bool ok = ::fstat(fd, &info) == 0 && info.st_size <= INT_MAX;
   if (ok) {
     out.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
@@ -65,8 +68,9 @@ bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
   }
   ::close(fd);
   if (!ok) {
-    NLog("NSaveFile: cannot read %s", path);
+    NLog("%s %s: cannot read it whole", what ? what : "Save file", path);
     out.clear();
+    errno = EIO;
   }
   return ok;
 }
@@ -413,7 +417,8 @@ bool NSerialResource::SaveToDisk(const char* path) {
 }
 
 bool NSerialResource::LoadFromDisk(const char* path) {
-  if (!path || !*path || !FileExists(path)) {
+  // Something other than a plain file there counts as no save, and is named.
+  if (!path || !*path || !FileExists(path, "Save file")) {
     ClearMemory();
     return true;
   }
@@ -458,7 +463,7 @@ bool NSerialResource::SnoopAtDisk(NSerialDataPackage& out, unsigned int guid, co
 unsigned int NSerialResource::GetSaveTime(const NPlayerProfile& profile, const NSavedGame& save) {
   const NString path = GetNSDFilename(profile, save, false);
   if (!path.length) return 0;
-  FILE* file = std::fopen(path.text, "rb");
+  FILE* file = OpenPlainFileForReading(path.text, "Save file");
   if (!file) return 0;
   // Only the header is needed: magic, version, save time, two change-list numbers.
   uint8_t start[20] = {};

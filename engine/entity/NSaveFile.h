@@ -35,8 +35,12 @@ class NSaveFile {
   // Writes the bytes to path through a temporary file in the same folder.
   // False (logged, temporary file removed, old file untouched) on failure.
   static bool WriteAtomically(const char* path, const uint8_t* data, size_t size);
-  // The whole file. False when it is missing (silently) or cannot be read (logged).
-  static bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+  // The whole file, read only when it is a plain file (a link to one
+  // counts), never waiting on a fifo. False with errno ENOENT when nothing
+  // stands there (silently); false otherwise with one line logged that
+  // starts with what ("Save file" when null): a fifo, device or folder there,
+  // or a file that cannot be read whole.
+  static bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, const char* what = nullptr);
 
   // Whether bytes form a whole, readable save file; damage is logged.
   static bool CheckImage(const uint8_t* data, size_t size, const char* source);

@@ -1,4 +1,5 @@
 // "ControlBindings.bnd": every group, control and binding by name.
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -85,8 +86,10 @@ bool NControlConfig::LoadControlFile(const char* path) {
   if (NBaseGame* game = NBaseGame::GetInstance()) game->SetUpDefaultControlBindings();
 
   std::vector<uint8_t> bytes;
-  if (!path || !*path || !NSaveFile::ReadWholeFile(path, bytes)) {
-    if (path && *path) SaveControlFile(path);
+  if (!path || !*path || !NSaveFile::ReadWholeFile(path, bytes, "Bindings file")) {
+    // Only a missing file is made from the defaults: a fifo or device
+    // standing there, or a file that cannot be read, is left as it is.
+    if (path && *path && errno == ENOENT) SaveControlFile(path);
     return false;
   }
 

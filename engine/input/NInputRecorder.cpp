@@ -1,5 +1,6 @@
 #include "engine/input/NInputRecorder.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -266,8 +267,10 @@ bool NInputRecorder::LoadFromDisk(const char* path) {
   Clear();
   PopulateRecChannels();
   std::vector<uint8_t> bytes;
-  if (!path || !*path || !NSaveFile::ReadWholeFile(path, bytes)) {
-    NLog("NInputRecorder::LoadFromDisk: no recording at %s", path ? path : "(null)");
+  if (!path || !*path || !NSaveFile::ReadWholeFile(path, bytes, "Input recording")) {
+    // Anything but a missing file was named by the reader already.
+    if (!path || !*path || errno == ENOENT)
+      NLog("NInputRecorder::LoadFromDisk: no recording at %s", path ? path : "(null)");
     return false;
   }
   return ReadRecording(bytes.data(), bytes.size(), path);

@@ -11,6 +11,7 @@
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NMessageBox.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NXMLTools.h"
 #include "game/world/VorlikWorld.h"
@@ -452,12 +453,13 @@ bool VorlikWorld::ReadCustoms(const uint8_t* data, size_t size, const char* sour
                       s);
       if (!BuildDefinition(state.DefinitionXML, state.Definition, &problem))
         Note(kWhat, source, stateDefinitionAt,
-             "custom tile %d, state %d: the definition is not well-formed XML (%s)", i, s, problem.text);
+             "custom tile %d, state %d: the definition is not well-formed XML (%s)", i, s,
+             PrintableText(problem.text, kPrintableWholeText).c_str());
       tile.States.push(state);
     }
     if (!BuildDefinition(tile.DefinitionXML, tile.Definition, &problem))
       Note(kWhat, source, definitionAt, "custom tile %d: the definition is not well-formed XML (%s)", i,
-           problem.text);
+           PrintableText(problem.text, kPrintableWholeText).c_str());
     tiles.push(tile);
   }
   datum.CustomTiles = tiles;

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
@@ -62,6 +63,48 @@ int RunInChild(const std::function<void()>& prepare, const std::function<int()>&
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReportFromChild(const std::function<std::string()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "no pipe to the child";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return "no child";
+  }
+  if (child == 0) {
+    ::close(ends[0]);
+    ::alarm(60);
+    const std::string report = body ? body() : std::string();
+    for (size_t done = 0; done < report.size();) {
+      const ssize_t n = ::write(ends[1], report.data() + done, report.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string report;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(ends[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(chunk, size_t(n));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    return report + (WTERMSIG(status) == SIGALRM ? "hung: stopped by the alarm"
+                                                  : "died of signal " + std::to_string(WTERMSIG(status)));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return report + "exited with " + std::to_string(status);
+  return report;
 }
 
 std::string FolderOfNobody(const std::string& parent, const std::string& name) {

@@ -1,7 +1,7 @@
 #pragma once
-// What can stand in a writer's way, made for tests: a fifo, a device node,
-// another user's rights, a file-size limit; and the temporary files a writer
-// may have left behind.
+// What can stand in a writer's or a reader's way, made for tests: a fifo, a
+// device node, another user's rights, a file-size limit; and the temporary
+// files a writer may have left behind.
 
 #include <functional>
 #include <string>
@@ -22,6 +22,10 @@ bool IsLink(const std::string& path);
 // alarm after a minute (kept across exec), so a writer that would hang on
 // a fifo fails its test instead of holding the suite.
 int RunInChild(const std::function<void()>& prepare, const std::function<int()>& body);
+// The same for a body that says what went wrong: its text ("" when all was
+// well), or why it gave none ("hung: stopped by the alarm", "died of signal
+// N").
+std::string ReportFromChild(const std::function<std::string()>& body);
 
 // A folder under parent (made passable for others) owned by the user
 // "nobody", for a child that drops to that user.

@@ -86,6 +86,26 @@ inline Bytes WithU32(Bytes b, size_t at, uint32_t v) {
   return b;
 }
 
+// A current-form pack with one entry whose bytes start at `offset`, the
+// directory right after them. The bytes below are a hole the file system
+// keeps sparse, so a pack past 2 or 4 GiB costs a few blocks.
+inline bool WriteSparsePack(const std::string& path, const std::string& name, const std::string& data,
+                            uint32_t offset) {
+  const uint64_t directory = uint64_t(offset) + data.size();
+  if (offset < 16 || directory > 0xFFFFFFFFu) return false;
+  Bytes head = {'.', 'n', 'p', 'k', 2, 0, 0, 0};
+  PutU32(head, uint32_t(directory));
+  PutU32(head, 256);
+  const Bytes record = PackRecord(name, offset, uint32_t(data.size()));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+  ok = ok && fseeko(f, off_t(offset), SEEK_SET) == 0 &&
+       std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = ok && std::fwrite(record.data(), 1, record.size(), f) == record.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 inline bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

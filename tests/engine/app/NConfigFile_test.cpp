@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -180,6 +182,55 @@ TEST_F(ConfigFileTest, MissingFileIsWrittenFromCurrentValues) {
   store->LoadConfigFile(file.c_str());
   const trov_test::Bytes bytes = trov_test::ReadFileBytes(file);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kDefaultText);
+}
+
+// What is not a plain file at the settings' name is named in the log and
+// read as no file, at once: the values stay as they were, nothing is made
+// from them at load, and the save after neither waits nor puts a file in its
+// place. A link to a plain file is read as that file.
+TEST_F(ConfigFileTest, AFifoOrDeviceAtTheNameIsRefusedAndLeftInPlace) {
+  RegisterSample();
+  ASSERT_TRUE(trov_test::WriteFileText(path("linked.ini"), "FOV: 60\r\n"));
+  ASSERT_TRUE(trov_test::MakeFifo(path("fifo")));
+  struct Case {
+    const char* name;
+    const char* leadsTo;  // a link to this; null: a fifo
+    const char* kind;     // the kind the log names; null: read
+    bool saved;           // the save after lands (into what stands there)
+  };
+  const Case kCases[] = {
+      {"Fifo.ini", nullptr, "a fifo", false},
+      {"ToFifo.ini", "fifo", "a fifo", false},
+      {"ToNull.ini", "/dev/null", "a character device", true},
+      {"ToFile.ini", "linked.ini", nullptr, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    if (!c.leadsTo) {
+      ASSERT_TRUE(trov_test::MakeFifo(file));
+    } else {
+      ASSERT_EQ(::symlink(c.leadsTo[0] == '/' ? c.leadsTo : path(c.leadsTo).c_str(), file.c_str()), 0);
+    }
+    const std::string report = trov_test::ReportFromChild([&] {
+      std::string wrong;
+      trov_test::LoggedOutput log;
+      store->SetVariableValue(gNullStr, NHashedString("FOV"), "42");
+      store->LoadConfigFile(file.c_str());
+      const float fov = store->GetVariableValue_Float(gNullStr, NHashedString("FOV"));
+      if (fov != (c.kind ? 42.0f : 60.0f)) wrong += "FOV is " + std::to_string(fov) + "\n";
+      const std::string line =
+          c.kind ? "Config file " + file + ": not read (it is " + c.kind + ", not a plain file)" : ": not read";
+      if (log.Lines(line.c_str()) != (c.kind ? 1 : 0)) wrong += "logged:\n" + log.Text();
+      if (!c.leadsTo && !trov_test::IsFifo(file)) wrong += "replaced at load\n";
+      if (store->SaveConfigFile(file.c_str()) != c.saved) wrong += "saved wrong\n";
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(c.leadsTo ? trov_test::IsLink(file) || !c.kind : trov_test::IsFifo(file));
+    EXPECT_TRUE(trov_test::IsFifo(path("fifo")));
+    EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
+  }
 }
 
 TEST_F(ConfigFileTest, FailedSaveKeepsThePreviousFileAndSaysSo) {

@@ -89,6 +89,25 @@ TEST_F(WaveFile, PackEntryReportsThePackAndWhereItsSamplesStart) {
   EXPECT_EQ(BufferBytes(a), data);
 }
 
+// A wave whose entry starts past 2 GiB in its (sparse) pack is found there
+// and loads: its place is not cut to 32 bits.
+TEST_F(WaveFile, APackEntryPast2GiBLoadsFromItsPlace) {
+  const Bytes data = Counting(1000);
+  const Bytes wave = Wave(1, 16, 22050, data);
+  const std::string pack = folder.root() + "/Far.npk";
+  ASSERT_TRUE(trov_test::WriteSparsePack(pack, "Far.wav", std::string(wave.begin(), wave.end()), 0x90000000u));
+  NStreamMgr::GetInstance()->AddSourcePack(pack.c_str());
+  NAudioInterface* sound = Load("Far.wav");
+  ASSERT_NE(sound, nullptr);
+  const NSoundAsset& a = *sound->Asset;
+  EXPECT_EQ(a.FileOffset, int64_t(0x90000000u));
+  EXPECT_EQ(a.FileSize, int64_t(wave.size()));
+  EXPECT_EQ(a.DataStart, int64_t(0x90000000u) + 44);
+  EXPECT_EQ(a.FilePath, pack);
+  EXPECT_EQ(BufferBytes(a), data);
+  NStreamMgr::GetInstance()->RemoveSourcePack(pack.c_str());
+}
+
 TEST_F(WaveFile, ChunksBeforeFmtAndDataAreSkippedWithTheirPadBytes) {
   const Bytes data = Counting(1000);
   const Bytes canonical = Wave(1, 16, 22050, data);

@@ -1,6 +1,7 @@
 #include "engine/core/NFileIO.h"
 
 #include "tests/engine/core/CoreTestSupport.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/ScopedEnv.h"
@@ -9,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,6 +176,124 @@ TEST(NFileIO, CopyAndMoveLeaveAFolderAndReplaceALinkAtTheDestination) {
   EXPECT_EQ(ReadText(linked), "new");
   EXPECT_EQ(ReadText(victim), "not yours");
   EXPECT_EQ(ReadText(src), "new");
+}
+
+// A folder of its own under the temporary root, so logging's files stay out.
+std::string OwnFolder(const TempUserFolder& temp) {
+  const std::string own = temp.root() + "/own";
+  std::filesystem::create_directory(own);
+  return own;
+}
+
+// A socket bound at path, as a program listening there would leave it; -1
+// when none can be made.
+int BindSocketAt(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whatever stands at a path, reading it never waits: a plain file, or a link
+// to one, is read; a fifo with no writer, a device, a socket or a folder is
+// refused at once with one line naming it; a missing file says ENOENT and
+// logs nothing. The probes answer the same without a word. Run in a child,
+// so that a reader that would wait fails instead of holding the suite.
+TEST(NFileIO, ReadingOpensOnlyPlainFilesAndNeverWaits) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  WriteText(own + "/plain", "abc");
+  ASSERT_EQ(::symlink((own + "/plain").c_str(), (own + "/to-plain").c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
+  ASSERT_EQ(::symlink((own + "/fifo").c_str(), (own + "/to-fifo").c_str()), 0);
+  ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
+  const int listening = BindSocketAt(own + "/socket");
+  ASSERT_GE(listening, 0);
+
+  struct Case {
+    std::string path;
+    const char* read;  // the bytes read; null: refused
+    const char* kind;  // the kind named in the log line; null: none logged
+    int error;         // errno when refused
+  };
+  const Case kCases[] = {
+      {own + "/plain", "abc", nullptr, 0},
+      {own + "/to-plain", "abc", nullptr, 0},
+      {own + "/missing", nullptr, nullptr, ENOENT},
+      {own + "/fifo", nullptr, "a fifo", EINVAL},
+      {own + "/to-fifo", nullptr, "a fifo", EINVAL},
+      {own + "/folder", nullptr, "a folder", EINVAL},
+      {"/dev/null", nullptr, "a character device", EINVAL},
+      {own + "/socket", nullptr, "a socket", EINVAL},
+  };
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    for (const Case& c : kCases) {
+      trov_test::LoggedOutput log;
+      errno = 0;
+      FILE* f = OpenPlainFileForReading(c.path.c_str(), "Test file");
+      const int error = errno;
+      std::string got = "<refused>";
+      if (f) {
+        char buffer[8] = {};
+        got.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+      }
+      uint32_t checksum = 0;
+      const bool exists = FileExists(c.path.c_str());
+      const bool summed = GetChecksum(c.path.c_str(), checksum);
+      const std::string line =
+          c.kind ? "Test file " + c.path + ": not read (it is " + c.kind + ", not a plain file)" : "not read";
+      const std::string whole = log.Text();
+      if (got != (c.read ? c.read : "<refused>")) wrong += c.path + ": read " + got + "\n";
+      if (!c.read && error != c.error) wrong += c.path + ": errno " + std::to_string(error) + "\n";
+      if (exists != (c.read != nullptr)) wrong += c.path + ": FileExists wrong\n";
+      if (summed != (c.read != nullptr)) wrong += c.path + ": GetChecksum wrong\n";
+      // One line from the named open, one from the checksum's; none from FileExists.
+      if (log.Lines(line.c_str()) != (c.kind ? 1 : 0) || log.Lines(": not read (") != (c.kind ? 2 : 0))
+        wrong += c.path + ": logged\n" + whole;
+    }
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(own + "/fifo"));
+  EXPECT_TRUE(IsFolder(own + "/folder"));
+  ::close(listening);
+}
+
+// A copy or a move never puts a file where a fifo or device stands, and a
+// delete leaves them too; none of them waits on the fifo.
+TEST(NFileIO, CopyMoveAndDeleteLeaveAFifoOrDeviceAtTheDestination) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  WriteText(own + "/src", "new");
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
+  ASSERT_EQ(::symlink("/dev/null", (own + "/to-null").c_str()), 0);
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    for (const std::string& target : {own + "/fifo", own + "/to-null"}) {
+      trov_test::LoggedOutput log;
+      for (bool overwrite : {false, true}) {
+        if (XCopyFile((own + "/src").c_str(), target.c_str(), overwrite)) wrong += target + ": copied\n";
+        if (XMoveFile((own + "/src").c_str(), target.c_str(), overwrite)) wrong += target + ": moved\n";
+      }
+      if (XDeleteFile(target.c_str())) wrong += target + ": deleted\n";
+      if (FileCopy(target.c_str(), (own + "/copy").c_str())) wrong += target + ": copied from\n";
+    }
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(own + "/fifo"));
+  EXPECT_TRUE(trov_test::IsLink(own + "/to-null"));
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+  EXPECT_EQ(ReadText(own + "/src"), "new");
+  EXPECT_FALSE(Exists(own + "/copy"));
 }
 
 TEST(NFileIO, CopyCarriesEveryChunkAndTheRemainder) {

@@ -95,7 +95,7 @@ TEST_F(PackTest, ReadsHandMadeImageAndLooksUpIgnoringCaseAndSeparator) {
   }
   EXPECT_EQ(pack.Find(nullptr), -1);
 
-  int size = 0, offset = 0;
+  int64_t size = 0, offset = 0;
   const char* where = nullptr;
   ASSERT_TRUE(pack.GetFileInfo("levels\\ONE.ndd", size, offset, where));
   EXPECT_EQ(size, 3);
@@ -107,6 +107,36 @@ TEST_F(PackTest, ReadsHandMadeImageAndLooksUpIgnoringCaseAndSeparator) {
   EXPECT_EQ(where, nullptr);
   EXPECT_TRUE(pack.Close());
   EXPECT_FALSE(pack.FileExistsP("Splash.ndd"));
+}
+
+// Entry offsets are 32-bit unsigned in the file: one past 2 GiB (and one
+// near 4 GiB) is reported whole, not as a negative number, and reads from
+// there. The packs are sparse.
+TEST_F(PackTest, OffsetsPast2GiBAreReportedWhole) {
+  const uint32_t kOffsets[] = {0x80000010u, 0xFFFFFF00u};
+  for (const uint32_t at : kOffsets) {
+    SCOPED_TRACE(at);
+    const std::string path = At("far.npk");
+    ASSERT_TRUE(trov_test::WriteSparsePack(path, "Far\\Tune.nm2", "far away", at));
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+    int64_t size = -1, offset = -1;
+    const char* where = nullptr;
+    ASSERT_TRUE(pack.GetFileInfo("far/tune.nm2", size, offset, where));
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(offset, int64_t(at));
+    EXPECT_STREQ(where, path.c_str());
+    EXPECT_EQ(Entry(pack, "Far\\Tune.nm2"), "far away");
+    FILE* f = nullptr;
+    ASSERT_EQ(pack.popen(&f, "Far\\Tune.nm2"), 0);
+    ASSERT_NE(f, nullptr);
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 8u);
+    EXPECT_STREQ(buffer, "far away");
+    std::fclose(f);
+    ASSERT_TRUE(pack.Close());
+    std::remove(path.c_str());
+  }
 }
 
 TEST_F(PackTest, SizeZeroEntryGivesOneNulByte) {
@@ -499,6 +529,49 @@ TEST_F(PackTest, PopenReadsStopAtTheEntryEnd) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fread(buffer, 1, sizeof(buffer), f), 6u);
   std::fclose(f);
+}
+
+// A fifo standing where a pack or an entry's source should be is refused at
+// once with a line naming it: opening, reopening an entry after the pack's
+// name was taken by a fifo, and adding from a fifo never wait on a writer.
+TEST_F(PackTest, AFifoWhereAPackOrASourceShouldBeIsRefusedAtOnce) {
+  const std::string fifo = At("fifo.npk");
+  ASSERT_TRUE(trov_test::MakeFifo(fifo));
+  const std::string swapped = Write("swapped.npk", PackImage({{"a", "first"}}));
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    const std::string refusal = fifo + ": not read (it is a fifo, not a plain file)";
+    for (int how = 0; how < 3; ++how) {
+      NPackFile pack;
+      trov_test::CapturedLog log;
+      const bool opened = how == 0   ? pack.OpenForRead(fifo.c_str())
+                          : how == 1 ? pack.OpenForReadKnownForm(fifo.c_str())
+                                     : pack.OpenForEdit(fifo.c_str());
+      const std::string text = log.take();
+      if (opened || pack.IsOpen()) wrong += "opened a fifo as a pack\n";
+      if (text.find("pack " + refusal) == std::string::npos) wrong += "not logged: " + text;
+    }
+    NPackFile pack;
+    if (!pack.OpenForRead(swapped.c_str())) return std::string("the pack does not open");
+    ::unlink(swapped.c_str());
+    if (!trov_test::MakeFifo(swapped)) return std::string("no fifo");
+    {
+      trov_test::CapturedLog log;
+      FILE* f = reinterpret_cast<FILE*>(1);
+      if (pack.popen(&f, "a") != 0 || f) wrong += "reopened the fifo for an entry\n";
+      const std::string text = log.take();
+      if (text.find(swapped + ": not read (it is a fifo") == std::string::npos) wrong += "not logged: " + text;
+    }
+    NPackFile out;
+    if (!out.OpenForWrite(At("out.npk").c_str())) return std::string("no pack to write");
+    trov_test::CapturedLog log;
+    if (out.AddEntryFromFile(fifo.c_str(), "fifo")) wrong += "added a fifo's bytes\n";
+    const std::string text = log.take();
+    if (text.find(refusal) == std::string::npos) wrong += "not logged: " + text;
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(fifo));
 }
 
 using trov_test::FolderNames;

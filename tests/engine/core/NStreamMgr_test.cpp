@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -172,7 +175,7 @@ TEST_F(StreamMgrTest, FlagsChooseTheSourceKinds) {
 TEST_F(StreamMgrTest, FileInfoAndReadsOfPackEntriesAndLooseFiles) {
   mgr.AddSourceFolder(data.c_str());
   mgr.AddSourcePack(pack.c_str());
-  int size = 0, offset = 0;
+  int64_t size = 0, offset = 0;
   const char* where = "unchanged";
   mgr.GetFileInfo("Splash.ndd", size, offset, where);
   EXPECT_EQ(size, 12);
@@ -196,6 +199,40 @@ TEST_F(StreamMgrTest, FileInfoAndReadsOfPackEntriesAndLooseFiles) {
   mgr.ReadContentsAlloc("Nowhere", bytes, n, 3, true);
   EXPECT_EQ(bytes, nullptr);
   EXPECT_EQ(n, -1);
+}
+
+// Sizes and offsets past 2 GiB come back whole: a pack entry far into a
+// sparse pack, and a sparse loose file of 3 GiB.
+TEST_F(StreamMgrTest, FileInfoPast2GiBIsReportedWhole) {
+  const std::string far = folder.root() + "/Far.npk";
+  ASSERT_TRUE(trov_test::WriteSparsePack(far, "Far.ndd", "far", 0xC0000000u));
+  const std::string big = data + "/Big.bin";
+  FILE* f = std::fopen(big.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(::ftruncate(fileno(f), off_t(3) << 30), 0);
+  std::fclose(f);
+  mgr.AddSourcePack(far.c_str());
+  mgr.AddSourceFolder(data.c_str());
+  struct Case {
+    const char* name;
+    int64_t size, offset;
+    const char* where;
+  };
+  const Case kCases[] = {
+      {"far.ndd", 3, 0xC0000000ll, far.c_str()},
+      {"Big.bin", int64_t(3) << 30, 0, "unchanged"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int64_t size = 0, offset = 0;
+    const char* where = "unchanged";
+    mgr.GetFileInfo(c.name, size, offset, where);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(offset, c.offset);
+    EXPECT_STREQ(where, c.where);
+  }
+  std::remove(big.c_str());
+  std::remove(far.c_str());
 }
 
 TEST_F(StreamMgrTest, ListFilesGoesSourceBySourceKeepingDuplicates) {
@@ -230,6 +267,57 @@ TEST_F(StreamMgrTest, PacksThatCannotBeReadAreLoggedAndSkipped) {
     EXPECT_EQ(log.take(), "");
   }
   EXPECT_EQ(mgr.GetSourceCount(), 0);
+}
+
+// A fifo or device planted in a data folder, or standing where a pack
+// should, is refused at once with one line naming it, never waited on; the
+// game goes on without it.
+TEST_F(StreamMgrTest, AFifoOrDeviceAmongTheSourcesIsRefusedAtOnce) {
+  ASSERT_TRUE(trov_test::MakeFifo(data + "/Planted.ndd"));
+  ASSERT_EQ(::symlink("/dev/zero", (data + "/Zero.ndd").c_str()), 0);
+  const std::string fifoPack = folder.root() + "/Fifo.npk";
+  ASSERT_TRUE(trov_test::MakeFifo(fifoPack));
+  struct Case {
+    const char* name;
+    std::string path;  // as the log names it
+    const char* kind;
+  };
+  const Case kCases[] = {
+      {"Planted.ndd", data + "/Planted.ndd", "a fifo"},
+      {"Zero.ndd", data + "/Zero.ndd", "a character device"},
+  };
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    {
+      trov_test::CapturedLog log;
+      mgr.AddSourcePack(fifoPack.c_str());
+      const std::string text = log.take();
+      if (text.find("Pack file " + fifoPack + ": not read (it is a fifo, not a plain file)") == std::string::npos)
+        wrong += "the fifo pack: " + text;
+      if (mgr.GetSourceCount() != 0) wrong += "the fifo pack was added\n";
+    }
+    mgr.AddSourceFolder(data.c_str());
+    for (const Case& c : kCases) {
+      trov_test::CapturedLog log;
+      const std::string line = "Data file " + c.path + ": not read (it is " + c.kind + ", not a plain file)";
+      if (Read(c.name) != "<missing>") wrong += std::string(c.name) + ": read\n";
+      FILE* f = reinterpret_cast<FILE*>(1);
+      mgr.sopen(&f, c.name);
+      if (f) wrong += std::string(c.name) + ": opened\n";
+      if (mgr.GetFileSizeS(c.name) != -1) wrong += std::string(c.name) + ": sized\n";
+      f = reinterpret_cast<FILE*>(1);
+      mgr.sopen(&f, c.path.c_str(), SourceFlag_PlainPath);
+      if (f) wrong += std::string(c.name) + ": opened by its plain path\n";
+      const std::string text = log.take();
+      size_t lines = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++lines;
+      if (lines != 4) wrong += std::string(c.name) + ": logged\n" + text;
+    }
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(data + "/Planted.ndd"));
+  EXPECT_TRUE(trov_test::IsFifo(fifoPack));
 }
 
 TEST_F(StreamMgrTest, OverlongFolderPathsCountAsNotFound) {

@@ -1,6 +1,8 @@
 #include "engine/deffile/NXMLTools.h"
 
 #include "engine/core/NStreamMgr.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/OutputHazards.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -423,6 +425,46 @@ TEST(NXMLTools, AStrictWalkRefusesClosingTagsOfOtherNames) {
   }
 }
 
+// A name is any bytes of the text: the log shows it escaped, so that a
+// garbage file cannot steer the terminal; the caller's copy holds it as read,
+// for a tool to quote its own way.
+TEST(NXMLTools, AProblemLogsNamesEscapedAndHandsThemOverAsRead) {
+  struct Case {
+    std::string text;
+    std::string logged;  // what the log line holds
+    std::string problem;
+  };
+  const std::string longName(70, 'n');
+  const Case kCases[] = {
+      {"<\x1b[2J>", "element <\\x1B[2J> at offset 1 is not closed", "element <\x1b[2J> at offset 1 is not closed"},
+      {"<a\xC2\x9B>", "element <a\\xC2\\x9B> at offset 1 is not closed", "element <a\xC2\x9B> at offset 1"},
+      {"<A></\x07>", "closing tag </\\x07> at offset 3 closes no open element", "closing tag </\x07> at offset 3"},
+      {"<\x08><B></\x08>", "element <B> at offset 4 is closed by </\\x08> at offset 6",
+       "element <B> at offset 4 is closed by </\x08> at offset 6"},
+      {"<" + longName + ">", "element <" + std::string(64, 'n') + "...> at offset 1 is not closed",
+       "element <" + std::string(64, 'n') + "> at offset 1"},
+  };
+  NXMLWalkOptions strict;
+  strict.strictClosing = true;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string logged;
+    NString problem;
+    {
+      trov_test::LoggedOutput output;
+      struct Quiet : NXMLWalker {
+        void ElementOpened(const NXMLTree&, int, int, const int*) override {}
+        void ElementClosed(const NXMLTree&, int) override {}
+      } walk;
+      EXPECT_FALSE(NXMLFile::WalkTreesInText(c.text.data(), int(c.text.size()), walk, &problem, nullptr, strict));
+      logged = output.Text();
+    }
+    EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    for (char byte : logged) EXPECT_FALSE((byte > 0 && byte < 0x20 && byte != '\n' && byte != '\r') || byte == 0x7F);
+    EXPECT_EQ(std::string(problem.text).rfind(c.problem, 0), 0u) << problem.text;
+  }
+}
+
 TEST(NXMLTools, FindByNameWalksMatchesInOrder) {
   Parsed p("<r><i n=\"1\"/><x/><i n=\"2\"/></r><i/><i/>");
   const NXMLTree* r = p.trees[0];
@@ -530,6 +572,18 @@ TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
   std::remove(path);
   EXPECT_FALSE(file.LoadXMLFile(path, true));
   EXPECT_EQ(file.trees.count, 0u);
+
+  // A fifo at the name is refused at once with a line naming it.
+  ASSERT_TRUE(trov_test::MakeFifo(path));
+  const std::string report = trov_test::ReportFromChild([&] {
+    trov_test::LoggedOutput log;
+    const bool loaded = file.LoadXMLFile(path, true);
+    const std::string line = std::string("XML file ") + path + ": not read (it is a fifo, not a plain file)";
+    return std::string(loaded ? "loaded\n" : "") + (log.Lines(line.c_str()) == 1 ? "" : "logged:\n" + log.Text());
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(path));
+  std::remove(path);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/SaveTestSupport.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
@@ -192,6 +193,50 @@ TEST_F(ProfileTest, LoadFallsBackToTheBackupAndDeleteRemovesBoth) {
   EXPECT_FALSE(Exists(SaveFile("slot1/quicksave/backup/packages.nsd")));
   ASSERT_TRUE(store.Load(slot1, save));
   EXPECT_EQ(store.GetDataSet(NHashedString()).packages.size(), 0u);
+}
+
+// A fifo at a save's name is named in the log and taken for no save, at
+// once: a good backup beside it is loaded, else the store is cleared; the
+// save time and data sets read as none, and the next save fails at once
+// instead of waiting for a reader. The fifo stays.
+TEST_F(ProfileTest, AFifoAtASavesNameIsRefusedAndLeftInPlace) {
+  const NPlayerProfile slot2(NHashedString("slot2"));
+  const NSavedGame save(NHashedString("quicksave"));
+  store.SetSerialData(0x10u, Package({Section("Health", {{"Hp", "3"}})}));
+  const std::string saved = Describe(store);
+  ASSERT_TRUE(store.Save(slot2, save));
+  const std::string file = SaveFile("slot2/quicksave/packages.nsd");
+  const std::string backup = SaveFile("slot2/quicksave/backup/packages.nsd");
+  const Bytes good = ReadFile(file);
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(file));
+  struct Case {
+    const char* what;
+    bool withBackup;
+  };
+  const Case kCases[] = {{"no backup", false}, {"a good backup", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.withBackup) {
+      ASSERT_TRUE(WriteFile(backup, good));
+    }
+    const std::string report = trov_test::ReportFromChild([&] {
+      std::string wrong;
+      CapturedOutput log;
+      store.SetSerialData(0x20u, Package({Section("Stale", {{"x", "1"}})}));
+      if (!store.Load(slot2, save)) wrong += "load failed\n";
+      const bool cleared = store.dataSets.size() == 1 && store.GetDataSet(NHashedString()).packages.size() == 0;
+      if (c.withBackup ? Describe(store) != saved : !cleared) wrong += "loaded:\n" + Describe(store);
+      const std::string line = "Save file " + file + ": not read (it is a fifo, not a plain file)";
+      if (log.Lines(line.c_str()) != 1) wrong += "logged:\n" + log.Text();
+      if (store.GetSaveTime(slot2, save) != 0) wrong += "a save time\n";
+      if (store.HasDataSet(slot2, save, NHashedString())) wrong += "a data set\n";
+      if (store.Save(slot2, save)) wrong += "saved into a fifo with no reader\n";
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(trov_test::IsFifo(file));
+  }
 }
 
 TEST_F(ProfileTest, HasDataSetAsksTheSavedGameForTheSummaryPackage) {

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/entity/NSaveFile.h"
 #include "engine/input/NControlConfig.h"
 #include "tests/engine/input/InputTestSupport.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -144,6 +147,43 @@ TEST_F(BindingsFile, AMissingFileIsWrittenFromTheDefaults) {
   config->AddInputForControl(N("Menus"), N("Accept"), Key(4));
   EXPECT_TRUE(config->LoadControlFile(path.c_str()));
   EXPECT_EQ(Describe(*config), defaults);
+}
+
+// A fifo or device at the bindings' name is named in the log and read as no
+// file, at once: the defaults apply, nothing is written over it at load, and
+// the save after neither waits nor puts a file in its place.
+TEST_F(BindingsFile, AFifoOrDeviceAtTheNameIsRefusedAndLeftInPlace) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    bool saved;  // the save after lands (into what stands there)
+  };
+  const Case kCases[] = {
+      {"a fifo", "a fifo", false},
+      {"a link to /dev/null", "a character device", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    const bool fifo = std::string(c.what) == "a fifo";
+    ASSERT_TRUE(fifo ? trov_test::MakeFifo(path) : ::symlink("/dev/null", path.c_str()) == 0);
+    const std::string report = trov_test::ReportFromChild([&] {
+      std::string wrong;
+      game->logging = true;
+      trov_test::CapturedOutput log;
+      config->AddInputForControl(N("Menus"), N("Accept"), Key(4));
+      if (config->LoadControlFile(path.c_str())) wrong += "loaded\n";
+      if (Describe(*config) != defaults) wrong += "not the defaults\n";
+      const std::string line = "Bindings file " + path + ": not read (it is " + c.kind + ", not a plain file)";
+      if (log.Lines(line.c_str()) != 1 || log.Lines(": not read") != 1) wrong += "logged:\n" + log.Text();
+      if (fifo && !trov_test::IsFifo(path)) wrong += "replaced at load\n";
+      if (config->SaveControlFile(path.c_str()) != c.saved) wrong += "saved wrong\n";
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(fifo ? trov_test::IsFifo(path) : trov_test::IsLink(path));
+    EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
+  }
 }
 
 TEST_F(BindingsFile, FilesOfAnotherFormatAreIgnoredAndLeftAlone) {

@@ -14,6 +14,8 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NTickable.h"
 #include "tests/engine/input/InputTestSupport.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -441,6 +443,27 @@ TEST_F(InputRecorder, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
   recorder->events.clear();
   ASSERT_TRUE(recorder->SaveToDisk(path.c_str()));
   EXPECT_EQ(trov_test::ReadFileBytes(path).size(), 16u);
+}
+
+// A fifo where a recording should be is refused at once with one line
+// naming it, the recorder left empty, and stays a fifo: the save after fails
+// at once instead of waiting for a reader.
+TEST_F(InputRecorder, AFifoAtARecordingsNameIsRefusedAndLeftInPlace) {
+  const std::string path = Path("attr.nir");
+  ASSERT_TRUE(trov_test::MakeFifo(path));
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    trov_test::LoggedOutput log;
+    if (recorder->LoadFromDisk(path.c_str())) wrong += "loaded\n";
+    if (!recorder->events.empty()) wrong += "events read\n";
+    const std::string line = "Input recording " + path + ": not read (it is a fifo, not a plain file)";
+    if (log.Lines(line.c_str()) != 1 || log.Lines("no recording") != 0) wrong += "logged:\n" + log.Text();
+    if (!recorder->ReadRecording(kJumpRecording, sizeof kJumpRecording, "test")) wrong += "no recording\n";
+    if (recorder->SaveToDisk(path.c_str())) wrong += "saved into a fifo with no reader\n";
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(path));
 }
 
 TEST_F(InputRecorder, AttractRecordingNamesStayInsideTheirFolder) {

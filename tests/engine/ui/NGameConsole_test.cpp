@@ -21,6 +21,8 @@
 #include "tests/engine/ui/MenuTestSupport.h"
 #include "tests/engine/ui/UITestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -158,6 +160,28 @@ TEST_F(ConsoleTest, TheMemoryFileKeepsTheRememberedLinesOldestFirst) {
 
   EXPECT_FALSE(loaded.LoadMemory((folder.root() + "/missing.txt").c_str()));
   EXPECT_FALSE(console->SaveMemory((folder.root() + "/no/such/folder/ConsoleMemory.txt").c_str()));
+}
+
+// A fifo at the memory file's name is refused at once with one line naming
+// it, the remembered lines kept, and stays a fifo: the save after a command
+// fails at once instead of waiting for a reader.
+TEST_F(ConsoleTest, AFifoAtTheMemoryFileIsRefusedAndLeftInPlace) {
+  trov_test::TempUserFolder folder;
+  const std::string path = folder.root() + "/ConsoleMemory.txt";
+  ASSERT_TRUE(trov_test::MakeFifo(path));
+  Remember(23, "version");
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    trov_test::LoggedOutput log;
+    if (console->LoadMemory(path.c_str())) wrong += "loaded\n";
+    if (std::string(console->memory[23]) != "version") wrong += "memory changed\n";
+    const std::string line = "INI file " + path + ": not read (it is a fifo, not a plain file)";
+    if (log.Lines(line.c_str()) != 1) wrong += "logged:\n" + log.Text();
+    if (console->SaveMemory(path.c_str())) wrong += "saved into a fifo with no reader\n";
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(path));
 }
 
 TEST_F(ConsoleTest, TypedTextGoesInAtTheCursorUpTo64Characters) {

@@ -301,6 +301,9 @@ TEST(VorlikCustomsFile, ADefinitionTheXMLReaderRefusesIsLoggedAndKept) {
   const Case kCases[] = {
       {"a tile's element left open", "<VKil", "",
        "byte 11: custom tile 0: the definition is not well-formed XML (element <VKil> at offset 1 is not closed"},
+      {"a tile's element named with terminal controls", "<\x1b[2J\x07", "",
+       "byte 11: custom tile 0: the definition is not well-formed XML (element <\\x1B[2J\\x07> at offset 1 is not "
+       "closed"},
       {"a state's element left open", good, "<A><B>",
        "byte 45: custom tile 0, state 0: the definition is not well-formed XML (element <B> at offset 4 is not "
        "closed"},

@@ -1,13 +1,10 @@
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-using tools::Backslash;
-using tools::PrintableText;
 
 // What a terminal would obey, or what would hide or turn the text around it,
 // comes out as escaped bytes; letters of other scripts stay readable.
@@ -61,8 +58,8 @@ TEST(PrintableText, LongTextIsCutAtItsLimitUnlessShownWhole) {
   const std::string word(100, 'k');
   EXPECT_EQ(PrintableText(word), std::string(64, 'k') + "...");
   EXPECT_EQ(PrintableText(word, 10), std::string(10, 'k') + "...");
-  EXPECT_EQ(PrintableText(word, tools::kWholeText), word);
-  EXPECT_EQ(tools::PrintablePath("/tmp/" + word + "/a\\b\x1b"), "/tmp/" + word + "/a\\b\\x1B");
+  EXPECT_EQ(PrintableText(word, kPrintableWholeText), word);
+  EXPECT_EQ(PrintablePath("/tmp/" + word + "/a\\b\x1b"), "/tmp/" + word + "/a\\b\\x1B");
   // A character cut by the limit is no character: its first byte is escaped.
   EXPECT_EQ(PrintableText("a\xC3\xA9", 2), "a\\xC3...");
   // The limit counts the source's bytes, not the escapes they become.
@@ -71,8 +68,8 @@ TEST(PrintableText, LongTextIsCutAtItsLimitUnlessShownWhole) {
 
 // A name whose backslashes are its folder separators shows them as they are.
 TEST(PrintableText, BackslashesMayBeKept) {
-  EXPECT_EQ(PrintableText("Levels\\One\x1b.ndd", tools::kWholeText, Backslash::Kept), "Levels\\One\\x1B.ndd");
-  EXPECT_EQ(PrintableText("Levels\\One.ndd", tools::kWholeText, Backslash::Doubled), "Levels\\\\One.ndd");
+  EXPECT_EQ(PrintableText("Levels\\One\x1b.ndd", kPrintableWholeText, EPrintableBackslash::Kept), "Levels\\One\\x1B.ndd");
+  EXPECT_EQ(PrintableText("Levels\\One.ndd", kPrintableWholeText, EPrintableBackslash::Doubled), "Levels\\\\One.ndd");
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 
 #include <cstdint>
 #include <cstdio>
-
-namespace tools {
 
 namespace {
 
@@ -62,7 +60,7 @@ bool IsHiddenCharacter(uint32_t c) {
   return false;
 }
 
-std::string PrintableText(std::string_view bytes, size_t limit, Backslash backslash) {
+std::string PrintableText(std::string_view bytes, size_t limit, EPrintableBackslash backslash) {
   const bool cut = bytes.size() > limit;
   if (cut) bytes = bytes.substr(0, limit);
   std::string out;
@@ -70,7 +68,7 @@ std::string PrintableText(std::string_view bytes, size_t limit, Backslash backsl
   for (size_t i = 0; i < bytes.size();) {
     const uint8_t c = uint8_t(bytes[i]);
     if (c == '\\') {
-      out += backslash == Backslash::Doubled ? "\\\\" : "\\";
+      out += backslash == EPrintableBackslash::Doubled ? "\\\\" : "\\";
       ++i;
     } else if (c >= 0x20 && c < 0x7F) {
       out += char(c);
@@ -90,5 +88,3 @@ std::string PrintableText(std::string_view bytes, size_t limit, Backslash backsl
   if (cut) out += "...";
   return out;
 }
-
-}  // namespace tools

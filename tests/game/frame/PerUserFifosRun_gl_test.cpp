@@ -1,0 +1,84 @@
+// The program started with a fifo at each per-user file it reads at start
+// and writes at shut-down: it reaches the title and quits cleanly, naming
+// each fifo in its log, and leaves them fifos. The run happens in a forked
+// child, so a read that waits on a fifo fails the test instead of holding
+// it; shut-down takes the engine's singletons down with the child.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/ui/NGameMenu.h"
+#include "engine/ui/NMenuMgr.h"
+#include "game/frame/VorlikGame.h"
+#include "tests/game/RunGame.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+bool gTitleReached = false;
+
+class FifoGame : public game_test::DataBuildGame {
+ public:
+  // Logged from the first line on, the settings' refusal included: those
+  // could only turn logging on, and they are a fifo.
+  bool DoLogging() override { return true; }
+  void preinit() override {
+    game_test::DataBuildGame::preinit();
+    game_test::UseSmallFlatWindow();
+  }
+  // Straight to the title, as the intro's end opens it.
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+  void update_engine() override {
+    game_test::DataBuildGame::update_engine();
+    NMenuMgr* menus = NMenuMgr::GetInstance();
+    if (++frame == 2) {
+      PostIntro();
+      menus->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
+    }
+    NGameMenu* top = menus->TopMenu();
+    if (top && top->IsTitleScreenMenu() && menus->AcceptingInput()) gTitleReached = true;
+    if (gTitleReached || frame > 600) game_test::CloseGameWindow(*this);
+  }
+
+ private:
+  int frame = 0;
+};
+
+TEST(PerUserFifosRun, TheGameReachesTheTitleAndQuitsCleanlyWithFifosAtItsFiles) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  trov_test::TempUserFolder folder;
+  const std::string user = folder.prefPath("Hollowbrine", "Cindervale");
+  ASSERT_EQ(std::system(("mkdir -p '" + user + "Config/'").c_str()), 0);
+  struct Case {
+    const char* file;
+    const char* what;  // how the log names it
+  };
+  const Case kCases[] = {
+      {"Config.ini", "Config file"},
+      {"ControlBindings.bnd", "Bindings file"},
+      {"ConsoleMemory.txt", "INI file"},
+  };
+  for (const Case& c : kCases) ASSERT_TRUE(trov_test::MakeFifo(user + "Config/" + c.file)) << c.file;
+
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    const int status = game_test::RunGameProgram(new FifoGame);
+    if (status != 0) wrong += "exit status " + std::to_string(status) + "\n";
+    if (!gTitleReached) wrong += "the title was not reached\n";
+    const trov_test::Bytes bytes = trov_test::ReadFileBytes(user + "Logs/Log.txt");
+    const std::string log(bytes.begin(), bytes.end());
+    for (const Case& c : kCases) {
+      const std::string line =
+          std::string(c.what) + " " + user + "Config/" + c.file + ": not read (it is a fifo, not a plain file)";
+      if (log.find(line) == std::string::npos) wrong += "not logged: " + line + "\n";
+    }
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  for (const Case& c : kCases) EXPECT_TRUE(trov_test::IsFifo(user + "Config/" + c.file)) << c.file;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/NOutputFile.h"
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -209,14 +210,15 @@ bool NOutputFile::Note(const std::string& step, int error, const char* about, bo
   const std::string cause = about ? about : error ? std::strerror(error) : "injected fault";
   if (stepInReason) {
     reason = step + " failed (" + cause + ")";
-    NLog("%s %s: %s; left as it was", what.c_str(), path.c_str(), reason.c_str());
+    NLog("%s %s: %s; left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
     return false;
   }
   reason = cause;
   if (temporary.empty()) {
-    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), path.c_str(), step.c_str(), reason.c_str());
+    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), step.c_str(),
+         reason.c_str());
   } else {
-    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), path.c_str(), step.c_str(),
+    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), step.c_str(),
          temporary.c_str(), reason.c_str());
   }
   return false;
@@ -224,7 +226,7 @@ bool NOutputFile::Note(const std::string& step, int error, const char* about, bo
 
 bool NOutputFile::Refuse(int error, const char* about) {
   reason = about ? about : std::strerror(error);
-  NLog("%s %s: refused (%s); left as it was", what.c_str(), path.c_str(), reason.c_str());
+  NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
   Abandon();
   return false;
 }
@@ -331,7 +333,7 @@ bool NOutputFile::PrepareStraight(int into) {
   straight = into;
   const std::string staging = StagingFolder();
   body = CreateUnnamed(staging);
-  if (body < 0) return Fail("making a file to stage the output in " + staging, errno, nullptr, true);
+  if (body < 0) return Fail("making a file to stage the output in " + PrintablePath(staging), errno, nullptr, true);
   return true;
 }
 
@@ -343,7 +345,8 @@ bool NOutputFile::PrepareReplacing() {
     if (error == EACCES || error == EPERM || error == EROFS) {
       std::string folderName, baseName;
       SplitPath(path.c_str(), folderName, baseName);
-      const std::string about = "the folder \"" + folderName + "\" is not writable: " + std::strerror(error);
+      const std::string about =
+          "the folder \"" + PrintablePath(folderName) + "\" is not writable: " + std::strerror(error);
       return Refuse(error, about.c_str());
     }
     return Fail("creating a temporary file", error);
@@ -453,8 +456,9 @@ bool NOutputFile::PutPreviousAside() {
 bool NOutputFile::PutPreviousBack() {
   const bool back = kept.empty() || ::renameat(folder, kept.c_str(), folder, name.c_str()) == 0;
   if (!back) {
-    NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", what.c_str(), path.c_str(),
-         std::strerror(errno), kept.c_str());
+    const int error = errno;
+    NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", what.c_str(),
+         PrintablePath(path).c_str(), std::strerror(error), kept.c_str());
   }
   kept.clear();
   keep = Keep::None;
@@ -481,8 +485,10 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
       NOutputFile& done = *outputs[j];
       if (done.target != Target::Replace) continue;
       if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
-        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(), done.path.c_str(),
-             std::strerror(errno), done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
+        const int error = errno;
+        NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(),
+             PrintablePath(done.path).c_str(), std::strerror(error),
+             done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
         done.temporary.clear();  // it stands at the target's name now
         done.kept.clear();
         done.keep = Keep::None;
@@ -565,13 +571,15 @@ bool RenameReplacing(const char* from, const char* to, const char* what) {
   struct stat st {};
   if (::lstat(to, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     const bool folder = S_ISDIR(st.st_mode);
-    NLog("%s %s: refused (%s); left as it was", what, to, folder ? "it is a folder" : "it is not a plain file");
+    NLog("%s %s: refused (%s); left as it was", what, PrintablePath(to).c_str(),
+         folder ? "it is a folder" : "it is not a plain file");
     errno = folder ? EISDIR : EINVAL;
     return false;
   }
   if (std::rename(from, to) != 0) {
     const int error = errno;
-    NLog("%s %s: renaming %s failed (%s); left as it was", what, to, from, std::strerror(error));
+    NLog("%s %s: renaming %s failed (%s); left as it was", what, PrintablePath(to).c_str(),
+         PrintablePath(from).c_str(), std::strerror(error));
     errno = error;
     return false;
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -38,14 +39,6 @@ bool LooseFileReadable(const char* path) { return path[0] != '\0' && ::access(pa
 // planted in a data folder is refused at once.
 constexpr const char* kLooseWhat = "Data file";
 
-int SizeOfLooseFile(const char* path) {
-  FILE* f = OpenPlainFileForReading(path, kLooseWhat);
-  if (!f) return -1;
-  const int size = GetFileSize(f);
-  std::fclose(f);
-  return size;
-}
-
 // The whole size, past 2 GiB too; -1 when the file cannot be read.
 int64_t SizeOfLooseFile64(const char* path) {
   const int fd = OpenPlainFileDescriptorForReading(path, kLooseWhat);
@@ -54,6 +47,12 @@ int64_t SizeOfLooseFile64(const char* path) {
   const int64_t size = ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
   ::close(fd);
   return size;
+}
+
+// The size as the int callers take it: -1 past what GetFileSize reports.
+int SizeOfLooseFile(const char* path) {
+  const int64_t size = SizeOfLooseFile64(path);
+  return size < 0 || size > INT_MAX - 1 ? -1 : int(size);
 }
 
 }  // namespace

@@ -218,6 +218,30 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   ::close(pipeEnds[1]);
 }
 
+// A name may hold any byte but '/' and NUL: a refusal names it with the bytes
+// a terminal would obey escaped, from the writer and from the rename alike.
+TEST(NOutputFile, ARefusalNamesTheFileEscaped) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string path = own + "/red\x1b[31m";
+  const std::string shown = own + "/red\\x1B[31m";
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  {
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "x", 1, "Test file"));
+    EXPECT_EQ(log.Lines(("Test file " + shown + ": refused (it is a folder)").c_str()), 1) << log.Text();
+    EXPECT_EQ(log.Text().find('\x1b'), std::string::npos);
+  }
+  {
+    const std::string from = own + "/whole.part";
+    WriteText(from, "whole");
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(RenameReplacing(from.c_str(), path.c_str(), "Test file"));
+    EXPECT_EQ(log.Lines(("Test file " + shown + ": refused (it is a folder)").c_str()), 1) << log.Text();
+    EXPECT_EQ(log.Text().find('\x1b'), std::string::npos);
+  }
+}
+
 // A link at the target is replaced by the new file whatever it leads to,
 // through /proc or not; nothing is written through it. Run in a child
 // working in the temporary root, so that /proc/self/cwd leads there.

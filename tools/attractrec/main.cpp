@@ -33,6 +33,7 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSerialResource.h"
@@ -47,7 +48,6 @@
 #include "game/frame/VorlikMain.h"
 #include "game/menus/CharSelMenu.h"
 #include "game/sequences/AttractMode.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -71,13 +71,13 @@ void Fail(const std::string& why) {
   gSaidWhy = true;
 }
 
-std::string Shown(const std::string& text) { return tools::PrintableText(text, tools::kWholeText); }
+std::string Shown(const std::string& text) { return PrintableText(text, kPrintableWholeText); }
 
 // Reads the script; the stretches are turned into steps once the step is known.
 bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::string>>>& out) {
   std::string text;
   if (!tools::ReadSource("attractrec", path, text)) return false;
-  const std::string shown = tools::PrintablePath(path);
+  const std::string shown = PrintablePath(path);
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -91,7 +91,7 @@ bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::
     const float seconds = std::strtof(first.c_str(), &end);
     if (*end != '\0') {
       Fail(shown + ":" + std::to_string(number) + ": a stretch starts with its seconds, not \"" +
-           tools::PrintableText(first) + "\"");
+           PrintableText(first) + "\"");
       return false;
     }
     if (!(seconds > 0) || seconds > 600) {
@@ -236,7 +236,7 @@ class RecorderGame : public VorlikGame {
     for (const Stretch& stretch : gScript) {
       for (const std::string& name : stretch.controls) {
         if (!IsScriptControl(name)) {
-          Fail("the script holds \"" + tools::PrintableText(name) + "\", which is no control of the players");
+          Fail("the script holds \"" + PrintableText(name) + "\", which is no control of the players");
           stage = 4;
           return;
         }
@@ -391,7 +391,7 @@ int main(int argc, char** argv) {
        std::strspn(argv[3], "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
            std::strlen(argv[3]))) {
     std::fprintf(stderr, "attractrec: the name \"%s\" is not letters, digits, '_', '-' and '.' (not first)\n",
-                 tools::PrintableText(argv[3]).c_str());
+                 PrintableText(argv[3]).c_str());
     return 2;
   }
   gOutput = std::filesystem::absolute(argv[2]).string();

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 
 namespace tools {
 

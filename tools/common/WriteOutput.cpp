@@ -5,7 +5,7 @@
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 
 namespace tools {
 

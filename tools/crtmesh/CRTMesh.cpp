@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NINIFile.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/common/EngineLogEcho.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -145,7 +145,7 @@ bool ReadGridCount(const NINIFile& ini, const Layout& layout, const char* key, i
   errno = 0;
   const long long n = std::strtoll(digits, &end, 10);
   if (end == digits || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxVertices / 2 - 1) {
-    error = AtLine(line) + "Screen: " + key + " \"" + tools::PrintableText(digits, 32) + "\" must be " + range;
+    error = AtLine(line) + "Screen: " + key + " \"" + PrintableText(digits, 32) + "\" must be " + range;
     return false;
   }
   count = int(n);
@@ -175,7 +175,7 @@ bool ReadNumber(const NINIFile& ini, const Layout& layout, const char* section, 
   const double v = std::strtod(word.c_str(), &end);
   const float f = float(v);
   if (word.empty() || *end != '\0' || !std::isfinite(v) || !std::isfinite(f) || (size && !(f > 0.0f))) {
-    error = AtLine(line) + section + ": " + key + " \"" + tools::PrintableText(word, 32) + "\" must be " +
+    error = AtLine(line) + section + ": " + key + " \"" + PrintableText(word, 32) + "\" must be " +
             (size ? "a positive number" : "a number");
     return false;
   }
@@ -425,7 +425,7 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
   static const Shape kLogo{"Logo", {"Scale", "Depth", "CentreX", "CentreY"}, true};
   const Shape* shape = nullptr;
   for (const Layout::Header& header : layout.headers) {
-    const std::string name = "\"[" + tools::PrintableText(header.name, 32) + (header.closed ? "]\"" : "\"");
+    const std::string name = "\"[" + PrintableText(header.name, 32) + (header.closed ? "]\"" : "\"");
     if (!header.closed) {
       error = AtLine(header.line) + "the section header " + name + " has no ']'";
       return false;
@@ -466,7 +466,7 @@ bool BuildFromDescription(const std::string& text, NMeshData& out, std::string& 
       std::string keys;
       for (const char* key : shape->keys) keys += std::string(keys.empty() ? "" : ", ") + key;
       if (shape->pieces) keys += ", Piece1, Piece2 ...";
-      error = AtLine(entry.line) + shape->section + ": unknown key \"" + tools::PrintableText(entry.key, 32) +
+      error = AtLine(entry.line) + shape->section + ": unknown key \"" + PrintableText(entry.key, 32) +
               "\"; the keys are " + keys;
       return false;
     }
@@ -586,7 +586,7 @@ int Run(int argc, const char* const* argv) {
   NMeshData mesh;
   std::string error;
   if (!BuildFromDescription(text, mesh, error)) {
-    std::fprintf(stderr, "crtmesh: %s: %s\n", tools::PrintablePath(argv[1]).c_str(), error.c_str());
+    std::fprintf(stderr, "crtmesh: %s: %s\n", PrintablePath(argv[1]).c_str(), error.c_str());
     return 1;
   }
   std::vector<uint8_t> bytes;
@@ -595,7 +595,7 @@ int Run(int argc, const char* const* argv) {
     const tools::EngineLogEcho echo("crtmesh");
     if (!WriteMesh(mesh, bytes)) {
       std::fprintf(stderr, "crtmesh: cannot write \"%s\": the mesh cannot be stored\n",
-                   tools::PrintablePath(argv[2]).c_str());
+                   PrintablePath(argv[2]).c_str());
       return 1;
     }
   }

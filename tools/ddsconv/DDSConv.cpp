@@ -7,11 +7,11 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
 #include "tools/common/EngineLogEcho.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -119,7 +119,7 @@ int Run(int argc, const char* const* argv) {
     std::fprintf(stderr, "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n");
     return 2;
   }
-  const std::string source = tools::PrintablePath(paths[0]);
+  const std::string source = PrintablePath(paths[0]);
   std::vector<uint8_t> dds;
   {
     // The decoders say why they fail in the engine's log.

@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/NPrintableText.h"
 #include "engine/renderer/NImage.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/ddsconv/DDSConv.h"
@@ -177,7 +177,7 @@ bool Parse(const std::string& text, Font& font, std::string& error) {
       open = &font.glyphs.back();
       openLine = lineNo;
     } else {
-      return fail("unknown directive \"" + tools::PrintableText(key) + "\"");
+      return fail("unknown directive \"" + PrintableText(key) + "\"");
     }
   }
   if (open) return fail("glyph cut short: " + std::to_string(font.height) + " rows each");
@@ -274,7 +274,7 @@ int Run(int argc, char** argv) {
   }
   std::string text;
   if (!tools::ReadSource("fontbake", argv[1], text)) return 1;
-  const std::string source = tools::PrintablePath(argv[1]);
+  const std::string source = PrintablePath(argv[1]);
 
   Font font;
   std::string error;

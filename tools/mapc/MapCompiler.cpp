@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/NFileIO.h"
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -40,7 +40,7 @@ int Run(int argc, const char* const* argv) {
     if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc) {
       if (!ParseVersion(argv[++i], version) || version.major < 2 || version.major > 5) {
         std::fprintf(stderr, "mapc: map versions run from 2.0 to 5.0, not \"%s\"\n",
-                     tools::PrintableText(argv[i]).c_str());
+                     PrintableText(argv[i]).c_str());
         return 2;
       }
       versionGiven = true;
@@ -55,7 +55,7 @@ int Run(int argc, const char* const* argv) {
   std::string text;
   if (!tools::ReadSource("mapc", paths[0], text)) return 1;
   // Named in every message as a terminal may show it.
-  const std::string source = tools::PrintablePath(paths[0]);
+  const std::string source = PrintablePath(paths[0]);
   std::vector<uint8_t> bytes;
   std::string error;
   std::vector<std::string> dropped;

@@ -8,10 +8,10 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NXMLTools.h"
 #include "game/world/VorlikTileType.h"
 #include "game/world/VorlikWorld.h"
-#include "tools/common/PrintableText.h"
 
 namespace mapc {
 namespace {
@@ -68,7 +68,7 @@ class Line {
         } else if (c == 't') {
           c = '\t';
         } else if (c != '"' && c != '\\') {
-          fault_ = "unknown escape \"\\" + tools::PrintableText(std::string(1, c)) +
+          fault_ = "unknown escape \"\\" + PrintableText(std::string(1, c)) +
                    "\" in quoted text; the escapes are \\\" \\\\ \\n \\t";
           at_ = text_.size();
           return false;
@@ -108,7 +108,7 @@ class Line {
 
 // A word of the source as a message quotes it: escaped, and cut when long.
 std::string Quoted(const std::string& word, char quote = '"') {
-  return quote + tools::PrintableText(word) + quote;
+  return quote + PrintableText(word) + quote;
 }
 
 // Reports the first problem with the source and its line.
@@ -572,7 +572,7 @@ bool CheckDefinition(const std::string& xml, size_t line, Problems& p) {
   const bool ok = NXMLFile::ParseTreesFromText(trees, xml.data(), int(xml.size()), nullptr, &problem);
   for (NXMLTree* tree : trees) delete tree;
   return ok ||
-         p.Fail(line, "the definition is not well-formed XML: " + tools::PrintableText(problem.text, 256));
+         p.Fail(line, "the definition is not well-formed XML: " + PrintableText(problem.text, 256));
 }
 
 bool ParseCustoms(const std::vector<std::string>& lines, size_t at, Problems& p, CustomSource& customs) {

@@ -8,9 +8,9 @@
 
 #include "engine/core/NHashedString.h"
 #include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NINIFileParser.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookText.h"
@@ -18,8 +18,6 @@
 namespace nddcook {
 
 namespace {
-
-using tools::PrintablePath;
 
 // How many entries and section headers a source can hold at most: the
 // parser's lines that hold a separator, and those that start a header.
@@ -201,7 +199,7 @@ class INICook {
     const size_t line = lines_.LineAt(size_t(sectionAt_ < 0 ? 0 : sectionAt_));
     const std::string why = section ? NameProblem(text.data(), int(text.size())) : std::string();
     if (!why.empty()) {
-      failed_ = !RefuseAtLine(path_, line, "section [" + tools::PrintableText(text) + "]: " + why);
+      failed_ = !RefuseAtLine(path_, line, "section [" + PrintableText(text) + "]: " + why);
       return false;
     }
     CookNameTable::Entry entry = 0;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/core/NHashedString.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUTF8.h"
-#include "tools/common/PrintableText.h"
 
 namespace nddcook {
 
@@ -44,7 +44,7 @@ size_t LineCounter::LineAt(size_t offset) {
 }
 
 bool RefuseAtLine(const std::string& path, size_t line, const std::string& why) {
-  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", tools::PrintablePath(path).c_str(), line, why.c_str());
+  std::fprintf(stderr, "nddcook: %s:%zu: %s\n", PrintablePath(path).c_str(), line, why.c_str());
   return false;
 }
 
@@ -52,7 +52,7 @@ bool Refuse(const std::string& path, const std::string& bytes, size_t offset, co
   return RefuseAtLine(path, LineCounter(bytes).LineAt(offset), why);
 }
 
-std::string Quoted(std::string_view bytes) { return "\"" + tools::PrintableText(bytes) + "\""; }
+std::string Quoted(std::string_view bytes) { return "\"" + PrintableText(bytes) + "\""; }
 
 bool RefuseNUL(const std::string& path, const std::string& bytes) {
   const void* nul = std::memchr(bytes.data(), 0, bytes.size());
@@ -71,9 +71,9 @@ std::string NameProblem(const char* text, int length) {
     const int c = NUTF8Helper::GetCodePoint(text + at, length - at, &size);
     const std::string_view character(text + at, size_t(size));
     if (c == NUTF8Helper::ReplacementCharacter && size != 3)
-      return "byte " + tools::PrintableText(character) + " at " + std::to_string(at) + " is not UTF-8";
+      return "byte " + PrintableText(character) + " at " + std::to_string(at) + " is not UTF-8";
     if (at == 0 && !IsNameStart(c)) return "a name cannot start with " + Quoted(character);
-    if (!IsNameCharacter(c) || tools::IsHiddenCharacter(uint32_t(c)))
+    if (!IsNameCharacter(c) || IsHiddenCharacter(uint32_t(c)))
       return "a name cannot hold " + Quoted(character);
     at += size;
   }

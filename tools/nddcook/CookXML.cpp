@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NXMLTools.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookText.h"
@@ -20,8 +20,6 @@
 namespace nddcook {
 
 namespace {
-
-using tools::PrintablePath;
 
 // Includes may nest this deep; deeper is taken for a runaway chain.
 constexpr int kMaxIncludeDepth = 8;
@@ -71,7 +69,7 @@ class Cooker : public NXMLWalker {
     const NString& name = attribute.name;
     if (const std::string why = NameProblem(name); !why.empty()) {
       Fail(size_t(offset), "attribute " + Quoted(std::string_view(name.text, size_t(name.length))) +
-                               " of element <" + tools::PrintableText(element.name.text) + ">: " + why);
+                               " of element <" + PrintableText(element.name.text) + ">: " + why);
       return;
     }
     const NString& value = attribute.value;
@@ -106,7 +104,7 @@ class Cooker : public NXMLWalker {
     if (taking_ != Taking::Keys) return;
     OrderKeys(keys_);
     if (ValuePastLimit(keys_)) {
-      Fail(size_t(nameOffset), "element <" + tools::PrintableText(element.name.text) +
+      Fail(size_t(nameOffset), "element <" + PrintableText(element.name.text) +
                                    "> holds a value past the " + std::to_string(NDefFile::kMaxCookedString) +
                                    " bytes a cooked value may hold");
       return;
@@ -148,7 +146,7 @@ class Cooker : public NXMLWalker {
     if (failed_) return false;
     if (const std::string why = NameProblem(element.name); !why.empty()) {
       Fail(size_t(nameOffset),
-           "element <" + tools::PrintableText(element.name.text ? element.name.text : "") + ">: " + why);
+           "element <" + PrintableText(element.name.text ? element.name.text : "") + ">: " + why);
       return false;
     }
     if (skipping_) {
@@ -237,7 +235,7 @@ bool CookSource(const std::string& path, IncludeState& state, CookedSource*& coo
   int problemAt = 0;
   if (!NXMLFile::WalkTreesInText(bytes.data(), int(bytes.size()), cooker, &problem, &problemAt, options))
     return Refuse(path, bytes, size_t(problemAt),
-                  problem.text ? tools::PrintableText(problem.text, tools::kWholeText) : "not well formed");
+                  problem.text ? PrintableText(problem.text, kPrintableWholeText) : "not well formed");
   if (cooker.failed()) return cooker.Report();
   // A source with nothing in it was cut or emptied; cooking it would
   // replace a definition with an empty one.

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NUTF8.h"
 #include "engine/deffile/NDefFile.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookText.h"
@@ -18,8 +18,6 @@ namespace nddcook {
 
 namespace {
 
-using tools::PrintablePath;
-
 // A node or key whose name is no XML name would make a dump that is no XML.
 bool CheckDumpNames(const char* in, const NDefFileNode& node, bool root) {
   const char* name = node.Name.getString();
@@ -27,7 +25,7 @@ bool CheckDumpNames(const char* in, const NDefFileNode& node, bool root) {
     const std::string why = NameProblem(name, name ? int(std::strlen(name)) : 0);
     if (!why.empty()) {
       std::fprintf(stderr, "nddcook: \"%s\": node <%s>: %s; its dump would not be XML\n",
-                   PrintablePath(in).c_str(), tools::PrintableText(name ? name : "").c_str(), why.c_str());
+                   PrintablePath(in).c_str(), PrintableText(name ? name : "").c_str(), why.c_str());
       return false;
     }
   }
@@ -37,7 +35,7 @@ bool CheckDumpNames(const char* in, const NDefFileNode& node, bool root) {
     if (!why.empty()) {
       std::fprintf(stderr, "nddcook: \"%s\": key %s of node <%s>: %s; its dump would not be XML\n",
                    PrintablePath(in).c_str(), Quoted(key ? key : "").c_str(),
-                   tools::PrintableText(name ? name : "").c_str(), why.c_str());
+                   PrintableText(name ? name : "").c_str(), why.c_str());
       return false;
     }
   }
@@ -62,7 +60,7 @@ std::string ReferToHiddenCharacters(std::string_view text) {
     const int c =
         NUTF8Helper::GetCodePoint(text.data() + at, int(std::min<size_t>(text.size() - at, 4)), &size);
     const bool whole = c != NUTF8Helper::ReplacementCharacter || size == 3;
-    if (whole && tools::IsHiddenCharacter(uint32_t(c)))
+    if (whole && IsHiddenCharacter(uint32_t(c)))
       out += "&#" + std::to_string(c) + ";";
     else
       out.append(text.substr(at, size_t(size)));

@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "engine/core/NOutputFile.h"
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookINI.h"
 #include "tools/nddcook/CookText.h"
@@ -49,8 +49,6 @@
 namespace nddcook {
 
 namespace {
-
-using tools::PrintablePath;
 
 int Usage() {
   std::fprintf(stderr,

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -31,7 +31,7 @@ enum Channel { Pulse1 = 0, Pulse2 = 1, Triangle = 2, Noise = 3 };
 std::string At(int line) { return "line " + std::to_string(line) + ": "; }
 
 // A word of the text as a message quotes it: escaped, and cut when long.
-std::string Quoted(const std::string& word) { return "'" + tools::PrintableText(word) + "'"; }
+std::string Quoted(const std::string& word) { return "'" + PrintableText(word) + "'"; }
 
 // A whole decimal number in [lo, hi].
 bool Number(const std::string& s, long lo, long hi, long& out) {
@@ -367,7 +367,7 @@ int Run(int argc, char** argv) {
   }
   std::string text;
   if (!tools::ReadSource("nm2c", argv[1], text)) return 1;
-  const std::string source = tools::PrintablePath(argv[1]);
+  const std::string source = PrintablePath(argv[1]);
 
   Tune tune;
   std::string error;

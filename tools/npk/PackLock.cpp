@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 
 namespace npk {
 
@@ -30,7 +30,7 @@ bool LockExclusive(int fd) {
 }
 
 bool Refuse(const std::string& what, const char* path, int error) {
-  std::fprintf(stderr, "npk: cannot lock %s\"%s\": %s\n", what.c_str(), tools::PrintablePath(path).c_str(),
+  std::fprintf(stderr, "npk: cannot lock %s\"%s\": %s\n", what.c_str(), PrintablePath(path).c_str(),
                std::strerror(error));
   return false;
 }

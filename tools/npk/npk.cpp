@@ -45,8 +45,8 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPack.h"
+#include "engine/core/NPrintableText.h"
 #include "tools/common/EngineLogEcho.h"
-#include "tools/common/PrintableText.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/npk/PackLock.h"
 
@@ -68,10 +68,10 @@ int Usage() {
 }
 
 // A path as a message names it.
-std::string Shown(const fs::path& path) { return tools::PrintablePath(path.native()); }
+std::string Shown(const fs::path& path) { return PrintablePath(path.native()); }
 
 // An entry name as a message or the list shows it, '\' between folders.
-std::string ShownEntry(std::string_view name) { return tools::PrintablePath(name); }
+std::string ShownEntry(std::string_view name) { return PrintablePath(name); }
 
 std::string EntryName(std::string name) {
   for (char& c : name)

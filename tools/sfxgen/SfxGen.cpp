@@ -10,7 +10,7 @@
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
-#include "tools/common/PrintableText.h"
+#include "engine/core/NPrintableText.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -74,7 +74,7 @@ bool SetKey(Voice& v, const std::string& key, double value, std::string& why) {
     v.*k.field = value;
     return true;
   }
-  why = "unknown key '" + tools::PrintableText(key) + "'";
+  why = "unknown key '" + PrintableText(key) + "'";
   return false;
 }
 
@@ -161,17 +161,17 @@ bool Parse(const std::string& text, Description& out, std::string& error) {
       continue;
     }
     Voice v;
-    if (!WaveNamed(w[0], v.wave)) return fail("unknown word '" + tools::PrintableText(w[0]) + "'");
+    if (!WaveNamed(w[0], v.wave)) return fail("unknown word '" + PrintableText(w[0]) + "'");
     if (d.voices.size() == kMaxVoices) return fail("a sound has at most " + std::to_string(kMaxVoices) + " voices");
     if (w.size() < 2 || !ReadNumber(w[1], value)) return fail(w[0] + " needs a frequency");
     if (value < 0 || value > 22050) return fail("the frequency must lie between 0 and 22050 Hz");
     v.frequency = value;
-    if (w.size() % 2 != 0) return fail("'" + tools::PrintableText(w.back()) + "' has no value");
+    if (w.size() % 2 != 0) return fail("'" + PrintableText(w.back()) + "' has no value");
     for (size_t i = 2; i + 1 < w.size(); i += 2) {
       std::string why;
       if (!ReadNumber(w[i + 1], value))
-        return fail("'" + tools::PrintableText(w[i]) + "' needs a number, not '" +
-                    tools::PrintableText(w[i + 1]) + "'");
+        return fail("'" + PrintableText(w[i]) + "' needs a number, not '" +
+                    PrintableText(w[i + 1]) + "'");
       if (!SetKey(v, w[i], value, why)) return fail(why);
     }
     if (v.length >= 0 && v.start + v.length > kMaxSeconds)
@@ -347,7 +347,7 @@ int Run(int argc, char** argv) {
   Description d;
   std::string error;
   if (!Parse(text, d, error)) {
-    std::fprintf(stderr, "sfxgen: %s: %s\n", tools::PrintablePath(argv[1]).c_str(), error.c_str());
+    std::fprintf(stderr, "sfxgen: %s: %s\n", PrintablePath(argv[1]).c_str(), error.c_str());
     return 1;
   }
   // Written a block at a time as it is mixed: a sound costs its file, not

@@ -10,6 +10,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NUTF8.h"
 #include "engine/deffile/NDefFile.h"
+#include "tools/common/EngineLogEcho.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookText.h"
@@ -77,7 +78,13 @@ int Dump(const char* in, const char* out) {
   std::string text;
   {
     NDefFile def;
-    if (!def.LoadCookedFromMemory(bytes.data(), bytes.size(), in)) {
+    bool loaded = false;
+    {
+      // The reader says in its log where and why the file does not read.
+      const tools::EngineLogEcho echo("nddcook");
+      loaded = def.LoadCookedFromMemory(bytes.data(), bytes.size(), in);
+    }
+    if (!loaded) {
       std::fprintf(stderr, "nddcook: \"%s\" is damaged\n", PrintablePath(in).c_str());
       return 1;
     }

@@ -257,13 +257,16 @@ TEST(nddcook, RefusesNamesThatAreNoNamesAtTheirLine) {
 }
 
 // What the tool says is never cut: a long source line is quoted in part and
-// the reason after it stands whole. File names are shown escaped too, and a
-// source that cannot be read is named with the system's reason.
+// the reason after it stands whole. File names are shown escaped too, a
+// source that cannot be read is named with the system's reason, and a
+// cooked file that does not read with the place and the reason.
 TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
   Folder dir;
   WriteFile(dir / "Long.ini", "[A]\nx = 1\n[" + std::string(400, 's') + "\n");
   WriteFile(dir / "Long.xml", "<A>\n<" + std::string(300, 'e') + "/>\n</A>\n");
   WriteFile(dir / "Esc\x1b[2J.xml", "<A>");
+  // The header, then a root record whose name would run for 2 GiB.
+  WriteFile(dir / "Forged\x1b.ndd", std::string(".ndd\x01\x00\x02\x00\xff\xff\xff\x7f", 12));
   fs::create_directory(dir / "Folder.xml");
   struct Case {
     std::vector<std::string> arguments;
@@ -285,6 +288,10 @@ TEST(nddcook, SaysWhyWholeAndNamesFilesEscaped) {
        "nddcook: cannot read \"" + (dir / "Folder.xml") + "\": Is a directory\n"},
       {{"dump", dir / "Gone\xc2\x9b.ndd"},
        "nddcook: cannot read \"" + (dir / "Gone\\xC2\\x9B.ndd") + "\": No such file or directory\n"},
+      {{"dump", dir / "Forged\x1b.ndd"},
+       "nddcook: LoadCooked_Node: " + (dir / "Forged\\x1B.ndd") +
+           ": node name length above the limit at offset 8\nnddcook: \"" + (dir / "Forged\\x1B.ndd") +
+           "\" is damaged\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.arguments[1]);

@@ -29,19 +29,26 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
+// The digits of word from `from` on as a code: digits alone, since strtoull
+// would also take a sign, blanks or "0x". A number past 32 bits reads as
+// UINT32_MAX, past U+FFFF, never wrapped onto a code below.
+bool ReadDigits(const std::string& word, size_t from, int base, uint32_t& code) {
+  const char* digits = base == 16 ? "0123456789abcdefABCDEF" : "0123456789";
+  if (word.size() <= from || word.find_first_not_of(digits, from) != std::string::npos) return false;
+  errno = 0;
+  const unsigned long long v = std::strtoull(word.c_str() + from, nullptr, base);
+  code = errno == ERANGE || v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
+  return true;
+}
+
+// "U+" and at least one more byte, which ReadDigits takes as hex.
+bool IsUPlus(const std::string& word) {
+  return word.size() > 2 && (word[0] == 'U' || word[0] == 'u') && word[1] == '+';
+}
+
 // One UTF-8 character (or U+XXXX) as a code; false for anything else.
 bool ReadCode(const std::string& word, uint32_t& code) {
-  if (word.size() > 2 && (word[0] == 'U' || word[0] == 'u') && word[1] == '+') {
-    // Hex digits only: strtoul would also take a sign, blanks or "0x".
-    if (word.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(word.c_str() + 2, &end, 16);
-    if (*end != 0) return false;
-    // Past 32 bits stays past U+FFFF, never wrapped onto a code below.
-    code = errno == ERANGE || v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
-    return true;
-  }
+  if (IsUPlus(word)) return ReadDigits(word, 2, 16, code);
   const unsigned char* b = reinterpret_cast<const unsigned char*>(word.data());
   const size_t n = word.size();
   if (n == 1 && b[0] < 0x80) {
@@ -59,16 +66,10 @@ bool ReadCode(const std::string& word, uint32_t& code) {
   return false;
 }
 
-// A space's code: a decimal number or U+ and hex digits. A code of the
-// mapping is 16 bits; one past that reads as UINT32_MAX, for the caller to
-// refuse.
+// A space's code: a decimal number or U+ and hex digits.
 bool ReadSpaceCode(const std::string& word, uint32_t& code) {
-  if (word.size() > 2 && (word[0] == 'U' || word[0] == 'u') && word[1] == '+') return ReadCode(word, code);
-  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  const unsigned long long v = std::strtoull(word.c_str(), nullptr, 10);
-  code = errno == ERANGE || v > UINT32_MAX ? UINT32_MAX : uint32_t(v);
-  return true;
+  const bool hex = IsUPlus(word);
+  return ReadDigits(word, hex ? 2 : 0, hex ? 16 : 10, code);
 }
 
 bool ReadInt(const std::string& word, int& out) {

@@ -251,9 +251,12 @@ bool Create(const char* packPath, const char* folder) {
   return pack.Close();
 }
 
-bool OpenForChange(NPackFile& pack, const char* packPath, const PackLock& lock) {
-  if (lock.PackThere()) return pack.OpenForEdit(packPath) && EveryRecordFits(pack, packPath);
-  return pack.OpenForWrite(packPath);
+// An edit's pack, locked and opened: one made anew where none is there and
+// makeMissing, else the one there, which every record must fit.
+bool OpenForChange(PackLock& lock, NPackFile& pack, const char* packPath, bool makeMissing) {
+  if (!lock.Take(packPath, makeMissing)) return false;
+  if (makeMissing && !lock.PackThere()) return pack.OpenForWrite(packPath);
+  return pack.OpenForEdit(packPath) && EveryRecordFits(pack, packPath);
 }
 
 bool Add(const char* packPath, const char* file, const char* given) {
@@ -264,7 +267,7 @@ bool Add(const char* packPath, const char* file, const char* given) {
   if (!NameFits(name, file)) return false;
   PackLock lock;
   NPackFile pack;
-  if (!lock.Take(packPath, true) || !OpenForChange(pack, packPath, lock)) return false;
+  if (!OpenForChange(lock, pack, packPath, true)) return false;
   // Every record of the name goes, in one pass however many there are.
   pack.DeleteEntries(name.c_str());
   if (!pack.AddEntryFromFile(file, name.c_str())) {
@@ -277,8 +280,7 @@ bool Add(const char* packPath, const char* file, const char* given) {
 bool Delete(const char* packPath, char** names, int count) {
   PackLock lock;
   NPackFile pack;
-  if (!lock.Take(packPath, false) || !pack.OpenForEdit(packPath) || !EveryRecordFits(pack, packPath))
-    return false;
+  if (!OpenForChange(lock, pack, packPath, false)) return false;
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     if (!pack.DeleteEntry(EntryName(names[i]).c_str())) {

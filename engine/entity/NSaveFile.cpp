@@ -15,6 +15,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/entity/NEntityFactory.h"
@@ -55,24 +56,34 @@ bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out, const
   const int fd = OpenPlainFileDescriptorForReading(path, what ? what : "Save file");
   if (fd < 0) return false;
   struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && info.st_size <= INT_MAX;
-  if (ok) {
+  std::string why;
+  if (::fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (info.st_size > INT_MAX) {
+    why = std::to_string(info.st_size) + " bytes, over 2 GiB";
+  } else {
     out.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
-    while (ok && done < out.size()) {
+    while (why.empty() && done < out.size()) {
       const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
       if (got < 0 && errno == EINTR) continue;
-      ok = got > 0;
-      if (ok) done += static_cast<size_t>(got);
+      if (got < 0)
+        why = std::strerror(errno);
+      else if (got == 0)
+        why = "it ended after " + std::to_string(done) + " of its " + std::to_string(out.size()) + " bytes";
+      else
+        done += static_cast<size_t>(got);
     }
   }
   ::close(fd);
-  if (!ok) {
-    NLog("%s %s: cannot read it whole", what ? what : "Save file", path);
+  if (!why.empty()) {
+    NLog("%s %s: cannot read it whole (%s)", what ? what : "Save file", PrintablePath(path).c_str(),
+         why.c_str());
     out.clear();
     errno = EIO;
+    return false;
   }
-  return ok;
+  return true;
 }
 
 namespace {

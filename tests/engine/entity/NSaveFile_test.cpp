@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
+
+#include <unistd.h>
 
 using namespace save_test;
 
@@ -244,6 +249,34 @@ TEST_F(SaveFileTest, TruncatedFilesAreRefusedAndLeaveTheStoreAsItWas) {
     EXPECT_NE(output.Text().find(path.text), std::string::npos) << "no logged error";
     EXPECT_EQ(Describe(store), before);
   }
+}
+
+// A file too large to hold in memory is refused, not cut: the log names it
+// (its control bytes escaped) and says why, and the store stays as it was.
+TEST_F(SaveFileTest, AFileOver2GiBIsRefusedNamingItAndItsSize) {
+  const std::string name = FolderOf(path) + "/big\x1b[2J.nsd";
+  ASSERT_TRUE(WriteFile(name.c_str(), Bytes()));
+  const off_t size = off_t(INT_MAX) + 1;  // sparse: no disk space taken
+  ASSERT_EQ(::truncate(name.c_str(), size), 0);
+  NSerialResource store;
+  store.SetSerialData(0x77u, Package({Section("Before", {{"A", "1"}})}));
+  const std::string before = Describe(store);
+  std::vector<uint8_t> bytes(4, 1);
+  std::string logged;
+  {
+    CapturedOutput output;
+    EXPECT_FALSE(NSaveFile::ReadWholeFile(name.c_str(), bytes));
+    EXPECT_NE(errno, ENOENT);
+    EXPECT_FALSE(store.LoadFromDisk(name.c_str()));
+    logged = output.Text();
+  }
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(Describe(store), before);
+  const std::string line =
+      "Save file " + FolderOf(path) + "/big\\x1B[2J.nsd: cannot read it whole (2147483648 bytes, over 2 GiB)";
+  EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+  std::remove(name.c_str());
 }
 
 TEST_F(SaveFileTest, FlippedBytesNeverCorruptTheStore) {

@@ -6,11 +6,19 @@
 
 namespace nddcook {
 
+namespace {
+
+// Ascending id, and of equal ids the one given first first. A later key's
+// value starts at or after an earlier one's, and at the same place only
+// after an empty one, so the value's place and length stand in for the
+// order given.
 bool KeyBefore(const CookedKey& a, const CookedKey& b) {
   if (a.id != b.id) return a.id < b.id;
   if (a.valueAt != b.valueAt) return a.valueAt < b.valueAt;
   return a.valueLength < b.valueLength;
 }
+
+}  // namespace
 
 void OrderKeys(std::vector<CookedKey>& keys) {
   std::sort(keys.begin(), keys.end(), KeyBefore);

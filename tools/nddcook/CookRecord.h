@@ -30,12 +30,6 @@ struct CookedKey {
   uint32_t valueLength;
 };
 
-// Ascending id, and of equal ids the one given first first. A later key's
-// value starts at or after an earlier one's, and at the same place only
-// after an empty one, so the value's place and length stand in for the
-// order given.
-bool KeyBefore(const CookedKey& a, const CookedKey& b);
-
 // Puts keys in ascending id, keeping of equal ids the one given last, as
 // setting them one after another in a node does.
 void OrderKeys(std::vector<CookedKey>& keys);

@@ -180,6 +180,12 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
   EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
 }
 
+// What an output held before each run: for npk create, which replaces only
+// a pack, a pack.
+trov_test::Bytes Previous(const Tool& tool) {
+  return tool.run ? trov_test::Bytes{'k', 'e', 'p', 't', '\n'} : trov_test::PackImage({{"Old.txt", "previous"}});
+}
+
 // Run as the user who owns it, not as root: a read-only output is refused as
 // opening it for writing would be, and a writable one in a folder that user
 // may not write is refused for the folder, by name; either stays whole.
@@ -189,9 +195,7 @@ TEST_F(ToolOutputTest, EveryToolLeavesAnOutputTheUserMayNotReplace) {
     for (const trov_test::PlaceNobodyMayNotReplace& c : places) {
       SCOPED_TRACE(std::string(tool.name) + ": " + c.reason);
       const std::string locked = c.folder + "/Locked.out";
-      // npk create replaces only a pack, so its previous output is one.
-      const trov_test::Bytes previous = tool.run ? trov_test::Bytes{'p', 'r', 'e', 'v'}
-                                                 : trov_test::PackImage({{"Old.txt", "previous"}});
+      const trov_test::Bytes previous = Previous(tool);
       ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
       ASSERT_EQ(::chmod(locked.c_str(), c.mode), 0);
       trov_test::GiveToNobody(locked);
@@ -202,12 +206,6 @@ TEST_F(ToolOutputTest, EveryToolLeavesAnOutputTheUserMayNotReplace) {
       ASSERT_EQ(std::remove(locked.c_str()), 0);
     }
   }
-}
-
-// What an output held before each run: for npk create, which replaces only
-// a pack, a pack.
-trov_test::Bytes Previous(const Tool& tool) {
-  return tool.run ? trov_test::Bytes{'k', 'e', 'p', 't', '\n'} : trov_test::PackImage({{"Old.txt", "previous"}});
 }
 
 // A link at the output that ends at a file, through /proc or not, is

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
 

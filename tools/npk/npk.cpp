@@ -42,7 +42,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPack.h"
 #include "engine/core/NPrintableText.h"

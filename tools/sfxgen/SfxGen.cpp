@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
 #include "tools/common/ReadSource.h"

@@ -401,8 +401,9 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
   if (direct) {
     FILE* file = OpenPlainFileForReading(path, "XML file");
     if (!file) return false;
-    if (GetFileSize(file) > 0) size = ReadFileToBuffer(file, text, false);
+    size = ReadFileToBuffer(file, text, false);
     std::fclose(file);
+    if (size < 0) NLog("LoadXMLFile: \"%s\" cannot be read", PrintablePath(path).c_str());
   } else {
     const uint8_t flags = SourceFlag_Packs | SourceFlag_Folders;
     NStreamMgr* streams = NStreamMgr::GetInstance();
@@ -412,7 +413,7 @@ bool NXMLFile::LoadXMLFile(const char* path, bool direct) {
   bool ok = false;
   if (text && size > 0) {
     ok = ParseTreesFromText(trees, text, size, nullptr);
-    if (!ok) NLog("LoadXMLFile: \"%s\" is malformed", path);
+    if (!ok) NLog("LoadXMLFile: \"%s\" is malformed", PrintablePath(path).c_str());
   }
   delete[] text;
   return ok;
@@ -437,7 +438,8 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
   // The message is made twice: the caller's copy holds the names as read
   // (a tool escapes them its own way), the log's shows them escaped, since a
   // name may be any bytes of an untrusted text.
-  const auto describe = [&](bool forLog, char (&what)[512]) -> const char* {
+  // Room for two names of 64 bytes escaped at four characters a byte.
+  const auto describe = [&](bool forLog, char (&what)[1024]) -> const char* {
     const auto name = [forLog](const NString& n) {
       const std::string_view bytes(n.text ? n.text : "", n.text ? strnlen(n.text, 65) : 0);
       return forLog ? PrintableText(bytes, 64) : std::string(bytes.substr(0, 64));
@@ -470,8 +472,8 @@ bool ParseText(NUtilVector<NXMLTree*>* trees, const char* text, int length, NXML
     }
     return nullptr;
   };
-  char what[512];
-  char shown[512];
+  char what[1024];
+  char shown[1024];
   const char* at = describe(false, what);
   if (!at) return true;
   describe(true, shown);

@@ -435,6 +435,11 @@ TEST(NXMLTools, AProblemLogsNamesEscapedAndHandsThemOverAsRead) {
     std::string problem;
   };
   const std::string longName(70, 'n');
+  const auto repeated = [](const char* piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
   const Case kCases[] = {
       {"<\x1b[2J>", "element <\\x1B[2J> at offset 1 is not closed", "element <\x1b[2J> at offset 1 is not closed"},
       {"<a\xC2\x9B>", "element <a\\xC2\\x9B> at offset 1 is not closed", "element <a\xC2\x9B> at offset 1"},
@@ -443,6 +448,13 @@ TEST(NXMLTools, AProblemLogsNamesEscapedAndHandsThemOverAsRead) {
        "element <B> at offset 4 is closed by </\x08> at offset 6"},
       {"<" + longName + ">", "element <" + std::string(64, 'n') + "...> at offset 1 is not closed",
        "element <" + std::string(64, 'n') + "> at offset 1"},
+      // Two long names escaped, each four times its length: the line is
+      // whole to its last offset.
+      {"<" + std::string(70, '\x01') + "><" + std::string(70, '\x02') + "></" + std::string(70, '\x01') + ">",
+       "element <" + repeated("\\x02", 64) + "...> at offset 73 is closed by </" + repeated("\\x01", 64) +
+           "...> at offset 144",
+       "element <" + std::string(64, '\x02') + "> at offset 73 is closed by </" + std::string(64, '\x01') +
+           "> at offset 144"},
   };
   NXMLWalkOptions strict;
   strict.strictClosing = true;
@@ -583,6 +595,28 @@ TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
   });
   EXPECT_EQ(report, "");
   EXPECT_TRUE(trov_test::IsFifo(path));
+  std::remove(path);
+}
+
+// A file that is not well-formed is named in the log, the control bytes of
+// its name escaped.
+TEST(NXMLTools, LoadXMLFileNamesAMalformedFileEscaped) {
+  char path[] = "/tmp/xml\x1b[2JtoolsXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char kDoc[] = "<a><b>";
+  ASSERT_EQ(write(fd, kDoc, sizeof kDoc - 1), ssize_t(sizeof kDoc - 1));
+  close(fd);
+  std::string logged;
+  NXMLFile file;
+  {
+    trov_test::LoggedOutput log;
+    EXPECT_FALSE(file.LoadXMLFile(path, true));
+    logged = log.Text();
+  }
+  const std::string line = std::string("LoadXMLFile: \"/tmp/xml\\x1B[2Jtools") + (path + 17) + "\" is malformed";
+  EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
   std::remove(path);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NINIFileParser.h"
 
@@ -60,18 +61,16 @@ void NINIFile::LoadINIFile(const char* path, bool direct, bool caseSensitiveSect
   if (direct) {
     FILE* file = OpenPlainFileForReading(path, "INI file");
     if (!file) return;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    std::rewind(file);
-    if (size > 0 && size <= 0x7FFFFFFF) {
-      std::unique_ptr<char[]> buffer(new char[size_t(size)]);
-      const size_t got = std::fread(buffer.get(), 1, size_t(size), file);
-      NINIFileParser parser;
-      parser.ParseINIFileText(buffer.get(), int(got), &NINIFile::AddEntry, this);
-    } else if (size > 0x7FFFFFFF) {
-      NLog("LoadINIFile: %s: %ld bytes is too large for an INI file", path, size);
-    }
+    char* text = nullptr;
+    const int size = ReadFileToBuffer(file, text, true);
     std::fclose(file);
+    const std::unique_ptr<char[]> owned(text);
+    if (size < 0) {
+      NLog("LoadINIFile: \"%s\" cannot be read", PrintablePath(path).c_str());
+    } else if (size > 0) {
+      NINIFileParser parser;
+      parser.ParseINIFileText(text, size, &NINIFile::AddEntry, this);
+    }
     return;
   }
 

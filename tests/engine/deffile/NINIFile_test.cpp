@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -171,6 +173,27 @@ TEST_F(NINIFileOnDisk, MissingAndEmptyFilesLoadEmpty) {
   WriteWhole(Path(), "");
   ini.LoadINIFile(Path().c_str(), true, false, false);
   EXPECT_EQ(ini.Sections.count, 0);
+}
+
+// A file over 2 GiB is not read: it loads empty, and the log names it, the
+// control bytes of its name escaped.
+TEST_F(NINIFileOnDisk, AFileThatCannotBeReadIsNamedEscapedAndLoadsEmpty) {
+  const std::string name = m_folder + "Big\x1b[2J.ini";
+  WriteWhole(name, "[A]\nK=1\n");
+  ASSERT_EQ(::truncate(name.c_str(), off_t(INT_MAX) + 1), 0);  // sparse: no disk space taken
+  NINIFile ini;
+  ini.CreateEntry(NHashedString("Old"), NHashedString("K"), NString("v"));
+  std::string logged;
+  {
+    CapturedLog log;
+    ini.LoadINIFile(name.c_str(), true, false, false);
+    logged = log.Text();
+  }
+  std::remove(name.c_str());
+  EXPECT_EQ(ini.Sections.count, 0);
+  EXPECT_NE(logged.find("LoadINIFile: \"" + m_folder + "Big\\x1B[2J.ini\" cannot be read"), std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
 }
 
 TEST_F(NINIFileOnDisk, LoadsThroughTheStreamSources) {

@@ -8,6 +8,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/input/NControlConfig.h"
 
@@ -77,7 +78,8 @@ bool NControlConfig::SaveControlFile(const char* path) {
     }
   }
   if (WriteFileSafely(path, out.bytes())) return true;
-  NLog("SaveControlFile: %s could not be written; the bindings there are unchanged", path);
+  NLog("SaveControlFile: %s could not be written; the bindings there are unchanged",
+       PrintablePath(path).c_str());
   return false;
 }
 
@@ -93,18 +95,21 @@ bool NControlConfig::LoadControlFile(const char* path) {
     return false;
   }
 
+  // Named in the log escaped, as the reader names it.
+  const std::string shown = PrintablePath(path);
+  const char* name = shown.c_str();
   NByteReader in(bytes.data(), bytes.size());
   uint8_t magic[4] = {}, tag[4] = {};
   uint32_t version = 0;
   // Only the old format's magic turns a file away: files written under other
   // magics are read on, and the version and tag below decide.
   if (!in.readBytes(magic, 4) || std::memcmp(magic, kOldMagic, 4) == 0) {
-    NLog("LoadControlFile: %s is not a bindings file (%s); defaults kept", path,
+    NLog("LoadControlFile: %s is not a bindings file (%s); defaults kept", name,
          in.failed() ? "cut in the header" : "old format");
     return false;
   }
   if (!in.read(version) || version != kVersion || !in.readBytes(tag, 4) || std::memcmp(tag, kTag, 4) != 0) {
-    NLog("LoadControlFile: %s has version %u or another tag, expected %u \"velm\"; defaults kept", path,
+    NLog("LoadControlFile: %s has version %u or another tag, expected %u \"velm\"; defaults kept", name,
          unsigned(version), unsigned(kVersion));
     return false;
   }
@@ -112,7 +117,7 @@ bool NControlConfig::LoadControlFile(const char* path) {
   // From here a damaged record stops the reading: what came before it stays
   // applied, every control after it keeps its defaults.
   auto damaged = [&](const char* what) {
-    NLog("LoadControlFile: %s: %s at offset %zu of %zu; the rest keeps its defaults", path, what, in.offset(),
+    NLog("LoadControlFile: %s: %s at offset %zu of %zu; the rest keeps its defaults", name, what, in.offset(),
          in.size());
     return false;
   };
@@ -138,7 +143,7 @@ bool NControlConfig::LoadControlFile(const char* path) {
         in.read(input.extra);
         // A direction that is no number would hold its control down for good.
         if (input.kind == InputKind_Axis && !std::isfinite(input.Direction())) {
-          NLog("LoadControlFile: %s: axis binding without a finite direction dropped", path);
+          NLog("LoadControlFile: %s: axis binding without a finite direction dropped", name);
           continue;
         }
         if (known) AddInputForControl(group, control, input);

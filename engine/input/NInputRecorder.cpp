@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NSaveFile.h"
 
@@ -206,7 +208,8 @@ bool NInputRecorder::SaveToDisk(const char* path) {
   std::vector<uint8_t> bytes;
   WriteRecording(bytes);
   if (NSaveFile::WriteAtomically(path, bytes.data(), bytes.size())) return true;
-  NLog("NInputRecorder::SaveToDisk: %s could not be written; the recording there is unchanged", path);
+  NLog("NInputRecorder::SaveToDisk: %s could not be written; the recording there is unchanged",
+       PrintablePath(path).c_str());
   return false;
 }
 
@@ -214,6 +217,9 @@ bool NInputRecorder::ReadRecording(const uint8_t* data, size_t size, const char*
   events.clear();
   fixedStep = 0;
   NByteReader in(data, size);
+  // Named in the log escaped: a name may be any bytes.
+  const std::string shown = PrintablePath(source ? source : "");
+  source = shown.c_str();
   uint8_t magic[4] = {};
   uint16_t major = 0, minor = 0;
   if (!in.readBytes(magic, 4) || std::memcmp(magic, kRecordingMagic, 4) != 0) {
@@ -270,7 +276,7 @@ bool NInputRecorder::LoadFromDisk(const char* path) {
   if (!path || !*path || !NSaveFile::ReadWholeFile(path, bytes, "Input recording")) {
     // Anything but a missing file was named by the reader already.
     if (!path || !*path || errno == ENOENT)
-      NLog("NInputRecorder::LoadFromDisk: no recording at %s", path ? path : "(null)");
+      NLog("NInputRecorder::LoadFromDisk: no recording at %s", path ? PrintablePath(path).c_str() : "(null)");
     return false;
   }
   return ReadRecording(bytes.data(), bytes.size(), path);
@@ -285,7 +291,7 @@ bool NInputRecorder::LoadFromPackage(const NString& name) {
   NStreamMgr::GetInstance()->ReadContentsAlloc(text, data, size, SourceFlag_Packs | SourceFlag_Folders);
   const std::unique_ptr<uint8_t[]> owned(data);
   if (!data || size < 0) {
-    NLog("NInputRecorder::LoadFromPackage: no recording named %s", text);
+    NLog("NInputRecorder::LoadFromPackage: no recording named %s", PrintablePath(text).c_str());
     return false;
   }
   return ReadRecording(data, size_t(size), text);
@@ -295,7 +301,8 @@ NString NInputRecorder::AttractRecordingPath(const char* name) {
   bool valid = name && *name;
   for (const char* c = name; valid && *c; ++c) valid = IsNameCharacter(*c);
   if (!valid) {
-    NLog("NInputRecorder: \"%s\" is no recording name (letters, digits, '_' and '-' only)", name ? name : "");
+    NLog("NInputRecorder: \"%s\" is no recording name (letters, digits, '_' and '-' only)",
+         PrintableText(name ? name : "", kPrintableWholeText).c_str());
     return NString();
   }
   return GetGameDataPath(NString("TEMP_Attract\\attr_") + name + ".nir", PathTarget_File);

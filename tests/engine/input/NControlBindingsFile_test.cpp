@@ -216,6 +216,22 @@ TEST_F(BindingsFile, FilesOfAnotherFormatAreIgnoredAndLeftAlone) {
   }
 }
 
+// A file turned away is named in the log with the control bytes of its
+// name escaped.
+TEST_F(BindingsFile, ARefusedFileIsNamedEscaped) {
+  path = folder.root() + "/Bindings\x1b[2J.bnd";
+  trov_test::CapturedOutput log;
+  game->logging = true;
+  EXPECT_FALSE(Load(Header(1, ".bnd")));
+  game->logging = false;
+  const std::string line =
+      "LoadControlFile: " + folder.root() + "/Bindings\\x1B[2J.bnd is not a bindings file (old format)";
+  EXPECT_EQ(log.Lines(line.c_str()), 1) << log.Text();
+  EXPECT_EQ(log.Text().find('\x1b'), std::string::npos) << log.Text();
+  EXPECT_EQ(Describe(*config), defaults);
+  std::remove(path.c_str());
+}
+
 // Only the old format's magic is refused: a file under any other magic with
 // version 3 and the tag "velm" is read like one of ours.
 TEST_F(BindingsFile, AnyMagicButTheOldOneIsReadOn) {

@@ -466,6 +466,25 @@ TEST_F(InputRecorder, AFifoAtARecordingsNameIsRefusedAndLeftInPlace) {
   EXPECT_TRUE(trov_test::IsFifo(path));
 }
 
+// A damaged recording and a name refused as a recording's are logged with
+// their control bytes escaped: a name may be any bytes.
+TEST_F(InputRecorder, NamesInTheLogAreEscaped) {
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    trov_test::LoggedOutput log;
+    const uint8_t kNotARecording[16] = {'.', 'n', 'i', 's'};
+    if (recorder->ReadRecording(kNotARecording, sizeof kNotARecording, "bad\x1b[2J.nir")) wrong += "read\n";
+    if (NInputRecorder::AttractRecordingPath("vs\x1b[2J").length != 0) wrong += "a path\n";
+    const char* kLines[] = {"NInputRecorder: bad\\x1B[2J.nir is not an input recording (bad magic)",
+                            "NInputRecorder: \"vs\\x1B[2J\" is no recording name"};
+    for (const char* line : kLines)
+      if (log.Lines(line) != 1) wrong += std::string("not logged: ") + line + "\n";
+    if (log.Text().find('\x1b') != std::string::npos) wrong += "logged raw:\n" + log.Text();
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+}
+
 TEST_F(InputRecorder, AttractRecordingNamesStayInsideTheirFolder) {
   const std::string pref = folder.prefPath("Hollowbrine", "TROV Base Game");
   struct Case {

@@ -13,6 +13,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NText.h"
 #include "engine/deffile/NINIFileParser.h"
 
@@ -487,7 +488,7 @@ void NConfigFile::LoadConfigFile(const char* path) {
   const int length = ReadFileToBuffer(file, buffer);
   std::fclose(file);
   if (length < 0 || !buffer) {
-    NLog("NConfigFile::LoadConfigFile: cannot read \"%s\"", path);
+    NLog("NConfigFile::LoadConfigFile: cannot read \"%s\"; the values stay", PrintablePath(path).c_str());
     delete[] buffer;
     return;
   }

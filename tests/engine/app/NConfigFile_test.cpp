@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,29 @@ TEST_F(ConfigFileTest, MissingFileIsWrittenFromCurrentValues) {
   store->LoadConfigFile(file.c_str());
   const trov_test::Bytes bytes = trov_test::ReadFileBytes(file);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kDefaultText);
+}
+
+// A file over 2 GiB is not read, nor replaced: the values stay, and the log
+// names it with the control bytes of its name escaped.
+TEST_F(ConfigFileTest, AFileThatCannotBeReadIsNamedEscapedAndKept) {
+  RegisterSample();
+  const std::string file = path("Big\x1b[2J.ini");
+  ASSERT_TRUE(trov_test::WriteFileText(file, "FOV: 60\r\n"));
+  ASSERT_EQ(::truncate(file.c_str(), off_t(INT_MAX) + 1), 0);  // sparse: no disk space taken
+  std::string logged;
+  {
+    trov_test::LoggedOutput log;
+    store->LoadConfigFile(file.c_str());
+    logged = log.Text();
+  }
+  EXPECT_EQ(store->GetVariableValue_Float(gNullStr, NHashedString("FOV")), 75.0f);
+  struct stat info;
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, off_t(INT_MAX) + 1);
+  const std::string line = "NConfigFile::LoadConfigFile: cannot read \"" + path("Big\\x1B[2J.ini") + "\"";
+  EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+  std::remove(file.c_str());
 }
 
 // What is not a plain file at the settings' name is named in the log and

@@ -35,9 +35,6 @@
 namespace {
 
 constexpr uint64_t kTicksPerFrame = 300;  // 0.3 s at 1000 ticks a second
-uint64_t gTicks = 0;
-uint64_t Counter() { return gTicks; }
-uint64_t Frequency() { return 1000; }
 
 NHashedString H(const char* text) { return NHashedString(text); }
 
@@ -64,7 +61,7 @@ std::string MenuName(NGameMenu* menu) {
   return "other";
 }
 
-using Frame = std::vector<trov_test::KeyEvent>;
+using KeyFrame = std::vector<trov_test::KeyEvent>;
 const int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN, kEscape = SDL_SCANCODE_ESCAPE,
           kAltWeapon = SDL_SCANCODE_C;
 
@@ -80,21 +77,22 @@ ThreeSlot* SlotScreen() {
 struct Step {
   const char* what;
   const char* select;
-  std::vector<Frame> frames;
-  std::vector<Frame> back;
+  std::vector<KeyFrame> frames;
+  std::vector<KeyFrame> back;
   bool leaveSlots = false;
   bool whileOpening = false;
 };
 
-class PressesGame : public game_test::DataBuildGame {
+class PressesGame : public game_test::SteppedGame {
  public:
+  PressesGame() : SteppedGame(kTicksPerFrame) {}
   void preinit() override {
-    DataBuildGame::preinit();
+    SteppedGame::preinit();
     game_test::UseSmallFlatWindow();
     NConfigFile::GetInstance()->Access(gNullStr, H("DevMode")) = true;
   }
   void init() override {
-    DataBuildGame::init();
+    SteppedGame::init();
     // The second slot holds a game, so the slot screen offers its delete.
     NSerialDataPackage player;
     NDefFileNode lives;
@@ -112,16 +110,13 @@ class PressesGame : public game_test::DataBuildGame {
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 
   void update_engine() override {
-    throttlingReleased = true;
-    gTicks += kTicksPerFrame;
-    DataBuildGame::update_engine();
-    ++frame;
-    if (frame == 2) {
+    SteppedGame::update_engine();
+    if (Frame == 2) {
       PostIntro();
       NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
     }
     Script();
-    if (frame > 3000 && gFailure.empty()) gFailure = "the script stopped at stage " + std::to_string(stage);
+    if (Frame > 3000 && gFailure.empty()) gFailure = "the script stopped at stage " + std::to_string(stage);
     if (stage == kDone) {
       NHashedString gameOverSet, deathSet;
       gSlotKept = GetBothSaves(ThreeSlot::SlotProfile(1), gameOverSet, deathSet);
@@ -132,7 +127,7 @@ class PressesGame : public game_test::DataBuildGame {
  private:
   static constexpr int kDone = 100;
 
-  static void Tap(const Frame& events) { trov_test::PushKeyEvents(events, false); }
+  static void Tap(const KeyFrame& events) { trov_test::PushKeyEvents(events, false); }
 
   // The top menu at rest, or the slot screen past its fade-in with the
   // menus gone, after the frame that sends what it held.
@@ -293,12 +288,12 @@ class PressesGame : public game_test::DataBuildGame {
       case 4:
         if (dynamic_cast<CharSelMenu*>(menus->TopMenu()) && Settled()) {
           menus->MessageTopMenu(MenuMsg_Accept, nullptr);
-          playFrame = frame;
+          playFrame = Frame;
           stage = 5;
         }
         break;
       case 5:  // play, once the menus have gone and a few frames were drawn
-        if (menus->Empty() && PlayerEntity && frame > playFrame + 12) stage = 6;
+        if (menus->Empty() && PlayerEntity && Frame > playFrame + 12) stage = 6;
         break;
       case 6:
         if (RunSteps(kPause)) stage = kDone;
@@ -308,7 +303,6 @@ class PressesGame : public game_test::DataBuildGame {
     }
   }
 
-  int frame = 0;
   int stage = 0;
   int playFrame = 0;
   int restFrames = 0;
@@ -319,7 +313,7 @@ class PressesGame : public game_test::DataBuildGame {
 TEST(MenuPressesRun, APressAfterTheOneThatOpensAMenuActsOnItAndAQuestionWaits) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
-  NTimer::SetClock(&Counter, &Frequency);
+  NTimer::SetClock(&game_test::SteppedClock::Counter, &game_test::SteppedClock::Frequency);
   ASSERT_EQ(game_test::RunGameProgram(new PressesGame), 0);
   NTimer::SetClock(nullptr, nullptr);
   struct Expected {

@@ -14,21 +14,16 @@
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "game/sequences/PublicTestIntroSplash.h"
 #include "tests/game/RunGame.h"
 #include "tests/support/TempUserFolder.h"
-#include "tests/support/TestPaths.h"
 
 namespace {
 
 constexpr uint64_t kTicksPerFrame = 180;  // 0.18 s at 1000 ticks a second
-uint64_t gTicks = 0;
-uint64_t Counter() { return gTicks; }
-uint64_t Frequency() { return 1000; }
 
 // What the notice did after each tap, checked once the program has ended.
 struct Seen {
@@ -40,18 +35,12 @@ struct Seen {
   std::string failure;
 } gSeen;
 
-class SlowFrameGame : public VorlikGame {
+class SlowFrameGame : public game_test::SteppedGame {
  public:
-  void addStreamSources() override {
-    VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
-  }
+  SlowFrameGame() : SteppedGame(kTicksPerFrame) {}
 
   void update_engine() override {
-    throttlingReleased = true;
-    gTicks += kTicksPerFrame;
-    VorlikGame::update_engine();
-    ++frame;
+    SteppedGame::update_engine();
     Script();
   }
 
@@ -117,7 +106,7 @@ class SlowFrameGame : public VorlikGame {
         if (++waitFrames > 3) Close();
         break;
     }
-    if (frame > 200 && phase < 6) {
+    if (Frame > 200 && phase < 6) {
       gSeen.failure = "the script stopped in phase " + std::to_string(phase);
       phase = 6;
       Close();
@@ -126,7 +115,7 @@ class SlowFrameGame : public VorlikGame {
 
   void Close() { game_test::CloseGameWindow(*this); }
 
-  int frame = 0, phase = 0, waitFrames = 0;
+  int phase = 0, waitFrames = 0;
   float tappedAt = 0.0f;
 };
 
@@ -135,7 +124,7 @@ TEST(NoticeSkipRun, TapsBetweenSlowFramesShowThePromptAndEndTheNoticeInsideItsWi
   trov_test::TempUserFolder folder;
   NEngineServices::InstallAll();
   VorlikGameFactories::NewTitleScreenMenu = NAppServices::NewTitleScreenMenu;
-  NTimer::SetClock(&Counter, &Frequency);
+  NTimer::SetClock(&game_test::SteppedClock::Counter, &game_test::SteppedClock::Frequency);
   ASSERT_EQ(game_test::RunGameProgram(new SlowFrameGame), 0);
   NTimer::SetClock(nullptr, nullptr);
   ASSERT_EQ(gSeen.failure, "");

@@ -16,7 +16,6 @@
 #include "engine/app/NAppServices.h"
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
-#include "engine/core/NStreamMgr.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/renderer/NImage.h"
@@ -29,14 +28,10 @@
 #include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
 #include "tests/support/TempUserFolder.h"
-#include "tests/support/TestPaths.h"
 
 namespace {
 
 constexpr uint64_t kTicksPerFrame = 250;  // 0.25 s at 1000 ticks a second
-uint64_t gTicks = 0;
-uint64_t Counter() { return gTicks; }
-uint64_t Frequency() { return 1000; }
 
 using Shot = game_test::WindowShot;
 
@@ -89,32 +84,26 @@ class PressingControls : public NControlInterface {
   }
 } gControls;
 
-class StartupGame : public VorlikGame {
+class StartupGame : public game_test::SteppedGame {
  public:
-  void addStreamSources() override {
-    VorlikGame::addStreamSources();
-    NStreamMgr::GetInstance()->AddSourceFolder((trov_test::RuntimeDir() + "/").c_str());
-  }
+  StartupGame() : SteppedGame(kTicksPerFrame) {}
   void preinit() override {
-    VorlikGame::preinit();
+    SteppedGame::preinit();
     NConfigFile::GetInstance()->Access(NHashedString("Video"), NHashedString("DelayPresentation")) = true;
   }
 
   void update_engine() override {
-    throttlingReleased = true;
-    gTicks += kTicksPerFrame;
     if (NControlInterface::Instance != &gControls) {
       gControls.real = NControlInterface::Instance;
       NControlInterface::Instance = &gControls;
     }
-    VorlikGame::update_engine();
-    ++frame;
+    SteppedGame::update_engine();
     Script();
   }
 
   void deinit() override {
     if (NControlInterface::Instance == &gControls) NControlInterface::Instance = gControls.real;
-    VorlikGame::deinit();
+    SteppedGame::deinit();
   }
 
   void postrender() override {
@@ -184,7 +173,7 @@ class StartupGame : public VorlikGame {
         if (++waitFrames > 8) Close();
         break;
     }
-    if (frame > 150 && phase < 3) {
+    if (Frame > 150 && phase < 3) {
       gSeen.failure = "the chain stopped in phase " + std::to_string(phase);
       phase = 3;
       Close();
@@ -199,7 +188,7 @@ class StartupGame : public VorlikGame {
     gShots[name] = std::move(shot);
   }
 
-  int frame = 0, phase = 0, presses = 0, waitFrames = 0;
+  int phase = 0, presses = 0, waitFrames = 0;
   bool noticeShot = false;
   const char* pendingShot = nullptr;
   std::vector<bool> queued;
@@ -212,7 +201,7 @@ TEST(StartupRun, NoticeThenIntroWithATypedCaptionThenTitle) {
   // services name it.
   NEngineServices::InstallAll();
   VorlikGameFactories::NewTitleScreenMenu = NAppServices::NewTitleScreenMenu;
-  NTimer::SetClock(&Counter, &Frequency);
+  NTimer::SetClock(&game_test::SteppedClock::Counter, &game_test::SteppedClock::Frequency);
   ASSERT_EQ(game_test::RunGameProgram(new StartupGame), 0);
   NTimer::SetClock(nullptr, nullptr);
   ASSERT_EQ(gSeen.failure, "");

@@ -9,6 +9,7 @@
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/audio/NStreamingAudio_PCS.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 NSoundAsset::~NSoundAsset() {
@@ -26,7 +27,7 @@ bool NSoundAsset::InitFromFile(const char* path) {
   FileSize = size;
   FileOffset = offset;
   if (size < 0) {
-    NLog("NSoundAsset: \"%s\" is in no data source", path);
+    NLog("NSoundAsset: \"%s\" is in no data source", PrintablePath(path).c_str());
     return false;
   }
   // A loose file names itself, so a stream can open it again later.

@@ -7,6 +7,7 @@
 #include "engine/audio/NWaveFile.h"
 #include "engine/audio/VELMAudioBuffer.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 
 NStreamingAudio_File::~NStreamingAudio_File() { NStreamingAudio_File::MsT_DeinitStream(); }
 
@@ -107,7 +108,7 @@ void NStreamingAudio_Wave::MsT_InitStream() {
   if (!File || !WaveAsset ||
       fseeko(File, off_t(WaveAsset->LocalDataStart() + int64_t(RingLength())), SEEK_SET) != 0) {
     NLog("NStreamingAudio_Wave: \"%s\" cannot be read on; it stays silent",
-         WaveAsset ? WaveAsset->SourceName.c_str() : "?");
+         PrintablePath(WaveAsset ? WaveAsset->SourceName : "?").c_str());
     MsT_DeinitStream();
     bEndReached = true;
   }
@@ -136,7 +137,7 @@ void NStreamingAudio_Ogg::MsT_InitStream() {
   OggAsset = static_cast<NOggVorbisFile*>(Asset);
   if (!File || !OggAsset || fseeko(File, 0, SEEK_SET) != 0) {
     NLog("NStreamingAudio_Ogg: \"%s\" cannot be read; it stays silent",
-         OggAsset ? OggAsset->SourceName.c_str() : "?");
+         PrintablePath(OggAsset ? OggAsset->SourceName : "?").c_str());
     MsT_DeinitStream();
     bEndReached = true;
     return;

@@ -2,12 +2,15 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/audio/NSound.h"
 #include "engine/audio/NStreamingAudioMgr.h"
 #include "engine/audio/NStreamingAudio_File.h"
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 namespace {
@@ -16,13 +19,8 @@ bool ReadAt(FILE* file, int64_t position, uint8_t* out, size_t count) {
   return fseeko(file, off_t(position), SEEK_SET) == 0 && std::fread(out, 1, count, file) == count;
 }
 
-// Four bytes of an id as text for the log, unprintable bytes as '?'.
-struct IdText {
-  explicit IdText(const char* id) {
-    for (int i = 0; i < 4; ++i) text[i] = id[i] >= 0x20 && id[i] < 0x7F ? id[i] : '?';
-  }
-  char text[5] = {};
-};
+// Four bytes of an id as text for the log, escaped.
+std::string IdText(const char* id) { return PrintableText(std::string_view(id, 4)); }
 
 // Chunks are word-aligned: an odd size is followed by one pad byte.
 int64_t NextChunk(int64_t at, uint32_t size) { return at + 8 + int64_t(size) + (size & 1u); }
@@ -35,11 +33,11 @@ bool NWaveFileHeader::LoadWAVHeader(const char* path, FILE** file) {
   if (!path) return false;
   FILE* handle = nullptr;
   if (NStreamMgr::GetInstance()->sopen(&handle, path, SourceFlag_Packs | SourceFlag_Folders) != 0) {
-    NLog("NWaveFile: \"%s\" is in no data source", path);
+    NLog("NWaveFile: \"%s\" is in no data source", PrintablePath(path).c_str());
     return false;
   }
   if (!handle) {
-    NLog("NWaveFile: \"%s\" cannot be opened", path);
+    NLog("NWaveFile: \"%s\" cannot be opened", PrintablePath(path).c_str());
     return false;
   }
   if (!LoadWAVHeaderFromFile(handle, path)) {
@@ -53,7 +51,9 @@ bool NWaveFileHeader::LoadWAVHeader(const char* path, FILE** file) {
 
 bool NWaveFileHeader::LoadWAVHeaderFromFile(FILE* file, const char* name) {
   if (!file) return false;
-  if (!name) name = "wave";
+  // Named in the log escaped: a name may be any bytes.
+  const std::string shown = PrintablePath(name ? name : "wave");
+  name = shown.c_str();
   if (fseeko(file, 0, SEEK_END) != 0) {
     NLog("NWaveFile: \"%s\": cannot find its end", name);
     return false;
@@ -72,7 +72,7 @@ bool NWaveFileHeader::LoadWAVHeaderFromFile(FILE* file, const char* name) {
   r.readBytes(h.WaveID, 4);
   if (std::memcmp(h.RiffID, "RIFF", 4) != 0 || std::memcmp(h.WaveID, "WAVE", 4) != 0) {
     NLog("NWaveFile: \"%s\": offset 0: expected \"RIFF\" and \"WAVE\", found \"%s\" and \"%s\"", name,
-         IdText(h.RiffID).text, IdText(h.WaveID).text);
+         IdText(h.RiffID).c_str(), IdText(h.WaveID).c_str());
     return false;
   }
 
@@ -188,7 +188,8 @@ bool NWaveFile::ReadFromHandle(FILE* handle, const char* name) {
 bool NWaveFile::AdoptHandle(FILE* handle, const char* name) {
   const int64_t at = ftello(handle);
   if (at < 0 || int64_t(Header.DataSize) > INT32_MAX) {
-    NLog("NWaveFile: \"%s\": %s", name ? name : "wave", at < 0 ? "no position at the samples" : "over 2 GiB of samples");
+    NLog("NWaveFile: \"%s\": %s", PrintablePath(name ? name : "wave").c_str(),
+         at < 0 ? "no position at the samples" : "over 2 GiB of samples");
     std::fclose(handle);
     return false;
   }
@@ -272,11 +273,11 @@ FILE* NWaveFile::OpenAtSamples(uint32_t skip) const {
   if (SourceName.empty() ||
       NStreamMgr::GetInstance()->sopen(&file, SourceName.c_str(), SourceFlag_Packs | SourceFlag_Folders) != 0 ||
       !file) {
-    NLog("NWaveFile: \"%s\" cannot be opened again", SourceName.c_str());
+    NLog("NWaveFile: \"%s\" cannot be opened again", PrintablePath(SourceName).c_str());
     return nullptr;
   }
   if (fseeko(file, off_t(LocalDataStart() + skip), SEEK_SET) != 0) {
-    NLog("NWaveFile: \"%s\": cannot move to its samples", SourceName.c_str());
+    NLog("NWaveFile: \"%s\": cannot move to its samples", PrintablePath(SourceName).c_str());
     std::fclose(file);
     return nullptr;
   }

@@ -276,6 +276,7 @@ TEST_F(WaveFile, DamagedFilesAreRefusedWithAReason) {
   const Case kCases[] = {
       {"not RIFF", with(0, {'R', 'I', 'F', 'X'}), "expected \"RIFF\" and \"WAVE\", found \"RIFX\" and \"WAVE\""},
       {"not WAVE", with(8, {'A', 'V', 'I', ' '}), "found \"RIFF\" and \"AVI \""},
+      {"an id of control bytes", with(0, {0x1B, '[', '2', 'J'}), "found \"\\x1B[2J\" and \"WAVE\""},
       {"float samples", with(20, {3, 0}), "format 3, 2 channels, 16 bits, 44100 Hz"},
       {"three channels", with(22, {3, 0}), "format 1, 3 channels"},
       {"no channels", with(22, {0, 0}), "format 1, 0 channels"},
@@ -298,6 +299,12 @@ TEST_F(WaveFile, DamagedFilesAreRefusedWithAReason) {
     EXPECT_EQ(NAudioMgr::GetInstance()->GetSound(NHashedString(name.c_str())), nullptr);
     EXPECT_EQ(log.Lines(c.reason), 1) << log.Text();
   }
+  // The file's name is escaped too.
+  Write("Bad\x1b[2J.wav", kCases[0].file);
+  trov_test::LoggedOutput log;
+  EXPECT_EQ(Load("Bad\x1b[2J.wav"), nullptr);
+  EXPECT_EQ(log.Lines("NWaveFile: \"Bad\\x1B[2J.wav\": offset 0: expected \"RIFF\""), 1) << log.Text();
+  EXPECT_EQ(log.Text().find('\x1b'), std::string::npos) << log.Text();
 }
 
 TEST_F(WaveFile, AWaveCutAtEveryLengthLoadsWhatIsWholeOrNothing) {

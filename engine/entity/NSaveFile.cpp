@@ -230,6 +230,9 @@ bool ReadHeader(NByteReader& reader, const char* source, SaveHeader& header) {
 // Walks a whole save image; every count and length is checked against the
 // bytes that remain. False (logged) on anything that does not fit.
 bool ReadSaveImage(const uint8_t* data, size_t size, const char* source, SaveImageVisitor& visitor) {
+  // Named in the log escaped: a name may be any bytes.
+  const std::string shown = PrintablePath(source ? source : "");
+  source = shown.c_str();
   NByteReader reader(data, size);
   SaveHeader header;
   if (!ReadHeader(reader, source, header)) return false;
@@ -305,8 +308,8 @@ class LoadVisitor : public SaveImageVisitor {
     const int32_t project = game.GetProjectChangelist();
     // Older builds' saves load all the same; the line helps when they misbehave.
     if (header.engineChangelist != engine || header.projectChangelist != project)
-      NLog("CLs differ in '%s' (Eng.: %d / %d, Proj.: %d / %d)", source, header.engineChangelist, engine,
-           header.projectChangelist, project);
+      NLog("CLs differ in '%s' (Eng.: %d / %d, Proj.: %d / %d)", PrintablePath(source ? source : "").c_str(),
+           header.engineChangelist, engine, header.projectChangelist, project);
   }
   void OnSet(NHashedString name, uint32_t counter) override {
     current = &sets[name];
@@ -451,7 +454,8 @@ bool NSerialResource::LoadFromPackage(const NString& name) {
   int size = -1;
   streams->ReadContentsAlloc(name.text, data, size, sources);
   if (!data || size < 0) {
-    NLog("NSerialResource::LoadFromPackage: %s is listed but cannot be read", name.text);
+    NLog("NSerialResource::LoadFromPackage: %s is listed but cannot be read",
+         PrintablePath(name.text).c_str());
     delete[] data;
     return false;
   }

@@ -354,6 +354,17 @@ TEST_F(SaveFileTest, ForgedCountsAndLengthsAreRefusedWithALoggedError) {
   }
 }
 
+// A damaged image is named in the log with the control bytes of its name
+// escaped: a package's name may be any bytes.
+TEST_F(SaveFileTest, ADamagedImageIsNamedEscaped) {
+  const Bytes cut = Image().Text(".nsd").I16(1).bytes;
+  CapturedOutput output;
+  EXPECT_FALSE(NSaveFile::CheckImage(cut.data(), cut.size(), "bad\x1b[2J.nsd"));
+  const std::string text = output.Text();
+  EXPECT_NE(text.find("NSerialResource: bad\\x1B[2J.nsd: damaged save file at offset"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
 TEST_F(SaveFileTest, LiveEntitiesGetTheirPackageBeforeTheStoreKeepsIt) {
   {
     NSerialResource saved;

@@ -4,10 +4,16 @@
 // room, the console command "attract record <name>" keeps the start, the
 // script's inputs are written into the game's controls one fixed step at a
 // time while the recorder takes them down, and "attract stop <name>" saves
-// the recording. The loop's two files are then copied out as
-// "<name>.nsd" and "<name>.nir", and played once through the attract mode
-// itself: a demo ends where the player dies or touches a deadly surface, so
-// a recording that does is reported.
+// the recording. Both saves land in the per-user folder (the work folder);
+// a loop is made only of what this run saved there: a start or recording
+// already standing at those names is refused, not taken, and each saved
+// file must hold the bytes this run recorded. The loop is then played once
+// through the attract mode itself, and only when the demo plays exactly the
+// steps the recording holds (from its first step to its last change of a
+// control) are its two files written as "<name>.nsd" and "<name>.nir":
+// fewer means the player died or touched a deadly surface, more that the
+// demo played some other recording. The work files this run saved are
+// removed again at the end.
 //
 //   attractrec <script> <output folder> [name]
 //
@@ -15,10 +21,12 @@
 // of the "Gameplay" group (the side-view player) or the "Overworld" group
 // (the avatar) held for that long ("-" for none); '#' starts a comment. The program runs in the data folder
 // beside it, needs a display (Xvfb will do) and a fresh per-user folder is best, so no old profile or setting
-// changes the run. Exit status 0 when both files were written; a script it cannot take exits with 2, a run
-// that writes no loop with 1, each saying why on standard error.
+// changes the run. Exit status 0 when both files were written, are this run's recording and its demo played
+// every recorded step; a script it cannot take exits with 2, a run that writes no good loop with 1 (the
+// output folder keeps what it held), each saying why on standard error.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +37,7 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/app/NConfigFile.h"
@@ -36,6 +45,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
@@ -48,6 +58,7 @@
 #include "game/frame/VorlikMain.h"
 #include "game/menus/CharSelMenu.h"
 #include "game/sequences/AttractMode.h"
+#include "tools/attractrec/PlayedSteps.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -72,6 +83,36 @@ void Fail(const std::string& why) {
 }
 
 std::string Shown(const std::string& text) { return PrintableText(text, kPrintableWholeText); }
+
+// A file this run saved in the work folder, and the bytes it saved there.
+struct WorkFile {
+  std::string path;
+  std::string bytes;
+};
+std::vector<WorkFile> gWorkFiles;
+
+// The whole plain file at path; false when none stands there or it cannot
+// be read whole (a fifo is never waited on).
+bool ReadWork(const std::string& path, std::string& bytes) {
+  std::vector<uint8_t> data;
+  if (!NSaveFile::ReadWholeFile(path.c_str(), data, "attractrec")) return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
+}
+
+// The work files go once the game is closed, so the next run finds none of
+// this run's; each only while it is still the plain file holding what this
+// run saved, since anything else standing there was not made here.
+void ClearWorkFiles() {
+  for (const WorkFile& file : gWorkFiles) {
+    struct stat info;
+    std::string bytes;
+    if (::lstat(file.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ReadWork(file.path, bytes) &&
+        bytes == file.bytes)
+      ::unlink(file.path.c_str());
+  }
+  gWorkFiles.clear();
+}
 
 // Reads the script; the stretches are turned into steps once the step is known.
 bool ReadScript(const char* path, std::vector<std::pair<float, std::vector<std::string>>>& out) {
@@ -132,7 +173,8 @@ class ScriptedControls : public NTickableGameFixed {
     NControlConfig* controls = NControlConfig::GetInstance();
     for (const std::string& name : gScript[stretch].controls) {
       for (const char* group : {"Gameplay", "Overworld"}) {
-        if (NNamedControl* control = controls->GetNamedControl(NHashedString(group), NHashedString(name.c_str()))) {
+        if (NNamedControl* control =
+                controls->GetNamedControl(NHashedString(group), NHashedString(name.c_str()))) {
           control->value = 1.0f;
           break;
         }
@@ -157,13 +199,15 @@ bool IsScriptControl(const std::string& name) {
 }
 
 NVec3 PlayerPosition(VorlikGame& game) {
-  NSpatialComponent* spatial = game.PlayerEntity ? game.PlayerEntity->GetComponent<NSpatialComponent>() : nullptr;
+  NSpatialComponent* spatial =
+      game.PlayerEntity ? game.PlayerEntity->GetComponent<NSpatialComponent>() : nullptr;
   return spatial ? spatial->Game_Curr.Position : NVec3();
 }
 
 class RecorderGame : public VorlikGame {
  public:
-  explicit RecorderGame(std::vector<std::pair<float, std::vector<std::string>>> script) : seconds(std::move(script)) {}
+  explicit RecorderGame(std::vector<std::pair<float, std::vector<std::string>>> script)
+      : seconds(std::move(script)) {}
 
   bool DoLogging() override { return false; }
   // Nothing is looked at: a small flat picture and three recorded steps a
@@ -190,14 +234,16 @@ class RecorderGame : public VorlikGame {
         break;
       case 1:
         // The frame has settled and the room has run a while.
-        if (throttlingReleased && NMenuMgr::GetInstance()->Empty() && PlayerEntity && ++settled > 60) StartRecording();
+        if (throttlingReleased && NMenuMgr::GetInstance()->Empty() && PlayerEntity && ++settled > 60)
+          StartRecording();
         break;
       case 2:
         if (script && script->done) StopRecording();
         break;
       case 3:
         // The check's demo has ended and opened the title again.
-        if (checkStarted && !NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode")))
+        if (checkStarted &&
+            !NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode")))
           ReportCheck();
         break;
       default:
@@ -207,9 +253,22 @@ class RecorderGame : public VorlikGame {
       static const char* const kStages[] = {"starting play", "waiting for the room to settle", "recording",
                                             "playing the loop back"};
       Fail(std::string("the game ran 200000 frames without finishing; it was still ") + kStages[stage]);
-      stage = 4;
+      Finish();
     }
     if (stage == 4) Quit();
+  }
+
+  // Counts the check's played steps until the recording runs out (or the
+  // player code ends it: a death or a deadly surface).
+  void update_game() override {
+    VorlikGame::update_game();
+    const NInputRecorder* recorder = NInputRecorder::Instance;
+    if (!checkStarted || checkSteps >= 0 || !recorder || recorder->state != RecorderState_Playing) return;
+    if (recorder->leadIn > 0) return;
+    if (!recorder->playing) {
+      checkSteps = recorder->frame;
+      checkEnd = PlayerPosition(*this);
+    }
   }
 
  private:
@@ -221,7 +280,7 @@ class RecorderGame : public VorlikGame {
     CharSelMenu::EnumerateCharacters(characters);
     if (characters.size() == 0) {
       Fail("no playable character is listed");
-      stage = 4;
+      Finish();
       return;
     }
     CharSelMenu::StartPlay(characters[0]);
@@ -232,71 +291,173 @@ class RecorderGame : public VorlikGame {
     // The script in whole steps of the recording's fixed step.
     const float step = recordingDelta > 0 ? recordingDelta : 1.0f / 60;
     gScript.clear();
-    for (const auto& [length, controls] : seconds) gScript.push_back({int(std::lround(length / step)), controls});
+    for (const auto& [length, controls] : seconds)
+      gScript.push_back({int(std::lround(length / step)), controls});
     for (const Stretch& stretch : gScript) {
       for (const std::string& name : stretch.controls) {
         if (!IsScriptControl(name)) {
           Fail("the script holds \"" + PrintableText(name) + "\", which is no control of the players");
-          stage = 4;
+          Finish();
           return;
         }
       }
+    }
+    if (!FindWorkFiles()) {
+      Finish();
+      return;
     }
     script = std::make_unique<ScriptedControls>();
     const NVec3 at = PlayerPosition(*this);
     std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
                 double(at.x), double(at.y), double(step));
     consoleCommand(("attract record " + gName).c_str());
+    // The command says nothing of its save: what stands there now is it.
+    if (!ReadWork(statePath, stateBytes)) {
+      Fail("the loop's start could not be saved to \"" + PrintablePath(statePath) + "\"");
+      Finish();
+      return;
+    }
+    gWorkFiles.push_back({statePath, stateBytes});
+  }
+
+  // Where the console command saves the loop's start and its recording. A
+  // file already there was not saved by this run: it is refused, never
+  // taken for this run's and never removed.
+  bool FindWorkFiles() {
+    NSerialResource* saves = NSerialResource::GetInstance();
+    NUtilVector<NPlayerProfile> profiles;
+    saves->GetProfiles(profiles);
+    if (profiles.empty()) {
+      Fail("there is no save profile to keep the loop's start in");
+      return false;
+    }
+    const NPlayerProfile profile = profiles[profiles.size() - 1];
+    const NString state = saves->GetNSDFilename(
+        profile, saves->GetSavedGame(profile, NHashedString(("ATTR_" + gName).c_str())), false);
+    const NString recording = NInputRecorder::AttractRecordingPath(gName.c_str());
+    if (state.length == 0 || recording.length == 0) {
+      Fail("the per-user folder has no place for the loop's " +
+           std::string(state.length == 0 ? "start" : "recording") + " \"" + Shown(gName) + "\"");
+      return false;
+    }
+    statePath = state.text;
+    recordingPath = recording.text;
+    for (const std::string& path : {statePath, recordingPath}) {
+      struct stat info;
+      if (::lstat(path.c_str(), &info) == 0) {
+        Fail("\"" + PrintablePath(path) +
+             "\" is left from an earlier run, and a loop is made only of what this run saves: remove it, or "
+             "record with a fresh per-user folder");
+        return false;
+      }
+    }
+    return true;
   }
 
   void StopRecording() {
     stage = 3;
     consoleCommand(("attract stop " + gName).c_str());
+    const NInputRecorder* recorder = NInputRecorder::GetInstance();
+    const NUtilVector<RecEvent>& events = recorder->events;
+    // A recording keeps changes only: it ends at its last change of a control.
+    recordedSteps = events.size() > 0 ? events[events.size() - 1].frame + 1 : 0;
     const NVec3 at = PlayerPosition(*this);
-    const NUtilVector<RecEvent>& events = NInputRecorder::GetInstance()->events;
-    lastEventFrame = events.size() > 0 ? events[events.size() - 1].frame : 0;
-    std::printf("attractrec: %d steps, %u events, ended at (%.2f, %.2f)\n", script->steps, unsigned(events.size()),
-                double(at.x), double(at.y));
-    recordedSteps = script->steps;
+    std::printf("attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
+                unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
     script.reset();
-    CopyOut();
-    if (gWritten) StartCheck();
-    else stage = 4;
-  }
-
-  void CopyOut() {
-    NSerialResource* saves = NSerialResource::GetInstance();
-    NUtilVector<NPlayerProfile> profiles;
-    saves->GetProfiles(profiles);
-    if (profiles.empty()) {
-      Fail("the recording made no profile to take the loop's start from");
+    std::vector<uint8_t> made;
+    recorder->WriteRecording(made);
+    recordingBytes.assign(made.begin(), made.end());
+    std::string saved;
+    if (!ReadWork(recordingPath, saved)) {
+      Fail("the recording could not be saved to \"" + PrintablePath(recordingPath) + "\"");
+      Finish();
       return;
     }
-    const NPlayerProfile profile = profiles[profiles.size() - 1];
-    const NString state =
-        saves->GetNSDFilename(profile, saves->GetSavedGame(profile, NHashedString(("ATTR_" + gName).c_str())), false);
-    const NString recording = NInputRecorder::AttractRecordingPath(gName.c_str());
+    if (saved != recordingBytes) {
+      Fail("\"" + PrintablePath(recordingPath) + "\" does not hold the recording this run made");
+      Finish();
+      return;
+    }
+    gWorkFiles.push_back({recordingPath, saved});
+    if (recordedSteps == 0) {
+      Fail("the script changes no control, so the recording holds no step to play");
+      Finish();
+      return;
+    }
+    StartCheck();
+  }
+
+  // Plays the loop just recorded through the attract mode itself, under a
+  // name of its own so the data folder's older copy is not the one found.
+  void StartCheck() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    // A folder made new for this run, so nothing planted in the shared
+    // temporary folder is written through or removed with it.
+    std::string pattern = (temporary / "attractrec_XXXXXX").string();
+    if (error || !::mkdtemp(pattern.data())) {
+      Fail("no folder for the check play could be made in \"" + PrintablePath(temporary.string()) + "\"");
+      Finish();
+      return;
+    }
+    checkFolder = pattern;
+    const std::pair<const char*, const std::string*> kFiles[] = {{".nsd", &stateBytes},
+                                                                 {".nir", &recordingBytes}};
+    for (const auto& [type, bytes] : kFiles) {
+      const std::string path = (fs::path(checkFolder) / (gName + "_check" + type)).string();
+      if (!tools::WriteReplacing("attractrec", path.c_str(), bytes->data(), bytes->size())) {
+        Fail("the loop could not be laid out for its check play");
+        Finish();
+        return;
+      }
+    }
+    NStreamMgr::GetInstance()->AddSourceFolder(checkFolder.c_str());
+    checkStarted = true;
+    AttractMode::Start(NString((gName + "_check").c_str()));
+    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {
+      Fail("the recorded loop does not play");
+      Finish();
+    }
+  }
+
+  void ReportCheck() {
+    Finish();
+    if (checkSteps >= 0)
+      std::printf("attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
+                  checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
+    if (const std::string fault = attractrec::PlayedStepsFault(checkSteps, recordedSteps); !fault.empty()) {
+      Fail(fault);
+      return;
+    }
+    WriteLoop();
+  }
+
+  // The start and the inputs are one loop: both are written or neither.
+  void WriteLoop() {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(gOutput, error);
-    if (state.length == 0 || recording.length == 0) {
-      Fail("the recording left no " + std::string(state.length == 0 ? "saved start" : "input recording") +
-           " to copy");
-      return;
-    }
-    // The start and the inputs are one loop: both are written or neither.
-    std::string stateBytes, recordingBytes;
-    const std::string statePath = (fs::path(gOutput) / (gName + ".nsd")).string();
-    const std::string recordingPath = (fs::path(gOutput) / (gName + ".nir")).string();
-    if (!tools::ReadSource("attractrec", state.text, stateBytes) ||
-        !tools::ReadSource("attractrec", recording.text, recordingBytes) ||
-        !tools::WriteTogether("attractrec", {{statePath.c_str(), stateBytes.data(), stateBytes.size()},
-                                             {recordingPath.c_str(), recordingBytes.data(), recordingBytes.size()}})) {
-      Fail("the loop could not be copied to \"" + Shown(gOutput) + "\"");
+    const std::string state = (fs::path(gOutput) / (gName + ".nsd")).string();
+    const std::string recording = (fs::path(gOutput) / (gName + ".nir")).string();
+    if (!tools::WriteTogether("attractrec",
+                              {{state.c_str(), stateBytes.data(), stateBytes.size()},
+                               {recording.c_str(), recordingBytes.data(), recordingBytes.size()}})) {
+      Fail("the loop could not be written to \"" + PrintablePath(gOutput) + "\"");
       return;
     }
     gWritten = true;
-    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", Shown(gOutput).c_str(), Shown(gName).c_str());
+    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", PrintablePath(gOutput).c_str(),
+                Shown(gName).c_str());
+  }
+
+  // The run is over: the check's folder goes and the game is closed.
+  void Finish() {
+    stage = 4;
+    std::error_code error;
+    if (!checkFolder.empty()) std::filesystem::remove_all(checkFolder, error);
+    checkFolder.clear();
   }
 
   // The window's close: the frame loop ends and everything shuts down in order.
@@ -314,66 +475,17 @@ class RecorderGame : public VorlikGame {
   int frame = 0;
   int stage = 0;
   int settled = 0;
+  std::string statePath;
+  std::string recordingPath;
+  // This run's loop: the start as its save wrote it, the recording as the
+  // recorder holds it.
+  std::string stateBytes;
+  std::string recordingBytes;
   int recordedSteps = 0;
   bool checkStarted = false;
   int checkSteps = -1;
   NVec3 checkEnd;
   std::string checkFolder;
-
- public:
-  // Counts the check's played steps until the recording runs out (or the
-  // player code ends it: a death or a deadly surface).
-  void update_game() override {
-    VorlikGame::update_game();
-    const NInputRecorder* recorder = NInputRecorder::Instance;
-    if (!checkStarted || checkSteps >= 0 || !recorder || recorder->state != RecorderState_Playing) return;
-    if (recorder->leadIn > 0) return;
-    if (!recorder->playing) {
-      checkSteps = recorder->frame;
-      checkEnd = PlayerPosition(*this);
-    }
-  }
-
- private:
-  // Plays the loop just written through the attract mode itself, under a
-  // name of its own so the data folder's older copy is not the one found.
-  void StartCheck() {
-    namespace fs = std::filesystem;
-    // A folder made new for this run, so nothing planted in the shared
-    // temporary folder is written through or removed with it.
-    std::string pattern = (fs::temp_directory_path() / "attractrec_XXXXXX").string();
-    if (::mkdtemp(pattern.data())) checkFolder = pattern;
-    for (const char* type : {".nsd", ".nir"}) {
-      std::string bytes;
-      if (!checkFolder.empty() && tools::ReadSource("attractrec", (fs::path(gOutput) / (gName + type)).string(), bytes))
-        tools::WriteReplacing("attractrec", (fs::path(checkFolder) / (gName + "_check" + type)).c_str(), bytes.data(),
-                              bytes.size());
-    }
-    NStreamMgr::GetInstance()->AddSourceFolder(checkFolder.c_str());
-    checkStarted = true;
-    AttractMode::Start(NString((gName + "_check").c_str()));
-    if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {
-      Fail("the written loop does not play");
-      gWritten = false;
-      ReportCheck();
-    }
-  }
-
-  void ReportCheck() {
-    stage = 4;
-    std::error_code error;
-    if (!checkFolder.empty()) std::filesystem::remove_all(checkFolder, error);
-    if (!gWritten) return;
-    std::printf("attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n", checkSteps,
-                recordedSteps, double(checkEnd.x), double(checkEnd.y));
-    if (checkSteps >= 0 && checkSteps + 1 < lastEventFrame)
-      std::fprintf(stderr,
-                   "attractrec: warning: the demo ends early, at step %d of %d: the player died or touched a "
-                   "deadly surface there\n",
-                   checkSteps, lastEventFrame);
-  }
-
-  int lastEventFrame = 0;
 };
 
 }  // namespace
@@ -400,6 +512,7 @@ int main(int argc, char** argv) {
   NCore::Instance = new RecorderGame(std::move(script));
   char* args[] = {argv[0], nullptr};
   const int status = VorlikMain(1, args);
+  ClearWorkFiles();
   if (status != 0 || !gWritten) {
     if (!gSaidWhy) Fail("the game ended (status " + std::to_string(status) + ") before the loop was written");
     return status != 0 ? status : 1;

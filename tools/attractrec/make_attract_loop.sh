@@ -2,7 +2,8 @@
 # Makes the shipped attract-mode loop again: builds the game's data and the
 # recorder, plays the script into a fresh game under Xvfb at the recording's
 # fixed step, and writes data/recordings/<name>.nsd and
-# data/recordings/<name>.nir. Run it again
+# data/recordings/<name>.nir (a run that makes no good loop leaves them as
+# they were and stops with its reason). Run it again
 # whenever the campaign's first rooms change.
 #
 #   tools/attractrec/make_attract_loop.sh [preset] [script] [name]

@@ -1,0 +1,175 @@
+// Runs the built attract-loop recorder on a short script in the real game,
+// in a window on the test's X server: it writes a loop only when both files
+// are this run's and the demo plays every recorded step; otherwise it exits
+// with 1 naming what failed, and the output folder keeps what it held.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/entity/NSaveFile.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
+
+namespace {
+
+// Half a second still, the avatar stepping west for 0.4 s, then 0.3 s still:
+// at the recording's 60 steps a second the press falls in step 30 and the
+// release in step 54, the recording's last change, so it holds 55 steps.
+const char kScript[] = "0.5 -\n0.4 MoveWest\n0.3 -\n";
+const char kName[] = "probe";
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Stands(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+uint32_t U32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+  return value;
+}
+
+// A path as the tool must show it: the escape in the folder's name spelt out.
+std::string Shown(std::string path) {
+  for (size_t at; (at = path.find('\x1b')) != std::string::npos;) path.replace(at, 1, "\\x1B");
+  return path;
+}
+
+// One run's places: a per-user folder whose name holds a terminal escape, so
+// every path the tool says must come out escaped; the output folder; the
+// script.
+struct Workplace {
+  Workplace()
+      : user(folder.root() + "/user\x1b[2J"),
+        output(folder.root() + "/out"),
+        script(folder.root() + "/Script.txt") {
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(output);
+    Put(script, kScript);
+  }
+
+  trov_test::ToolRun Record() const {
+    const std::string home = user;
+    return trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), {script, output, kName},
+                              [home] { setenv("XDG_DATA_HOME", home.c_str(), 1); });
+  }
+
+  // The game's per-user folder, where its "attract" command saves the loop's
+  // recording and start.
+  std::string Game(const std::string& relative) const { return user + "/Hollowbrine/Cindervale/" + relative; }
+  std::string Output(const char* type) const { return output + "/" + kName + type; }
+
+  trov_test::TempUserFolder folder;
+  std::string user;
+  std::string output;
+  std::string script;
+};
+
+const char kWorkRecording[] = "TEMP_Attract/attr_probe.nir";
+const char kWorkStart[] = "Saves/etc/attr_probe/packages.nsd";
+
+TEST(AttractRecRun, WritesTheLoopItRecordedAndLeavesNoWorkBehind) {
+  Workplace place;
+  // The second run in the same per-user folder finds none of the first's work.
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const trov_test::ToolRun result = place.Record();
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("the demo plays 55 of the 55 recorded steps"), std::string::npos) << result.out;
+
+    // ".nir", version 1.1, the step, two events of one control: held from
+    // step 30, let go in step 54.
+    const std::string recording = Read(place.Output(".nir"));
+    ASSERT_EQ(recording.size(), 16u + 2 * 12u);
+    EXPECT_EQ(recording.substr(0, 8), std::string(".nir\x01\x00\x01\x00", 8));
+    float step = 0;
+    std::memcpy(&step, recording.data() + 8, 4);
+    EXPECT_EQ(step, 1.0f / 60);
+    EXPECT_EQ(U32(recording, 12), 2u);
+    EXPECT_EQ(U32(recording, 16), U32(recording, 28));
+    EXPECT_EQ(U32(recording, 20), 30u);
+    EXPECT_EQ(U32(recording, 24), 0x3F800000u);  // 1.0f
+    EXPECT_EQ(U32(recording, 32), 54u);
+    EXPECT_EQ(U32(recording, 36), 0u);
+    const std::string start = Read(place.Output(".nsd"));
+    EXPECT_TRUE(NSaveFile::CheckImage(reinterpret_cast<const uint8_t*>(start.data()), start.size(), "start"));
+
+    EXPECT_FALSE(Stands(place.Game(kWorkRecording)));
+    EXPECT_FALSE(Stands(place.Game(kWorkStart)));
+  }
+}
+
+TEST(AttractRecRun, RefusesALoopThatIsNotThisRunsAndKeepsTheOutput) {
+  const std::string shippedRecording = Read(trov_test::RuntimePath("SHIP_attr_vs1.nir"));
+  const std::string shippedStart = Read(trov_test::RuntimePath("SHIP_attr_vs1.nsd"));
+  ASSERT_FALSE(shippedRecording.empty());
+  ASSERT_FALSE(shippedStart.empty());
+  struct Case {
+    const char* what;
+    // Planted in the game's per-user folder before the run: a file of these
+    // bytes, or a folder.
+    const char* planted;
+    const std::string* bytes;
+    // What the tool says, around the path it names.
+    const char* before;
+    const char* named;
+    const char* after;
+  };
+  const std::string unused = "not a folder";
+  const Case kCases[] = {
+      {"a recording an earlier run left", kWorkRecording, &shippedRecording, "", kWorkRecording,
+       " is left from an earlier run"},
+      {"a start an earlier run left", kWorkStart, &shippedStart, "", kWorkStart,
+       " is left from an earlier run"},
+      {"a folder at the recording's name", kWorkRecording, nullptr, "", kWorkRecording,
+       " is left from an earlier run"},
+      {"a recording that cannot be saved, its folder's name a file's", "TEMP_Attract", &unused,
+       "the recording could not be saved to ", kWorkRecording, ""},
+      {"a start that cannot be saved, its folder's name a file's", "Saves/etc/attr_probe", &unused,
+       "the loop's start could not be saved to ", kWorkStart, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    Put(place.Output(".nsd"), "the last good start");
+    Put(place.Output(".nir"), "the last good recording");
+    const std::string planted = place.Game(c.planted);
+    if (c.bytes)
+      Put(planted, *c.bytes);
+    else
+      std::filesystem::create_directories(planted);
+
+    const trov_test::ToolRun run = place.Record();
+    trov_test::ExpectRefusal(
+        run, 1,
+        {std::string("attractrec: ") + c.before + "\"" + Shown(place.Game(c.named)) + "\"" + c.after});
+    EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+    EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
+    EXPECT_TRUE(Read(place.Output(".nir")) == "the last good recording");
+    // What the run did not make stays as it was.
+    if (c.bytes)
+      EXPECT_TRUE(Read(planted) == *c.bytes);
+    else
+      EXPECT_TRUE(std::filesystem::is_directory(planted));
+  }
+}
+
+}  // namespace

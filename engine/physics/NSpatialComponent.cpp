@@ -288,6 +288,18 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
           break;
       }
     }
+
+    // The first hit that stopped the move names what the entity ran into;
+    // its definition decides what that means ("OnBlocked").
+    for (unsigned i = 0; i + 1 < n; ++i) {
+      const NCollisionResult& record = results[i];
+      NCollisionInterface* p = live.Mover();
+      NCollisionInterface* o = live.Other(record.Hit);
+      if (!p || !o || !o->BlocksOtherResult(p, record)) continue;
+      static const NHashedString onBlocked("OnBlocked");
+      RunEvent(onBlocked, GetHandle(), o->GetHandle());
+      break;
+    }
   }
 
   // Landings, then wall contacts, over every record.

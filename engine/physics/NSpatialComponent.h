@@ -71,8 +71,10 @@ class NSpatialComponent : public NSerialComponent, public NCollisionInterfaceCon
   void Integrate(float dt);
   // Moves the active primitive from `from` to `to` through the collision
   // space and applies the hits: touch calls, basing, the position, the
-  // velocity response, landings and wall contacts, and pushes. Without a
-  // collision component or an active primitive nothing happens.
+  // velocity response, the event "OnBlocked" (other: the first primitive
+  // that stopped the move) once for a move something stopped, landings and
+  // wall contacts, and pushes. Without a collision component or an active
+  // primitive nothing happens.
   void DoSweptMove(NVec3 const& from, NVec3 const& to);
   // The drawn state for fraction t between the previous and current state.
   void Interpolate(float t);

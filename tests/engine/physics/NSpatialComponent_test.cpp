@@ -16,6 +16,7 @@
 namespace {
 
 using entity_test::Node;
+using entity_test::RecordingLogic;
 using physics_test::BoxPrimitive;
 using physics_test::Build;
 using physics_test::CollisionOf;
@@ -132,6 +133,43 @@ TEST_F(SpatialTest, TheNewPositionIsAnnouncedOnceAfterTheHitCalls) {
   SpatialOf(*mover)->DoSweptMove(NVec3(5, 0, 0), NVec3(20, 0, 0));
   gJournal = nullptr;
   EXPECT_EQ(journal, (std::vector<std::string>{"free:5", "hit", "blocked:20"}));
+}
+
+// A move that something stops raises the mover's "OnBlocked" once, naming
+// the first primitive that stopped it; a move that only passes through
+// what it touches raises none.
+TEST_F(SpatialTest, AMoveSomethingStopsRaisesOnBlockedOnceNamingTheStopper) {
+  struct Case {
+    const char* name;
+    float toX;
+    bool toucherBlocks;
+    bool blocked;  // the wall at x 20 stops the move
+  };
+  const Case kCases[] = {
+      {"into the wall past a box it passes", 40, false, true},
+      {"into the wall past a box that blocks first", 40, true, true},
+      {"through the box, short of the wall", 14, false, false},
+      {"nowhere near either", 4, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordingLogic logic;
+    auto toucher = Body(10, 0, 1, {{"Blocker", c.toucherBlocks ? "true" : "false"}});
+    auto wall = Body(20, 0, 2, {{"Blocker", "true"}});
+    auto mover = Build({Node("Spatial", {},
+                             {physics_test::Vec("Position", 0, 0),
+                              Node("Event", {{"Name", "OnBlocked"}}, {entity_test::Action("blocked")})}),
+                        Node("Collision", {}, {BoxPrimitive("Body", 1, 1, {{"Default", "true"}})})});
+    SpatialOf(*mover)->DoSweptMove(NVec3(0, 0, 0), NVec3(c.toX, 0, 0));
+    if (!c.blocked) {
+      EXPECT_TRUE(logic.calls.empty());
+      continue;
+    }
+    ASSERT_EQ(logic.calls, (std::vector<std::string>{"action:blocked"}));
+    NEntity* stopper = c.toucherBlocks ? toucher.get() : wall.get();
+    EXPECT_EQ(logic.handles[0].first, SpatialOf(*mover)->GetHandle());
+    EXPECT_EQ(logic.handles[0].second, CollisionOf(*stopper)->GetActivePrimitive()->GetHandle());
+  }
 }
 
 TEST_F(SpatialTest, ContactsLandOnFloorsAndHitWallsByTheirSurfaceNormal) {

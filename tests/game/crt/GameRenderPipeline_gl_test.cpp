@@ -70,7 +70,8 @@ TEST(GameRenderPipelineGL, TheRenderPathDeclaresEveryPassGroupAndTargetOfTheChai
   for (const char* group :
        {"Camera Effects Group", "Downsample Group", "Upsample Group", "HUD Clear Group", "Fade Group", "NTSC Group",
         "Composite Group", "Wipe Group", "Tuner Back Group", "Tuner Ball Group", "Screen Group", "No CRT Group",
-        "Glyph Group", "Font Group", "World Shadows Group", "World Sprites Group", "Debug Background Group",
+        "Glyph Group", "Font Group", "World Props Group", "World Shadows Group", "World Sprites Group",
+        "Debug Background Group",
         "HUD Backdrop Group", "Glow Group", "Housing Glow Group"})
     EXPECT_NE(s.Group(group), nullptr) << group;
 
@@ -181,6 +182,7 @@ TEST(GameRenderPipelineGL, TheRoomAndTheDialogBoxLieOneToOneUnderTheHUDBandAndTh
   const Case kCases[] = {
       {"World Layer 0 Group", 32, 240}, {"World Layer 1 Group", 32, 240},   {"World Sprites Group", 32, 240},
       {"World Shadows Group", 32, 240}, {"World Layer 2 Group", 32, 240},   {"HUD Backdrop Group", 32, 240},
+      {"World Props Group", 32, 240},
       {"Debug Background Group", 0, 240},
       {"__TROV_PreHUD_Group", 0, 240},  {"Font Group", 0, 240},             {"Glyph Group", 0, 240},
   };

@@ -8,13 +8,15 @@
 // and the Skulker's drop shadows, and the grotto's loft, its busiest room.
 // The tube's face reads the terms it keeps in its frames alike to working
 // them out in place, and they are drawn again exactly when what they are
-// drawn from changes.
+// drawn from changes. The player standing at a sign, the hermit or a chest
+// is drawn over it.
 // The game runs from its own start-up in this process, so this is an
 // executable of its own.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +26,14 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NEntityGameHooks.h"
+#include "engine/entity/NEntityFactory.h"
+#include "engine/entity/NGUIDComponent.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/present2d/NSprite.h"
+#include "engine/present2d/NSpriteComponent.h"
 #include "engine/renderer/NMesh.h"
 #include "engine/renderer/NRenderPass.h"
 #include "engine/renderer/NRenderTarget.h"
@@ -36,8 +42,10 @@
 #include "game/crt/CRTParams.h"
 #include "game/crt/CRTSceneMaterials.h"
 #include "game/frame/VorlikGame.h"
+#include "game/player/PlayerBase.h"
 #include "game/world/WorldComponent.h"
 #include "tests/game/RunGame.h"
+#include "tests/game/crt/ChainStage.h"
 #include "tests/support/TargetPixels.h"
 
 namespace {
@@ -387,6 +395,89 @@ TEST_F(RoomPictures, TheGrottosLoftIsTheSameThroughEveryModesPictures) {
   REQUIRE_GAME();
   ASSERT_TRUE(GoTo("Grotto", 1, 0));
   ExpectEveryModeMatchesTheScreenSizedChain();
+}
+
+// Where a sprite falls in the frame's drawing: the place, in the order the
+// passes draw them, of the first visible group that holds it; -1 when none
+// does.
+int DrawnAt(NRenderableInterface* sprite) {
+  const std::vector<chain_test::Drawn> frame = chain_test::Frame(NRenderer::Instance);
+  for (size_t i = 0; i < frame.size(); ++i) {
+    NRenderGroup* group = NRenderer::Instance->GetRenderGroup(NHashedString(frame[i].group.c_str()));
+    if (group && group->renderables.find(sprite) >= 0) return int(i);
+  }
+  return -1;
+}
+
+// The player standing at a prop of the room is drawn over it: whole groups
+// apart, the prop's first, so the order holds wherever the renderer keeps
+// the two sprites; and where both are drawn, the scene shows the player's
+// pixels.
+TEST_F(RoomPictures, ThePlayerStandingAtARoomsPropIsDrawnOverIt) {
+  REQUIRE_GAME();
+  struct Case {
+    const char* prop;
+    const char* map;
+    int x, y;
+    unsigned guid;
+  };
+  const Case kCases[] = {
+      {"the caves' sign", "Sample", 0, 0, 0x126},
+      {"the grotto's hermit", "Grotto", 0, 1, 0x104},
+      {"the loft's chest", "Grotto", 1, 0, 0x115},
+  };
+  Choose(kModes[0]);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.prop);
+    ASSERT_TRUE(GoTo(c.map, c.x, c.y));
+    NEntity* prop = nullptr;
+    for (auto& entry : NEntityFactory::AllEntities)
+      if (entry.key && NGUIDComponent::GetGUIDOf(entry.key) == c.guid) prop = entry.key;
+    ASSERT_NE(prop, nullptr) << "not in its room";
+    auto* player = dynamic_cast<PlayerBase*>(game->PlayerEntity);
+    ASSERT_NE(player, nullptr);
+    // On the floor at the prop's place, drawn where it stands.
+    NSpatialComponent* body = player->GetComponent<NSpatialComponent>();
+    const NVec3 at = prop->GetComponent<NSpatialComponent>()->Game_Curr.Position;
+    body->Game_Curr.Position = NVec3(at.x, at.y, body->Game_Curr.Position.z);
+    body->Game_Curr.Velocity = NVec3();
+    body->Init();
+    player->TryGround(4.0f, 40.0f);
+    body->Init();
+
+    NSprite* propSprite = prop->GetComponent<NSpriteComponent>()->GetSprite();
+    NSprite* playerSprite = player->GetComponent<NSpriteComponent>()->GetSprite();
+    ASSERT_NE(propSprite, nullptr);
+    ASSERT_NE(playerSprite, nullptr);
+    const int propAt = DrawnAt(propSprite), playerAt = DrawnAt(playerSprite);
+    ASSERT_GE(propAt, 0) << "the prop is not drawn";
+    EXPECT_LT(propAt, playerAt) << "not drawn in groups apart, the prop's first";
+
+    // The scene with both, without the prop, without the player, without
+    // either.
+    auto scene = [&](bool withProp, bool withPlayer) {
+      propSprite->visible = withProp;
+      playerSprite->visible = withPlayer;
+      Draw(false, false);
+      int w = 0, h = 0;
+      std::vector<uint8_t> texels = target_pixels::ReadTarget(kFrame, w, h);
+      propSprite->visible = playerSprite->visible = true;
+      return texels;
+    };
+    const std::vector<uint8_t> both = scene(true, true), playerOnly = scene(false, true),
+                               propOnly = scene(true, false), neither = scene(false, false);
+    ASSERT_FALSE(both.empty());
+    int overlap = 0, propShows = 0;
+    for (size_t i = 0; i < both.size() / 4; ++i) {
+      const bool playerDraws = std::memcmp(&playerOnly[i * 4], &neither[i * 4], 3) != 0;
+      const bool propDraws = std::memcmp(&propOnly[i * 4], &neither[i * 4], 3) != 0;
+      if (!playerDraws || !propDraws) continue;
+      ++overlap;
+      if (std::memcmp(&both[i * 4], &playerOnly[i * 4], 3) != 0) ++propShows;
+    }
+    EXPECT_GE(overlap, 20) << "the two hardly overlap";
+    EXPECT_EQ(propShows, 0) << "of " << overlap << " pixels both draw, the prop shows at these";
+  }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // shelf; each floor plays its own footsteps; a drop shadow lies on the floor
 // under the jumping player; the door room's bomb cache, once emptied, is
 // rebuilt in place full again; the pickups placed in the grotto's hall lie
-// where they are put through a quick load; and the grotto's spikes kill
-// only a player drawn touching them.
+// where they are put through a quick load; the grotto's spikes kill only a
+// player drawn touching them; and a thrown boomerang is gone at the caves'
+// blocks, past the Skulker it hurts, and off the view across open floor.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "engine/audio/NSound.h"
 #include "engine/core/NTimer.h"
 #include "engine/entity/DamageInstance.h"
+#include "engine/entity/NDeleteComponent.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NGUIDComponent.h"
 #include "engine/entity/NSerialResource.h"
@@ -39,6 +41,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NShadowComponent.h"
 #include "engine/renderer/NRenderable.h"
+#include "game/items/EquipmentComponent.h"
 #include "game/player/Player.h"
 #include "tests/game/world/CampaignRunStage.h"
 #include "tests/support/FakeClock.h"
@@ -50,6 +53,8 @@ using namespace campaign_run;
 using namespace crt_gl;
 
 constexpr float kStep = 1.0f / 60.0f;
+// The player's controls the tests hold.
+const char* const kControls[] = {"MoveRight", "MoveLeft", "Jump", "AltWeapon"};
 
 class CampaignCapabilities : public CampaignRun {
  protected:
@@ -73,7 +78,7 @@ class CampaignCapabilities : public CampaignRun {
     // The player's controls as the keyboard would set them.
     NControlConfig* controls = NControlConfig::GetInstance();
     if (!controls->GetGroup(H("Gameplay"))) controls->RegisterGroup(H("Gameplay"), false, false, false, false);
-    for (const char* name : {"MoveRight", "MoveLeft", "Jump"})
+    for (const char* name : kControls)
       if (!controls->GetNamedControl(H("Gameplay"), H(name))) controls->RegisterControl(H("Gameplay"), H(name), false);
   }
   void TearDown() override {
@@ -89,7 +94,7 @@ class CampaignCapabilities : public CampaignRun {
   // Holds one control (none for null), letting go of the others.
   void Hold(const char* held) {
     NControlConfig* controls = NControlConfig::GetInstance();
-    for (const char* name : {"MoveRight", "MoveLeft", "Jump"}) {
+    for (const char* name : kControls) {
       NNamedControl* control = controls->GetNamedControl(H("Gameplay"), H(name));
       if (!control) continue;
       control->previousValue = control->value;
@@ -664,6 +669,89 @@ TEST_F(CampaignCapabilities, PickupsPlacedInTheHallLieWhereTheyArePutThroughAQui
     ASSERT_NE(pickup, nullptr) << "gone after the load";
     EXPECT_NEAR(PositionOf(pickup).x, lying[i].x, 0.5f);
     EXPECT_NEAR(PositionOf(pickup).y, lying[i].y, 0.5f);
+  }
+}
+
+// A boomerang thrown by the player, pressing the alternate weapon in the
+// room, watched step by step until it is gone.
+struct Throw {
+  std::vector<NVec3> at;  // where it flew, a step each
+  int goneAfter = -1;     // steps from its spawn until it was marked gone
+};
+
+class CampaignThrows : public CampaignCapabilities {
+ protected:
+  // The player at (x, y) facing the way given, with the boomerang equipped
+  // and ammunition to throw it; the throw pressed, then the steps watched.
+  Throw ThrowFrom(float x, float y, EFacing facing, int steps) {
+    Throw t;
+    Player* player = Place(x, y);
+    if (!player) return t;
+    player->GetComponent<NFacingComponent>()->Facing = facing;
+    player->GetComponent<EquipmentComponent>()->Equip(H("Secondary"), NString("Boomerang"));
+    player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(5));
+    held = "AltWeapon";
+    NEntity* boomerang = nullptr;
+    for (int i = 0; i < steps; ++i) {
+      Steps(1);
+      held = nullptr;
+      if (!boomerang)
+        for (NHandle handle : game.dynamicEntities) {
+          NEntity* e = Cast<NEntity>(static_cast<NRTTIBase*>(handle));
+          if (e && std::string(e->DefinitionName.getString()) == "Entities/Vorlik/Boomerang.ndd") boomerang = e;
+        }
+      if (!boomerang) continue;
+      t.at.push_back(PositionOf(boomerang));
+      if (boomerang->GetComponent<NDeleteComponent>()->deleted) {
+        t.goneAfter = int(t.at.size());
+        EXPECT_FALSE(boomerang->GetComponent<NRenderableComponent>()->GetVisibility()) << "gone but still shown";
+        break;
+      }
+    }
+    return t;
+  }
+};
+
+TEST_F(CampaignThrows, ABoomerangThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulkerItPasses) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  NEntity* skulker = Find(0x11b);
+  ASSERT_NE(skulker, nullptr) << "the Skulker between the sign and the blocks";
+  NHealthComponent* health = skulker->GetComponent<NHealthComponent>();
+  const int32_t before = health->Health;
+  // From the sign, eastward: the Skulker paces between x 85 and 107, the
+  // blocks stand from x 112.
+  const Throw t = ThrowFrom(64.0f, 160.0f, EFacing_Right, 60);
+  ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
+  EXPECT_GT(t.at.back().x, t.at.front().x) << "it did not fly east";
+  // 150 px/s from the sign to the blocks' face is about a third of a second;
+  // gone within half a second, not left spinning there.
+  EXPECT_GE(t.goneAfter, 0) << "still there after a second, at x " << t.at.back().x;
+  EXPECT_LE(t.goneAfter, 30);
+  // Stopped at the blocks' face: its box (half width 5) never inside them.
+  EXPECT_NEAR(t.at.back().x, 112.0f - 5.0f, 1.0f);
+  EXPECT_EQ(health->Health, before - 1) << "the Skulker it passed was not hurt";
+  s.Draw();
+  s.Screenshot("campaign_boomerang_gone_at_the_blocks");
+}
+
+TEST_F(CampaignThrows, ABoomerangThrownAcrossOpenFloorGoesOnceItHasLeftTheView) {
+  DrawTheRoom();
+  // The grotto's hall opens west at the floor: thrown west from beside the
+  // hermit, it passes through the flag's pole (x 40) and the hint wall
+  // under it, which it touches and cannot be stopped by, and on out of the
+  // view.
+  ASSERT_NE(Enter("Grotto", POINT(0, 1), nullptr), nullptr);
+  const NVec3 camera = game.DefaultGameCamera->position;
+  const Throw t = ThrowFrom(56.0f, 160.0f, EFacing_Left, 60);
+  ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
+  ASSERT_GE(t.goneAfter, 0) << "still there after a second, at x " << t.at.back().x;
+  // Gone the step its box and its 16-pixel sprite are both wholly left of
+  // the view, not before.
+  const float left = camera.x - 128.0f;
+  EXPECT_LT(t.at.back().x + 8.0f, left);
+  if (t.at.size() >= 2) {
+    EXPECT_GE(t.at[t.at.size() - 2].x + 8.0f, left) << "gone while still in view";
   }
 }
 

@@ -82,7 +82,9 @@ class NRenderGroup : public NRenderPathAsset {
   void RemoveRenderable(NRenderableInterface* renderable);
   void SortRenderableList(NHashedString techniquePassName);
   // Orders by shader, technique, material template and instance, renderable
-  // template and instance, so renderables drawn alike lie side by side.
+  // template and instance, so renderables drawn alike lie side by side;
+  // each compared by the order its object was made, never by its address,
+  // so what overlaps is drawn over the same way on every run.
   static int SortRenderables(NRenderableInterface* const* a, NRenderableInterface* const* b, void* context);
 
   bool visible = true;

@@ -1,10 +1,11 @@
 #include "engine/renderer/NShader.h"
 
+#include "engine/renderer/NDrawOrder.h"
 #include "engine/renderer/NRenderer.h"
 #include "engine/renderer/NShaderParamSet.h"
 #include "engine/renderer/NTechnique.h"
 
-NShader::NShader(const char* path, NHashedString name_) : name(name_) {
+NShader::NShader(const char* path, NHashedString name_) : name(name_), drawOrder(NextDrawOrderKey()) {
   paramSetGroups.insert(new NShaderParamSetWrapper(), nullptr);
   NRenderer* r = NRenderer::GetInstance();
   r->CompileShader(path, shaderHandle);

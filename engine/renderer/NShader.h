@@ -2,6 +2,8 @@
 // A compiled effect as the engine sees it: techniques by name and, for every
 // technique pass, one parameter set per scope.
 
+#include <cstdint>
+
 #include "engine/core/NHashedString.h"
 #include "engine/core/NUtilMap.h"
 #include "engine/renderer/NRenderData.h"
@@ -32,4 +34,6 @@ class NShader {
   NHashedString name;
   void* shaderHandle = nullptr;
   NUtilMap<NTechnique*, NHashedString> techniques;
+  // Where it sorts among shaders when a group is drawn.
+  const uint32_t drawOrder;
 };

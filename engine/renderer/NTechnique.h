@@ -1,6 +1,8 @@
 #pragma once
 // A named technique of a shader and the compiled technique behind it.
 
+#include <cstdint>
+
 #include "engine/core/NHashedString.h"
 
 class NShader;
@@ -14,4 +16,6 @@ class NTechnique {
   NShader* shader = nullptr;
   NHashedString name;
   void* techniqueHandle = nullptr;
+  // Where it sorts among techniques when a group is drawn.
+  const uint32_t drawOrder;
 };

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/renderer/NMaterial.h"
 #include "engine/renderer/NRenderable.h"
+#include "engine/renderer/NShader.h"
 #include "engine/renderer/NTechnique.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 
@@ -135,52 +138,45 @@ class TestMaterial : public NMaterialInterface {
   NMaterialInterface* templ;
 };
 
+// A renderable drawn as an instance of a given template (or as none).
 class TestRenderable : public NRenderableInterface {
  public:
-  TestRenderable(NMaterialInterface* m, uintptr_t tmpl, uintptr_t inst) : templateKey(tmpl), instanceKey(inst) {
+  TestRenderable(NMaterialInterface* m, NRenderable* tmpl, NRenderableInst* inst) : templ(tmpl), inst(inst) {
     material = m;
   }
-  NRenderable* GetTemplate() override { return reinterpret_cast<NRenderable*>(templateKey); }
-  NRenderableInst* GetInstance() override { return reinterpret_cast<NRenderableInst*>(instanceKey); }
-  uintptr_t templateKey, instanceKey;
+  NRenderable* GetTemplate() override { return templ; }
+  NRenderableInst* GetInstance() override { return inst; }
+  NRenderable* templ;
+  NRenderableInst* inst;
 };
-
-NTechnique* MakeTechnique(uintptr_t shaderKey, const char* name) {
-  NTechnique* t = new NTechnique(nullptr, NHashedString(name));
-  t->shader = reinterpret_cast<NShader*>(shaderKey);
-  return t;
-}
 }  // namespace
 
 TEST_F(RenderPasses, SortingPutsEqualKeysTogether) {
-  NTechnique* ta = MakeTechnique(0x1000, "A");
-  NTechnique* tb = MakeTechnique(0x1000, "B");
-  NTechnique* tc = MakeTechnique(0x2000, "C");
-  TestMaterial m1(ta), m2(ta), m3(tb), m4(tc);
-  TestMaterial inst(ta, &m1);  // an instance of m1
+  NShader firstShader("none.fxo", NHashedString("First")), secondShader("none.fxo", NHashedString("Second"));
+  NTechnique ta(&firstShader, NHashedString("A"));
+  NTechnique tb(&firstShader, NHashedString("B"));
+  NTechnique tc(&secondShader, NHashedString("C"));
+  TestMaterial m1(&ta), m2(&ta), m3(&tb), m4(&tc);
+  TestMaterial inst(&ta, &m1);  // an instance of m1
   NMaterialInterface* materials[] = {&m1, &m2, &m3, &m4, &inst};
+  NRenderable templates[3];
   NRenderGroup group(NHashedString("Sorted"));
-  std::vector<TestRenderable*> all;
+  std::vector<std::unique_ptr<TestRenderable>> all;
   // A fixed, shuffled pattern of 60 renderables over 5 materials and 3 templates.
   for (int i = 0; i < 60; ++i) {
-    const int m = (i * 7 + 3) % 5;
-    const uintptr_t tmpl = 0x100 + 0x10 * uintptr_t((i * 11) % 3);
-    all.push_back(new TestRenderable(materials[m], tmpl, 0));
-    group.AddRenderable(all.back());
+    all.push_back(std::make_unique<TestRenderable>(materials[(i * 7 + 3) % 5], &templates[(i * 11) % 3], nullptr));
+    group.AddRenderable(all.back().get());
   }
   group.SortRenderableList(NHashedString("Main"));
   ASSERT_EQ(group.renderables.size(), 60u);
 
   // Every key appears as one run.
-  auto key = [](NRenderableInterface* x) {
-    NMaterialInterface* m = x->GetMaterial();
-    return std::make_pair(m, x->GetTemplate());
-  };
+  auto key = [](NRenderableInterface* x) { return std::make_pair(x->GetMaterial(), x->GetTemplate()); };
   std::map<std::pair<NMaterialInterface*, NRenderable*>, int> runs;
   for (unsigned i = 0; i < group.renderables.size(); ++i)
     if (i == 0 || key(group.renderables[i]) != key(group.renderables[i - 1])) ++runs[key(group.renderables[i])];
   for (const auto& run : runs) EXPECT_EQ(run.second, 1);
-  // The shader decides first: everything drawn with shader 0x1000 comes before 0x2000.
+  // The shader decides first: everything drawn with the first shader comes before the second.
   bool seenSecondShader = false;
   for (NRenderableInterface* x : group.renderables) {
     const bool second = x->GetMaterial() == &m4;
@@ -188,32 +184,94 @@ TEST_F(RenderPasses, SortingPutsEqualKeysTogether) {
     seenSecondShader |= second;
   }
 
-  NRenderableInterface* const a = all[0];
-  NRenderableInterface* const b = all[1];
+  NRenderableInterface* const a = all[0].get();
+  NRenderableInterface* const b = all[1].get();
   EXPECT_EQ(NRenderGroup::SortRenderables(&a, &a, nullptr), 0);
   EXPECT_EQ(NRenderGroup::SortRenderables(&a, &b, nullptr), -NRenderGroup::SortRenderables(&b, &a, nullptr));
-
-  for (TestRenderable* x : all) delete x;
-  delete ta;
-  delete tb;
-  delete tc;
 }
 
 TEST_F(RenderPasses, OneMaterialAndTemplateSortByInstance) {
-  NTechnique* t = MakeTechnique(0x1000, "A");
-  TestMaterial m(t);
+  NTechnique t(nullptr, NHashedString("A"));
+  TestMaterial m(&t);
+  NRenderable templ;
+  NRenderableInst instances[3];  // made in this order
   NRenderGroup group(NHashedString("ByInstance"));
-  std::vector<TestRenderable*> all;
-  const uintptr_t kInstances[] = {0x30, 0x10, 0, 0x30, 0x20, 0x10, 0, 0x20};
-  for (uintptr_t inst : kInstances) {
-    all.push_back(new TestRenderable(&m, 0x500, inst));
-    group.AddRenderable(all.back());
+  std::vector<std::unique_ptr<TestRenderable>> all;
+  const int kInstances[] = {2, 0, -1, 2, 1, 0, -1, 1};  // -1: none
+  for (int i : kInstances) {
+    all.push_back(std::make_unique<TestRenderable>(&m, &templ, i < 0 ? nullptr : &instances[i]));
+    group.AddRenderable(all.back().get());
   }
   group.SortRenderableList(gNullStr);
-  std::vector<uintptr_t> order;
-  for (NRenderableInterface* x : group.renderables) order.push_back(static_cast<TestRenderable*>(x)->instanceKey);
-  const std::vector<uintptr_t> expected = {0, 0, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30};  // none first
-  EXPECT_EQ(order, expected);
-  for (TestRenderable* x : all) delete x;
-  delete t;
+  std::vector<NRenderableInst*> order;
+  for (NRenderableInterface* x : group.renderables) order.push_back(x->GetInstance());
+  const std::vector<NRenderableInst*> expected = {nullptr,       nullptr,       &instances[0], &instances[0],
+                                                  &instances[1], &instances[1], &instances[2], &instances[2]};
+  EXPECT_EQ(order, expected);  // none first
+}
+
+// Two objects of one kind, the one made first at the higher address.
+template <typename T>
+class MadeHighFirst {
+ public:
+  template <typename... Args>
+  explicit MadeHighFirst(Args&&... args) {
+    for (int slot : {1, 0}) made[slot] = new (storage[slot]) T(args...);
+  }
+  ~MadeHighFirst() {
+    for (T* object : made) object->~T();
+  }
+  T* first() { return made[1]; }
+  T* second() { return made[0]; }
+
+ private:
+  alignas(T) unsigned char storage[2][sizeof(T)];
+  T* made[2] = {};
+};
+
+// What overlaps in one group is drawn in the order its objects were made,
+// wherever they lie in memory: for each key two renderables differ in that
+// key alone, the one whose object was made first lying at the higher
+// address, and it must still sort first.
+TEST_F(RenderPasses, GroupsDrawInTheOrderObjectsWereMadeNotByAddress) {
+  NShader sharedShader("none.fxo", NHashedString("Shared"));
+  NTechnique sharedTechnique(&sharedShader, NHashedString("T"));
+  TestMaterial sharedMaterial(&sharedTechnique);
+  NRenderable sharedTemplate;
+  NRenderableInst sharedInstance;
+
+  MadeHighFirst<NShader> shaders("none.fxo", NHashedString("Shader"));
+  NTechnique onFirstShader(shaders.first(), NHashedString("T")), onSecondShader(shaders.second(), NHashedString("T"));
+  TestMaterial withFirstShader(&onFirstShader), withSecondShader(&onSecondShader);
+  MadeHighFirst<NTechnique> techniques(&sharedShader, NHashedString("T"));
+  TestMaterial withFirstTechnique(techniques.first()), withSecondTechnique(techniques.second());
+  MadeHighFirst<TestMaterial> materials(&sharedTechnique);
+  MadeHighFirst<NRenderable> templates;
+  MadeHighFirst<NRenderableInst> instances;
+
+  struct Case {
+    const char* what;
+    TestRenderable first, second;
+  };
+  Case cases[] = {
+      {"shader", {&withFirstShader, &sharedTemplate, &sharedInstance},
+       {&withSecondShader, &sharedTemplate, &sharedInstance}},
+      {"technique", {&withFirstTechnique, &sharedTemplate, &sharedInstance},
+       {&withSecondTechnique, &sharedTemplate, &sharedInstance}},
+      {"material", {materials.first(), &sharedTemplate, &sharedInstance},
+       {materials.second(), &sharedTemplate, &sharedInstance}},
+      {"renderable template", {&sharedMaterial, templates.first(), &sharedInstance},
+       {&sharedMaterial, templates.second(), &sharedInstance}},
+      {"renderable instance", {&sharedMaterial, &sharedTemplate, instances.first()},
+       {&sharedMaterial, &sharedTemplate, instances.second()}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NRenderGroup group(NHashedString("Overlap"));
+    group.AddRenderable(&c.second);
+    group.AddRenderable(&c.first);
+    group.SortRenderableList(NHashedString("Main"));
+    ASSERT_EQ(group.renderables.size(), 2u);
+    EXPECT_EQ(group.renderables[0], &c.first);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStream.h"
 #include "engine/core/NString.h"
 
@@ -86,7 +87,8 @@ void NStreamMgr::AddSourcePack(const char* path) {
   StreamSource s;
   s.pack = std::make_unique<NPackFile>();
   if (!s.pack->OpenForRead(path)) {
-    NLog("NStreamMgr::AddSourcePack: \"%s\" could not be read as a pack; skipped", path);
+    NLog("NStreamMgr::AddSourcePack: \"%s\" could not be read as a pack; skipped",
+         PrintablePath(path).c_str());
     return;
   }
   sources.push_back(std::move(s));

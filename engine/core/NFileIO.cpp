@@ -279,7 +279,8 @@ bool FileCopy(const char* source, const char* destination) {
   std::fclose(in);
   ok = ok && out.Commit();
   if (!ok) {
-    NLog("FileCopy: copying \"%s\" to \"%s\" failed", source, destination);
+    NLog("FileCopy: copying \"%s\" to \"%s\" failed", PrintablePath(source).c_str(),
+         PrintablePath(destination).c_str());
   }
   return ok;
 }

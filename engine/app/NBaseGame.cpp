@@ -12,6 +12,7 @@
 #include "engine/app/NVersionInfo.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NText.h"
 #include "engine/entity/NSubroutineMgr.h"
@@ -102,7 +103,7 @@ void NBaseGame::addStreamSources() {
 NString NBaseGame::GetConfigFilePath(const char* fileName) {
   const NString folder = GetLocalAppDataPath(GetLocalAppDataPathName(), GetConfigFolderName(), true);
   if (folder.length <= 0) {
-    NLog("NBaseGame: no per-user folder for \"%s\"", fileName ? fileName : "");
+    NLog("NBaseGame: no per-user folder for \"%s\"", PrintablePath(fileName ? fileName : "").c_str());
     return NString();
   }
   return folder + (fileName ? fileName : "");

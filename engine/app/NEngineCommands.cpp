@@ -17,9 +17,10 @@
 #include "engine/app/NSteamworks.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 #include "engine/core/NHashedString.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NSeamCheck.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NThreadTagger.h"
@@ -538,7 +539,7 @@ void NBaseGame::DumpStringTable() {
     NString folder = GetLocalAppDataPath(GetLocalAppDataPathName(), GetLocalizationFolderName(), true);
     if (folder.length <= 0) {
       delete[] data;
-      NLog("NBaseGame::DumpStringTable: no per-user folder for \"%s\"", name.text);
+      NLog("NBaseGame::DumpStringTable: no per-user folder for \"%s\"", PrintablePath(name.text).c_str());
       return;
     }
     folder += "English/";

@@ -24,6 +24,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NThreadTagger.h"
 #include "engine/core/math/NMathFtns.h"
 #include "engine/deffile/NINIFileParser.h"
@@ -167,15 +168,15 @@ class PartFile {
       if (fseeko(file_, 0, SEEK_END) == 0) size = ftello(file_);
       if (size < continueAt || ftruncate(fileno(file_), off_t(continueAt)) != 0 ||
           fseeko(file_, off_t(continueAt), SEEK_SET) != 0) {
-        NLog("NHTTPMgr: \"%s\" holds %lld bytes; cannot continue it at %lld", path.text, (long long)size,
-             (long long)continueAt);
+        NLog("NHTTPMgr: \"%s\" holds %lld bytes; cannot continue it at %lld",
+             PrintablePath(path.text).c_str(), (long long)size, (long long)continueAt);
         close(false);
         return false;
       }
     } else {
       file_ = OpenPlainFile(path.text, O_RDWR | O_CREAT | O_TRUNC, "w+b");
       if (!file_) {
-        NLog("NHTTPMgr: cannot write \"%s\": %s", path.text, std::strerror(errno));
+        NLog("NHTTPMgr: cannot write \"%s\": %s", PrintablePath(path.text).c_str(), std::strerror(errno));
         return false;
       }
     }
@@ -186,7 +187,8 @@ class PartFile {
   bool write(const std::string& bytes) {
     if (bytes.empty()) return true;
     if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
-    NLog("NHTTPMgr: cannot write the download to \"%s\": %s", path_.c_str(), std::strerror(errno));
+    NLog("NHTTPMgr: cannot write the download to \"%s\": %s", PrintablePath(path_).c_str(),
+         std::strerror(errno));
     return false;
   }
 
@@ -196,7 +198,8 @@ class PartFile {
     bool ok = std::fflush(file_) == 0 && (!sync || fsync(fileno(file_)) == 0);
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok) NLog("NHTTPMgr: cannot finish \"%s\": %s", path_.c_str(), std::strerror(errno));
+    if (!ok)
+      NLog("NHTTPMgr: cannot finish \"%s\": %s", PrintablePath(path_).c_str(), std::strerror(errno));
     return ok;
   }
 
@@ -273,14 +276,16 @@ bool PartIsWholeFile(const NHTTPMsg& msg, const NString& partPath, const NHTTPRe
   struct stat info;
   const int64_t held = stat(partPath.text, &info) == 0 ? int64_t(info.st_size) : -1;
   if (held > total || msg.resumeOffset > total) {
-    NLog("NHTTPMgr: \"%s\" holds %lld bytes from %d on, past the %lld of \"%s%s\"; removed", partPath.text,
-         (long long)held, msg.resumeOffset, (long long)total, msg.host.text, msg.path.text);
+    NLog("NHTTPMgr: \"%s\" holds %lld bytes from %d on, past the %lld of \"%s%s\"; removed",
+         PrintablePath(partPath.text).c_str(), (long long)held, msg.resumeOffset, (long long)total,
+         msg.host.text, msg.path.text);
     std::remove(partPath.text);
     return false;
   }
   if (held != total || msg.resumeOffset != total) {
     NLog("NHTTPMgr: \"%s%s\" has no bytes from %d on, but \"%s\" holds %lld of its %lld", msg.host.text,
-         msg.path.text, msg.resumeOffset, partPath.text, (long long)held, (long long)total);
+         msg.path.text, msg.resumeOffset, PrintablePath(partPath.text).c_str(), (long long)held,
+         (long long)total);
     return false;
   }
   return true;
@@ -436,12 +441,13 @@ bool FinishDownload(NHTTPMsg& msg, NString& partPath, bool keptFromBefore) {
     if (msg.onProgress) msg.onProgress(received, msg.expectedTotal, msg.progressData, mismatch ? 4 : same ? 5 : 6);
   }
   if (mismatch && keptFromBefore) {
-    NLog("NHTTPMgr: \"%s\" holds the whole length but not the checksum %s; removed", partPath.text,
-         msg.expectedChecksum.text);
+    NLog("NHTTPMgr: \"%s\" holds the whole length but not the checksum %s; removed",
+         PrintablePath(partPath.text).c_str(), msg.expectedChecksum.text);
     std::remove(partPath.text);
     return false;
   }
-  NLog("#### Renaming %s to %s (or deferring)", partPath.text, msg.downloadPath.text);
+  NLog("#### Renaming %s to %s (or deferring)", PrintablePath(partPath.text).c_str(),
+       PrintablePath(msg.downloadPath.text).c_str());
   if (msg.onRename) {
     msg.onRename(msg.downloadPath, partPath);
   } else if (!mismatch && !RenameReplacing(partPath.text, msg.downloadPath.text, "NHTTPMgr: download")) {
@@ -519,7 +525,8 @@ int NHTTPMgr::RequestHTTPResponse(void* data) {
       if (download) {
         partPath = msg.downloadPath + ".part";
         if (!msg.resume) std::remove(partPath.text);
-        NLog("#### Downloading %s to %s", msg.downloadPath.text, partPath.text);
+        NLog("#### Downloading %s to %s", PrintablePath(msg.downloadPath.text).c_str(),
+             PrintablePath(partPath.text).c_str());
       }
 
       const Outcome outcome = Transfer(msg, job->generation, partPath);

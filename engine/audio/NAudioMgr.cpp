@@ -14,6 +14,7 @@
 #include "engine/audio/NWaveFile.h"
 #include "engine/audio/VELMAudioMixer.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NTimer.h"
 
 NAudioMgr* NAudioMgr::Instance = nullptr;
@@ -131,7 +132,8 @@ NAudioInterface* NAudioMgr::LoadSound(const char* path, NHashedString name, NHas
   const char* shownName = name.getString() ? name.getString() : "?";
   NSoundAsset* asset = CreateAsset(path, name);
   if (!asset) {
-    NLog("NAudioMgr: no kind of sound for \"%s\" (%s)", path ? path : "no file", shownName);
+    NLog("NAudioMgr: no kind of sound for \"%s\" (%s)", PrintablePath(path ? path : "no file").c_str(),
+         shownName);
     return nullptr;
   }
   if (!asset->InitFromFile(path)) {
@@ -148,8 +150,8 @@ NAudioInterface* NAudioMgr::LoadSound(const char* path, NHashedString name, NHas
   asset->PostInitBuffer(region1, length1, region2, length2);
   NAudioInterface* sound = asset->GetAudioInterface();
   if (!sound) {
-    NLog("NAudioMgr: nothing can play \"%s\" (%s)%s", path ? path : "no file", shownName,
-         stream ? " as a stream" : "");
+    NLog("NAudioMgr: nothing can play \"%s\" (%s)%s", PrintablePath(path ? path : "no file").c_str(),
+         shownName, stream ? " as a stream" : "");
     delete asset;
     return nullptr;
   }

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 NM2SingleDatum::NM2SingleDatum(uint32_t word) {
@@ -49,7 +51,8 @@ NM2Tune::NM2Tune(const char* path) {
   int size = -1;
   if (path) NStreamMgr::GetInstance()->ReadContentsAlloc(path, data, size, SourceFlag_Packs | SourceFlag_Folders);
   if (!data || size < 0) {
-    NLog("NM2Tune: \"%s\" is in no data source; playing silence", path ? path : "(no name)");
+    NLog("NM2Tune: \"%s\" is in no data source; playing silence",
+         PrintablePath(path ? path : "(no name)").c_str());
     delete[] data;
     return;
   }
@@ -65,7 +68,9 @@ void NM2Tune::MakeIdle() {
 }
 
 bool NM2Tune::ReadFromBytes(const uint8_t* data, size_t size, const char* name) {
-  if (!name) name = "tune";
+  // Named in the log escaped: a name may be any bytes.
+  const std::string shown = PrintablePath(name ? name : "tune");
+  name = shown.c_str();
   NByteReader r(data, size);
   // A short file leaves 0 in the words it lacks.
   uint32_t reserved0 = 0, reserved1 = 0;

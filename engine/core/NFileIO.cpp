@@ -51,45 +51,87 @@ const char* OtherThanPlainFile(const char* path) {
   return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? KindOf(info.st_mode) : nullptr;
 }
 
-// The one way a file is opened here: without blocking, so that a fifo with
-// no writer (or reader) cannot hold the open, kept only when the descriptor
-// itself is a plain file, and then back to blocking. Otherwise -1 with errno
-// set and, when something else stood there, refused naming what it was.
+// A descriptor's own entry under /proc: opening it opens that very object.
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Closes fd leaving errno as it stood.
+void CloseKeepingError(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+}
+
+int FailClosing(int fd) {
+  CloseKeepingError(fd);
+  return -1;
+}
+
+// The one way a file is opened here. What stands at the path is judged
+// before anything is opened, through an O_PATH descriptor (which opens
+// nothing: no tape rewinds, no terminal is taken, no fifo waits), and only a
+// plain file is then opened: that very object, through the descriptor's
+// /proc entry, without blocking, and back to blocking once checked to be the
+// object judged. A file missing where O_CREAT is asked for is made new
+// (O_EXCL), so nothing planted there is opened either. Otherwise -1 with
+// errno set and, when something else stood there, refused naming what it was.
 int OpenPlainDescriptor(const char* path, int flags, const char*& refused) {
   refused = nullptr;
   if (Empty(path)) {
     errno = ENOENT;
     return -1;
   }
-  const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  struct stat info;
-  if (fd < 0) {
-    const int error = errno;
-    // A socket cannot be opened at all; it is still named for what it is.
-    if (error == ENXIO && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode)) refused = KindOf(info.st_mode);
-    errno = refused ? EINVAL : error;
-    return -1;
+  // Truncation waits until the object is known; the reopen goes by the
+  // object, so the flags that concern the name are dropped from it.
+  const int openFlags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  struct stat seen;
+  // A file made at the name between the look and the making is looked at again.
+  for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+    const int at = ::open(path, O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW));
+    if (at < 0) {
+      if (errno != ENOENT || !(flags & O_CREAT)) return -1;
+      fd = ::open(path, (flags & ~O_TRUNC) | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return -1;
+      if (::fstat(fd, &seen) != 0) return FailClosing(fd);
+      break;
+    }
+    if (::fstat(at, &seen) != 0) return FailClosing(at);
+    if (!S_ISREG(seen.st_mode)) {
+      ::close(at);
+      // A link is seen only under O_NOFOLLOW, and is not followed.
+      refused = S_ISLNK(seen.st_mode) ? nullptr : KindOf(seen.st_mode);
+      errno = refused ? EINVAL : ELOOP;
+      return -1;
+    }
+    fd = ::open(ProcPathOf(at).c_str(), openFlags);
+    // Without /proc the name is opened again, never blocking or taking a
+    // terminal, and what it gave is checked below against what was judged.
+    if (fd < 0 && errno == ENOENT) fd = ::open(path, openFlags | (flags & O_NOFOLLOW));
+    CloseKeepingError(at);
+    if (fd < 0) return -1;
   }
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
+  if (fd < 0) return -1;
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0) return FailClosing(fd);
+  if (!S_ISREG(opened.st_mode) || !SameObject(opened, seen)) {
+    // Swapped between the looks, which only the name's reopen can meet.
     ::close(fd);
-    errno = error;
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    refused = KindOf(info.st_mode);
-    errno = EINVAL;
+    refused = S_ISREG(opened.st_mode) ? nullptr : KindOf(opened.st_mode);
+    errno = refused ? EINVAL : EAGAIN;
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) return FailClosing(fd);
   return fd;
 }
 
 // Both names lead to one file: copying or moving it onto itself would delete it.
 bool SameFile(const char* a, const char* b) {
   struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && SameObject(sa, sb);
 }
 
 uint32_t ReadU32(const unsigned char (&b)[4]) {
@@ -237,7 +279,8 @@ bool FileCopy(const char* source, const char* destination) {
   std::fclose(in);
   ok = ok && out.Commit();
   if (!ok) {
-    NLog("FileCopy: copying \"%s\" to \"%s\" failed", source, destination);
+    NLog("FileCopy: copying \"%s\" to \"%s\" failed", PrintablePath(source).c_str(),
+         PrintablePath(destination).c_str());
   }
   return ok;
 }

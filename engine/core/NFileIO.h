@@ -48,14 +48,17 @@ bool XDeleteFile(const char* path);
 
 // Opens path with open(2)'s flags (O_NOFOLLOW and O_CLOEXEC added) as a FILE
 // with fopen's mode, only when it is a plain file: a link planted at the
-// name is not followed, and a fifo or device there is not kept open (a fifo
-// with no reader would hold the caller). Null with errno set otherwise;
-// nothing is logged, so the logger can use it too.
+// name is not followed, and a fifo or device there is never opened (a fifo
+// with no reader would hold the caller, a tape would rewind). A missing file
+// is made new under O_CREAT. Null with errno set otherwise; nothing is
+// logged, so the logger can use it too.
 FILE* OpenPlainFile(const char* path, int flags, const char* mode);
 
 // Opens path for reading, a link followed to what it names, only when that
-// is a plain file. The open never waits (a fifo with no writer would hold it
-// for ever); a fifo, device, socket or folder is refused and one line logged
+// is a plain file. What stands there is judged before it is opened, so a
+// device is never opened for its side effects (a terminal hung up, a tape
+// rewound) and a fifo never waited on; a fifo, device, socket or folder is
+// refused and one line logged
 // that starts with `what`: "Config file /x/Config.ini: not read (it is a
 // fifo, not a plain file)". A file that cannot be opened is logged the same
 // way with the system's reason, but for one that is missing; a null `what`

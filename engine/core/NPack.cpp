@@ -11,8 +11,9 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NString.h"
 
 namespace {
@@ -133,12 +134,12 @@ bool CheckRecord(const NPackFileContent& c, size_t i, const char* name, uint64_t
   const uint64_t end = start + c.size;
   if (end > fileSize || c.size > 0x7FFFFFFFu) {
     NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
-         c.name, c.offset, c.size, (unsigned long long)fileSize);
+         PrintablePath(c.name).c_str(), c.offset, c.size, (unsigned long long)fileSize);
     return false;
   }
   if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart))) {
-    NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, overlaps the header or the directory", name, c.name,
-         c.offset, c.size);
+    NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, overlaps the header or the directory", name,
+         PrintablePath(c.name).c_str(), c.offset, c.size);
     return false;
   }
   return true;
@@ -207,7 +208,8 @@ bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm,
   const std::string refusal = std::string(what) + ": pack";
   file = OpenPlainFileForReading(newPath, refusal.c_str());
   if (!file) {
-    if (errno == ENOENT) NLog("%s: cannot open pack \"%s\": %s", what, newPath, std::strerror(errno));
+    if (errno == ENOENT)
+      NLog("%s: cannot open pack \"%s\": %s", what, PrintablePath(newPath).c_str(), std::strerror(errno));
     return false;
   }
   isOpen = true;
@@ -245,7 +247,9 @@ bool NPackFile::OpenForWrite(const char* newPath) {
 }
 
 bool NPackFile::ReadInFile() {
-  const char* name = path.c_str();
+  // The pack as every line below names it.
+  const std::string shown = PrintablePath(path);
+  const char* name = shown.c_str();
   header = NPackFileHeader();
   entries.free();
   sources.clear();
@@ -382,8 +386,8 @@ bool NPackFile::ReadSource(size_t i, uint64_t from, uint8_t* out, size_t count) 
 bool NPackFile::ReadRecordBytes(size_t i, uint8_t* out) const {
   const NPackFileContent& c = entries[i];
   if (!ReadSource(i, 0, out, c.size)) {
-    NLog("NPackFile: \"%s\": cannot read entry \"%s\" (%u bytes at %llu)", path.c_str(), c.name, c.size,
-         (unsigned long long)sources[i].fileOffset);
+    NLog("NPackFile: \"%s\": cannot read entry \"%s\" (%u bytes at %llu)", PrintablePath(path).c_str(),
+         PrintablePath(c.name).c_str(), c.size, (unsigned long long)sources[i].fileOffset);
     return false;
   }
   return true;
@@ -447,14 +451,15 @@ int NPackFile::popen(FILE** out, const char* name) const {
   w->size = entries[unsigned(i)].size;
   // A staged entry reads from the staging file, through a descriptor of its own.
   const bool staged = sources[size_t(i)].staged;
-  const std::string holder = staged ? "the staging file" : path;
+  const std::string holder = staged ? "the staging file" : PrintablePath(path);
   w->fd = staged ? ::fcntl(StagingFd(), F_DUPFD_CLOEXEC, 0)
                   : OpenPlainFileDescriptorForReading(path.c_str(), "NPackFile::popen: pack");
   w->base = sources[size_t(i)].fileOffset;
   if (w->fd < 0) {
     // What stands at the pack's name now is no plain file, or is gone.
     if (staged || errno == ENOENT)
-      NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(), name, std::strerror(errno));
+      NLog("NPackFile::popen: cannot reopen \"%s\" for \"%s\": %s", holder.c_str(),
+           PrintablePath(name).c_str(), std::strerror(errno));
     delete w;
   } else {
     f = OpenWindow(w);
@@ -480,13 +485,13 @@ void NPackFile::ListFiles(NUtilVector<NString>& names, const char* pattern) cons
 
 bool NPackFile::BeginEntry(const char* name, uint64_t size, const char* what, uint64_t& at) {
   if (std::strlen(name) >= kPackNameSize) {
-    NLog("%s: \"%s\": name longer than %u characters", what, name, kPackNameSize - 1);
+    NLog("%s: \"%s\": name longer than %u characters", what, PrintablePath(name).c_str(), kPackNameSize - 1);
     return false;
   }
   at = writeEnd;
   if (at + size > 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
-    NLog("%s: \"%s\": %llu bytes at %llu do not fit a pack", what, name, (unsigned long long)size,
-         (unsigned long long)at);
+    NLog("%s: \"%s\": %llu bytes at %llu do not fit a pack", what, PrintablePath(name).c_str(),
+         (unsigned long long)size, (unsigned long long)at);
     return false;
   }
   return EnsureStaging(what);
@@ -514,8 +519,8 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
   // The bytes go to the staging file at once; nothing of them is kept here.
   const uint64_t stagedAt = stagingEnd;
   if (!PWriteAll(StagingFd(), stagedAt, data, size)) {
-    NLog("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what, name, size, path.c_str(),
-         std::strerror(errno));
+    NLog("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what,
+         PrintablePath(name).c_str(), size, PrintablePath(path).c_str(), std::strerror(errno));
     return false;
   }
   CommitEntry(name, at, size, stagedAt);
@@ -528,7 +533,8 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   const int in = OpenPlainFileDescriptorForReading(sourcePath, what);
   struct stat st;
   if (in < 0 || ::fstat(in, &st) != 0) {
-    if (in < 0 && errno == ENOENT) NLog("%s: cannot open \"%s\": %s", what, sourcePath, std::strerror(errno));
+    if (in < 0 && errno == ENOENT)
+      NLog("%s: cannot open \"%s\": %s", what, PrintablePath(sourcePath).c_str(), std::strerror(errno));
     if (in >= 0) ::close(in);
     return false;
   }
@@ -545,11 +551,12 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
     const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - done));
     if (!PReadAll(in, done, chunk.data(), n)) {
-      NLog("%s: cannot read \"%s\" at %llu", what, sourcePath, (unsigned long long)done);
+      NLog("%s: cannot read \"%s\" at %llu", what, PrintablePath(sourcePath).c_str(),
+           (unsigned long long)done);
       ok = false;
     } else if (!PWriteAll(StagingFd(), stagedAt + done, chunk.data(), n)) {
-      NLog("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what, sourcePath, path.c_str(),
-           std::strerror(errno));
+      NLog("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what,
+           PrintablePath(sourcePath).c_str(), PrintablePath(path).c_str(), std::strerror(errno));
       ok = false;
     }
   }
@@ -667,7 +674,7 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   // The pack ends with its directory, whatever the staging file held past it.
   if (ok) ok = ::ftruncate(out, off_t(end)) == 0;
   if (!ok) {
-    NLog("NPackFile: writing pack \"%s\" failed: %s", path.c_str(), std::strerror(errno));
+    NLog("NPackFile: writing pack \"%s\" failed: %s", PrintablePath(path).c_str(), std::strerror(errno));
     return false;
   }
   // A failed commit is logged and leaves the staging output whole for another try.
@@ -685,7 +692,7 @@ bool NPackFile::Close() {
   }
   bool ok = true;
   if (file && std::fclose(file) != 0) {
-    NLog("NPackFile::Close: closing \"%s\" failed: %s", path.c_str(), std::strerror(errno));
+    NLog("NPackFile::Close: closing \"%s\" failed: %s", PrintablePath(path).c_str(), std::strerror(errno));
     ok = false;
   }
   Reset();

@@ -2,6 +2,7 @@
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,8 +113,8 @@ NString NPath::JoinUnchecked(const NString& base, const NString& relative, EPath
 NString NPath::ConcatPaths(const NString& base, const NString& relative, EPathTarget target,
                            bool create) {
   if (!StaysUnderBase(relative)) {
-    NLog("ConcatPaths: refused \"%s\" under \"%s\": it leaves its base folder", relative.text,
-         base.text);
+    NLog("ConcatPaths: refused \"%s\" under \"%s\": it leaves its base folder",
+         PrintablePath(relative.text).c_str(), PrintablePath(base.text).c_str());
     return NString();
   }
   return JoinUnchecked(base, relative, target, create);

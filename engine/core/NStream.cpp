@@ -6,8 +6,9 @@
 #include <type_traits>
 
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 #include <fcntl.h>
@@ -24,7 +25,8 @@ void RefCtdFile::DecRefCt() {
   }
   if (output) {
     if (error) {
-      NLog("Stream %s: writing failed (%s); left as it was", output->Path().c_str(), std::strerror(error));
+      NLog("Stream %s: writing failed (%s); left as it was", PrintablePath(output->Path()).c_str(),
+           std::strerror(error));
     } else {
       output->Commit();  // logs its own failure
     }

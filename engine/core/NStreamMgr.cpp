@@ -9,6 +9,7 @@
 
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStream.h"
 #include "engine/core/NString.h"
 
@@ -30,14 +31,14 @@ std::string FileSystemName(const char* name) {
   return s;
 }
 
-// The same answer FileExists gives (the path can be opened for reading) for
-// one system call and no FILE, since every lookup that misses the working
-// folder pays it.
-bool LooseFileReadable(const char* path) { return path[0] != '\0' && ::access(path, R_OK) == 0; }
-
 // Loose files are read only when they are plain files: a fifo or device
 // planted in a data folder is refused at once.
 constexpr const char* kLooseWhat = "Data file";
+
+// A loose file counts only where FileExists finds one: a fifo, device or
+// folder at the name is missing (named in the log), so a pack further down
+// the list serves the name. A name missing everywhere costs one system call.
+bool LooseFileReadable(const char* path) { return FileExists(path, kLooseWhat); }
 
 // The whole size, past 2 GiB too; -1 when the file cannot be read.
 int64_t SizeOfLooseFile64(const char* path) {
@@ -86,7 +87,8 @@ void NStreamMgr::AddSourcePack(const char* path) {
   StreamSource s;
   s.pack = std::make_unique<NPackFile>();
   if (!s.pack->OpenForRead(path)) {
-    NLog("NStreamMgr::AddSourcePack: \"%s\" could not be read as a pack; skipped", path);
+    NLog("NStreamMgr::AddSourcePack: \"%s\" could not be read as a pack; skipped",
+         PrintablePath(path).c_str());
     return;
   }
   sources.push_back(std::move(s));

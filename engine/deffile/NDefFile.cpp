@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 namespace {
@@ -356,7 +357,7 @@ bool NDefFile::LoadCooked(const char* path) {
   int size = -1;
   streams->ReadContentsAllocChar(path, data, size, 3, false);
   if (!data || size < 0) {
-    NLog("LoadCooked: %s: could not be read", path);
+    NLog("LoadCooked: %s: could not be read", PrintablePath(path).c_str());
     delete[] data;
     return false;
   }
@@ -366,7 +367,9 @@ bool NDefFile::LoadCooked(const char* path) {
 }
 
 bool NDefFile::LoadCookedFromMemory(const void* data, size_t size, const char* source) {
-  if (!source) source = "";
+  // Named in the log escaped, here and by the node reader: a name may be any bytes.
+  const std::string shown = PrintablePath(source ? source : "");
+  source = shown.c_str();
   Root.Keys.clear();
   Root.Children.free();
 
@@ -407,7 +410,7 @@ bool NDefFile::SaveCooked(const char* path) const {
   if (!path || !*path) return false;
   NByteWriter writer;
   if (!SaveCookedToMemory(writer)) {
-    NLog("SaveCooked: %s: tree cannot be stored; file left as it was", path);
+    NLog("SaveCooked: %s: tree cannot be stored; file left as it was", PrintablePath(path).c_str());
     return false;
   }
 

@@ -145,21 +145,22 @@ bool NINIFile::SaveINIFile(const char* path) const {
       out += first ? "[" : "\r\n[";
       // "]" would end the name early and a separator would add an entry.
       if (AppendWithout(out, INIFileTextOf(section.key), std::strlen(INIFileTextOf(section.key)), "\r\n]=:"))
-        NLog("SaveINIFile: %s: section name %s written without line breaks, ']', '=' or ':'", path,
-             INIFileTextOf(section.key));
+        NLog("SaveINIFile: %s: section name %s written without line breaks, ']', '=' or ':'",
+             PrintablePath(path).c_str(), PrintableText(INIFileTextOf(section.key)).c_str());
       out += "]\r\n";
     }
     first = false;
     for (const auto& entry : section.value) {
       if (AppendKey(out, INIFileTextOf(entry.key)))
-        NLog("SaveINIFile: %s: key %s written without line breaks, separators or a leading ';' or '['", path,
-             INIFileTextOf(entry.key));
+        NLog("SaveINIFile: %s: key %s written without line breaks, separators or a leading ';' or '['",
+             PrintablePath(path).c_str(), PrintableText(INIFileTextOf(entry.key)).c_str());
       out += ": ";
       const NString& value = entry.value;
       const char* text = value.text ? value.text : "";
       // Written as a C text, so it ends at its first zero byte.
       if (AppendWithout(out, text, std::strlen(text), "\r\n"))
-        NLog("SaveINIFile: %s: value of %s written without its line breaks", path, INIFileTextOf(entry.key));
+        NLog("SaveINIFile: %s: value of %s written without its line breaks", PrintablePath(path).c_str(),
+             PrintableText(INIFileTextOf(entry.key)).c_str());
       out += "\r\n";
     }
   }

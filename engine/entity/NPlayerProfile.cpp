@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/entity/NEntityGameHooks.h"
 #include "engine/entity/NSaveFile.h"
 #include "engine/entity/NSerialResource.h"
@@ -55,7 +56,8 @@ NString BackupFileIn(const NString& saveFolder) {
 void RemoveStaleTemporaries(const NString& saveFolder) {
   for (const NString& folder : {saveFolder, saveFolder + kBackupFolder}) {
     for (const std::string& removed : RemoveReplacingWriteLeftovers(folder.text))
-      NLog("NSerialResource: %s was left by a save that did not finish; removed", removed.c_str());
+      NLog("NSerialResource: %s was left by a save that did not finish; removed",
+           PrintablePath(removed).c_str());
   }
 }
 
@@ -63,7 +65,7 @@ void RemoveStaleTemporaries(const NString& saveFolder) {
 bool ProfileFolder(const NPlayerProfile& profile, NString& relative) {
   if (!NPlayerProfile::IsSafeFolderName(profile.name)) {
     NLog("NSerialResource: profile name \"%s\" cannot be a folder name; refused",
-         ProfileTextOf(profile.name));
+         PrintablePath(ProfileTextOf(profile.name)).c_str());
     return false;
   }
   relative = kSavesFolder;
@@ -83,7 +85,7 @@ NString NSerialResource::GetPathForProfile(const NPlayerProfile& profile) {
 NString NSerialResource::GetPathForSave(const NPlayerProfile& profile, const NSavedGame& save, bool backup) {
   if (!NPlayerProfile::IsSafeFolderName(save.name)) {
     NLog("NSerialResource: saved-game name \"%s\" cannot be a folder name; refused",
-         ProfileTextOf(save.name));
+         PrintablePath(ProfileTextOf(save.name)).c_str());
     return NString();
   }
   NString folder;
@@ -105,8 +107,8 @@ void NSerialResource::FillOutNSDFilename(char* buffer, const NPlayerProfile& pro
   buffer[0] = '\0';
   const NString path = GetNSDFilename(profile, save, backup);
   if (path.length >= kPathBufferSize) {
-    NLog("NSerialResource::FillOutNSDFilename: %s is longer than %d bytes; left empty", path.text,
-         kPathBufferSize - 1);
+    NLog("NSerialResource::FillOutNSDFilename: %s is longer than %d bytes; left empty",
+         PrintablePath(path.text).c_str(), kPathBufferSize - 1);
     return;
   }
   if (path.length) std::memcpy(buffer, path.text, size_t(path.length) + 1);
@@ -194,7 +196,8 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
     const bool read = NSaveFile::ReadWholeFile(file.text, previous);
     if (read && NSaveFile::CheckImage(previous.data(), previous.size(), file.text)) {
       if (!NSaveFile::WriteAtomically(backup.text, previous.data(), previous.size())) {
-        NLog("NSerialResource::Save: no backup of %s could be made; not saved", file.text);
+        NLog("NSerialResource::Save: no backup of %s could be made; not saved",
+             PrintablePath(file.text).c_str());
         return false;
       }
     } else {
@@ -204,21 +207,22 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
       const uint8_t* bytes = !read ? nullptr : previous.empty() ? &kNoBytes : previous.data();
       std::string kept;
       if (!NSaveFile::KeepDamaged(file.text, bytes, previous.size(), kept)) {
-        NLog("NSerialResource::Save: %s is kept as it is; not saved", file.text);
+        NLog("NSerialResource::Save: %s is kept as it is; not saved", PrintablePath(file.text).c_str());
         return false;
       }
       NEntityGameHooks::Get().GameDamagedSaveKept(file.text, kept.c_str());
       // The backup beside a damaged file may be the last good save of
       // another game than this one; it is kept, not dropped below.
       if (FileExists(backup.text) && !NSaveFile::KeepBackup(backup.text, file.text, kept)) {
-        NLog("NSerialResource::Save: %s is kept as it is; not saved", backup.text);
+        NLog("NSerialResource::Save: %s is kept as it is; not saved", PrintablePath(backup.text).c_str());
         return false;
       }
     }
   }
   if (!SaveToDisk(file.text)) return false;
   if (NSaveFile::Fault(SaveFileStep_DeleteBackup, 0) || (FileExists(backup.text) && !XDeleteFile(backup.text)))
-    NLog("NSerialResource::Save: %s saved, but its backup %s stays", file.text, backup.text);
+    NLog("NSerialResource::Save: %s saved, but its backup %s stays", PrintablePath(file.text).c_str(),
+         PrintablePath(backup.text).c_str());
   return true;
 }
 
@@ -232,7 +236,8 @@ bool NSerialResource::Load(const NPlayerProfile& profile, const NSavedGame& save
   const bool hasFile = FileExists(file.text, "Save file");
   if (hasFile && LoadFromDisk(file.text)) return true;
   if (FileExists(backup.text, "Save file")) {
-    NLog("NSerialResource::Load: %s %s; loading its backup", file.text, hasFile ? "is damaged" : "is missing");
+    NLog("NSerialResource::Load: %s %s; loading its backup", PrintablePath(file.text).c_str(),
+         hasFile ? "is damaged" : "is missing");
     return LoadFromDisk(backup.text);
   }
   if (hasFile) return false;

@@ -114,12 +114,14 @@ namespace {
 bool MoveAside(const char* file, const char* beside, const char* label, ESaveFileStep step, std::string& moved) {
   const std::string name = FreeNameBeside(beside, label);
   if (name.empty()) {
-    NLog("NSaveFile: no free name beside %s is left to keep %s", beside, file);
+    NLog("NSaveFile: no free name beside %s is left to keep %s", PrintablePath(beside).c_str(),
+         PrintablePath(file).c_str());
     return false;
   }
   if (NSaveFile::Fault(step, 0)) return false;
   if (!RenameNoReplace(file, name.c_str())) {
-    NLog("NSaveFile: %s cannot be moved to %s (%s)", file, name.c_str(), std::strerror(errno));
+    NLog("NSaveFile: %s cannot be moved to %s (%s)", PrintablePath(file).c_str(), PrintablePath(name).c_str(),
+         std::strerror(errno));
     return false;
   }
   moved = name;
@@ -143,10 +145,12 @@ bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, 
     ok = MoveAside(path, path, "damaged", SaveFileStep_KeepDamaged, kept);
   }
   if (!ok) {
-    NLog("NSaveFile: %s does not read as a save and no copy of it could be kept", path);
+    NLog("NSaveFile: %s does not read as a save and no copy of it could be kept",
+         PrintablePath(path).c_str());
     return false;
   }
-  NLog("NSaveFile: %s does not read as a save; its bytes are kept in %s", path, kept.c_str());
+  NLog("NSaveFile: %s does not read as a save; its bytes are kept in %s", PrintablePath(path).c_str(),
+       PrintablePath(kept).c_str());
   return true;
 }
 
@@ -154,10 +158,10 @@ bool NSaveFile::KeepBackup(const char* backup, const char* beside, std::string& 
   kept.clear();
   if (!backup || !*backup || !beside || !*beside) return false;
   if (!MoveAside(backup, beside, "backup", SaveFileStep_KeepBackup, kept)) {
-    NLog("NSaveFile: the backup %s could not be kept aside", backup);
+    NLog("NSaveFile: the backup %s could not be kept aside", PrintablePath(backup).c_str());
     return false;
   }
-  NLog("NSaveFile: the backup %s is kept in %s", backup, kept.c_str());
+  NLog("NSaveFile: the backup %s is kept in %s", PrintablePath(backup).c_str(), PrintablePath(kept).c_str());
   return true;
 }
 
@@ -165,10 +169,10 @@ bool NSaveFile::SetAside(const char* file, const char* beside, const char* label
   kept.clear();
   if (!file || !*file || !beside || !*beside || !label || !*label) return false;
   if (!MoveAside(file, beside, label, SaveFileStep_SetAside, kept)) {
-    NLog("NSaveFile: %s could not be set aside", file);
+    NLog("NSaveFile: %s could not be set aside", PrintablePath(file).c_str());
     return false;
   }
-  NLog("NSaveFile: %s is set aside as %s", file, kept.c_str());
+  NLog("NSaveFile: %s is set aside as %s", PrintablePath(file).c_str(), PrintablePath(kept).c_str());
   return true;
 }
 
@@ -396,8 +400,8 @@ bool NSerialResource::SaveToDisk(const char* path) {
   for (const auto& setEntry : dataSets) {
     const char* name = setEntry.key.getString();
     if (!name) {
-      NLog("NSerialResource::SaveToDisk: %s: a data set's name (id %d) has no text; nothing written", path,
-           setEntry.key.getID());
+      NLog("NSerialResource::SaveToDisk: %s: a data set's name (id %d) has no text; nothing written",
+           PrintablePath(path).c_str(), setEntry.key.getID());
       return false;
     }
     const NSerialDataSet& set = setEntry.value;
@@ -414,7 +418,7 @@ bool NSerialResource::SaveToDisk(const char* path) {
       writer.write<uint32_t>(hasNode ? 1 : 0);
       if (hasNode && !NDefFile::SaveCooked_Node(writer, package.node)) {
         NLog("NSerialResource::SaveToDisk: %s: the package of GUID 0x%08X cannot be stored; nothing written",
-             path, packageEntry.key);
+             PrintablePath(path).c_str(), packageEntry.key);
         return false;
       }
       writer.write<uint32_t>(package.strings.size());
@@ -486,6 +490,6 @@ unsigned int NSerialResource::GetSaveTime(const NPlayerProfile& profile, const N
   std::fclose(file);
   NByteReader reader(start, got);
   SaveHeader header;
-  if (!ReadHeader(reader, path.text, header)) return 0;
+  if (!ReadHeader(reader, PrintablePath(path.text).c_str(), header)) return 0;
   return header.saveTime;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/core/NMessageBox.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/physics/NCollisionShapes.h"
 #include "engine/renderer/NM3D.h"
@@ -56,7 +57,7 @@ bool NCollisionTriMesh::LoadM3D(char const* path, float scale) {
   streams->ReadContentsAlloc(path, raw, size, sources);
   std::unique_ptr<uint8_t[]> hold(raw);
   if (size < 0) {
-    NLog("NCollisionTriMesh: \"%s\" could not be read", path);
+    NLog("NCollisionTriMesh: \"%s\" could not be read", PrintablePath(path).c_str());
     return false;
   }
   const uint8_t* bytes = raw;
@@ -73,12 +74,13 @@ bool NCollisionTriMesh::LoadM3D(char const* path, float scale) {
   if (!ParseM3D(bytes, size_t(size), path, mesh)) return false;
   std::vector<NVec3> positions;
   if (!mesh.ReadStream(StreamUsage_Position, positions) || positions.size() != size_t(mesh.vertexCount)) {
-    NLog("NCollisionTriMesh: \"%s\" has no position stream; no collision mesh made", path);
+    NLog("NCollisionTriMesh: \"%s\" has no position stream; no collision mesh made",
+         PrintablePath(path).c_str());
     return false;
   }
   if (mesh.indices.size() % 3 != 0) {
-    NLog("NCollisionTriMesh: \"%s\" has %zu indices, not whole triangles; no collision mesh made", path,
-         mesh.indices.size());
+    NLog("NCollisionTriMesh: \"%s\" has %zu indices, not whole triangles; no collision mesh made",
+         PrintablePath(path).c_str(), mesh.indices.size());
     return false;
   }
   for (NVec3& p : positions) p *= scale;

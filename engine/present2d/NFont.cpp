@@ -8,6 +8,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/NUTF8.h"
 #include "engine/input/NInputHandler.h"
@@ -291,7 +292,8 @@ bool NFont::LoadMapping(const char* fileName) {
                                                SourceFlag_Packs | SourceFlag_Folders);
   if (!data || size < 0) {
     delete[] data;
-    NLog("NFont: glyph mapping \"%s\" not found; the font has no new glyphs", fileName ? fileName : "");
+    NLog("NFont: glyph mapping \"%s\" not found; the font has no new glyphs",
+         PrintablePath(fileName ? fileName : "").c_str());
     return false;
   }
   const bool whole = LoadMappingFromBytes(data, size_t(size), fileName);
@@ -305,7 +307,9 @@ bool NFont::LoadMappingFromBytes(const uint8_t* data, size_t size, const char* w
 
 bool NFont::ParseMapping(const uint8_t* data, size_t size, const char* where,
                          uint8_t (&metrics)[kMetricsSize], NUtilMap<NFontMapping, unsigned short>& glyphs) {
-  if (!where) where = "(memory)";
+  // Named in the log escaped: a name may be any bytes.
+  const std::string shown = PrintablePath(where ? where : "(memory)");
+  where = shown.c_str();
   NByteReader r(data, size);
   const bool current = size >= 4 && std::memcmp(data, "font", 4) == 0;
   if (current) r.skip(8);

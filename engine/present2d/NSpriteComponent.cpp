@@ -4,6 +4,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSpatialInterface.h"
 #include "engine/present2d/NAnimComponent.h"
@@ -223,12 +224,14 @@ bool NSpriteComponent::LoadSubPalAtlas(const char* definition) {
   static const NHashedString kAtlas("Atlas");
   const NString& atlasName = list.GetKeyValue(kAtlas);
   if (list.Null || atlasName.length == 0) {
-    NLog("NSpriteComponent: \"%s\" names no sub-palette atlas", definition ? definition : "");
+    NLog("NSpriteComponent: \"%s\" names no sub-palette atlas",
+         PrintablePath(definition ? definition : "").c_str());
     return false;
   }
   NImage atlas;
   if (!atlas.loadBMP(atlasName.text)) {
-    NLog("NSpriteComponent: sub-palette atlas \"%s\" of \"%s\" not read", atlasName.text, definition);
+    NLog("NSpriteComponent: sub-palette atlas \"%s\" of \"%s\" not read",
+         PrintablePath(atlasName.text).c_str(), PrintablePath(definition).c_str());
     return false;
   }
   UploadSubPalAtlas(file.Root, atlas);

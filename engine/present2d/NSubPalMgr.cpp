@@ -1,9 +1,11 @@
 #include "engine/present2d/NSubPalMgr.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 NSubPalMgr* NSubPalMgr::Instance = nullptr;
@@ -77,7 +79,9 @@ void NSubPalMgr::Load(const uint8_t* data, size_t size, const char* where) {
 
 bool NSubPalMgr::ReadPaletteFile(const uint8_t* data, size_t size, const char* where,
                                  NColor8 (&entries)[kFileEntries]) {
-  const char* name = where ? where : "(memory)";
+  // Named in the log escaped: a name may be any bytes.
+  const std::string shown = PrintablePath(where ? where : "(memory)");
+  const char* name = shown.c_str();
   NByteReader r(data, data ? size : 0);
   PaletteHeader h;
   r.read(h.riff);

@@ -1,8 +1,9 @@
 #include "engine/renderer/NImageFile.h"
 
 #include "engine/core/NFileIO.h"
-#include "engine/core/NOutputFile.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 
 bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& size) {
@@ -17,7 +18,7 @@ bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& 
   NStreamMgr::GetInstance()->ReadContentsAlloc(name, bytes, length, SourceFlag_Packs | SourceFlag_Folders);
   if (!bytes || length < 0) {
     delete[] bytes;
-    NLog("Image file %s: no pack or folder source holds it", name);
+    NLog("Image file %s: no pack or folder source holds it", PrintablePath(name).c_str());
     return false;
   }
   data.reset(bytes);
@@ -35,14 +36,14 @@ bool NOpenImageFile(const char* name, FILE*& file, size_t& size) {
   FILE* f = nullptr;
   NStreamMgr::GetInstance()->sopen(&f, name, SourceFlag_Packs | SourceFlag_Folders);
   if (!f) {
-    NLog("Image file %s: no pack or folder source holds it", name);
+    NLog("Image file %s: no pack or folder source holds it", PrintablePath(name).c_str());
     return false;
   }
   // The reader has a buffer of its own and reads the bulk straight into place.
   std::setvbuf(f, nullptr, _IONBF, 0);
   const int length = GetFileSize(f);
   if (length < 0) {
-    NLog("Image file %s: its size cannot be taken", name);
+    NLog("Image file %s: its size cannot be taken", PrintablePath(name).c_str());
     std::fclose(f);
     return false;
   }

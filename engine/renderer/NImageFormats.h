@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/NFileByteReader.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NImageFile.h"
 
@@ -19,7 +20,8 @@ inline bool LoadWith(NImage& image, const char* fileName,
   std::unique_ptr<uint8_t[]> bytes;
   size_t size = 0;
   if (!NReadImageFile(fileName, bytes, size)) return false;
-  return (image.*decode)(bytes.get(), size, fileName);
+  // The decoders name the file in their log lines as given: escaped here.
+  return (image.*decode)(bytes.get(), size, PrintablePath(fileName).c_str());
 }
 
 // Opens an image file and runs one of the image's readers straight over it.
@@ -29,7 +31,7 @@ inline bool ReadWith(NImage& image, const char* fileName,
   size_t size = 0;
   if (!NOpenImageFile(fileName, file, size)) return false;
   NFileByteReader r(file, size);
-  const bool ok = (image.*read)(r, fileName);
+  const bool ok = (image.*read)(r, PrintablePath(fileName).c_str());
   std::fclose(file);
   return ok;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NImageFile.h"
 #include "engine/renderer/NIndBuf.h"
@@ -24,7 +25,7 @@ bool Refuse(const char* name, size_t offset, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
-  NLog("M3D file %s, byte %zu: %s; not loaded", name, offset, text);
+  NLog("M3D file %s, byte %zu: %s; not loaded", PrintablePath(name).c_str(), offset, text);
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/core/NMessageBox.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NXMLTools.h"
 #include "engine/renderer/NGLApi.h"
@@ -113,8 +114,9 @@ uint32_t NRenderer::compileStage(uint32_t type, const char* text, int32_t length
   NString message = NString(vertex ? "Error in vertex shader compilation.\n\nSource file: "
                                    : "Error in pixel shader compilation.\n\nSource file: ") +
                     file + "\nTechnique: " + technique->name + "\nPass: " + pass->name + "\n\n" + log.data();
-  NLog("GLSL Shader Compile Error: %s shader %s (technique %s, pass %s) is skipped: %s", vertex ? "vertex" : "pixel",
-       file.text, technique->name.text, pass->name.text, Trimmed(log.data()).c_str());
+  NLog("GLSL Shader Compile Error: %s shader %s (technique %s, pass %s) is skipped: %s",
+       vertex ? "vertex" : "pixel", PrintablePath(file.text).c_str(), technique->name.text, pass->name.text,
+       Trimmed(log.data()).c_str());
   NMessageBox::Show(message.text, "GLSL Shader Compile Error", MBStyle_Error);
   return shader;
 }
@@ -134,8 +136,9 @@ void NRenderer::compilePass(const NString& base, NGLObjectTechnique* technique, 
                                                  : nullptr;
   if (missing) {
     // Nothing to hand the driver: the pass stays without a program.
-    NLog("Effect %s: technique %s, pass %s: file %s not found; pass skipped", base.text, technique->name.text,
-         pass->name.text, missing->text);
+    NLog("Effect %s: technique %s, pass %s: file %s not found; pass skipped",
+         PrintablePath(base.text).c_str(), technique->name.text, pass->name.text,
+         PrintablePath(missing->text).c_str());
     pass->valid = false;
     return;
   }
@@ -163,7 +166,8 @@ void NRenderer::compilePass(const NString& base, NGLObjectTechnique* technique, 
     if (ok) {
       NString message = NString("Error in shader linking.\n\nSource files: ") + vertexFile + " / " + pixelFile +
                         "\nTechnique: " + technique->name + "\nPass: " + pass->name + "\n\n" + log.data();
-      NLog("GLSL Program Link Error: %s / %s (technique %s, pass %s) is skipped: %s", vertexFile.text, pixelFile.text,
+      NLog("GLSL Program Link Error: %s / %s (technique %s, pass %s) is skipped: %s",
+           PrintablePath(vertexFile.text).c_str(), PrintablePath(pixelFile.text).c_str(),
            technique->name.text, pass->name.text, Trimmed(log.data()).c_str());
       NMessageBox::Show(message.text, "GLSL Program Link Error", MBStyle_Error);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NGLApi.h"
@@ -160,12 +161,12 @@ bool NRenderer::HandleDDSTexture(const char* path, void*& handle, int& width, in
   NStreamMgr::GetInstance()->ReadContentsAlloc(path, bytes, length, SourceFlag_Packs | SourceFlag_Folders);
   std::unique_ptr<uint8_t[]> owned(bytes);
   if (length < 0) {
-    NLog("DDS %s: no pack or folder source holds it", path);
+    NLog("DDS %s: no pack or folder source holds it", PrintablePath(path).c_str());
     return false;
   }
   static const uint8_t kEmpty = 0;
   NDDSInfo info;
-  if (!NParseDDS(bytes ? bytes : &kEmpty, size_t(length), info, path)) return false;
+  if (!NParseDDS(bytes ? bytes : &kEmpty, size_t(length), info, PrintablePath(path).c_str())) return false;
   CreateTexture(info.width, info.height, info.format, info.levelCount, false, handle, levelCount,
                 bytes + NDDS::kDataOffset, size_t(length) - NDDS::kDataOffset, info.bytesPerElement,
                 info.blocks);

@@ -9,6 +9,7 @@
 #include "engine/core/NCore.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/renderer/NGLApi.h"
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NImage.h"
@@ -142,7 +143,7 @@ void NRenderer::RA_SetTarget(NRenderTarget* target) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image.setPixel(x, h - 1 - y, pixels[size_t(y) * size_t(w) + size_t(x)]);
   if (!image.saveBMP(path.text))
-    NLog("NRenderer::RA_SetTarget: cannot write render-target dump \"%s\"", path.text);
+    NLog("NRenderer::RA_SetTarget: cannot write render-target dump \"%s\"", PrintablePath(path.text).c_str());
   ++dumpCounter;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/renderer/NShader.h"
 
 NShaderMgr* NShaderMgr::Instance = nullptr;
@@ -25,8 +26,10 @@ NShader* NShaderMgr::loadShader(const char* path, NHashedString name) {
     // Shared by name: a different file under a held name still gets the
     // held shader, but the mix-up is worth a line.
     if (!held->path.text || std::strcmp(held->path.text, path) != 0)
-      NLog("NShaderMgr::loadShader: %s asked for as \"%s\" is already held from %s; the held shader is shared",
-           path, name.getString() ? name.getString() : "", held->path.text ? held->path.text : "");
+      NLog(
+          "NShaderMgr::loadShader: %s asked for as \"%s\" is already held from %s; the held shader is shared",
+          PrintablePath(path).c_str(), name.getString() ? name.getString() : "",
+          PrintablePath(held->path.text ? held->path.text : "").c_str());
     ++held->count;
     return held->shader;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/renderer/NGLObject.h"
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
@@ -18,7 +19,7 @@ NTexture::NTexture(const char* path, NHashedString name_, PrepareFn prepare) {
     if (prepare) prepare(image);
     InitFromImage(image);
   } else {
-    NLog("Texture %s: no reader for this file ending", path ? path : "(null)");
+    NLog("Texture %s: no reader for this file ending", PrintablePath(path ? path : "(null)").c_str());
   }
   name = name_;
   renderTarget = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/core/NCore.h"
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 
 NLocMgr* NLocMgr::Instance = nullptr;
 
@@ -156,10 +157,11 @@ std::unique_ptr<NINIFile> NLocMgr::GetINIFileForLocalization(const NString& lang
     file->LoadINIFile(path.text, false, false, false);
   } else if (!IsAcceptableLanguageName(language.text)) {
     // The name would reach outside the localisation folder.
-    NLog("NLocMgr: language \"%s\" refused: not a folder name inside the localisation folder", language.text);
+    NLog("NLocMgr: language \"%s\" refused: not a folder name inside the localisation folder",
+         PrintablePath(language.text).c_str());
   } else if (!IsPlainDumpFileName(entry.name.text)) {
-    NLog("NLocMgr: string file \"%s\" of language \"%s\" refused: not a plain file name", entry.name.text,
-         language.text);
+    NLog("NLocMgr: string file \"%s\" of language \"%s\" refused: not a plain file name",
+         PrintablePath(entry.name.text).c_str(), PrintablePath(language.text).c_str());
   } else {
     const NString folder = LocalizationFolder();
     if (folder.length > 0) {

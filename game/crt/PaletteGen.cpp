@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/present2d/NSubPalMgr.h"
 #include "engine/renderer/NImage.h"
@@ -99,7 +100,8 @@ bool PaletteGen::MakePaletteLUT(NImage& image, const NColor8* palette) {
   NStreamMgr::GetInstance()->ReadContentsAlloc(name, data, size, SourceFlag_Packs | SourceFlag_Folders);
   bool made = false;
   if (!data || size < 0) {
-    NLog("PaletteGen: master palette \"%s\" not found; the NTSC colour cube leaves colours unchanged", name);
+    NLog("PaletteGen: master palette \"%s\" not found; the NTSC colour cube leaves colours unchanged",
+         PrintablePath(name).c_str());
     MakeIdentityLUT(image);
   } else {
     made = MakePaletteLUT(image, palette, data, size_t(size), name);
@@ -119,7 +121,8 @@ bool PaletteGen::MakePaletteLUT(NImage& image, const NColor8* palette, const uin
     return false;
   }
   if (!NSubPalMgr::ReadPaletteFile(fileBytes, size, name, entries)) {
-    NLog("PaletteGen: %s is no usable palette; the NTSC colour cube leaves colours unchanged", name);
+    NLog("PaletteGen: %s is no usable palette; the NTSC colour cube leaves colours unchanged",
+         PrintablePath(name).c_str());
     MakeIdentityLUT(image);
     return false;
   }

@@ -6,6 +6,7 @@
 #include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NSeamCheck.h"
 #include "engine/core/math/NLeading.h"
 #include "engine/entity/NEntity.h"
@@ -96,7 +97,7 @@ void LogMissingOnce(NUtilVector<NHashedString>& said, NString const& name, const
   for (size_t i = 0; i < said.size(); ++i)
     if (said[i] == key) return;
   said.push(key);
-  NLog("Action: no %s \"%s\" found", what, name.text);
+  NLog("Action: no %s \"%s\" found", what, PrintablePath(name.text).c_str());
 }
 
 }  // namespace

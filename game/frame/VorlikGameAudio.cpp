@@ -5,6 +5,7 @@
 #include "engine/audio/NM2Tune.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 
@@ -79,7 +80,7 @@ bool VorlikGame::PlayTuneFile(const NString& file, NHashedString name, int32_t u
   if (!synth) return false;
   const NString path = ResolveSource(file);
   if (!path.text || path.length <= 0) {
-    NLog("VorlikGame: no tune \"%s\" found", file.text ? file.text : "");
+    NLog("VorlikGame: no tune \"%s\" found", PrintablePath(file.text ? file.text : "").c_str());
     return false;
   }
   // An unknown usage plays unscaled rather than at a volume nobody set.

@@ -13,6 +13,7 @@
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NBase32.h"
 #include "engine/core/NBitPacker.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NText.h"
 #include "engine/core/math/NMathFtns.h"
 #include "engine/core/math/NMersenne.h"
@@ -271,7 +272,7 @@ void VorlikGame::CC_Attract(NUtilVector<char*>& args, void*) {
   if (strcasecmp(mode, "record") == 0) {
     NEntityFactory::ForceSaveAllEntities();
     if (!saves->Save(profile, saves->GetSavedGame(profile, saveName)))
-      NLog("VorlikGame: the attract start \"ATTR_%s\" could not be written", args[2]);
+      NLog("VorlikGame: the attract start \"ATTR_%s\" could not be written", PrintablePath(args[2]).c_str());
     // A loop is what was played from its start alone: events the recorder
     // still holds, such as the title's last attract loop, would play first.
     recorder->Clear();

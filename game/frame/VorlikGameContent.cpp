@@ -5,6 +5,7 @@
 #include "engine/audio/NAudioInterface.h"
 #include "engine/audio/NStreamingAudio_NMS.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/ui/NLocMgr.h"
@@ -24,8 +25,9 @@ NString DeclaredPrefix(const NDefFile& definition, const NString& fileName) {
     if (n.Null || !n.Keys(id)) continue;
     const NString& value = n.GetKeyValue(id);
     if (!VorlikGame::IsSafeContentId(value)) {
-      NLog("VorlikGame: \"%s\": ID \"%s\" refused as a file-name prefix", fileName.text ? fileName.text : "",
-           value.text ? value.text : "");
+      NLog("VorlikGame: \"%s\": ID \"%s\" refused as a file-name prefix",
+           PrintablePath(fileName.text ? fileName.text : "").c_str(),
+           PrintablePath(value.text ? value.text : "").c_str());
       return NString();
     }
     return value + "_";
@@ -52,7 +54,8 @@ bool VorlikGame::SetContentPrefixes(const NString& kernelId, const NString& camp
   bool accepted = true;
   auto prefix = [&](const NString& id, const char* what) {
     if (IsSafeContentId(id)) return id + "_";
-    NLog("VorlikGame: %s ID \"%s\" refused as a file-name prefix", what, id.text ? id.text : "");
+    NLog("VorlikGame: %s ID \"%s\" refused as a file-name prefix", what,
+         PrintablePath(id.text ? id.text : "").c_str());
     accepted = false;
     return NString();
   };

@@ -2,6 +2,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NUtilMap.h"
 #include "engine/core/math/NMathFtns.h"
 #include "engine/deffile/NDefMgr.h"
@@ -44,7 +45,8 @@ void ReportMissingDrop(NString const& drop) {
   const NHashedString name = drop.GetHashed();
   if (reported(name)) return;
   reported.insert(true, name);
-  NLog("LootComponent: no definition \"%s.ndd\" is found; the drop is skipped", drop.text);
+  NLog("LootComponent: no definition \"%s.ndd\" is found; the drop is skipped",
+       PrintablePath(drop.text).c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/menus/CharSelMenu.h"
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NSerialResource.h"
 #include "engine/ui/NLocMgr.h"
@@ -71,14 +72,15 @@ void CharSelMenu::StartPlay(const CharacterInfo& character) {
   game->OverworldCharacterFile = character.MapDef;
   WorldComponent* world = game->GetWorldComponent();
   if (!world) {
-    NLog("CharSelMenu: the game has no world component; \"%s\" not loaded", game->CampaignFile.text);
+    NLog("CharSelMenu: the game has no world component; \"%s\" not loaded",
+         PrintablePath(game->CampaignFile.text).c_str());
     return;
   }
   const NString map = vorlik_menus::CommitCampaignEntry(*game, *world, "CharSelMenu");
   // Loading the map builds the player when there was none.
   PlayerBase* player = Cast<PlayerBase>(game->PlayerEntity);
   if (!player) {
-    NLog("CharSelMenu: no player after loading \"%s\"", map.text);
+    NLog("CharSelMenu: no player after loading \"%s\"", PrintablePath(map.text).c_str());
     return;
   }
   player->OnRoomLoad(game->DebugStartHandles, NHashedString());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NDefFile.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NHandlerComponent.h"
@@ -126,7 +127,8 @@ void Player::OpenOwnDialog(const char* file, bool statusScreen) {
     static NUtilVector<std::string> reported;
     if (reported.find(file) < 0) {
       reported.push(file);
-      NLog("Player: \"%s\" is missing or has no \"DialogProvider\"; no dialog opens", file);
+      NLog("Player: \"%s\" is missing or has no \"DialogProvider\"; no dialog opens",
+           PrintablePath(file).c_str());
     }
     return;
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/core/math/NMathFtns.h"
 #include "engine/entity/NEntityFactory.h"
@@ -91,25 +92,27 @@ bool AttractMode::CanPlay(NString const& loop) {
   std::unique_ptr<uint8_t[]> bytes;
   int size = -1;
   if (!ReadData(recording, bytes, size)) {
-    NLog("AttractMode: the loop \"%s\" has no readable recording %s; the title screen stays", loop.text,
-         recording.text);
+    NLog("AttractMode: the loop \"%s\" has no readable recording %s; the title screen stays",
+         PrintablePath(loop.text).c_str(), PrintablePath(recording.text).c_str());
     return false;
   }
   {
     // A recorder of its own: the one in use keeps what it holds.
     NInputRecorder scratch;
     if (!scratch.ReadRecording(bytes.get(), size_t(size), recording.text)) {
-      NLog("AttractMode: the recording %s is damaged; the title screen stays", recording.text);
+      NLog("AttractMode: the recording %s is damaged; the title screen stays",
+           PrintablePath(recording.text).c_str());
       return false;
     }
   }
   if (!ReadData(state, bytes, size)) {
-    NLog("AttractMode: the loop \"%s\" has no readable saved state %s; the title screen stays", loop.text,
-         state.text);
+    NLog("AttractMode: the loop \"%s\" has no readable saved state %s; the title screen stays",
+         PrintablePath(loop.text).c_str(), PrintablePath(state.text).c_str());
     return false;
   }
   if (!NSaveFile::CheckImage(bytes.get(), size_t(size), state.text)) {
-    NLog("AttractMode: the saved state %s is damaged; the title screen stays", state.text);
+    NLog("AttractMode: the saved state %s is damaged; the title screen stays",
+         PrintablePath(state.text).c_str());
     return false;
   }
   return true;
@@ -135,7 +138,8 @@ void AttractMode::Init() {
   recorder->LoadFromPackage(LoopName + ".nir");
   if (game) game->ResetWorld();
   if (!saves->LoadFromPackage(LoopName + ".nsd"))
-    NLog("AttractMode: the saved state %s.nsd could not be loaded", LoopName.text ? LoopName.text : "");
+    NLog("AttractMode: the saved state %s.nsd could not be loaded",
+         PrintablePath(LoopName.text ? LoopName.text : "").c_str());
   if (game && game->StaticWorldEntity)
     NEntityFactory::PostBuildEntity(game->StaticWorldEntity, NHashedString(), NHandle());
   recorder->TogglePlayback();

@@ -5,6 +5,7 @@
 
 #include "engine/app/NBaseGame.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/present2d/NFont.h"
@@ -121,7 +122,7 @@ void VorlikIntroSequence::LoadScenes() {
         scene.picture.height <= 0) {
       // The scene still runs, over black.
       NLog("VorlikIntroSequence: picture \"%s\" of scene %u could not be read; the scene shows black",
-           image.text ? image.text : "", scenes.size());
+           PrintablePath(image.text ? image.text : "").c_str(), scenes.size());
       scene.picture.free();
     }
     const NString caption =

@@ -1,6 +1,7 @@
 #include "game/world/VorlikCampaign.h"
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntity.h"
@@ -89,7 +90,8 @@ POINT ReadMapEntryRoom(NDefFileNode const& campaignRoot, NString const& mapName)
 NString PrefixOf(NDefFileNode const& node, const char* what) {
   const NString& id = node.GetKeyValue(CampaignHash("ID"));
   if (VorlikGame::IsSafeContentId(id)) return id + "_";
-  NLog("Campaign: the %s ID \"%s\" holds characters a file name may not; its prefix is \"_\"", what, id.text);
+  NLog("Campaign: the %s ID \"%s\" holds characters a file name may not; its prefix is \"_\"", what,
+       PrintablePath(id.text).c_str());
   return NString("_");
 }
 
@@ -242,7 +244,8 @@ void VorlikGame::PrimaryRoomLoad(NString const& map, POINT room, NHashedString e
   PlayerBase* player = Cast<PlayerBase>(PlayerEntity);
   if (!world.HasWorldComponent() || !player) {
     NLog("PrimaryRoomLoad: no %s; map \"%s\" room (%d, %d) not loaded",
-         world.HasWorldComponent() ? "player" : "world component", map.text, room.x, room.y);
+         world.HasWorldComponent() ? "player" : "world component", PrintablePath(map.text).c_str(), room.x,
+         room.y);
     return;
   }
   world.SetPendingMapRoom(NHashedString(map.text), room);
@@ -250,7 +253,7 @@ void VorlikGame::PrimaryRoomLoad(NString const& map, POINT room, NHashedString e
   // A map of the other kind (overworld or side view) replaces the player.
   player = Cast<PlayerBase>(PlayerEntity);
   if (!player) {
-    NLog("PrimaryRoomLoad: map \"%s\" left no player to place", map.text);
+    NLog("PrimaryRoomLoad: map \"%s\" left no player to place", PrintablePath(map.text).c_str());
     return;
   }
   player->OnRoomLoad(DebugStartHandles, entrance);

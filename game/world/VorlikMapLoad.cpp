@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/present2d/NDialogBackdrop.h"
 #include "engine/present2d/NSpriteComponent.h"
@@ -134,7 +135,8 @@ bool VorlikGame::LoadMap(NString const& map) {
   for (unsigned i = 0; i < count; ++i) {
     NImage& sheet = sheets[i];
     if (sheet.loadBMP(content.Sheets[i].text) && sheet.bytesPerPixel != 1) {
-      NLog("LoadMap: tile sheet \"%s\" is not 8-bit palettised; left out", content.Sheets[i].text);
+      NLog("LoadMap: tile sheet \"%s\" is not 8-bit palettised; left out",
+           PrintablePath(content.Sheets[i].text).c_str());
       sheet.free();
     }
     AtlasSheet size;
@@ -149,7 +151,7 @@ bool VorlikGame::LoadMap(NString const& map) {
   for (unsigned i = 0; i < count; ++i) {
     if (!places[i].Placed) {
       NLog("LoadMap: tile sheet \"%s\" (%d x %d) does not fit an atlas of %d x %d; left out",
-           content.Sheets[i].text, places[i].Width, places[i].Height, side, side);
+           PrintablePath(content.Sheets[i].text).c_str(), places[i].Width, places[i].Height, side, side);
       continue;
     }
     if (sheets[i].pixels) TileAtlas::CopySheet(atlas, sheets[i], places[i].X, places[i].Y);
@@ -211,7 +213,7 @@ bool VorlikGame::LoadMap(NString const& map) {
         for (const PopupMessage& message : messages) popup->queue.push(message);
     } else
       NLog("LoadMap: no %s player could be built from \"%s\"", defaults.Overworld ? "overworld" : "side-view",
-           (defaults.Overworld ? OverworldCharacterFile : CharacterFile).text);
+           PrintablePath((defaults.Overworld ? OverworldCharacterFile : CharacterFile).text).c_str());
   }
   // Without a player the map keeps the world's previous defaults.
   if (PlayerEntity) {

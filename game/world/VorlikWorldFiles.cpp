@@ -24,7 +24,8 @@ void Report(const char* what, const char* source, size_t offset, const char* out
             va_list args) {
   char text[256];
   std::vsnprintf(text, sizeof(text), format, args);
-  NLog("%s %s, byte %zu: %s; %s", what, source ? source : "(memory)", offset, text, outcome);
+  NLog("%s %s, byte %zu: %s; %s", what, PrintablePath(source ? source : "(memory)").c_str(), offset, text,
+       outcome);
 }
 
 bool Refuse(const char* what, const char* source, size_t offset, const char* format, ...)
@@ -57,7 +58,7 @@ bool ReadWhole(const char* what, const char* path, std::unique_ptr<uint8_t[]>& b
   NStreamMgr::GetInstance()->ReadContentsAlloc(path, data, length, SourceFlag_Packs | SourceFlag_Folders);
   bytes.reset(data);
   if (length < 0 || (!data && length > 0)) {
-    NLog("%s %s: not found; not loaded", what, path);
+    NLog("%s %s: not found; not loaded", what, PrintablePath(path).c_str());
     return false;
   }
   size = size_t(length);
@@ -376,7 +377,7 @@ bool VorlikWorld::ReadCollision(const uint8_t* data, size_t size, const char* so
       return Refuse(kWhat, source, 2, "a table of %d x %d entries in a file of %zu bytes", stride, columns,
                     size);
     NLog("%s %s: the table of %d x %d entries holds only %zu; the rest read as None", kWhat,
-         source ? source : "(memory)", stride, columns, present);
+         PrintablePath(source ? source : "(memory)").c_str(), stride, columns, present);
   }
   std::shared_ptr<uint8_t[]> table;
   if (entries > 0) {

@@ -282,7 +282,9 @@ bool Delete(const char* packPath, char** names, int count) {
   if (!OpenForChange(lock, pack, packPath, false)) return false;
   bool ok = true;
   for (int i = 0; i < count; ++i) {
-    if (!pack.DeleteEntry(EntryName(names[i]).c_str())) {
+    // Every record of the name goes, as add replaces them all: a later
+    // record of it would otherwise come to light.
+    if (pack.DeleteEntries(EntryName(names[i]).c_str()) == 0) {
       std::fprintf(stderr, "npk: no entry \"%s\"\n", ShownEntry(names[i]).c_str());
       ok = false;
     }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -265,6 +268,132 @@ TEST(NFileIO, ReadingOpensOnlyPlainFilesAndNeverWaits) {
   EXPECT_TRUE(trov_test::IsFifo(own + "/fifo"));
   EXPECT_TRUE(IsFolder(own + "/folder"));
   ::close(listening);
+}
+
+// A pseudo-terminal pair whose terminal side has never been opened: its
+// controlling side sees a hang-up once something opens and closes it.
+struct FreshTerminal {
+  int controller = -1;
+  std::string terminal;
+  FreshTerminal() {
+    controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (controller < 0 || ::grantpt(controller) != 0 || ::unlockpt(controller) != 0) return;
+    if (const char* name = ::ptsname(controller)) terminal = name;
+  }
+  ~FreshTerminal() {
+    if (controller >= 0) ::close(controller);
+  }
+  bool Opened() const {
+    pollfd watch{controller, POLLIN, 0};
+    return ::poll(&watch, 1, 0) == 1 && (watch.revents & POLLHUP);
+  }
+};
+
+// How many descriptors of this process lead to path.
+int DescriptorsOnto(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+  }
+  return count;
+}
+
+// A device is judged before it is opened: a reader (or the log's own
+// opener) pointed at a terminal, or at a link to one, refuses it without
+// ever opening it, so the terminal sees no open and no hang-up, and no
+// descriptor onto it is left behind.
+TEST(NFileIO, ADeviceIsRefusedWithoutBeingOpened) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  struct Case {
+    const char* what;
+    bool viaLink;
+    bool (*refuses)(const std::string& path);
+  };
+  const Case kCases[] = {
+      {"reading", false,
+       [](const std::string& path) {
+         const int fd = OpenPlainFileDescriptorForReading(path.c_str(), "Test file");
+         if (fd >= 0) ::close(fd);
+         return fd < 0 && errno == EINVAL;
+       }},
+      {"reading through a link", true,
+       [](const std::string& path) {
+         FILE* f = OpenPlainFileForReading(path.c_str(), "Test file");
+         if (f) std::fclose(f);
+         return !f && errno == EINVAL;
+       }},
+      {"the existence probe", false, [](const std::string& path) { return !FileExists(path.c_str()); }},
+      {"the log's appending open", false,
+       [](const std::string& path) {
+         FILE* f = OpenPlainFile(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, "ab");
+         if (f) std::fclose(f);
+         return !f && errno == EINVAL;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FreshTerminal pair;
+    if (pair.terminal.empty()) GTEST_SKIP() << "no pseudo-terminal to be had";
+    ASSERT_FALSE(pair.Opened());
+    const std::string path = c.viaLink ? own + "/to-terminal" : pair.terminal;
+    if (c.viaLink) {
+      std::filesystem::remove(path);
+      ASSERT_EQ(::symlink(pair.terminal.c_str(), path.c_str()), 0);
+    }
+    const std::string line = "Test file " + path + ": not read (it is a character device, not a plain file)";
+    bool refused = false;
+    int lines = 0;
+    std::string logged;
+    {
+      trov_test::LoggedOutput log;
+      refused = c.refuses(path);
+      lines = log.Lines(line.c_str());
+      logged = log.Text();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(pair.Opened());
+    EXPECT_EQ(DescriptorsOnto(pair.terminal), 0);
+    // Only the named opens log; the probe and the log's own opener are silent.
+    EXPECT_EQ(lines, std::string(c.what).rfind("reading", 0) == 0 ? 1 : 0) << logged;
+  }
+}
+
+// Where no /proc is mounted (a bare chroot) the object judged cannot be
+// opened through its descriptor: the name is opened again, still never
+// waiting, and what it gave checked to be what was judged.
+TEST(NFileIO, ReadingNeedsNoProc) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  WriteText(own + "/plain", "abc");
+  ASSERT_EQ(::symlink((own + "/plain").c_str(), (own + "/to-plain").c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
+  const std::string log = own + "/made.log";
+  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0)
+      return "<no /proc to take away>";
+    if (Exists("/proc/self/fd")) return "/proc is still there";
+    std::string wrong;
+    for (const std::string& path : {own + "/plain", own + "/to-plain"}) {
+      FILE* f = OpenPlainFileForReading(path.c_str(), "Test file");
+      char buffer[8] = {};
+      if (!f || std::fread(buffer, 1, sizeof buffer, f) != 3 || std::string(buffer) != "abc")
+        wrong += path + ": not read\n";
+      if (f) std::fclose(f);
+    }
+    if (OpenPlainFileForReading((own + "/fifo").c_str(), "Test file") || errno != EINVAL) wrong += "fifo: read\n";
+    for (int round = 0; round < 2; ++round) {
+      FILE* f = OpenPlainFile(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | (round ? 0 : O_TRUNC), "ab");
+      if (!f || std::fputs("line\n", f) < 0) wrong += "log: not written\n";
+      if (f) std::fclose(f);
+    }
+    return wrong;
+  });
+  if (report == "<no /proc to take away>") GTEST_SKIP() << "no mount namespace of our own here";
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadText(log), "line\nline\n");
 }
 
 // A copy or a move never puts a file where a fifo or device stands, and a

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -770,6 +771,75 @@ TEST_F(PackTest, DamagedPacksAreRefusedWithALoggedLine) {
     EXPECT_NE(text.find(c.logged), std::string::npos) << text;
     EXPECT_FALSE(pack.IsOpen());
     EXPECT_EQ(pack.GetEntryCount(), 0);
+  }
+}
+
+// Every line about a pack names the pack and the entry with the control
+// bytes of their names escaped: both may be any bytes.
+TEST_F(PackTest, ProblemsNameThePackAndTheEntryEscaped) {
+  const std::string path = At("bad\x1b[2J.npk");
+  const std::string shown = At("bad\\x1B[2J.npk");
+  const std::string entry = "e\x1b[1m";
+  const Bytes good = PackImage({{entry, "AAAA"}});  // the record at 20
+  const std::string overlong = std::string(250, 'n') + "\x1b";
+  auto open = [&path](const Bytes& bytes) {
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    NPackFile pack;
+    EXPECT_FALSE(pack.OpenForRead(path.c_str()));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string logged;
+  };
+  const std::vector<Case> kCases = {
+      {"damaged directory", [&] { open(trov_test::WithU32(good, 12, 255)); },
+       "NPackFile: \"" + shown + "\": directory size 255 is not a whole number"},
+      {"entry past the end", [&] { open(trov_test::WithU32(good, 20 + 252, 4096)); },
+       "NPackFile: \"" + shown + "\": entry \"e\\x1B[1m\" at 16, 4096 bytes, runs past the end"},
+      {"missing pack",
+       [&] {
+         std::remove(path.c_str());
+         NPackFile pack;
+         EXPECT_FALSE(pack.OpenForRead(path.c_str()));
+       },
+       "cannot open pack \"" + shown + "\""},
+      {"overlong name",
+       [&] {
+         NPackFile pack;
+         ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+         EXPECT_FALSE(pack.AddEntryFromData(overlong.c_str(), "x", 1));
+       },
+       "\"" + std::string(250, 'n') + "\\x1B\": name longer than 247"},
+      {"missing source",
+       [&] {
+         NPackFile pack;
+         ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
+         EXPECT_FALSE(pack.AddEntryFromFile(At("src\x1b.bin").c_str(), "a"));
+       },
+       "cannot open \"" + At("src\\x1B.bin") + "\""},
+      {"pack gone under an entry",
+       [&] {
+         ASSERT_TRUE(WriteFileBytes(path, good));
+         NPackFile pack;
+         ASSERT_TRUE(pack.OpenForRead(path.c_str()));
+         std::remove(path.c_str());
+         FILE* f = nullptr;
+         pack.popen(&f, entry.c_str());
+         EXPECT_EQ(f, nullptr);
+       },
+       "cannot reopen \"" + shown + "\" for \"e\\x1B[1m\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    {
+      trov_test::CapturedLog log;
+      c.act();
+      text = log.take();
+    }
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
   }
 }
 

@@ -301,9 +301,8 @@ TEST_F(StreamMgrTest, AFifoOrDeviceAmongTheSourcesIsRefusedAtOnce) {
       trov_test::CapturedLog log;
       const std::string line = "Data file " + c.path + ": not read (it is " + c.kind + ", not a plain file)";
       if (Read(c.name) != "<missing>") wrong += std::string(c.name) + ": read\n";
-      FILE* f = reinterpret_cast<FILE*>(1);
-      mgr.sopen(&f, c.name);
-      if (f) wrong += std::string(c.name) + ": opened\n";
+      FILE* f = nullptr;
+      if (mgr.sopen(&f, c.name) != 2 || f) wrong += std::string(c.name) + ": opened\n";
       if (mgr.GetFileSizeS(c.name) != -1) wrong += std::string(c.name) + ": sized\n";
       f = reinterpret_cast<FILE*>(1);
       mgr.sopen(&f, c.path.c_str(), SourceFlag_PlainPath);
@@ -318,6 +317,56 @@ TEST_F(StreamMgrTest, AFifoOrDeviceAmongTheSourcesIsRefusedAtOnce) {
   EXPECT_EQ(report, "");
   EXPECT_TRUE(trov_test::IsFifo(data + "/Planted.ndd"));
   EXPECT_TRUE(trov_test::IsFifo(fifoPack));
+}
+
+// What stands at a loose name but is no plain file hides nothing: the pack
+// further down the list serves that name to every kind of lookup.
+TEST_F(StreamMgrTest, AFifoFolderOrDeviceAtALooseNameLeavesThePacksEntryInSight) {
+  const std::string shadowed = folder.root() + "/Shadowed.npk";
+  ASSERT_TRUE(WriteFileBytes(shadowed, PackImage({{"Fifo.ndd", "packed fifo"},
+                                                  {"Folder.ndd", "packed folder"},
+                                                  {"Levels\\Null.ndd", "packed null"}})));
+  ASSERT_TRUE(trov_test::MakeFifo(data + "/Fifo.ndd"));
+  ASSERT_EQ(::mkdir((data + "/Folder.ndd").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("/dev/null", (data + "/Levels/Null.ndd").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* content;
+    int64_t offset;
+  };
+  const Case kCases[] = {
+      {"Fifo.ndd", "packed fifo", 16},
+      {"Folder.ndd", "packed folder", 16 + 11},
+      {"Levels\\Null.ndd", "packed null", 16 + 11 + 13},
+  };
+  const std::string report = trov_test::ReportFromChild([&] {
+    std::string wrong;
+    mgr.AddSourceFolder(data.c_str());
+    mgr.AddSourcePack(shadowed.c_str());
+    for (const Case& c : kCases) {
+      const std::string name = c.name;
+      const int size = int(std::strlen(c.content));
+      if (mgr.FindSource(c.name) != 1) wrong += name + ": not found in the pack\n";
+      if (!mgr.FileExistsS(c.name)) wrong += name + ": reported missing\n";
+      if (mgr.GetFileSizeS(c.name) != size) wrong += name + ": size " + std::to_string(mgr.GetFileSizeS(c.name)) + "\n";
+      int64_t infoSize = 0, offset = 0;
+      const char* where = nullptr;
+      mgr.GetFileInfo(c.name, infoSize, offset, where);
+      if (infoSize != size || offset != c.offset || !where || shadowed != where)
+        wrong += name + ": file info " + std::to_string(infoSize) + " at " + std::to_string(offset) + "\n";
+      if (Read(c.name) != c.content) wrong += name + ": read " + Read(c.name) + "\n";
+      FILE* f = nullptr;
+      if (mgr.sopen(&f, c.name) != 0 || !f) {
+        wrong += name + ": not opened\n";
+      } else {
+        if (ReadAll(f) != c.content) wrong += name + ": opened something else\n";
+        std::fclose(f);
+      }
+    }
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(trov_test::IsFifo(data + "/Fifo.ndd"));
 }
 
 TEST_F(StreamMgrTest, OverlongFolderPathsCountAsNotFound) {

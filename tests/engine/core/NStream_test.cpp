@@ -248,9 +248,11 @@ TEST_F(StreamTest, AWrittenFileLandsWholeOnTheLastCloseAndNeverThroughALink) {
   EXPECT_EQ(ReadFileBytes(victim), (Bytes{7, 7}));
 }
 
+// The line names the file with the control bytes of its name escaped.
 TEST_F(StreamTest, AWriteThatCannotLandSaysWhyAndLeavesTheFileAsItWas) {
-  const std::string path = At("limited.bin");
+  const std::string path = At("limited\x1b[2J.bin");
   ASSERT_TRUE(WriteFileBytes(path, Bytes{7, 7}));
+  const std::string line = "Stream " + At("limited\\x1B[2J.bin") + ": writing failed (File too large)";
   // The limit stops the stream's bytes but leaves room for the log's line.
   const int status = trov_test::RunInChild([] { trov_test::LimitFileSize(4096); }, [&] {
     trov_test::CapturedLog log;
@@ -258,7 +260,8 @@ TEST_F(StreamTest, AWriteThatCannotLandSaysWhyAndLeavesTheFileAsItWas) {
       NStream s(path.c_str(), StreamMode_Write);
       for (int i = 0; i < 8192; ++i) s.WriteByte(1);
     }
-    return log.take().find(path) != std::string::npos ? 0 : 1;
+    const std::string text = log.take();
+    return text.find(line) != std::string::npos && text.find('\x1b') == std::string::npos ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFileBytes(path), (Bytes{7, 7}));

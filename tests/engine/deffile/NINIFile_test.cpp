@@ -164,6 +164,41 @@ TEST_F(NINIFileOnDisk, StoredTextCannotAddLinesOfItsOwn) {
   EXPECT_EQ(back.Sections[NHashedString("Video")].count, 5);
 }
 
+// What a save drops from a name is said in a line showing the file, the
+// section and the key with their control bytes escaped.
+TEST_F(NINIFileOnDisk, WhatASaveDropsIsLoggedWithTheNamesEscaped) {
+  const std::string path = m_folder + "Odd\x1b[2J.ini";
+  const std::string shown = "SaveINIFile: " + m_folder + "Odd\\x1B[2J.ini: ";
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string logged;
+  };
+  const Case kCases[] = {
+      {"S]\x1b[31m", "K", "v", shown + "section name S]\\x1B[31m written without line breaks"},
+      {"S", "K=\x07", "v", shown + "key K=\\x07 written without line breaks"},
+      {"S", "K\x1b", "a\r\nb", shown + "value of K\\x1B written without its line breaks"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.logged);
+    NINIFile ini;
+    ini.CreateEntry(NHashedString(c.section), NHashedString(c.key), NString(c.value));
+    bool saved = false;
+    std::string text;
+    {
+      CapturedLog log;
+      saved = ini.SaveINIFile(path.c_str());
+      text = log.Text();
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+  }
+  std::remove(path.c_str());
+}
+
 TEST_F(NINIFileOnDisk, MissingAndEmptyFilesLoadEmpty) {
   NINIFile ini;
   ini.CreateEntry(NHashedString("Old"), NHashedString("K"), NString("v"));

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,70 @@ TEST_F(SaveFileTest, ADamagedImageIsNamedEscaped) {
   const std::string text = output.Text();
   EXPECT_NE(text.find("NSerialResource: bad\\x1B[2J.nsd: damaged save file at offset"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
+// Keeping a file aside names it, and where it went, with the control bytes
+// of their names escaped.
+TEST_F(SaveFileTest, KeepingAFileAsideNamesItEscaped) {
+  const std::string file = FolderOf(path) + "/bad\x1b[2J.nsd";
+  const std::string backup = FolderOf(path) + "/bad\x1b[2J.bak";
+  const auto shown = [](std::string text) {
+    for (size_t at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at))
+      text.replace(at, 1, "\\x1B");
+    return text;
+  };
+  const Bytes bytes = {'j', 'u', 'n', 'k'};
+  struct Case {
+    const char* what;
+    // Does the keeping and gives the line it must log.
+    std::function<std::string()> keep;
+  };
+  const Case kCases[] = {
+      {"damaged, its bytes copied",
+       [&] {
+         std::string kept;
+         EXPECT_TRUE(NSaveFile::KeepDamaged(file.c_str(), bytes.data(), bytes.size(), kept));
+         return "NSaveFile: " + shown(file) + " does not read as a save; its bytes are kept in " + shown(kept);
+       }},
+      {"damaged, moved aside",
+       [&] {
+         std::string kept;
+         EXPECT_TRUE(NSaveFile::KeepDamaged(file.c_str(), nullptr, 0, kept));
+         return "NSaveFile: " + shown(file) + " does not read as a save; its bytes are kept in " + shown(kept);
+       }},
+      {"backup",
+       [&] {
+         std::string kept;
+         EXPECT_TRUE(WriteFile(backup, bytes));
+         EXPECT_TRUE(NSaveFile::KeepBackup(backup.c_str(), file.c_str(), kept));
+         return "NSaveFile: the backup " + shown(backup) + " is kept in " + shown(kept);
+       }},
+      {"set aside",
+       [&] {
+         std::string kept;
+         EXPECT_TRUE(NSaveFile::SetAside(file.c_str(), file.c_str(), "old", kept));
+         return "NSaveFile: " + shown(file) + " is set aside as " + shown(kept);
+       }},
+      {"gone before it is set aside",
+       [&] {
+         std::string kept;
+         std::remove(file.c_str());
+         EXPECT_FALSE(NSaveFile::SetAside(file.c_str(), file.c_str(), "old", kept));
+         return "NSaveFile: " + shown(file) + " could not be set aside";
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFile(file, bytes));
+    std::string line, text;
+    {
+      CapturedOutput output;
+      line = c.keep();
+      text = output.Text();
+    }
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  }
 }
 
 TEST_F(SaveFileTest, LiveEntitiesGetTheirPackageBeforeTheStoreKeepsIt) {

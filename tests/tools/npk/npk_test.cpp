@@ -133,6 +133,23 @@ TEST_F(NpkTest, AddReplacesDeleteRemovesAndExtractTakesNames) {
   EXPECT_EQ(Npk({"list", pack}).out, "Sub\\Two.txt\t2\n");  // unchanged on error
 }
 
+// A pack forged with several records of one name (any case, either
+// slash) loses them all to one delete, as an add replaces them all: none
+// comes to light afterwards.
+TEST_F(NpkTest, DeleteRemovesEveryRecordOfTheName) {
+  const std::string pack = At("twice.npk");
+  ASSERT_TRUE(WriteFileBytes(pack, trov_test::PackImage({{"Sub\\Dup.txt", "first"},
+                                                         {"Keep.txt", "kept"},
+                                                         {"sub/DUP.TXT", "second"},
+                                                         {"Sub\\Dup.txt", "third"}})));
+  const NpkRun deleted = Npk({"delete", pack, "Sub/Dup.txt"});
+  EXPECT_EQ(deleted.status, 0) << deleted.err;
+  EXPECT_EQ(Npk({"list", pack}).out, "Keep.txt\t4\n");
+  EXPECT_EQ(ReadFileBytes(pack), trov_test::PackImage({{"Keep.txt", "kept"}}));
+  // Gone whole, the name is then missing like any other.
+  EXPECT_EQ(Npk({"delete", pack, "Sub/Dup.txt"}).status, 1);
+}
+
 TEST_F(NpkTest, ExtractRefusesOnlyNamesThatLeaveTheFolder) {
   struct Case {
     const char* entry;

@@ -1,5 +1,6 @@
 #include "engine/core/NOutputFile.h"
 
+#include "engine/core/NLogger.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
@@ -151,8 +152,8 @@ TEST(NOutputFile, ReplacingWriteNeverOpensWhatIsPlantedAtATemporaryName) {
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
 }
 
-// A folder is refused and left; a device or fifo, or a link to an open
-// descriptor, is written into and stays what it was.
+// A folder is refused and left; a device or fifo is written into and stays
+// what it was.
 TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -162,10 +163,6 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   ASSERT_TRUE(trov_test::MakeFifo(own + "/read"));
   const int fifoReader = ::open((own + "/read").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fifoReader, 0);
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK), 0);  // a read finding nothing fails at once
-  const std::string descriptor = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
-  ASSERT_EQ(::symlink(descriptor.c_str(), (own + "/stdout").c_str()), 0);
 
   struct Case {
     std::string path;
@@ -180,8 +177,6 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
       {"/dev/null", true, "", -1},
       {own + "/null", madeDevice, "", -1},
       {own + "/read", true, "", fifoReader},
-      {own + "/stdout", true, "", pipeEnds[0]},
-      {"/dev/fd/" + std::to_string(pipeEnds[1]), true, "", pipeEnds[0]},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -211,11 +206,144 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   }
   EXPECT_TRUE(trov_test::IsFifo(own + "/unread"));
   EXPECT_TRUE(trov_test::IsFifo(own + "/read"));
-  EXPECT_TRUE(trov_test::IsLink(own + "/stdout"));
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
   ::close(fifoReader);
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
+}
+
+// Lines the engine logs on this thread while alive.
+class HeardLines {
+ public:
+  HeardLines() : echo_([](const char* text, void* self) { static_cast<HeardLines*>(self)->text_ += std::string(text) + "\n"; }, this) {}
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  NLogEcho echo_;
+};
+
+// A link into the program's own descriptors names the descriptor, not a file
+// to replace: but for standard output or error it is refused with its
+// reason, however the chain reaches /proc, and the link, the file the
+// descriptor holds and the folder stay as they were. In a child whose
+// descriptor 50 holds a file, 51 a folder, 52 a pipe's writing end, 0 a
+// pipe's reading end (or a file) and 1 a file; 59 is closed.
+TEST(NOutputFile, ALinkIntoTheProgramsOwnDescriptorsIsRefusedAndKept) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string held = temp.root() + "/held", input = temp.root() + "/input", output = temp.root() + "/output";
+  const std::string folder = temp.root() + "/folder";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string kNotStream = ", not its standard output or error";
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string leadsTo;  // the link the child makes at path first; "<pid>" is its process number
+    bool inputIsFile;
+    EOutputTargets targets;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"a link to a file's descriptor", own + "/to-file", "/proc/self/fd/50", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"a link to a folder's descriptor", own + "/to-folder", "/proc/self/fd/51", false, OutputTargets_Any,
+       "it is the program's descriptor 51" + kNotStream},
+      {"a link to a pipe's, through /dev/fd", own + "/to-pipe", "/dev/fd/52", false, OutputTargets_Any,
+       "it is the program's descriptor 52" + kNotStream},
+      {"a link to a link to one", own + "/chain", own + "/to-file", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"a link through the process number", own + "/by-number", "/proc/<pid>/fd/50", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"/dev/fd/50 itself", "/dev/fd/50", "", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"standard input, a pipe", own + "/to-input", "/proc/self/fd/0", false, OutputTargets_Any,
+       "it is the program's standard input"},
+      {"standard input, a file", "/dev/fd/0", "", true, OutputTargets_Any, "it is the program's standard input"},
+      {"standard input, a file, by a link", own + "/to-input-file", "/dev/stdin", true, OutputTargets_Any,
+       "it is the program's standard input"},
+      {"standard output, for plain files only", own + "/to-output", "/proc/self/fd/1", false,
+       OutputTargets_PlainFiles, "it is the program's standard output, not a plain file"},
+      {"a closed descriptor", own + "/to-closed", "/proc/self/fd/59", false, OutputTargets_Any,
+       "it leads into a descriptor that is not open"},
+      {"/dev/fd/59 itself, closed", "/dev/fd/59", "", false, OutputTargets_Any,
+       "it leads into a descriptor that is not open"},
+  };
+  // Made first, for the link to a link.
+  ASSERT_EQ(::symlink("/proc/self/fd/50", (own + "/to-file").c_str()), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteText(held, "held");
+    WriteText(input, "input");
+    WriteText(output, "output");
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      std::string leadsTo = c.leadsTo;
+      if (leadsTo.find("<pid>") != std::string::npos)
+        leadsTo.replace(leadsTo.find("<pid>"), 5, std::to_string(::getpid()));
+      if (!leadsTo.empty() && c.path != own + "/to-file" && ::symlink(leadsTo.c_str(), c.path.c_str()) != 0)
+        return "no link made";
+      int ends[2];
+      if (::pipe2(ends, O_NONBLOCK) != 0 || ::dup2(ends[0], 0) < 0 || ::dup2(ends[1], 52) < 0) return "no pipe";
+      if (c.inputIsFile && ::dup2(::open(input.c_str(), O_RDONLY), 0) < 0) return "no input";
+      if (::dup2(::open(held.c_str(), O_RDWR), 50) < 0 || ::dup2(::open(folder.c_str(), O_RDONLY), 51) < 0 ||
+          ::dup2(::open(output.c_str(), O_WRONLY), 1) < 0)
+        return "no descriptors";
+      ::close(59);
+      HeardLines heard;
+      NOutputFile out(nullptr, c.targets);
+      if (out.Open(c.path.c_str(), "Test file") && out.Write("new", 3) && out.Commit()) return "written";
+      const std::string line = "Test file " + c.path + ": refused (" + c.reason + "); left as it was\n";
+      return heard.Text() == line ? "" : "logged " + heard.Text();
+    });
+    EXPECT_EQ(report, "");
+    if (!c.leadsTo.empty()) {
+      EXPECT_TRUE(trov_test::IsLink(c.path));
+    }
+    if (c.path != own + "/to-file") std::remove(c.path.c_str());
+    EXPECT_EQ(ReadText(held), "held");
+    EXPECT_EQ(ReadText(input), "input");
+    EXPECT_EQ(ReadText(output), "output");
+    EXPECT_TRUE(FolderNames(folder).empty());
+  }
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// /dev/stdin and /dev/stdout are the machine's links: standard output
+// closed (the writer's own folder then takes its number), standard input
+// closed or a file, neither is replaced. Each case in a child with a /dev of
+// its own, so that a writer at fault cannot reach the machine's.
+TEST(NOutputFile, TheSystemsStandardStreamLinksAreNeverReplaced) {
+  TempUserFolder temp;
+  const std::string input = temp.root() + "/input";
+  WriteText(input, "input");
+  struct Case {
+    const char* path;
+    int closed;         // a standard descriptor closed first, or -1
+    bool inputIsFile;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"/dev/stdout", 1, false, "it is the program's descriptor 1, not its standard output or error"},
+      {"/dev/stdin", -1, true, "it is the program's standard input"},
+      {"/dev/stdin", 0, false, "it is the program's standard input"},
+      {"/dev/stderr", 2, false, "it is the program's descriptor 2, not its standard output or error"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.path) + " closed " + std::to_string(c.closed));
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (!trov_test::EnterOwnDev()) return "no /dev of its own";
+      if (c.inputIsFile && ::dup2(::open(input.c_str(), O_RDONLY), 0) < 0) return "no input";
+      if (c.closed >= 0) ::close(c.closed);
+      NOutputFile out;
+      const bool written = out.Open(c.path, "Test file") && out.Write("new", 3) && out.Commit();
+      std::string wrong;
+      if (written) wrong += "written\n";
+      else if (out.Reason() != c.reason) wrong += "refused for " + out.Reason() + "\n";
+      char link[64] = {};
+      if (::readlink(c.path, link, sizeof link - 1) <= 0) wrong += "no longer a link\n";
+      return wrong;
+    });
+    if (report == "no /dev of its own") GTEST_SKIP() << "no private mount namespace can be made here";
+    EXPECT_EQ(report, "");
+  }
 }
 
 // A name may hold any byte but '/' and NUL: a refusal names it with the bytes

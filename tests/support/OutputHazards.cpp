@@ -168,10 +168,21 @@ bool RefuseHardLinks(int error) {
 #endif
 }
 
+namespace {
+
+// Nothing mounted after this reaches the machine's own namespace.
+bool EnterOwnMounts() {
+  return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+bool MountReadOnly(const std::string& folder) {
+  return EnterOwnMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID, "mode=0755") == 0;
+}
+
 bool EnterOwnDev() {
-  if (::unshare(CLONE_NEWNS) != 0) return false;
-  // Nothing mounted here reaches the machine's own namespace.
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (!EnterOwnMounts()) return false;
   if (::mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) return false;
   const char* const kLinks[][2] = {{"/dev/stdin", "/proc/self/fd/0"},
                                    {"/dev/stdout", "/proc/self/fd/1"},

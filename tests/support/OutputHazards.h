@@ -59,6 +59,10 @@ bool RefuseHardLinks(int error);
 // nothing changed, where the machine allows no such namespace.
 bool EnterOwnDev();
 
+// In a child: folder (which must exist) becomes an empty read-only file
+// system in a private mount namespace. False where the machine allows none.
+bool MountReadOnly(const std::string& folder);
+
 // Checks that save (one of the program's own writers) writes only a plain
 // file at path: for each of a fifo a reader holds open and never reads, a
 // fifo without a reader, a link to /dev/null and a socket made there in

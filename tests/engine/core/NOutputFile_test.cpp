@@ -589,32 +589,34 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string a = own + "/a.uv", b = own + "/b.uv", c = own + "/c.dds";
-  static bool failRename;
-  const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return !(failRename && step == SafeWriteStep_Rename); };
+  const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return step != SafeWriteStep_Rename; };
   struct Case {
     const char* what;
     int linkError;  // 0: hard links work
-    bool failLastRename;
+    int failingRename;  // the output whose rename fails, or -1
+    bool previousB;     // b.uv stands there before
     bool lands;
     const char* reason;  // of the first output, when it does not land
   };
   const Case kCases[] = {
-      {"hard links, every rename succeeds", 0, false, true, ""},
-      {"hard links, the last rename fails", 0, true, false, ""},
-      {"no hard links, every rename succeeds", EPERM, false, true, ""},
-      {"no hard links, the last rename fails", EPERM, true, false, ""},
-      {"link fails otherwise", EIO, false, false, "keeping the previous file failed (Input/output error)"},
+      {"hard links, every rename succeeds", 0, -1, false, true, ""},
+      {"hard links, the last rename fails", 0, 2, false, false, ""},
+      {"no hard links, every rename succeeds", EPERM, -1, false, true, ""},
+      {"no hard links, the last rename fails", EPERM, 2, false, false, ""},
+      // b's previous file was set aside just before its own rename failed.
+      {"no hard links, the middle rename fails", EPERM, 1, true, false, ""},
+      {"link fails otherwise", EIO, -1, false, false, "keeping the previous file failed (Input/output error)"},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.what);
     std::filesystem::remove_all(own);
     std::filesystem::create_directory(own);
     WriteText(a, "old a");
+    if (k.previousB) WriteText(b, "old b");
     WriteText(c, "old c");
-    failRename = k.failLastRename;
     const int status = trov_test::RunInChild(nullptr, [&] {
       if (k.linkError && !trov_test::RefuseHardLinks(k.linkError)) return 9;
-      NOutputFile first, second, third(failing);
+      NOutputFile first, second(k.failingRename == 1 ? failing : nullptr), third(k.failingRename == 2 ? failing : nullptr);
       if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(b.c_str(), "Test file") ||
           !second.Write("new b", 5) || !third.Open(c.c_str(), "Test file") || !third.Write("new c", 5))
         return 2;
@@ -631,11 +633,60 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
       EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "b.uv", "c.dds"}));
     } else {
       EXPECT_EQ(ReadText(a), "old a");
-      EXPECT_FALSE(Exists(b));
+      if (k.previousB) {
+        EXPECT_EQ(ReadText(b), "old b");
+      } else {
+        EXPECT_FALSE(Exists(b));
+      }
       EXPECT_EQ(ReadText(c), "old c");
-      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "c.dds"}));
+      EXPECT_EQ(FolderNames(own), k.previousB ? (std::vector<std::string>{"a.uv", "b.uv", "c.dds"})
+                                              : (std::vector<std::string>{"a.uv", "c.dds"}));
     }
   }
+}
+
+// Where the file system has no hard links and a previous file set aside
+// cannot be put back (a folder took its name meanwhile), the one line
+// logged says where it is kept, the whole path escaped; it stays there.
+TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp) + "/red\x1b[31m";
+  const std::string shown = OwnFolder(temp) + "/red\\x1B[31m";
+  ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+  static std::string blocked;
+  blocked = own + "/a.uv";
+  const std::string c = own + "/c.dds";
+  WriteText(blocked, "old a");
+  WriteText(c, "old c");
+  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+    if (!trov_test::RefuseHardLinks(EPERM)) return "skip";
+    // At a's rename its previous file is aside: a folder takes the name.
+    const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
+      if (step != SafeWriteStep_Rename) return true;
+      ::mkdir(blocked.c_str(), 0755);
+      trov_test::WriteFileText(blocked + "/in", "in");
+      return false;
+    };
+    HeardLines heard;
+    NOutputFile first(occupy), second;
+    if (!first.Open(blocked.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
+        !second.Write("new c", 5))
+      return "not opened";
+    NOutputFile* all[] = {&first, &second};
+    if (NOutputFile::CommitTogether(all, 2)) return "committed";
+    return heard.Text();
+  });
+  if (report == "skip") GTEST_SKIP() << "hard links cannot be refused here";
+  std::vector<std::string> kept;
+  for (const std::string& name : FolderNames(own))
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".kept") == 0) kept.push_back(name);
+  ASSERT_EQ(kept.size(), 1u) << report;
+  EXPECT_EQ(ReadText(own + "/" + kept[0]), "old a");
+  const std::string line = "Test file " + shown + "/a.uv: the previous file could not be put back (Is a directory); "
+                           "it is kept as " + shown + "/" + kept[0] + "\n";
+  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(report.find('\x1b'), std::string::npos);
+  EXPECT_EQ(ReadText(c), "old c");
 }
 
 // A whole file put in a name's place replaces a file or a link there, never

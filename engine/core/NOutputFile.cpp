@@ -194,6 +194,11 @@ bool OpenForWriting(int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
+bool IsProcFolder(int folder) {
+  struct statfs kind {};
+  return ::fstatfs(folder, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC;
+}
+
 // What a chain of links from name in folder meets in /proc: a link standing
 // there is a process's descriptor (or its folder, root or program), whatever
 // its text says, and is followed by the kernel, not by its text.
@@ -201,10 +206,6 @@ struct ProcLinks {
   bool through = false;
   int named = -1;  // the last descriptor number among them, if any
 };
-bool IsProcFolder(int folder) {
-  struct statfs kind {};
-  return ::fstatfs(folder, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC;
-}
 
 ProcLinks LinksThroughProc(int folder, const std::string& name) {
   ProcLinks found;

@@ -690,8 +690,9 @@ TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
 }
 
 // A whole file put in a name's place replaces a file or a link there, never
-// what a link leads to, and leaves a folder, fifo or device standing, with
-// one line logged and the file still under its own name.
+// what a link leads to, and leaves a folder, fifo or device standing, and a
+// link into the program's own descriptors, with one line logged and the
+// file still under its own name.
 TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -702,13 +703,20 @@ TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
   ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
   const bool madeDevice = trov_test::MakeNullDevice(own + "/null");
+  const int held = ::open(victim.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::symlink(("/dev/fd/" + std::to_string(held)).c_str(), (own + "/descriptor").c_str()), 0);
   struct Case {
     const char* name;
     const char* refusal;  // null: replaced
   };
-  const Case kCases[] = {{"missing", nullptr},           {"file", nullptr},
-                         {"link", nullptr},              {"folder", "it is a folder"},
-                         {"fifo", "it is not a plain file"}, {"null", "it is not a plain file"}};
+  const Case kCases[] = {{"missing", nullptr},
+                         {"file", nullptr},
+                         {"link", nullptr},
+                         {"folder", "it is a folder"},
+                         {"fifo", "it is not a plain file"},
+                         {"null", "it is not a plain file"},
+                         {"descriptor", "it leads into the program's own descriptors"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     if (std::string(c.name) == "null" && !madeDevice) continue;  // no right to make a device node here
@@ -731,6 +739,8 @@ TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   if (madeDevice) {
     EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
   }
+  EXPECT_TRUE(trov_test::IsLink(own + "/descriptor"));
+  ::close(held);
 }
 
 // What a writer killed before its rename left is known by its name alone

@@ -518,5 +518,6 @@ bool NConfigFile::SaveConfigFile(const char* path) {
     return false;
   }
   const NString text = BuildConfigText();
-  return WriteFileReplacing(path, text.text, size_t(text.length > 0 ? text.length : 0), "Settings file");
+  return WriteFileReplacing(path, text.text, size_t(text.length > 0 ? text.length : 0), "Settings file", nullptr,
+                            OutputTargets_PlainFiles);
 }

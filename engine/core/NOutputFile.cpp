@@ -5,13 +5,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,17 +58,17 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, SafeWriteHook hook, size
   return true;
 }
 
-// The folder part of a path and the name after it: "a/b" gives "a/" and "b",
+// The folder part of a path and the name after it: "a/b" gives "a" and "b",
 // "b" gives "." and "b", "/b" gives "/" and "b".
-void SplitPath(const char* path, std::string& folder, std::string& name) {
-  const char* slash = std::strrchr(path, '/');
-  if (!slash) {
-    folder = ".";
-    name = path;
-    return;
-  }
-  folder.assign(path, size_t(slash - path) + 1);
-  name = slash + 1;
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  folder = FolderOfPath(path);
+  const size_t slash = path.find_last_of('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name in a folder as a message shows it: the folder's path, then the name.
+std::string PathIn(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 // A folder to work in by name: open for reading so that it can be synced,
@@ -81,9 +86,7 @@ void SyncFolder(int folder) {
 }
 
 void SyncFolderOf(const char* path) {
-  std::string folder, name;
-  SplitPath(path, folder, name);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(FolderOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -181,6 +184,107 @@ int StandardStreamHolding(const struct stat& into) {
   return -1;
 }
 
+bool HoldsObject(int fd, const struct stat& object) {
+  struct stat held {};
+  return ::fstat(fd, &held) == 0 && held.st_dev == object.st_dev && held.st_ino == object.st_ino;
+}
+
+bool OpenForWriting(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+bool IsProcFolder(int folder) {
+  struct statfs kind {};
+  return ::fstatfs(folder, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC;
+}
+
+// What a chain of links from name in folder meets in /proc: a link standing
+// there is a process's descriptor (or its folder, root or program), whatever
+// its text says, and is followed by the kernel, not by its text.
+struct ProcLinks {
+  bool through = false;
+  int named = -1;  // the last descriptor number among them, if any
+};
+
+ProcLinks LinksThroughProc(int folder, const std::string& name) {
+  ProcLinks found;
+  int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  std::string step = name;
+  for (int hop = 0; hop < 40 && at >= 0; ++hop) {
+    // A name in /proc reached by a link counts even when nothing stands
+    // there: a descriptor closed meanwhile.
+    if (IsProcFolder(at)) {
+      found.through = true;
+      if (!step.empty() && step.size() < 10 && step.find_first_not_of("0123456789") == std::string::npos)
+        found.named = std::atoi(step.c_str());
+    }
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(at, step.c_str(), text, sizeof text - 1);
+    if (length <= 0) break;  // not a link: the chain ends here
+    text[length] = 0;
+    std::string nextFolder;
+    SplitPath(text, nextFolder, step);
+    const int next = ::openat(text[0] == '/' ? AT_FDCWD : at, nextFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    at = next;
+  }
+  if (at >= 0) ::close(at);
+  return found;
+}
+
+// The program's own descriptor that holds object: the one a link named when
+// it does, else the lowest; -1 for none. `besides` is the caller's own look
+// at the object.
+int OwnDescriptorHolding(const struct stat& object, int named, int besides) {
+  if (named >= 0 && named != besides && HoldsObject(named, object)) return named;
+  int found = -1;
+  DIR* listing = ::opendir("/proc/self/fd");
+  if (!listing) {
+    for (int fd = 0; fd < 1024 && found < 0; ++fd)
+      if (fd != besides && HoldsObject(fd, object)) found = fd;
+    return found;
+  }
+  const int own = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end || fd == own || fd == besides || fd > INT_MAX) continue;
+    if ((found < 0 || fd < found) && HoldsObject(int(fd), object)) found = int(fd);
+  }
+  ::closedir(listing);
+  return found;
+}
+
+// While bytes go into a pipe, fifo or socket whose reader may have left,
+// SIGPIPE is held on this thread: the write fails with EPIPE instead of
+// ending the program, and the signal it raised is taken, never delivered.
+class HeldBrokenPipe {
+ public:
+  HeldBrokenPipe() {
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    sigset_t pending;
+    wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~HeldBrokenPipe() {
+    sigset_t pending;
+    if (!wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now = {0, 0};
+      while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  HeldBrokenPipe(const HeldBrokenPipe&) = delete;
+  HeldBrokenPipe& operator=(const HeldBrokenPipe&) = delete;
+
+ private:
+  sigset_t pipe, previous;
+  bool wasPending = false;
+};
+
 // Closes a descriptor when it leaves the scope.
 struct ScopedDescriptor {
   int fd = -1;
@@ -222,6 +326,19 @@ bool NOutputFile::Note(const std::string& step, int error, const char* about, bo
          temporary.c_str(), reason.c_str());
   }
   return false;
+}
+
+// A link into the program's descriptors is never replaced: the reason it is
+// not written either.
+bool NOutputFile::RefuseDescriptor(int descriptor) {
+  if (descriptor == 0) return Refuse(EINVAL, "it is the program's standard input");
+  const bool stream = (descriptor == 1 || descriptor == 2) && OpenForWriting(descriptor);
+  if (stream)
+    return Refuse(EINVAL, descriptor == 1 ? "it is the program's standard output, not a plain file"
+                                          : "it is the program's standard error, not a plain file");
+  const std::string about =
+      "it is the program's descriptor " + std::to_string(descriptor) + ", not its standard output or error";
+  return Refuse(EINVAL, about.c_str());
 }
 
 bool NOutputFile::Refuse(int error, const char* about) {
@@ -276,20 +393,39 @@ bool NOutputFile::Prepare(const char* baseName) {
   at.fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (at.fd < 0) {
     if (errno != ENOENT) return Fail("looking at the target", errno);
+    // /dev/fd/9 with nothing open there: no file is ever made in /proc.
+    if (IsProcFolder(folder)) return Refuse(EBADF, "it leads into a descriptor that is not open");
     return PrepareReplacing();
   }
   struct stat st {};
   if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
   const bool viaLink = S_ISLNK(st.st_mode);
+  int descriptor = -1;  // the program's own that a link leads into
   if (viaLink) {
+    const ProcLinks proc = LinksThroughProc(folder, name);
     ::close(at.fd);
     at.fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
-    // A link that leads nowhere this user can reach is replaced like any other.
-    if (at.fd < 0) return PrepareReplacing();
+    if (at.fd < 0) {
+      if (proc.through) return Refuse(EBADF, "it leads into a descriptor that is not open");
+      // A link that leads nowhere this user can reach is replaced like any other.
+      return PrepareReplacing();
+    }
     if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
+    if (proc.through) descriptor = OwnDescriptorHolding(st, proc.named, at.fd);
   }
 
-  const int standard = StandardStreamHolding(st);
+  // A link into the program's descriptors (/dev/stdin, /dev/fd/N) means the
+  // descriptor, not a name to replace: written only as standard output or
+  // error. The program's own input is never written into.
+  const bool plainOnly = targets == OutputTargets_PlainFiles;
+  int standard = -1;
+  if (descriptor >= 0) {
+    if (plainOnly || (descriptor != 1 && descriptor != 2) || !OpenForWriting(descriptor))
+      return RefuseDescriptor(descriptor);
+    standard = descriptor;
+  } else if (!plainOnly) {
+    standard = StandardStreamHolding(st);
+  }
   if (standard >= 0) {
     // Shares the stream's position and its appending: written where the
     // stream stands, never reopened or truncated.
@@ -313,6 +449,10 @@ bool NOutputFile::Prepare(const char* baseName) {
     return PrepareReplacing();
   }
   if (S_ISDIR(st.st_mode)) return viaLink ? PrepareReplacing() : Refuse(EISDIR, "it is a folder");
+  if (plainOnly) {
+    const std::string about = std::string("it is ") + FileKindName(st.st_mode) + ", not a plain file";
+    return Refuse(EINVAL, about.c_str());
+  }
   if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISFIFO(st.st_mode))
     return Refuse(EINVAL, "it is neither a file nor a device");
   // The object judged, opened for writing through its own descriptor.
@@ -343,8 +483,7 @@ bool NOutputFile::PrepareReplacing() {
   if (body < 0) {
     const int error = errno;
     if (error == EACCES || error == EPERM || error == EROFS) {
-      std::string folderName, baseName;
-      SplitPath(path.c_str(), folderName, baseName);
+      const std::string folderName = FolderOfPath(path);
       const std::string about =
           "the folder \"" + PrintablePath(folderName) + "\" is not writable: " + std::strerror(error);
       return Refuse(error, about.c_str());
@@ -377,13 +516,17 @@ bool NOutputFile::Sync() {
 bool NOutputFile::WriteIntoTarget() {
   // What the program printed before lands before the output, as it was said.
   if (standardStream >= 0) std::fflush(standardStream == 1 ? stdout : stderr);
+  const HeldBrokenPipe held;
   uint8_t chunk[65536];
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(body, chunk, sizeof chunk, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Fail("reading back", errno);
     if (got == 0) break;
-    if (!WriteAll(straight, chunk, size_t(got), nullptr)) return Fail("writing into the target", errno);
+    if (!WriteAll(straight, chunk, size_t(got), nullptr)) {
+      const int error = errno;
+      return Fail("writing into the target", error, error == EPIPE ? "its reader has left" : nullptr);
+    }
     at += got;
   }
   CloseIfOpen(body);
@@ -458,7 +601,7 @@ bool NOutputFile::PutPreviousBack() {
   if (!back) {
     const int error = errno;
     NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", what.c_str(),
-         PrintablePath(path).c_str(), std::strerror(error), kept.c_str());
+         PrintablePath(path).c_str(), std::strerror(error), PrintablePath(PathIn(FolderOfPath(path), kept)).c_str());
   }
   kept.clear();
   keep = Keep::None;
@@ -486,9 +629,10 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
       if (done.target != Target::Replace) continue;
       if (::renameat(done.folder, done.name.c_str(), done.folder, done.temporary.c_str()) != 0) {
         const int error = errno;
+        const std::string kept = done.kept.empty() ? "" : PrintablePath(PathIn(FolderOfPath(done.path), done.kept));
         NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(),
              PrintablePath(done.path).c_str(), std::strerror(error),
-             done.kept.empty() ? "" : "; the previous one is kept as ", done.kept.c_str());
+             kept.empty() ? "" : "; the previous one is kept as ", kept.c_str());
         done.temporary.clear();  // it stands at the target's name now
         done.kept.clear();
         done.keep = Keep::None;
@@ -556,8 +700,8 @@ void NOutputFile::Abandon() {
 }
 
 bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what,
-                        SafeWriteHook hook) {
-  NOutputFile out(hook);
+                        SafeWriteHook hook, EOutputTargets targets) {
+  NOutputFile out(hook, targets);
   return out.Open(path, what) && out.Write(bytes, size) && out.Commit();
 }
 
@@ -569,6 +713,21 @@ bool RenameReplacing(const char* from, const char* to, const char* what) {
     return false;
   }
   struct stat st {};
+  if (::lstat(to, &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link into the program's descriptors is no name to replace.
+    std::string folderName, baseName;
+    SplitPath(to, folderName, baseName);
+    ScopedDescriptor folder;
+    folder.fd = ::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat object {};
+    if (folder.fd >= 0 && LinksThroughProc(folder.fd, baseName).through &&
+        (::stat(to, &object) != 0 || OwnDescriptorHolding(object, -1, -1) >= 0)) {
+      NLog("%s %s: refused (it leads into the program's own descriptors); left as it was", what,
+           PrintablePath(to).c_str());
+      errno = EINVAL;
+      return false;
+    }
+  }
   if (::lstat(to, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     const bool folder = S_ISDIR(st.st_mode);
     NLog("%s %s: refused (%s); left as it was", what, PrintablePath(to).c_str(),
@@ -600,6 +759,23 @@ bool RenameNoReplace(const char* from, const char* to) {
   }
   SyncFolderOf(to);
   return true;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+const char* FileKindName(mode_t mode) {
+  if (S_ISREG(mode)) return "a plain file";
+  if (S_ISFIFO(mode)) return "a fifo";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a link";
+  return "a special file";
 }
 
 bool IsReplacingWriteTemporary(const char* name) {

@@ -3,6 +3,8 @@
 // temporary file renamed over the target, or straight into a device; and the
 // renames and leftover clean-up that go with it.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,12 @@ enum ESafeWriteStep {
 // While a hook is given the data goes one byte per call, so every byte count
 // is reached.
 using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
+
+// What an output may be written into besides a file replaced whole.
+enum EOutputTargets {
+  OutputTargets_Any = 0,         // also a device, fifo or standard stream, as asked
+  OutputTargets_PlainFiles = 1,  // a plain file only: the program's own files
+};
 
 // One output file written whole: the one way the engine and the tools write
 // a file. The bytes go to a temporary file made new beside the target under
@@ -36,15 +44,23 @@ using SafeWriteHook = bool (*)(ESafeWriteStep step, size_t bytesDone);
 //   /proc/self/fd/1, or the file they hold named directly) is written into
 //   that open descriptor as it stands: appended where it appends, never
 //   reopened, truncated or replaced.
+// - A link that leads into the program's own descriptors (/proc/self/fd/N,
+//   /proc/<own id>/fd/N, /dev/fd/N, /dev/stdin, or a chain through one) is
+//   never replaced: but for standard output or error it is refused, and so
+//   is whatever the program's standard input holds but a plain file.
 // - A device or fifo, or a link ending at one, is never replaced: the whole
 //   output is staged in an unnamed file in TMPDIR (else /tmp) and written
 //   into the very object judged, at the commit. A socket is written into
 //   only as a standard stream.
 // - Any other link, whatever it ends at, is replaced by the new file, never
 //   written through.
+// With OutputTargets_PlainFiles only a plain file (or a link ending at one)
+// is replaced; anything else at the name is refused and left as it is, so
+// that nothing waits on a fifo.
 class NOutputFile {
  public:
-  explicit NOutputFile(SafeWriteHook hook = nullptr) : hook(hook) {}
+  explicit NOutputFile(SafeWriteHook hook = nullptr, EOutputTargets targets = OutputTargets_Any)
+      : hook(hook), targets(targets) {}
   // An output neither committed nor abandoned is abandoned.
   ~NOutputFile();
   NOutputFile(const NOutputFile&) = delete;
@@ -78,7 +94,8 @@ class NOutputFile {
   // the renames and cannot be taken back. A crash between the renames can
   // leave some renamed, the kept names beside them; one between a renaming
   // aside and its rename leaves that previous file only under its kept name
-  // (".trov-<12>.kept", never cleared as a leftover).
+  // (".trov-<12>.kept", never cleared as a leftover). A previous file that
+  // cannot be put back is logged with its kept name's whole path.
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();
@@ -105,6 +122,7 @@ class NOutputFile {
   bool Note(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
   bool Fail(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
   bool Refuse(int error, const char* about = nullptr);
+  bool RefuseDescriptor(int descriptor);
   bool Sync();
   bool WriteIntoTarget();
   bool KeepPrevious();
@@ -112,6 +130,7 @@ class NOutputFile {
   bool PutPreviousBack();
 
   SafeWriteHook hook = nullptr;
+  EOutputTargets targets = OutputTargets_Any;
   std::string what;
   std::string path;
   std::string name;        // the target's name in its folder
@@ -133,16 +152,24 @@ class NOutputFile {
 // line logged that starts with `what` when they cannot be written. Nothing
 // to write still replaces the file.
 bool WriteFileReplacing(const char* path, const void* bytes, size_t size, const char* what = "File",
-                        SafeWriteHook hook = nullptr);
+                        SafeWriteHook hook = nullptr, EOutputTargets targets = OutputTargets_Any);
 // Puts the whole file `from` in the place of `to` (in the same file system)
 // and syncs the folder: the one replacing rename for a file already whole,
 // such as a finished download. Only a file or a link at `to` is replaced,
-// never written through; a folder, device or fifo there is refused. False,
+// never written through; a folder, device or fifo there is refused, and so
+// is a link into the program's own descriptors (/dev/stdout). False,
 // with one line logged that starts with `what`, and both names as they were.
 bool RenameReplacing(const char* from, const char* to, const char* what = "File");
 // Renames from to the name `to`, which must be free: nothing there is ever
 // replaced (EEXIST). The folder is synced after.
 bool RenameNoReplace(const char* from, const char* to);
+
+// The folder that holds path's last name, without a trailing '/': "a/b"
+// gives "a", "b" gives ".", "/b" gives "/".
+std::string FolderOfPath(const std::string& path);
+
+// What a file of the given mode is, for a refusal: "a fifo", "a socket"...
+const char* FileKindName(mode_t mode);
 
 // The temporary files of NOutputFile are named ".trov-", twelve random
 // letters and digits, ".tmp": short enough for any folder whatever the

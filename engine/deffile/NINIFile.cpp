@@ -170,5 +170,6 @@ bool NINIFile::SaveINIFile(const char* path) const {
   static const char kMark[] = "\xEF\xBB\xBF";
   if (out.compare(0, 3, kMark) == 0) out.insert(0, kMark);
 
-  return WriteFileReplacing(path, out.data(), out.size(), "INI file");
+  // The program's own settings: never written into a fifo or device there.
+  return WriteFileReplacing(path, out.data(), out.size(), "INI file", nullptr, OutputTargets_PlainFiles);
 }

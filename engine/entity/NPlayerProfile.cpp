@@ -195,7 +195,7 @@ bool NSerialResource::Save(const NPlayerProfile& profile, const NSavedGame& save
     std::vector<uint8_t> previous;
     const bool read = NSaveFile::ReadWholeFile(file.text, previous);
     if (read && NSaveFile::CheckImage(previous.data(), previous.size(), file.text)) {
-      if (!NSaveFile::WriteAtomically(backup.text, previous.data(), previous.size())) {
+      if (!NSaveFile::WriteAtomically(backup.text, previous.data(), previous.size(), "Save backup")) {
         NLog("NSerialResource::Save: no backup of %s could be made; not saved",
              PrintablePath(file.text).c_str());
         return false;

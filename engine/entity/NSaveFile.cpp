@@ -43,8 +43,9 @@ bool SaveFileFaultHook(ESafeWriteStep step, size_t bytesDone) {
 
 }  // namespace
 
-bool NSaveFile::WriteAtomically(const char* path, const uint8_t* data, size_t size) {
-  return WriteFileReplacing(path, data, size, "Save file", FaultHook ? &SaveFileFaultHook : nullptr);
+bool NSaveFile::WriteAtomically(const char* path, const uint8_t* data, size_t size, const char* what) {
+  return WriteFileReplacing(path, data, size, what, FaultHook ? &SaveFileFaultHook : nullptr,
+                            OutputTargets_PlainFiles);
 }
 
 bool NSaveFile::ReadWholeFile(const char* path, std::vector<uint8_t>& out, const char* what) {
@@ -139,7 +140,7 @@ bool NSaveFile::KeepDamaged(const char* path, const uint8_t* data, size_t size, 
     // where it is until the new save replaces it.
     const std::string name = FreeNameBeside(path, "damaged");
     ok = !name.empty() && !Fault(SaveFileStep_KeepDamaged, 0) &&
-         WriteFileReplacing(name.c_str(), data, size, "Damaged save copy");
+         WriteFileReplacing(name.c_str(), data, size, "Damaged save copy", nullptr, OutputTargets_PlainFiles);
     if (ok) kept = name;
   } else {
     ok = MoveAside(path, path, "damaged", SaveFileStep_KeepDamaged, kept);

@@ -32,9 +32,11 @@ class NSaveFile {
   // Hashed-string texts are at most this long; longer set names are damage.
   static constexpr uint32_t kMaxSetName = 255;
 
-  // Writes the bytes to path through a temporary file in the same folder.
-  // False (logged, temporary file removed, old file untouched) on failure.
-  static bool WriteAtomically(const char* path, const uint8_t* data, size_t size);
+  // Writes the bytes to path through a temporary file in the same folder,
+  // only as a plain file: a fifo, device or socket there is left as it is.
+  // False (logged starting with what, temporary file removed, old file
+  // untouched) on failure.
+  static bool WriteAtomically(const char* path, const uint8_t* data, size_t size, const char* what = "Save file");
   // The whole file, read only when it is a plain file (a link to one
   // counts), never waiting on a fifo. False with errno ENOENT when nothing
   // stands there (silently); false otherwise with one line logged that

@@ -26,7 +26,7 @@ constexpr size_t kInputBytes = 12;
 // The bindings land through a temporary file renamed over the old one, so a
 // failed write never leaves a half-written file in its place.
 bool WriteFileSafely(const char* path, const std::vector<uint8_t>& bytes) {
-  return NSaveFile::WriteAtomically(path, bytes.data(), bytes.size());
+  return NSaveFile::WriteAtomically(path, bytes.data(), bytes.size(), "Bindings file");
 }
 
 void WriteName(NByteWriter& out, NHashedString name) {

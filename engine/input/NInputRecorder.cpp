@@ -207,7 +207,7 @@ bool NInputRecorder::SaveToDisk(const char* path) {
   if (!path || !*path) return false;
   std::vector<uint8_t> bytes;
   WriteRecording(bytes);
-  if (NSaveFile::WriteAtomically(path, bytes.data(), bytes.size())) return true;
+  if (NSaveFile::WriteAtomically(path, bytes.data(), bytes.size(), "Input recording")) return true;
   NLog("NInputRecorder::SaveToDisk: %s could not be written; the recording there is unchanged",
        PrintablePath(path).c_str());
   return false;

@@ -2,10 +2,12 @@
 // object exists, so start-up finds every folder in place.
 
 #include "engine/app/NStartup.h"
+#include "engine/core/NStandardDescriptors.h"
 #include "engine/gameplay/NEngineServices.h"
 #include "game/frame/VorlikMain.h"
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   NEngineServices::InstallAll();
   NShutdown::CheckLeaksBeforeSDLQuit();
   return VorlikMain(argc, argv);

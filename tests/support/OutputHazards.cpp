@@ -6,7 +6,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/resource.h>
@@ -22,6 +26,7 @@
 #include <string>
 
 #include "engine/core/NFileIO.h"
+#include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
 
 namespace trov_test {
@@ -125,7 +130,7 @@ std::vector<PlaceNobodyMayNotReplace> PlacesNobodyMayNotReplace(const std::strin
   const std::string roots = parent + "/roots";
   ::mkdir(roots.c_str(), 0755);
   return {{own, 0444, "Permission denied"},
-          {roots, 0644, "the folder \"" + roots + "/\" is not writable: Permission denied"}};
+          {roots, 0644, "the folder \"" + roots + "\" is not writable: Permission denied"}};
 }
 
 void BecomeNobody() {
@@ -161,6 +166,92 @@ bool RefuseHardLinks(int error) {
   (void)error;
   return false;
 #endif
+}
+
+namespace {
+
+// Nothing mounted after this reaches the machine's own namespace.
+bool EnterOwnMounts() {
+  return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+bool MountReadOnly(const std::string& folder) {
+  return EnterOwnMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID, "mode=0755") == 0;
+}
+
+bool EnterOwnDev() {
+  if (!EnterOwnMounts()) return false;
+  if (::mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) return false;
+  const char* const kLinks[][2] = {{"/dev/stdin", "/proc/self/fd/0"},
+                                   {"/dev/stdout", "/proc/self/fd/1"},
+                                   {"/dev/stderr", "/proc/self/fd/2"},
+                                   {"/dev/fd", "/proc/self/fd"}};
+  for (const auto& link : kLinks)
+    if (::symlink(link[1], link[0]) != 0) return false;
+  MakeNullDevice("/dev/null");
+  return true;
+}
+
+std::string SaveLeavesWhatIsNoPlainFile(const std::string& path, const char* what,
+                                        const std::function<bool(const std::string& path)>& save) {
+  enum Kind { ReadFifo, UnreadFifo, NullLink, Socket };
+  struct Case {
+    Kind kind;
+    const char* name;
+    const char* shown;  // as the refusal names it
+  };
+  const Case kCases[] = {{ReadFifo, "a fifo a reader holds open", "a fifo"},
+                         {UnreadFifo, "a fifo without a reader", "a fifo"},
+                         {NullLink, "a link to /dev/null", "a character device"},
+                         {Socket, "a socket", "a socket"}};
+  std::string wrong;
+  for (const Case& c : kCases) {
+    ::unlink(path.c_str());
+    int reader = -1, socket = -1;
+    bool made = false;
+    if (c.kind == ReadFifo || c.kind == UnreadFifo) {
+      made = MakeFifo(path);
+      if (made && c.kind == ReadFifo) made = (reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+    } else if (c.kind == NullLink) {
+      made = ::symlink("/dev/null", path.c_str()) == 0;
+    } else {
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      made = path.size() < sizeof address.sun_path;
+      if (made) {
+        path.copy(address.sun_path, path.size());
+        socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        made = socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      }
+    }
+    if (!made) {
+      wrong += std::string(c.name) + ": could not be made\n";
+    } else {
+      const std::string report = ReportFromChild([&]() -> std::string {
+        std::string heard;
+        const NLogEcho echo([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; },
+                            &heard);
+        if (save(path)) return "saved";
+        const std::string line = std::string(what) + " " + path + ": refused (it is " + c.shown + ", not a plain file)";
+        return heard.find(line) == std::string::npos ? "logged \"" + heard + "\"" : "";
+      });
+      if (!report.empty()) wrong += std::string(c.name) + ": " + report + "\n";
+      char byte;
+      if (reader >= 0 && ::read(reader, &byte, 1) > 0) wrong += std::string(c.name) + ": the reader was given bytes\n";
+      struct stat now {};
+      const mode_t kinds[] = {S_IFIFO, S_IFIFO, S_IFLNK, S_IFSOCK};
+      if (::lstat(path.c_str(), &now) != 0 || (now.st_mode & S_IFMT) != kinds[c.kind])
+        wrong += std::string(c.name) + ": not left in place\n";
+      if (!WriteLeftovers(path.substr(0, path.find_last_of('/'))).empty())
+        wrong += std::string(c.name) + ": a temporary file left\n";
+    }
+    if (reader >= 0) ::close(reader);
+    if (socket >= 0) ::close(socket);
+    ::unlink(path.c_str());
+  }
+  return wrong;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

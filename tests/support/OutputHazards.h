@@ -52,6 +52,27 @@ void LimitFileSize(unsigned long bytes);
 // cannot be arranged, so the caller can skip.
 bool RefuseHardLinks(int error);
 
+// In a child: a /dev of its own (a private mount namespace with a tmpfs on
+// /dev) holding the links every system has, /dev/stdin, /dev/stdout,
+// /dev/stderr and /dev/fd, and a null device where one can be made; a
+// writer that wrongly replaced one cannot reach the machine's. False, with
+// nothing changed, where the machine allows no such namespace.
+bool EnterOwnDev();
+
+// In a child: folder (which must exist) becomes an empty read-only file
+// system in a private mount namespace. False where the machine allows none.
+bool MountReadOnly(const std::string& folder);
+
+// Checks that save (one of the program's own writers) writes only a plain
+// file at path: for each of a fifo a reader holds open and never reads, a
+// fifo without a reader, a link to /dev/null and a socket made there in
+// turn, save is called in a child (an alarm stops one that waits) and must
+// fail at once with the line "<what> <path>: refused (it is <kind>, not a
+// plain file)" logged, nothing reaching the reader, and the thing left as it
+// was. What went wrong, case by case; "" when all was well.
+std::string SaveLeavesWhatIsNoPlainFile(const std::string& path, const char* what,
+                                        const std::function<bool(const std::string& path)>& save);
+
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 // The names in folder shaped as a replacing write's temporary files.

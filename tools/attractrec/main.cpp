@@ -43,6 +43,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NStandardDescriptors.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSaveFile.h"
@@ -491,6 +492,7 @@ class RecorderGame : public VorlikGame {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   if (argc < 3) {
     std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
     return 2;

@@ -11,12 +11,20 @@ namespace tools {
 
 class EngineLogEcho {
  public:
+  enum class Lines {
+    All,
+    // All but the output writer's own failure ("...; left as it was"),
+    // which the tool says itself once it has failed.
+    ButWriteFailures,
+  };
   // tool must outlive the echo.
-  explicit EngineLogEcho(const char* tool);
+  explicit EngineLogEcho(const char* tool, Lines lines = Lines::All);
 
  private:
-  static void Print(const char* text, void* tool);
+  static void Print(const char* text, void* self);
 
+  const char* tool_;
+  Lines lines_;
   NLogEcho echo_;
 };
 

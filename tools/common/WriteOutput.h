@@ -4,7 +4,8 @@
 // nothing planted at a temporary name is followed, a device or fifo is
 // written into and never replaced, and a folder is refused. When an output
 // cannot be written, "<tool>: cannot write "<path>": <reason>" goes to
-// standard error.
+// standard error, and so does whatever else the writer logs meanwhile (a
+// previous file that could not be put back, with the path it is kept at).
 
 #include <cstddef>
 #include <vector>

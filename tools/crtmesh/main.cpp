@@ -1,3 +1,8 @@
 #include "tools/crtmesh/CRTMesh.h"
 
-int main(int argc, char** argv) { return crtmesh::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return crtmesh::Run(argc, argv);
+}

@@ -1,3 +1,8 @@
 #include "tools/ddsconv/DDSConv.h"
 
-int main(int argc, char** argv) { return ddsconv::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return ddsconv::Run(argc, argv);
+}

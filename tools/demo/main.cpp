@@ -27,6 +27,7 @@
 #include "engine/app/NBaseGame.h"
 #include "engine/app/NStartup.h"
 #include "engine/audio/NAudioMgr.h"
+#include "engine/core/NStandardDescriptors.h"
 #include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NEngineServices.h"
@@ -186,6 +187,7 @@ NBaseGame* NewDemoGame() { return new DemoGame; }
 
 #ifndef TROV_DEMO_LIBRARY
 int main(int, char**) {
+  OpenStandardDescriptors();
   InstallDemoServices();
   NShutdown::CheckLeaksBeforeSDLQuit();
   NBaseGame* game = NewDemoGame();

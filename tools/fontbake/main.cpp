@@ -1,3 +1,8 @@
 #include "tools/fontbake/FontBake.h"
 
-int main(int argc, char** argv) { return fontbake::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return fontbake::Run(argc, argv);
+}

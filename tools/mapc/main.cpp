@@ -1,3 +1,8 @@
 #include "tools/mapc/MapCompiler.h"
 
-int main(int argc, char** argv) { return mapc::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return mapc::Run(argc, argv);
+}

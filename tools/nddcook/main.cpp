@@ -1,3 +1,8 @@
 #include "tools/nddcook/nddcook.h"
 
-int main(int argc, char** argv) { return nddcook::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return nddcook::Run(argc, argv);
+}

@@ -79,15 +79,9 @@ std::string DepfileText(const char* out, const std::vector<std::string>& read) {
   return text;
 }
 
-std::string FolderOf(const char* path) {
-  const std::string text(path);
-  const size_t slash = text.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
-}
-
 int Cook(const char* source, const char* out, const char* root, const char* depfile) {
   CookState state;
-  state.root = root ? root : FolderOf(source);
+  state.root = root ? root : FolderOfPath(source);
   if (depfile) {
     // Every name the depfile would hold, before anything is cooked.
     for (const std::string& name : {std::string(source), std::string(out), state.root}) {

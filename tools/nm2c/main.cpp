@@ -1,3 +1,8 @@
 #include "tools/nm2c/Nm2c.h"
 
-int main(int argc, char** argv) { return nm2c::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return nm2c::Run(argc, argv);
+}

@@ -9,17 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
 
 namespace npk {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // An exclusive lock of the open file: flock belongs to this descriptor
 // alone, so the pack reader opening and closing the same file leaves it held.
@@ -53,7 +48,7 @@ bool PackLock::Take(const char* path, bool makeMissing) {
     if (fd < 0 && errno != ENOENT) return Refuse("", path, errno);
     if (fd < 0) {
       if (!makeMissing) return true;
-      const std::string folder = FolderOf(path);
+      const std::string folder = FolderOfPath(path);
       const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (held < 0 || !LockExclusive(held)) {
         const int error = errno;

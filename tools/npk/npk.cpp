@@ -45,6 +45,7 @@
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPack.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NStandardDescriptors.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/npk/PackLock.h"
@@ -333,12 +334,18 @@ bool IsLinkIn(int dir, const char* name) {
 // link refuses the entry, and the file arrives through a new file renamed
 // into place, which replaces a name and never writes through it.
 bool WriteInside(const fs::path& folder, const std::string& relative, const uint8_t* data, size_t size) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::error_code made;
+  fs::create_directories(folder, made);
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) {
-    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(folder).c_str(),
-                 std::strerror(errno));
+    // A folder that could not be made is missing for that reason, not by chance.
+    const int error = errno;
+    if (made)
+      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(folder).c_str(),
+                   made.message().c_str());
+    else
+      std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(folder).c_str(),
+                   std::strerror(error));
     return false;
   }
   fs::path reached = folder;
@@ -347,18 +354,20 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     const std::string step = relative.substr(start, slash - start);
     reached /= step;
     if (::mkdirat(dir.get(), step.c_str(), 0777) != 0 && errno != EEXIST) {
+      const int error = errno;
       std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(reached).c_str(),
-                   std::strerror(errno));
+                   std::strerror(error));
       return false;
     }
     const int next = ::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
+      const int error = errno;
       if (IsLinkIn(dir.get(), step.c_str()))
         std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n",
                      Shown(reached).c_str());
       else
         std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(reached).c_str(),
-                     std::strerror(errno));
+                     std::strerror(error));
       return false;
     }
     dir.reset(next);
@@ -369,6 +378,8 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", Shown(target).c_str());
     return false;
   }
+  // The writer's failure is said once, below, not by the echo as well.
+  const tools::EngineLogEcho echo("npk", tools::EngineLogEcho::Lines::ButWriteFailures);
   NOutputFile out;
   if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
   return tools::ReportUnwritten("npk", out);
@@ -425,6 +436,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   if (argc < 3) return Usage();
   // The engine says why a pack does not read in its log, which a tool does
   // not keep: its lines go to standard error.

@@ -355,7 +355,8 @@ int Run(int argc, char** argv) {
   const size_t channels = size_t(d.channels);
   const std::vector<uint8_t> header = WaveHeader(d.channels, 16, kSampleRate, mixer.Frames() * channels * 2);
   NOutputFile out;
-  bool ok = out.Open(argv[2], "sfxgen") && out.Write(header.data(), header.size());
+  if (!tools::StageOutput("sfxgen", out, argv[2], header.data(), header.size())) return 1;
+  bool ok = true;
   std::vector<int16_t> samples(kBlockFrames * channels);
   std::vector<uint8_t> bytes;
   for (size_t n; ok && (n = mixer.Next(samples.data(), kBlockFrames)) > 0;) {
@@ -363,9 +364,11 @@ int Run(int argc, char** argv) {
     for (size_t i = 0; i < n * channels; ++i) Put16(bytes, uint16_t(samples[i]));
     ok = out.Write(bytes.data(), bytes.size());
   }
-  if (ok && out.Commit()) return 0;
-  tools::ReportUnwritten("sfxgen", out);
-  return 1;
+  if (!ok) {
+    tools::ReportUnwritten("sfxgen", out);
+    return 1;
+  }
+  return tools::CommitTogether("sfxgen", {&out}) ? 0 : 1;
 }
 
 }  // namespace sfxgen

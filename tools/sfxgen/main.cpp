@@ -1,3 +1,8 @@
 #include "tools/sfxgen/SfxGen.h"
 
-int main(int argc, char** argv) { return sfxgen::Run(argc, argv); }
+#include "engine/core/NStandardDescriptors.h"
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  return sfxgen::Run(argc, argv);
+}

@@ -209,6 +209,15 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadIsNamedEscapedAndKept) {
   std::remove(file.c_str());
 }
 
+// The settings are written only as a plain file: whatever else stands at
+// their name is left in place and never written into.
+TEST_F(ConfigFileTest, SettingsAreWrittenOnlyAsAPlainFile) {
+  RegisterSample();
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(path("Config.ini"), "Settings file",
+                                                   [&](const std::string& at) { return store->SaveConfigFile(at.c_str()); }),
+            "");
+}
+
 // What is not a plain file at the settings' name is named in the log and
 // read as no file, at once: the values stay as they were, nothing is made
 // from them at load, and the save after neither waits nor puts a file in its
@@ -221,12 +230,12 @@ TEST_F(ConfigFileTest, AFifoOrDeviceAtTheNameIsRefusedAndLeftInPlace) {
     const char* name;
     const char* leadsTo;  // a link to this; null: a fifo
     const char* kind;     // the kind the log names; null: read
-    bool saved;           // the save after lands (into what stands there)
+    bool saved;           // the save after lands (only ever as a plain file)
   };
   const Case kCases[] = {
       {"Fifo.ini", nullptr, "a fifo", false},
       {"ToFifo.ini", "fifo", "a fifo", false},
-      {"ToNull.ini", "/dev/null", "a character device", true},
+      {"ToNull.ini", "/dev/null", "a character device", false},
       {"ToFile.ini", "linked.ini", nullptr, true},
   };
   for (const Case& c : kCases) {

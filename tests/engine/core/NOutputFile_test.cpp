@@ -1,5 +1,6 @@
 #include "engine/core/NOutputFile.h"
 
+#include "engine/core/NLogger.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
@@ -151,8 +152,8 @@ TEST(NOutputFile, ReplacingWriteNeverOpensWhatIsPlantedAtATemporaryName) {
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
 }
 
-// A folder is refused and left; a device or fifo, or a link to an open
-// descriptor, is written into and stays what it was.
+// A folder is refused and left; a device or fifo is written into and stays
+// what it was.
 TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -162,10 +163,6 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   ASSERT_TRUE(trov_test::MakeFifo(own + "/read"));
   const int fifoReader = ::open((own + "/read").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fifoReader, 0);
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK), 0);  // a read finding nothing fails at once
-  const std::string descriptor = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
-  ASSERT_EQ(::symlink(descriptor.c_str(), (own + "/stdout").c_str()), 0);
 
   struct Case {
     std::string path;
@@ -180,8 +177,6 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
       {"/dev/null", true, "", -1},
       {own + "/null", madeDevice, "", -1},
       {own + "/read", true, "", fifoReader},
-      {own + "/stdout", true, "", pipeEnds[0]},
-      {"/dev/fd/" + std::to_string(pipeEnds[1]), true, "", pipeEnds[0]},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -211,11 +206,144 @@ TEST(NOutputFile, ReplacingWriteRefusesAFolderAndWritesIntoDevices) {
   }
   EXPECT_TRUE(trov_test::IsFifo(own + "/unread"));
   EXPECT_TRUE(trov_test::IsFifo(own + "/read"));
-  EXPECT_TRUE(trov_test::IsLink(own + "/stdout"));
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
   ::close(fifoReader);
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
+}
+
+// Lines the engine logs on this thread while alive.
+class HeardLines {
+ public:
+  HeardLines() : echo_([](const char* text, void* self) { static_cast<HeardLines*>(self)->text_ += std::string(text) + "\n"; }, this) {}
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  NLogEcho echo_;
+};
+
+// A link into the program's own descriptors names the descriptor, not a file
+// to replace: but for standard output or error it is refused with its
+// reason, however the chain reaches /proc, and the link, the file the
+// descriptor holds and the folder stay as they were. In a child whose
+// descriptor 50 holds a file, 51 a folder, 52 a pipe's writing end, 0 a
+// pipe's reading end (or a file) and 1 a file; 59 is closed.
+TEST(NOutputFile, ALinkIntoTheProgramsOwnDescriptorsIsRefusedAndKept) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string held = temp.root() + "/held", input = temp.root() + "/input", output = temp.root() + "/output";
+  const std::string folder = temp.root() + "/folder";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string kNotStream = ", not its standard output or error";
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string leadsTo;  // the link the child makes at path first; "<pid>" is its process number
+    bool inputIsFile;
+    EOutputTargets targets;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"a link to a file's descriptor", own + "/to-file", "/proc/self/fd/50", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"a link to a folder's descriptor", own + "/to-folder", "/proc/self/fd/51", false, OutputTargets_Any,
+       "it is the program's descriptor 51" + kNotStream},
+      {"a link to a pipe's, through /dev/fd", own + "/to-pipe", "/dev/fd/52", false, OutputTargets_Any,
+       "it is the program's descriptor 52" + kNotStream},
+      {"a link to a link to one", own + "/chain", own + "/to-file", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"a link through the process number", own + "/by-number", "/proc/<pid>/fd/50", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"/dev/fd/50 itself", "/dev/fd/50", "", false, OutputTargets_Any,
+       "it is the program's descriptor 50" + kNotStream},
+      {"standard input, a pipe", own + "/to-input", "/proc/self/fd/0", false, OutputTargets_Any,
+       "it is the program's standard input"},
+      {"standard input, a file", "/dev/fd/0", "", true, OutputTargets_Any, "it is the program's standard input"},
+      {"standard input, a file, by a link", own + "/to-input-file", "/dev/stdin", true, OutputTargets_Any,
+       "it is the program's standard input"},
+      {"standard output, for plain files only", own + "/to-output", "/proc/self/fd/1", false,
+       OutputTargets_PlainFiles, "it is the program's standard output, not a plain file"},
+      {"a closed descriptor", own + "/to-closed", "/proc/self/fd/59", false, OutputTargets_Any,
+       "it leads into a descriptor that is not open"},
+      {"/dev/fd/59 itself, closed", "/dev/fd/59", "", false, OutputTargets_Any,
+       "it leads into a descriptor that is not open"},
+  };
+  // Made first, for the link to a link.
+  ASSERT_EQ(::symlink("/proc/self/fd/50", (own + "/to-file").c_str()), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteText(held, "held");
+    WriteText(input, "input");
+    WriteText(output, "output");
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      std::string leadsTo = c.leadsTo;
+      if (leadsTo.find("<pid>") != std::string::npos)
+        leadsTo.replace(leadsTo.find("<pid>"), 5, std::to_string(::getpid()));
+      if (!leadsTo.empty() && c.path != own + "/to-file" && ::symlink(leadsTo.c_str(), c.path.c_str()) != 0)
+        return "no link made";
+      int ends[2];
+      if (::pipe2(ends, O_NONBLOCK) != 0 || ::dup2(ends[0], 0) < 0 || ::dup2(ends[1], 52) < 0) return "no pipe";
+      if (c.inputIsFile && ::dup2(::open(input.c_str(), O_RDONLY), 0) < 0) return "no input";
+      if (::dup2(::open(held.c_str(), O_RDWR), 50) < 0 || ::dup2(::open(folder.c_str(), O_RDONLY), 51) < 0 ||
+          ::dup2(::open(output.c_str(), O_WRONLY), 1) < 0)
+        return "no descriptors";
+      ::close(59);
+      HeardLines heard;
+      NOutputFile out(nullptr, c.targets);
+      if (out.Open(c.path.c_str(), "Test file") && out.Write("new", 3) && out.Commit()) return "written";
+      const std::string line = "Test file " + c.path + ": refused (" + c.reason + "); left as it was\n";
+      return heard.Text() == line ? "" : "logged " + heard.Text();
+    });
+    EXPECT_EQ(report, "");
+    if (!c.leadsTo.empty()) {
+      EXPECT_TRUE(trov_test::IsLink(c.path));
+    }
+    if (c.path != own + "/to-file") std::remove(c.path.c_str());
+    EXPECT_EQ(ReadText(held), "held");
+    EXPECT_EQ(ReadText(input), "input");
+    EXPECT_EQ(ReadText(output), "output");
+    EXPECT_TRUE(FolderNames(folder).empty());
+  }
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// /dev/stdin and /dev/stdout are the machine's links: standard output
+// closed (the writer's own folder then takes its number), standard input
+// closed or a file, neither is replaced. Each case in a child with a /dev of
+// its own, so that a writer at fault cannot reach the machine's.
+TEST(NOutputFile, TheSystemsStandardStreamLinksAreNeverReplaced) {
+  TempUserFolder temp;
+  const std::string input = temp.root() + "/input";
+  WriteText(input, "input");
+  struct Case {
+    const char* path;
+    int closed;         // a standard descriptor closed first, or -1
+    bool inputIsFile;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"/dev/stdout", 1, false, "it is the program's descriptor 1, not its standard output or error"},
+      {"/dev/stdin", -1, true, "it is the program's standard input"},
+      {"/dev/stdin", 0, false, "it is the program's standard input"},
+      {"/dev/stderr", 2, false, "it is the program's descriptor 2, not its standard output or error"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.path) + " closed " + std::to_string(c.closed));
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (!trov_test::EnterOwnDev()) return "no /dev of its own";
+      if (c.inputIsFile && ::dup2(::open(input.c_str(), O_RDONLY), 0) < 0) return "no input";
+      if (c.closed >= 0) ::close(c.closed);
+      NOutputFile out;
+      const bool written = out.Open(c.path, "Test file") && out.Write("new", 3) && out.Commit();
+      std::string wrong;
+      if (written) wrong += "written\n";
+      else if (out.Reason() != c.reason) wrong += "refused for " + out.Reason() + "\n";
+      char link[64] = {};
+      if (::readlink(c.path, link, sizeof link - 1) <= 0) wrong += "no longer a link\n";
+      return wrong;
+    });
+    if (report == "no /dev of its own") GTEST_SKIP() << "no private mount namespace can be made here";
+    EXPECT_EQ(report, "");
+  }
 }
 
 // A name may hold any byte but '/' and NUL: a refusal names it with the bytes
@@ -461,32 +589,34 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string a = own + "/a.uv", b = own + "/b.uv", c = own + "/c.dds";
-  static bool failRename;
-  const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return !(failRename && step == SafeWriteStep_Rename); };
+  const SafeWriteHook failing = [](ESafeWriteStep step, size_t) { return step != SafeWriteStep_Rename; };
   struct Case {
     const char* what;
     int linkError;  // 0: hard links work
-    bool failLastRename;
+    int failingRename;  // the output whose rename fails, or -1
+    bool previousB;     // b.uv stands there before
     bool lands;
     const char* reason;  // of the first output, when it does not land
   };
   const Case kCases[] = {
-      {"hard links, every rename succeeds", 0, false, true, ""},
-      {"hard links, the last rename fails", 0, true, false, ""},
-      {"no hard links, every rename succeeds", EPERM, false, true, ""},
-      {"no hard links, the last rename fails", EPERM, true, false, ""},
-      {"link fails otherwise", EIO, false, false, "keeping the previous file failed (Input/output error)"},
+      {"hard links, every rename succeeds", 0, -1, false, true, ""},
+      {"hard links, the last rename fails", 0, 2, false, false, ""},
+      {"no hard links, every rename succeeds", EPERM, -1, false, true, ""},
+      {"no hard links, the last rename fails", EPERM, 2, false, false, ""},
+      // b's previous file was set aside just before its own rename failed.
+      {"no hard links, the middle rename fails", EPERM, 1, true, false, ""},
+      {"link fails otherwise", EIO, -1, false, false, "keeping the previous file failed (Input/output error)"},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.what);
     std::filesystem::remove_all(own);
     std::filesystem::create_directory(own);
     WriteText(a, "old a");
+    if (k.previousB) WriteText(b, "old b");
     WriteText(c, "old c");
-    failRename = k.failLastRename;
     const int status = trov_test::RunInChild(nullptr, [&] {
       if (k.linkError && !trov_test::RefuseHardLinks(k.linkError)) return 9;
-      NOutputFile first, second, third(failing);
+      NOutputFile first, second(k.failingRename == 1 ? failing : nullptr), third(k.failingRename == 2 ? failing : nullptr);
       if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(b.c_str(), "Test file") ||
           !second.Write("new b", 5) || !third.Open(c.c_str(), "Test file") || !third.Write("new c", 5))
         return 2;
@@ -503,16 +633,66 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
       EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "b.uv", "c.dds"}));
     } else {
       EXPECT_EQ(ReadText(a), "old a");
-      EXPECT_FALSE(Exists(b));
+      if (k.previousB) {
+        EXPECT_EQ(ReadText(b), "old b");
+      } else {
+        EXPECT_FALSE(Exists(b));
+      }
       EXPECT_EQ(ReadText(c), "old c");
-      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.uv", "c.dds"}));
+      EXPECT_EQ(FolderNames(own), k.previousB ? (std::vector<std::string>{"a.uv", "b.uv", "c.dds"})
+                                              : (std::vector<std::string>{"a.uv", "c.dds"}));
     }
   }
 }
 
+// Where the file system has no hard links and a previous file set aside
+// cannot be put back (a folder took its name meanwhile), the one line
+// logged says where it is kept, the whole path escaped; it stays there.
+TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp) + "/red\x1b[31m";
+  const std::string shown = OwnFolder(temp) + "/red\\x1B[31m";
+  ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+  static std::string blocked;
+  blocked = own + "/a.uv";
+  const std::string c = own + "/c.dds";
+  WriteText(blocked, "old a");
+  WriteText(c, "old c");
+  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+    if (!trov_test::RefuseHardLinks(EPERM)) return "skip";
+    // At a's rename its previous file is aside: a folder takes the name.
+    const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
+      if (step != SafeWriteStep_Rename) return true;
+      ::mkdir(blocked.c_str(), 0755);
+      trov_test::WriteFileText(blocked + "/in", "in");
+      return false;
+    };
+    HeardLines heard;
+    NOutputFile first(occupy), second;
+    if (!first.Open(blocked.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
+        !second.Write("new c", 5))
+      return "not opened";
+    NOutputFile* all[] = {&first, &second};
+    if (NOutputFile::CommitTogether(all, 2)) return "committed";
+    return heard.Text();
+  });
+  if (report == "skip") GTEST_SKIP() << "hard links cannot be refused here";
+  std::vector<std::string> kept;
+  for (const std::string& name : FolderNames(own))
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".kept") == 0) kept.push_back(name);
+  ASSERT_EQ(kept.size(), 1u) << report;
+  EXPECT_EQ(ReadText(own + "/" + kept[0]), "old a");
+  const std::string line = "Test file " + shown + "/a.uv: the previous file could not be put back (Is a directory); "
+                           "it is kept as " + shown + "/" + kept[0] + "\n";
+  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(report.find('\x1b'), std::string::npos);
+  EXPECT_EQ(ReadText(c), "old c");
+}
+
 // A whole file put in a name's place replaces a file or a link there, never
-// what a link leads to, and leaves a folder, fifo or device standing, with
-// one line logged and the file still under its own name.
+// what a link leads to, and leaves a folder, fifo or device standing, and a
+// link into the program's own descriptors, with one line logged and the
+// file still under its own name.
 TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -523,13 +703,20 @@ TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
   ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
   const bool madeDevice = trov_test::MakeNullDevice(own + "/null");
+  const int held = ::open(victim.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::symlink(("/dev/fd/" + std::to_string(held)).c_str(), (own + "/descriptor").c_str()), 0);
   struct Case {
     const char* name;
     const char* refusal;  // null: replaced
   };
-  const Case kCases[] = {{"missing", nullptr},           {"file", nullptr},
-                         {"link", nullptr},              {"folder", "it is a folder"},
-                         {"fifo", "it is not a plain file"}, {"null", "it is not a plain file"}};
+  const Case kCases[] = {{"missing", nullptr},
+                         {"file", nullptr},
+                         {"link", nullptr},
+                         {"folder", "it is a folder"},
+                         {"fifo", "it is not a plain file"},
+                         {"null", "it is not a plain file"},
+                         {"descriptor", "it leads into the program's own descriptors"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     if (std::string(c.name) == "null" && !madeDevice) continue;  // no right to make a device node here
@@ -552,6 +739,8 @@ TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   if (madeDevice) {
     EXPECT_TRUE(trov_test::IsCharDevice(own + "/null"));
   }
+  EXPECT_TRUE(trov_test::IsLink(own + "/descriptor"));
+  ::close(held);
 }
 
 // What a writer killed before its rename left is known by its name alone

@@ -489,6 +489,19 @@ TEST_F(SaveFileTest, WriteFailuresAtEveryByteLeaveThePreviousFile) {
   EXPECT_EQ(Describe(loaded), Describe(store));
 }
 
+// A save is written only as a plain file: whatever else stands at its name
+// is left in place, never written into, and nothing waits on it.
+TEST_F(SaveFileTest, ASaveIsWrittenOnlyAsAPlainFile) {
+  const std::string where = FolderOf(path) + "/slot.nsd";
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(where, "Save file",
+                                                   [](const std::string& at) {
+                                                     NSerialResource store;
+                                                     Fill(store);
+                                                     return store.SaveToDisk(at.c_str());
+                                                   }),
+            "");
+}
+
 TEST_F(SaveFileTest, UnwritableFolderIsReportedToTheCaller) {
   NSerialResource store;
   const std::string missing = std::string(folder.root()) + "/no/such/folder/packages.nsd";

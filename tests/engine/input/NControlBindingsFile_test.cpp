@@ -151,16 +151,15 @@ TEST_F(BindingsFile, AMissingFileIsWrittenFromTheDefaults) {
 
 // A fifo or device at the bindings' name is named in the log and read as no
 // file, at once: the defaults apply, nothing is written over it at load, and
-// the save after neither waits nor puts a file in its place.
+// the save after neither waits nor writes into it nor puts a file in its place.
 TEST_F(BindingsFile, AFifoOrDeviceAtTheNameIsRefusedAndLeftInPlace) {
   struct Case {
     const char* what;
     const char* kind;
-    bool saved;  // the save after lands (into what stands there)
   };
   const Case kCases[] = {
-      {"a fifo", "a fifo", false},
-      {"a link to /dev/null", "a character device", true},
+      {"a fifo", "a fifo"},
+      {"a link to /dev/null", "a character device"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -177,13 +176,22 @@ TEST_F(BindingsFile, AFifoOrDeviceAtTheNameIsRefusedAndLeftInPlace) {
       const std::string line = "Bindings file " + path + ": not read (it is " + c.kind + ", not a plain file)";
       if (log.Lines(line.c_str()) != 1 || log.Lines(": not read") != 1) wrong += "logged:\n" + log.Text();
       if (fifo && !trov_test::IsFifo(path)) wrong += "replaced at load\n";
-      if (config->SaveControlFile(path.c_str()) != c.saved) wrong += "saved wrong\n";
+      if (config->SaveControlFile(path.c_str())) wrong += "saved\n";
       return wrong;
     });
     EXPECT_EQ(report, "");
     EXPECT_TRUE(fifo ? trov_test::IsFifo(path) : trov_test::IsLink(path));
     EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
   }
+}
+
+// The bindings are written only as a plain file: whatever else stands at
+// their name is left in place and never written into, and a failure is
+// logged as the bindings', not as a save's.
+TEST_F(BindingsFile, BindingsAreWrittenOnlyAsAPlainFile) {
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(path, "Bindings file",
+                                                   [&](const std::string& at) { return config->SaveControlFile(at.c_str()); }),
+            "");
 }
 
 TEST_F(BindingsFile, FilesOfAnotherFormatAreIgnoredAndLeftAlone) {

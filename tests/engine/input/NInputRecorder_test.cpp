@@ -425,6 +425,16 @@ TEST_F(InputRecorder, LoadingFindsRecordingsInTheDataSources) {
   EXPECT_FALSE(streams->FileExistsS("loose.nir"));
 }
 
+// A recording is written only as a plain file: a fifo, device or socket at
+// its name is left in place and never written into, and the failure is
+// logged as the recording's.
+TEST_F(InputRecorder, ARecordingIsWrittenOnlyAsAPlainFile) {
+  ASSERT_TRUE(recorder->ReadRecording(kJumpRecording, sizeof kJumpRecording, "test"));
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(Path("attr.nir"), "Input recording",
+                                                   [&](const std::string& at) { return recorder->SaveToDisk(at.c_str()); }),
+            "");
+}
+
 TEST_F(InputRecorder, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
   ASSERT_TRUE(recorder->ReadRecording(kJumpRecording, sizeof kJumpRecording, "test"));
   EXPECT_FALSE(recorder->SaveToDisk(Path("no-such-folder/attr.nir").c_str()));

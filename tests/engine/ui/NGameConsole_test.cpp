@@ -184,6 +184,16 @@ TEST_F(ConsoleTest, AFifoAtTheMemoryFileIsRefusedAndLeftInPlace) {
   EXPECT_TRUE(trov_test::IsFifo(path));
 }
 
+// The memory file is written only as a plain file: whatever else stands at
+// its name is left in place and never written into.
+TEST_F(ConsoleTest, TheMemoryIsWrittenOnlyAsAPlainFile) {
+  trov_test::TempUserFolder folder;
+  Remember(23, "version");
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(folder.root() + "/ConsoleMemory.txt", "INI file",
+                                                   [&](const std::string& at) { return console->SaveMemory(at.c_str()); }),
+            "");
+}
+
 TEST_F(ConsoleTest, TypedTextGoesInAtTheCursorUpTo64Characters) {
   console->Open();
   // The key that opened the console types its own character: dropped.

@@ -1,5 +1,7 @@
 #include "tools/common/WriteOutput.h"
 
+#include "engine/core/NOutputFile.h"
+
 #include "tools/crtmesh/CRTMesh.h"
 #include "tools/ddsconv/DDSConv.h"
 #include "tools/fontbake/FontBake.h"
@@ -178,6 +180,134 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
     EXPECT_TRUE(fs::is_empty(out + "/Folder"));
   }
   EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+}
+
+// A link into the tool's own descriptors names the descriptor: /dev/fd/3
+// (a file the shell opened, "3>> f3") and the tool's own standard input (a
+// pipe, as in "echo hi | tool ... /dev/fd/0") are refused at once with the
+// real reason, and the file stays as it was.
+TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
+  const std::string appended = folder.root() + "/f3";
+  struct Case {
+    const char* output;
+    const char* reason;
+    void (*prepare)(const std::string& appended);
+  };
+  const Case kCases[] = {
+      {"/dev/fd/3", "it is the program's descriptor 3, not its standard output or error",
+       [](const std::string& file) {
+         if (::dup2(::open(file.c_str(), O_WRONLY | O_APPEND), 3) != 3) ::_exit(126);
+       }},
+      {"/dev/fd/0", "it is the program's standard input",
+       [](const std::string&) {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::write(ends[1], "hi\n", 3) != 3 || ::dup2(ends[0], 0) != 0) ::_exit(126);
+       }},
+  };
+  for (const Tool& tool : kTools) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(tool.name) + " into " + c.output);
+      ASSERT_TRUE(trov_test::WriteFileText(appended, "kept\n"));
+      const ToolRun run = Run(tool, c.output, [&] { c.prepare(appended); });
+      // npk create reads what stands there first, and replaces only a pack.
+      const bool readFirst = !tool.run && std::string(c.output) == "/dev/fd/3";
+      trov_test::ExpectRefusal(run, 1, readFirst ? std::vector<std::string>{"create replaces only a pack"}
+                                                 : Said(tool, c.output, c.reason));
+      EXPECT_EQ(ReadText(appended), "kept\n");
+    }
+  }
+}
+
+// /dev/stdout and /dev/stdin are the machine's links: run with standard
+// output closed, or standard input a file, a tool never replaces them. In a
+// /dev of the child's own, where the links are checked after the run.
+TEST_F(ToolOutputTest, EveryToolLeavesTheSystemsStandardStreamLinks) {
+  const std::string input = folder.root() + "/input";
+  ASSERT_TRUE(trov_test::WriteFileText(input, "input\n"));
+  for (const Tool& tool : kTools) {
+    if (!tool.run) continue;  // a built program: its own start-up opens the closed descriptors
+    for (const char* output : {"/dev/stdout", "/dev/stdin"}) {
+      SCOPED_TRACE(std::string(tool.name) + " into " + output);
+      std::vector<std::string> words = tool.arguments(in, output);
+      words.insert(words.begin(), tool.says);
+      const ToolRun run = trov_test::RunForked(
+          [&] {
+            std::vector<char*> argv;
+            for (std::string& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            const int status = tool.run(int(words.size()), argv.data());
+            char link[64] = {};
+            return ::readlink(output, link, sizeof link - 1) > 0 ? status : 99;
+          },
+          [&] {
+            if (!trov_test::EnterOwnDev()) ::_exit(125);
+            if (std::string(output) == "/dev/stdout") ::close(1);
+            else if (::dup2(::open(input.c_str(), O_RDONLY), 0) != 0) ::_exit(126);
+          });
+      if (run.status == 125) GTEST_SKIP() << "no private mount namespace can be made here";
+      EXPECT_EQ(run.status, 1) << run.err;
+    }
+  }
+  EXPECT_EQ(ReadText(input), "input\n");
+}
+
+// Standard output a pipe whose reader has left ("tool ... /dev/stdout |
+// true"): the tool is not ended by SIGPIPE but says so and exits 1, leaving
+// no temporary file beside its other outputs.
+TEST_F(ToolOutputTest, EveryToolWritingIntoAPipeWhoseReaderLeftSaysSo) {
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    const ToolRun run = Run(tool, "/dev/stdout", [] {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
+      ::close(ends[0]);
+      ::close(ends[1]);
+    });
+    trov_test::ExpectRefusal(run, 1, Said(tool, "/dev/stdout", "its reader has left"));
+    EXPECT_TRUE(trov_test::WriteLeftovers(in).empty());
+    EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+  }
+}
+
+// While a tool's outputs are committed, what the writer logs besides its
+// failure goes to standard error: a previous file that could not be put back
+// is named where it is kept, escaped; the failure itself is said once.
+TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
+  static std::string blocked;
+  const std::string own = out + "/red\x1b[31m", shown = out + "/red\\x1B[31m";
+  ASSERT_TRUE(fs::create_directory(own));
+  blocked = own + "/Font.uv";
+  const std::string sheet = own + "/Font.dds";
+  ASSERT_TRUE(trov_test::WriteFileText(blocked, "previous mapping"));
+  const ToolRun run = trov_test::RunForked(
+      [&] {
+        // At the mapping's rename its previous file is aside: a folder takes the name.
+        const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
+          if (step != SafeWriteStep_Rename) return true;
+          ::mkdir(blocked.c_str(), 0755);
+          trov_test::WriteFileText(blocked + "/in", "in");
+          return false;
+        };
+        NOutputFile mapping(occupy), pixels;
+        if (!tools::StageOutput("tool", mapping, blocked.c_str(), "new", 3) ||
+            !tools::StageOutput("tool", pixels, sheet.c_str(), "new", 3))
+          return 2;
+        return tools::CommitTogether("tool", {&mapping, &pixels}) ? 0 : 1;
+      },
+      [] {
+        if (!trov_test::RefuseHardLinks(EPERM)) ::_exit(125);
+      });
+  if (run.status == 125) GTEST_SKIP() << "hard links cannot be refused here";
+  std::string kept;
+  for (const std::string& name : trov_test::FolderNames(own))
+    if (name.find(".kept") != std::string::npos) kept = name;
+  ASSERT_FALSE(kept.empty()) << run.err;
+  trov_test::ExpectRefusal(run, 1,
+                           {"tool: tool " + shown + "/Font.uv: the previous file could not be put back (Is a directory); "
+                            "it is kept as " + shown + "/" + kept + "\n",
+                            "tool: cannot write \"" + shown + "/Font.uv\": injected fault\n"});
+  EXPECT_EQ(run.err.find("left as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadText(own + "/" + kept), "previous mapping");
 }
 
 // What an output held before each run: for npk create, which replaces only

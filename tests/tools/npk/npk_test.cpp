@@ -17,6 +17,7 @@
 
 #include "engine/core/NPack.h"
 #include "tests/support/PackImage.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
@@ -390,6 +391,22 @@ TEST_F(NpkTest, RefusesFileAndFolderNamesHoldingABackslash) {
 
 // A link already in the target folder is never written through: the entry
 // under it is refused, naming the link, and the rest still lands.
+// Extracting onto a read-only file system says why the folder is missing:
+// it could not be made there.
+TEST_F(NpkTest, ExtractOntoAReadOnlyFileSystemSaysSo) {
+  Put("src/a.txt", {'a'});
+  ASSERT_EQ(Npk({"create", At("out.npk"), At("src")}).status, 0);
+  ASSERT_TRUE(fs::create_directory(At("locked")));
+  const std::string target = At("locked/back");
+  const trov_test::ToolRun run =
+      trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"extract", At("out.npk"), target}, [&] {
+        if (!trov_test::MountReadOnly(At("locked"))) ::_exit(125);
+      });
+  if (run.status == 125) GTEST_SKIP() << "no private mount namespace can be made here";
+  trov_test::ExpectRefusal(run, 1, {"npk: cannot make the folder \"" + target + "\": Read-only file system"});
+  EXPECT_EQ(run.err.find("No such file"), std::string::npos) << run.err;
+}
+
 TEST_F(NpkTest, ExtractNeverWritesThroughALinkInTheTarget) {
   Put("elsewhere/keep.txt", {'k'});
   Put("outside.txt", {'o'});

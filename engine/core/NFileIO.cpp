@@ -34,25 +34,13 @@ bool Readable(const char* path, const char* what = nullptr) {
   return true;
 }
 
-// What a refused file is, for the log line.
-const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a fifo";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISDIR(mode)) return "a folder";
-  return "a special file";
-}
-
 // What stands at path, a link followed, when that is no plain file: no copy
 // or move puts a file in its place. Null for a plain file or nothing.
 const char* OtherThanPlainFile(const char* path) {
   struct stat info;
-  return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? KindOf(info.st_mode) : nullptr;
+  return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? FileKindName(info.st_mode) : nullptr;
 }
 
-// A descriptor's own entry under /proc: opening it opens that very object.
-std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -102,11 +90,11 @@ int OpenPlainDescriptor(const char* path, int flags, const char*& refused) {
     if (!S_ISREG(seen.st_mode)) {
       ::close(at);
       // A link is seen only under O_NOFOLLOW, and is not followed.
-      refused = S_ISLNK(seen.st_mode) ? nullptr : KindOf(seen.st_mode);
+      refused = S_ISLNK(seen.st_mode) ? nullptr : FileKindName(seen.st_mode);
       errno = refused ? EINVAL : ELOOP;
       return -1;
     }
-    fd = ::open(ProcPathOf(at).c_str(), openFlags);
+    fd = ::open(DescriptorProcEntry(at).c_str(), openFlags);
     // Without /proc the name is opened again, never blocking or taking a
     // terminal, and what it gave is checked below against what was judged.
     if (fd < 0 && errno == ENOENT) fd = ::open(path, openFlags | (flags & O_NOFOLLOW));
@@ -119,7 +107,7 @@ int OpenPlainDescriptor(const char* path, int flags, const char*& refused) {
   if (!S_ISREG(opened.st_mode) || !SameObject(opened, seen)) {
     // Swapped between the looks, which only the name's reopen can meet.
     ::close(fd);
-    refused = S_ISREG(opened.st_mode) ? nullptr : KindOf(opened.st_mode);
+    refused = S_ISREG(opened.st_mode) ? nullptr : FileKindName(opened.st_mode);
     errno = refused ? EINVAL : EAGAIN;
     return -1;
   }

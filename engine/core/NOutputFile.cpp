@@ -167,10 +167,6 @@ int CreateUnnamed(const std::string& folder) {
   return fd;
 }
 
-// The entry of an open descriptor under /proc: opening it opens the very
-// object the descriptor holds, not whatever a name leads to by then.
-std::string ProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // The program's standard output or error when `into` is the very object it
 // holds, open for writing: 1 or 2; else -1.
 int StandardStreamHolding(const struct stat& into) {
@@ -437,7 +433,7 @@ bool NOutputFile::Prepare(const char* baseName) {
   if (S_ISREG(st.st_mode)) {
     if (viaLink) return PrepareReplacing();
     // A file this user may not write stays as it is, as it would for fopen.
-    if (::faccessat(AT_FDCWD, ProcEntry(at.fd).c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, DescriptorProcEntry(at.fd).c_str(), W_OK, AT_EACCESS) != 0) {
       if (errno != ENOENT) return Refuse(errno);
       // No /proc: the name, which at worst refuses a file swapped in.
       if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return Refuse(errno);
@@ -458,7 +454,7 @@ bool NOutputFile::Prepare(const char* baseName) {
   // The object judged, opened for writing through its own descriptor.
   // Without blocking, so that a fifo with no reader fails at once instead of
   // hanging; nothing is created or truncated by the open.
-  const int into = ::open(ProcEntry(at.fd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int into = ::open(DescriptorProcEntry(at.fd).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (into < 0) {
     const int error = errno;
     return Fail("opening", error, error == ENXIO && S_ISFIFO(st.st_mode) ? "it is a fifo with no reader" : nullptr);
@@ -766,6 +762,8 @@ std::string FolderOfPath(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+std::string DescriptorProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 const char* FileKindName(mode_t mode) {
   if (S_ISREG(mode)) return "a plain file";

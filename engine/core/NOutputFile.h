@@ -170,6 +170,9 @@ std::string FolderOfPath(const std::string& path);
 
 // What a file of the given mode is, for a refusal: "a fifo", "a socket"...
 const char* FileKindName(mode_t mode);
+// The entry of an open descriptor under /proc: opening it opens the very
+// object the descriptor holds, not whatever a name leads to by then.
+std::string DescriptorProcEntry(int fd);
 
 // The temporary files of NOutputFile are named ".trov-", twelve random
 // letters and digits, ".tmp": short enough for any folder whatever the

@@ -27,11 +27,48 @@ constexpr int kReadLimit = 1024;  // a read string keeps at most 1023 bytes
 
 bool Empty(const char* path) { return !path || !path[0]; }
 
+// The reader's line for a file it does not read: what stands there when that
+// is no plain file, else the system's reason; nothing for a missing file or
+// a null `what`. errno stays as it was.
+void LogUnread(const char* what, const char* path, const char* refused, int error) {
+  if (!what || (!refused && error == ENOENT)) return;
+  const std::string shown = PrintablePath(path ? path : "");
+  if (refused) {
+    NLog("%s %s: not read (it is %s, not a plain file)", what, shown.c_str(), refused);
+  } else {
+    NLog("%s %s: not read (%s)", what, shown.c_str(), std::strerror(error));
+  }
+  errno = error;
+}
+
+// Whether path holds a plain file this user may read, a link followed.
+// Judged through an O_PATH descriptor, which opens nothing: a check made
+// before a read costs no open of its own, and no device is touched.
 bool Readable(const char* path, const char* what = nullptr) {
-  const int fd = OpenPlainFileDescriptorForReading(path, what);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  if (Empty(path)) return false;
+  const int at = ::open(path, O_PATH | O_CLOEXEC);
+  if (at < 0) {
+    LogUnread(what, path, nullptr, errno);
+    return false;
+  }
+  struct stat seen;
+  const char* refused = nullptr;
+  int error = 0;
+  if (::fstat(at, &seen) != 0) {
+    error = errno;
+  } else if (!S_ISREG(seen.st_mode)) {
+    refused = FileKindName(seen.st_mode);
+    error = EINVAL;
+  } else if (::faccessat(AT_FDCWD, DescriptorProcEntry(at).c_str(), R_OK, AT_EACCESS) != 0) {
+    error = errno;
+    // Without /proc the name is asked, which at worst answers for a file swapped in.
+    if (error == ENOENT) error = ::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+  ::close(at);
+  if (error == 0) return true;
+  LogUnread(what, path, refused, error);
+  errno = error;
+  return false;
 }
 
 // What stands at path, a link followed, when that is no plain file: no copy
@@ -40,7 +77,6 @@ const char* OtherThanPlainFile(const char* path) {
   struct stat info;
   return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? FileKindName(info.st_mode) : nullptr;
 }
-
 
 bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -318,17 +354,8 @@ FILE* OpenPlainFile(const char* path, int flags, const char* mode) {
 int OpenPlainFileDescriptorForReading(const char* path, const char* what) {
   const char* refused = nullptr;
   const int fd = OpenPlainDescriptor(path, O_RDONLY, refused);
-  if (fd < 0 && what && (refused || errno != ENOENT)) {
-    // The caller goes by errno; the log line must not change it.
-    const int error = errno;
-    const std::string shown = PrintablePath(path ? path : "");
-    if (refused) {
-      NLog("%s %s: not read (it is %s, not a plain file)", what, shown.c_str(), refused);
-    } else {
-      NLog("%s %s: not read (%s)", what, shown.c_str(), std::strerror(error));
-    }
-    errno = error;
-  }
+  // The caller goes by errno; the log line does not change it.
+  if (fd < 0) LogUnread(what, path, refused, errno);
   return fd;
 }
 

@@ -25,9 +25,10 @@ int GetFileSize(FILE* file);
 // counted); -1 and a null buffer on failure.
 int ReadFileToBuffer(FILE* file, char*& buffer, bool noTerminator = false);
 
-// True when path can be opened for reading and is a plain file (a link to
-// one counts); never waits on a fifo. With `what` given, something else
-// standing there is logged as OpenPlainFileForReading logs it.
+// True when path is a plain file (a link to one counts) this user may read.
+// Nothing is opened to find out: no fifo is waited on, no device touched.
+// With `what` given, something else standing there is logged as
+// OpenPlainFileForReading logs it.
 bool FileExists(const char* path, const char* what = nullptr);
 // Folder existence is not tested: always false.
 bool FolderExists(const char* path);

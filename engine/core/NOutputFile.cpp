@@ -167,19 +167,6 @@ int CreateUnnamed(const std::string& folder) {
   return fd;
 }
 
-// The program's standard output or error when `into` is the very object it
-// holds, open for writing: 1 or 2; else -1.
-int StandardStreamHolding(const struct stat& into) {
-  for (int stream : {1, 2}) {
-    struct stat held {};
-    const int flags = ::fcntl(stream, F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(stream, &held) == 0 &&
-        held.st_dev == into.st_dev && held.st_ino == into.st_ino)
-      return stream;
-  }
-  return -1;
-}
-
 bool HoldsObject(int fd, const struct stat& object) {
   struct stat held {};
   return ::fstat(fd, &held) == 0 && held.st_dev == object.st_dev && held.st_ino == object.st_ino;
@@ -188,6 +175,14 @@ bool HoldsObject(int fd, const struct stat& object) {
 bool OpenForWriting(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// The program's standard output or error when `into` is the very object it
+// holds, open for writing: 1 or 2; else -1.
+int StandardStreamHolding(const struct stat& into) {
+  for (int stream : {1, 2})
+    if (OpenForWriting(stream) && HoldsObject(stream, into)) return stream;
+  return -1;
 }
 
 bool IsProcFolder(int folder) {

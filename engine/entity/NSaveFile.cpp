@@ -491,6 +491,6 @@ unsigned int NSerialResource::GetSaveTime(const NPlayerProfile& profile, const N
   std::fclose(file);
   NByteReader reader(start, got);
   SaveHeader header;
-  if (!ReadHeader(reader, PrintablePath(path.text).c_str(), header)) return 0;
+  if (!ReadHeader(reader, path.text, header)) return 0;
   return header.saveTime;
 }

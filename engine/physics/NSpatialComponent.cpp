@@ -253,13 +253,19 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
       SetPositionDelegate(owner, Game_Curr.Position, true);
     }
 
-    // The velocity answers each blocking hit in turn.
+    // The velocity answers each blocking hit in turn; the first names what
+    // the entity ran into, for its definition's "OnBlocked".
     NPhysicsComponent* body = NPhysicsHooks::Physics(owner);
-    for (unsigned i = 0; RespondOnBlock && i + 1 < n; ++i) {
+    bool stopped = false;
+    NHandle stopper;
+    for (unsigned i = 0; i + 1 < n; ++i) {
       const NCollisionResult& record = results[i];
       NCollisionInterface* p = live.Mover();
       NCollisionInterface* o = live.Other(record.Hit);
       if (!p || !o || !o->BlocksOtherResult(p, record)) continue;
+      if (!stopped) stopper = o->GetHandle();
+      stopped = true;
+      if (!RespondOnBlock) continue;
       NVec3& v = Game_Curr.Velocity;
       const NVec3& normal = record.Normal;
       switch (p->GetCollisionResponseType()) {
@@ -288,18 +294,8 @@ void NSpatialComponent::DoSweptMove(NVec3 const& from, NVec3 const& to) {
           break;
       }
     }
-
-    // The first hit that stopped the move names what the entity ran into;
-    // its definition decides what that means ("OnBlocked").
-    for (unsigned i = 0; i + 1 < n; ++i) {
-      const NCollisionResult& record = results[i];
-      NCollisionInterface* p = live.Mover();
-      NCollisionInterface* o = live.Other(record.Hit);
-      if (!p || !o || !o->BlocksOtherResult(p, record)) continue;
-      static const NHashedString onBlocked("OnBlocked");
-      RunEvent(onBlocked, GetHandle(), o->GetHandle());
-      break;
-    }
+    static const NHashedString onBlocked("OnBlocked");
+    if (stopped) RunEvent(onBlocked, GetHandle(), stopper);
   }
 
   // Landings, then wall contacts, over every record.

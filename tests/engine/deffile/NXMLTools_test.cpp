@@ -559,13 +559,19 @@ TEST(NXMLTools, WriterIndentsEscapesAndKeepsEmptyAttributes) {
   EXPECT_STREQ(back.trees[0]->texts[0].text, "\nlead");
 }
 
+// Makes a new file from the mkstemp pattern in path holding text; false
+// when it cannot be made whole.
+bool MakeTemporaryFile(char* path, const std::string& text) {
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const bool whole = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  close(fd);
+  return whole;
+}
+
 TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
   char path[] = "/tmp/xmltoolsXXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  const char kDoc[] = "<a><b v=\"1\"/></a>";
-  ASSERT_EQ(write(fd, kDoc, sizeof kDoc - 1), ssize_t(sizeof kDoc - 1));
-  close(fd);
+  ASSERT_TRUE(MakeTemporaryFile(path, "<a><b v=\"1\"/></a>"));
   NXMLFile file;
   EXPECT_TRUE(file.LoadXMLFile(path, true));
   ASSERT_EQ(file.trees.count, 1u);
@@ -602,11 +608,7 @@ TEST(NXMLTools, LoadXMLFileReadsAPlainFile) {
 // its name escaped.
 TEST(NXMLTools, LoadXMLFileNamesAMalformedFileEscaped) {
   char path[] = "/tmp/xml\x1b[2JtoolsXXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  const char kDoc[] = "<a><b>";
-  ASSERT_EQ(write(fd, kDoc, sizeof kDoc - 1), ssize_t(sizeof kDoc - 1));
-  close(fd);
+  ASSERT_TRUE(MakeTemporaryFile(path, "<a><b>"));
   std::string logged;
   NXMLFile file;
   {

@@ -9,6 +9,7 @@
 #undef None
 #undef Bool
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "engine/app/NVideoModes.h"
 #include "engine/app/NWindowFactory.h"
 #include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -28,6 +31,10 @@ int gResets = 0;
 class WindowTest : public ::testing::Test {
  public:
   void SetUp() override {
+    // The pointer and the input focus belong to the server, so these tests
+    // have one of their own: the suite's other windows would move them.
+    if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+    display.emplace("DISPLAY", server.display().c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
     videoStarted = true;
     NAppServices::Reset();
@@ -100,9 +107,8 @@ class WindowTest : public ::testing::Test {
     return false;
   }
   // SDL grabs only for a window with input focus. With no window manager the
-  // focus follows the pointer, which the other windowed programs sharing
-  // the server move too; so the pointer is put in the window and the focus
-  // awaited, the way PointerReaches awaits the pointer.
+  // focus follows the pointer; so the pointer is put in the window and the
+  // focus awaited, the way PointerReaches awaits the pointer.
   bool TakesFocus() {
     SDL_Window* window = game.gameWindow->Window;
     int w = 0, h = 0;
@@ -123,6 +129,8 @@ class WindowTest : public ::testing::Test {
     NConfigFile::GetInstance()->SetVariableValue(NHashedString(section), NHashedString(name), text);
   }
 
+  trov_test::PrivateXServer server{1280, 1024};
+  std::optional<trov_test::ScopedEnv> display;
   trov_test::TempUserFolder folder;
   NBaseGame game;
   NCore* previous = nullptr;

@@ -8,7 +8,6 @@
 //
 // The program's life cycle runs once per process, so each run is a child
 // process of the test.
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +37,7 @@
 #include "tests/e2e/XwdImage.h"
 #include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -177,51 +177,6 @@ class FramingGame : public VorlikGame {
 
 // ---- The test's side ----
 
-// An X server of its own with one screen of the given size, ended with the test.
-class XServer {
- public:
-  XServer(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                          nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-      pid_ = -1;
-      close(fds[0]);
-      return;
-    }
-    // The server writes its display number once it takes connections.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 struct ProgramRun {
   const char* name;
   int screenWidth, screenHeight;  // the X screen
@@ -248,7 +203,7 @@ struct WindowPicture {
 // dumps; false with the reason when the run did not give them.
 bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map<std::string, WindowPicture>& shots,
                 std::string& why) {
-  XServer server(run.screenWidth, run.screenHeight);
+  trov_test::PrivateXServer server(run.screenWidth, run.screenHeight);
   if (server.display().empty()) {
     why = "Xvfb did not start";
     return false;

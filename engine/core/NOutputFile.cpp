@@ -303,19 +303,15 @@ bool NOutputFile::Fail(const std::string& step, int error, const char* about, bo
 
 bool NOutputFile::Note(const std::string& step, int error, const char* about, bool stepInReason) {
   const std::string cause = about ? about : error ? std::strerror(error) : "injected fault";
+  std::string line;
   if (stepInReason) {
     reason = step + " failed (" + cause + ")";
-    NLog("%s %s: %s; left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
-    return false;
-  }
-  reason = cause;
-  if (temporary.empty()) {
-    NLog("%s %s: %s failed (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), step.c_str(),
-         reason.c_str());
+    line = reason;
   } else {
-    NLog("%s %s: %s %s failed (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), step.c_str(),
-         temporary.c_str(), reason.c_str());
+    reason = cause;
+    line = step + (temporary.empty() ? "" : " " + temporary) + " failed (" + reason + ")";
   }
+  if (!failureToCaller) NLog("%s %s: %s; left as it was", what.c_str(), PrintablePath(path).c_str(), line.c_str());
   return false;
 }
 
@@ -334,7 +330,8 @@ bool NOutputFile::RefuseDescriptor(int descriptor) {
 
 bool NOutputFile::Refuse(int error, const char* about) {
   reason = about ? about : std::strerror(error);
-  NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
+  if (!failureToCaller)
+    NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
   Abandon();
   return false;
 }
@@ -346,7 +343,7 @@ bool NOutputFile::Open(const char* newPath, const char* newWhat) {
   reason.clear();
   if (NoPath(newPath)) {
     reason = "no path given";
-    NLog("%s: no path given to write", what.c_str());
+    if (!failureToCaller) NLog("%s: no path given to write", what.c_str());
     return false;
   }
   std::string folderName, baseName;
@@ -363,7 +360,7 @@ bool NOutputFile::OpenAt(int inFolder, const char* newName, const char* shownPat
   reason.clear();
   if (NoPath(newName) || std::strchr(newName, '/')) {
     reason = "no name given";
-    NLog("%s: no name given to write in its folder", what.c_str());
+    if (!failureToCaller) NLog("%s: no name given to write in its folder", what.c_str());
     return false;
   }
   folder = ::fcntl(inFolder, F_DUPFD_CLOEXEC, 0);
@@ -704,7 +701,8 @@ bool RenameReplacing(const char* from, const char* to, const char* what) {
     return false;
   }
   struct stat st {};
-  if (::lstat(to, &st) == 0 && S_ISLNK(st.st_mode)) {
+  const bool standing = ::lstat(to, &st) == 0;
+  if (standing && S_ISLNK(st.st_mode)) {
     // A link into the program's descriptors is no name to replace.
     std::string folderName, baseName;
     SplitPath(to, folderName, baseName);
@@ -719,10 +717,10 @@ bool RenameReplacing(const char* from, const char* to, const char* what) {
       return false;
     }
   }
-  if (::lstat(to, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+  if (standing && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     const bool folder = S_ISDIR(st.st_mode);
-    NLog("%s %s: refused (%s); left as it was", what, PrintablePath(to).c_str(),
-         folder ? "it is a folder" : "it is not a plain file");
+    NLog("%s %s: refused (it is %s%s); left as it was", what, PrintablePath(to).c_str(), FileKindName(st.st_mode),
+         folder ? "" : ", not a plain file");
     errno = folder ? EISDIR : EINVAL;
     return false;
   }

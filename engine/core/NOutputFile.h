@@ -103,6 +103,10 @@ class NOutputFile {
   // Why the output could not be written, for a message after the path; empty
   // while nothing failed.
   const std::string& Reason() const { return reason; }
+  // For a caller that says a failure itself, from Reason() (a tool on
+  // standard error): no line of the writer's own is logged for it. What else
+  // the writer logs (a previous file it could not put back) still is.
+  void LeaveFailureToCaller() { failureToCaller = true; }
   const std::string& Path() const { return path; }
 
   // A test's hand on the temporary file's name: asked for each attempt, a
@@ -131,6 +135,7 @@ class NOutputFile {
 
   SafeWriteHook hook = nullptr;
   EOutputTargets targets = OutputTargets_Any;
+  bool failureToCaller = false;
   std::string what;
   std::string path;
   std::string name;        // the target's name in its folder

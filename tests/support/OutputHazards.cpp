@@ -168,14 +168,23 @@ bool RefuseHardLinks(int error) {
 #endif
 }
 
-namespace {
-
-// Nothing mounted after this reaches the machine's own namespace.
 bool EnterOwnMounts() {
   return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-}  // namespace
+int BindSocketAt(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  path.copy(address.sun_path, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 bool MountReadOnly(const std::string& folder) {
   return EnterOwnMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID, "mode=0755") == 0;
@@ -217,14 +226,7 @@ std::string SaveLeavesWhatIsNoPlainFile(const std::string& path, const char* wha
     } else if (c.kind == NullLink) {
       made = ::symlink("/dev/null", path.c_str()) == 0;
     } else {
-      sockaddr_un address = {};
-      address.sun_family = AF_UNIX;
-      made = path.size() < sizeof address.sun_path;
-      if (made) {
-        path.copy(address.sun_path, path.size());
-        socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        made = socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-      }
+      made = (socket = BindSocketAt(path)) >= 0;
     }
     if (!made) {
       wrong += std::string(c.name) + ": could not be made\n";

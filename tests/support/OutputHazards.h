@@ -52,6 +52,14 @@ void LimitFileSize(unsigned long bytes);
 // cannot be arranged, so the caller can skip.
 bool RefuseHardLinks(int error);
 
+// In a child: a mount namespace of its own, so that nothing mounted or
+// unmounted after reaches the machine's. False where the machine allows none.
+bool EnterOwnMounts();
+
+// A socket bound at path, as a program listening there would leave it; -1
+// when none can be made.
+int BindSocketAt(const std::string& path);
+
 // In a child: a /dev of its own (a private mount namespace with a tmpfs on
 // /dev) holding the links every system has, /dev/stdin, /dev/stdout,
 // /dev/stderr and /dev/fd, and a null device where one can be made; a

@@ -11,20 +11,13 @@ namespace tools {
 
 class EngineLogEcho {
  public:
-  enum class Lines {
-    All,
-    // All but the output writer's own failure ("...; left as it was"),
-    // which the tool says itself once it has failed.
-    ButWriteFailures,
-  };
   // tool must outlive the echo.
-  explicit EngineLogEcho(const char* tool, Lines lines = Lines::All);
+  explicit EngineLogEcho(const char* tool);
 
  private:
   static void Print(const char* text, void* self);
 
   const char* tool_;
-  Lines lines_;
   NLogEcho echo_;
 };
 

@@ -9,15 +9,6 @@
 
 namespace tools {
 
-namespace {
-
-// While the writer works, what it logs besides its failure (a previous file
-// it could not put back, and where that file is kept) goes to standard
-// error; the failure is said once, by ReportUnwritten.
-constexpr EngineLogEcho::Lines kWriterLines = EngineLogEcho::Lines::ButWriteFailures;
-
-}  // namespace
-
 bool ReportUnwritten(const char* tool, const NOutputFile& output) {
   // The reason can name a folder (or TMPDIR's): shown as safely as the path.
   std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
@@ -40,14 +31,19 @@ bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs) {
   return CommitTogether(tool, all);
 }
 
+// While the writer works, what it logs (a previous file it could not put
+// back, and where that file is kept) goes to standard error; its failure is
+// said once, by ReportUnwritten.
 bool StageOutput(const char* tool, NOutputFile& file, const char* path, const void* bytes, size_t size) {
-  const EngineLogEcho echo(tool, kWriterLines);
+  const EngineLogEcho echo(tool);
+  file.LeaveFailureToCaller();
   if (file.Open(path, tool) && file.Write(bytes, size)) return true;
   return ReportUnwritten(tool, file);
 }
 
 bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs) {
-  const EngineLogEcho echo(tool, kWriterLines);
+  const EngineLogEcho echo(tool);
+  for (NOutputFile* file : outputs) file->LeaveFailureToCaller();
   if (NOutputFile::CommitTogether(outputs.data(), outputs.size())) return true;
   for (const NOutputFile* file : outputs)
     if (!file->Reason().empty()) return ReportUnwritten(tool, *file);

@@ -378,9 +378,8 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not replace\n", Shown(target).c_str());
     return false;
   }
-  // The writer's failure is said once, below, not by the echo as well.
-  const tools::EngineLogEcho echo("npk", tools::EngineLogEcho::Lines::ButWriteFailures);
   NOutputFile out;
+  out.LeaveFailureToCaller();  // said once, below
   if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
   return tools::ReportUnwritten("npk", out);
 }

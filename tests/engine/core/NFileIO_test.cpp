@@ -12,11 +12,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,21 +185,6 @@ std::string OwnFolder(const TempUserFolder& temp) {
   return own;
 }
 
-// A socket bound at path, as a program listening there would leave it; -1
-// when none can be made.
-int BindSocketAt(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || path.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, path.c_str(), path.size());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Whatever stands at a path, reading it never waits: a plain file, or a link
 // to one, is read; a fifo with no writer, a device, a socket or a folder is
 // refused at once with one line naming it; a missing file says ENOENT and
@@ -216,7 +198,7 @@ TEST(NFileIO, ReadingOpensOnlyPlainFilesAndNeverWaits) {
   ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
   ASSERT_EQ(::symlink((own + "/fifo").c_str(), (own + "/to-fifo").c_str()), 0);
   ASSERT_EQ(::mkdir((own + "/folder").c_str(), 0755), 0);
-  const int listening = BindSocketAt(own + "/socket");
+  const int listening = trov_test::BindSocketAt(own + "/socket");
   ASSERT_GE(listening, 0);
 
   struct Case {
@@ -371,8 +353,7 @@ TEST(NFileIO, ReadingNeedsNoProc) {
   ASSERT_TRUE(trov_test::MakeFifo(own + "/fifo"));
   const std::string log = own + "/made.log";
   const std::string report = trov_test::ReportFromChild([&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::umount2("/proc", MNT_DETACH) != 0)
+    if (!trov_test::EnterOwnMounts() || ::umount2("/proc", MNT_DETACH) != 0)
       return "<no /proc to take away>";
     if (Exists("/proc/self/fd")) return "/proc is still there";
     std::string wrong;

@@ -714,8 +714,8 @@ TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
                          {"file", nullptr},
                          {"link", nullptr},
                          {"folder", "it is a folder"},
-                         {"fifo", "it is not a plain file"},
-                         {"null", "it is not a plain file"},
+                         {"fifo", "it is a fifo, not a plain file"},
+                         {"null", "it is a character device, not a plain file"},
                          {"descriptor", "it leads into the program's own descriptors"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

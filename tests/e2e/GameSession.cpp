@@ -458,11 +458,17 @@ bool GameSession::PressUntil(const ScriptStep& step) {
 
 // One xdotool run presses, waits and releases: on a busy machine starting a
 // second run for the release can take longer than the menus' key repeat
-// delay, and the press would then act twice.
-bool GameSession::Tap(const std::string& key, double hold) {
+// delay, and the press would then act twice. More presses follow in the same
+// run, each after a pause as long as the hold.
+bool GameSession::Tap(const std::string& key, double hold, int presses) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", std::max(hold, 0.0));
-  return RunOnDisplay({"xdotool", "keydown", "--delay", "0", key, "sleep", seconds, "keyup", "--delay", "0", key}) == 0;
+  std::vector<std::string> command{"xdotool"};
+  for (int i = 0; i < presses; ++i) {
+    if (i > 0) command.insert(command.end(), {"sleep", seconds});
+    command.insert(command.end(), {"keydown", "--delay", "0", key, "sleep", seconds, "keyup", "--delay", "0", key});
+  }
+  return RunOnDisplay(command) == 0;
 }
 
 bool GameSession::ConfirmUntil(const ScriptStep& step) {
@@ -552,26 +558,24 @@ bool GameSession::TapUntil(const ScriptStep& step) {
   std::string detail;
   std::map<std::string, int> steps;
   for (int taps = 1;; ++taps) {
-    // A step while a look asks for one; a step's slide settles before the
-    // next look.
-    for (Shot now; !stepping.empty() && Clock::now() < deadline && Screen(now);) {
-      const ScriptStep::Stepping* wanted = nullptr;
+    // A step when a look asks for one, and the taps straight after it: on a
+    // slow machine a look takes long enough for a target walking up to come
+    // from beyond reach into touch, so no second look comes between a step
+    // and the taps.
+    Shot now;
+    if (!stepping.empty() && Clock::now() < deadline && Screen(now)) {
       for (const auto& [s, p] : stepping) {
         std::string why;
         const bool holds = p->holds(now, why);
         KeepLook(now, *p, why);
-        if (holds) {
-          wanted = s;
-          break;
-        }
+        if (!holds) continue;
+        if (!Tap(s->key, s->seconds)) return Fail(step, "xdotool could not send the key");
+        ++steps[s->key];
+        break;
       }
-      if (!wanted) break;
-      if (!Tap(wanted->key, wanted->seconds)) return Fail(step, "xdotool could not send the key");
-      ++steps[wanted->key];
-      Pause(wanted->seconds);
     }
     if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
-    if (!Tap(step.text, step.seconds)) return Fail(step, "xdotool could not send the key");
+    if (!Tap(step.text, step.seconds, step.presses)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
       case Look::Seen: {

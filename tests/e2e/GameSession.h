@@ -70,12 +70,13 @@ class GameSession {
   bool WaitSee(const ScriptStep& step);
   bool PressUntil(const ScriptStep& step);
   bool ConfirmUntil(const ScriptStep& step);
-  // Key down, held, key up.
-  bool Tap(const std::string& key, double hold);
+  // Key down, held, key up; as many presses as asked, a pause as long as
+  // the hold between them.
+  bool Tap(const std::string& key, double hold, int presses = 1);
   bool HoldUntil(const ScriptStep& step);
   // Presses and lets go of the key, each for the step's seconds, until the
-  // probe holds or its time is up; with a stepping probe, a look that finds
-  // it holding presses the step key instead.
+  // probe holds or its time is up; with a stepping probe, a look before each
+  // tap that finds it holding presses the step key first.
   bool TapUntil(const ScriptStep& step);
   bool WaitSteady(const ScriptStep& step);
   bool Screen(Shot& shot);

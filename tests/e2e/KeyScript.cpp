@@ -105,9 +105,16 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
       step.text = words[1].text;
       step.seconds = tap ? kDefaultTap : kDefaultHold;
       size_t at = 2;
-      if (at <= n && !(words[at].text == "until" && !words[at].quoted)) {
+      if (at <= n && !IsWord(words[at], "until") && !(tap && IsWord(words[at], "times"))) {
         if (!Seconds(words[at], step.seconds)) return "\"" + words[at].text + "\" is no time in seconds";
         ++at;
+      }
+      if (tap && at <= n && IsWord(words[at], "times")) {
+        double presses = 0;
+        if (at + 1 > n || !Seconds(words[at + 1], presses) || presses > 10 || presses != std::floor(presses))
+          return "times needs a whole number from 1 to 10";
+        step.presses = int(presses);
+        at += 2;
       }
       if (at > n) return tap ? "tap needs until and a probe" : "";
       if (!IsWord(words[at], "until")) return "too many words";

@@ -22,16 +22,18 @@
 //                            key down until the screen shows what PROBE looks
 //                            for, then key up (walking or climbing to a place
 //                            whatever the frame rate)
-//   tap KEY [SECONDS] until PROBE [SECONDS]
+//   tap KEY [SECONDS] [times N] until PROBE [SECONDS]
 //                            KEY pressed (held SECONDS, 0.4 s unless given) and
 //                            let go as long again, over and over, until PROBE
 //                            holds (strikes, each a fresh press, whatever the
-//                            frame rate)
-//   tap KEY [SECONDS] until PROBE [SECONDS] stepping KEY2 [SECONDS2] while PROBE2 ...
-//                            the same, but a look that finds PROBE2 holding
-//                            presses KEY2 (for SECONDS2, 0.12 s unless given)
-//                            instead of KEY: short steps towards a target
-//                            until it is in reach, then strikes; more
+//                            frame rate); times N: N such presses (1 to 10)
+//                            between two looks, so that strikes keep coming
+//                            while a slow machine reads the screen
+//   tap KEY [SECONDS] [times N] until PROBE [SECONDS] stepping KEY2 [SECONDS2] while PROBE2 ...
+//                            the same, but a look before each tap that finds
+//                            PROBE2 holding first presses KEY2 (for SECONDS2,
+//                            0.12 s unless given): a short step towards a
+//                            target with the strikes straight after it; more
 //                            "stepping KEY while PROBE" clauses may follow,
 //                            the first whose probe holds taking the step
 //   down KEY / up KEY        one key event
@@ -56,6 +58,7 @@ struct ScriptStep {
   std::string until;     // press: the probe that ends the repeats, or ""; hold, tap, confirm: the probe
   std::string prompt;    // confirm: the probe of the prompt that asks for the second press
   double untilSeconds = 0;
+  int presses = 1;       // tap: presses of text between two looks
   // tap: a step of key (held seconds) taken instead of a tap while the probe holds.
   struct Stepping {
     std::string key;

@@ -29,6 +29,8 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       "tap e until skulker_gone 90 stepping Right while skulker_far\n"
       "tap e 0.3 until skulker_gone stepping Right 0.2 while skulker_far\n"
       "tap e until skulker_gone stepping Right while skulker_far stepping Left 0.1 while skulker_behind\n"
+      "tap e 0.15 times 3 until skulker_gone 90 stepping Right while skulker_far\n"
+      "tap e times 2 until skulker_gone\n"
       "launch listening\n"
       "mark dead\n"
       "down x\r\n"
@@ -50,6 +52,7 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     double untilSeconds = 0;
     const char* prompt = "";
     std::vector<ScriptStep::Stepping> stepping = {};
+    int presses = 1;
   };
   const Expected kSteps[] = {
       {ScriptStep::Launch, "", 0, 3},
@@ -73,15 +76,17 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
       {ScriptStep::Tap, "e", 0.3, 20, "skulker_gone", e2e::kDefaultTimeout, "", {{"Right", 0.2, "skulker_far"}}},
       {ScriptStep::Tap, "e", e2e::kDefaultTap, 21, "skulker_gone", e2e::kDefaultTimeout, "",
        {{"Right", e2e::kDefaultStep, "skulker_far"}, {"Left", 0.1, "skulker_behind"}}},
-      {ScriptStep::Launch, "listening", 0, 22},
-      {ScriptStep::Mark, "dead", 0, 23},
-      {ScriptStep::Down, "x", 0, 24},
-      {ScriptStep::Up, "x", 0, 25},
-      {ScriptStep::Wait, "", 0.75, 26},
-      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 27},
-      {ScriptStep::Steady, "", 20, 28},
-      {ScriptStep::Shot, "at-checkpoint", 0, 29},
-      {ScriptStep::Exit, "", 30, 30},
+      {ScriptStep::Tap, "e", 0.15, 22, "skulker_gone", 90, "", {{"Right", e2e::kDefaultStep, "skulker_far"}}, 3},
+      {ScriptStep::Tap, "e", e2e::kDefaultTap, 23, "skulker_gone", e2e::kDefaultTimeout, "", {}, 2},
+      {ScriptStep::Launch, "listening", 0, 24},
+      {ScriptStep::Mark, "dead", 0, 25},
+      {ScriptStep::Down, "x", 0, 26},
+      {ScriptStep::Up, "x", 0, 27},
+      {ScriptStep::Wait, "", 0.75, 28},
+      {ScriptStep::Steady, "", e2e::kDefaultTimeout, 29},
+      {ScriptStep::Steady, "", 20, 30},
+      {ScriptStep::Shot, "at-checkpoint", 0, 31},
+      {ScriptStep::Exit, "", 30, 32},
   };
   ASSERT_EQ(steps.size(), std::size(kSteps));
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -93,6 +98,7 @@ TEST(KeyScript, ReadsEveryStepWithItsDefaults) {
     EXPECT_EQ(steps[i].until, kSteps[i].until);
     EXPECT_DOUBLE_EQ(steps[i].untilSeconds, kSteps[i].untilSeconds);
     EXPECT_EQ(steps[i].prompt, kSteps[i].prompt);
+    EXPECT_EQ(steps[i].presses, kSteps[i].presses);
     ASSERT_EQ(steps[i].stepping.size(), kSteps[i].stepping.size());
     for (size_t k = 0; k < steps[i].stepping.size(); ++k) {
       EXPECT_EQ(steps[i].stepping[k].key, kSteps[i].stepping[k].key);
@@ -130,6 +136,11 @@ TEST(KeyScript, RefusesBadLinesNamingTheLine) {
       {"mark\n", "line 1: mark needs one name"},
       {"mark a b\n", "line 1: mark needs one name"},
       {"press e until gone stepping Right while far\n", "line 1: too many words"},
+      {"tap e times until gone\n", "line 1: times needs a whole number"},
+      {"tap e times 0 until gone\n", "line 1: times needs a whole number"},
+      {"tap e times 2.5 until gone\n", "line 1: times needs a whole number"},
+      {"tap e times 11 until gone\n", "line 1: times needs a whole number"},
+      {"press e times 2 until gone\n", "line 1: \"times\" is no time"},
       {"tap e until gone stepping\n", "line 1: stepping needs a key"},
       {"tap e until gone stepping \"Right\" while far\n", "line 1: stepping needs a key"},
       {"tap e until gone stepping Right\n", "line 1: stepping needs while and a probe"},

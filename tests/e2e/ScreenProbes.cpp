@@ -231,13 +231,14 @@ bool SkulkerAt(const std::string& floor, double& x) {
 
 // The player's x on the hall's floor: the one run of white that is not the
 // Skulker's skull (it touches its magenta) and not what stands still there:
-// the hermit's face, the flag with the hint tile under it, the hint tile
-// short of the spikes or the spikes' tips (each lies within where it stands).
-// A player beside the hermit touches its green and still counts. A hit's
-// blink hides the player now and then: then nothing is found.
+// the flag with the hint tile under it, the hint tile short of the spikes or
+// the spikes' tips (each lies within where it stands). The hermit's face is a
+// single column, too narrow to count, and the player is drawn in front of
+// him, so a player at the hermit is found there. A hit's blink hides the
+// player now and then: then nothing is found.
 bool PlayerAt(const std::string& floor, double& x) {
   struct Span { size_t from, to; };
-  const Span kFixed[] = {{32, 50}, {62, 80}, {134, 146}, {158, 186}};
+  const Span kFixed[] = {{32, 50}, {134, 146}, {158, 186}};
   int found = 0;
   for (size_t i = 0; i < floor.size();) {
     if (floor[i] != 'W') {
@@ -553,16 +554,38 @@ std::vector<Probe> ScreenProbes() {
          return true;
        }},
       // The Skulker, wherever it walks between the hall's hint walls, stands
-      // east of the player further than the sword reaches: a step closer.
-      // The blade meets its body while their centres are under 25 px apart,
-      // which this reading puts about 2 px nearer; 22 leaves no gap where
-      // the script neither steps nor lands a blow.
+      // east of the player further than the sword reaches: a step closer,
+      // which also turns the player to face it, and the strikes that follow
+      // it at once meet it on its walk up. The blade meets its body while
+      // their centres are under 25 px apart, which this reading puts about
+      // 2 px nearer; 22 leaves no gap where the script neither steps nor
+      // lands a blow.
       // Not while either cannot be found (a hit's blink hides the player).
       {"skulker_out_of_reach",
        [](const Shot& s, std::string& detail) {
          double skulker = -1, player = -1;
          if (!SkulkerAndPlayerInHall(s, skulker, player, detail)) return false;
          return skulker <= 142 && player < skulker && skulker - player > 22;
+       }},
+      // A knock back has left the player by the hermit at the hall's west
+      // door, where a strike would talk to him instead ("Interact" frobs
+      // what the player stands on before it swings): his box reaches x 22,
+      // and under 34 leaves room for this reading and for a touch's knock
+      // back between two strikes. A step east, back towards the Skulker's
+      // walk, which never comes this far. Not while either cannot be found.
+      {"at_hermit",
+       [](const Shot& s, std::string& detail) {
+         double skulker = -1, player = -1;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player < 34;
+       }},
+      // A touch from the west has knocked the player east past the Skulker's
+      // turn, towards the spikes (from x 158): a step west, away from them,
+      // which also turns the player to face the Skulker's walk back. Not
+      // while either cannot be found.
+      {"near_spikes",
+       [](const Shot& s, std::string& detail) {
+         double skulker = -1, player = -1;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player > 126;
        }},
       // The Skulker has got past the player to the west (a knock back or a
       // walk through the player's blink): a step west turns the player to

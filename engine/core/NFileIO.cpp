@@ -78,8 +78,6 @@ const char* OtherThanPlainFile(const char* path) {
   return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? FileKindName(info.st_mode) : nullptr;
 }
 
-bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Closes fd leaving errno as it stood.
 void CloseKeepingError(int fd) {
   const int error = errno;
@@ -140,7 +138,7 @@ int OpenPlainDescriptor(const char* path, int flags, const char*& refused) {
   if (fd < 0) return -1;
   struct stat opened;
   if (::fstat(fd, &opened) != 0) return FailClosing(fd);
-  if (!S_ISREG(opened.st_mode) || !SameObject(opened, seen)) {
+  if (!S_ISREG(opened.st_mode) || !SameFileObject(opened, seen)) {
     // Swapped between the looks, which only the name's reopen can meet.
     ::close(fd);
     refused = S_ISREG(opened.st_mode) ? nullptr : FileKindName(opened.st_mode);
@@ -155,7 +153,7 @@ int OpenPlainDescriptor(const char* path, int flags, const char*& refused) {
 // Both names lead to one file: copying or moving it onto itself would delete it.
 bool SameFile(const char* a, const char* b) {
   struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && SameObject(sa, sb);
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && SameFileObject(sa, sb);
 }
 
 uint32_t ReadU32(const unsigned char (&b)[4]) {

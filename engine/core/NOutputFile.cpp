@@ -169,7 +169,7 @@ int CreateUnnamed(const std::string& folder) {
 
 bool HoldsObject(int fd, const struct stat& object) {
   struct stat held {};
-  return ::fstat(fd, &held) == 0 && held.st_dev == object.st_dev && held.st_ino == object.st_ino;
+  return ::fstat(fd, &held) == 0 && SameFileObject(held, object);
 }
 
 bool OpenForWriting(int fd) {
@@ -757,6 +757,10 @@ std::string FolderOfPath(const std::string& path) {
 }
 
 std::string DescriptorProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool SameFileObject(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 const char* FileKindName(mode_t mode) {
   if (S_ISREG(mode)) return "a plain file";

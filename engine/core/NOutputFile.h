@@ -3,6 +3,7 @@
 // temporary file renamed over the target, or straight into a device; and the
 // renames and leftover clean-up that go with it.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -178,6 +179,8 @@ const char* FileKindName(mode_t mode);
 // The entry of an open descriptor under /proc: opening it opens the very
 // object the descriptor holds, not whatever a name leads to by then.
 std::string DescriptorProcEntry(int fd);
+// Whether two looks saw one object (device and inode), whatever names led there.
+bool SameFileObject(const struct stat& a, const struct stat& b);
 
 // The temporary files of NOutputFile are named ".trov-", twelve random
 // letters and digits, ".tmp": short enough for any folder whatever the

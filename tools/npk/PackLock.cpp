@@ -75,7 +75,7 @@ bool PackLock::Take(const char* path, bool makeMissing) {
       return Refuse("", path, error);
     }
     struct stat now;
-    if (::stat(path, &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+    if (::stat(path, &now) == 0 && SameFileObject(now, held)) {
       fd_ = fd;
       there_ = true;
       return true;

@@ -150,8 +150,9 @@ int NBaseGame::GetEngineChangelist() { return NVersionInfo::GetChangelistNumber(
 const char* NBaseGame::GetCopyright() {
   NBaseGame* game = GetInstance();
   const bool utf8 = game ? game->IsUTF8() : true;
-  return utf8 ? "Copyright \xC2\xA9 Hollowbrine. All rights reserved."
-              : "Copyright \xA9 Hollowbrine. All rights reserved.";
+  // The console's banner follows the notice with the author's name, so the
+  // notice itself ends where the name belongs.
+  return utf8 ? "All rights reserved. Copyright \xC2\xA9" : "All rights reserved. Copyright \xA9";
 }
 
 void NBaseGame::GetProjectVersionIdentifier(char* buffer, size_t size) {

@@ -107,7 +107,10 @@ TEST_F(ConsoleTest, TheScrollbackKeepsTheNewest24LinesUnderTheBanner) {
   for (int i = 0; i < 20; ++i) EXPECT_STREQ(console->scrollback[i], "") << i;
   EXPECT_EQ(std::string(console->scrollback[20]), std::string("TROV Base Game ") + game.GetProjectVersion());
   EXPECT_EQ(std::string(console->scrollback[21]), std::string("VELM Game Engine ") + game.GetEngineVersion());
-  EXPECT_EQ(std::string(console->scrollback[22]), std::string(game.GetCopyright()) + " Hollowbrine");
+  // The notice and the author's name make one line that names the maker once.
+  const std::string notice = console->scrollback[22];
+  EXPECT_EQ(notice, "All rights reserved. Copyright \xC2\xA9 Hollowbrine");
+  EXPECT_EQ(notice.find("Hollowbrine"), notice.rfind("Hollowbrine"));
   EXPECT_STREQ(console->scrollback[23], " ");
   char fresh[NGameConsole::kScrollbackLines][NGameConsole::kScrollbackWidth + 1];
   std::memcpy(fresh, console->scrollback, sizeof fresh);

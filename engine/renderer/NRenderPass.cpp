@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/NQuickSort.h"
 #include "engine/renderer/NDrawOrder.h"
@@ -13,12 +14,6 @@
 void NRenderGroup::AddRenderable(NRenderableInterface* renderable) { renderables.pushUniqueElement(renderable); }
 
 void NRenderGroup::RemoveRenderable(NRenderableInterface* renderable) { renderables.eraseElement(renderable); }
-
-void NRenderGroup::SortRenderableList(NHashedString techniquePassName) {
-  if (renderables.empty()) return;
-  QuickSort(renderables.begin(), renderables.size(), &NRenderGroup::SortRenderables,
-            static_cast<void*>(&techniquePassName));
-}
 
 uint32_t NextDrawOrderKey() {
   static std::atomic<uint32_t> next{1};
@@ -47,13 +42,36 @@ SortKeys KeysOf(NRenderableInterface* r, NHashedString passName) {
   k.keys[5] = KeyOf(r->GetInstance());
   return k;
 }
+
+int CompareKeys(const SortKeys& a, const SortKeys& b) {
+  for (int i = 0; i < 6; ++i)
+    if (a.keys[i] != b.keys[i]) return a.keys[i] < b.keys[i] ? -1 : 1;
+  return 0;
+}
+
+struct KeyedRenderable {
+  SortKeys keys;
+  NRenderableInterface* renderable;
+};
+
+int CompareKeyed(const KeyedRenderable* a, const KeyedRenderable* b, void*) { return CompareKeys(a->keys, b->keys); }
 }  // namespace
+
+void NRenderGroup::SortRenderableList(NHashedString techniquePassName) {
+  const unsigned count = renderables.size();
+  if (count < 2) return;
+  // Each renderable's keys are looked up once a sort, not at every
+  // comparison; the same sort over them gives the order the comparison of
+  // the renderables themselves gives. Kept between frames, so a steady
+  // frame allocates nothing.
+  static std::vector<KeyedRenderable> keyed;
+  keyed.clear();
+  for (NRenderableInterface* r : renderables) keyed.push_back({KeysOf(r, techniquePassName), r});
+  QuickSort(keyed.data(), count, &CompareKeyed, nullptr);
+  for (unsigned i = 0; i < count; ++i) renderables.begin()[i] = keyed[i].renderable;
+}
 
 int NRenderGroup::SortRenderables(NRenderableInterface* const* a, NRenderableInterface* const* b, void* context) {
   const NHashedString passName = context ? *static_cast<NHashedString*>(context) : gNullStr;
-  const SortKeys ka = KeysOf(*a, passName);
-  const SortKeys kb = KeysOf(*b, passName);
-  for (int i = 0; i < 6; ++i)
-    if (ka.keys[i] != kb.keys[i]) return ka.keys[i] < kb.keys[i] ? -1 : 1;
-  return 0;
+  return CompareKeys(KeysOf(*a, passName), KeysOf(*b, passName));
 }

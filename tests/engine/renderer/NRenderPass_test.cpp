@@ -190,6 +190,44 @@ TEST_F(RenderPasses, SortingPutsEqualKeysTogether) {
   EXPECT_EQ(NRenderGroup::SortRenderables(&a, &b, nullptr), -NRenderGroup::SortRenderables(&b, &a, nullptr));
 }
 
+namespace {
+// A renderable that counts how often a sort asks for its keys.
+class CountedRenderable : public TestRenderable {
+ public:
+  using TestRenderable::TestRenderable;
+  NRenderable* GetTemplate() override {
+    ++asked;
+    return TestRenderable::GetTemplate();
+  }
+  int asked = 0;
+};
+}  // namespace
+
+// A sort looks each renderable's keys up once, however many comparisons it
+// makes, and still leaves them in the order the comparison gives.
+TEST_F(RenderPasses, ASortLooksUpEachRenderablesKeysOnce) {
+  NShader shader("none.fxo", NHashedString("Counted"));
+  NTechnique ta(&shader, NHashedString("A")), tb(&shader, NHashedString("B"));
+  TestMaterial m1(&ta), m2(&tb);
+  NRenderable templates[4];
+  NRenderGroup group(NHashedString("Counted"));
+  std::vector<std::unique_ptr<CountedRenderable>> all;
+  for (int i = 0; i < 200; ++i) {
+    all.push_back(std::make_unique<CountedRenderable>(i % 3 ? &m1 : &m2, &templates[(i * 7) % 4], nullptr));
+    group.AddRenderable(all.back().get());
+  }
+  group.SortRenderableList(NHashedString("Main"));
+  for (const auto& r : all) EXPECT_EQ(r->asked, 1);
+
+  for (auto& r : all) r->asked = 0;
+  const NHashedString pass("Main");
+  for (unsigned i = 1; i < group.renderables.size(); ++i) {
+    NRenderableInterface* const before = group.renderables[i - 1];
+    NRenderableInterface* const after = group.renderables[i];
+    EXPECT_LE(NRenderGroup::SortRenderables(&before, &after, const_cast<NHashedString*>(&pass)), 0) << i;
+  }
+}
+
 TEST_F(RenderPasses, OneMaterialAndTemplateSortByInstance) {
   NTechnique t(nullptr, NHashedString("A"));
   TestMaterial m(&t);

@@ -5,8 +5,9 @@
 // under the jumping player; the door room's bomb cache, once emptied, is
 // rebuilt in place full again; the pickups placed in the grotto's hall lie
 // where they are put through a quick load; the grotto's spikes kill only a
-// player drawn touching them; and a thrown boomerang is gone at the caves'
-// blocks, past the Skulker it hurts, and off the view across open floor.
+// player drawn touching them; a thrown knife is gone at the caves' blocks,
+// past the Skulker it hurts, and off the view across open floor; and the
+// knife picked up shows between the HUD's braces.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -672,8 +673,58 @@ TEST_F(CampaignCapabilities, PickupsPlacedInTheHallLieWhereTheyArePutThroughAQui
   }
 }
 
-// A boomerang thrown by the player, pressing the alternate weapon in the
-// room, watched step by step until it is gone.
+// The knife lies at the end of the cistern's west bank; once the player has
+// picked it up, the HUD's braces frame its icon, drawn from the HUD glyph
+// set at (152, 16) of the 256 x 240 frame: a white blade from its tip at
+// the top right, a brown handle at the bottom left.
+TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBraces) {
+  s.ApplyPath(R"(
+<pass Name="HUD">
+  <clear Name="HUD Ground" Color="#000000FF" Depth="1"/>
+  <draw Name="HUD Text"><group Name="Font Group"/></draw>
+  <draw Name="HUD Images"><group Name="Glyph Group"/></draw>
+</pass>)");
+  game.PreLoadEngineAssets();
+  ASSERT_NE(Enter("Grotto", POINT(1, 2), nullptr), nullptr);
+  NEntity* pickup = Find(0x110);
+  ASSERT_NE(pickup, nullptr) << "the knife on the bank";
+  // A pixel of the frame, counted from its top-left corner as the HUD is.
+  auto at = [&](int x, int y) { return At(s.ctx, x, kFrameH - 1 - y); };
+  struct Probe {
+    const char* what;
+    int x, y;  // the icon's pixel
+    RGB colour;
+  };
+  const RGB white{255, 255, 255}, brown{160, 96, 40}, none{0, 0, 0};
+  const Probe kIcon[] = {
+      {"the blade's tip", 14, 2, white}, {"the blade by the guard", 7, 9, white}, {"the guard", 4, 9, brown},
+      {"the pommel", 3, 14, brown},      {"beside the blade", 2, 2, none},
+  };
+  for (bool carried : {false, true}) {
+    SCOPED_TRACE(carried ? "carried" : "not yet picked up");
+    if (carried) {
+      // Walked into it along the bank, from the east.
+      const NVec3 lies = PositionOf(pickup);
+      ASSERT_NE(Place(lies.x + 24.0f, lies.y - 8.0f), nullptr);
+      const EquipmentLocation& secondary =
+          game.PlayerEntity->GetComponent<EquipmentComponent>()->GetEquipmentList(H("Secondary"));
+      for (int i = 0; i < 60 && secondary.items.empty(); ++i) HoldFor("MoveLeft", 1);
+      ASSERT_EQ(secondary.items.size(), 1u) << "not picked up";
+    }
+    Steps(1);
+    s.Draw();
+    for (const Probe& p : kIcon) {
+      SCOPED_TRACE(p.what);
+      const RGB expected = carried ? p.colour : none;
+      ExpectRGB(at(152 + p.x, 16 + p.y), expected.r, expected.g, expected.b, 2);
+    }
+  }
+  s.Screenshot("campaign_hud_knife_carried");
+  game.DeleteFontAssets();
+}
+
+// A knife thrown by the player, pressing the alternate weapon in the room,
+// watched step by step until it is gone.
 struct Throw {
   std::vector<NVec3> at;  // where it flew, a step each
   int goneAfter = -1;     // steps from its spawn until it was marked gone
@@ -681,30 +732,30 @@ struct Throw {
 
 class CampaignThrows : public CampaignCapabilities {
  protected:
-  // The player at (x, y) facing the way given, with the boomerang equipped
-  // and ammunition to throw it; the throw pressed, then the steps watched.
+  // The player at (x, y) facing the way given, with the knife equipped and
+  // ammunition to throw it; the throw pressed, then the steps watched.
   Throw ThrowFrom(float x, float y, EFacing facing, int steps) {
     Throw t;
     Player* player = Place(x, y);
     if (!player) return t;
     player->GetComponent<NFacingComponent>()->Facing = facing;
-    player->GetComponent<EquipmentComponent>()->Equip(H("Secondary"), NString("Boomerang"));
+    player->GetComponent<EquipmentComponent>()->Equip(H("Secondary"), NString("Knife"));
     player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(5));
     held = "AltWeapon";
-    NEntity* boomerang = nullptr;
+    NEntity* knife = nullptr;
     for (int i = 0; i < steps; ++i) {
       Steps(1);
       held = nullptr;
-      if (!boomerang)
+      if (!knife)
         for (NHandle handle : game.dynamicEntities) {
           NEntity* e = Cast<NEntity>(static_cast<NRTTIBase*>(handle));
-          if (e && std::string(e->DefinitionName.getString()) == "Entities/Vorlik/Boomerang.ndd") boomerang = e;
+          if (e && std::string(e->DefinitionName.getString()) == "Entities/Vorlik/Knife.ndd") knife = e;
         }
-      if (!boomerang) continue;
-      t.at.push_back(PositionOf(boomerang));
-      if (boomerang->GetComponent<NDeleteComponent>()->deleted) {
+      if (!knife) continue;
+      t.at.push_back(PositionOf(knife));
+      if (knife->GetComponent<NDeleteComponent>()->deleted) {
         t.goneAfter = int(t.at.size());
-        EXPECT_FALSE(boomerang->GetComponent<NRenderableComponent>()->GetVisibility()) << "gone but still shown";
+        EXPECT_FALSE(knife->GetComponent<NRenderableComponent>()->GetVisibility()) << "gone but still shown";
         break;
       }
     }
@@ -712,7 +763,7 @@ class CampaignThrows : public CampaignCapabilities {
   }
 };
 
-TEST_F(CampaignThrows, ABoomerangThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulkerItPasses) {
+TEST_F(CampaignThrows, AKnifeThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulkerItPasses) {
   DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
   NEntity* skulker = Find(0x11b);
@@ -725,17 +776,17 @@ TEST_F(CampaignThrows, ABoomerangThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSku
   ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
   EXPECT_GT(t.at.back().x, t.at.front().x) << "it did not fly east";
   // 150 px/s from the sign to the blocks' face is about a third of a second;
-  // gone within half a second, not left spinning there.
+  // gone within half a second, not left lying there.
   EXPECT_GE(t.goneAfter, 0) << "still there after a second, at x " << t.at.back().x;
   EXPECT_LE(t.goneAfter, 30);
   // Stopped at the blocks' face: its box (half width 5) never inside them.
   EXPECT_NEAR(t.at.back().x, 112.0f - 5.0f, 1.0f);
   EXPECT_EQ(health->Health, before - 1) << "the Skulker it passed was not hurt";
   s.Draw();
-  s.Screenshot("campaign_boomerang_gone_at_the_blocks");
+  s.Screenshot("campaign_knife_gone_at_the_blocks");
 }
 
-TEST_F(CampaignThrows, ABoomerangThrownAcrossOpenFloorGoesOnceItHasLeftTheView) {
+TEST_F(CampaignThrows, AKnifeThrownAcrossOpenFloorGoesOnceItHasLeftTheView) {
   DrawTheRoom();
   // The grotto's hall opens west at the floor: thrown west from beside the
   // hermit, it passes through the flag's pole (x 40) and the hint wall

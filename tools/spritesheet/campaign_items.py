@@ -209,8 +209,9 @@ SWING = [
     "................",
     "................",
 ]
-# Point first, level with the hand that threw it. A glint runs down the blade
-# from frame to frame.
+# Point first, level with the hand that threw it; its blade fills rows 6 to 9
+# and columns 3 to 12, the box its definition gives it. A glint runs down
+# the blade from frame to frame.
 KNIFE_FLIGHT = [
     "................",
     "................",

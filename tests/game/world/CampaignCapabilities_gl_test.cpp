@@ -6,10 +6,11 @@
 // rebuilt in place full again; the pickups placed in the grotto's hall lie
 // where they are put through a quick load; the grotto's spikes kill only a
 // player drawn touching them; the knife picked up shows between the HUD's
-// braces; and a thrown knife is gone at the caves' blocks, past the Skulker
-// it hurts, flies on past spikes, hints and one-way tops and through
-// openings its blade clears, ends unseen when thrown from inside a wall,
-// and is gone off the view across open floor.
+// braces, and a save naming the boomerang it replaced loads without it; and
+// a thrown knife is gone at the caves' blocks, past the Skulker it hurts,
+// flies on past spikes, hints and one-way tops and through openings its
+// blade clears, ends unseen when thrown from inside a wall, and is gone off
+// the view across open floor.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -725,6 +726,44 @@ TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBrac
   }
   s.Screenshot("campaign_hud_knife_carried");
   game.DeleteFontAssets();
+}
+
+// A save from before the throwing knife took the boomerang's place names
+// "Boomerang" in the player's "Secondary". It loads: the item this build no
+// longer defines is left out and the sword stays; the alternate weapon then
+// throws nothing and costs nothing.
+TEST_F(CampaignCapabilities, AnOldSavesBoomerangIsLeftOutWhenItLoads) {
+  trov_test::TempUserFolder user;
+  game.ProfileName = H("slot1");
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  Player* player = Place(48.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>();
+  equipment->Equip(H("Primary"), NString("Sword"));
+  equipment->Equip(H("Secondary"), NString("Boomerang"));
+  game.DoQuickSave();
+  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
+  game.DoQuickLoad();
+  Steps(2);
+
+  player = Cast<Player>(game.PlayerEntity);
+  ASSERT_NE(player, nullptr);
+  equipment = player->GetComponent<EquipmentComponent>();
+  auto items = [&](const char* location) {
+    std::vector<std::string> names;
+    for (const NString& item : equipment->GetEquipmentList(H(location)).items) names.push_back(item.text);
+    return names;
+  };
+  EXPECT_EQ(items("Primary"), std::vector<std::string>{"Sword"});
+  EXPECT_TRUE(items("Secondary").empty());
+  NDataComponent* data = player->GetComponent<NDataComponent>();
+  data->SetValue(H("Ammo"), GenericData::MakeInt(5));
+  const unsigned listed = game.dynamicEntities.count;
+  HoldFor("AltWeapon", 20);
+  GenericData ammo;
+  ASSERT_TRUE(data->GetValue(H("Ammo"), ammo));
+  EXPECT_EQ(ammo.GetInt(), 5);
+  EXPECT_EQ(game.dynamicEntities.count, listed);
 }
 
 // A knife in flight, watched step by step until it is gone.

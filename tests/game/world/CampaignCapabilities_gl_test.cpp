@@ -683,12 +683,7 @@ TEST_F(CampaignCapabilities, PickupsPlacedInTheHallLieWhereTheyArePutThroughAQui
 // set at (152, 16) of the 256 x 240 frame: a white blade from its tip at
 // the top right, a brown handle at the bottom left.
 TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBraces) {
-  s.ApplyPath(R"(
-<pass Name="HUD">
-  <clear Name="HUD Ground" Color="#000000FF" Depth="1"/>
-  <draw Name="HUD Text"><group Name="Font Group"/></draw>
-  <draw Name="HUD Images"><group Name="Glyph Group"/></draw>
-</pass>)");
+  s.ApplyPath(kDrawTheHUD);
   game.PreLoadEngineAssets();
   ASSERT_NE(Enter("Grotto", POINT(1, 2), nullptr), nullptr);
   NEntity* pickup = Find(0x110);

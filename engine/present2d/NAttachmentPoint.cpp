@@ -225,6 +225,8 @@ NEntity* NAnimSequence::SpawnForPoint(NAttachmentPointInstance const& point) {
     spatial->Game_Curr.Position.y = ownerSpatial->Game_Curr.Position.y + offset.y;
   }
 
+  // What stopped the placement sweep short of the point, if anything did.
+  NHandle stopper;
   if (!point.hardAttach) {
     // Swept out of the owner's body to the point, so that a point behind a
     // wall leaves the spawn at the wall's face.
@@ -246,10 +248,16 @@ NEntity* NAnimSequence::SpawnForPoint(NAttachmentPointInstance const& point) {
       results.clear();
       const uint32_t flags = SweepFlagStopAtHit;
       const uint32_t filter = collision->SweepMask;
-      if (!NCollisionSpace::GetInstance()->Sweep(results, primitive, start, spatial->Game_Curr.Position, flags,
-                                                 filter) &&
-          results.count > 0)
+      if (!NCollisionSpace::GetInstance()->Sweep(results, primitive, start, spatial->Game_Curr.Position,
+                                                 flags, filter) &&
+          results.count > 0) {
         spatial->Game_Curr.Position = results[0].Position;
+        // The last record is where the sweep ended, not a hit.
+        for (unsigned i = 0; i + 1 < results.count && stopper.IsNull(); ++i) {
+          NCollisionInterface* other = Cast<NCollisionInterface>(static_cast<NRTTIBase*>(results[i].Hit));
+          if (other && other->BlocksOtherResult(primitive, results[i])) stopper = other->GetHandle();
+        }
+      }
     }
 
     if (spatial && !owner->AttachmentVelocityDelegate.empty()) {
@@ -281,6 +289,10 @@ NEntity* NAnimSequence::SpawnForPoint(NAttachmentPointInstance const& point) {
   }
 
   if (spatial) spatial->Init();
+  // A spawn that something kept from its point hears of it as a move of its
+  // own would ("OnBlocked", other: the first blocker), before it is drawn.
+  static const NHashedString onBlocked("OnBlocked");
+  if (spatial && !stopper.IsNull()) spatial->RunEvent(onBlocked, spatial->GetHandle(), stopper);
   if (point.hardAttach)
     if (NBodyInterface* body = NBodyInterface::Instance) body->HardAttach(entity, ownerEntity);
 

@@ -1,6 +1,6 @@
 """The campaign's items, frame by frame, for draw_campaign_sheets.py: the
-pickups, and the weapons in use (the swing, the spinning boomerang, the lit
-bomb and its blast)."""
+pickups, and the weapons in use (the swing, the thrown knife, the lit bomb
+and its blast)."""
 from frame_turns import rotate
 
 
@@ -41,22 +41,22 @@ BOMB_ITEM = [
     ".....DDDDD......",
     "................",
 ]
-BOOMERANG_ITEM = [
+KNIFE_ITEM = [
     "................",
     "................",
-    "..DDDD..........",
-    ".DLLLMD.........",
-    ".DLMMMMD........",
-    "..DDDMMMD.......",
-    ".....DMMMD......",
-    "......DMMMD.....",
-    "......DMMMD.....",
-    ".....DMMMD......",
-    "..DDDMMMD.......",
-    ".DLMMMMD........",
-    ".DLLLMD.........",
-    "..DDDD..........",
-    "................",
+    "............DD..",
+    "...........DELD.",
+    "..........DLLMD.",
+    ".........DLLMD..",
+    "........DLLMD...",
+    ".......DLLMD....",
+    ".....DDLLMD.....",
+    ".....DLDMD......",
+    "......DLD.......",
+    ".....DMDLD......",
+    "....DMD.DD......",
+    "...DMD..........",
+    "...DD...........",
     "................",
 ]
 CHARM_ITEM = [
@@ -187,10 +187,10 @@ GEM_A = [
 ]
 GEM_B = [line.replace("E", "L") for line in GEM_A]
 GEM_B[4] = ".....DLEMMD....."
-ITEMS = [SWORD_ITEM, BOMB_ITEM, BOOMERANG_ITEM, CHARM_ITEM, COIN_FULL, COIN_HALF, COIN_EDGE, HEART_BIG,
+ITEMS = [SWORD_ITEM, BOMB_ITEM, KNIFE_ITEM, CHARM_ITEM, COIN_FULL, COIN_HALF, COIN_EDGE, HEART_BIG,
          HEART_SMALL, GEM_A, GEM_B]
 
-# ---- Weapons in use: the swing, the spinning boomerang, the lit bomb, the blast --------
+# ---- Weapons in use: the swing, the thrown knife, the lit bomb, the blast -----------
 SWING = [
     "................",
     "................",
@@ -209,10 +209,36 @@ SWING = [
     "................",
     "................",
 ]
-SPIN_A = BOOMERANG_ITEM
-SPIN_B = rotate(SPIN_A)
-SPIN_C = rotate(SPIN_B)
-SPIN_D = rotate(SPIN_C)
+# Point first, level with the hand that threw it; its blade fills rows 6 to 9
+# and columns 3 to 12, the box its definition gives it. A glint runs down
+# the blade from frame to frame.
+KNIFE_FLIGHT = [
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "......L.........",
+    "...DD.LDDDD.....",
+    "..DMMDLLLLLED...",
+    "..DDDDLMMMMD....",
+    "......LDDD......",
+    "......L.........",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+]
+
+
+def glint(column):
+    frame = list(KNIFE_FLIGHT)
+    frame[7] = frame[7][:column] + "E" + frame[7][column + 1:]
+    return frame
+
+
+KNIFE_FLIGHTS = [glint(column) for column in (7, 8, 9, 10)]
 BOMB_LIT = [line.replace("E", "L") for line in BOMB_ITEM]
 BOMB_LIT[1] = ".........EEE...."
 BOMB_LIT[2] = "..........E....."
@@ -272,5 +298,5 @@ BLAST_C = [
 ]
 SWING_DOWN = rotate(SWING)
 SWING_UP = rotate(rotate(SWING_DOWN))
-WEAPONS = [SWING, SPIN_A, SPIN_B, SPIN_C, SPIN_D, BOMB_ITEM, BOMB_LIT, BLAST_A, BLAST_B, BLAST_C, SWING_DOWN,
+WEAPONS = [SWING] + KNIFE_FLIGHTS + [BOMB_ITEM, BOMB_LIT, BLAST_A, BLAST_B, BLAST_C, SWING_DOWN,
            SWING_UP]

@@ -235,19 +235,32 @@ TEST_F(AttachmentTest, AFreeSpawnIsMirroredWithItsOwnerAndLivesOnItsOwn) {
   EXPECT_EQ(Spawned("Rock").size(), 1u);
 }
 
+// A wall between the hand and the point stops the stone at its face, and the
+// stone hears of it as a move of its own would: its "OnBlocked" runs once,
+// naming the wall, as it is placed. A wall that blocks nothing is met all the
+// same (the placement takes the first hit) but raises no event.
 TEST_F(AttachmentTest, AThrownObjectStopsAtTheFaceOfAWallInBetween) {
   // The owner's body, the wall and the stone are told apart by filters: the
   // stone sweeps only against walls.
-  Define("Stone", {Spatial(0, 0), Collision(1, 1, {{"Sweep", "2"}})});
+  Define("Stone", {Node("Spatial", {},
+                        {Vec("Position", 0, 0),
+                         Node("Event", {{"Name", "OnBlocked"}}, {entity_test::Action("blocked")})}),
+                   Collision(1, 1, {{"Sweep", "2"}})});
   struct Case {
     const char* what;
-    bool wall;
+    const char* blocker;  // the wall's "Blocker", or null for no wall
     float x;
+    bool blocked;
   };
-  const Case kCases[] = {{"open ground", false, 30.0f}, {"a wall at 18..22", true, 18.0f - 1.0f}};
+  const Case kCases[] = {{"open ground", nullptr, 30.0f, false},
+                         {"a wall at 18..22", "True", 18.0f - 1.0f, true},
+                         {"a wall there that blocks nothing", "False", 18.0f - 1.0f, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    NEntity* wall = c.wall ? Build({Spatial(20, 0), Collision(2, 8, {{"Blocker", "True"}}, {{"Filter", "2"}})}) : nullptr;
+    entity_test::RecordingLogic logic;
+    NEntity* wall =
+        c.blocker ? Build({Spatial(20, 0), Collision(2, 8, {{"Blocker", c.blocker}}, {{"Filter", "2"}})})
+                  : nullptr;
     NEntity* owner = BuildAnimated(
         Node("Anim", {}, {Temp("Throw", {{"AutoSpawn", "Stone"}}), Looping("Toss", {Frame(0, 0, {}, {Inst("Throw", 30, 0)})})}),
         {Spatial(0, 0), Node("Facing", {{"Facing", "right"}}), Collision(2, 2, {}, {{"Filter", "1"}})});
@@ -256,6 +269,15 @@ TEST_F(AttachmentTest, AThrownObjectStopsAtTheFaceOfAWallInBetween) {
     NEntity* stone = Spawned("Stone")[0];
     EXPECT_NEAR(PositionOf(stone).x, c.x, 0.05f);
     EXPECT_NEAR(PositionOf(stone).y, 0.0f, 1e-4f);
+    if (c.blocked) {
+      EXPECT_EQ(logic.calls, std::vector<std::string>{"action:blocked"});
+      ASSERT_EQ(logic.handles.size(), 1u);
+      EXPECT_EQ(logic.handles[0].first, stone->GetComponent<NSpatialComponent>()->GetHandle());
+      EXPECT_EQ(logic.handles[0].second,
+                wall->GetComponent<NCollisionComponent>()->GetActivePrimitive()->GetHandle());
+    } else {
+      EXPECT_TRUE(logic.calls.empty());
+    }
     NEntityFactory::DestroyEntity(stone);
     Drop(owner);
     if (wall) Drop(wall);

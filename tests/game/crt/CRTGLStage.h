@@ -241,4 +241,12 @@ inline const char* kDrawToWindow = R"(
   <draw Name="Test Draw"><group Name="Test Group"/></draw>
 </pass>)";
 
+// The HUD's text and glyph images over black, as its pass draws them.
+inline const char* kDrawTheHUD = R"(
+<pass Name="HUD">
+  <clear Name="HUD Ground" Color="#000000FF" Depth="1"/>
+  <draw Name="HUD Text"><group Name="Font Group"/></draw>
+  <draw Name="HUD Images"><group Name="Glyph Group"/></draw>
+</pass>)";
+
 }  // namespace crt_gl

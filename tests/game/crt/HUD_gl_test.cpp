@@ -40,12 +40,7 @@ class TestHealth : public NHealthInterface {
 TEST(HUDGL, HeartsCountersAndTheEnemyBarLandOnTheirGamePixels) {
   Stage s(kFrameW, kFrameH);
   if (!s.Start()) GTEST_SKIP() << "no GL: " << s.ctx.why();
-  s.ApplyPath(R"(
-<pass Name="HUD">
-  <clear Name="HUD Ground" Color="#000000FF" Depth="1"/>
-  <draw Name="HUD Text"><group Name="Font Group"/></draw>
-  <draw Name="HUD Images"><group Name="Glyph Group"/></draw>
-</pass>)");
+  s.ApplyPath(kDrawTheHUD);
   VorlikGame& game = s.game.game;
   game.PreLoadEngineAssets();
   NFont* font = game.GetDefaultInGameFont();

@@ -12,6 +12,7 @@
 #include "game/player/PlayerItemsInterface.h"
 #include "game/crt/HUDComponent.h"
 #include "tests/game/items/ItemsTestSupport.h"
+#include "tests/support/CapturedOutput.h"
 
 namespace {
 
@@ -115,8 +116,18 @@ TEST_F(EquipmentTest, DataMayOverfillACapacityOneLocationUntilTheNextEquip) {
   EXPECT_EQ(Items(two->GetEquipmentList(H("Primary"))), std::vector<std::string>{"Club"});
 }
 
+// Saved locations come back whole and in order, but for items the build no
+// longer defines (a save from an older build), which are left out with one
+// log line each.
 TEST_F(EquipmentTest, SavedDataRebuildsEveryLocationInHashedOrder) {
+  // Defining starts the definition manager afresh: every name is mapped after.
+  for (const char* item : {"Dagger", "Rope", "Lamp", "Axe"})
+    folder->Define((std::string(item) + ".ndd").c_str(), {});
+  for (const char* item : {"Dagger", "Rope", "Lamp", "Axe", "Sword", "Bow"})
+    NDefMgr::GetInstance()->MapNameToFilename(H(item), H((std::string(item) + ".ndd").c_str()));
   equipment->Equip(H("Bag"), "Axe");
+  // Stored, as an item without a file is; saved, but not brought back.
+  equipment->Equip(H("Bag"), "Torch");
   equipment->Equip(H("Bag"), "Sword");
   equipment->Equip(H("Belt"), "Sword");
   NDefFileNode saved;
@@ -136,7 +147,12 @@ TEST_F(EquipmentTest, SavedDataRebuildsEveryLocationInHashedOrder) {
   // A rebuilt entity applies its definition, then the save over it.
   NEntity* rebuilt = Make({Node("Equipment", {}, {Location("Primary", "2", {"Club"}), Location("Hat", "1", {})})});
   EquipmentComponent* copy = rebuilt->GetComponent<EquipmentComponent>();
-  copy->ApplyDefinitionData(saved, strings, true);
+  {
+    trov_test::LoggedOutput log;
+    copy->ApplyDefinitionData(saved, strings, true);
+    EXPECT_EQ(log.Lines("EquipmentComponent:"), 1) << log.Text();
+    EXPECT_EQ(log.Lines("\"Torch\""), 1) << log.Text();
+  }
   struct Case {
     const char* location;
     int capacity;

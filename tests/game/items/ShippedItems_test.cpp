@@ -92,7 +92,7 @@ TEST_F(ShippedItemsTest, TheLootBatDropsLaunchedPickups) {
 }
 
 TEST_F(ShippedItemsTest, TheEquippableItemsHaveEquipEventsAndTitles) {
-  for (const char* file : {"Entities\\Items\\Sword.ndd", "Entities\\Items\\Boomerang.ndd"}) {
+  for (const char* file : {"Entities\\Items\\Sword.ndd", "Entities\\Items\\Knife.ndd"}) {
     SCOPED_TRACE(file);
     const NDefFileNode& root = NDefMgr::GetInstance()->GetDefMapRef(NHashedString(file));
     ASSERT_FALSE(root.Null);

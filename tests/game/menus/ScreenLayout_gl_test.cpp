@@ -615,7 +615,7 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
       EquipmentComponent* equipment = player ? player->GetComponent<EquipmentComponent>() : nullptr;
       if (equipment) {
         equipment->Equip(H("Primary"), NString("Sword"));
-        equipment->Equip(H("Secondary"), NString("Boomerang"));
+        equipment->Equip(H("Secondary"), NString("Knife"));
         equipment->Equip(H("Trinket"), NString("Charm"));
       }
       // Shown whole at once.

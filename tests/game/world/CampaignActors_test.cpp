@@ -291,7 +291,7 @@ TEST_F(CampaignActors, PickupsGiveThePlayerWhatTheyPromiseAndOnlyThePlayer) {
   };
   const Case kCases[] = {
       {"Entities/Vorlik/SwordPickup.ndd", "Primary", "Sword", "", 0},
-      {"Entities/Vorlik/BoomerangPickup.ndd", "Secondary", "Boomerang", "Ammo", 5},
+      {"Entities/Vorlik/KnifePickup.ndd", "Secondary", "Knife", "Ammo", 5},
       {"Entities/Vorlik/BombPickup.ndd", "", "", "Bombs", 3},
       {"Entities/Vorlik/Coin.ndd", "", "", "Coins", 1},
       {"Entities/Vorlik/Charm.ndd", "Trinket", "Charm", "", 0},
@@ -359,7 +359,7 @@ TEST_F(CampaignActors, PickingUpTheSwordTellsThePlayerHowToStrikeWithIt) {
   const Case kCases[] = {
       {"Entities/Vorlik/SwordPickup.ndd", true, {sword}},
       {"Entities/Vorlik/SwordPickup.ndd", false, {}},
-      {"Entities/Vorlik/BoomerangPickup.ndd", true, {}},
+      {"Entities/Vorlik/KnifePickup.ndd", true, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.file) + (c.byThePlayer ? " by the player" : " by another"));

@@ -5,8 +5,12 @@
 // under the jumping player; the door room's bomb cache, once emptied, is
 // rebuilt in place full again; the pickups placed in the grotto's hall lie
 // where they are put through a quick load; the grotto's spikes kill only a
-// player drawn touching them; and a thrown boomerang is gone at the caves'
-// blocks, past the Skulker it hurts, and off the view across open floor.
+// player drawn touching them; the knife picked up shows between the HUD's
+// braces, and a save naming the boomerang it replaced loads without it; and
+// a thrown knife is gone at the caves' blocks, past the Skulker it hurts,
+// flies on past spikes, hints and one-way tops and through openings its
+// blade clears, ends unseen when thrown from inside a wall, and is gone off
+// the view across open floor.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +45,8 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NShadowComponent.h"
 #include "engine/renderer/NRenderable.h"
+#include "game/actors/AttachmentInformantComponent.h"
+#include "game/actors/ClimbComponent.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/player/Player.h"
 #include "tests/game/world/CampaignRunStage.h"
@@ -672,39 +678,171 @@ TEST_F(CampaignCapabilities, PickupsPlacedInTheHallLieWhereTheyArePutThroughAQui
   }
 }
 
-// A boomerang thrown by the player, pressing the alternate weapon in the
-// room, watched step by step until it is gone.
+// The knife lies at the end of the cistern's west bank; once the player has
+// picked it up, the HUD's braces frame its icon, drawn from the HUD glyph
+// set at (152, 16) of the 256 x 240 frame: a white blade from its tip at
+// the top right, a brown handle at the bottom left.
+TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBraces) {
+  s.ApplyPath(kDrawTheHUD);
+  game.PreLoadEngineAssets();
+  ASSERT_NE(Enter("Grotto", POINT(1, 2), nullptr), nullptr);
+  NEntity* pickup = Find(0x110);
+  ASSERT_NE(pickup, nullptr) << "the knife on the bank";
+  // A pixel of the frame, counted from its top-left corner as the HUD is.
+  auto at = [&](int x, int y) { return At(s.ctx, x, kFrameH - 1 - y); };
+  struct Probe {
+    const char* what;
+    int x, y;  // the icon's pixel
+    RGB colour;
+  };
+  const RGB white{255, 255, 255}, brown{160, 96, 40}, none{0, 0, 0};
+  const Probe kIcon[] = {
+      {"the blade's tip", 14, 2, white}, {"the blade by the guard", 7, 9, white}, {"the guard", 4, 9, brown},
+      {"the pommel", 3, 14, brown},      {"beside the blade", 2, 2, none},
+  };
+  for (bool carried : {false, true}) {
+    SCOPED_TRACE(carried ? "carried" : "not yet picked up");
+    if (carried) {
+      // Walked into it along the bank, from the east.
+      const NVec3 lies = PositionOf(pickup);
+      ASSERT_NE(Place(lies.x + 24.0f, lies.y - 8.0f), nullptr);
+      const EquipmentLocation& secondary =
+          game.PlayerEntity->GetComponent<EquipmentComponent>()->GetEquipmentList(H("Secondary"));
+      for (int i = 0; i < 60 && secondary.items.empty(); ++i) HoldFor("MoveLeft", 1);
+      ASSERT_EQ(secondary.items.size(), 1u) << "not picked up";
+    }
+    Steps(1);
+    s.Draw();
+    for (const Probe& p : kIcon) {
+      SCOPED_TRACE(p.what);
+      const RGB expected = carried ? p.colour : none;
+      ExpectRGB(at(152 + p.x, 16 + p.y), expected.r, expected.g, expected.b, 2);
+    }
+  }
+  s.Screenshot("campaign_hud_knife_carried");
+  game.DeleteFontAssets();
+}
+
+// A save from before the throwing knife took the boomerang's place names
+// "Boomerang" in the player's "Secondary". It loads: the item this build no
+// longer defines is left out and the sword stays; the alternate weapon then
+// throws nothing and costs nothing.
+TEST_F(CampaignCapabilities, AnOldSavesBoomerangIsLeftOutWhenItLoads) {
+  trov_test::TempUserFolder user;
+  game.ProfileName = H("slot1");
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  Player* player = Place(48.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>();
+  equipment->Equip(H("Primary"), NString("Sword"));
+  equipment->Equip(H("Secondary"), NString("Boomerang"));
+  game.DoQuickSave();
+  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
+  game.DoQuickLoad();
+  Steps(2);
+
+  player = Cast<Player>(game.PlayerEntity);
+  ASSERT_NE(player, nullptr);
+  equipment = player->GetComponent<EquipmentComponent>();
+  auto items = [&](const char* location) {
+    std::vector<std::string> names;
+    for (const NString& item : equipment->GetEquipmentList(H(location)).items) names.push_back(item.text);
+    return names;
+  };
+  EXPECT_EQ(items("Primary"), std::vector<std::string>{"Sword"});
+  EXPECT_TRUE(items("Secondary").empty());
+  NDataComponent* data = player->GetComponent<NDataComponent>();
+  data->SetValue(H("Ammo"), GenericData::MakeInt(5));
+  const unsigned listed = game.dynamicEntities.count;
+  HoldFor("AltWeapon", 20);
+  GenericData ammo;
+  ASSERT_TRUE(data->GetValue(H("Ammo"), ammo));
+  EXPECT_EQ(ammo.GetInt(), 5);
+  EXPECT_EQ(game.dynamicEntities.count, listed);
+}
+
+// A knife in flight, watched step by step until it is gone.
 struct Throw {
-  std::vector<NVec3> at;  // where it flew, a step each
-  int goneAfter = -1;     // steps from its spawn until it was marked gone
+  std::vector<NVec3> at;    // where it flew, a step each
+  std::vector<bool> shown;  // whether it was to be drawn, a step each
+  int goneAfter = -1;       // steps from its spawn until it was marked gone
 };
 
 class CampaignThrows : public CampaignCapabilities {
  protected:
-  // The player at (x, y) facing the way given, with the boomerang equipped
-  // and ammunition to throw it; the throw pressed, then the steps watched.
-  Throw ThrowFrom(float x, float y, EFacing facing, int steps) {
-    Throw t;
+  // The player at (x, y), standing on the floor below or, onTheLadder,
+  // holding the ladder there, facing the way given, with the knife equipped
+  // and ammunition to throw it; the alternate weapon pressed, then the
+  // knife it throws watched.
+  Throw ThrowFrom(float x, float y, EFacing facing, int steps, bool onTheLadder = false) {
     Player* player = Place(x, y);
-    if (!player) return t;
+    if (!player) return Throw();
+    if (onTheLadder) {
+      NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+      spatial->Game_Curr.Position = NVec3(x, y, 0.0f);
+      spatial->Init();
+      EXPECT_TRUE(player->GetComponent<ClimbComponent>()->TryMount(false)) << "no ladder at " << x << ", " << y;
+    }
     player->GetComponent<NFacingComponent>()->Facing = facing;
-    player->GetComponent<EquipmentComponent>()->Equip(H("Secondary"), NString("Boomerang"));
+    player->GetComponent<EquipmentComponent>()->Equip(H("Secondary"), NString("Knife"));
     player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(5));
+    const std::vector<NHandle> earlier = Knives();
     held = "AltWeapon";
-    NEntity* boomerang = nullptr;
+    const Throw t = Follow(earlier, steps);
+    // The throw played out, so that the next one starts afresh.
+    AttachmentInformantComponent* informant = player->GetComponent<AttachmentInformantComponent>();
+    for (int i = 0; i < 60 && informant->IsThrowing(); ++i) Steps(1);
+    return t;
+  }
+
+  // A knife set flying from (x, y) at velocity v (units a second), as a
+  // throw from the air leaves it, then watched.
+  Throw Launch(float x, float y, NVec3 v, int steps) {
+    const std::vector<NHandle> earlier = Knives();
+    const NHashedString file(kKnife);
+    NEntity* knife = NEntityFactory::BuildEntity<NEntity>(file, NHandle(), 0);
+    if (!knife) return Throw();
+    game.AddDynamicEntity(knife);
+    if (v.x < 0.0f) knife->GetComponent<NFacingComponent>()->Facing = EFacing_Left;
+    NSpatialComponent* spatial = knife->GetComponent<NSpatialComponent>();
+    spatial->Game_Curr.Position = NVec3(x, y, 0.0f);
+    spatial->Game_Curr.Velocity = v;
+    spatial->Init();
+    return Follow(earlier, steps);
+  }
+
+ private:
+  static constexpr const char* kKnife = "Entities/Vorlik/Knife.ndd";
+
+  // The knives listed now: those of earlier throws stay listed until the
+  // frame loop's clean-up.
+  std::vector<NHandle> Knives() {
+    std::vector<NHandle> knives;
+    for (NHandle handle : game.dynamicEntities) {
+      NEntity* e = Cast<NEntity>(static_cast<NRTTIBase*>(handle));
+      if (e && std::string(e->DefinitionName.getString()) == kKnife) knives.push_back(handle);
+    }
+    return knives;
+  }
+
+  // Steps on, a step at a time, watching the first knife not among earlier
+  // until it is gone or steps have passed.
+  Throw Follow(const std::vector<NHandle>& earlier, int steps) {
+    Throw t;
+    NEntity* knife = nullptr;
     for (int i = 0; i < steps; ++i) {
       Steps(1);
       held = nullptr;
-      if (!boomerang)
-        for (NHandle handle : game.dynamicEntities) {
-          NEntity* e = Cast<NEntity>(static_cast<NRTTIBase*>(handle));
-          if (e && std::string(e->DefinitionName.getString()) == "Entities/Vorlik/Boomerang.ndd") boomerang = e;
-        }
-      if (!boomerang) continue;
-      t.at.push_back(PositionOf(boomerang));
-      if (boomerang->GetComponent<NDeleteComponent>()->deleted) {
+      if (!knife)
+        for (NHandle handle : Knives())
+          if (std::find(earlier.begin(), earlier.end(), handle) == earlier.end())
+            knife = Cast<NEntity>(static_cast<NRTTIBase*>(handle));
+      if (!knife) continue;
+      t.at.push_back(PositionOf(knife));
+      t.shown.push_back(knife->GetComponent<NRenderableComponent>()->GetVisibility());
+      if (knife->GetComponent<NDeleteComponent>()->deleted) {
         t.goneAfter = int(t.at.size());
-        EXPECT_FALSE(boomerang->GetComponent<NRenderableComponent>()->GetVisibility()) << "gone but still shown";
+        EXPECT_FALSE(t.shown.back()) << "gone but still shown";
         break;
       }
     }
@@ -712,7 +850,7 @@ class CampaignThrows : public CampaignCapabilities {
   }
 };
 
-TEST_F(CampaignThrows, ABoomerangThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulkerItPasses) {
+TEST_F(CampaignThrows, AKnifeThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulkerItPasses) {
   DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
   NEntity* skulker = Find(0x11b);
@@ -725,17 +863,105 @@ TEST_F(CampaignThrows, ABoomerangThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSku
   ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
   EXPECT_GT(t.at.back().x, t.at.front().x) << "it did not fly east";
   // 150 px/s from the sign to the blocks' face is about a third of a second;
-  // gone within half a second, not left spinning there.
+  // gone within half a second, not left lying there.
   EXPECT_GE(t.goneAfter, 0) << "still there after a second, at x " << t.at.back().x;
   EXPECT_LE(t.goneAfter, 30);
   // Stopped at the blocks' face: its box (half width 5) never inside them.
   EXPECT_NEAR(t.at.back().x, 112.0f - 5.0f, 1.0f);
   EXPECT_EQ(health->Health, before - 1) << "the Skulker it passed was not hurt";
   s.Draw();
-  s.Screenshot("campaign_boomerang_gone_at_the_blocks");
+  s.Screenshot("campaign_knife_gone_at_the_blocks");
 }
 
-TEST_F(CampaignThrows, ABoomerangThrownAcrossOpenFloorGoesOnceItHasLeftTheView) {
+// Spikes, the hint wall that keeps the Skulker off the caves' arrival, and
+// the low sill and the lintel of the room's west opening are no walls to a
+// thrown knife: it flies on past them. (The caves' first room: floor top at
+// y 176, so a standing player's hand is at y 165.)
+TEST_F(CampaignThrows, AKnifeFliesOnPastWhatIsNotDrawnSolid) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  struct Case {
+    const char* what;
+    float x, y;
+    EFacing facing;
+    bool onTheLadder;
+    float past;  // an x it must reach
+  };
+  const Case kCases[] = {
+      // The spikes stand in x 192 to 216, drawn knee-high.
+      {"east over the spikes from the floor past the blocks", 160, 160, EFacing_Right, false, 216 + 8},
+      // The hint wall fills x 72 to 80; the blocks beyond end the throw at
+      // 107.
+      {"east through the hint wall from the arrival", 48, 160, EFacing_Right, false, 80 + 5},
+      // The opening is y 144 to 168 at x 0 to 8, over the sill and under the
+      // lintel; the ladder's shaft is x 32 to 48.
+      {"west over the sill from the ladder's foot", 40, 169, EFacing_Left, true, -8},
+      {"west under the lintel from up the ladder", 40, 152, EFacing_Left, true, -8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Throw t = ThrowFrom(c.x, c.y, c.facing, 120, c.onTheLadder);
+    ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
+    ASSERT_GE(t.goneAfter, 0) << "still there after two seconds, at x " << t.at.back().x;
+    const float x = t.at.back().x;
+    EXPECT_TRUE(c.facing == EFacing_Right ? x >= c.past : x <= c.past)
+        << "gone at (" << x << ", " << t.at.back().y << ") after " << t.goneAfter << " steps";
+  }
+}
+
+// A knife coming down through the one-way tops of the ledge and of the
+// ladder's shaft (where it meets the ledge and the lintel, drawn by
+// nothing) falls on through them, and through spikes to the floor under
+// them. (The caves' first room: ledge and shaft tops at y 128, the ledge at
+// x 48 to 96, the shaft at x 32 to 48, the blocks at x 112 to 144 and y 160,
+// the spikes at x 192 to 216, the floor at y 176.)
+TEST_F(CampaignThrows, AKnifeComingDownFallsThroughOneWayTopsAndSpikes) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  struct Case {
+    const char* what;
+    float x, y;  // where it is let go, its box (10 x 4) clear of everything
+    float past;  // an x it must reach
+    float endY;  // where it is gone: on the floor, its box touching it
+  };
+  // Each leaves at 150 a second across and 60 down, as a throw from a fall.
+  const Case kCases[] = {
+      // Through the ledge at x 75, on over the blocks and through the
+      // spikes' left side (x 192) to the floor at x 195.
+      {"through the ledge", 60, 120, 192, 176 - 2},
+      // Through the shaft's top at x 41, on under the ledge onto the blocks'
+      // top at x 121.
+      {"through the shaft's top", 26, 120, 112, 160 - 2},
+      // Into the spikes' top at x 215, down to the floor past them at 230.
+      {"through the spikes", 170, 150, 216 + 5, 176 - 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Throw t = Launch(c.x, c.y, NVec3(150.0f, 60.0f, 0.0f), 120);
+    ASSERT_FALSE(t.at.empty()) << "no knife";
+    ASSERT_GE(t.goneAfter, 0) << "still there after two seconds, at x " << t.at.back().x;
+    EXPECT_GE(t.at.back().x, c.past) << "gone at (" << t.at.back().x << ", " << t.at.back().y << ")";
+    EXPECT_NEAR(t.at.back().y, c.endY, 1.0f);
+  }
+}
+
+// Thrown point-blank at the brick blocks, the knife's point lies inside
+// them: the throw ends there, and the knife is never drawn, not even for a
+// frame at the blocks' face behind the player's hand.
+TEST_F(CampaignThrows, AKnifeThrownFromInsideTheBlocksEndsAtOnceUnseen) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  // The player's box (half width 5) touches the blocks' face at x 112; the
+  // hand, 6 ahead, is inside them.
+  const Throw t = ThrowFrom(107.0f, 160.0f, EFacing_Right, 30);
+  ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
+  EXPECT_EQ(t.goneAfter, 1) << "it lived " << t.goneAfter << " steps";
+  for (size_t i = 0; i < t.shown.size(); ++i) EXPECT_FALSE(t.shown[i]) << "drawn at step " << i;
+  // It ended against the blocks, its box touching their face.
+  EXPECT_NEAR(t.at.back().x, 112.0f - 5.0f, 1.0f);
+}
+
+TEST_F(CampaignThrows, AKnifeThrownAcrossOpenFloorGoesOnceItHasLeftTheView) {
   DrawTheRoom();
   // The grotto's hall opens west at the floor: thrown west from beside the
   // hermit, it passes through the flag's pole (x 40) and the hint wall

@@ -24,8 +24,8 @@ using content_test::Str;
 const char* const kCampaignDefinitions[] = {
     "Entities/Vorlik/Skulker.ndd",     "Entities/Vorlik/Crawler.ndd",     "Entities/Vorlik/Flitter.ndd",
     "Entities/Vorlik/WispNest.ndd",    "Entities/Vorlik/Wisp.ndd",        "Entities/Vorlik/Turret.ndd",
-    "Entities/Vorlik/SwordPickup.ndd", "Entities/Vorlik/BombPickup.ndd",  "Entities/Vorlik/BoomerangPickup.ndd",
-    "Entities/Vorlik/Sword.ndd",       "Entities/Vorlik/Boomerang.ndd",   "Entities/Vorlik/Bomb.ndd",
+    "Entities/Vorlik/SwordPickup.ndd", "Entities/Vorlik/BombPickup.ndd",  "Entities/Vorlik/KnifePickup.ndd",
+    "Entities/Vorlik/Sword.ndd",       "Entities/Vorlik/Knife.ndd",       "Entities/Vorlik/Bomb.ndd",
     "Entities/Vorlik/Blast.ndd",       "Entities/Vorlik/Charm.ndd",       "Entities/Vorlik/Chest.ndd",
     "Entities/Vorlik/Coin.ndd",        "Entities/Vorlik/HeartPickup.ndd", "Entities/Vorlik/HiddenGem.ndd",
     "Entities/Vorlik/PopBlock.ndd",    "Entities/Vorlik/SecretBlock.ndd", "Entities/Vorlik/Hermit.ndd",

@@ -2,6 +2,7 @@
 
 #include "engine/core/NCore.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NText.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntity.h"
@@ -68,7 +69,7 @@ void EquipmentComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVect
       const NHashedString* file = NDefMgr::GetInstance()->NameToFile(definition->GetHashed());
       if (fromSave && (!file || *file == NHashedString())) {
         NLog("EquipmentComponent: the saved item \"%s\" of \"%s\" has no definition; it is left out",
-             definition->text, name->text);
+             PrintableText(definition->text).c_str(), PrintableText(name->text).c_str());
         continue;
       }
       location.items.push(*definition);

@@ -1,13 +1,14 @@
 #pragma once
-// Every program a test starts runs under a reaper: a process between the
-// test and the program that takes in each orphan of the program's tree (a
-// child subreaper) and watches the test process itself, not the thread that
-// started it. When the program ends, when the test asks, or when the test
-// process ends in any way (killed with SIGKILL, timed out, crashed), the
-// reaper ends the whole tree, an X server or a script's grandchildren
-// included: SIGTERM to the processes that started none (the scripts above
-// them then end by themselves, cleaning up), SIGKILL to all that is left
-// after a grace time, each reaped. So nothing a test starts outlives it.
+// Every program a test starts runs under a reaper (the small program
+// tests/support/ReaperMain.cpp) between the test and the program, which
+// takes in each orphan of the program's tree (a child subreaper) and
+// watches the test process itself, not the thread that started it. When
+// the program ends, when the test asks, or when the test process ends in any
+// way (killed with SIGKILL, timed out, crashed), the reaper ends the whole
+// tree, an X server or a script's grandchildren included: SIGTERM to the
+// processes that started none (the scripts above them then end by
+// themselves, cleaning up), SIGKILL to all that is left after a grace time,
+// each reaped. So nothing a test starts outlives it.
 
 #include <sys/types.h>
 
@@ -19,6 +20,7 @@ namespace trov_test {
 
 struct ChildSetup {
   // The program and its arguments; a name without '/' is looked up on PATH.
+  // The reaper starts it, so a path through /proc/self would name the reaper.
   std::vector<std::string> argv;
   // Where it starts; empty for the test's own folder.
   std::string directory;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,11 +32,16 @@ ChildSetup Shell(const std::string& script) {
   return setup;
 }
 
-// What came through the pipe until `until`, or to its end.
-std::string ReadUntil(int fd, const std::string& until = "") {
+// What came through the pipe until `times` of `until`, or to its end.
+std::string ReadUntil(int fd, const std::string& until = "", int times = 1) {
+  auto count = [&](const std::string& text) {
+    int found = 0;
+    for (size_t at = text.find(until); at != std::string::npos; at = text.find(until, at + until.size())) ++found;
+    return found;
+  };
   std::string text;
   char chunk[256];
-  while (until.empty() || text.find(until) == std::string::npos) {
+  while (until.empty() || count(text) < times) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -131,6 +137,30 @@ TEST(GuardedChild, RunsWithTheEnvironmentFolderAndDescriptorsGiven) {
   ASSERT_NE(realpath(folder.root().c_str(), real), nullptr);
   EXPECT_EQ(text, std::string(real) + "\nkept unset new added\ntyped\nerr\n");
   for (const char* name : {"TROV_GUARD_KEPT", "TROV_GUARD_DROPPED", "TROV_GUARD_REPLACED"}) unsetenv(name);
+}
+
+TEST(GuardedChild, PassesWhatTestCodePreparedOnToTheProgram) {
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  ChildSetup setup = Shell("ulimit -n; sleep 1000 & echo $!; wait");
+  setup.output = output[1];
+  setup.prepare = [] {
+    const rlimit few{32, 32};
+    setrlimit(RLIMIT_NOFILE, &few);
+    alarm(1);
+  };
+  GuardedChild child;
+  ASSERT_TRUE(child.Start(setup)) << child.Error();
+  close(output[1]);
+  const std::string text = ReadUntil(output[0], "\n", 2);
+  // The alarm ends the program, not the reaper: what the program started
+  // is ended after it.
+  EXPECT_EQ(StatusText(child.Wait()), "signal 14");
+  close(output[0]);
+  ASSERT_EQ(text.substr(0, 3), "32\n");
+  const pid_t left = pid_t(std::atoi(text.c_str() + 3));
+  ASSERT_GT(left, 0) << text;
+  EXPECT_TRUE(Gone(left)) << trov_test::ProcessName(left);
 }
 
 TEST(GuardedChild, EndsWhatTheProgramLeavesRunning) {
@@ -229,7 +259,8 @@ struct Tree {
   // What must have run below the test (a child may not have become the
   // program it starts by the time the tree says it is ready).
   std::vector<std::string> names;
-  bool forked = false;             // test code in a forked child instead
+  bool forked = false;    // test code in a forked child instead
+  bool prepared = false;  // test code run before the program starts
 };
 
 // The stand-in test: starts the tree, tells the check it is ready and waits
@@ -254,6 +285,7 @@ struct Tree {
       setup.argv = tree.argv;
       setup.output = output[1];
       setup.graceSeconds = 1;
+      if (tree.prepared) setup.prepare = [] {};
       if (!child.Start(setup)) _exit(1);
     }
     close(output[1]);
@@ -325,6 +357,7 @@ TEST(KilledTest, LeavesNoProcessOfAnyTreeItStarted) {
       {"an orphan of a subshell", {"/bin/sh", "-c", "(sleep 1000 &); echo ready; sleep 1000"}, {"sh"}},
       {"a tree that ignores SIGTERM", {"/bin/sh", "-c", "trap '' TERM; echo ready; sleep 1000"}, {"sh"}},
       {"a forked child running test code", {}, {}, true},
+      {"a program test code prepared", {"/bin/sh", "-c", "sleep 1000 & echo ready; wait"}, {"sh"}, false, true},
   };
   if (trov_test::OnPath("xvfb-run") && trov_test::OnPath("Xvfb")) {
     trees.push_back({"xvfb-run and its X server",

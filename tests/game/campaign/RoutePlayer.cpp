@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -150,7 +151,9 @@ Outcome PlayAfresh(const Script& script, const char* source, int64_t calendarSec
   }
   close(fd);
   trov_test::ChildSetup afresh;
-  afresh.argv = {"/proc/self/exe", kAfreshFilter};
+  // By its path: "/proc/self/exe" would name whichever program reads it.
+  std::error_code unknown;
+  afresh.argv = {std::filesystem::read_symlink("/proc/self/exe", unknown).string(), kAfreshFilter};
   afresh.set = {std::string(kLegVariable) + "=" + script.name, std::string(kSourceVariable) + "=" + source,
                 std::string(kCalendarVariable) + "=" + std::to_string(calendarSeconds),
                 std::string(kOutcomeVariable) + "=" + path};

@@ -30,6 +30,7 @@
 #include "tests/e2e/TuneSpectra.h"
 #include "tests/engine/audio/SynthTestSupport.h"
 #include "tests/support/DiskAudio.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -112,15 +113,11 @@ std::vector<int16_t> Render(const char* file, double seconds) {
 // The spectrum a mark of a listening launch stands at.
 size_t SpectrumAt(long long byteMark) { return e2e::TuneSpectra::At(size_t(byteMark) / kFrameBytes); }
 
-bool HasTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
 class FullGame : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
-      ASSERT_TRUE(HasTool(tool)) << tool << " is missing; scripts/install-deps.sh installs it";
+      ASSERT_TRUE(trov_test::OnPath(tool)) << tool << " is missing; scripts/install-deps.sh installs it";
     std::error_code ignored;
     fs::remove_all(output, ignored);
     fs::create_directories(output);
@@ -303,7 +300,9 @@ class FullGame : public testing::Test {
 
   std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
 
-  const std::string output = trov_test::BuildPath(E2E_OUTPUT_DIR);
+  // TROV_E2E_OUTPUT_DIR puts it elsewhere (a run that is ended from outside).
+  const std::string output = std::getenv("TROV_E2E_OUTPUT_DIR") ? std::getenv("TROV_E2E_OUTPUT_DIR")
+                                                                 : trov_test::BuildPath(E2E_OUTPUT_DIR);
   trov_test::TempUserFolder user;
   std::string appFolder;
   std::unique_ptr<e2e::GameSession> game;

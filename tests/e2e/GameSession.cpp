@@ -1,8 +1,6 @@
 #include "tests/e2e/GameSession.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +17,6 @@
 
 #include "tests/e2e/ScreenProbes.h"
 #include "tests/e2e/XwdImage.h"
-
-extern char** environ;
 
 namespace e2e {
 
@@ -45,26 +41,6 @@ std::string StatusText(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);
-}
-
-// The environment as "NAME=value" lines, without the names in drop.
-std::vector<std::string> Environment(const std::vector<std::string>& drop) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool dropped = false;
-    for (const std::string& d : drop) dropped = dropped || d == name;
-    if (!dropped) out.push_back(entry);
-  }
-  return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 }  // namespace
@@ -180,80 +156,61 @@ bool GameSession::Launch(bool listening) {
   display_.clear();
   xauthority_.clear();
   logMark_ = 0;
-  exited_ = false;
   lastSeen_ = nullptr;
   listening_ = listening;
   marks_.clear();
   std::filesystem::remove(AudioCapture(), ignored);
 
   // The wrapper tells the test which display xvfb-run chose, then becomes run.sh.
-  std::vector<std::string> argv = {
-      "xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", "bash", "-c",
-      "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec ./run.sh",
-      displayFile};
-  std::vector<std::string> env =
-      Environment({"DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
-                   "SDL_DISKAUDIODELAY", "RUN_PRESET", "ASAN_OPTIONS", "TROV_HEADLESS",
-                   "TROV_QUIT_AFTER_FRAMES"});
-  env.push_back("XDG_DATA_HOME=" + setup_.userRoot);
+  trov_test::ChildSetup run;
+  run.argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", "bash", "-c",
+              "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec ./run.sh",
+              displayFile};
+  run.directory = setup_.repository;
+  run.unset = {"DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
+               "SDL_DISKAUDIODELAY", "RUN_PRESET", "ASAN_OPTIONS", "TROV_HEADLESS", "TROV_QUIT_AFTER_FRAMES"};
+  run.set.push_back("XDG_DATA_HOME=" + setup_.userRoot);
   // The disk driver writes what the device plays. It takes a block every
   // 46 ms, half as fast as a sound card would: the music thread, which
   // renders the tunes ahead of the device, then has room enough on a loaded
   // machine never to fall behind it, which skips parts of a tune. The
   // capture holds what the synthesizer rendered, in its own time.
   if (listening) {
-    env.push_back("SDL_AUDIODRIVER=disk");
-    env.push_back("SDL_DISKAUDIOFILE=" + AudioCapture());
-    env.push_back("SDL_DISKAUDIODELAY=46");
+    run.set.push_back("SDL_AUDIODRIVER=disk");
+    run.set.push_back("SDL_DISKAUDIOFILE=" + AudioCapture());
+    run.set.push_back("SDL_DISKAUDIODELAY=46");
   } else {
-    env.push_back("SDL_AUDIODRIVER=dummy");
+    run.set.push_back("SDL_AUDIODRIVER=dummy");
   }
-  env.push_back("RUN_PRESET=" + setup_.preset);
+  run.set.push_back("RUN_PRESET=" + setup_.preset);
   // Message boxes go to the log instead of waiting for a click.
-  env.push_back("TROV_HEADLESS=1");
+  run.set.push_back("TROV_HEADLESS=1");
   // The program's own leak check would trip over the GL driver's at exit.
-  env.push_back("ASAN_OPTIONS=detect_leaks=0");
-  std::vector<char*> argvp = Pointers(argv), envp = Pointers(env);
+  run.set.push_back("ASAN_OPTIONS=detect_leaks=0");
+  // The game gets as long to shut down in order as a quit takes.
+  run.graceSeconds = 15;
 
   const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     error_ = outputFile + ": cannot be written";
     return false;
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Its own process group, so the X server, the script and the game end together.
-    setpgid(0, 0);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    if (chdir(setup_.repository.c_str()) != 0) _exit(126);
-    execvpe(argvp[0], argvp.data(), envp.data());
-    _exit(127);
-  }
+  run.output = out;
+  run.error = out;
+  const bool started = game_.Start(run);
   close(out);
-  if (pid < 0) {
-    error_ = "fork failed";
+  if (!started) {
+    error_ = game_.Error();
     return false;
   }
-  setpgid(pid, pid);
-  child_ = pid;
   status_ = -1;
   return true;
 }
 
 bool GameSession::Alive() {
-  if (child_ <= 0) return false;
-  if (exited_) return false;
-  int status = 0;
-  const pid_t done = waitpid(child_, &status, WNOHANG);
-  if (done == child_) {
-    status_ = status;
-    exited_ = true;
-    // Whatever the script left behind in the group goes with it.
-    kill(-child_, SIGKILL);
-    return false;
-  }
-  return done == 0;
+  if (game_.Running()) return true;
+  status_ = game_.WaitStatus();
+  return false;
 }
 
 bool GameSession::DisplayReady() {
@@ -268,29 +225,23 @@ bool GameSession::DisplayReady() {
 
 int GameSession::RunOnDisplay(const std::vector<std::string>& args, std::string* output) {
   if (!DisplayReady()) return -1;
-  std::vector<std::string> argv = args;
-  std::vector<std::string> env = Environment({"DISPLAY", "XAUTHORITY"});
-  env.push_back("DISPLAY=" + display_);
-  env.push_back("XAUTHORITY=" + xauthority_);
-  std::vector<char*> argvp = Pointers(argv), envp = Pointers(env);
   int pipeFds[2] = {-1, -1};
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  trov_test::ChildSetup helper;
+  helper.argv = args;
+  helper.set = {"DISPLAY=" + display_, "XAUTHORITY=" + xauthority_};
+  helper.output = pipeFds[1];
+  helper.error = pipeFds[1];
+  trov_test::GuardedChild run;
+  const bool started = run.Start(helper);
   close(pipeFds[1]);
   std::string text;
   char buffer[4096];
   ssize_t n;
   while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
   close(pipeFds[0]);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!started) return -1;
+  const int status = run.Wait();
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -609,17 +560,7 @@ bool GameSession::WaitExit(const ScriptStep& step) {
 }
 
 void GameSession::Stop() {
-  if (child_ <= 0) return;
-  if (Alive()) {
-    kill(-child_, SIGTERM);
-    const auto deadline = After(15);
-    while (Alive() && Clock::now() < deadline) Pause(0.1);
-    if (Alive()) {
-      kill(-child_, SIGKILL);
-      waitpid(child_, &status_, 0);
-    }
-  }
-  child_ = -1;
+  game_.Stop();
 }
 
 }  // namespace e2e

@@ -4,8 +4,8 @@
 // real X key events through xdotool, the screen read back with xwd and the
 // game's log followed in its per-user folder. Everything a run leaves (the
 // program's output, screenshots as BMP, the log) lands in one output folder.
-
-#include <sys/types.h>
+// The game, its X server and each helper run under the test's guard
+// (tests/support/GuardedChild.h), so none outlives the test.
 
 #include <functional>
 #include <map>
@@ -14,6 +14,7 @@
 
 #include "tests/e2e/KeyScript.h"
 #include "tests/game/WindowShot.h"
+#include "tests/support/GuardedChild.h"
 
 namespace e2e {
 
@@ -89,15 +90,15 @@ class GameSession {
   bool Fail(const ScriptStep& step, const std::string& reason);
   // Runs a helper program on the game's display; its exit status, or -1.
   int RunOnDisplay(const std::vector<std::string>& argv, std::string* output = nullptr);
-  // Whether the game process is still there; records its status once it ends.
+  // Whether the game is still there; records its status once it has ended.
   bool Alive();
 
   SessionSetup setup_;
   std::string error_;
   std::string scriptName_;
-  pid_t child_ = -1;
+  // xvfb-run, run.sh and the game, under the test's guard.
+  trov_test::GuardedChild game_;
   int status_ = -1;
-  bool exited_ = false;
   std::string display_, xauthority_;
   size_t logMark_ = 0;
   int shotCount_ = 0;

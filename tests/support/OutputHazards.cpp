@@ -28,6 +28,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
+#include "tests/support/GuardedChild.h"
 
 namespace trov_test {
 
@@ -56,12 +57,12 @@ bool IsFifo(const std::string& path) { return ModeIs(path, S_IFIFO); }
 bool IsLink(const std::string& path) { return ModeIs(path, S_IFLNK); }
 
 int RunInChild(const std::function<void()>& prepare, const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
+  const pid_t child = ForkTiedToTest();
   if (child < 0) return -1;
   if (child == 0) {
     ::alarm(60);
     if (prepare) prepare();
+    TieToTest();
     ::_exit(body ? body() : 0);
   }
   int status = 0;
@@ -73,8 +74,7 @@ int RunInChild(const std::function<void()>& prepare, const std::function<int()>&
 std::string ReportFromChild(const std::function<std::string()>& body) {
   int ends[2];
   if (::pipe(ends) != 0) return "no pipe to the child";
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
+  const pid_t child = ForkTiedToTest();
   if (child < 0) {
     ::close(ends[0]);
     ::close(ends[1]);

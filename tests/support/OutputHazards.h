@@ -17,7 +17,8 @@ bool IsCharDevice(const std::string& path);
 bool IsFifo(const std::string& path);
 bool IsLink(const std::string& path);
 
-// Runs body in a forked child after prepare, and gives its exit status; -1
+// Runs body in a forked child (which dies with the test) after prepare, and
+// gives its exit status; -1
 // when it did not exit by itself. A child that blocks is stopped by an
 // alarm after a minute (kept across exec), so a writer that would hang on
 // a fifo fails its test instead of holding the suite.

@@ -1,30 +1,24 @@
 #include "tests/support/PrivateXServer.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace trov_test {
 
 PrivateXServer::PrivateXServer(int width, int height) {
+  // The server's end of the pipe is kept across exec; the test's is not.
   int fds[2];
-  if (pipe(fds) != 0) return;
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ChildSetup setup;
   const std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  setup.argv = {"Xvfb", "-displayfd", fd, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                "-nolisten", "tcp"};
+  setup.error = quiet;
+  const bool started = quiet >= 0 && fcntl(fds[1], F_SETFD, 0) == 0 && server_.Start(setup);
+  if (quiet >= 0) close(quiet);
   close(fds[1]);
-  if (spawned != 0) {
-    pid_ = -1;
+  if (!started) {
     close(fds[0]);
     return;
   }
@@ -37,11 +31,6 @@ PrivateXServer::PrivateXServer(int width, int height) {
   if (!number.empty()) display_ = ":" + number;
 }
 
-PrivateXServer::~PrivateXServer() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-}
+PrivateXServer::~PrivateXServer() { server_.Stop(); }
 
 }  // namespace trov_test

@@ -4,9 +4,9 @@
 // so a test that reads them must not share its server with the suite's other
 // windowed programs.
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "tests/support/GuardedChild.h"
 
 namespace trov_test {
 
@@ -21,7 +21,7 @@ class PrivateXServer {
   const std::string& display() const { return display_; }
 
  private:
-  pid_t pid_ = -1;
+  GuardedChild server_;
   std::string display_;
 };
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/GuardedChild.h"
+
 namespace trov_test {
 
 namespace {
@@ -41,30 +43,45 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& argumen
 
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
                 const std::function<void()>& prepare) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return RunForked(
-      [&] {
-        execv(path.c_str(), argv.data());
-        return 127;
-      },
-      prepare);
+  ToolRun run;
+  const int out = AnonymousFile();
+  const int err = AnonymousFile();
+  if (out >= 0 && err >= 0) {
+    ChildSetup setup;
+    setup.argv = {path};
+    setup.argv.insert(setup.argv.end(), arguments.begin(), arguments.end());
+    setup.output = out;
+    setup.error = err;
+    if (prepare) {
+      setup.prepare = [&prepare] {
+        alarm(60);
+        prepare();
+      };
+    }
+    GuardedChild tool;
+    const bool started = tool.Start(setup);
+    const int status = tool.Wait();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(out);
+    run.err = started ? ReadAll(err) : tool.Error() + "\n";
+  }
+  if (out >= 0) close(out);
+  if (err >= 0) close(err);
+  return run;
 }
 
 ToolRun RunForked(const std::function<int()>& body, const std::function<void()>& prepare) {
   ToolRun run;
   const int out = AnonymousFile();
   const int err = AnonymousFile();
-  std::fflush(nullptr);
-  const pid_t child = out >= 0 && err >= 0 ? fork() : -1;
+  const pid_t child = out >= 0 && err >= 0 ? ForkTiedToTest() : -1;
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (prepare) {
       alarm(60);
       prepare();
+      TieToTest();
     }
     const int status = body();
     std::fflush(nullptr);

@@ -19,16 +19,18 @@ struct ToolRun {
 
 // The program at `path` with the arguments as given, each its own word: no
 // shell reads them, so any byte may stand in a file name. Standard input is
-// empty.
+// empty. It runs under the test's guard (tests/support/GuardedChild.h); one
+// that cannot start has status 127 and says why on standard error.
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments);
 // The same with prepare called in the child just before the program starts
 // (to drop rights or set a limit); a program still running after a minute
 // is stopped by an alarm, so one that would block fails instead of hanging.
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
                 const std::function<void()>& prepare);
-// body (a tool's Run function, say) called in a forked child, after prepare
-// as above: what it returned as the status, and what it wrote on standard
-// output and standard error. Far quicker than starting the built program.
+// body (a tool's Run function, say) called in a forked child that dies with
+// the test, after prepare as above: what it returned as the status, and what
+// it wrote on standard output and standard error. Far quicker than starting
+// the built program.
 ToolRun RunForked(const std::function<int()>& body, const std::function<void()>& prepare);
 
 // A tool's Run function (argc, argv; the exit status) called in this process

@@ -196,7 +196,7 @@ TEST(BaseGameLifeCycle, RunsFramesInAWindowThenShutsDownInOrder) {
   trov_test::TempUserFolder folder;
   const std::string userFolder = folder.prefPath("Hollowbrine", "TROV Base Game");
   const std::string configDir = userFolder + "Config/";
-  ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
+  ASSERT_NO_THROW(std::filesystem::create_directories(configDir));
   // Logging is on only because the file says so; variable game steps, one
   // per frame. Each video setting the file holds runs its change callback.
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",

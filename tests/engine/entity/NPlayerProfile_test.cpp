@@ -19,6 +19,7 @@
 #include "engine/entity/NSerialResource.h"
 #include "tests/engine/entity/SaveTestSupport.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
@@ -667,8 +668,7 @@ TEST_F(InterruptedSaveTest, ProcessKilledDuringTheSave) {
   for (size_t point : killAt) {
     SCOPED_TRACE(point);
     ResetDisk();
-    std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = trov_test::ForkTiedToTest();
     ASSERT_GE(child, 0);
     if (child == 0) {
       stopAt = point;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/app/NWindowFactory.h"
 #include "tests/game/RunGame.h"
 #include "tests/game/campaign/RouteGame.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace route {
@@ -111,7 +113,7 @@ Outcome Play(const Script& script, const char* source, int64_t calendarSeconds) 
     outcome.failure = "no pipe to the child";
     return outcome;
   }
-  const pid_t child = fork();
+  const pid_t child = trov_test::ForkTiedToTest();
   if (child < 0) {
     outcome.failure = "the child process could not start";
     return outcome;
@@ -148,23 +150,22 @@ Outcome PlayAfresh(const Script& script, const char* source, int64_t calendarSec
     return outcome;
   }
   close(fd);
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv(kLegVariable, script.name.c_str(), 1);
-    setenv(kSourceVariable, source, 1);
-    setenv(kCalendarVariable, std::to_string(calendarSeconds).c_str(), 1);
-    setenv(kOutcomeVariable, path, 1);
-    execl("/proc/self/exe", "/proc/self/exe", kAfreshFilter, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child > 0) waitpid(child, &status, 0);
+  trov_test::ChildSetup afresh;
+  // By its path: "/proc/self/exe" would name whichever program reads it.
+  std::error_code unknown;
+  afresh.argv = {std::filesystem::read_symlink("/proc/self/exe", unknown).string(), kAfreshFilter};
+  afresh.set = {std::string(kLegVariable) + "=" + script.name, std::string(kSourceVariable) + "=" + source,
+                std::string(kCalendarVariable) + "=" + std::to_string(calendarSeconds),
+                std::string(kOutcomeVariable) + "=" + path};
+  trov_test::GuardedChild program;
+  const bool started = program.Start(afresh);
+  const int status = program.Wait();
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::remove(path);
   Outcome outcome;
-  if (child < 0) {
-    outcome.failure = "the child process could not start";
+  if (!started) {
+    outcome.failure = "the child process could not start: " + program.Error();
     return outcome;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Decode(text, outcome))

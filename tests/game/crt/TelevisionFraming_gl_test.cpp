@@ -9,7 +9,6 @@
 // The program's life cycle runs once per process, so each run is a child
 // process of the test.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +36,7 @@
 #include "tests/e2e/XwdImage.h"
 #include "tests/game/RunGame.h"
 #include "tests/game/WindowShot.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -49,8 +49,6 @@
 #undef True
 #undef False
 #undef Success
-
-extern char** environ;
 
 namespace {
 
@@ -161,11 +159,10 @@ class FramingGame : public VorlikGame {
     }
     const std::string id = std::to_string(static_cast<unsigned long>(info.info.x11.window));
     const std::string path = shotDir_ + "/" + name + ".xwd";
-    const char* argv[] = {"xwd", "-id", id.c_str(), "-silent", "-out", path.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xwd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    trov_test::ChildSetup xwd;
+    xwd.argv = {"xwd", "-id", id, "-silent", "-out", path};
+    trov_test::GuardedChild dump;
+    if (dump.Start(xwd)) dump.Wait();
   }
 
   Start start_;
@@ -211,8 +208,7 @@ bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map
   const char* kept = std::getenv("TROV_CRT_SCREENSHOT_DIR");
   const std::string dir = std::filesystem::temp_directory_path() / ("trov_framing_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::fflush(nullptr);
-  const pid_t child = fork();
+  const pid_t child = trov_test::ForkTiedToTest();
   if (child == 0) {
     setenv("DISPLAY", server.display().c_str(), 1);
     int result = 1;
@@ -496,7 +492,7 @@ void ExpectTelevision(const ProgramRun& run) {
   for (int luma : HousingLuma(v, t)) EXPECT_GT(luma, 16) << "the housing does not show";
 }
 
-bool HaveXTools() { return std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null") == 0; }
+bool HaveXTools() { return trov_test::OnPath("Xvfb") && trov_test::OnPath("xwd"); }
 
 }  // namespace
 

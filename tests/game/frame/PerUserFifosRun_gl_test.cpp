@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/entity/NSerialResource.h"
@@ -115,7 +116,7 @@ TEST(PerUserFifosRun, TheGameReachesTheTitleAndQuitsCleanlyWithFifosAtItsFiles) 
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   const std::string user = folder.prefPath("Hollowbrine", "Cindervale");
-  ASSERT_EQ(std::system(("mkdir -p '" + user + "Config/'").c_str()), 0);
+  ASSERT_NO_THROW(std::filesystem::create_directories(user + "Config/"));
   struct Case {
     const char* file;
     const char* what;  // how the log names it

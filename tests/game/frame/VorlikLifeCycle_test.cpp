@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "engine/renderer/NImage.h"
 #include "engine/renderer/NRenderer.h"
 #include "tests/support/GLRecorder.h"
+#include "tests/support/GuardedChild.h"
 #include "game/actors/DamageComponent.h"
 #include "game/crt/VorlikRenderPathHandlers.h"
 #include "game/frame/VorlikActionCallbacks.h"
@@ -252,46 +255,30 @@ struct ProgramRun {
 };
 ProgramRun RunProgram(const std::vector<std::string>& overrides, const char* until) {
   ProgramRun run;
-  // Everything the child needs is made before it exists.
-  std::vector<std::string> environment = overrides;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const std::string key = text.substr(0, text.find('=') + 1);
-    bool overridden = false;
-    for (const std::string& o : overrides) overridden = overridden || o.rfind(key, 0) == 0;
-    if (!overridden) environment.push_back(text);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv = Arguments();
-  const std::string program = trov_test::BuildPath(VORLIK_PROGRAM);
+  trov_test::ChildSetup setup;
+  setup.argv = {trov_test::BuildPath(VORLIK_PROGRAM)};
+  std::vector<char*> words = Arguments();
+  for (size_t i = 1; words[i]; ++i) setup.argv.push_back(words[i]);
+  setup.set = overrides;
   int out[2];
-  if (pipe(out) != 0) return run;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
+  if (pipe2(out, O_CLOEXEC) != 0) return run;
+  setup.output = out[1];
+  setup.error = out[1];
+  trov_test::GuardedChild program;
+  program.Start(setup);
   close(out[1]);
   char buffer[4096];
-  bool signalled = false;
   for (;;) {
     const ssize_t n = read(out[0], buffer, sizeof buffer);
     if (n <= 0) break;
     run.output.append(buffer, size_t(n));
-    if (!signalled && run.output.find(until) != std::string::npos) {
+    if (!run.sawMarker && run.output.find(until) != std::string::npos) {
       run.sawMarker = true;
-      kill(child, SIGTERM);
-      signalled = true;
+      program.Terminate();
     }
   }
   close(out[0]);
-  waitpid(child, &run.status, 0);
+  run.status = program.Wait();
   return run;
 }
 
@@ -304,7 +291,7 @@ TEST(VorlikLifeCycle, TheBuiltProgramRunsUntilAskedToEndAndExitsCleanly) {
     appName = probe.GetLocalAppDataPathName();
   }
   const std::string configDir = folder.prefPath("Hollowbrine", appName.c_str()) + "Config/";
-  ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(configDir));
   // Logging on, so the program says when it is up.
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini", "DoLogging: true\r\n"));
 
@@ -366,7 +353,7 @@ struct LoggedFolder {
   LoggedFolder() {
     VorlikGame probe;
     appFolder = folder.prefPath("Hollowbrine", probe.GetLocalAppDataPathName());
-    EXPECT_EQ(std::system(("mkdir -p '" + appFolder + "Config/'").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::create_directories(appFolder + "Config/"));
     EXPECT_TRUE(trov_test::WriteFileText(appFolder + "Config/Config.ini", "DoLogging: true\r\n"));
   }
   std::string Log() const {

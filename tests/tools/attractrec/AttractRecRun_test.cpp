@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/entity/NSaveFile.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
@@ -67,9 +68,8 @@ struct Workplace {
   }
 
   trov_test::ToolRun Record() const {
-    const std::string home = user;
-    return trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), {script, output, kName},
-                              [home] { setenv("XDG_DATA_HOME", home.c_str(), 1); });
+    const trov_test::ScopedEnv home("XDG_DATA_HOME", user.c_str());
+    return trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), {script, output, kName});
   }
 
   // The game's per-user folder, where its "attract" command saves the loop's

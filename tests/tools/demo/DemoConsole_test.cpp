@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ TEST(DemoConsole, TheConsoleKeyOpensAConsoleThatRunsTypedCommands) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   trov_test::TempUserFolder folder;
   const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
-  ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
+  ASSERT_NO_THROW(std::filesystem::create_directories(configDir));
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
                                        "QuickStart: true\r\nFixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                        "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/app/NBaseGame.h"
@@ -36,7 +37,7 @@ TEST(DemoFrames, SteadyFramesMakeNoHeapAllocations) {
   // of the program's timed changes (a new sub-palette every second, the
   // creature hopping for three seconds out of six).
   const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
-  ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
+  ASSERT_NO_THROW(std::filesystem::create_directories(configDir));
   ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
                                        "QuickStart: true\r\nFixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"
                                        "WidthWindowed: 320\r\nHeightWindowed: 240\r\n"));

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "engine/core/NStreamMgr.h"
 #include "engine/ui/NMenuButton.h"
 #include "engine/ui/NMenuMgr.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -116,9 +118,7 @@ class DemoMenus : public ::testing::Test {
   // shuts it down after, as the program does.
   template <typename Body>
   void InItsOwnProcess(Body body) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
+    const pid_t child = trov_test::ForkTiedToTest();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
       StartGame();
@@ -138,7 +138,7 @@ class DemoMenus : public ::testing::Test {
 
   void StartGame() {
     const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
-    ASSERT_EQ(std::system(("mkdir -p '" + configDir + "'").c_str()), 0);
+    ASSERT_NO_THROW(std::filesystem::create_directories(configDir));
     ASSERT_TRUE(trov_test::WriteFileText(configDir + "Config.ini",
                                          std::string(StartInPlay() ? "QuickStart: true\r\n" : "") +
                                              ExtraConfig() + "FixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"

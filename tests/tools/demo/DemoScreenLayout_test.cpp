@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ class ScreenLayout : public ::testing::Test {
     if (!std::getenv("DISPLAY")) return;
     trov_test::TempUserFolder folder;
     const std::string configDir = folder.prefPath("Hollowbrine", "TROV Base Game") + "Config/";
-    if (std::system(("mkdir -p '" + configDir + "'").c_str()) != 0) return;
+    std::error_code error;
+    std::filesystem::create_directories(configDir, error);
+    if (error) return;
     // One engine step a frame, so fades take frames rather than time.
     if (!trov_test::WriteFileText(configDir + "Config.ini",
                                   "QuickStart: true\r\nFixedEngineFPS: 60\r\n[Video]\r\nFullscreen: false\r\n"

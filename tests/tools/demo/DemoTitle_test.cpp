@@ -5,6 +5,7 @@
 // Exit, then Yes, quits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,7 +72,7 @@ TEST_F(DemoTitle, TheTitleFadesInAndItsLanguageAndExportAndExitWork) {
       const char* text;
     } kPirate[] = {{"Startup.txt", "Autoglottonym = Pirate\r\nSplashText = Arr.\r\n"},
                    {"Menus.txt", "[TitleMenu]\r\nNewGame = Set sail\r\nOptions = Charts\r\nExit = Abandon ship\r\n"}};
-    ASSERT_EQ(std::system(("mkdir -p '" + user + "Localization/Pirate'").c_str()), 0);
+    ASSERT_NO_THROW(std::filesystem::create_directories(user + "Localization/Pirate"));
     for (const auto& f : kPirate)
       ASSERT_TRUE(trov_test::WriteFileText(user + "Localization/Pirate/" + f.file, f.text));
 

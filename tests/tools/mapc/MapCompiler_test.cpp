@@ -319,22 +319,24 @@ TEST(MapCompiler, TheToolCompilesFilesAndRefusesBadOnes) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  const std::string tool = trov_test::BuildPath(MAPC_TOOL);
-  ASSERT_EQ(std::system((tool + " " + source + " " + output).c_str()), 0);
+  const auto mapc = [](const std::vector<std::string>& arguments) {
+    return trov_test::RunTool(trov_test::BuildPath(MAPC_TOOL), arguments).status;
+  };
+  ASSERT_EQ(mapc({source, output}), 0);
   EXPECT_EQ(read(output), Bytes(kTinyMap, kTinyMap + kTinySize));
-  ASSERT_EQ(std::system((tool + " --version 3.0 " + source + " " + output + " 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(mapc({"--version", "3.0", source, output}), 0);
   EXPECT_EQ(read(output).size(), 104u);
 
   // A refused source or version leaves the last good output in place.
-  EXPECT_NE(std::system((tool + " --version 7.0 " + source + " " + output + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(mapc({"--version", "7.0", source, output}), 0);
   {
     std::ofstream out(source, std::ios::binary);
     out << "map 5.0\nroom 0\n";
   }
-  EXPECT_NE(std::system((tool + " " + source + " " + output + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(mapc({source, output}), 0);
   EXPECT_EQ(read(output).size(), 104u);
-  EXPECT_NE(std::system((tool + " " + source + " 2>/dev/null").c_str()), 0);
-  EXPECT_NE(std::system((tool + " " + folder.root() + "/missing.txt " + output + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(mapc({source}), 0);
+  EXPECT_NE(mapc({folder.root() + "/missing.txt", output}), 0);
 }
 
 // What the game would take otherwise than it was written is refused, naming

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <sys/wait.h>
 
 #include "engine/deffile/NDefFile.h"
 #include "tests/support/TestPaths.h"
@@ -39,11 +38,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-int RunTool(const std::string& arguments) {
-  const std::string command = trov_test::BuildPath(NDDCOOK_TOOL) + " " + arguments + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The tool with arguments as a shell reads them (quotes and all).
+trov_test::ToolRun RunShellWords(const std::string& arguments) {
+  return trov_test::RunTool("/bin/sh", {"-c", trov_test::BuildPath(NDDCOOK_TOOL) + " " + arguments});
 }
+
+int RunTool(const std::string& arguments) { return RunShellWords(arguments).status; }
 
 // The tool's status and what it wrote on standard error.
 struct ToolRun {
@@ -51,11 +51,9 @@ struct ToolRun {
   std::string errors;
 };
 
-ToolRun RunToolReading(const Folder& dir, const std::string& arguments) {
-  const std::string errors = dir / "errors.txt";
-  const std::string command = trov_test::BuildPath(NDDCOOK_TOOL) + " " + arguments + " 2>" + errors;
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors)};
+ToolRun RunToolReading(const std::string& arguments) {
+  const trov_test::ToolRun run = RunShellWords(arguments);
+  return {run.status, run.err};
 }
 
 TEST(nddcook, CooksXMLThatDumpsBackTheSame) {
@@ -176,7 +174,7 @@ TEST(nddcook, RefusesWhatTheReadersTakeInPartNamingTheLine) {
     SCOPED_TRACE(c.file);
     Folder dir;
     WriteFile(dir / c.file, c.text);
-    const ToolRun run = RunToolReading(dir, "cook " + (dir / c.file) + " " + (dir / "Out.ndd"));
+    const ToolRun run = RunToolReading("cook " + (dir / c.file) + " " + (dir / "Out.ndd"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors.rfind("nddcook: " + (dir / c.error.c_str()), 0), 0u) << run.errors;
     EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
@@ -522,7 +520,7 @@ TEST(nddcook, WritesTheOutputAndItsDepfileBothOrNeither) {
       const std::string depfile = inFolder(c.depfile, "Out.d");
       WriteFile(dir / "Out.ndd", "previous output");
       WriteFile(dir / "Out.d", "previous depfile");
-      const ToolRun run = RunToolReading(dir, "cook --depfile " + depfile + " " + (dir / source) + " " + output);
+      const ToolRun run = RunToolReading("cook --depfile " + depfile + " " + (dir / source) + " " + output);
       if (!c.failing) {
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_NE(ReadFile(dir / "Out.ndd"), "previous output");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/NPack.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
@@ -37,23 +37,19 @@ NpkRun Npk(const std::vector<std::string>& args) {
 }
 
 // The built npk started with the arguments and left running, what it says
-// on standard error going to errPath; the process id, or -1.
-pid_t StartNpk(const std::vector<std::string>& args, const std::string& errPath) {
-  const std::string tool = trov_test::BuildPath(NPK_TOOL);
-  std::vector<std::string> words = {tool};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = -1;
-  if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0) child = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
+// on standard error going to errPath; false when it did not start.
+bool StartNpk(trov_test::GuardedChild& npk, const std::vector<std::string>& args, const std::string& errPath) {
+  trov_test::ChildSetup setup;
+  setup.argv = {trov_test::BuildPath(NPK_TOOL)};
+  setup.argv.insert(setup.argv.end(), args.begin(), args.end());
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int errors = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  setup.output = quiet;
+  setup.error = errors;
+  const bool started = quiet >= 0 && errors >= 0 && npk.Start(setup);
+  if (quiet >= 0) close(quiet);
+  if (errors >= 0) close(errors);
+  return started;
 }
 
 std::string ErrorsIn(const std::string& path) {
@@ -62,10 +58,9 @@ std::string ErrorsIn(const std::string& path) {
 }
 
 // The exit status of a started npk; -1 when it did not exit by itself.
-int Await(pid_t child) {
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+int Await(trov_test::GuardedChild& npk) {
+  const int status = npk.Wait();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class NpkTest : public ::testing::Test {
@@ -654,10 +649,9 @@ TEST_F(NpkTest, EditsOfOnePackAtOnceAllLand) {
       SCOPED_TRACE(testing::Message() << c.what << ", round " << round);
       fs::remove(pack);
       if (c.packThere) Put("shared.npk", trov_test::PackImage({{"old", "o"}}));
-      pid_t first = StartNpk(c.first, At("first.err"));
-      pid_t second = StartNpk(c.second, At("second.err"));
-      ASSERT_GT(first, 0);
-      ASSERT_GT(second, 0);
+      trov_test::GuardedChild first, second;
+      ASSERT_TRUE(StartNpk(first, c.first, At("first.err")));
+      ASSERT_TRUE(StartNpk(second, c.second, At("second.err")));
       EXPECT_EQ(Await(first), 0) << ErrorsIn(At("first.err"));
       EXPECT_EQ(Await(second), 0) << ErrorsIn(At("second.err"));
       NPackFile read;

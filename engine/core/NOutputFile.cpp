@@ -126,9 +126,9 @@ std::string RandomTemporaryName(const char* suffix = kTemporarySuffix) {
   return name + suffix;
 }
 
-// A previous file renamed aside is named apart from the temporary files: a
-// crash before the new file took its place leaves it as the only copy, so
-// the clearing of leftovers must never take it.
+// A previous file kept aside, linked or renamed, is named apart from the
+// temporary files: a crash or a failed put-back can leave it as the only
+// copy, so the clearing of leftovers must never take it.
 constexpr char kKeptSuffix[] = ".kept";
 
 // A new file of our own in folder: made by this call (O_EXCL), so no link,
@@ -536,7 +536,7 @@ bool NOutputFile::Commit() {
 // EOPNOTSUPP; its previous file is renamed aside later instead.
 bool NOutputFile::KeepPrevious() {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    kept = RandomTemporaryName();
+    kept = RandomTemporaryName(kKeptSuffix);
     if (::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0) {
       keep = Keep::Linked;
       return true;

@@ -94,9 +94,10 @@ class NOutputFile {
   // to the targets' names. Devices and fifos among them are written before
   // the renames and cannot be taken back. A crash between the renames can
   // leave some renamed, the kept names beside them; one between a renaming
-  // aside and its rename leaves that previous file only under its kept name
-  // (".trov-<12>.kept", never cleared as a leftover). A previous file that
-  // cannot be put back is logged with its kept name's whole path.
+  // aside and its rename leaves that previous file only under its kept name.
+  // A kept name, linked or renamed, is ".trov-<12>.kept", never cleared as a
+  // leftover. A previous file that cannot be put back is logged with its
+  // kept name's whole path.
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();

@@ -689,6 +689,53 @@ TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
   EXPECT_EQ(ReadText(c), "old c");
 }
 
+// A previous file kept by a hard link while outputs commit together, when
+// it cannot go back (a's new file cannot leave a's name: a folder took the
+// temporary name it would go back to), is named where it is kept, a name
+// the clearing of leftovers never takes.
+TEST(NOutputFile, APreviousFileKeptByAHardLinkIsNeverTakenForALeftover) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  static std::string blocked;
+  blocked = own + "/first-temporary";
+  const std::string a = own + "/a.uv", c = own + "/c.dds";
+  WriteText(a, "old a");
+  WriteText(c, "old c");
+  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+    NOutputFile::TemporaryNameHook = [](int attempt) -> const char* {
+      static int files = 0;
+      return attempt == 0 && files++ == 0 ? "first-temporary" : nullptr;
+    };
+    const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
+      if (step != SafeWriteStep_Rename) return true;
+      ::mkdir(blocked.c_str(), 0755);
+      trov_test::WriteFileText(blocked + "/in", "in");
+      return false;
+    };
+    HeardLines heard;
+    NOutputFile first, second(occupy);
+    if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
+        !second.Write("new c", 5))
+      return "not opened";
+    NOutputFile* all[] = {&first, &second};
+    if (NOutputFile::CommitTogether(all, 2)) return "committed";
+    return heard.Text();
+  });
+  EXPECT_TRUE(RemoveReplacingWriteLeftovers(own.c_str()).empty());
+  std::vector<std::string> kept;
+  for (const std::string& name : FolderNames(own))
+    if (name.rfind(".trov-", 0) == 0) kept.push_back(name);
+  ASSERT_EQ(kept.size(), 1u) << report;
+  EXPECT_EQ(kept[0].size(), 23u);
+  EXPECT_EQ(kept[0].substr(18), ".kept");
+  EXPECT_EQ(ReadText(own + "/" + kept[0]), "old a");
+  EXPECT_NE(report.find("Test file " + a + ": the new file could not be taken back (Is a directory); "
+                        "the previous one is kept as " + own + "/" + kept[0] + "\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(ReadText(c), "old c");
+}
+
 // A whole file put in a name's place replaces a file or a link there, never
 // what a link leads to, and leaves a folder, fifo or device standing, and a
 // link into the program's own descriptors, with one line logged and the

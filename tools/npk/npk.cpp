@@ -380,7 +380,7 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   }
   NOutputFile out;
   out.LeaveFailureToCaller();  // said once, below
-  if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
+  if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "output") && out.Write(data, size) && out.Commit()) return true;
   return tools::ReportUnwritten("npk", out);
 }
 

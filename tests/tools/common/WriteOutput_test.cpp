@@ -271,7 +271,8 @@ TEST_F(ToolOutputTest, EveryToolWritingIntoAPipeWhoseReaderLeftSaysSo) {
 
 // While a tool's outputs are committed, what the writer logs besides its
 // failure goes to standard error: a previous file that could not be put back
-// is named where it is kept, escaped; the failure itself is said once.
+// is named where it is kept, escaped, the tool named once at the start of
+// the line; the failure itself is said once.
 TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
   static std::string blocked;
   const std::string own = out + "/red\x1b[31m", shown = out + "/red\\x1B[31m";
@@ -303,7 +304,7 @@ TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
     if (name.find(".kept") != std::string::npos) kept = name;
   ASSERT_FALSE(kept.empty()) << run.err;
   trov_test::ExpectRefusal(run, 1,
-                           {"tool: tool " + shown + "/Font.uv: the previous file could not be put back (Is a directory); "
+                           {"tool: output " + shown + "/Font.uv: the previous file could not be put back (Is a directory); "
                             "it is kept as " + shown + "/" + kept + "\n",
                             "tool: cannot write \"" + shown + "/Font.uv\": injected fault\n"});
   EXPECT_EQ(run.err.find("left as it was"), std::string::npos) << run.err;

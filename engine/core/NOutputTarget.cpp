@@ -1,0 +1,97 @@
+#include "engine/core/NOutputTarget.h"
+
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NOutputNames.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+bool HoldsObject(int fd, const struct stat& object) {
+  struct stat held {};
+  return ::fstat(fd, &held) == 0 && SameFileObject(held, object);
+}
+
+bool OpenForWriting(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+int StandardStreamHolding(const struct stat& into) {
+  for (int stream : {1, 2})
+    if (OpenForWriting(stream) && HoldsObject(stream, into)) return stream;
+  return -1;
+}
+
+bool IsProcFolder(int folder) {
+  struct statfs kind {};
+  return ::fstatfs(folder, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC;
+}
+
+ProcLinks LinksThroughProc(int folder, const std::string& name) {
+  ProcLinks found;
+  int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  std::string step = name;
+  for (int hop = 0; hop < 40 && at >= 0; ++hop) {
+    // A name in /proc reached by a link counts even when nothing stands
+    // there: a descriptor closed meanwhile.
+    if (IsProcFolder(at)) {
+      found.through = true;
+      if (!step.empty() && step.size() < 10 && step.find_first_not_of("0123456789") == std::string::npos)
+        found.named = std::atoi(step.c_str());
+    }
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(at, step.c_str(), text, sizeof text - 1);
+    if (length <= 0) break;  // not a link: the chain ends here
+    text[length] = 0;
+    std::string nextFolder;
+    SplitPath(text, nextFolder, step);
+    const int next = ::openat(text[0] == '/' ? AT_FDCWD : at, nextFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    at = next;
+  }
+  if (at >= 0) ::close(at);
+  return found;
+}
+
+int OwnDescriptorHolding(const struct stat& object, int named, int besides) {
+  if (named >= 0 && named != besides && HoldsObject(named, object)) return named;
+  int found = -1;
+  DIR* listing = ::opendir("/proc/self/fd");
+  if (!listing) {
+    for (int fd = 0; fd < 1024 && found < 0; ++fd)
+      if (fd != besides && HoldsObject(fd, object)) found = fd;
+    return found;
+  }
+  const int own = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end || fd == own || fd == besides || fd > INT_MAX) continue;
+    if ((found < 0 || fd < found) && HoldsObject(int(fd), object)) found = int(fd);
+  }
+  ::closedir(listing);
+  return found;
+}
+
+std::string DescriptorProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool SameFileObject(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+const char* FileKindName(mode_t mode) {
+  if (S_ISREG(mode)) return "a plain file";
+  if (S_ISFIFO(mode)) return "a fifo";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a link";
+  return "a special file";
+}

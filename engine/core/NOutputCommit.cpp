@@ -110,6 +110,20 @@ bool NOutputFile::PutPreviousBack() {
   return back;
 }
 
+bool NOutputFile::SharesTarget(const NOutputFile& other) const {
+  if (standing && other.standing && objectDevice == other.objectDevice && objectInode == other.objectInode)
+    return true;
+  return named == other.named || named == other.linkEnd || linkEnd == other.named || linkEnd == other.linkEnd;
+}
+
+// Both stay open, their targets untouched; the first names the second.
+bool NOutputFile::RefuseAsShared(const NOutputFile& other) {
+  reason = "it is the same file as the output \"" + PrintablePath(other.path) + "\"";
+  if (!failureToCaller)
+    NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
+  return false;
+}
+
 bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   // A failure leaves every output open, its bytes still in its temporary
   // file, for another try or for Abandon; only second names go.
@@ -145,6 +159,11 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   };
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i] || outputs[i]->body < 0) return false;  // never opened, or spoilt and logged
+  // One file named as two of them would take one output's bytes and lose
+  // the other's, with what stood there: neither is written.
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = i + 1; j < count; ++j)
+      if (outputs[i]->SharesTarget(*outputs[j])) return outputs[i]->RefuseAsShared(*outputs[j]);
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i]->Sync()) return false;
 
@@ -207,7 +226,7 @@ bool RenameReplacing(const char* from, const char* to, const char* what) {
     ScopedDescriptor folder;
     folder.fd = ::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat object {};
-    if (folder.fd >= 0 && LinksThroughProc(folder.fd, baseName).through &&
+    if (folder.fd >= 0 && FollowLinkChain(folder.fd, baseName).throughProc &&
         (::stat(to, &object) != 0 || OwnDescriptorHolding(object, -1, -1) >= 0)) {
       NLog("%s %s: refused (it leads into the program's own descriptors); left as it was", what,
            PrintablePath(to).c_str());

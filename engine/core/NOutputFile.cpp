@@ -111,10 +111,13 @@ bool NOutputFile::Note(const std::string& step, int error, const char* about, bo
 // not written either.
 bool NOutputFile::RefuseDescriptor(int descriptor) {
   if (descriptor == 0) return Refuse(EINVAL, "it is the program's standard input");
-  const bool stream = (descriptor == 1 || descriptor == 2) && OpenForWriting(descriptor);
-  if (stream)
-    return Refuse(EINVAL, descriptor == 1 ? "it is the program's standard output, not a plain file"
-                                          : "it is the program's standard error, not a plain file");
+  if (descriptor == 1 || descriptor == 2) {
+    const std::string stream = descriptor == 1 ? "it is the program's standard output" : "it is the program's standard error";
+    // Closed at start-up, it was opened for reading only, so that nothing
+    // written there is lost unseen.
+    const std::string about = stream + (OpenForWriting(descriptor) ? ", not a plain file" : ", open only for reading");
+    return Refuse(EINVAL, about.c_str());
+  }
   const std::string about =
       "it is the program's descriptor " + std::to_string(descriptor) + ", not its standard output or error";
   return Refuse(EINVAL, about.c_str());
@@ -165,7 +168,14 @@ bool NOutputFile::Prepare(const char* baseName) {
   written = 0;
   keepsOwner = false;
   standardStream = -1;
+  named = linkEnd = Place{};
+  standing = false;
   if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
+  struct stat st {};
+  if (::fstat(folder, &st) == 0) named = Place{uint64_t(st.st_dev), uint64_t(st.st_ino), name};
+  // Another program's descriptors are never looked into, let alone written.
+  const DescriptorFolder descriptors = DescriptorFolderOf(folder);
+  if (descriptors == DescriptorFolder::Another) return Refuse(EINVAL, "it is another program's descriptor");
   // The name itself, never followed; for a link, then, what it ends at. Each
   // is judged by its own descriptor, so whatever is swapped in between is
   // judged as what it is, and nothing is written through a link to a file.
@@ -173,30 +183,38 @@ bool NOutputFile::Prepare(const char* baseName) {
   at.fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (at.fd < 0) {
     if (errno != ENOENT) return Fail("looking at the target", errno);
-    // /dev/fd/9 with nothing open there: no file is ever made in /proc.
-    if (IsProcFolder(folder)) return Refuse(EBADF, "it leads into a descriptor that is not open");
+    // No file is ever made in /proc: /dev/fd/9 with nothing open there is a
+    // descriptor not open, any other name there is missing.
+    if (descriptors != DescriptorFolder::None && IsDescriptorNumber(name))
+      return Refuse(EBADF, "it leads into a descriptor that is not open");
+    if (IsProcFolder(folder)) return Refuse(ENOENT);
     return PrepareReplacing();
   }
-  struct stat st {};
   if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
   const bool viaLink = S_ISLNK(st.st_mode);
   int descriptor = -1;  // the program's own that a link leads into
   if (viaLink) {
-    const ProcLinks proc = LinksThroughProc(folder, name);
+    const LinkChain chain = FollowLinkChain(folder, name);
+    if (chain.ends)
+      linkEnd = Place{uint64_t(chain.endFolder.st_dev), uint64_t(chain.endFolder.st_ino), chain.endName};
+    if (chain.descriptors == DescriptorFolder::Another) return Refuse(EINVAL, "it is another program's descriptor");
     ::close(at.fd);
     at.fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
     if (at.fd < 0) {
-      if (proc.through) return Refuse(EBADF, "it leads into a descriptor that is not open");
+      if (chain.descriptor >= 0) return Refuse(EBADF, "it leads into a descriptor that is not open");
       // A link that leads nowhere this user can reach is replaced like any other.
       return PrepareReplacing();
     }
     if (::fstat(at.fd, &st) != 0) return Fail("looking at the target", errno);
-    if (proc.through) descriptor = OwnDescriptorHolding(st, proc.named, at.fd);
+    if (chain.throughProc) descriptor = OwnDescriptorHolding(st, chain.descriptor, at.fd);
   }
+  standing = true;
+  objectDevice = uint64_t(st.st_dev);
+  objectInode = uint64_t(st.st_ino);
 
   // A link into the program's descriptors (/dev/stdin, /dev/fd/N) means the
   // descriptor, not a name to replace: written only as standard output or
-  // error. The program's own input is never written into.
+  // error.
   const bool plainOnly = targets == OutputTargets_PlainFiles;
   int standard = -1;
   if (descriptor >= 0) {
@@ -214,6 +232,8 @@ bool NOutputFile::Prepare(const char* baseName) {
     standardStream = standard;
     return PrepareStraight(into);
   }
+  // What the program reads is never written, by whatever name it is reached.
+  if (IsStandardInput(at.fd)) return RefuseDescriptor(0);
   if (S_ISREG(st.st_mode)) {
     if (viaLink) return PrepareReplacing();
     // A file this user may not write stays as it is, as it would for fopen.
@@ -228,7 +248,9 @@ bool NOutputFile::Prepare(const char* baseName) {
     previousGroup = uint32_t(st.st_gid);
     return PrepareReplacing();
   }
-  if (S_ISDIR(st.st_mode)) return viaLink ? PrepareReplacing() : Refuse(EISDIR, "it is a folder");
+  // A link to a folder is a name to replace, but not where only plain files go.
+  if (S_ISDIR(st.st_mode) && (!viaLink || plainOnly)) return Refuse(EISDIR, "it is a folder");
+  if (S_ISDIR(st.st_mode)) return PrepareReplacing();
   if (plainOnly) {
     const std::string about = std::string("it is ") + FileKindName(st.st_mode) + ", not a plain file";
     return Refuse(EINVAL, about.c_str());
@@ -242,6 +264,12 @@ bool NOutputFile::Prepare(const char* baseName) {
   if (into < 0) {
     const int error = errno;
     return Fail("opening", error, error == ENXIO && S_ISFIFO(st.st_mode) ? "it is a fifo with no reader" : nullptr);
+  }
+  // Judged again on what was opened: a fifo the program reads from never
+  // receives its own output.
+  if (IsStandardInput(into)) {
+    ::close(into);
+    return RefuseDescriptor(0);
   }
   const int flags = ::fcntl(into, F_GETFL);
   if (flags >= 0) ::fcntl(into, F_SETFL, flags & ~O_NONBLOCK);

@@ -11,6 +11,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 bool HoldsObject(int fd, const struct stat& object) {
   struct stat held {};
@@ -33,29 +36,65 @@ bool IsProcFolder(int folder) {
   return ::fstatfs(folder, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC;
 }
 
-ProcLinks LinksThroughProc(int folder, const std::string& name) {
-  ProcLinks found;
-  int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+DescriptorFolder DescriptorFolderOf(int folder) {
+  if (!IsProcFolder(folder)) return DescriptorFolder::None;
+  // The kernel's own name for the folder, whatever link or alias led there.
+  char text[PATH_MAX];
+  const ssize_t length = ::readlink(DescriptorProcEntry(folder).c_str(), text, sizeof text - 1);
+  if (length <= 0) return DescriptorFolder::None;
+  std::vector<std::string> steps;
+  for (const char* at = text; at < text + length;) {
+    const char* slash = static_cast<const char*>(std::memchr(at, '/', size_t(text + length - at)));
+    const char* end = slash ? slash : text + length;
+    if (end > at) steps.emplace_back(at, end);
+    at = end + 1;
+  }
+  const size_t n = steps.size();
+  if (n < 2 || steps[n - 1] != "fd" || !IsDescriptorNumber(steps[n - 2])) return DescriptorFolder::None;
+  // A thread's folder belongs to its process.
+  const std::string& process =
+      n >= 4 && steps[n - 3] == "task" && IsDescriptorNumber(steps[n - 4]) ? steps[n - 4] : steps[n - 2];
+  if (process == std::to_string(::getpid())) return DescriptorFolder::Own;
+  // One of this program's threads, named by its own number.
+  struct stat thread {};
+  const std::string ours = "/proc/self/task/" + process;
+  return ::stat(ours.c_str(), &thread) == 0 ? DescriptorFolder::Own : DescriptorFolder::Another;
+}
+
+bool IsDescriptorNumber(const std::string& name) {
+  return !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+LinkChain FollowLinkChain(int folder, const std::string& name) {
+  LinkChain found;
+  ScopedDescriptor at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   std::string step = name;
-  for (int hop = 0; hop < 40 && at >= 0; ++hop) {
+  for (int hop = 0; hop < 40 && at.fd >= 0; ++hop) {
     // A name in /proc reached by a link counts even when nothing stands
     // there: a descriptor closed meanwhile.
-    if (IsProcFolder(at)) {
-      found.through = true;
-      if (!step.empty() && step.size() < 10 && step.find_first_not_of("0123456789") == std::string::npos)
-        found.named = std::atoi(step.c_str());
+    if (IsProcFolder(at.fd)) {
+      found.throughProc = true;
+      const DescriptorFolder whose = DescriptorFolderOf(at.fd);
+      if (whose != DescriptorFolder::None && IsDescriptorNumber(step)) {
+        found.descriptor = std::atoi(step.c_str());
+        found.descriptors = whose;
+      }
     }
     char text[PATH_MAX];
-    const ssize_t length = ::readlinkat(at, step.c_str(), text, sizeof text - 1);
-    if (length <= 0) break;  // not a link: the chain ends here
+    const ssize_t length = ::readlinkat(at.fd, step.c_str(), text, sizeof text - 1);
+    if (length <= 0) {
+      // Not a link, or nothing there: the chain ends at this name.
+      found.ends = !step.empty() && step != "." && step != ".." && ::fstat(at.fd, &found.endFolder) == 0;
+      if (found.ends) found.endName = step;
+      break;
+    }
     text[length] = 0;
     std::string nextFolder;
     SplitPath(text, nextFolder, step);
-    const int next = ::openat(text[0] == '/' ? AT_FDCWD : at, nextFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ::close(at);
-    at = next;
+    const int next = ::openat(text[0] == '/' ? AT_FDCWD : at.fd, nextFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(at.fd);
+    at.fd = next;
   }
-  if (at >= 0) ::close(at);
   return found;
 }
 
@@ -77,6 +116,12 @@ int OwnDescriptorHolding(const struct stat& object, int named, int besides) {
   }
   ::closedir(listing);
   return found;
+}
+
+bool IsStandardInput(int fd) {
+  struct stat input {}, held {};
+  return ::fstat(0, &input) == 0 && ::fstat(fd, &held) == 0 && SameFileObject(input, held) &&
+         (S_ISFIFO(held.st_mode) || S_ISREG(held.st_mode));
 }
 
 std::string DescriptorProcEntry(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

@@ -18,16 +18,38 @@ int StandardStreamHolding(const struct stat& into);
 
 bool IsProcFolder(int folder);
 
-// What a chain of links from name in folder meets in /proc: a link standing
-// there is a process's descriptor (or its folder, root or program), whatever
-// its text says, and is followed by the kernel, not by its text.
-struct ProcLinks {
-  bool through = false;
-  int named = -1;  // the last descriptor number among them, if any
+// Whose descriptors a folder lists: /proc/<id>/fd (or a thread's,
+// /proc/<id>/task/<thread>/fd, which /proc/self/fd, /proc/thread-self/fd and
+// /dev/fd lead to) of this program or of another; None for any other folder.
+enum class DescriptorFolder { None, Own, Another };
+DescriptorFolder DescriptorFolderOf(int folder);
+// A name a descriptor folder holds: a descriptor's number.
+bool IsDescriptorNumber(const std::string& name);
+
+// Where a chain of links from name in folder leads, read link by link: what
+// it meets in /proc, where a link is a process's descriptor (or its folder,
+// root or program) whatever its text says, and is followed by the kernel,
+// not by its text; and the last name it comes to, in its folder.
+struct LinkChain {
+  bool throughProc = false;
+  // A descriptor named in a descriptor folder on the way (the last one), and
+  // whose folder that was.
+  int descriptor = -1;
+  DescriptorFolder descriptors = DescriptorFolder::None;
+  // The folder and name the chain ends at, whether anything stands there;
+  // ends is false where a folder on the way could not be reached.
+  bool ends = false;
+  struct stat endFolder {};
+  std::string endName;
 };
-ProcLinks LinksThroughProc(int folder, const std::string& name);
+LinkChain FollowLinkChain(int folder, const std::string& name);
 
 // The program's own descriptor that holds object: the one a link named when
 // it does, else the lowest; -1 for none. `besides` is the caller's own look
 // at the object.
 int OwnDescriptorHolding(const struct stat& object, int named, int besides);
+
+// Whether fd holds what the program's standard input reads from: a pipe,
+// fifo or plain file, whose bytes would come back to the program as its
+// input. A device it shares (a terminal, /dev/null) is no such thing.
+bool IsStandardInput(int fd);

@@ -20,6 +20,7 @@
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -327,4 +328,28 @@ TEST_F(Walk, DumpRequestWritesEachTargetSwitchIntoThePerUserFolder) {
 
   r->RenderAll();  // no request: nothing more
   EXPECT_EQ(r->dumpCounter, 1);
+}
+
+// A render-target dump is written only as a plain file, like the game's
+// other files: a fifo (read or not), a link to a device or a socket at its
+// name is refused with a logged line and left as it was, and the render
+// walk never waits on it.
+TEST_F(Walk, DumpRequestLeavesWhatIsNoPlainFileAtTheDumpsName) {
+  NRenderTarget target(gNullStr, 4, 2, NTextureFormat_RGBA, false, false);
+  auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));
+  toTarget->target = &target;
+  auto* clear = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
+  clear->clearColor = true;
+  toTarget->children.push(clear);
+  r->rootPass->children.push(toTarget);
+  const NString path = GetGameDataPath(NString("RENDER_TARGET_OUTPUT_0000.bmp"), PathTarget_File);
+  ASSERT_GT(path.length, 0);
+  std::filesystem::create_directories(std::filesystem::path(path.text).parent_path());
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(path.text, "Image file",
+                                                   [&](const std::string&) {
+                                                     r->dumpRequest = true;
+                                                     r->RenderAll();
+                                                     return false;
+                                                   }),
+            "");
 }

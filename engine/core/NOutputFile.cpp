@@ -257,6 +257,12 @@ bool NOutputFile::Prepare(const char* baseName) {
   }
   if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISFIFO(st.st_mode))
     return Refuse(EINVAL, "it is neither a file nor a device");
+  // A pipe without a name is some process's descriptor, reached here only
+  // when the name changed after its chain was read: never written into.
+  if (IsUnnamedPipe(at.fd)) {
+    const int own = OwnDescriptorHolding(st, -1, at.fd);
+    return own >= 0 ? RefuseDescriptor(own) : Refuse(EINVAL, "it is another program's descriptor");
+  }
   // The object judged, opened for writing through its own descriptor.
   // Without blocking, so that a fifo with no reader fails at once instead of
   // hanging; nothing is created or truncated by the open.

@@ -58,7 +58,8 @@ enum EOutputTargets {
 //   writer opened, against descriptor 0's, so no swap of the name in
 //   between leads into it. A device it shares (a terminal) is no such thing.
 // - Another program's descriptor (/proc/<its id>/fd/N, named or through a
-//   link) is refused, never looked into.
+//   link) is refused, never looked into; so is a pipe without a name that a
+//   name swapped between the looks leads to, which only descriptors reach.
 // - A device or fifo, or a link ending at one, is never replaced: the whole
 //   output is staged in an unnamed file in TMPDIR (else /tmp) and written
 //   into the very object judged, at the commit. A socket is written into

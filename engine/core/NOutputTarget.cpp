@@ -118,6 +118,13 @@ int OwnDescriptorHolding(const struct stat& object, int named, int besides) {
   return found;
 }
 
+bool IsUnnamedPipe(int fd) {
+  struct stat held {};
+  struct statfs kind {};
+  return ::fstat(fd, &held) == 0 && S_ISFIFO(held.st_mode) && ::fstatfs(fd, &kind) == 0 &&
+         kind.f_type == PIPEFS_MAGIC;
+}
+
 bool IsStandardInput(int fd) {
   struct stat input {}, held {};
   return ::fstat(0, &input) == 0 && ::fstat(fd, &held) == 0 && SameFileObject(input, held) &&

@@ -49,6 +49,10 @@ LinkChain FollowLinkChain(int folder, const std::string& name);
 // at the object.
 int OwnDescriptorHolding(const struct stat& object, int named, int besides);
 
+// Whether fd holds a pipe without a name, which only a process's
+// descriptors reach (through /proc), unlike a fifo.
+bool IsUnnamedPipe(int fd);
+
 // Whether fd holds what the program's standard input reads from: a pipe,
 // fifo or plain file, whose bytes would come back to the program as its
 // input. A device it shares (a terminal, /dev/null) is no such thing.

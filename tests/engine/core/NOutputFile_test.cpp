@@ -366,34 +366,60 @@ TEST(NOutputFile, TheProgramsStandardInputIsNeverWrittenByAnyName) {
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
 }
 
-// A name swapped, while the writer runs, between a fifo and a link to the
-// program's own standard input (a pipe) is judged on the object the writer
-// opened, not on a look at the name before: the input never receives a byte.
-TEST(NOutputFile, ReplacingWriteRacingASwapIntoStandardInputNeverWritesIt) {
+// A name swapped, while the writer runs, between a fifo and a link to a
+// pipe that is no output of the program's (its own standard input, or
+// another program's pipe) is judged on the object the writer opened, not on
+// a look at the name before: the pipe never receives a byte. The swaps run
+// in a child; "another program" is the test itself, whose descriptor 61 is
+// a pipe's writing end.
+TEST(NOutputFile, ReplacingWriteRacingASwapIntoAPipeNeverWritesIt) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string path = own + "/out.wav", swap = own + "/swap";
-  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
-    int ends[2];
-    if (::pipe2(ends, O_NONBLOCK) != 0 || ::dup2(ends[0], 0) != 0) return "no pipe";
-    ::close(ends[0]);
-    ::close(ends[1]);
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-      for (unsigned round = 0; !stop.load(); ++round) {
-        const bool made = round % 2 ? trov_test::MakeFifo(swap) : ::symlink("/proc/self/fd/0", swap.c_str()) == 0;
-        if (made) ::rename(swap.c_str(), path.c_str());
-      }
+  int others[2];
+  ASSERT_EQ(::pipe2(others, O_NONBLOCK | O_CLOEXEC), 0);
+  ASSERT_EQ(::dup2(others[1], 61), 61);
+  struct Case {
+    const char* what;
+    std::string leadsTo;  // "<ppid>" is the test's process number
+  };
+  const Case kCases[] = {{"the program's standard input", "/proc/self/fd/0"},
+                         {"another program's pipe", "/proc/<ppid>/fd/61"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      ::close(61);
+      ::close(others[0]);
+      ::close(others[1]);
+      int ends[2];
+      if (::pipe2(ends, O_NONBLOCK) != 0 || ::dup2(ends[0], 0) != 0) return "no pipe";
+      ::close(ends[0]);
+      ::close(ends[1]);
+      const std::string leadsTo = WithProcessNumbers(c.leadsTo);
+      std::atomic<bool> stop{false};
+      std::thread swapper([&] {
+        for (unsigned round = 0; !stop.load(); ++round) {
+          const bool made = round % 2 ? trov_test::MakeFifo(swap) : ::symlink(leadsTo.c_str(), swap.c_str()) == 0;
+          if (made) ::rename(swap.c_str(), path.c_str());
+        }
+      });
+      for (int round = 0; round < 4000; ++round) WriteFileReplacing(path.c_str(), "x", 1, "Test file");
+      stop = true;
+      swapper.join();
+      char bytes[4096];
+      const ssize_t given = ::read(0, bytes, sizeof bytes);
+      return given > 0 ? "the program's input was given " + std::to_string(given) + " bytes" : "";
     });
-    for (int round = 0; round < 4000; ++round) WriteFileReplacing(path.c_str(), "x", 1, "Test file");
-    stop = true;
-    swapper.join();
+    EXPECT_EQ(report, "");
     char bytes[4096];
-    const ssize_t given = ::read(0, bytes, sizeof bytes);
-    return given > 0 ? "the program's input was given " + std::to_string(given) + " bytes" : "";
-  });
-  EXPECT_EQ(report, "");
-  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+    const ssize_t given = ::read(others[0], bytes, sizeof bytes);
+    EXPECT_LE(given, 0) << "another program's pipe was given " << given << " bytes";
+    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+    std::remove(path.c_str());
+  }
+  ::close(61);
+  ::close(others[0]);
+  ::close(others[1]);
 }
 
 // Names in /proc that are no output of the program's: another program's

@@ -927,6 +927,29 @@ TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
   EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
 }
 
+// Where a rename hook makes a folder, with a file in it, when it is asked.
+std::string gOccupied;
+bool OccupyAtRename(ESafeWriteStep step, size_t) {
+  if (step != SafeWriteStep_Rename) return true;
+  ::mkdir(gOccupied.c_str(), 0755);
+  trov_test::WriteFileText(gOccupied + "/in", "in");
+  return false;
+}
+
+// Two outputs, "new a" at a and "new c" at c, each with its hook, committed
+// together: the lines logged meanwhile, or what went otherwise.
+std::string CommitTwoHearingLines(const std::string& a, SafeWriteHook aHook, const std::string& c,
+                                  SafeWriteHook cHook) {
+  HeardLines heard;
+  NOutputFile first(aHook), second(cHook);
+  if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
+      !second.Write("new c", 5))
+    return "not opened";
+  NOutputFile* all[] = {&first, &second};
+  if (NOutputFile::CommitTogether(all, 2)) return "committed";
+  return heard.Text();
+}
+
 // Where the file system has no hard links and a previous file set aside
 // cannot be put back (a folder took its name meanwhile), the one line
 // logged says where it is kept, the whole path escaped; it stays there.
@@ -935,28 +958,14 @@ TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
   const std::string own = OwnFolder(temp) + "/red\x1b[31m";
   const std::string shown = OwnFolder(temp) + "/red\\x1B[31m";
   ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
-  static std::string blocked;
-  blocked = own + "/a.uv";
+  gOccupied = own + "/a.uv";
   const std::string c = own + "/c.dds";
-  WriteText(blocked, "old a");
+  WriteText(gOccupied, "old a");
   WriteText(c, "old c");
   const std::string report = trov_test::ReportFromChild([&]() -> std::string {
     if (!trov_test::RefuseHardLinks(EPERM)) return "skip";
     // At a's rename its previous file is aside: a folder takes the name.
-    const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
-      if (step != SafeWriteStep_Rename) return true;
-      ::mkdir(blocked.c_str(), 0755);
-      trov_test::WriteFileText(blocked + "/in", "in");
-      return false;
-    };
-    HeardLines heard;
-    NOutputFile first(occupy), second;
-    if (!first.Open(blocked.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
-        !second.Write("new c", 5))
-      return "not opened";
-    NOutputFile* all[] = {&first, &second};
-    if (NOutputFile::CommitTogether(all, 2)) return "committed";
-    return heard.Text();
+    return CommitTwoHearingLines(gOccupied, &OccupyAtRename, c, nullptr);
   });
   if (report == "skip") GTEST_SKIP() << "hard links cannot be refused here";
   std::vector<std::string> kept;
@@ -978,8 +987,7 @@ TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
 TEST(NOutputFile, APreviousFileKeptByAHardLinkIsNeverTakenForALeftover) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
-  static std::string blocked;
-  blocked = own + "/first-temporary";
+  gOccupied = own + "/first-temporary";
   const std::string a = own + "/a.uv", c = own + "/c.dds";
   WriteText(a, "old a");
   WriteText(c, "old c");
@@ -988,20 +996,9 @@ TEST(NOutputFile, APreviousFileKeptByAHardLinkIsNeverTakenForALeftover) {
       static int files = 0;
       return attempt == 0 && files++ == 0 ? "first-temporary" : nullptr;
     };
-    const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
-      if (step != SafeWriteStep_Rename) return true;
-      ::mkdir(blocked.c_str(), 0755);
-      trov_test::WriteFileText(blocked + "/in", "in");
-      return false;
-    };
-    HeardLines heard;
-    NOutputFile first, second(occupy);
-    if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
-        !second.Write("new c", 5))
-      return "not opened";
-    NOutputFile* all[] = {&first, &second};
-    if (NOutputFile::CommitTogether(all, 2)) return "committed";
-    return heard.Text();
+    // At c's rename a's new file stands at a's name: a folder takes a's
+    // temporary name, where it would go back.
+    return CommitTwoHearingLines(a, nullptr, c, &OccupyAtRename);
   });
   EXPECT_TRUE(RemoveReplacingWriteLeftovers(own.c_str()).empty());
   std::vector<std::string> kept;

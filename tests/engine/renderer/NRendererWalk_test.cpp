@@ -114,6 +114,16 @@ class Walk : public RecordedRenderer {
     r->rootPass->children.pushUniqueElement(draw);
     return g;
   }
+  // A pass under the root that sets target and clears it.
+  NRenderPassInterface* clearedTarget(NRenderTarget* target) {
+    auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));
+    toTarget->target = target;
+    auto* clear = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
+    clear->clearColor = true;
+    toTarget->children.push(clear);
+    r->rootPass->children.push(toTarget);
+    return toTarget;
+  }
   WalkInstance* instanceOf(NRenderable& templ) {
     instances.push_back(std::make_unique<WalkInstance>());
     instances.back()->SetTemplate(&templ);
@@ -310,13 +320,8 @@ TEST_F(Walk, NestedViewportsApplyInnermostFirstAndTheOuterAgainAfter) {
 
 TEST_F(Walk, DumpRequestWritesEachTargetSwitchIntoThePerUserFolder) {
   NRenderTarget target(gNullStr, 4, 2, NTextureFormat_RGBA, false, false);
-  auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));
-  toTarget->target = &target;
-  auto* clear = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
-  clear->clearColor = true;
-  toTarget->children.push(clear);
-  r->rootPass->children.push(toTarget);
-  r->rootPass->children.push(toTarget);  // the same target twice in a row: one switch, one dump
+  // The same target twice in a row: one switch, one dump.
+  r->rootPass->children.push(clearedTarget(&target));
 
   r->dumpRequest = true;
   r->RenderAll();
@@ -336,12 +341,7 @@ TEST_F(Walk, DumpRequestWritesEachTargetSwitchIntoThePerUserFolder) {
 // walk never waits on it.
 TEST_F(Walk, DumpRequestLeavesWhatIsNoPlainFileAtTheDumpsName) {
   NRenderTarget target(gNullStr, 4, 2, NTextureFormat_RGBA, false, false);
-  auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));
-  toTarget->target = &target;
-  auto* clear = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
-  clear->clearColor = true;
-  toTarget->children.push(clear);
-  r->rootPass->children.push(toTarget);
+  clearedTarget(&target);
   const NString path = GetGameDataPath(NString("RENDER_TARGET_OUTPUT_0000.bmp"), PathTarget_File);
   ASSERT_GT(path.length, 0);
   std::filesystem::create_directories(std::filesystem::path(path.text).parent_path());

@@ -546,9 +546,9 @@ void NBaseGame::DumpStringTable() {
     XCreateFolder(folder.text);
     const NString path = folder + name;
     // A path too long for the platform's buffers is refused, never cut to
-    // another file's name.
-    const bool ok = path.length <= 259 &&
-                    WriteFileReplacing(path.text, data, size_t(length > 0 ? length : 0), "String file");
+    // another file's name; a fifo at the name is refused, never waited on.
+    const bool ok = path.length <= 259 && WriteFileReplacing(path.text, data, size_t(length > 0 ? length : 0),
+                                                             "String file", nullptr, OutputTargets_PlainFiles);
     delete[] data;
     if (ok)
       Print("String table \"%s\" dumped to %s", shortName.text, path.text);

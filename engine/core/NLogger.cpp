@@ -2,16 +2,22 @@
 
 #include "engine/core/NCore.h"
 #include "engine/core/NFileIO.h"
+#include "engine/core/NOutputFile.h"
+#include "engine/core/NPrintableText.h"
 #include "engine/core/NTimer.h"
 
 #include <SDL2/SDL_mutex.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 NLogger* NLogger::Instance = nullptr;
 
@@ -146,10 +152,23 @@ bool NLogger::OpenFile() {
   // alone.
   file = OpenPlainFile(path.text, O_WRONLY | O_CREAT | O_APPEND | (fileStarted ? 0 : O_TRUNC), "ab");
   if (!file) {
+    if (!toldUnkept) TellUnkept(path.text, errno);
     return false;
   }
   fileStarted = true;
   return true;
+}
+
+// Said once, where someone running the program looks: without it the log
+// would simply be missing, and nothing would say why.
+void NLogger::TellUnkept(const char* path, int error) {
+  toldUnkept = true;
+  std::string why = std::strerror(error);
+  struct stat standing {};
+  if ((error == EINVAL || error == ELOOP) && ::lstat(path, &standing) == 0 && !S_ISREG(standing.st_mode))
+    why = std::string("it is ") + FileKindName(standing.st_mode) + ", not a plain file";
+  std::fprintf(stderr, "Log file %s: not kept (%s); the log goes to standard output only\n",
+               PrintablePath(path).c_str(), why.c_str());
 }
 
 bool NLogger::SafeWrite(const char* text) {

@@ -45,7 +45,10 @@ class NLogger {
 
   // Appends one line to the log file. The first line of a logger's life starts
   // the file afresh, so it holds the current run only. The file stays open
-  // and is flushed after every line. The text is written verbatim.
+  // and is flushed after every line. The text is written verbatim. A log
+  // file that cannot be kept as a plain file (a fifo, link or folder at its
+  // name, a folder not writable) is told once on standard error, the log
+  // file and why; the echo on standard output goes on.
   bool SafeWrite(const char* text);
   // Prints one line to standard output, verbatim.
   bool OutWrite(const char* text);
@@ -54,8 +57,10 @@ class NLogger {
 
  private:
   bool OpenFile();
+  void TellUnkept(const char* path, int error);
 
   bool fileStarted = false;
+  bool toldUnkept = false;
   SDL_mutex* mutex = nullptr;
   FILE* file = nullptr;
 };

@@ -47,17 +47,30 @@ enum EOutputTargets {
 //   reopened, truncated or replaced.
 // - A link that leads into the program's own descriptors (/proc/self/fd/N,
 //   /proc/<own id>/fd/N, /dev/fd/N, /dev/stdin, or a chain through one) is
-//   never replaced: but for standard output or error it is refused, and so
-//   is whatever the program's standard input holds but a plain file.
+//   never replaced: but for standard output or error open for writing it is
+//   refused, with the descriptor in the reason ("open only for reading" for
+//   a standard stream that is). /proc/…/fd/N (or /dev/fd/N) where nothing
+//   is open is refused as a descriptor not open; any other missing name in
+//   /proc as missing: no file is ever made there.
+// - What the program's standard input reads from, a pipe, fifo or plain
+//   file, is never written into or replaced, by whatever name it is reached
+//   (directly, through links or through /proc): judged on the object the
+//   writer opened, against descriptor 0's, so no swap of the name in
+//   between leads into it. A device it shares (a terminal) is no such thing.
+// - Another program's descriptor (/proc/<its id>/fd/N, named or through a
+//   link) is refused, never looked into; so is a pipe without a name that a
+//   name swapped between the looks leads to, which only descriptors reach.
 // - A device or fifo, or a link ending at one, is never replaced: the whole
 //   output is staged in an unnamed file in TMPDIR (else /tmp) and written
 //   into the very object judged, at the commit. A socket is written into
 //   only as a standard stream.
-// - Any other link, whatever it ends at, is replaced by the new file, never
-//   written through.
-// With OutputTargets_PlainFiles only a plain file (or a link ending at one)
-// is replaced; anything else at the name is refused and left as it is, so
-// that nothing waits on a fifo.
+// - Any other link, whatever it ends at (a file, a folder, nothing), is
+//   replaced by the new file, never written through.
+// With OutputTargets_PlainFiles only a plain file is replaced, or a link
+// that ends at one or at nothing (a dangling link is a name like a missing
+// file's: the new file takes it, nothing is made where it pointed); anything
+// else at the name, a link to a folder among them, is refused and left as it
+// is, so that nothing waits on a fifo.
 class NOutputFile {
  public:
   explicit NOutputFile(SafeWriteHook hook = nullptr, EOutputTargets targets = OutputTargets_Any)
@@ -85,7 +98,10 @@ class NOutputFile {
   // another try (but for a device written in part), until Abandon or the
   // destructor removes the temporary file.
   bool Commit();
-  // Commits outputs that belong together, all or none: every temporary file
+  // Commits outputs that belong together, all or none. Two of them that
+  // name one file (by any spelling, a link to it or to its folder, a hard
+  // link; or one device twice) are refused before anything is written, the
+  // first naming the second, and what stands there stays. Every temporary file
   // is synced and every replaced target but the last keeps its previous
   // file, under a second name (a hard link) made before the first rename,
   // or where the file system has no hard links renamed aside just before
@@ -94,9 +110,10 @@ class NOutputFile {
   // to the targets' names. Devices and fifos among them are written before
   // the renames and cannot be taken back. A crash between the renames can
   // leave some renamed, the kept names beside them; one between a renaming
-  // aside and its rename leaves that previous file only under its kept name
-  // (".trov-<12>.kept", never cleared as a leftover). A previous file that
-  // cannot be put back is logged with its kept name's whole path.
+  // aside and its rename leaves that previous file only under its kept name.
+  // A kept name, linked or renamed, is ".trov-<12>.kept", never cleared as a
+  // leftover. A previous file that cannot be put back is logged with its
+  // kept name's whole path.
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();
@@ -129,6 +146,10 @@ class NOutputFile {
   bool Refuse(int error, const char* about = nullptr);
   bool RefuseDescriptor(int descriptor);
   bool Sync();
+  // Whether this output and other name one file, by whatever spelling or
+  // link; then the first is refused, naming the second.
+  bool SharesTarget(const NOutputFile& other) const;
+  bool RefuseAsShared(const NOutputFile& other);
   bool WriteIntoTarget();
   bool KeepPrevious();
   bool PutPreviousAside();
@@ -149,6 +170,19 @@ class NOutputFile {
   int straight = -1;       // a device, fifo or standard stream, open for writing
   int standardStream = -1;  // 1 or 2 when straight is the program's own
   Target target = Target::None;
+  // Where the target is, to tell two outputs that name one file: its name in
+  // its folder, the name a chain of links from it ends at, and the object
+  // standing there (links followed).
+  struct Place {
+    uint64_t folderDevice = 0, folderInode = 0;
+    std::string name;  // empty: no such place
+    bool operator==(const Place& o) const {
+      return !name.empty() && folderDevice == o.folderDevice && folderInode == o.folderInode && name == o.name;
+    }
+  };
+  Place named, linkEnd;
+  bool standing = false;
+  uint64_t objectDevice = 0, objectInode = 0;
   bool keepsOwner = false;  // a replaced regular file: its mode and owner go to the new one
   uint32_t previousMode = 0, previousOwner = 0, previousGroup = 0;
   size_t written = 0;

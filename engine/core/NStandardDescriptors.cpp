@@ -9,7 +9,10 @@ void OpenStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free number is this one: the lower ones are open by now.
-    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // Read-only for output too, as xz does: a write there fails (EBADF)
+    // and the program says so, where one into a writable /dev/null would
+    // succeed and lose what was written.
+    int opened = ::open("/dev/null", O_RDONLY);
     if (opened < 0) opened = ::open("/", O_PATH | O_DIRECTORY);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);

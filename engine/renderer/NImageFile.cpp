@@ -53,5 +53,7 @@ bool NOpenImageFile(const char* name, FILE*& file, size_t& size) {
 }
 
 bool NWriteImageFile(const char* path, const std::vector<uint8_t>& bytes) {
-  return WriteFileReplacing(path, bytes.data(), bytes.size(), "Image file");
+  // The program's own files, a render-target dump among them: a fifo at
+  // the name would hold the render thread.
+  return WriteFileReplacing(path, bytes.data(), bytes.size(), "Image file", nullptr, OutputTargets_PlainFiles);
 }

@@ -18,6 +18,8 @@ bool NReadImageFile(const char* name, std::unique_ptr<uint8_t[]>& data, size_t& 
 bool NOpenImageFile(const char* name, FILE*& file, size_t& size);
 
 // Writes the bytes at the plain path through a temporary file in the same
-// folder, so a failed write never loses the previous file. False, with a log
-// line, when the file cannot be written.
+// folder, so a failed write never loses the previous file; only as a plain
+// file (OutputTargets_PlainFiles): a fifo, device or socket at the name is
+// refused and left, and nothing waits. False, with a log line, when the
+// file cannot be written.
 bool NWriteImageFile(const char* path, const std::vector<uint8_t>& bytes);

@@ -37,7 +37,8 @@ bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs) {
 bool StageOutput(const char* tool, NOutputFile& file, const char* path, const void* bytes, size_t size) {
   const EngineLogEcho echo(tool);
   file.LeaveFailureToCaller();
-  if (file.Open(path, tool) && file.Write(bytes, size)) return true;
+  // The echo names the tool; the writer's own lines name the output.
+  if (file.Open(path, "output") && file.Write(bytes, size)) return true;
   return ReportUnwritten(tool, file);
 }
 

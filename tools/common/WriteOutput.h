@@ -21,14 +21,15 @@ struct OutputBytes {
   const void* bytes;
   size_t size;
 };
-// Outputs that belong together, written all or none (NOutputFile::CommitTogether).
+// Outputs that belong together, written all or none (NOutputFile::CommitTogether);
+// two that name one file are refused, and neither is written.
 bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs);
 
 // An output a tool builds in steps: opened and given its first bytes, said
 // when either fails.
 bool StageOutput(const char* tool, NOutputFile& file, const char* path, const void* bytes, size_t size);
-// Outputs staged in full, committed all or none; the first that failed is
-// said.
+// Outputs staged in full, committed all or none, as WriteTogether; the
+// first that failed is said.
 bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs);
 
 // The message for an output a tool streams itself that could not be

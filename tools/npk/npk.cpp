@@ -380,7 +380,7 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   }
   NOutputFile out;
   out.LeaveFailureToCaller();  // said once, below
-  if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "npk") && out.Write(data, size) && out.Commit()) return true;
+  if (out.OpenAt(dir.get(), name.c_str(), target.c_str(), "output") && out.Write(data, size) && out.Commit()) return true;
   return tools::ReportUnwritten("npk", out);
 }
 
@@ -399,6 +399,26 @@ bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
   const bool ok = WriteInside(folder, relative, data, size_t(size > 0 ? size : 0));
   delete[] data;
   return ok;
+}
+
+// Two entries that extract to one file would leave only the later one's
+// bytes there, and say nothing: each such pair is said, and nothing is
+// extracted. Extract follows no link, so names land apart when their
+// normal forms differ.
+bool LandApart(const NPackFile& pack, const std::vector<int>& chosen, const char* folder) {
+  bool apart = true;
+  std::unordered_map<std::string, int> landing;
+  for (const int i : chosen) {
+    const std::string relative = SafeRelativePath(pack.GetContent(i).name);
+    if (relative.empty()) continue;  // refused on its own when extracted
+    const auto [first, fresh] = landing.emplace(relative, i);
+    if (fresh) continue;
+    std::fprintf(stderr, "npk: entries \"%s\" and \"%s\" both extract to \"%s\"; nothing extracted\n",
+                 ShownEntry(pack.GetContent(first->second).name).c_str(), ShownEntry(pack.GetContent(i).name).c_str(),
+                 Shown(fs::path(folder) / relative).c_str());
+    apart = false;
+  }
+  return apart;
 }
 
 bool Extract(const char* packPath, const char* folder, char** names, int count) {
@@ -426,7 +446,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
       chosen.push_back(i);  // a name given twice is written once
     }
   }
-  if (!FitsThePack(pack, packPath, chosen)) return false;
+  if (!FitsThePack(pack, packPath, chosen) || !LandApart(pack, chosen, folder)) return false;
   for (const int i : chosen) ok = ExtractOne(pack, i, folder) && ok;
   pack.Close();
   return ok;

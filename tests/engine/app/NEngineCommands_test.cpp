@@ -17,6 +17,8 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NStreamMgr.h"
 #include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -320,6 +322,31 @@ TEST_F(CommandTest, DumpStringsCopiesPlainTablesAndRefusesPaths) {
   EXPECT_EQ(out[2], "String table \"Menus\" dumped to " + english + "Menus.txt");
   EXPECT_EQ(ReadFile(english + "Menus.txt"), "Menus.txt");
   EXPECT_FALSE(FileExists((english + "sub/Evil.txt").c_str()));
+}
+
+// A string table is dumped only as a plain file, like the game's other
+// files: a fifo (read or not), a link to a device or a socket at its name is
+// refused with a logged line and left as it was, and nothing waits on it.
+TEST_F(CommandTest, DumpStringsLeavesWhatIsNoPlainFileAtATablesName) {
+  const std::string data = folder.root() + "/data";
+  XCreateFolder(data.c_str());
+  ASSERT_TRUE(trov_test::WriteFileText(data + "/Menus.txt", "Menus.txt"));
+  NStreamMgr::GetInstance()->AddSourceFolder((data + "/").c_str());
+  NLocServices::GetTableOfContents = [](NUtilVector<NString>& names) {
+    names.clear();
+    names.push(NString("Menus.txt"));
+  };
+  const std::string english =
+      std::string(GetLocalAppDataPath(game.GetLocalAppDataPathName(), "Localization/", true).text) + "English/";
+  XCreateFolder(english.c_str());
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(english + "Menus.txt", "String file",
+                                                   [&](const std::string&) {
+                                                     return Type("dumpstrings") !=
+                                                            Lines{"String table \"Menus\" could not be written to " +
+                                                                  english + "Menus.txt"};
+                                                   }),
+            "");
+  NStreamMgr::GetInstance()->RemoveSourceFolder((data + "/").c_str());
 }
 
 TEST_F(CommandTest, CrashNeedsDeveloperModeAndIsHiddenWithoutIt) {

@@ -141,6 +141,49 @@ TEST_F(NLoggerTest, ALinkOrAFifoAtTheLogsNameIsLeftAlone) {
   EXPECT_TRUE(trov_test::IsFifo(LogPath()));
 }
 
+// A log that cannot be kept as a plain file is told once on standard error,
+// the log file and why, however many lines follow; the echo on standard
+// output goes on. Each case in a child, whose standard error is a file read
+// after.
+TEST_F(NLoggerTest, ALogThatCannotBeKeptIsToldOnceOnStandardError) {
+  const std::string logs = temp.prefPath("Hollowbrine", "LoggerTest") + "Logs";
+  std::filesystem::create_directories(logs);
+  const std::string told = temp.root() + "/told";
+  struct Case {
+    const char* what;
+    const char* why;
+  };
+  const Case kCases[] = {{"a link", "it is a link, not a plain file"},
+                         {"a fifo", "it is a fifo, not a plain file"},
+                         {"a folder", "it is a folder, not a plain file"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(LogPath());
+    const std::string what = c.what;
+    if (what == "a link") {
+      ASSERT_EQ(::symlink((temp.root() + "/victim").c_str(), LogPath().c_str()), 0);
+    } else if (what == "a fifo") {
+      ASSERT_TRUE(trov_test::MakeFifo(LogPath()));
+    } else {
+      ASSERT_TRUE(std::filesystem::create_directory(LogPath()));
+    }
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      std::FILE* errors = std::freopen(told.c_str(), "w", stderr);
+      if (!errors) return "no standard error";
+      testing::internal::CaptureStdout();
+      NLog("first");
+      NLog("second");
+      const std::string out = testing::internal::GetCapturedStdout();
+      std::fflush(stderr);
+      return out == "00000.0000: first\r\n00000.0000: second\r\n" ? "" : "echoed " + out;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadFile(told), "Log file " + LogPath() + ": not kept (" + c.why +
+                                  "); the log goes to standard output only\n");
+    EXPECT_FALSE(std::filesystem::exists(temp.root() + "/victim"));
+  }
+}
+
 TEST_F(NLoggerTest, LinesFromManyThreadsNeverInterleave) {
   constexpr int kThreads = 4;
   constexpr int kLines = 200;

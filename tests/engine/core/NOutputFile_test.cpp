@@ -306,6 +306,174 @@ TEST(NOutputFile, ALinkIntoTheProgramsOwnDescriptorsIsRefusedAndKept) {
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
 }
 
+// A copy of text with every "<pid>" and "<ppid>" in it made this process's
+// number and its parent's.
+std::string WithProcessNumbers(std::string text) {
+  for (const auto& [mark, number] : {std::pair{std::string("<pid>"), ::getpid()}, std::pair{std::string("<ppid>"), ::getppid()}})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), std::to_string(number));
+  return text;
+}
+
+// What the program reads from is never written into, whatever names it: a
+// fifo or a plain file that standard input holds, named directly, through a
+// link or through /proc, is refused and keeps what it held, and the fifo's
+// reader (the program itself) is given no byte. Each case in a child whose
+// standard input is the fifo (opened for reading and writing, as "<>fifo"
+// opens it) or the file.
+TEST(NOutputFile, TheProgramsStandardInputIsNeverWrittenByAnyName) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string fifo = own + "/input.fifo", file = own + "/input.txt";
+  ASSERT_TRUE(trov_test::MakeFifo(fifo));
+  ASSERT_EQ(::symlink(fifo.c_str(), (own + "/to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink(file.c_str(), (own + "/to-file").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string path;  // "<pid>" is the child's process number
+    bool fromFifo;     // else from the file
+    EOutputTargets targets;
+  };
+  const Case kCases[] = {
+      {"a fifo named directly", fifo, true, OutputTargets_Any},
+      {"a fifo through a link", own + "/to-fifo", true, OutputTargets_Any},
+      {"a fifo through /proc", "/proc/<pid>/fd/0", true, OutputTargets_Any},
+      {"a plain file named directly", file, false, OutputTargets_Any},
+      {"a plain file through a link", own + "/to-file", false, OutputTargets_Any},
+      {"a plain file, for plain files only", file, false, OutputTargets_PlainFiles},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteText(file, "input");
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      const int in = ::open(c.fromFifo ? fifo.c_str() : file.c_str(), c.fromFifo ? O_RDWR | O_NONBLOCK : O_RDONLY);
+      if (in < 0 || ::dup2(in, 0) != 0) return "no input";
+      const std::string path = WithProcessNumbers(c.path);
+      HeardLines heard;
+      NOutputFile out(nullptr, c.targets);
+      if (out.Open(path.c_str(), "Test file") && out.Write("new", 3) && out.Commit()) return "written";
+      const std::string line = "Test file " + path + ": refused (it is the program's standard input); left as it was\n";
+      std::string wrong = heard.Text() == line ? "" : "logged " + heard.Text();
+      char byte;
+      if (c.fromFifo && ::read(0, &byte, 1) > 0) wrong += "the program's input was given bytes\n";
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadText(file), "input");
+    EXPECT_TRUE(trov_test::IsFifo(fifo));
+    EXPECT_TRUE(trov_test::IsLink(own + "/to-fifo"));
+    EXPECT_TRUE(trov_test::IsLink(own + "/to-file"));
+  }
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// A name swapped, while the writer runs, between a fifo and a link to a
+// pipe that is no output of the program's (its own standard input, or
+// another program's pipe) is judged on the object the writer opened, not on
+// a look at the name before: the pipe never receives a byte. The swaps run
+// in a child; "another program" is the test itself, whose descriptor 61 is
+// a pipe's writing end.
+TEST(NOutputFile, ReplacingWriteRacingASwapIntoAPipeNeverWritesIt) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string path = own + "/out.wav", swap = own + "/swap";
+  int others[2];
+  ASSERT_EQ(::pipe2(others, O_NONBLOCK | O_CLOEXEC), 0);
+  ASSERT_EQ(::dup2(others[1], 61), 61);
+  struct Case {
+    const char* what;
+    std::string leadsTo;  // "<ppid>" is the test's process number
+  };
+  const Case kCases[] = {{"the program's standard input", "/proc/self/fd/0"},
+                         {"another program's pipe", "/proc/<ppid>/fd/61"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      ::close(61);
+      ::close(others[0]);
+      ::close(others[1]);
+      int ends[2];
+      if (::pipe2(ends, O_NONBLOCK) != 0 || ::dup2(ends[0], 0) != 0) return "no pipe";
+      ::close(ends[0]);
+      ::close(ends[1]);
+      const std::string leadsTo = WithProcessNumbers(c.leadsTo);
+      std::atomic<bool> stop{false};
+      std::thread swapper([&] {
+        for (unsigned round = 0; !stop.load(); ++round) {
+          const bool made = round % 2 ? trov_test::MakeFifo(swap) : ::symlink(leadsTo.c_str(), swap.c_str()) == 0;
+          if (made) ::rename(swap.c_str(), path.c_str());
+        }
+      });
+      for (int round = 0; round < 4000; ++round) WriteFileReplacing(path.c_str(), "x", 1, "Test file");
+      stop = true;
+      swapper.join();
+      char bytes[4096];
+      const ssize_t given = ::read(0, bytes, sizeof bytes);
+      return given > 0 ? "the program's input was given " + std::to_string(given) + " bytes" : "";
+    });
+    EXPECT_EQ(report, "");
+    char bytes[4096];
+    const ssize_t given = ::read(others[0], bytes, sizeof bytes);
+    EXPECT_LE(given, 0) << "another program's pipe was given " << given << " bytes";
+    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+    std::remove(path.c_str());
+  }
+  ::close(61);
+  ::close(others[0]);
+  ::close(others[1]);
+}
+
+// Names in /proc that are no output of the program's: another program's
+// descriptor, by its name or through a link, is refused as such, and what it
+// holds stays as it was; a missing name there that names no descriptor is
+// missing, no file is made, and it is not said to be a descriptor. Each case
+// in a child; "another program" is the test itself, whose descriptor 60
+// holds a file the child has closed, and whose 69 is closed.
+TEST(NOutputFile, NamesInProcThatAreNoOutputOfTheProgramsAreRefused) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string held = temp.root() + "/held";
+  WriteText(held, "held");
+  const int holding = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holding, 0);
+  ASSERT_EQ(::dup2(holding, 60), 60);
+  ::close(holding);
+  ::close(69);
+  struct Case {
+    const char* what;
+    std::string path;     // "<ppid>" is the test's process number
+    std::string leadsTo;  // the link the child makes at path first
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"another program's descriptor", "/proc/<ppid>/fd/60", "", "it is another program's descriptor"},
+      {"another program's, through a link", own + "/to-other", "/proc/<ppid>/fd/60",
+       "it is another program's descriptor"},
+      {"another program's that is not open", "/proc/<ppid>/fd/69", "", "it is another program's descriptor"},
+      {"a missing name in the program's own folder", "/proc/self/no-such-name", "", "No such file or directory"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      ::close(60);
+      const std::string path = WithProcessNumbers(c.path);
+      if (!c.leadsTo.empty() && ::symlink(WithProcessNumbers(c.leadsTo).c_str(), path.c_str()) != 0) return "no link";
+      HeardLines heard;
+      NOutputFile out;
+      if (out.Open(path.c_str(), "Test file") && out.Write("new", 3) && out.Commit()) return "written";
+      const std::string line = "Test file " + path + ": refused (" + c.reason + "); left as it was\n";
+      return heard.Text() == line ? "" : "logged " + heard.Text();
+    });
+    EXPECT_EQ(report, "");
+    if (!c.leadsTo.empty()) {
+      EXPECT_TRUE(trov_test::IsLink(c.path));
+      std::remove(c.path.c_str());
+    }
+    EXPECT_EQ(ReadText(held), "held");
+  }
+  ::close(60);
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
 // /dev/stdin and /dev/stdout are the machine's links: standard output
 // closed (the writer's own folder then takes its number), standard input
 // closed or a file, neither is replaced. Each case in a child with a /dev of
@@ -321,10 +489,10 @@ TEST(NOutputFile, TheSystemsStandardStreamLinksAreNeverReplaced) {
     const char* reason;
   };
   const Case kCases[] = {
-      {"/dev/stdout", 1, false, "it is the program's descriptor 1, not its standard output or error"},
+      {"/dev/stdout", 1, false, "it is the program's standard output, open only for reading"},
       {"/dev/stdin", -1, true, "it is the program's standard input"},
       {"/dev/stdin", 0, false, "it is the program's standard input"},
-      {"/dev/stderr", 2, false, "it is the program's descriptor 2, not its standard output or error"},
+      {"/dev/stderr", 2, false, "it is the program's standard error, open only for reading"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.path) + " closed " + std::to_string(c.closed));
@@ -405,6 +573,50 @@ TEST(NOutputFile, ReplacingWriteReplacesALinkAndNeverWritesThroughIt) {
   EXPECT_EQ(ReadText(victim), "not yours");
   EXPECT_FALSE(Exists(temp.root() + "/missing"));
   EXPECT_TRUE(FolderNames(temp.root() + "/elsewhere").empty());
+}
+
+// Where only plain files go, a link is a name to replace only when it ends
+// at a plain file or at nothing: the new file takes the link's name, and
+// nothing is written or made where it pointed. A link to a folder, or to a
+// link to one, is refused and stays, the folder as it was.
+TEST(NOutputFile, PlainFilesReplaceOnlyALinkEndingAtAFileOrAtNothing) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string victim = temp.root() + "/victim", elsewhere = temp.root() + "/elsewhere";
+  WriteText(victim, "not yours");
+  ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (own + "/folder-link").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string leadsTo;
+    const char* refusal;  // null: replaced
+  };
+  const Case kCases[] = {
+      {"to-file", victim, nullptr},
+      {"dangling", temp.root() + "/missing", nullptr},
+      {"to-folder", elsewhere, "it is a folder"},
+      {"to-a-link-to-a-folder", own + "/folder-link", "it is a folder"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = own + "/" + c.name;
+    ASSERT_EQ(::symlink(c.leadsTo.c_str(), path.c_str()), 0);
+    trov_test::LoggedOutput log;
+    EXPECT_EQ(WriteFileReplacing(path.c_str(), "new", 3, "Test file", nullptr, OutputTargets_PlainFiles),
+              c.refusal == nullptr);
+    if (c.refusal) {
+      EXPECT_TRUE(trov_test::IsLink(path));
+      EXPECT_EQ(log.Lines(("Test file " + path + ": refused (" + c.refusal + "); left as it was").c_str()), 1)
+          << log.Text();
+    } else {
+      EXPECT_FALSE(trov_test::IsLink(path));
+      EXPECT_EQ(ReadText(path), "new");
+    }
+  }
+  EXPECT_EQ(ReadText(victim), "not yours");
+  EXPECT_FALSE(Exists(temp.root() + "/missing"));
+  EXPECT_TRUE(FolderNames(elsewhere).empty());
+  EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
 }
 
 // A link swapped between one to a device and one to a file while the writer
@@ -645,6 +857,99 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
   }
 }
 
+// Outputs committed together that name one file, by whatever spelling or
+// link, are refused before anything is written: the first names the second,
+// and the file that stood there stays whole, with every name it had. Names
+// of two files land as ever.
+TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string file = own + "/o.ndd";
+  struct Case {
+    const char* what;
+    std::string first, second;
+    const char* link;    // a link made at "to" first, leading there
+    bool standing;       // o.ndd stands there first
+    bool hardLink;       // and "hard" is a second name of it
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"one name, spelt two ways", file, own + "/./o.ndd", nullptr, true, false, true},
+      {"one name, nothing there yet", file, own + "/../own/o.ndd", nullptr, false, false, true},
+      {"through a link to the folder", file, own + "/to/o.ndd", ".", true, false, true},
+      {"through a link to the file", own + "/to", file, "o.ndd", true, false, true},
+      {"through a link to where the file will be", file, own + "/to", "o.ndd", false, false, true},
+      {"a hard link", file, own + "/hard", nullptr, true, true, true},
+      {"one device twice", "/dev/null", "/dev/null", nullptr, false, false, true},
+      {"two files", file, own + "/o.d", nullptr, true, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory(own);
+    if (c.standing) WriteText(file, "previous");
+    if (c.hardLink) {
+      ASSERT_EQ(::link(file.c_str(), (own + "/hard").c_str()), 0);
+    }
+    if (c.link) {
+      ASSERT_EQ(::symlink(c.link, (own + "/to").c_str()), 0);
+    }
+    const std::vector<std::string> before = FolderNames(own);
+    HeardLines heard;
+    {
+      NOutputFile first, second;
+      ASSERT_TRUE(first.Open(c.first.c_str(), "Test file") && first.Write("first", 5));
+      ASSERT_TRUE(second.Open(c.second.c_str(), "Test file") && second.Write("second", 6));
+      NOutputFile* all[] = {&first, &second};
+      EXPECT_EQ(NOutputFile::CommitTogether(all, 2), !c.refused);
+      if (c.refused) {
+        const std::string reason = "it is the same file as the output \"" + c.second + "\"";
+        EXPECT_EQ(first.Reason(), reason);
+        EXPECT_EQ(heard.Text(), "Test file " + c.first + ": refused (" + reason + "); left as it was\n");
+      }
+    }
+    if (!c.refused) {
+      EXPECT_EQ(ReadText(c.first), "first");
+      EXPECT_EQ(ReadText(c.second), "second");
+      continue;
+    }
+    EXPECT_EQ(FolderNames(own), before);
+    if (c.standing) {
+      EXPECT_EQ(ReadText(file), "previous");
+    }
+    if (c.hardLink) {
+      EXPECT_EQ(ReadText(own + "/hard"), "previous");
+    }
+    if (c.link) {
+      EXPECT_TRUE(trov_test::IsLink(own + "/to"));
+    }
+  }
+  EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+}
+
+// Where a rename hook makes a folder, with a file in it, when it is asked.
+std::string gOccupied;
+bool OccupyAtRename(ESafeWriteStep step, size_t) {
+  if (step != SafeWriteStep_Rename) return true;
+  ::mkdir(gOccupied.c_str(), 0755);
+  trov_test::WriteFileText(gOccupied + "/in", "in");
+  return false;
+}
+
+// Two outputs, "new a" at a and "new c" at c, each with its hook, committed
+// together: the lines logged meanwhile, or what went otherwise.
+std::string CommitTwoHearingLines(const std::string& a, SafeWriteHook aHook, const std::string& c,
+                                  SafeWriteHook cHook) {
+  HeardLines heard;
+  NOutputFile first(aHook), second(cHook);
+  if (!first.Open(a.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
+      !second.Write("new c", 5))
+    return "not opened";
+  NOutputFile* all[] = {&first, &second};
+  if (NOutputFile::CommitTogether(all, 2)) return "committed";
+  return heard.Text();
+}
+
 // Where the file system has no hard links and a previous file set aside
 // cannot be put back (a folder took its name meanwhile), the one line
 // logged says where it is kept, the whole path escaped; it stays there.
@@ -653,28 +958,14 @@ TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
   const std::string own = OwnFolder(temp) + "/red\x1b[31m";
   const std::string shown = OwnFolder(temp) + "/red\\x1B[31m";
   ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
-  static std::string blocked;
-  blocked = own + "/a.uv";
+  gOccupied = own + "/a.uv";
   const std::string c = own + "/c.dds";
-  WriteText(blocked, "old a");
+  WriteText(gOccupied, "old a");
   WriteText(c, "old c");
   const std::string report = trov_test::ReportFromChild([&]() -> std::string {
     if (!trov_test::RefuseHardLinks(EPERM)) return "skip";
     // At a's rename its previous file is aside: a folder takes the name.
-    const SafeWriteHook occupy = [](ESafeWriteStep step, size_t) {
-      if (step != SafeWriteStep_Rename) return true;
-      ::mkdir(blocked.c_str(), 0755);
-      trov_test::WriteFileText(blocked + "/in", "in");
-      return false;
-    };
-    HeardLines heard;
-    NOutputFile first(occupy), second;
-    if (!first.Open(blocked.c_str(), "Test file") || !first.Write("new a", 5) || !second.Open(c.c_str(), "Test file") ||
-        !second.Write("new c", 5))
-      return "not opened";
-    NOutputFile* all[] = {&first, &second};
-    if (NOutputFile::CommitTogether(all, 2)) return "committed";
-    return heard.Text();
+    return CommitTwoHearingLines(gOccupied, &OccupyAtRename, c, nullptr);
   });
   if (report == "skip") GTEST_SKIP() << "hard links cannot be refused here";
   std::vector<std::string> kept;
@@ -686,6 +977,41 @@ TEST(NOutputFile, APreviousFileThatCannotBePutBackIsNamedWhereItIsKept) {
                            "it is kept as " + shown + "/" + kept[0] + "\n";
   EXPECT_NE(report.find(line), std::string::npos) << report;
   EXPECT_EQ(report.find('\x1b'), std::string::npos);
+  EXPECT_EQ(ReadText(c), "old c");
+}
+
+// A previous file kept by a hard link while outputs commit together, when
+// it cannot go back (a's new file cannot leave a's name: a folder took the
+// temporary name it would go back to), is named where it is kept, a name
+// the clearing of leftovers never takes.
+TEST(NOutputFile, APreviousFileKeptByAHardLinkIsNeverTakenForALeftover) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  gOccupied = own + "/first-temporary";
+  const std::string a = own + "/a.uv", c = own + "/c.dds";
+  WriteText(a, "old a");
+  WriteText(c, "old c");
+  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+    NOutputFile::TemporaryNameHook = [](int attempt) -> const char* {
+      static int files = 0;
+      return attempt == 0 && files++ == 0 ? "first-temporary" : nullptr;
+    };
+    // At c's rename a's new file stands at a's name: a folder takes a's
+    // temporary name, where it would go back.
+    return CommitTwoHearingLines(a, nullptr, c, &OccupyAtRename);
+  });
+  EXPECT_TRUE(RemoveReplacingWriteLeftovers(own.c_str()).empty());
+  std::vector<std::string> kept;
+  for (const std::string& name : FolderNames(own))
+    if (name.rfind(".trov-", 0) == 0) kept.push_back(name);
+  ASSERT_EQ(kept.size(), 1u) << report;
+  EXPECT_EQ(kept[0].size(), 23u);
+  EXPECT_EQ(kept[0].substr(18), ".kept");
+  EXPECT_EQ(ReadText(own + "/" + kept[0]), "old a");
+  EXPECT_NE(report.find("Test file " + a + ": the new file could not be taken back (Is a directory); "
+                        "the previous one is kept as " + own + "/" + kept[0] + "\n"),
+            std::string::npos)
+      << report;
   EXPECT_EQ(ReadText(c), "old c");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/core/NOutputFile.h"
@@ -21,9 +22,10 @@ bool IsNullOpen(int fd, int access) {
          held.st_rdev == null.st_rdev && S_ISCHR(held.st_mode);
 }
 
-// Each closed standard descriptor is opened on /dev/null, the way it is
-// used; one left open is kept; what the program opens next takes 3 or more,
-// so /dev/stdout never names the writer's own folder.
+// Each closed standard descriptor is opened on /dev/null for reading only,
+// so that nothing written into a closed output vanishes unseen; one left
+// open is kept; what the program opens next takes 3 or more, so /dev/stdout
+// never names the writer's own folder.
 TEST(NStandardDescriptors, ClosedStandardDescriptorsAreOpenedOnNull) {
   const struct {
     bool closed[3];
@@ -38,9 +40,8 @@ TEST(NStandardDescriptors, ClosedStandardDescriptorsAreOpenedOnNull) {
       }
       OpenStandardDescriptors();
       std::string wrong;
-      const int access[3] = {O_RDONLY, O_WRONLY, O_WRONLY};
       for (int fd = 0; fd <= 2; ++fd)
-        if (!IsNullOpen(fd, c.closed[fd] ? access[fd] : O_RDWR)) wrong += "descriptor " + std::to_string(fd) + "\n";
+        if (!IsNullOpen(fd, c.closed[fd] ? O_RDONLY : O_RDWR)) wrong += "descriptor " + std::to_string(fd) + "\n";
       const int next = ::open("/", O_RDONLY | O_DIRECTORY);
       if (next >= 0 && next < 3) wrong += "a later file took " + std::to_string(next) + "\n";
       return wrong;
@@ -49,22 +50,38 @@ TEST(NStandardDescriptors, ClosedStandardDescriptorsAreOpenedOnNull) {
   }
 }
 
-// Started with standard output closed, a program writing to /dev/stdout
-// writes into nothing; the machine's link stays. In a /dev of the child's
-// own, so a fault cannot reach the machine's.
-TEST(NStandardDescriptors, StandardOutputClosedAtStartIsWrittenIntoNull) {
-  const std::string report = trov_test::ReportFromChild([]() -> std::string {
-    if (!trov_test::EnterOwnDev()) return "no /dev of its own";
-    ::close(1);
-    OpenStandardDescriptors();
-    std::string wrong;
-    if (!WriteFileReplacing("/dev/stdout", "new", 3, "Test file")) wrong += "not written\n";
-    char link[64] = {};
-    if (::readlink("/dev/stdout", link, sizeof link - 1) <= 0) wrong += "no longer a link\n";
-    return wrong;
-  });
-  if (report == "no /dev of its own") GTEST_SKIP() << "no private mount namespace can be made here";
-  EXPECT_EQ(report, "");
+// Started with standard output or error closed, a program writing there
+// fails and can say so: the writer refuses /dev/stdout (or /dev/stderr) as a
+// stream open only for reading, and stdio's own writes fail. The machine's
+// link stays. In a /dev of the child's own, so a fault cannot reach the
+// machine's.
+TEST(NStandardDescriptors, AStandardStreamClosedAtStartRefusesWhatIsWrittenThere) {
+  const struct {
+    int closed;
+    const char* path;
+    const char* reason;
+  } kCases[] = {{1, "/dev/stdout", "it is the program's standard output, open only for reading"},
+                {2, "/dev/stderr", "it is the program's standard error, open only for reading"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (!trov_test::EnterOwnDev()) return "no /dev of its own";
+      ::close(c.closed);
+      OpenStandardDescriptors();
+      std::string wrong;
+      NOutputFile out;
+      out.LeaveFailureToCaller();
+      if (out.Open(c.path, "Test file") && out.Write("new", 3) && out.Commit()) wrong += "written\n";
+      else if (out.Reason() != c.reason) wrong += "refused for " + out.Reason() + "\n";
+      FILE* stream = c.closed == 1 ? stdout : stderr;
+      if (std::fputs("lost?", stream) >= 0 && std::fflush(stream) == 0) wrong += "stdio wrote\n";
+      char link[64] = {};
+      if (::readlink(c.path, link, sizeof link - 1) <= 0) wrong += "no longer a link\n";
+      return wrong;
+    });
+    if (report == "no /dev of its own") GTEST_SKIP() << "no private mount namespace can be made here";
+    EXPECT_EQ(report, "");
+  }
 }
 
 }  // namespace standard_descriptors_test

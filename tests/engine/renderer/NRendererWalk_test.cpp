@@ -20,6 +20,7 @@
 #include "engine/renderer/NShaderParams.h"
 #include "engine/renderer/NTexMgr.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestCore.h"
 
@@ -112,6 +113,16 @@ class Walk : public RecordedRenderer {
     draw->groups.pushUniqueElement(g);
     r->rootPass->children.pushUniqueElement(draw);
     return g;
+  }
+  // A pass under the root that sets target and clears it.
+  NRenderPassInterface* clearedTarget(NRenderTarget* target) {
+    auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));
+    toTarget->target = target;
+    auto* clear = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
+    clear->clearColor = true;
+    toTarget->children.push(clear);
+    r->rootPass->children.push(toTarget);
+    return toTarget;
   }
   WalkInstance* instanceOf(NRenderable& templ) {
     instances.push_back(std::make_unique<WalkInstance>());
@@ -309,13 +320,8 @@ TEST_F(Walk, NestedViewportsApplyInnermostFirstAndTheOuterAgainAfter) {
 
 TEST_F(Walk, DumpRequestWritesEachTargetSwitchIntoThePerUserFolder) {
   NRenderTarget target(gNullStr, 4, 2, NTextureFormat_RGBA, false, false);
-  auto* toTarget = r->CreateRenderPass<NRenderPass_SetTarget>(NHashedString("ToTarget"));
-  toTarget->target = &target;
-  auto* clear = r->CreateRenderPass<NRenderPass_Clear>(NHashedString("Clear"));
-  clear->clearColor = true;
-  toTarget->children.push(clear);
-  r->rootPass->children.push(toTarget);
-  r->rootPass->children.push(toTarget);  // the same target twice in a row: one switch, one dump
+  // The same target twice in a row: one switch, one dump.
+  r->rootPass->children.push(clearedTarget(&target));
 
   r->dumpRequest = true;
   r->RenderAll();
@@ -327,4 +333,23 @@ TEST_F(Walk, DumpRequestWritesEachTargetSwitchIntoThePerUserFolder) {
 
   r->RenderAll();  // no request: nothing more
   EXPECT_EQ(r->dumpCounter, 1);
+}
+
+// A render-target dump is written only as a plain file, like the game's
+// other files: a fifo (read or not), a link to a device or a socket at its
+// name is refused with a logged line and left as it was, and the render
+// walk never waits on it.
+TEST_F(Walk, DumpRequestLeavesWhatIsNoPlainFileAtTheDumpsName) {
+  NRenderTarget target(gNullStr, 4, 2, NTextureFormat_RGBA, false, false);
+  clearedTarget(&target);
+  const NString path = GetGameDataPath(NString("RENDER_TARGET_OUTPUT_0000.bmp"), PathTarget_File);
+  ASSERT_GT(path.length, 0);
+  std::filesystem::create_directories(std::filesystem::path(path.text).parent_path());
+  EXPECT_EQ(trov_test::SaveLeavesWhatIsNoPlainFile(path.text, "Image file",
+                                                   [&](const std::string&) {
+                                                     r->dumpRequest = true;
+                                                     r->RenderAll();
+                                                     return false;
+                                                   }),
+            "");
 }

@@ -4,6 +4,7 @@
 // with 1 naming what failed, and the output folder keeps what it held.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -170,6 +171,24 @@ TEST(AttractRecRun, RefusesALoopThatIsNotThisRunsAndKeepsTheOutput) {
     else
       EXPECT_TRUE(std::filesystem::is_directory(planted));
   }
+}
+
+// The loop's two files named as one (its recording's name a link to its
+// start) are refused before either is written: the start that stood there
+// stays whole and the link stays.
+TEST(AttractRecRun, RefusesToWriteTheLoopsTwoFilesAsOne) {
+  Workplace place;
+  Put(place.Output(".nsd"), "the last good start");
+  ASSERT_EQ(::symlink((std::string(kName) + ".nsd").c_str(), place.Output(".nir").c_str()), 0);
+  const trov_test::ToolRun run = place.Record();
+  trov_test::ExpectRefusal(run, 1,
+                           {"attractrec: cannot write \"" + place.Output(".nsd") +
+                                "\": it is the same file as the output \"" + place.Output(".nir") + "\"\n",
+                            "attractrec: the loop could not be written to \"" + place.output + "\"\n"});
+  EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+  EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
+  struct stat info;
+  EXPECT_TRUE(::lstat(place.Output(".nir").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
 }
 
 }  // namespace

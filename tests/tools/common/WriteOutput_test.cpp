@@ -1,6 +1,7 @@
 #include "tools/common/WriteOutput.h"
 
 #include "engine/core/NOutputFile.h"
+#include "engine/core/NStandardDescriptors.h"
 
 #include "tools/crtmesh/CRTMesh.h"
 #include "tools/ddsconv/DDSConv.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,8 @@ TEST_F(ToolOutputTest, EveryToolWritesPastWhatIsPlantedAtTheOldTemporaryName) {
   }
 }
 
+trov_test::Bytes Previous(const Tool& tool);
+
 // What a tool says when it cannot write `path`: "<tool>: cannot write
 // "<path>": <reason>", or for npk the path and the reason.
 std::vector<std::string> Said(const Tool& tool, const std::string& path, const std::string& reason) {
@@ -182,38 +186,69 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
   EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
 }
 
-// A link into the tool's own descriptors names the descriptor: /dev/fd/3
-// (a file the shell opened, "3>> f3") and the tool's own standard input (a
-// pipe, as in "echo hi | tool ... /dev/fd/0") are refused at once with the
-// real reason, and the file stays as it was.
+// What the tool reads, another program's descriptors and its own that are
+// no output are refused at once with the real reason, and what they hold
+// stays as it was: /dev/fd/3 (a file the shell opened, "3>> f3"); the
+// tool's standard input, a pipe ("echo hi | tool ... /dev/fd/0"), a fifo
+// ("tool ... fifo <>fifo", named directly or through a link) or a plain
+// file ("tool ... f < f"); another program's standard output; and its own
+// standard output opened only for reading, or closed at start-up, which
+// the tool's main opens so.
 TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
-  const std::string appended = folder.root() + "/f3";
+  const std::string appended = folder.root() + "/f3", input = folder.root() + "/input";
+  const std::string fifo = out + "/Input.fifo", linked = out + "/Input.link";
+  ASSERT_TRUE(trov_test::MakeFifo(fifo));
+  ASSERT_EQ(::symlink(fifo.c_str(), linked.c_str()), 0);
+  const auto inputFrom = [](const std::string& file, int flags) {
+    if (::dup2(::open(file.c_str(), flags), 0) != 0) ::_exit(126);
+  };
+  const std::string kInput = "it is the program's standard input";
+  const std::string kReadOnly = "it is the program's standard output, open only for reading";
   struct Case {
-    const char* output;
-    const char* reason;
-    void (*prepare)(const std::string& appended);
+    std::string output;
+    std::string reason;
+    std::function<void()> prepare;
   };
   const Case kCases[] = {
       {"/dev/fd/3", "it is the program's descriptor 3, not its standard output or error",
-       [](const std::string& file) {
-         if (::dup2(::open(file.c_str(), O_WRONLY | O_APPEND), 3) != 3) ::_exit(126);
+       [&] {
+         if (::dup2(::open(appended.c_str(), O_WRONLY | O_APPEND), 3) != 3) ::_exit(126);
        }},
-      {"/dev/fd/0", "it is the program's standard input",
-       [](const std::string&) {
+      {"/dev/fd/0", kInput,
+       [] {
          int ends[2];
          if (::pipe(ends) != 0 || ::write(ends[1], "hi\n", 3) != 3 || ::dup2(ends[0], 0) != 0) ::_exit(126);
+       }},
+      {fifo, kInput, [&] { inputFrom(fifo, O_RDWR); }},
+      {linked, kInput, [&] { inputFrom(fifo, O_RDWR); }},
+      {input, kInput, [&] { inputFrom(input, O_RDONLY); }},
+      {"/proc/" + std::to_string(::getpid()) + "/fd/1", "it is another program's descriptor", nullptr},
+      {"/dev/stdout", kReadOnly,
+       [] {
+         if (::dup2(::open("/dev/null", O_RDONLY), 1) != 1) ::_exit(126);
+       }},
+      {"/dev/stdout", kReadOnly,
+       [] {
+         ::close(1);
+         OpenStandardDescriptors();
        }},
   };
   for (const Tool& tool : kTools) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(tool.name) + " into " + c.output);
       ASSERT_TRUE(trov_test::WriteFileText(appended, "kept\n"));
-      const ToolRun run = Run(tool, c.output, [&] { c.prepare(appended); });
+      ASSERT_TRUE(trov_test::WriteFileBytes(input, Previous(tool)));
+      const ToolRun run = Run(tool, c.output, [&] {
+        if (c.prepare) c.prepare();
+      });
       // npk create reads what stands there first, and replaces only a pack.
-      const bool readFirst = !tool.run && std::string(c.output) == "/dev/fd/3";
+      const bool readFirst = !tool.run && c.output == "/dev/fd/3";
       trov_test::ExpectRefusal(run, 1, readFirst ? std::vector<std::string>{"create replaces only a pack"}
                                                  : Said(tool, c.output, c.reason));
       EXPECT_EQ(ReadText(appended), "kept\n");
+      EXPECT_EQ(ReadFileBytes(input), Previous(tool));
+      EXPECT_TRUE(trov_test::IsFifo(fifo));
+      EXPECT_TRUE(trov_test::IsLink(linked));
     }
   }
 }
@@ -271,7 +306,8 @@ TEST_F(ToolOutputTest, EveryToolWritingIntoAPipeWhoseReaderLeftSaysSo) {
 
 // While a tool's outputs are committed, what the writer logs besides its
 // failure goes to standard error: a previous file that could not be put back
-// is named where it is kept, escaped; the failure itself is said once.
+// is named where it is kept, escaped, the tool named once at the start of
+// the line; the failure itself is said once.
 TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
   static std::string blocked;
   const std::string own = out + "/red\x1b[31m", shown = out + "/red\\x1B[31m";
@@ -303,7 +339,7 @@ TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
     if (name.find(".kept") != std::string::npos) kept = name;
   ASSERT_FALSE(kept.empty()) << run.err;
   trov_test::ExpectRefusal(run, 1,
-                           {"tool: tool " + shown + "/Font.uv: the previous file could not be put back (Is a directory); "
+                           {"tool: output " + shown + "/Font.uv: the previous file could not be put back (Is a directory); "
                             "it is kept as " + shown + "/" + kept + "\n",
                             "tool: cannot write \"" + shown + "/Font.uv\": injected fault\n"});
   EXPECT_EQ(run.err.find("left as it was"), std::string::npos) << run.err;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +16,8 @@
 
 #include "engine/present2d/NFont.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
@@ -135,6 +141,51 @@ TEST(FontBake, TheToolSaysWhyItRefuses) {
     trov_test::ExpectRefusal(run, c.status, {c.said});
     EXPECT_FALSE(std::ifstream(at + "Out.uv").good());
     EXPECT_FALSE(std::ifstream(at + "Out.dds").good());
+  }
+}
+
+// One file named as both the mapping and the sheet, by any spelling or
+// link, is refused before anything is written: the file that stood there
+// stays whole under every name it had, and the message names both.
+TEST(FontBake, RefusesOneFileNamedAsTheMappingAndTheSheet) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  std::ofstream(at + "Small.uv.txt", std::ios::binary) << kSmall;
+  ASSERT_EQ(::symlink(".", (at + "Here").c_str()), 0);
+  ASSERT_EQ(::symlink("Font.uv", (at + "Link.uv").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string mapping, sheet;
+    bool standing;  // Font.uv stands there first, and Hard.uv is a second name of it
+  };
+  const Case kCases[] = {
+      {"one name spelt two ways", at + "Font.uv", at + "./Font.uv", true},
+      {"one name, nothing there yet", at + "Font.uv", at + "Font.uv", false},
+      {"through a link to the folder", at + "Font.uv", at + "Here/Font.uv", true},
+      {"through a link to the file", at + "Font.uv", at + "Link.uv", true},
+      {"through a link to where the file will be", at + "Link.uv", at + "Font.uv", false},
+      {"a hard link", at + "Font.uv", at + "Hard.uv", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::remove((at + "Font.uv").c_str());
+    std::remove((at + "Hard.uv").c_str());
+    if (c.standing) {
+      std::ofstream(at + "Font.uv", std::ios::binary) << "prev";
+      ASSERT_EQ(::link((at + "Font.uv").c_str(), (at + "Hard.uv").c_str()), 0);
+    }
+    const trov_test::ToolRun run =
+        trov_test::RunInProcess(fontbake::Run, "fontbake", {at + "Small.uv.txt", c.mapping, c.sheet});
+    trov_test::ExpectRefusal(
+        run, 1, {"fontbake: cannot write \"" + c.mapping + "\": it is the same file as the output \"" + c.sheet + "\""});
+    if (c.standing) {
+      EXPECT_EQ(trov_test::ReadFileBytes(at + "Font.uv"), trov_test::Bytes({'p', 'r', 'e', 'v'}));
+      EXPECT_EQ(trov_test::ReadFileBytes(at + "Hard.uv"), trov_test::Bytes({'p', 'r', 'e', 'v'}));
+    } else {
+      EXPECT_FALSE(std::ifstream(at + "Font.uv").good());
+    }
+    EXPECT_TRUE(trov_test::IsLink(at + "Link.uv"));
+    EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
   }
 }
 

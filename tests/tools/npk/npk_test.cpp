@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,6 +185,48 @@ TEST_F(NpkTest, ExtractRefusesOnlyNamesThatLeaveTheFolder) {
   EXPECT_FALSE(fs::exists(At("escape.txt")));
   EXPECT_FALSE(fs::exists(At("escape2.txt")));
   EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+// Entries whose names differ but land at one file ("a\\b" and "a\\.\\b",
+// "a\\c" and "a\\\\c") are refused, each pair said, before anything is
+// extracted: no entry's bytes are lost under another's. Entries chosen by
+// name are judged among themselves.
+TEST_F(NpkTest, ExtractRefusesEntriesThatLandAtOneFile) {
+  {
+    NPackFile pack;
+    ASSERT_TRUE(pack.OpenForWrite(At("twice.npk").c_str()));
+    for (const char* entry : {"a\\b", "a\\.\\b", "a\\\\c", "a\\c", "ok.txt"})
+      ASSERT_TRUE(pack.AddEntryFromData(entry, entry, std::strlen(entry)));
+    ASSERT_TRUE(pack.Close());
+  }
+  struct Case {
+    std::vector<std::string> names;  // none: every entry
+    std::vector<std::string> pairs;  // said; none: extracted
+  };
+  const std::string out = At("out");
+  const Case kCases[] = {
+      {{},
+       {"\"a\\b\" and \"a\\.\\b\" both extract to \"" + out + "/a/b\"",
+        "\"a\\\\c\" and \"a\\c\" both extract to \"" + out + "/a/c\""}},
+      {{"a\\.\\b", "ok.txt", "a\\b"}, {"\"a\\.\\b\" and \"a\\b\" both extract to \"" + out + "/a/b\""}},
+      {{"a\\.\\b", "ok.txt"}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.names.empty() ? "every entry" : c.names[0]);
+    fs::remove_all(out);
+    std::vector<std::string> args = {"extract", At("twice.npk"), out};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const NpkRun run = Npk(args);
+    if (c.pairs.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes(out + "/a/b"), (Bytes{'a', '\\', '.', '\\', 'b'}));
+      continue;
+    }
+    std::vector<std::string> said;
+    for (const std::string& pair : c.pairs) said.push_back("npk: entries " + pair + "; nothing extracted\n");
+    trov_test::ExpectRefusal(run, 1, said);
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+  }
 }
 
 // The longest name a record holds extracts like any other: the file written

@@ -1,0 +1,43 @@
+#pragma once
+// Inside the core folder only: the names a replacing write works with — a
+// path's folder and last name, the fresh names made beside a target for the
+// new file and for a previous one kept aside, and the unnamed file an
+// output bound for a device is staged in.
+
+#include <string>
+
+// No path at all: null or empty.
+inline bool NoPath(const char* path) { return !path || !path[0]; }
+// The folder part of a path and the name after it: "a/b" gives "a" and "b",
+// "b" gives "." and "b", "/b" gives "/" and "b".
+void SplitPath(const std::string& path, std::string& folder, std::string& name);
+// A name in a folder as a message shows it: the folder's path, then the name.
+std::string PathIn(const std::string& folder, const std::string& name);
+// A folder to work in by name: open for reading so that it can be synced,
+// else (a folder this user may only pass through) as a bare handle.
+int OpenFolder(const char* folder);
+
+// A fresh ".trov-<12>.kept" name for a previous file kept aside while
+// outputs commit together: never taken for a leftover of a killed writer,
+// since it may be the only copy.
+std::string RandomKeptName();
+// A new file of our own in folder, under a fresh temporary name: made by
+// this call (O_EXCL), so no link, fifo, device or file planted at the name
+// is ever opened. Its descriptor and name, or -1.
+int CreateTemporary(int folder, std::string& name);
+
+// Where an output bound for a device is staged: TMPDIR, else /tmp.
+std::string StagingFolder();
+// A file without a name there: nothing is left behind whatever happens.
+int CreateUnnamed(const std::string& folder);
+
+// Closes a descriptor when it leaves the scope.
+struct ScopedDescriptor {
+  int fd = -1;
+  ScopedDescriptor() = default;
+  explicit ScopedDescriptor(int fd) : fd(fd) {}
+  ~ScopedDescriptor();
+  ScopedDescriptor(const ScopedDescriptor&) = delete;
+  ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
+};
+void CloseIfOpen(int& fd);

@@ -118,9 +118,7 @@ bool NOutputFile::SharesTarget(const NOutputFile& other) const {
 
 // Both stay open, their targets untouched; the first names the second.
 bool NOutputFile::RefuseAsShared(const NOutputFile& other) {
-  reason = "it is the same file as the output \"" + PrintablePath(other.path) + "\"";
-  if (!failureToCaller)
-    NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
+  TellRefused("it is the same file as the output \"" + PrintablePath(other.path) + "\"");
   return false;
 }
 

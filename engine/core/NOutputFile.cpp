@@ -124,11 +124,15 @@ bool NOutputFile::RefuseDescriptor(int descriptor) {
 }
 
 bool NOutputFile::Refuse(int error, const char* about) {
-  reason = about ? about : std::strerror(error);
-  if (!failureToCaller)
-    NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
+  TellRefused(about ? about : std::strerror(error));
   Abandon();
   return false;
+}
+
+void NOutputFile::TellRefused(const std::string& why) {
+  reason = why;
+  if (!failureToCaller)
+    NLog("%s %s: refused (%s); left as it was", what.c_str(), PrintablePath(path).c_str(), reason.c_str());
 }
 
 bool NOutputFile::Open(const char* newPath, const char* newWhat) {

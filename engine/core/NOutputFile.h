@@ -144,6 +144,8 @@ class NOutputFile {
   bool Note(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
   bool Fail(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
   bool Refuse(int error, const char* about = nullptr);
+  // Keeps why as the reason and logs the refusal, unless the caller says it.
+  void TellRefused(const std::string& why);
   bool RefuseDescriptor(int descriptor);
   bool Sync();
   // Whether this output and other name one file, by whatever spelling or

@@ -256,6 +256,32 @@ std::string SaveLeavesWhatIsNoPlainFile(const std::string& path, const char* wha
   return wrong;
 }
 
+OneFileNamedTwice::OneFileNamedTwice(const std::string& folder, const std::string& fileName,
+                                     const std::string& linkName, const std::string& hardName)
+    : file(folder + "/" + fileName), link(folder + "/" + linkName), hard(folder + "/" + hardName) {
+  const std::string here = folder + "/Here";
+  if (::symlink(".", here.c_str()) != 0 || ::symlink(fileName.c_str(), link.c_str()) != 0) return;
+  const std::string respelt = folder + "/./" + fileName;
+  cases_ = {
+      {"one name spelt two ways", respelt, file, true},
+      {"one name, nothing there yet", file, respelt, false},
+      {"through a link to the folder", here + "/" + fileName, file, true},
+      {"through a link to the file", file, link, true},
+      {"through a link to where the file will be", file, link, false},
+      {"a hard link", hard, file, true},
+  };
+}
+
+bool OneFileNamedTwice::SetUp(const Case& c, const std::string& previous) const {
+  std::remove(file.c_str());
+  std::remove(hard.c_str());
+  if (!c.standing) return true;
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(previous.data(), 1, previous.size(), out) == previous.size();
+  return std::fclose(out) == 0 && written && ::link(file.c_str(), hard.c_str()) == 0;
+}
+
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
   DIR* listing = ::opendir(folder.c_str());

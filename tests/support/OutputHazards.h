@@ -82,6 +82,31 @@ bool MountReadOnly(const std::string& folder);
 std::string SaveLeavesWhatIsNoPlainFile(const std::string& path, const char* what,
                                         const std::function<bool(const std::string& path)>& save);
 
+// The ways one file in folder can be named as two outputs of one run, for
+// a tool's refusal of them: spelt two ways, through a link to the folder
+// ("Here"), through a link to the file, and by a second (hard) name of it;
+// with the file standing there first, or not yet. file, link and hard are
+// names in folder; the link is made by the constructor.
+class OneFileNamedTwice {
+ public:
+  OneFileNamedTwice(const std::string& folder, const std::string& file, const std::string& link,
+                    const std::string& hard);
+  struct Case {
+    const char* what;
+    std::string first, second;  // the two outputs, in the tool's order
+    bool standing;              // the file stands there, with hard a second name of it
+  };
+  const std::vector<Case>& Cases() const { return cases_; }
+  // Before a case: the file and its second name hold previous when the case
+  // has it standing, else neither is there. False when that cannot be made.
+  bool SetUp(const Case& c, const std::string& previous) const;
+
+  std::string file, link, hard;  // the paths
+
+ private:
+  std::vector<Case> cases_;
+};
+
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 // The names in folder shaped as a replacing write's temporary files.

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -151,40 +147,22 @@ TEST(FontBake, RefusesOneFileNamedAsTheMappingAndTheSheet) {
   trov_test::TempUserFolder folder;
   const std::string at = folder.root() + "/";
   std::ofstream(at + "Small.uv.txt", std::ios::binary) << kSmall;
-  ASSERT_EQ(::symlink(".", (at + "Here").c_str()), 0);
-  ASSERT_EQ(::symlink("Font.uv", (at + "Link.uv").c_str()), 0);
-  struct Case {
-    const char* what;
-    std::string mapping, sheet;
-    bool standing;  // Font.uv stands there first, and Hard.uv is a second name of it
-  };
-  const Case kCases[] = {
-      {"one name spelt two ways", at + "Font.uv", at + "./Font.uv", true},
-      {"one name, nothing there yet", at + "Font.uv", at + "Font.uv", false},
-      {"through a link to the folder", at + "Font.uv", at + "Here/Font.uv", true},
-      {"through a link to the file", at + "Font.uv", at + "Link.uv", true},
-      {"through a link to where the file will be", at + "Link.uv", at + "Font.uv", false},
-      {"a hard link", at + "Font.uv", at + "Hard.uv", true},
-  };
-  for (const Case& c : kCases) {
+  const trov_test::OneFileNamedTwice places(folder.root(), "Font.uv", "Link.uv", "Hard.uv");
+  ASSERT_FALSE(places.Cases().empty());
+  for (const auto& c : places.Cases()) {
     SCOPED_TRACE(c.what);
-    std::remove((at + "Font.uv").c_str());
-    std::remove((at + "Hard.uv").c_str());
-    if (c.standing) {
-      std::ofstream(at + "Font.uv", std::ios::binary) << "prev";
-      ASSERT_EQ(::link((at + "Font.uv").c_str(), (at + "Hard.uv").c_str()), 0);
-    }
+    ASSERT_TRUE(places.SetUp(c, "prev"));
     const trov_test::ToolRun run =
-        trov_test::RunInProcess(fontbake::Run, "fontbake", {at + "Small.uv.txt", c.mapping, c.sheet});
+        trov_test::RunInProcess(fontbake::Run, "fontbake", {at + "Small.uv.txt", c.first, c.second});
     trov_test::ExpectRefusal(
-        run, 1, {"fontbake: cannot write \"" + c.mapping + "\": it is the same file as the output \"" + c.sheet + "\""});
+        run, 1, {"fontbake: cannot write \"" + c.first + "\": it is the same file as the output \"" + c.second + "\""});
     if (c.standing) {
-      EXPECT_EQ(trov_test::ReadFileBytes(at + "Font.uv"), trov_test::Bytes({'p', 'r', 'e', 'v'}));
-      EXPECT_EQ(trov_test::ReadFileBytes(at + "Hard.uv"), trov_test::Bytes({'p', 'r', 'e', 'v'}));
+      EXPECT_EQ(trov_test::ReadFileBytes(places.file), trov_test::Bytes({'p', 'r', 'e', 'v'}));
+      EXPECT_EQ(trov_test::ReadFileBytes(places.hard), trov_test::Bytes({'p', 'r', 'e', 'v'}));
     } else {
-      EXPECT_FALSE(std::ifstream(at + "Font.uv").good());
+      EXPECT_FALSE(std::ifstream(places.file).good());
     }
-    EXPECT_TRUE(trov_test::IsLink(at + "Link.uv"));
+    EXPECT_TRUE(trov_test::IsLink(places.link));
     EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
   }
 }

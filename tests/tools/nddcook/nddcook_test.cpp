@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 #include "engine/deffile/NDefFile.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
 
@@ -543,42 +543,24 @@ TEST(nddcook, WritesTheOutputAndItsDepfileBothOrNeither) {
 TEST(nddcook, RefusesOneFileNamedAsTheOutputAndItsDepfile) {
   Folder dir;
   WriteFile(dir / "In.ndd.xml", "<A x=\"1\"/>");
-  ASSERT_EQ(::symlink(".", (dir / "Here").c_str()), 0);
-  ASSERT_EQ(::symlink("Out.ndd", (dir / "Link.ndd").c_str()), 0);
-  struct Case {
-    const char* what;
-    std::string output, depfile;
-    bool standing;  // Out.ndd stands there first, and Hard.ndd is a second name of it
-  };
-  const Case kCases[] = {
-      {"one name spelt two ways", dir / "./Out.ndd", dir / "Out.ndd", true},
-      {"one name, nothing there yet", dir / "Out.ndd", dir / "./Out.ndd", false},
-      {"through a link to the folder", dir / "Here/Out.ndd", dir / "Out.ndd", true},
-      {"through a link to the file", dir / "Out.ndd", dir / "Link.ndd", true},
-      {"through a link to where the file will be", dir / "Out.ndd", dir / "Link.ndd", false},
-      {"a hard link", dir / "Hard.ndd", dir / "Out.ndd", true},
-  };
-  for (const Case& c : kCases) {
+  const trov_test::OneFileNamedTwice places(dir.path.string(), "Out.ndd", "Link.ndd", "Hard.ndd");
+  ASSERT_FALSE(places.Cases().empty());
+  for (const auto& c : places.Cases()) {
     SCOPED_TRACE(c.what);
-    std::remove((dir / "Out.ndd").c_str());
-    std::remove((dir / "Hard.ndd").c_str());
-    if (c.standing) {
-      WriteFile(dir / "Out.ndd", "previous output");
-      ASSERT_EQ(::link((dir / "Out.ndd").c_str(), (dir / "Hard.ndd").c_str()), 0);
-    }
-    const ToolRun run = RunToolReading("cook --depfile " + c.depfile + " " + (dir / "In.ndd.xml") + " " + c.output);
+    ASSERT_TRUE(places.SetUp(c, "previous output"));
+    const ToolRun run = RunToolReading("cook --depfile " + c.second + " " + (dir / "In.ndd.xml") + " " + c.first);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("nddcook: cannot write \"" + c.output + "\": it is the same file as the output \"" +
-                              c.depfile + "\""),
+    EXPECT_NE(run.errors.find("nddcook: cannot write \"" + c.first + "\": it is the same file as the output \"" +
+                              c.second + "\""),
               std::string::npos)
         << run.errors;
     if (c.standing) {
-      EXPECT_EQ(ReadFile(dir / "Out.ndd"), "previous output");
-      EXPECT_EQ(ReadFile(dir / "Hard.ndd"), "previous output");
+      EXPECT_EQ(ReadFile(places.file), "previous output");
+      EXPECT_EQ(ReadFile(places.hard), "previous output");
     } else {
-      EXPECT_FALSE(fs::exists(dir / "Out.ndd"));
+      EXPECT_FALSE(fs::exists(places.file));
     }
-    EXPECT_TRUE(fs::is_symlink(dir / "Link.ndd"));
+    EXPECT_TRUE(fs::is_symlink(places.link));
   }
 }
 

@@ -226,9 +226,11 @@ bool RunProgram(const ProgramRun& run, const std::vector<Step>& script, std::map
     why = "fork failed";
     return false;
   }
-  // A hung program would hold the suite; it is ended after two minutes.
+  // A hung program would hold the suite; it is ended after five minutes. The
+  // run through every video mode, sanitized on two busy cores, was seen to
+  // take more than two.
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);

@@ -864,65 +864,48 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
 TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
-  const std::string file = own + "/o.ndd";
+  // The ways the tools' tests name one file twice, and the writer's own:
+  // a spelling through the folder's parent, one device twice, two files.
+  const trov_test::OneFileNamedTwice places(own, "o.ndd", "to", "hard");
+  ASSERT_FALSE(places.Cases().empty());
   struct Case {
-    const char* what;
-    std::string first, second;
-    const char* link;    // a link made at "to" first, leading there
-    bool standing;       // o.ndd stands there first
-    bool hardLink;       // and "hard" is a second name of it
+    trov_test::OneFileNamedTwice::Case names;
     bool refused;
   };
-  const Case kCases[] = {
-      {"one name, spelt two ways", file, own + "/./o.ndd", nullptr, true, false, true},
-      {"one name, nothing there yet", file, own + "/../own/o.ndd", nullptr, false, false, true},
-      {"through a link to the folder", file, own + "/to/o.ndd", ".", true, false, true},
-      {"through a link to the file", own + "/to", file, "o.ndd", true, false, true},
-      {"through a link to where the file will be", file, own + "/to", "o.ndd", false, false, true},
-      {"a hard link", file, own + "/hard", nullptr, true, true, true},
-      {"one device twice", "/dev/null", "/dev/null", nullptr, false, false, true},
-      {"two files", file, own + "/o.d", nullptr, true, false, false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(own);
-    std::filesystem::create_directory(own);
-    if (c.standing) WriteText(file, "previous");
-    if (c.hardLink) {
-      ASSERT_EQ(::link(file.c_str(), (own + "/hard").c_str()), 0);
-    }
-    if (c.link) {
-      ASSERT_EQ(::symlink(c.link, (own + "/to").c_str()), 0);
-    }
+  std::vector<Case> cases;
+  for (const auto& c : places.Cases()) cases.push_back({c, true});
+  cases.push_back({{"one name through its folder's parent", places.file, own + "/../own/o.ndd", false}, true});
+  cases.push_back({{"one device twice", "/dev/null", "/dev/null", false}, true});
+  cases.push_back({{"two files", places.file, own + "/o.d", true}, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.what);
+    std::remove((own + "/o.d").c_str());
+    ASSERT_TRUE(places.SetUp(c.names, "previous"));
     const std::vector<std::string> before = FolderNames(own);
     HeardLines heard;
     {
       NOutputFile first, second;
-      ASSERT_TRUE(first.Open(c.first.c_str(), "Test file") && first.Write("first", 5));
-      ASSERT_TRUE(second.Open(c.second.c_str(), "Test file") && second.Write("second", 6));
+      ASSERT_TRUE(first.Open(c.names.first.c_str(), "Test file") && first.Write("first", 5));
+      ASSERT_TRUE(second.Open(c.names.second.c_str(), "Test file") && second.Write("second", 6));
       NOutputFile* all[] = {&first, &second};
       EXPECT_EQ(NOutputFile::CommitTogether(all, 2), !c.refused);
       if (c.refused) {
-        const std::string reason = "it is the same file as the output \"" + c.second + "\"";
+        const std::string reason = "it is the same file as the output \"" + c.names.second + "\"";
         EXPECT_EQ(first.Reason(), reason);
-        EXPECT_EQ(heard.Text(), "Test file " + c.first + ": refused (" + reason + "); left as it was\n");
+        EXPECT_EQ(heard.Text(), "Test file " + c.names.first + ": refused (" + reason + "); left as it was\n");
       }
     }
     if (!c.refused) {
-      EXPECT_EQ(ReadText(c.first), "first");
-      EXPECT_EQ(ReadText(c.second), "second");
+      EXPECT_EQ(ReadText(c.names.first), "first");
+      EXPECT_EQ(ReadText(c.names.second), "second");
       continue;
     }
     EXPECT_EQ(FolderNames(own), before);
-    if (c.standing) {
-      EXPECT_EQ(ReadText(file), "previous");
+    if (c.names.standing) {
+      EXPECT_EQ(ReadText(places.file), "previous");
+      EXPECT_EQ(ReadText(places.hard), "previous");
     }
-    if (c.hardLink) {
-      EXPECT_EQ(ReadText(own + "/hard"), "previous");
-    }
-    if (c.link) {
-      EXPECT_TRUE(trov_test::IsLink(own + "/to"));
-    }
+    EXPECT_TRUE(trov_test::IsLink(places.link));
   }
   EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
 }

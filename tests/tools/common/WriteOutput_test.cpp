@@ -157,7 +157,11 @@ TEST_F(ToolOutputTest, EveryToolWritesPastWhatIsPlantedAtTheOldTemporaryName) {
   }
 }
 
-trov_test::Bytes Previous(const Tool& tool);
+// What an output held before each run: for npk create, which replaces only
+// a pack, a pack.
+trov_test::Bytes Previous(const Tool& tool) {
+  return tool.run ? trov_test::Bytes{'k', 'e', 'p', 't', '\n'} : trov_test::PackImage({{"Old.txt", "previous"}});
+}
 
 // What a tool says when it cannot write `path`: "<tool>: cannot write
 // "<path>": <reason>", or for npk the path and the reason.
@@ -344,12 +348,6 @@ TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
                             "tool: cannot write \"" + shown + "/Font.uv\": injected fault\n"});
   EXPECT_EQ(run.err.find("left as it was"), std::string::npos) << run.err;
   EXPECT_EQ(ReadText(own + "/" + kept), "previous mapping");
-}
-
-// What an output held before each run: for npk create, which replaces only
-// a pack, a pack.
-trov_test::Bytes Previous(const Tool& tool) {
-  return tool.run ? trov_test::Bytes{'k', 'e', 'p', 't', '\n'} : trov_test::PackImage({{"Old.txt", "previous"}});
 }
 
 // Run as the user who owns it, not as root: a read-only output is refused as

@@ -24,37 +24,26 @@ namespace {
 // Each key is the order in which its object was made (0 for none, which sorts
 // first): equal objects still lie together, and the order among different
 // ones, which decides what is drawn over what, is the same on every run.
-struct SortKeys {
-  uint32_t keys[6] = {};
-};
+constexpr int kSortKeys = 6;
 
 uint32_t KeyOf(const NRTTIBase* object) { return object ? object->GetHandle().GetKey() : 0; }
 
-SortKeys KeysOf(NRenderableInterface* r, NHashedString passName) {
-  SortKeys k;
+void KeysOf(NRenderableInterface* r, NHashedString passName, uint32_t (&keys)[kSortKeys]) {
   NMaterialInterface* material = r->GetMaterial();
   NTechnique* technique = material ? material->GetTechniqueForPass(passName) : nullptr;
-  k.keys[0] = technique && technique->shader ? technique->shader->drawOrder : 0;
-  k.keys[1] = technique ? technique->drawOrder : 0;
-  k.keys[2] = material ? KeyOf(material->GetTemplate()) : 0;
-  k.keys[3] = material ? KeyOf(material->GetInstance()) : 0;
-  k.keys[4] = KeyOf(r->GetTemplate());
-  k.keys[5] = KeyOf(r->GetInstance());
-  return k;
+  keys[0] = technique && technique->shader ? technique->shader->drawOrder : 0;
+  keys[1] = technique ? technique->drawOrder : 0;
+  keys[2] = material ? KeyOf(material->GetTemplate()) : 0;
+  keys[3] = material ? KeyOf(material->GetInstance()) : 0;
+  keys[4] = KeyOf(r->GetTemplate());
+  keys[5] = KeyOf(r->GetInstance());
 }
 
-int CompareKeys(const SortKeys& a, const SortKeys& b) {
-  for (int i = 0; i < 6; ++i)
-    if (a.keys[i] != b.keys[i]) return a.keys[i] < b.keys[i] ? -1 : 1;
+int CompareKeys(const uint32_t (&a)[kSortKeys], const uint32_t (&b)[kSortKeys]) {
+  for (int i = 0; i < kSortKeys; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   return 0;
 }
-
-struct KeyedRenderable {
-  SortKeys keys;
-  NRenderableInterface* renderable;
-};
-
-int CompareKeyed(const KeyedRenderable* a, const KeyedRenderable* b, void*) { return CompareKeys(a->keys, b->keys); }
 }  // namespace
 
 void NRenderGroup::SortRenderableList(NHashedString techniquePassName) {
@@ -62,16 +51,24 @@ void NRenderGroup::SortRenderableList(NHashedString techniquePassName) {
   if (count < 2) return;
   // Each renderable's keys are looked up once a sort, not at every
   // comparison; the same sort over them gives the order the comparison of
-  // the renderables themselves gives. Kept between frames, so a steady
-  // frame allocates nothing.
-  static std::vector<KeyedRenderable> keyed;
-  keyed.clear();
-  for (NRenderableInterface* r : renderables) keyed.push_back({KeysOf(r, techniquePassName), r});
-  QuickSort(keyed.data(), count, &CompareKeyed, nullptr);
-  for (unsigned i = 0; i < count; ++i) renderables.begin()[i] = keyed[i].renderable;
+  // the renderables themselves gives.
+  sortRoom.clear();
+  for (NRenderableInterface* r : renderables) {
+    KeyedRenderable& keyed = sortRoom.emplace_back();
+    KeysOf(r, techniquePassName, keyed.keys);
+    keyed.renderable = r;
+  }
+  QuickSort(
+      sortRoom.data(), count,
+      +[](const KeyedRenderable* a, const KeyedRenderable* b, void*) { return CompareKeys(a->keys, b->keys); },
+      nullptr);
+  for (unsigned i = 0; i < count; ++i) renderables.begin()[i] = sortRoom[i].renderable;
 }
 
 int NRenderGroup::SortRenderables(NRenderableInterface* const* a, NRenderableInterface* const* b, void* context) {
   const NHashedString passName = context ? *static_cast<NHashedString*>(context) : gNullStr;
-  return CompareKeys(KeysOf(*a, passName), KeysOf(*b, passName));
+  uint32_t keysA[kSortKeys], keysB[kSortKeys];
+  KeysOf(*a, passName, keysA);
+  KeysOf(*b, passName, keysB);
+  return CompareKeys(keysA, keysB);
 }

@@ -3,6 +3,9 @@
 // kinds and named, sortable groups of renderables. The renderer's tables own
 // them; passes and groups only point at each other.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/NHashedString.h"
 #include "engine/core/NRTTIBase.h"
 #include "engine/core/NUtilVector.h"
@@ -90,4 +93,14 @@ class NRenderGroup : public NRenderPathAsset {
   bool visible = true;
   NUtilVector<NRenderableInterface*> renderables;
   NHashedString name;
+
+ private:
+  // A renderable with the keys it sorts by, looked up once a sort.
+  struct KeyedRenderable {
+    uint32_t keys[6];
+    NRenderableInterface* renderable;
+  };
+  // The group's own room for its sort, kept between frames so a steady frame
+  // allocates nothing.
+  std::vector<KeyedRenderable> sortRoom;
 };

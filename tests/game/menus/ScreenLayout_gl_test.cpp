@@ -607,9 +607,10 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
     if (quad && quad->GetDialogMaterial()) DialogInside() = quad->GetDialogMaterial()->backdropColour;
   };
   talk("dialog longest line", true);
-  // The status box with every item the campaign gives equipped.
-  {
-    ScreenCase& c = add("status box", [] { PlayIn("Grotto", 0, 1); });
+  // The status box with every item the campaign gives equipped: its first
+  // page, and its second, one advance on.
+  for (int page : {1, 2}) {
+    ScreenCase& c = add(page == 1 ? "status box" : "status box second page", [] { PlayIn("Grotto", 0, 1); });
     c.then.push_back([] {
       Player* player = ThePlayer();
       EquipmentComponent* equipment = player ? player->GetComponent<EquipmentComponent>() : nullptr;
@@ -621,6 +622,7 @@ void AddGameCases(std::vector<ScreenCase>& cases) {
       // Shown whole at once.
       if (player) player->ShowStatusScreen();
     });
+    if (page == 2) c.then.push_back(advance);
     c.amend = AddDialogPanels;
     c.close = [] {
       if (NDialogConsumerComponent* listener = Listener()) listener->CloseDialog();
@@ -890,7 +892,10 @@ TEST_F(ScreenLayout, TheDialogBoxTakesTheMapsBackdropColour) {
   EXPECT_EQ(DialogInside(), NColor8(0x10, 0x18, 0x20, 0xFF));
 }
 
-TEST_F(ScreenLayout, StatusBox) { ExpectLaidOut("status box", FrameRules()); }
+TEST_F(ScreenLayout, StatusBox) {
+  ExpectLaidOut("status box", FrameRules());
+  ExpectLaidOut("status box second page", FrameRules());
+}
 
 // The bar keeps clear of the frame's edge, where the tube's corner cuts it,
 // and a cell clear of the bracket that ends the counters.

@@ -6,7 +6,8 @@
 // rebuilt in place full again; the pickups placed in the grotto's hall lie
 // where they are put through a quick load; the grotto's spikes kill only a
 // player drawn touching them; the knife picked up shows between the HUD's
-// braces, and a save naming the boomerang it replaced loads without it; and
+// braces and on the status screen, and a save naming the boomerang it
+// replaced loads without it; and
 // a thrown knife is gone at the caves' blocks, past the Skulker it hurts,
 // flies on past spikes, hints and one-way tops and through openings its
 // blade clears, ends unseen when thrown from inside a wall, and is gone off
@@ -30,6 +31,7 @@
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/entity/NTickable.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/gameplay/NRespawnComponent.h"
 #include "engine/input/NControlConfig.h"
@@ -45,6 +47,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/present2d/NShadowComponent.h"
 #include "engine/renderer/NRenderable.h"
+#include "engine/ui/NLocMgr.h"
 #include "game/actors/AttachmentInformantComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/items/EquipmentComponent.h"
@@ -88,6 +91,7 @@ class CampaignCapabilities : public CampaignRun {
       if (!controls->GetNamedControl(H("Gameplay"), H(name))) controls->RegisterControl(H("Gameplay"), H(name), false);
   }
   void TearDown() override {
+    if (stringsLoaded) NLocMgr::DestroyInstance();
     if (started) {
       Hold(nullptr);
       game.DeleteAudioAssets();
@@ -190,8 +194,69 @@ class CampaignCapabilities : public CampaignRun {
     return total;
   }
 
+  // The knife's icon between the HUD's braces, drawn from the HUD glyph set
+  // at (152, 16) of the 256 x 240 frame: a white blade from its tip at the
+  // top right, a brown handle at the bottom left; or nothing there.
+  void ExpectTheKnifeIcon(bool shown) {
+    auto at = [&](int x, int y) { return At(s.ctx, x, kFrameH - 1 - y); };
+    struct Probe {
+      const char* what;
+      int x, y;  // the icon's pixel
+      RGB colour;
+    };
+    const RGB white{255, 255, 255}, brown{160, 96, 40}, none{0, 0, 0};
+    const Probe kIcon[] = {
+        {"the blade's tip", 14, 2, white}, {"the blade by the guard", 7, 9, white}, {"the guard", 4, 9, brown},
+        {"the pommel", 3, 14, brown},      {"beside the blade", 2, 2, none},
+    };
+    for (const Probe& p : kIcon) {
+      SCOPED_TRACE(p.what);
+      const RGB expected = shown ? p.colour : none;
+      ExpectRGB(at(152 + p.x, 16 + p.y), expected.r, expected.g, expected.b, 2);
+    }
+  }
+
+  // The game's string files and the campaign's, as start-up reads them.
+  void LoadTheStrings() {
+    game.AddLocStringFiles();
+    NLocMgr::GetInstance()->SetDefaultPath("", false);
+    stringsLoaded = true;
+  }
+
+  // The status screen opened on the player, page by page as it is advanced
+  // until it closes.
+  static std::vector<std::string> StatusPages(Player* player) {
+    std::vector<std::string> pages;
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    if (!listener) return pages;
+    player->ShowStatusScreen();
+    for (int i = 0; i < 10; ++i) {
+      const std::string page = listener->Text.text ? listener->Text.text : "";
+      if (pages.empty() || pages.back() != page) pages.push_back(page);
+      if (!listener->AdvanceDialog()) break;
+    }
+    return pages;
+  }
+  // The page of one place: its line, the equipment's heading, an empty line
+  // and the titles of what it holds, one a line.
+  static std::string StatusPage(const char* line, std::initializer_list<const char*> titles) {
+    std::string page = std::string(line) + "\n" +
+                       NLocMgr::GetInstance()->GetString(H("VorlikGame"), H("Status"), H("Equipment")).text + "\n";
+    for (const char* title : titles) page += std::string("\n") + title;
+    return page;
+  }
+
+  // The items of a place of the player's equipment.
+  std::vector<std::string> Items(const char* location) {
+    std::vector<std::string> names;
+    EquipmentComponent* equipment = game.PlayerEntity ? game.PlayerEntity->GetComponent<EquipmentComponent>() : nullptr;
+    if (!equipment) return names;
+    for (const NString& item : equipment->GetEquipmentList(H(location)).items) names.push_back(item.text);
+    return names;
+  }
   trov_test::FakeClock clock;
   const char* held = nullptr;
+  bool stringsLoaded = false;
 };
 
 TEST_F(CampaignCapabilities, TheCrateMovesWhenWalkedIntoAndStopsAtTheShelf) {
@@ -679,45 +744,30 @@ TEST_F(CampaignCapabilities, PickupsPlacedInTheHallLieWhereTheyArePutThroughAQui
 }
 
 // The knife lies at the end of the cistern's west bank; once the player has
-// picked it up, the HUD's braces frame its icon, drawn from the HUD glyph
-// set at (152, 16) of the 256 x 240 frame: a white blade from its tip at
-// the top right, a brown handle at the bottom left.
+// picked it up, the HUD's braces frame its icon and the status screen's
+// second page, the "Secondary" place's, names it.
 TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBraces) {
   s.ApplyPath(kDrawTheHUD);
   game.PreLoadEngineAssets();
+  LoadTheStrings();
   ASSERT_NE(Enter("Grotto", POINT(1, 2), nullptr), nullptr);
   NEntity* pickup = Find(0x110);
   ASSERT_NE(pickup, nullptr) << "the knife on the bank";
-  // A pixel of the frame, counted from its top-left corner as the HUD is.
-  auto at = [&](int x, int y) { return At(s.ctx, x, kFrameH - 1 - y); };
-  struct Probe {
-    const char* what;
-    int x, y;  // the icon's pixel
-    RGB colour;
-  };
-  const RGB white{255, 255, 255}, brown{160, 96, 40}, none{0, 0, 0};
-  const Probe kIcon[] = {
-      {"the blade's tip", 14, 2, white}, {"the blade by the guard", 7, 9, white}, {"the guard", 4, 9, brown},
-      {"the pommel", 3, 14, brown},      {"beside the blade", 2, 2, none},
-  };
   for (bool carried : {false, true}) {
     SCOPED_TRACE(carried ? "carried" : "not yet picked up");
     if (carried) {
       // Walked into it along the bank, from the east.
       const NVec3 lies = PositionOf(pickup);
       ASSERT_NE(Place(lies.x + 24.0f, lies.y - 8.0f), nullptr);
-      const EquipmentLocation& secondary =
-          game.PlayerEntity->GetComponent<EquipmentComponent>()->GetEquipmentList(H("Secondary"));
-      for (int i = 0; i < 60 && secondary.items.empty(); ++i) HoldFor("MoveLeft", 1);
-      ASSERT_EQ(secondary.items.size(), 1u) << "not picked up";
+      for (int i = 0; i < 60 && Items("Secondary").empty(); ++i) HoldFor("MoveLeft", 1);
+      ASSERT_EQ(Items("Secondary"), std::vector<std::string>{"Knife"}) << "not picked up";
     }
     Steps(1);
     s.Draw();
-    for (const Probe& p : kIcon) {
-      SCOPED_TRACE(p.what);
-      const RGB expected = carried ? p.colour : none;
-      ExpectRGB(at(152 + p.x, 16 + p.y), expected.r, expected.g, expected.b, 2);
-    }
+    ExpectTheKnifeIcon(carried);
+    const std::vector<std::string> pages = StatusPages(Cast<Player>(game.PlayerEntity));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1], carried ? StatusPage("STATUS 2/2", {"Knife"}) : StatusPage("STATUS 2/2", {}));
   }
   s.Screenshot("campaign_hud_knife_carried");
   game.DeleteFontAssets();

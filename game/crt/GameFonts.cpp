@@ -32,6 +32,8 @@ const HUDGlyphs::Entry HUDGlyphs::kGlyphs[25] = {
     {"gem", 0.875f, 0.25f, 0.125f, 0.125f, 1, 1},
 };
 
+const HUDGlyphs::Alias HUDGlyphs::kAliases[1] = {{"boomerang", "knife"}};
+
 HUDGlyphs::HUDGlyphs() {
   for (const Entry& e : kGlyphs) {
     NGlyph glyph;
@@ -43,6 +45,8 @@ HUDGlyphs::HUDGlyphs() {
     glyph.height = e.cellsHigh;
     AddGlyph(glyph, NHashedString(e.name));
   }
+  for (const Alias& a : kAliases)
+    if (HasGlyph(NHashedString(a.drawnAs))) AddGlyph(GetGlyph(NHashedString(a.drawnAs)), NHashedString(a.name));
 }
 
 // ---- Materials ----

@@ -40,6 +40,14 @@ class HUDGlyphs : public NGlyphSet {
     float cellsWide, cellsHigh;
   };
   static const Entry kGlyphs[25];
+
+  // Older names drawn as the glyph they became: a save from before the
+  // throwing knife names its "Secondary" item "Boomerang".
+  struct Alias {
+    const char* name;
+    const char* drawnAs;
+  };
+  static const Alias kAliases[1];
 };
 
 // ---- Materials ----

@@ -73,9 +73,11 @@ class GameFonts : public crt_test::RecordedGameTest {
 
 }  // namespace
 
-TEST_F(GameFonts, TheHUDSetHoldsItsTwentyFiveGlyphsAndKeepsTheFirstOfAName) {
+// Twenty-five glyphs of their own, and the boomerang an older save names
+// drawn as the knife that took its place.
+TEST_F(GameFonts, TheHUDSetHoldsItsTwentyFiveGlyphsAndTheBoomerangAndKeepsTheFirstOfAName) {
   HUDGlyphs hud;
-  EXPECT_EQ(hud.glyphs.size(), 25u);
+  EXPECT_EQ(hud.glyphs.size(), 26u);
   struct Case {
     const char* name;
     float u, v, du, dv, width, height;
@@ -85,7 +87,8 @@ TEST_F(GameFonts, TheHUDSetHoldsItsTwentyFiveGlyphsAndKeepsTheFirstOfAName) {
       {"brace_left", 0.75f, 0, 0.125f, 0.25f, 1, 2},  {"bar_8", 0, 0.125f, 0.125f, 0.125f, 1, 1},
       {"bar_1", 0.375f, 0.25f, 0.125f, 0.125f, 1, 1}, {"bar_0", 0.625f, 0.25f, 0.125f, 0.125f, 1, 1},
       {"axe", 0, 0.375f, 0.25f, 0.25f, 2, 2},         {"lives", 0.5f, 0.375f, 0.25f, 0.125f, 2, 1},
-      {"gem", 0.875f, 0.25f, 0.125f, 0.125f, 1, 1},
+      {"gem", 0.875f, 0.25f, 0.125f, 0.125f, 1, 1},   {"knife", 0.25f, 0.375f, 0.25f, 0.25f, 2, 2},
+      {"boomerang", 0.25f, 0.375f, 0.25f, 0.25f, 2, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +120,7 @@ TEST_F(GameFonts, TheHUDSetHoldsItsTwentyFiveGlyphsAndKeepsTheFirstOfAName) {
   other.u = 0.9f;
   hud.AddGlyph(other, H("coin"));
   EXPECT_FLOAT_EQ(hud.GetGlyph(H("coin")).u, 0.5f);
-  EXPECT_EQ(hud.glyphs.size(), 25u);
+  EXPECT_EQ(hud.glyphs.size(), 26u);
 }
 
 TEST_F(GameFonts, StartUpFilesTheSetsAndEachFontDrawsAGroupFromItsOwnVariant) {

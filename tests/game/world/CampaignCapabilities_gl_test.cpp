@@ -6,8 +6,8 @@
 // rebuilt in place full again; the pickups placed in the grotto's hall lie
 // where they are put through a quick load; the grotto's spikes kill only a
 // player drawn touching them; the knife picked up shows between the HUD's
-// braces and on the status screen, and a save naming the boomerang it
-// replaced loads without it; and
+// braces and on the status screen; a save naming the boomerang the knife
+// replaced throws, shows and lists it as the knife; and
 // a thrown knife is gone at the caves' blocks, past the Skulker it hurts,
 // flies on past spikes, hints and one-way tops and through openings its
 // blade clears, ends unseen when thrown from inside a wall, and is gone off
@@ -192,6 +192,14 @@ class CampaignCapabilities : public CampaignRun {
       for (int k = 1; k <= 4; ++k)
         total += Copies(std::string("Footstep_") + surface + "_" + side + "_" + std::to_string(k));
     return total;
+  }
+
+  // What one game step queues, alone: the text every step queued since the
+  // last drawing is drawn and dropped first.
+  void DrawOneStep() {
+    s.Draw();
+    Steps(1);
+    s.Draw();
   }
 
   // The knife's icon between the HUD's braces, drawn from the HUD glyph set
@@ -774,12 +782,15 @@ TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBrac
 }
 
 // A save from before the throwing knife took the boomerang's place names
-// "Boomerang" in the player's "Secondary". It loads: the item this build no
-// longer defines is left out and the sword stays; the alternate weapon then
-// throws nothing and costs nothing.
-TEST_F(CampaignCapabilities, AnOldSavesBoomerangIsLeftOutWhenItLoads) {
+// "Boomerang" in the player's "Secondary". It loads as saved, and the
+// boomerang is the knife: drawn as the knife's icon, listed by the knife's
+// title, and thrown as the knife, for one "Ammo".
+TEST_F(CampaignCapabilities, AnOldSavesBoomerangLoadsAsSavedAndIsTheKnife) {
   trov_test::TempUserFolder user;
   game.ProfileName = H("slot1");
+  s.ApplyPath(kDrawTheHUD);
+  game.PreLoadEngineAssets();
+  LoadTheStrings();
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
   Player* player = Place(48.0f, 160.0f);
   ASSERT_NE(player, nullptr);
@@ -793,22 +804,26 @@ TEST_F(CampaignCapabilities, AnOldSavesBoomerangIsLeftOutWhenItLoads) {
 
   player = Cast<Player>(game.PlayerEntity);
   ASSERT_NE(player, nullptr);
-  equipment = player->GetComponent<EquipmentComponent>();
-  auto items = [&](const char* location) {
-    std::vector<std::string> names;
-    for (const NString& item : equipment->GetEquipmentList(H(location)).items) names.push_back(item.text);
-    return names;
-  };
-  EXPECT_EQ(items("Primary"), std::vector<std::string>{"Sword"});
-  EXPECT_TRUE(items("Secondary").empty());
+  EXPECT_EQ(Items("Primary"), std::vector<std::string>{"Sword"});
+  EXPECT_EQ(Items("Secondary"), std::vector<std::string>{"Boomerang"});
+
+  DrawOneStep();
+  ExpectTheKnifeIcon(true);
+  EXPECT_EQ(StatusPages(player), (std::vector<std::string>{StatusPage("STATUS 1/2", {"Sword"}),
+                                                           StatusPage("STATUS 2/2", {"Knife"})}));
+
   NDataComponent* data = player->GetComponent<NDataComponent>();
   data->SetValue(H("Ammo"), GenericData::MakeInt(5));
   const unsigned listed = game.dynamicEntities.count;
   HoldFor("AltWeapon", 20);
   GenericData ammo;
   ASSERT_TRUE(data->GetValue(H("Ammo"), ammo));
-  EXPECT_EQ(ammo.GetInt(), 5);
-  EXPECT_EQ(game.dynamicEntities.count, listed);
+  EXPECT_EQ(ammo.GetInt(), 4);
+  ASSERT_EQ(game.dynamicEntities.count, listed + 1);
+  NEntity* thrown = Cast<NEntity>(static_cast<NRTTIBase*>(game.dynamicEntities[listed]));
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(thrown->DefinitionName, H("Entities/Vorlik/Knife.ndd"));
+  game.DeleteFontAssets();
 }
 
 // A knife in flight, watched step by step until it is gone.

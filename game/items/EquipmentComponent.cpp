@@ -1,8 +1,6 @@
 #include "game/items/EquipmentComponent.h"
 
 #include "engine/core/NCore.h"
-#include "engine/core/NLogger.h"
-#include "engine/core/NPrintableText.h"
 #include "engine/core/NText.h"
 #include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntity.h"
@@ -62,17 +60,9 @@ void EquipmentComponent::ApplyDefinitionData(NDefFileNode const& node, NUtilVect
     location.capacity = capacity->GetInt();
     for (const NDefFileNode& item : child.Children) {
       if (item.Name != n.equipment) continue;
-      const NString* definition = item.Keys(n.definition);
-      if (!definition) continue;
-      // A save may name an item this build no longer defines: left out, so
-      // that nothing draws, lists or throws what cannot be built.
-      const NHashedString* file = NDefMgr::GetInstance()->NameToFile(definition->GetHashed());
-      if (fromSave && (!file || *file == NHashedString())) {
-        NLog("EquipmentComponent: the saved item \"%s\" of \"%s\" has no definition; it is left out",
-             PrintableText(definition->text).c_str(), PrintableText(name->text).c_str());
-        continue;
-      }
-      location.items.push(*definition);
+      // Kept as written, defined in this build or not: a save gives back
+      // exactly what it holds.
+      if (const NString* definition = item.Keys(n.definition)) location.items.push(*definition);
     }
     Locations[name->GetHashed()] = location;
   }

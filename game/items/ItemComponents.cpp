@@ -1,6 +1,7 @@
 #include "game/items/ItemComponents.h"
 
 #include "engine/app/NStartup.h"
+#include "engine/deffile/NDefMgr.h"
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NDialogProviderComponent.h"
 #include "game/crt/HUDComponent.h"
@@ -25,10 +26,21 @@ bool FirstItem(NEntity* entity, NHashedString location, NString& item) {
   return true;
 }
 
+// Whether this build has a definition to build the item from.
+bool Defined(NString const& item) {
+  const NHashedString* file = NDefMgr::GetInstance()->NameToFile(item.GetHashed());
+  return file && *file != NHashedString();
+}
+
 class PlayerItems : public PlayerItemsInterface {
  public:
   bool FirstEquipped(NEntity* entity, NHashedString location, NString& item) override {
-    return FirstItem(entity, location, item);
+    // An item a save kept from another build stays carried, but an attack
+    // with it would build a bare entity and spend the throw's cost on it.
+    NString first;
+    if (!FirstItem(entity, location, first) || !Defined(first)) return false;
+    item = first;
+    return true;
   }
   void BindEquipmentDialog(NEntity* entity) override {
     NDialogProviderComponent* provider = Resolve<NDialogProviderComponent>(entity);

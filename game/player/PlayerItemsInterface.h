@@ -14,7 +14,8 @@ class PlayerItemsInterface {
 
   // The entity definition name of the first item of the location ("Primary",
   // "Secondary") of the entity's equipment in item; false (item untouched)
-  // without equipment or with the location empty.
+  // without equipment, with the location empty, or when this build has no
+  // definition of that item (nothing can be swung or thrown with it).
   virtual bool FirstEquipped(NEntity* entity, NHashedString location, NString& item) = 0;
   // Binds the equipment's dialog output as the entity's dialog provider
   // callback "Equipment" (the status screen lists the equipment with it).

@@ -116,17 +116,25 @@ TEST_F(EquipmentTest, DataMayOverfillACapacityOneLocationUntilTheNextEquip) {
   EXPECT_EQ(Items(two->GetEquipmentList(H("Primary"))), std::vector<std::string>{"Club"});
 }
 
-// Saved locations come back whole and in order, but for items the build no
-// longer defines (a save from an older build), which are left out with one
-// log line each.
+// A save's locations, one line each in the order saved: name, capacity and
+// items.
+std::vector<std::string> SavedLocations(NDefFileNode const& saved) {
+  std::vector<std::string> lines;
+  for (const NDefFileNode& location : saved.Children) {
+    std::string line = std::string(location.Name.getString()) + " " + location.GetKeyValue(H("Name")).text + " " +
+                       location.GetKeyValue(H("Capacity")).text + ":";
+    for (const NDefFileNode& item : location.Children)
+      line += std::string(" ") + item.Name.getString() + "=" + item.GetKeyValue(H("Definition")).text;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Saved locations come back whole and in order, items this build has no
+// definition for (Dagger, Rope, Lamp, Axe, Torch here; a save from another
+// build) as well as the rest, without a word; saved again, they are the same.
 TEST_F(EquipmentTest, SavedDataRebuildsEveryLocationInHashedOrder) {
-  // Defining starts the definition manager afresh: every name is mapped after.
-  for (const char* item : {"Dagger", "Rope", "Lamp", "Axe"})
-    folder->Define((std::string(item) + ".ndd").c_str(), {});
-  for (const char* item : {"Dagger", "Rope", "Lamp", "Axe", "Sword", "Bow"})
-    NDefMgr::GetInstance()->MapNameToFilename(H(item), H((std::string(item) + ".ndd").c_str()));
   equipment->Equip(H("Bag"), "Axe");
-  // Stored, as an item without a file is; saved, but not brought back.
   equipment->Equip(H("Bag"), "Torch");
   equipment->Equip(H("Bag"), "Sword");
   equipment->Equip(H("Belt"), "Sword");
@@ -150,8 +158,7 @@ TEST_F(EquipmentTest, SavedDataRebuildsEveryLocationInHashedOrder) {
   {
     trov_test::LoggedOutput log;
     copy->ApplyDefinitionData(saved, strings, true);
-    EXPECT_EQ(log.Lines("EquipmentComponent:"), 1) << log.Text();
-    EXPECT_EQ(log.Lines("\"Torch\""), 1) << log.Text();
+    EXPECT_EQ(log.Lines("EquipmentComponent"), 0) << log.Text();
   }
   struct Case {
     const char* location;
@@ -160,7 +167,7 @@ TEST_F(EquipmentTest, SavedDataRebuildsEveryLocationInHashedOrder) {
   };
   const Case kCases[] = {{"Primary", 1, {"Dagger"}},
                          {"Pack", 2, {"Rope", "Lamp"}},
-                         {"Bag", 3, {"Axe", "Sword"}},
+                         {"Bag", 3, {"Axe", "Torch", "Sword"}},
                          {"Belt", 0, {}},
                          {"Inventory", 8, {"Sword", "Bow"}},
                          {"Hat", 1, {}}};
@@ -169,6 +176,15 @@ TEST_F(EquipmentTest, SavedDataRebuildsEveryLocationInHashedOrder) {
     EXPECT_EQ(copy->GetEquipmentList(H(c.location)).capacity, c.capacity);
     EXPECT_EQ(Items(copy->GetEquipmentList(H(c.location))), c.items);
   }
+
+  // Saved again: the same locations, but for the definition's own "Hat".
+  NDefFileNode again;
+  copy->CollateSerialData(again, strings);
+  std::vector<std::string> lines = SavedLocations(again);
+  const std::string hat = "Location Hat 1:";
+  ASSERT_EQ(std::count(lines.begin(), lines.end(), hat), 1);
+  lines.erase(std::find(lines.begin(), lines.end(), hat));
+  EXPECT_EQ(lines, SavedLocations(saved));
 }
 
 // The dialog's text, from a tree the provider built.
@@ -230,15 +246,29 @@ TEST_F(EquipmentTest, TheEquipActionAndTheSeamsReachTheEquipment) {
   EXPECT_EQ(Items(equipment->GetEquipmentList(H("Bag"))), std::vector<std::string>{"Sword"});
   EXPECT_EQ(NoteWords(), (std::vector<std::string>{"sword", "swordagain"}));
 
-  NString item("unchanged");
-  EXPECT_TRUE(PlayerItemsInterface::First(owner, H("Pack"), item));
-  EXPECT_STREQ(item.text, "Rope");
-  EXPECT_FALSE(PlayerItemsInterface::First(owner, H("Hat"), item));
-  EXPECT_FALSE(PlayerItemsInterface::First(data, H("Pack"), item));
-  EXPECT_STREQ(item.text, "Rope");
+  // The player swings and throws only what this build can build: an item
+  // without a definition (the pack's rope) stays carried but is no weapon.
+  // The HUD is told of it all the same.
+  struct Case {
+    const char* what;
+    NEntity* entity;
+    const char* location;
+    const char* item;  // what the player is given, or null
+  };
+  const Case kCases[] = {{"defined", owner, "Bag", "Sword"},
+                         {"without a definition", owner, "Pack", nullptr},
+                         {"no such location", owner, "Hat", nullptr},
+                         {"no equipment", data, "Bag", nullptr}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NString item("unchanged");
+    EXPECT_EQ(PlayerItemsInterface::First(c.entity, H(c.location), item), c.item != nullptr);
+    EXPECT_STREQ(item.text, c.item ? c.item : "unchanged");
+  }
   ASSERT_NE(HUDEquipmentInterface::Instance, nullptr);
-  EXPECT_TRUE(HUDEquipmentInterface::Instance->GetFirstItem(owner, H("Primary"), item));
-  EXPECT_STREQ(item.text, "Dagger");
+  NString item;
+  EXPECT_TRUE(HUDEquipmentInterface::Instance->GetFirstItem(owner, H("Pack"), item));
+  EXPECT_STREQ(item.text, "Rope");
 
   ItemComponents::Withdraw();
   EXPECT_EQ(PlayerItemsInterface::Instance, nullptr);

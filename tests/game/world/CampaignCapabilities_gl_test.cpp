@@ -7,7 +7,9 @@
 // where they are put through a quick load; the grotto's spikes kill only a
 // player drawn touching them; the knife picked up shows between the HUD's
 // braces and on the status screen; a save naming the boomerang the knife
-// replaced throws, shows and lists it as the knife; and
+// replaced throws, shows and lists it as the knife; a saved item this build
+// does not define at all is kept and saved again as it was, and nothing is
+// swung, thrown, drawn or named for it; and
 // a thrown knife is gone at the caves' blocks, past the Skulker it hurts,
 // flies on past spikes, hints and one-way tops and through openings its
 // blade clears, ends unseen when thrown from inside a wall, and is gone off
@@ -63,7 +65,7 @@ using namespace crt_gl;
 
 constexpr float kStep = 1.0f / 60.0f;
 // The player's controls the tests hold.
-const char* const kControls[] = {"MoveRight", "MoveLeft", "Jump", "AltWeapon"};
+const char* const kControls[] = {"MoveRight", "MoveLeft", "Jump", "AltWeapon", "Interact"};
 
 class CampaignCapabilities : public CampaignRun {
  protected:
@@ -262,6 +264,23 @@ class CampaignCapabilities : public CampaignRun {
     for (const NString& item : equipment->GetEquipmentList(H(location)).items) names.push_back(item.text);
     return names;
   }
+  // The player's equipment as the live save data holds it: a line a place,
+  // its name, capacity and items, in the order saved.
+  std::vector<std::string> SavedEquipment() {
+    std::vector<std::string> lines;
+    bool found = false;
+    const NSerialDataPackage& package =
+        NSerialResource::GetInstance()->GetSerialData(NGUIDComponent::GetGUIDOf(game.PlayerEntity), &found);
+    if (!found) return lines;
+    for (const NDefFileNode& location : package.node.GetChildByName(H("Equipment")).Children) {
+      std::string line = std::string(location.GetKeyValue(H("Name")).text) + " " +
+                         location.GetKeyValue(H("Capacity")).text + ":";
+      for (const NDefFileNode& item : location.Children) line += std::string(" ") + item.GetKeyValue(H("Definition")).text;
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
   trov_test::FakeClock clock;
   const char* held = nullptr;
   bool stringsLoaded = false;
@@ -823,6 +842,73 @@ TEST_F(CampaignCapabilities, AnOldSavesBoomerangLoadsAsSavedAndIsTheKnife) {
   NEntity* thrown = Cast<NEntity>(static_cast<NRTTIBase*>(game.dynamicEntities[listed]));
   ASSERT_NE(thrown, nullptr);
   EXPECT_EQ(thrown->DefinitionName, H("Entities/Vorlik/Knife.ndd"));
+  game.DeleteFontAssets();
+}
+
+// Entities built from no definition at all.
+unsigned BareEntities() {
+  unsigned count = 0;
+  for (auto& entry : NEntityFactory::AllEntities)
+    if (entry.key && entry.key->DefinitionName == NHashedString()) ++count;
+  return count;
+}
+
+// A save may name items this build does not define at all. They load as
+// saved and are saved again as they were; carried, they are no weapon:
+// neither the attack nor the alternate weapon builds anything or costs
+// anything, the HUD draws no icon for them, and the status screen gives
+// them an empty line.
+TEST_F(CampaignCapabilities, SavedItemsWithoutADefinitionAreKeptAndDoNothing) {
+  trov_test::TempUserFolder user;
+  game.ProfileName = H("slot1");
+  s.ApplyPath(kDrawTheHUD);
+  game.PreLoadEngineAssets();
+  LoadTheStrings();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  // Clear of the sign, which an attack press would read instead.
+  Player* player = Place(170.0f, 160.0f);
+  ASSERT_NE(player, nullptr);
+  EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>();
+  equipment->Equip(H("Primary"), NString("Whip"));
+  equipment->Equip(H("Secondary"), NString("Lantern"));
+  game.DoQuickSave();
+  const std::vector<std::string> saved = SavedEquipment();
+  ASSERT_FALSE(saved.empty());
+  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
+  game.DoQuickLoad();
+  Steps(2);
+
+  player = Cast<Player>(game.PlayerEntity);
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(Items("Primary"), std::vector<std::string>{"Whip"});
+  EXPECT_EQ(Items("Secondary"), std::vector<std::string>{"Lantern"});
+  game.DoQuickSave();
+  EXPECT_EQ(SavedEquipment(), saved);
+
+  NDataComponent* data = player->GetComponent<NDataComponent>();
+  data->SetValue(H("Ammo"), GenericData::MakeInt(5));
+  const unsigned listed = game.dynamicEntities.count;
+  const unsigned bare = BareEntities();
+  for (const char* control : {"AltWeapon", "Interact"}) {
+    SCOPED_TRACE(control);
+    // Watched a step at a time: a swing's blade is gone again once it ends.
+    HoldFor(control, 1);
+    unsigned most = BareEntities();
+    for (int i = 0; i < 40; ++i) {
+      Steps(1);
+      most = std::max(most, BareEntities());
+    }
+    EXPECT_EQ(most, bare);
+    GenericData ammo;
+    ASSERT_TRUE(data->GetValue(H("Ammo"), ammo));
+    EXPECT_EQ(ammo.GetInt(), 5);
+    EXPECT_EQ(game.dynamicEntities.count, listed);
+  }
+
+  DrawOneStep();
+  ExpectTheKnifeIcon(false);
+  EXPECT_EQ(StatusPages(player), (std::vector<std::string>{StatusPage("STATUS 1/2", {""}),
+                                                           StatusPage("STATUS 2/2", {""})}));
   game.DeleteFontAssets();
 }
 

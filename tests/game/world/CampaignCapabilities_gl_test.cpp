@@ -12,8 +12,8 @@
 // swung, thrown, drawn or named for it; and
 // a thrown knife is gone at the caves' blocks, past the Skulker it hurts,
 // flies on past spikes, hints and one-way tops and through openings its
-// blade clears, ends unseen when thrown from inside a wall, and is gone off
-// the view across open floor.
+// blade clears, flies level when thrown as the hero lands, ends unseen when
+// thrown from inside a wall, and is gone off the view across open floor.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -946,8 +946,43 @@ class CampaignThrows : public CampaignCapabilities {
     return t;
   }
 
-  // A knife set flying from (x, y) at velocity v (units a second), as a
-  // throw from the air leaves it, then watched.
+  // The player hopping straight up from the floor below (x, y), facing the
+  // way given, with the knife equipped and ammunition to throw it; the
+  // alternate weapon pressed once the given steps of the hop have passed
+  // (never when none are given), then the knife it throws watched. Without a
+  // throw, landedAfter gets the steps from the press of Jump until the
+  // player stands again.
+  Throw ThrowInHop(float x, float y, EFacing facing, int pressAfter, int* landedAfter = nullptr) {
+    Player* player = Place(x, y);
+    if (!player) return Throw();
+    player->GetComponent<NFacingComponent>()->Facing = facing;
+    player->GetComponent<EquipmentComponent>()->Equip(H("Secondary"), NString("Knife"));
+    player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(5));
+    NPhysicsComponent* physics = player->GetComponent<NPhysicsComponent>();
+    // Settled on the floor first, so that every hop from here is the same.
+    Steps(10);
+    const std::vector<NHandle> earlier = Knives();
+    HoldFor("Jump", 1);
+    Throw t;
+    for (int step = 1; step < 120; ++step) {
+      if (step == pressAfter) {
+        held = "AltWeapon";
+        t = Follow(earlier, 120);
+        break;
+      }
+      Steps(1);
+      if (physics->bGrounded) {
+        if (landedAfter) *landedAfter = step + 1;
+        break;
+      }
+    }
+    AttachmentInformantComponent* informant = player->GetComponent<AttachmentInformantComponent>();
+    for (int i = 0; i < 60 && (informant->IsThrowing() || !physics->bGrounded); ++i) Steps(1);
+    return t;
+  }
+
+  // A knife set flying from (x, y) at velocity v (units a second), then
+  // watched.
   Throw Launch(float x, float y, NVec3 v, int steps) {
     const std::vector<NHandle> earlier = Knives();
     const NHashedString file(kKnife);
@@ -1060,6 +1095,39 @@ TEST_F(CampaignThrows, AKnifeFliesOnPastWhatIsNotDrawnSolid) {
   }
 }
 
+// A knife thrown in the last steps of a hop, as the hero comes down onto
+// the floor just past the caves' blocks, flies level from the hand, on over
+// the spikes and out of the view. It takes nothing of the fall he is about
+// to end: with a share of it, it slanted into the floor at the spikes' west
+// edge while he stood there as if he had thrown it from the floor.
+TEST_F(CampaignThrows, AKnifeThrownAsTheHeroLandsFliesLevelOverTheSpikes) {
+  DrawTheRoom();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  // The floor's top is at y 176: a standing hero's hand is at y 165.
+  constexpr float kStandingHand = 176.0f - 7.0f - 4.0f;
+  int landedAfter = -1;
+  ThrowInHop(150.0f, 160.0f, EFacing_Right, -1, &landedAfter);
+  ASSERT_GT(landedAfter, 6) << "the hop never came down";
+  // Pressed in each of the last steps before the hop lands; a knife that
+  // left the hand only once the hero stood is no case of this.
+  int inTheAir = 0;
+  for (int before = 1; before <= 5; ++before) {
+    const int pressAfter = landedAfter - before;
+    SCOPED_TRACE("pressed after " + std::to_string(pressAfter) + " of the hop's " +
+                 std::to_string(landedAfter) + " steps");
+    const Throw t = ThrowInHop(150.0f, 160.0f, EFacing_Right, pressAfter);
+    ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
+    if (!(t.at.front().y < kStandingHand - 0.1f)) continue;
+    ++inTheAir;
+    ASSERT_GE(t.goneAfter, 0) << "still there after two seconds, at x " << t.at.back().x;
+    EXPECT_FLOAT_EQ(t.at.back().y, t.at.front().y) << "it did not fly level";
+    // The spikes end at x 216.
+    EXPECT_GE(t.at.back().x, 216.0f + 8.0f)
+        << "gone at (" << t.at.back().x << ", " << t.at.back().y << ") after " << t.goneAfter << " steps";
+  }
+  EXPECT_GE(inTheAir, 3) << "too few throws left the hand in the air";
+}
+
 // A knife coming down through the one-way tops of the ledge and of the
 // ladder's shaft (where it meets the ledge and the lintel, drawn by
 // nothing) falls on through them, and through spikes to the floor under
@@ -1075,7 +1143,7 @@ TEST_F(CampaignThrows, AKnifeComingDownFallsThroughOneWayTopsAndSpikes) {
     float past;  // an x it must reach
     float endY;  // where it is gone: on the floor, its box touching it
   };
-  // Each leaves at 150 a second across and 60 down, as a throw from a fall.
+  // Each leaves at 150 a second across and 60 down.
   const Case kCases[] = {
       // Through the ledge at x 75, on over the blocks and through the
       // spikes' left side (x 192) to the floor at x 195.

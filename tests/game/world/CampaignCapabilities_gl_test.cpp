@@ -1059,10 +1059,11 @@ TEST_F(CampaignThrows, AKnifeThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulker
   s.Screenshot("campaign_knife_gone_at_the_blocks");
 }
 
-// Spikes, the hint wall that keeps the Skulker off the caves' arrival, and
-// the low sill and the lintel of the room's west opening are no walls to a
-// thrown knife: it flies on past them. (The caves' first room: floor top at
-// y 176, so a standing player's hand is at y 165.)
+// Thrown from where the player stands or climbs, a knife flies on past what
+// is not drawn solid: over the spikes, through the hint wall that keeps the
+// Skulker off the caves' arrival, and over the low sill and under the lintel
+// of the room's west opening, which its thin blade clears. (The caves' first
+// room: floor top at y 176, so a standing player's hand is at y 165.)
 TEST_F(CampaignThrows, AKnifeFliesOnPastWhatIsNotDrawnSolid) {
   DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
@@ -1074,10 +1075,12 @@ TEST_F(CampaignThrows, AKnifeFliesOnPastWhatIsNotDrawnSolid) {
     float past;  // an x it must reach
   };
   const Case kCases[] = {
-      // The spikes stand in x 192 to 216, drawn knee-high.
+      // The spikes fill the cells x 192 to 216, y 168 to 176: the blade's
+      // lowest row passes a pixel above them.
       {"east over the spikes from the floor past the blocks", 160, 160, EFacing_Right, false, 216 + 8},
-      // The hint wall fills x 72 to 80; the blocks beyond end the throw at
-      // 107.
+      // The hint wall fills x 72 to 80 across the blade's path; hints steer
+      // only bodies that walk by an AI, so it stops no knife. The blocks
+      // beyond end the throw at 107.
       {"east through the hint wall from the arrival", 48, 160, EFacing_Right, false, 80 + 5},
       // The opening is y 144 to 168 at x 0 to 8, over the sill and under the
       // lintel; the ladder's shaft is x 32 to 48.

@@ -129,8 +129,8 @@ std::vector<PlaceNobodyMayNotReplace> PlacesNobodyMayNotReplace(const std::strin
   const std::string own = FolderOfNobody(parent, "own");
   const std::string roots = parent + "/roots";
   ::mkdir(roots.c_str(), 0755);
-  return {{own, 0444, "Permission denied"},
-          {roots, 0644, "the folder \"" + roots + "\" is not writable: Permission denied"}};
+  return {{own, "own", 0444, "Permission denied"},
+          {roots, "roots", 0644, "the folder \"roots\" is not writable: Permission denied"}};
 }
 
 void BecomeNobody() {
@@ -138,6 +138,11 @@ void BecomeNobody() {
   const passwd* nobody = Nobody();
   if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
     ::_exit(126);
+}
+
+void BecomeNobodyIn(const std::string& folder) {
+  if (::chdir(folder.c_str()) != 0) ::_exit(126);
+  BecomeNobody();
 }
 
 void LimitFileSize(unsigned long bytes) {

@@ -34,14 +34,20 @@ std::string FolderOfNobody(const std::string& parent, const std::string& name);
 // In a child: become "nobody" when running as root (tests here run as root;
 // a plain user stays who it is). Exits the child with 126 when it cannot.
 void BecomeNobody();
+// The same, working in folder first: names relative to it then reach what
+// lies under it whatever the folders above it allow (TMPDIR may be private).
+void BecomeNobodyIn(const std::string& folder);
 // Gives path to "nobody" (when running as root).
 void GiveToNobody(const std::string& path);
 // Where a writer dropped to "nobody" may not replace a file, and the reason
 // it must give: a read-only file in a folder of nobody's, and a writable
 // file in a folder of root's (passable, not writable). The folders are made
-// under parent; the file, given to nobody with `mode`, is the caller's.
+// under parent, which the writer works in (BecomeNobodyIn): `name` is the
+// folder's name there, as the writer names it and the reason shows it. The
+// file, given to nobody with `mode`, is the caller's.
 struct PlaceNobodyMayNotReplace {
   std::string folder;
+  std::string name;
   unsigned mode;
   std::string reason;
 };

@@ -756,26 +756,28 @@ TEST(NOutputFile, ReplacingWriteKeepsTheRightsOfTheFileItReplaces) {
 // Run as the user who owns the file, not as root: a file its owner made
 // read-only is refused as opening it for writing would be; a writable file
 // in a folder that user may not write is refused for the folder, by name.
-// Either stays whole.
+// Either stays whole. The writer works in the temporary root, so that no
+// folder above it (TMPDIR's) need be open to that user.
 TEST(NOutputFile, ReplacingWriteLeavesWhatTheUserMayNotReplace) {
   TempUserFolder temp;
   for (const trov_test::PlaceNobodyMayNotReplace& c : trov_test::PlacesNobodyMayNotReplace(temp.root())) {
     SCOPED_TRACE(c.reason);
-    const std::string path = c.folder + "/locked.ini";
-    WriteText(path, "keep me");
-    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    trov_test::GiveToNobody(path);
-    EXPECT_EQ(trov_test::RunInChild(&trov_test::BecomeNobody,
+    WriteText(c.folder + "/locked.ini", "keep me");
+    ASSERT_EQ(::chmod((c.folder + "/locked.ini").c_str(), c.mode), 0);
+    trov_test::GiveToNobody(c.folder + "/locked.ini");
+    const std::string path = c.name + "/locked.ini";
+    EXPECT_EQ(trov_test::RunInChild([&] { trov_test::BecomeNobodyIn(temp.root()); },
                                     [&] {
-                                      trov_test::LoggedOutput log;
+                                      HeardLines heard;
                                       NOutputFile out;
                                       const bool written =
                                           out.Open(path.c_str(), "Test file") && out.Write("new", 3) && out.Commit();
-                                      const std::string line = "Test file " + path + ": refused (" + c.reason + ")";
-                                      return written ? 1 : out.Reason() != c.reason ? 2 : log.Lines(line.c_str()) != 1 ? 3 : 0;
+                                      const std::string line =
+                                          "Test file " + path + ": refused (" + c.reason + "); left as it was\n";
+                                      return written ? 1 : out.Reason() != c.reason ? 2 : heard.Text() != line ? 3 : 0;
                                     }),
               0);
-    EXPECT_EQ(ReadText(path), "keep me");
+    EXPECT_EQ(ReadText(c.folder + "/locked.ini"), "keep me");
     EXPECT_EQ(FolderNames(c.folder), std::vector<std::string>{"locked.ini"});
   }
 }

@@ -118,7 +118,9 @@ class ToolOutputTest : public testing::Test {
   }
 
   ToolRun Run(const Tool& tool, const std::string& output, const std::function<void()>& prepare = [] {}) {
-    std::vector<std::string> words = tool.arguments(in, output);
+    return RunWith(tool, tool.arguments(in, output), prepare);
+  }
+  ToolRun RunWith(const Tool& tool, std::vector<std::string> words, const std::function<void()>& prepare) {
     if (!tool.run) return RunTool(trov_test::BuildPath(NPK_TOOL), words, prepare);
     words.insert(words.begin(), tool.says);
     std::vector<char*> argv;
@@ -195,19 +197,31 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
 // stays as it was: /dev/fd/3 (a file the shell opened, "3>> f3"); the
 // tool's standard input, a pipe ("echo hi | tool ... /dev/fd/0"), a fifo
 // ("tool ... fifo <>fifo", named directly or through a link) or a plain
-// file ("tool ... f < f"); another program's standard output; and its own
-// standard output opened only for reading, or closed at start-up, which
-// the tool's main opens so.
+// file ("tool ... f < f"); a plain file another program (the test) holds,
+// named in /proc, through a link, or by a number it has not open; and the
+// tool's own standard output opened only for reading, or closed at
+// start-up, which the tool's main opens so.
 TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
   const std::string appended = folder.root() + "/f3", input = folder.root() + "/input";
-  const std::string fifo = out + "/Input.fifo", linked = out + "/Input.link";
+  const std::string others = folder.root() + "/others";
+  const std::string fifo = out + "/Input.fifo", linked = out + "/Input.link", toOthers = out + "/Others.link";
   ASSERT_TRUE(trov_test::MakeFifo(fifo));
   ASSERT_EQ(::symlink(fifo.c_str(), linked.c_str()), 0);
+  // The test's own descriptors: 77 holds a plain file, 78 is not open.
+  constexpr int kHeld = 77, kNotOpen = 78;
+  ASSERT_TRUE(trov_test::WriteFileText(others, ""));
+  const int holding = ::open(others.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holding, 0);
+  ASSERT_EQ(::dup3(holding, kHeld, O_CLOEXEC), kHeld);
+  ::close(holding);
+  ::close(kNotOpen);
+  const std::string heldByOthers = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(kHeld);
+  ASSERT_EQ(::symlink(heldByOthers.c_str(), toOthers.c_str()), 0);
   const auto inputFrom = [](const std::string& file, int flags) {
     if (::dup2(::open(file.c_str(), flags), 0) != 0) ::_exit(126);
   };
   const std::string kInput = "it is the program's standard input";
-  const std::string kReadOnly = "it is the program's standard output, open only for reading";
+  const std::string kOthers = "it is another program's descriptor";
   struct Case {
     std::string output;
     std::string reason;
@@ -226,12 +240,14 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
       {fifo, kInput, [&] { inputFrom(fifo, O_RDWR); }},
       {linked, kInput, [&] { inputFrom(fifo, O_RDWR); }},
       {input, kInput, [&] { inputFrom(input, O_RDONLY); }},
-      {"/proc/" + std::to_string(::getpid()) + "/fd/1", "it is another program's descriptor", nullptr},
-      {"/dev/stdout", kReadOnly,
+      {heldByOthers, kOthers, nullptr},
+      {toOthers, kOthers, nullptr},
+      {"/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(kNotOpen), kOthers, nullptr},
+      {"/dev/stdout", "it is the program's standard output, open only for reading",
        [] {
          if (::dup2(::open("/dev/null", O_RDONLY), 1) != 1) ::_exit(126);
        }},
-      {"/dev/stdout", kReadOnly,
+      {"/dev/stdout", "it is the program's standard output, open only for reading",
        [] {
          ::close(1);
          OpenStandardDescriptors();
@@ -239,10 +255,12 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
   };
   for (const Tool& tool : kTools) {
     for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(tool.name) + " into " + c.output);
+      SCOPED_TRACE(std::string(tool.name) + " into " + c.output + ": " + c.reason);
       ASSERT_TRUE(trov_test::WriteFileText(appended, "kept\n"));
       ASSERT_TRUE(trov_test::WriteFileBytes(input, Previous(tool)));
+      ASSERT_TRUE(trov_test::WriteFileBytes(others, Previous(tool)));
       const ToolRun run = Run(tool, c.output, [&] {
+        ::close(kHeld);  // another program's, not the tool's
         if (c.prepare) c.prepare();
       });
       // npk create reads what stands there first, and replaces only a pack.
@@ -251,10 +269,13 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
                                                  : Said(tool, c.output, c.reason));
       EXPECT_EQ(ReadText(appended), "kept\n");
       EXPECT_EQ(ReadFileBytes(input), Previous(tool));
+      EXPECT_EQ(ReadFileBytes(others), Previous(tool));
       EXPECT_TRUE(trov_test::IsFifo(fifo));
       EXPECT_TRUE(trov_test::IsLink(linked));
+      EXPECT_TRUE(trov_test::IsLink(toOthers));
     }
   }
+  ::close(kHeld);
 }
 
 // /dev/stdout and /dev/stdin are the machine's links: run with standard
@@ -352,7 +373,9 @@ TEST_F(ToolOutputTest, APreviousFileThatCannotBePutBackIsNamedOnStandardError) {
 
 // Run as the user who owns it, not as root: a read-only output is refused as
 // opening it for writing would be, and a writable one in a folder that user
-// may not write is refused for the folder, by name; either stays whole.
+// may not write is refused for the folder, by name; either stays whole. The
+// tool works in the temporary root and names what lies there from it, so
+// that no folder above (TMPDIR's) need be open to that user.
 TEST_F(ToolOutputTest, EveryToolLeavesAnOutputTheUserMayNotReplace) {
   const auto places = trov_test::PlacesNobodyMayNotReplace(folder.root());
   for (const Tool& tool : kTools) {
@@ -363,8 +386,10 @@ TEST_F(ToolOutputTest, EveryToolLeavesAnOutputTheUserMayNotReplace) {
       ASSERT_TRUE(trov_test::WriteFileBytes(locked, previous));
       ASSERT_EQ(::chmod(locked.c_str(), c.mode), 0);
       trov_test::GiveToNobody(locked);
-      const ToolRun run = Run(tool, locked, &trov_test::BecomeNobody);
-      trov_test::ExpectRefusal(run, 1, Said(tool, locked, c.reason));
+      const std::string named = c.name + "/Locked.out";
+      const ToolRun run =
+          RunWith(tool, tool.arguments("in", named), [&] { trov_test::BecomeNobodyIn(folder.root()); });
+      trov_test::ExpectRefusal(run, 1, Said(tool, named, c.reason));
       EXPECT_EQ(ReadFileBytes(locked), previous);
       EXPECT_EQ(trov_test::FolderNames(c.folder), std::vector<std::string>{"Locked.out"});
       ASSERT_EQ(std::remove(locked.c_str()), 0);

@@ -157,6 +157,10 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   };
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i] || outputs[i]->body < 0) return false;  // never opened, or spoilt and logged
+  // A file the run went on to read after an output was opened is judged
+  // now, on the object judged at the opening.
+  for (size_t i = 0; i < count; ++i)
+    if (outputs[i]->RefusedAsInput()) return false;
   // One file named as two of them would take one output's bytes and lose
   // the other's, with what stood there: neither is written.
   for (size_t i = 0; i < count; ++i)

@@ -6,6 +6,7 @@
 #include "engine/core/NOutputNames.h"
 #include "engine/core/NOutputTarget.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -123,6 +124,14 @@ bool NOutputFile::RefuseDescriptor(int descriptor) {
   return Refuse(EINVAL, about.c_str());
 }
 
+bool NOutputFile::RefusedAsInput() {
+  if (!standing) return false;
+  const std::string why = NRunInputs::Refusal(objectDevice, objectInode);
+  if (why.empty()) return false;
+  TellRefused(why);
+  return true;
+}
+
 bool NOutputFile::Refuse(int error, const char* about) {
   TellRefused(about ? about : std::strerror(error));
   Abandon();
@@ -215,6 +224,12 @@ bool NOutputFile::Prepare(const char* baseName) {
   standing = true;
   objectDevice = uint64_t(st.st_dev);
   objectInode = uint64_t(st.st_ino);
+  // A file the run reads is never written over, by whatever name it is
+  // reached.
+  if (RefusedAsInput()) {
+    Abandon();
+    return false;
+  }
 
   // A link into the program's descriptors (/dev/stdin, /dev/fd/N) means the
   // descriptor, not a name to replace: written only as standard output or

@@ -52,6 +52,9 @@ enum EOutputTargets {
 //   a standard stream that is). /proc/…/fd/N (or /dev/fd/N) where nothing
 //   is open is refused as a descriptor not open; any other missing name in
 //   /proc as missing: no file is ever made there.
+// - A file the run reads (noted in NRunInputs) is never written into or
+//   replaced, by whatever name it is reached (directly, through links, a
+//   second hard name or /proc): judged on the object the writer opened.
 // - What the program's standard input reads from, a pipe, fifo or plain
 //   file, is never written into or replaced, by whatever name it is reached
 //   (directly, through links or through /proc): judged on the object the
@@ -101,7 +104,8 @@ class NOutputFile {
   // Commits outputs that belong together, all or none. Two of them that
   // name one file (by any spelling, a link to it or to its folder, a hard
   // link; or one device twice) are refused before anything is written, the
-  // first naming the second, and what stands there stays. Every temporary file
+  // first naming the second, and what stands there stays. So is an output
+  // whose target is a file the run has read since it was opened. Every temporary file
   // is synced and every replaced target but the last keeps its previous
   // file, under a second name (a hard link) made before the first rename,
   // or where the file system has no hard links renamed aside just before
@@ -147,6 +151,9 @@ class NOutputFile {
   // Keeps why as the reason and logs the refusal, unless the caller says it.
   void TellRefused(const std::string& why);
   bool RefuseDescriptor(int descriptor);
+  // Whether the target is one of the run's inputs; then the refusal is told
+  // (the output stays open: the caller abandons it or not).
+  bool RefusedAsInput();
   bool Sync();
   // Whether this output and other name one file, by whatever spelling or
   // link; then the first is refused, naming the second.

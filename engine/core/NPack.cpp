@@ -14,6 +14,7 @@
 #include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/core/NString.h"
 
 namespace {
@@ -531,6 +532,8 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   const char* what = "NPackFile::AddEntryFromFile";
   if (!isOpen || !isWritable || !sourcePath || !name) return false;
   const int in = OpenPlainFileDescriptorForReading(sourcePath, what);
+  // A file packed is never replaced by the pack (NRunInputs).
+  NRunInputs::Note(in, sourcePath);
   struct stat st;
   if (in < 0 || ::fstat(in, &st) != 0) {
     if (in < 0 && errno == ENOENT)

@@ -84,6 +84,7 @@ public:
   void ListFiles(NUtilVector<NString>& names, const char* pattern) const;
 
   bool AddEntryFromData(const char* name, const void* data, uint32_t size);
+  // The file is an input of the run (NRunInputs): the pack never replaces it.
   bool AddEntryFromFile(const char* sourcePath, const char* name);
   bool DeleteEntry(const char* name);
   // Removes every record of the name in one pass, as DeleteEntry until it
@@ -96,6 +97,8 @@ public:
 
   bool IsOpen() const { return isOpen; }
   bool IsWritable() const { return isWritable; }
+  // The opened pack file's descriptor; -1 when none is open.
+  int FileDescriptor() const { return file ? fileno(file) : -1; }
   // The stored path, or null before any open.
   const char* GetPath() const { return path.empty() ? nullptr : path.c_str(); }
   const NPackFileHeader& GetHeader() const { return header; }

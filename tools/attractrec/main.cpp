@@ -23,7 +23,8 @@
 // beside it, needs a display (Xvfb will do) and a fresh per-user folder is best, so no old profile or setting
 // changes the run. Exit status 0 when both files were written, are this run's recording and its demo played
 // every recorded step; a script it cannot take exits with 2, a run that writes no good loop with 1 (the
-// output folder keeps what it held), each saying why on standard error.
+// output folder keeps what it held), each saying why on standard error. An output that is the script itself
+// (by any name) is refused with 1 before the game starts.
 
 #include <cmath>
 #include <cstdint>
@@ -43,6 +44,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/core/NStandardDescriptors.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/entity/NEntity.h"
@@ -497,6 +499,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
     return 2;
   }
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(argv[1], script)) return 2;
   // The name becomes two file names and a word of a console command.
@@ -510,6 +513,14 @@ int main(int argc, char** argv) {
   }
   gOutput = std::filesystem::absolute(argv[2]).string();
   if (argc > 3) gName = argv[3];
+  // Refused now rather than after the whole run; the writer judges again.
+  for (const char* type : {".nsd", ".nir"}) {
+    const std::string path = (std::filesystem::path(gOutput) / (gName + type)).string();
+    if (const std::string why = NRunInputs::RefusalAt(path.c_str()); !why.empty()) {
+      std::fprintf(stderr, "attractrec: cannot write \"%s\": %s\n", PrintablePath(path).c_str(), why.c_str());
+      return 1;
+    }
+  }
   NEngineServices::InstallAll();
   NCore::Instance = new RecorderGame(std::move(script));
   char* args[] = {argv[0], nullptr};

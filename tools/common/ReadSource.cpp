@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 
 namespace tools {
 
@@ -16,6 +17,8 @@ bool ReadSource(const char* tool, const std::string& path, std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   int error = file ? 0 : errno;
   if (file) {
+    // What the tool reads it never writes over (NOutputFile refuses it).
+    NRunInputs::Note(fileno(file), path.c_str());
     struct stat info;
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
       if (uint64_t(info.st_size) > kMaxSourceBytes)

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/deffile/NINIFile.h"
 #include "engine/renderer/NM3D.h"
 #include "tools/common/EngineLogEcho.h"
@@ -577,6 +578,7 @@ bool WriteMesh(const NMeshData& mesh, std::vector<uint8_t>& bytes) {
 }
 
 int Run(int argc, const char* const* argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   if (argc != 3) {
     std::fputs("usage: crtmesh <description> <output.m3d>\n", stderr);
     return 2;

@@ -8,6 +8,7 @@
 #include "engine/core/NByteCursor.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/renderer/NBlitter.h"
 #include "engine/renderer/NDDSFile.h"
 #include "engine/renderer/NImage.h"
@@ -104,6 +105,7 @@ bool BuildDDS(const NImage& image, Format format, bool mips, std::vector<uint8_t
 }
 
 int Run(int argc, const char* const* argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   bool mips = false;
   Format format = Format::Auto;
   const char* paths[2] = {nullptr, nullptr};

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/renderer/NImage.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
@@ -269,6 +270,7 @@ bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out) {
 }
 
 int Run(int argc, char** argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   if (argc != 4) {
     std::fprintf(stderr, "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n");
     return 2;

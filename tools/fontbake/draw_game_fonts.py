@@ -18,6 +18,9 @@ build's fontbake (the build runs it),
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from runinputs import read_input, refuse_inputs  # noqa: E402
+
 CELL = 8
 
 
@@ -50,7 +53,7 @@ def read(path):
     height = 0
     line = None
     try:
-        lines = open(path, encoding="utf-8").read().split("\n")
+        lines = read_input(path, encoding="utf-8").split("\n")
     except (OSError, UnicodeDecodeError) as e:
         sys.exit("%s: cannot read: %s" % (shown(path), shown(str(e))))
     i = 0
@@ -156,8 +159,10 @@ if __name__ == "__main__":
         sys.exit("usage: draw_game_fonts.py <Font_Tahoma_8_256.uv.txt> <out folder>")
     source, folder = sys.argv[1], sys.argv[2]
     height, line, glyphs = read(source)
+    game, menu = os.path.join(folder, "vor_game_font.uv.txt"), os.path.join(folder, "vor_menu_font.uv.txt")
+    refuse_inputs("draw_game_fonts.py", [game, menu])
     if height != CELL:
         sys.exit("%s: the engine font is not 8 pixels high" % shown(source))
-    write_game_font(glyphs, os.path.join(folder, "vor_game_font.uv.txt"))
+    write_game_font(glyphs, game)
     line = line or (height, 0)
-    write_menu_font(glyphs, height, line, os.path.join(folder, "vor_menu_font.uv.txt"))
+    write_menu_font(glyphs, height, line, menu)

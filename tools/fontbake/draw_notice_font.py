@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from draw_game_fonts import header, read, scale  # noqa: E402
+from draw_game_fonts import header, read, refuse_inputs, scale  # noqa: E402
 
 K = 2
 
@@ -34,4 +34,6 @@ if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit("usage: draw_notice_font.py <Font_Tahoma_8_256.uv.txt> <out folder>")
     height, _, glyphs = read(sys.argv[1])
-    write_notice_font(glyphs, height, os.path.join(sys.argv[2], "vor_notice_font.uv.txt"))
+    notice = os.path.join(sys.argv[2], "vor_notice_font.uv.txt")
+    refuse_inputs("draw_notice_font.py", [notice])
+    write_notice_font(glyphs, height, notice)

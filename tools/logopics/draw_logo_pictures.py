@@ -27,7 +27,9 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import write_png  # noqa: E402
+from runinputs import read_input, refuse_inputs  # noqa: E402
 
 SUPERSAMPLE = 4
 
@@ -37,8 +39,7 @@ def read_pieces(path):
     with the file and line."""
     pieces = []
     try:
-        with open(path) as f:
-            text = f.read()
+        text = read_input(path)
     except (OSError, UnicodeDecodeError) as e:
         sys.exit("%s: cannot read: %s" % (path, e))
     for number, line in enumerate(text.split("\n"), 1):
@@ -265,11 +266,17 @@ def crt_layers(size):
     return scan, stripes, dither
 
 
+PICTURES = ("hbr", "hbr_grid", "hbr_grid_mask", "mottled", "starfield", "lasergrid", "laserline", "lgi_glow",
+            "lgi_logo_fill", "lgi_logo_outline", "lgi_crt1", "lgi_crt2", "lgi_crt3")
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: draw_logo_pictures.py <hbr.m3d.txt> <out folder>")
     pieces = read_pieces(sys.argv[1])
     out = sys.argv[2]
+    paths = {name: os.path.join(out, name + ".dds.png") for name in PICTURES}
+    refuse_inputs("draw_logo_pictures.py", paths.values())
     fill, outline = layered_logo(pieces)
     scan, stripes, dither = crt_layers(64)
     pictures = {
@@ -287,8 +294,8 @@ def main():
         "lgi_crt2": stripes,
         "lgi_crt3": dither,
     }
-    for name, rows in pictures.items():
-        write_png(os.path.join(out, name + ".dds.png"), rows)
+    for name in PICTURES:
+        write_png(paths[name], pictures[name])
 
 
 if __name__ == "__main__":

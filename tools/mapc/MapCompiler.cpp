@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -31,6 +32,7 @@ bool Compile(const std::string& text, const std::string& name, std::vector<uint8
 }
 
 int Run(int argc, const char* const* argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: mapc [--version M.m] <source> <output>\n";
   Version version;
   bool versionGiven = false;

@@ -40,6 +40,7 @@
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookINI.h"
 #include "tools/nddcook/CookText.h"
@@ -110,6 +111,7 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
 }  // namespace
 
 int Run(int argc, char** argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   if (argc >= 2 && std::strcmp(argv[1], "cook") == 0) {
     const char* root = nullptr;
     const char* depfile = nullptr;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -361,6 +362,7 @@ std::vector<uint8_t> Encode(const Tune& tune) {
 }
 
 int Run(int argc, char** argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   if (argc != 3) {
     std::fprintf(stderr, "usage: nm2c <tune.nm2.txt> <out.nm2>\n");
     return 2;

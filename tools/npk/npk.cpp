@@ -11,7 +11,11 @@
 // sorted order, so the same folder always gives the same pack. A name is
 // stored only if extracting it lands inside the target folder. create packs
 // links to files as the files they name and skips links to folders, links to
-// nothing and special files, a line each on standard error. extract never
+// nothing, special files and the pack itself where it lies inside the
+// folder (by any name), a line each on standard error. No command writes
+// over a file it reads: add refuses to add the pack it changes, and extract
+// refuses, before writing anything, an entry that would land on the pack
+// (NRunInputs). extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
 // pack is said on standard error as well.
@@ -45,6 +49,7 @@
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPack.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/core/NStandardDescriptors.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/WriteOutput.h"
@@ -204,7 +209,11 @@ bool Create(const char* packPath, const char* folder) {
     return false;
   }
   std::vector<fs::path> files;
-  const fs::path packFile = fs::weakly_canonical(packPath, ec);
+  // The pack, where it stands inside the folder (by any name, a link to it
+  // or a second hard name of it), is left out: it is never packed into
+  // itself, nor read as an input it would then replace.
+  struct stat made {};
+  const bool packStands = ::stat(packPath, &made) == 0;
   // Links to files are packed as the files they name. Links to folders are
   // not followed (a link back up would never end) and a link to nothing has
   // no bytes; these and other special files are left out, each with a line.
@@ -214,7 +223,11 @@ bool Create(const char* packPath, const char* folder) {
     std::error_code typeError;
     const fs::file_status target = it->status(typeError);
     if (fs::is_regular_file(target)) {
-      if (fs::weakly_canonical(it->path(), typeError) != packFile) files.push_back(it->path());
+      struct stat file {};
+      if (packStands && ::stat(it->path().c_str(), &file) == 0 && SameFileObject(file, made))
+        skipped.emplace_back(it->path(), "it is the pack being made");
+      else
+        files.push_back(it->path());
     } else if (it->is_symlink(typeError)) {
       skipped.emplace_back(it->path(), fs::is_directory(target) ? "a link to a folder, which is not followed"
                                        : fs::exists(target)      ? "a link to something that is not a plain file"
@@ -421,9 +434,27 @@ bool LandApart(const NPackFile& pack, const std::vector<int>& chosen, const char
   return apart;
 }
 
+// No entry is extracted over a file the run reads, the pack above all: each
+// is said, before anything is extracted. The writer judges each again on
+// what it opens.
+bool LandOnNoInput(const NPackFile& pack, const std::vector<int>& chosen, const char* folder) {
+  bool clear = true;
+  for (const int i : chosen) {
+    const std::string relative = SafeRelativePath(pack.GetContent(i).name);
+    if (relative.empty()) continue;  // refused on its own when extracted
+    const fs::path target = fs::path(folder) / relative;
+    const std::string why = NRunInputs::RefusalAt(target.c_str());
+    if (why.empty()) continue;
+    std::fprintf(stderr, "npk: cannot write \"%s\": %s; nothing extracted\n", Shown(target).c_str(), why.c_str());
+    clear = false;
+  }
+  return clear;
+}
+
 bool Extract(const char* packPath, const char* folder, char** names, int count) {
   NPackFile pack;
   if (!pack.OpenForReadKnownForm(packPath)) return false;
+  NRunInputs::Note(pack.FileDescriptor(), packPath);
   bool ok = true;
   std::vector<int> chosen;
   if (count == 0) {
@@ -446,7 +477,8 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
       chosen.push_back(i);  // a name given twice is written once
     }
   }
-  if (!FitsThePack(pack, packPath, chosen) || !LandApart(pack, chosen, folder)) return false;
+  if (!FitsThePack(pack, packPath, chosen) || !LandApart(pack, chosen, folder) || !LandOnNoInput(pack, chosen, folder))
+    return false;
   for (const int i : chosen) ok = ExtractOne(pack, i, folder) && ok;
   pack.Close();
   return ok;
@@ -457,6 +489,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
   if (argc < 3) return Usage();
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   // The engine says why a pack does not read in its log, which a tool does
   // not keep: its lines go to standard error.
   const tools::EngineLogEcho echo("npk");

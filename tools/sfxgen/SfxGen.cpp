@@ -10,6 +10,7 @@
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/WriteOutput.h"
 
@@ -336,6 +337,7 @@ std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, int chann
 }
 
 int Run(int argc, char** argv) {
+  const NRunInputs inputs;  // no output of the run replaces a file it reads
   if (argc != 3) {
     std::fprintf(stderr, "usage: sfxgen <description.txt> <out.wav>\n");
     return 2;

@@ -1,6 +1,7 @@
 #include "engine/core/NOutputFile.h"
 
 #include "engine/core/NLogger.h"
+#include "engine/core/NRunInputs.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
@@ -364,6 +365,79 @@ TEST(NOutputFile, TheProgramsStandardInputIsNeverWrittenByAnyName) {
     EXPECT_TRUE(trov_test::IsLink(own + "/to-file"));
   }
   EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+}
+
+// A file the run reads is never written over, by whatever name the output
+// gives it (spelt another way, through a link to its folder, a link to it,
+// a second hard name, the descriptor that read it), whether it was read
+// before the output was opened or after: refused with one line naming both,
+// and it keeps what it held under every name. A file read while no run's
+// inputs are kept, a character device read from, and another file are
+// written as ever.
+TEST(NOutputFile, AnOutputThatIsOneOfTheRunsInputsIsRefused) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string input = own + "/in.txt", other = own + "/other.txt";
+  ASSERT_EQ(::symlink(".", (own + "/here").c_str()), 0);
+  ASSERT_EQ(::symlink("in.txt", (own + "/to-in").c_str()), 0);
+  enum Read { Before, After, Unkept };
+  struct Case {
+    const char* what;
+    std::string path;  // "<fd>" is the descriptor that read the input
+    Read read;
+    std::string noted;  // the file read; the input when empty
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"its own name", input, Before, "", true},
+      {"spelt another way", own + "/./in.txt", Before, "", true},
+      {"through a link to its folder", own + "/here/in.txt", Before, "", true},
+      {"a link to it", own + "/to-in", Before, "", true},
+      {"a second hard name", own + "/hard", Before, "", true},
+      {"the descriptor that read it", "/dev/fd/<fd>", Before, "", true},
+      {"read after the output was opened", input, After, "", true},
+      {"read while no run's inputs are kept", input, Unkept, "", false},
+      {"the null device, read from", "/dev/null", Before, "/dev/null", false},
+      {"another file", other, Before, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteText(input, "input");
+    std::remove((own + "/hard").c_str());
+    ASSERT_EQ(::link(input.c_str(), (own + "/hard").c_str()), 0);
+    const std::string noted = c.noted.empty() ? input : c.noted;
+    const int read = ::open(noted.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(read, 0);
+    std::string path = c.path;
+    if (path.find("<fd>") != std::string::npos) path.replace(path.find("<fd>"), 4, std::to_string(read));
+    HeardLines heard;
+    bool written = false;
+    if (c.read == Unkept) NRunInputs::Note(read, noted.c_str());
+    {
+      const NRunInputs inputs;
+      if (c.read == Before) NRunInputs::Note(read, noted.c_str());
+      NOutputFile out;
+      if (out.Open(path.c_str(), "Test file") && out.Write("new", 3)) {
+        if (c.read == After) NRunInputs::Note(read, noted.c_str());
+        written = out.Commit();
+      }
+    }
+    ::close(read);
+    EXPECT_EQ(written, !c.refused);
+    if (!c.refused) {
+      EXPECT_EQ(heard.Text(), "");
+      if (!trov_test::IsCharDevice(path)) {
+        EXPECT_EQ(ReadText(path), "new");
+      }
+      continue;
+    }
+    EXPECT_EQ(heard.Text(), "Test file " + path + ": refused (it is the input \"" + input + "\"); left as it was\n");
+    EXPECT_EQ(ReadText(input), "input");
+    EXPECT_EQ(ReadText(own + "/hard"), "input");
+    EXPECT_TRUE(trov_test::IsLink(own + "/to-in"));
+    EXPECT_TRUE(trov_test::IsLink(own + "/here"));
+    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+  }
 }
 
 // A name swapped, while the writer runs, between a fifo and a link to a

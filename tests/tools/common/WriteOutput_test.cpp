@@ -278,6 +278,180 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
   ::close(kHeld);
 }
 
+// Every tool that reads a file and writes one, for the refusal of an output
+// that is one of its inputs: the file in `in` it reads, and where its output
+// lands.
+struct Reader {
+  const char* name;
+  int (*run)(int argc, char** argv);  // called in a forked child, as its main would
+  // Else the program started, with the words before the arguments.
+  std::vector<std::string> (*program)();
+  const char* says;  // the name its line starts with; null for npk (path and reason)
+  // The file the output is named as: the one it reads, where `writes` is
+  // null and the output is the path given; else the one it writes in the
+  // folder given, which it is then made to read from.
+  const char* reads;
+  const char* writes;
+  const char* text;  // what that file holds, where the fixture makes none
+  // Its words for reading `source` and writing `out`; any other output goes
+  // into the folder `other`.
+  std::vector<std::string> (*arguments)(const std::string& source, const std::string& out, const std::string& other);
+};
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+std::vector<std::string> Python(const char* script) {
+  return {TOOLS_PYTHON, "-B", trov_test::SourcePath(script)};
+}
+
+const char kEngineFont[] = "height 8\nspace 32 4\n";
+
+const Reader kReaders[] = {
+    {"nddcook cook", [](int c, char** v) { return nddcook::Run(c, v); }, nullptr, "nddcook", "Ok.ndd.xml", nullptr,
+     nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {"cook", source, out};
+     }},
+    {"nddcook cook, a file it includes", [](int c, char** v) { return nddcook::Run(c, v); }, nullptr, "nddcook",
+     "Ok.ndd.xml", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {"cook", FolderOf(source) + "/Includes.ndd.xml", out};
+     }},
+    {"nddcook cook, its depfile", [](int c, char** v) { return nddcook::Run(c, v); }, nullptr, "nddcook",
+     "Ok.ndd.xml", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string& other) -> std::vector<std::string> {
+       return {"cook", "--depfile", out, source, other + "/Ok.ndd"};
+     }},
+    {"nddcook dump", [](int c, char** v) { return nddcook::Run(c, v); }, nullptr, "nddcook", "Ok.ndd", nullptr,
+     nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {"dump", source, out};
+     }},
+    {"mapc", [](int c, char** v) { return mapc::Run(c, v); }, nullptr, "mapc", "Tiny.map.txt", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"ddsconv", [](int c, char** v) { return ddsconv::Run(c, v); }, nullptr, "ddsconv", "Pic.tga", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"crtmesh", [](int c, char** v) { return crtmesh::Run(c, v); }, nullptr, "crtmesh", "Fine.m3d.txt", nullptr,
+     nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"nm2c", [](int c, char** v) { return nm2c::Run(c, v); }, nullptr, "nm2c", "Fine.nm2.txt", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"sfxgen", [](int c, char** v) { return sfxgen::Run(c, v); }, nullptr, "sfxgen", "Good.wav.txt", nullptr,
+     nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"fontbake, its mapping", [](int c, char** v) { return fontbake::Run(c, v); }, nullptr, "fontbake",
+     "Small.uv.txt", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string& other) -> std::vector<std::string> {
+       return {source, out, other + "/Small.dds"};
+     }},
+    {"fontbake, its sheet", [](int c, char** v) { return fontbake::Run(c, v); }, nullptr, "fontbake",
+     "Small.uv.txt", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string& other) -> std::vector<std::string> {
+       return {source, other + "/Small.uv", out};
+     }},
+    {"npk add", nullptr, [] { return std::vector<std::string>{trov_test::BuildPath(NPK_TOOL)}; }, nullptr,
+     "Old.npk", nullptr, nullptr,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {"add", out, source};
+     }},
+    {"attractrec", nullptr, [] { return std::vector<std::string>{trov_test::BuildPath(ATTRACTREC_TOOL)}; },
+     "attractrec", nullptr, "Probe.nsd", "1 -\n",
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out, "Probe"};
+     }},
+    {"draw_game_fonts.py", nullptr, [] { return Python("tools/fontbake/draw_game_fonts.py"); },
+     "draw_game_fonts.py", nullptr, "vor_game_font.uv.txt", kEngineFont,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"draw_notice_font.py", nullptr, [] { return Python("tools/fontbake/draw_notice_font.py"); },
+     "draw_notice_font.py", nullptr, "vor_notice_font.uv.txt", kEngineFont,
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+    {"draw_logo_pictures.py", nullptr, [] { return Python("tools/logopics/draw_logo_pictures.py"); },
+     "draw_logo_pictures.py", nullptr, "hbr.dds.png", "Piece0 = 0 0 1 0 1 1 0 1\n",
+     [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
+       return {source, out};
+     }},
+};
+
+// An output that is a file the tool reads in that run, by any spelling, a
+// link to it or a second hard name of it, is refused before anything is
+// written: exit 1, a line naming both, and every file as it was. The file
+// the output is named as stands in `in`; a tool that writes into a folder is
+// given `in` and made to read that file by each of its names.
+TEST_F(ToolOutputTest, EveryToolRefusesAnOutputThatIsOneOfItsInputs) {
+  ASSERT_TRUE(trov_test::WriteFileText(in + "/Includes.ndd.xml", "<Include File=\"Ok.ndd.xml\" />\n"));
+  ASSERT_TRUE(trov_test::WriteFileBytes(in + "/Old.npk", trov_test::PackImage({{"Old.txt", "previous"}})));
+  ASSERT_EQ(::symlink(".", (in + "/Here").c_str()), 0);
+  for (const Reader& tool : kReaders) {
+    const std::string name = tool.writes ? tool.writes : tool.reads;
+    const std::string file = in + "/" + name;
+    if (tool.text) {
+      ASSERT_TRUE(trov_test::WriteFileText(file, tool.text));
+    }
+    const trov_test::Bytes bytes = ReadFileBytes(file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    struct Case {
+      const char* what;
+      std::string path;  // a name of the file
+    };
+    const Case kCases[] = {{"its own name", file},
+                           {"spelt another way", in + "/./" + name},
+                           {"through a link to its folder", in + "/Here/" + name},
+                           {"a link to it", in + "/Link"},
+                           {"a second hard name of it", in + "/Hard"}};
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(tool.name) + ", " + c.what);
+      ASSERT_TRUE(trov_test::WriteFileBytes(file, bytes));
+      ASSERT_EQ(::symlink(name.c_str(), (in + "/Link").c_str()), 0);
+      ASSERT_EQ(::link(file.c_str(), (in + "/Hard").c_str()), 0);
+      const std::vector<std::string> before = trov_test::FolderNames(in);
+      // The output named as the file, or the file read by the name.
+      const std::string source = tool.writes ? c.path : file;
+      const std::string output = tool.writes ? in + "/" + name : c.path;
+      std::vector<std::string> words = tool.arguments(source, tool.writes ? in : c.path, out);
+      ToolRun run;
+      if (tool.run) {
+        words.insert(words.begin(), tool.name);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        run = trov_test::RunForked([&] { return tool.run(int(words.size()), argv.data()); }, nullptr);
+      } else {
+        std::vector<std::string> program = tool.program();
+        words.insert(words.begin(), program.begin() + 1, program.end());
+        run = RunTool(program[0], words);
+      }
+      const std::string reason = "it is the input \"" + source + "\"";
+      trov_test::ExpectRefusal(run, 1,
+                               tool.says ? std::vector<std::string>{std::string(tool.says) + ": cannot write \"" +
+                                                                    output + "\": " + reason}
+                                         : std::vector<std::string>{output, reason});
+      EXPECT_EQ(ReadFileBytes(file), bytes);
+      EXPECT_EQ(ReadFileBytes(in + "/Hard"), bytes);
+      EXPECT_TRUE(trov_test::IsLink(in + "/Link"));
+      EXPECT_EQ(trov_test::FolderNames(in), before);
+      EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+      std::remove((in + "/Link").c_str());
+      std::remove((in + "/Hard").c_str());
+      fs::remove_all(out);
+      fs::create_directory(out);
+    }
+  }
+}
+
 // /dev/stdout and /dev/stdin are the machine's links: run with standard
 // output closed, or standard input a file, a tool never replaces them. In a
 // /dev of the child's own, where the links are checked after the run.

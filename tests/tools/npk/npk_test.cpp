@@ -229,6 +229,45 @@ TEST_F(NpkTest, ExtractRefusesEntriesThatLandAtOneFile) {
   }
 }
 
+// An entry that would land on the pack it comes from (under the pack's own
+// name, or a second hard name of it) is refused, the pack named, before
+// anything is extracted; chosen without such an entry, the rest lands.
+TEST_F(NpkTest, ExtractRefusesAnEntryThatWouldLandOnThePack) {
+  const std::string pack = At("dir/p.npk");
+  Put("dir/p.npk", trov_test::PackImage({{"a.txt", "a"}, {"p.npk", "entry"}, {"h.npk", "entry"}}));
+  ASSERT_EQ(::link(pack.c_str(), At("dir/h.npk").c_str()), 0);
+  const Bytes before = ReadFileBytes(pack);
+  struct Case {
+    std::vector<std::string> names;    // none: every entry
+    std::vector<std::string> landing;  // the entries refused; none: extracted
+  };
+  const Case kCases[] = {
+      {{}, {"p.npk", "h.npk"}},
+      {{"a.txt", "h.npk"}, {"h.npk"}},
+      {{"a.txt"}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.names.empty() ? "every entry" : c.names.back());
+    std::remove(At("dir/a.txt").c_str());
+    std::vector<std::string> args = {"extract", pack, At("dir")};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const NpkRun run = Npk(args);
+    if (c.landing.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes(At("dir/a.txt")), (Bytes{'a'}));
+    } else {
+      std::vector<std::string> said;
+      for (const std::string& entry : c.landing)
+        said.push_back("npk: cannot write \"" + At("dir/" + entry) + "\": it is the input \"" + pack +
+                       "\"; nothing extracted\n");
+      trov_test::ExpectRefusal(run, 1, said);
+      EXPECT_FALSE(fs::exists(At("dir/a.txt")));
+    }
+    EXPECT_EQ(ReadFileBytes(pack), before);
+    EXPECT_EQ(ReadFileBytes(At("dir/h.npk")), before);
+  }
+}
+
 // The longest name a record holds extracts like any other: the file written
 // beside it before taking its name has a short name of its own.
 TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {
@@ -363,6 +402,26 @@ TEST_F(NpkTest, CreateSaysWhatItSkipsAndWhy) {
     EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
   }
   EXPECT_EQ(run.err.find("a.txt"), std::string::npos) << run.err;
+}
+
+// The pack, lying inside the folder it is made from, is left out by every
+// name it has there (its own, a link to it, a second hard name), each said:
+// it is never packed into itself, and the new pack takes its place.
+TEST_F(NpkTest, CreateLeavesOutThePackItMakesByAnyName) {
+  Put("src/a.txt", {'a'});
+  ASSERT_EQ(Npk({"create", At("src/out.npk"), At("src")}).status, 0);
+  ASSERT_EQ(::link(At("src/out.npk").c_str(), At("src/hard.npk").c_str()), 0);
+  fs::create_symlink("out.npk", At("src/link.npk"));
+
+  const NpkRun run = Npk({"create", At("src/out.npk"), At("src")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Npk({"list", At("src/out.npk")}).out, "a.txt\t1\n");
+  for (const char* name : {"out.npk", "hard.npk", "link.npk"}) {
+    SCOPED_TRACE(name);
+    const std::string line = "npk: skipped \"" + At(std::string("src/") + name) + "\": it is the pack being made\n";
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(At("src/link.npk")));
 }
 
 TEST_F(NpkTest, CreateRefusesNamesALookupCouldNotReachAndSaysWhy) {

@@ -1,0 +1,50 @@
+#pragma once
+// The files a run reads, which none of its outputs may be written over: as a
+// compiler or cp refuses an output that is one of its inputs, since one slip
+// of the keyboard would otherwise replace the only readable copy of someone's
+// work. A tool keeps an NRunInputs alive for its run and notes each file it
+// reads; the output writer (NOutputFile) refuses, when it opens and again
+// when it commits, an output whose target is one of them.
+//
+// An input is known by the object read (device and inode), so any spelling
+// of it, a link to it or a second hard name of it is known too. A character
+// device read from (a terminal, /dev/null) is no input: what is written
+// there takes nothing from what was read.
+//
+// With no NRunInputs alive nothing is noted and nothing is refused for it:
+// the game keeps none. Inputs are noted and judged on the thread that runs
+// the tool.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class NRunInputs {
+ public:
+  // The run's inputs from here until this dies; one made while another is
+  // alive takes the notes until it dies, and both are judged.
+  NRunInputs();
+  ~NRunInputs();
+  NRunInputs(const NRunInputs&) = delete;
+  NRunInputs& operator=(const NRunInputs&) = delete;
+
+  // Notes what fd holds as read from path (as the run names it).
+  static void Note(int fd, const char* path);
+  // Why an output whose target is the object (device, inode) may not be
+  // written: "it is the input \"<path>\""; empty when it is no input.
+  static std::string Refusal(uint64_t device, uint64_t inode);
+  // The same for what stands at path, its links followed: for a tool that
+  // writes there only after long work or after other outputs, to refuse at
+  // once. The writer judges again on the object it opens.
+  static std::string RefusalAt(const char* path);
+
+ private:
+  struct Input {
+    uint64_t device, inode;
+    std::string path;
+  };
+  std::vector<Input> inputs;
+  NRunInputs* previous = nullptr;
+};

@@ -1,0 +1,48 @@
+"""The files a drawing tool reads, which none of its outputs may be written
+over: one slip of the keyboard would otherwise replace the only readable copy
+of someone's work. A file is known by the object opened (device and inode),
+so any spelling of it, a link to it or a second hard name of it is known too;
+a character device read from (a terminal) is no such file.
+
+A tool in a sibling folder imports it with:
+
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+    from runinputs import read_input, refuse_inputs
+"""
+import os
+import stat
+import sys
+
+# (device, inode) of each file read: the path it was read as.
+_inputs = {}
+
+
+def shown(text):
+    """Text as a message may show it: Python's own escapes for every character
+    outside printable ASCII."""
+    return ascii(text)[1:-1]
+
+
+def read_input(path, **options):
+    """The whole file at path, opened with the options open() takes, noted
+    as an input of the run. OSError or UnicodeDecodeError for the caller to
+    say."""
+    with open(path, **options) as f:
+        read = os.fstat(f.fileno())
+        if not stat.S_ISCHR(read.st_mode):
+            _inputs.setdefault((read.st_dev, read.st_ino), path)
+        return f.read()
+
+
+def refuse_inputs(tool, outputs):
+    """Ends the run before anything is written when one of the output paths
+    leads to a file the run read: '<tool>: cannot write "<output>": it is
+    the input "<input>"'."""
+    for output in outputs:
+        try:
+            standing = os.stat(output)
+        except OSError:
+            continue  # nothing there yet, or nothing a link reaches
+        read = _inputs.get((standing.st_dev, standing.st_ino))
+        if read is not None:
+            sys.exit('%s: cannot write "%s": it is the input "%s"' % (tool, shown(output), shown(read)))

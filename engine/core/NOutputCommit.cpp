@@ -111,6 +111,8 @@ bool NOutputFile::PutPreviousBack() {
 }
 
 bool NOutputFile::SharesTarget(const NOutputFile& other) const {
+  // What a discarding device takes loses nothing, however often it is named.
+  if (discards && other.discards) return false;
   if (standing && other.standing && objectDevice == other.objectDevice && objectInode == other.objectInode)
     return true;
   return named == other.named || named == other.linkEnd || linkEnd == other.named || linkEnd == other.linkEnd;

@@ -183,6 +183,7 @@ bool NOutputFile::Prepare(const char* baseName) {
   standardStream = -1;
   named = linkEnd = Place{};
   standing = false;
+  discards = false;
   if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
   struct stat st {};
   if (::fstat(folder, &st) == 0) named = Place{uint64_t(st.st_dev), uint64_t(st.st_ino), name};
@@ -224,6 +225,7 @@ bool NOutputFile::Prepare(const char* baseName) {
   standing = true;
   objectDevice = uint64_t(st.st_dev);
   objectInode = uint64_t(st.st_ino);
+  discards = IsDiscardingDevice(st);
   // A file the run reads is never written over, by whatever name it is
   // reached.
   if (RefusedAsInput()) {

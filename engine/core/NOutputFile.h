@@ -104,20 +104,21 @@ class NOutputFile {
   // Commits outputs that belong together, all or none. Two of them that
   // name one file (by any spelling, a link to it or to its folder, a hard
   // link; or one device twice) are refused before anything is written, the
-  // first naming the second, and what stands there stays. So is an output
-  // whose target is a file the run has read since it was opened. Every temporary file
-  // is synced and every replaced target but the last keeps its previous
-  // file, under a second name (a hard link) made before the first rename,
-  // or where the file system has no hard links renamed aside just before
-  // its new file takes the name; when a later rename fails the earlier new
-  // files go back to their temporary names and the previous files (or none)
-  // to the targets' names. Devices and fifos among them are written before
-  // the renames and cannot be taken back. A crash between the renames can
-  // leave some renamed, the kept names beside them; one between a renaming
-  // aside and its rename leaves that previous file only under its kept name.
-  // A kept name, linked or renamed, is ".trov-<12>.kept", never cleared as a
-  // leftover. A previous file that cannot be put back is logged with its
-  // kept name's whole path.
+  // first naming the second, and what stands there stays; but a device that
+  // keeps nothing (/dev/null) may take any number of them. An output whose
+  // target is a file the run has read since it was opened is refused too.
+  // Every temporary file is synced and every replaced target but the last
+  // keeps its previous file, under a second name (a hard link) made before
+  // the first rename, or where the file system has no hard links renamed
+  // aside just before its new file takes the name; when a later rename
+  // fails the earlier new files go back to their temporary names and the
+  // previous files (or none) to the targets' names. Devices and fifos among
+  // them are written before the renames and cannot be taken back. A crash
+  // between the renames can leave some renamed, the kept names beside them;
+  // one between a renaming aside and its rename leaves that previous file
+  // only under its kept name. A kept name, linked or renamed, is
+  // ".trov-<12>.kept", never cleared as a leftover. A previous file that
+  // cannot be put back is logged with its kept name's whole path.
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();
@@ -192,6 +193,7 @@ class NOutputFile {
   Place named, linkEnd;
   bool standing = false;
   uint64_t objectDevice = 0, objectInode = 0;
+  bool discards = false;    // the object is a device that keeps nothing
   bool keepsOwner = false;  // a replaced regular file: its mode and owner go to the new one
   uint32_t previousMode = 0, previousOwner = 0, previousGroup = 0;
   size_t written = 0;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <climits>
@@ -116,6 +117,12 @@ int OwnDescriptorHolding(const struct stat& object, int named, int besides) {
   }
   ::closedir(listing);
   return found;
+}
+
+bool IsDiscardingDevice(const struct stat& object) {
+  // Linux numbers its memory devices 1: null is 3, zero 5.
+  return S_ISCHR(object.st_mode) && major(object.st_rdev) == 1 &&
+         (minor(object.st_rdev) == 3 || minor(object.st_rdev) == 5);
 }
 
 bool IsUnnamedPipe(int fd) {

@@ -49,6 +49,10 @@ LinkChain FollowLinkChain(int folder, const std::string& name);
 // at the object.
 int OwnDescriptorHolding(const struct stat& object, int named, int besides);
 
+// Whether what stands there is a device that takes any bytes and keeps none
+// (/dev/null, /dev/zero), by whatever name it was reached.
+bool IsDiscardingDevice(const struct stat& object);
+
 // Whether fd holds a pipe without a name, which only a process's
 // descriptors reach (through /proc), unlike a fifo.
 bool IsUnnamedPipe(int fd);

@@ -936,7 +936,7 @@ TEST(NOutputFile, OutputsCommittedTogetherLandAllOrNone) {
 // Outputs committed together that name one file, by whatever spelling or
 // link, are refused before anything is written: the first names the second,
 // and the file that stood there stays whole, with every name it had. Names
-// of two files land as ever.
+// of two files land as ever, and so do two of the null device.
 TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -951,7 +951,10 @@ TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
   std::vector<Case> cases;
   for (const auto& c : places.Cases()) cases.push_back({c, true});
   cases.push_back({{"one name through its folder's parent", places.file, own + "/../own/o.ndd", false}, true});
-  cases.push_back({{"one device twice", "/dev/null", "/dev/null", false}, true});
+  // A device that keeps nothing loses nothing, however often it is named.
+  ASSERT_EQ(::symlink("/dev/null", (own + "/null").c_str()), 0);
+  cases.push_back({{"the null device twice", "/dev/null", "/dev/null", false}, false});
+  cases.push_back({{"the null device and a link to it", "/dev/null", own + "/null", false}, false});
   cases.push_back({{"two files", places.file, own + "/o.d", true}, false});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.what);
@@ -972,8 +975,10 @@ TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
       }
     }
     if (!c.refused) {
-      EXPECT_EQ(ReadText(c.names.first), "first");
-      EXPECT_EQ(ReadText(c.names.second), "second");
+      if (!trov_test::IsCharDevice(c.names.first)) {
+        EXPECT_EQ(ReadText(c.names.first), "first");
+        EXPECT_EQ(ReadText(c.names.second), "second");
+      }
       continue;
     }
     EXPECT_EQ(FolderNames(own), before);
@@ -984,6 +989,7 @@ TEST(NOutputFile, OutputsCommittedTogetherThatNameOneFileAreRefused) {
     EXPECT_TRUE(trov_test::IsLink(places.link));
   }
   EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+  EXPECT_TRUE(trov_test::IsLink(own + "/null"));
 }
 
 // Where a rename hook makes a folder, with a file in it, when it is asked.

@@ -452,6 +452,37 @@ TEST_F(ToolOutputTest, EveryToolRefusesAnOutputThatIsOneOfItsInputs) {
   }
 }
 
+// Every output of a run may go to /dev/null, by any name, to check a source
+// alone: a device that keeps nothing loses nothing, however often it is
+// named.
+TEST_F(ToolOutputTest, EveryOutputOfARunMayGoToTheNullDevice) {
+  const std::string link = out + "/Null.link";
+  ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+  struct Case {
+    const char* what;
+    int (*run)(int argc, char** argv);
+    std::vector<std::string> words;
+  };
+  const Case kCases[] = {
+      {"fontbake, both", fontbake::Run, {"fontbake", in + "/Small.uv.txt", "/dev/null", "/dev/null"}},
+      {"fontbake, one through a link", fontbake::Run, {"fontbake", in + "/Small.uv.txt", link, "/dev/null"}},
+      {"nddcook, the output and its depfile", nddcook::Run,
+       {"nddcook", "cook", "--depfile", "/dev/null", in + "/Ok.ndd.xml", "/dev/null"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> words = c.words;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const ToolRun run = trov_test::RunForked([&] { return c.run(int(words.size()), argv.data()); }, nullptr);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(trov_test::IsCharDevice("/dev/null"));
+    EXPECT_TRUE(trov_test::IsLink(link));
+    EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{"Null.link"});
+  }
+}
+
 // /dev/stdout and /dev/stdin are the machine's links: run with standard
 // output closed, or standard input a file, a tool never replaces them. In a
 // /dev of the child's own, where the links are checked after the run.

@@ -237,10 +237,13 @@ bool NOutputFile::Prepare(const char* baseName) {
   // descriptor, not a name to replace: written only as standard output or
   // error.
   const bool plainOnly = targets == OutputTargets_PlainFiles;
+  if (descriptor >= 0 && (plainOnly || (descriptor != 1 && descriptor != 2) || !OpenForWriting(descriptor)))
+    return RefuseDescriptor(descriptor);
+  // What the program reads is never written, by whatever name it is reached:
+  // not even where standard output or error holds the same file or fifo.
+  if (IsStandardInput(at.fd)) return RefuseDescriptor(0);
   int standard = -1;
   if (descriptor >= 0) {
-    if (plainOnly || (descriptor != 1 && descriptor != 2) || !OpenForWriting(descriptor))
-      return RefuseDescriptor(descriptor);
     standard = descriptor;
   } else if (!plainOnly) {
     standard = StandardStreamHolding(st);
@@ -253,8 +256,6 @@ bool NOutputFile::Prepare(const char* baseName) {
     standardStream = standard;
     return PrepareStraight(into);
   }
-  // What the program reads is never written, by whatever name it is reached.
-  if (IsStandardInput(at.fd)) return RefuseDescriptor(0);
   if (S_ISREG(st.st_mode)) {
     if (viaLink) return PrepareReplacing();
     // A file this user may not write stays as it is, as it would for fopen.
@@ -291,12 +292,6 @@ bool NOutputFile::Prepare(const char* baseName) {
   if (into < 0) {
     const int error = errno;
     return Fail("opening", error, error == ENXIO && S_ISFIFO(st.st_mode) ? "it is a fifo with no reader" : nullptr);
-  }
-  // Judged again on what was opened: a fifo the program reads from never
-  // receives its own output.
-  if (IsStandardInput(into)) {
-    ::close(into);
-    return RefuseDescriptor(0);
   }
   const int flags = ::fcntl(into, F_GETFL);
   if (flags >= 0) ::fcntl(into, F_SETFL, flags & ~O_NONBLOCK);

@@ -52,14 +52,18 @@ enum EOutputTargets {
 //   a standard stream that is). /proc/…/fd/N (or /dev/fd/N) where nothing
 //   is open is refused as a descriptor not open; any other missing name in
 //   /proc as missing: no file is ever made there.
-// - A file the run reads (noted in NRunInputs) is never written into or
-//   replaced, by whatever name it is reached (directly, through links, a
-//   second hard name or /proc): judged on the object the writer opened.
-// - What the program's standard input reads from, a pipe, fifo or plain
-//   file, is never written into or replaced, by whatever name it is reached
-//   (directly, through links or through /proc): judged on the object the
-//   writer opened, against descriptor 0's, so no swap of the name in
-//   between leads into it. A device it shares (a terminal) is no such thing.
+// - A file the run reads (noted in NRunInputs), or what the program's
+//   standard input reads from (a pipe, fifo or plain file), is never written
+//   into or replaced, by whatever name it is reached (directly, through
+//   links, a second hard name or /proc), even where standard output or
+//   error holds the same file: judged on the object the writer opened,
+//   against the inputs' and descriptor 0's. A character device read from
+//   (a terminal) is no such thing. The bytes go only into the object judged,
+//   so no swap of the name leads them into an input; but a replacing write
+//   renames its new file over the name as it stands at the commit, so a
+//   swap that puts an input's file at the name between the opening and the
+//   commit has that file lose this name to the new one (its contents stay
+//   whole, under its other names and open descriptors), as any rename would.
 // - Another program's descriptor (/proc/<its id>/fd/N, named or through a
 //   link) is refused, never looked into; so is a pipe without a name that a
 //   name swapped between the looks leads to, which only descriptors reach.

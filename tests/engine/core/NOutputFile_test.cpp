@@ -318,9 +318,11 @@ std::string WithProcessNumbers(std::string text) {
 // What the program reads from is never written into, whatever names it: a
 // fifo or a plain file that standard input holds, named directly, through a
 // link or through /proc, is refused and keeps what it held, and the fifo's
-// reader (the program itself) is given no byte. Each case in a child whose
-// standard input is the fifo (opened for reading and writing, as "<>fifo"
-// opens it) or the file.
+// reader (the program itself) is given no byte; so too where standard output
+// or error holds the same file or fifo ("<f >>f", "<>fifo 1>&0"), whose
+// name is no way in either. Each case in a child whose standard input is
+// the fifo (opened for reading and writing, as "<>fifo" opens it) or the
+// file.
 TEST(NOutputFile, TheProgramsStandardInputIsNeverWrittenByAnyName) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
@@ -333,14 +335,19 @@ TEST(NOutputFile, TheProgramsStandardInputIsNeverWrittenByAnyName) {
     std::string path;  // "<pid>" is the child's process number
     bool fromFifo;     // else from the file
     EOutputTargets targets;
+    int stream;        // standard output or error that holds the input too, or -1
   };
   const Case kCases[] = {
-      {"a fifo named directly", fifo, true, OutputTargets_Any},
-      {"a fifo through a link", own + "/to-fifo", true, OutputTargets_Any},
-      {"a fifo through /proc", "/proc/<pid>/fd/0", true, OutputTargets_Any},
-      {"a plain file named directly", file, false, OutputTargets_Any},
-      {"a plain file through a link", own + "/to-file", false, OutputTargets_Any},
-      {"a plain file, for plain files only", file, false, OutputTargets_PlainFiles},
+      {"a fifo named directly", fifo, true, OutputTargets_Any, -1},
+      {"a fifo through a link", own + "/to-fifo", true, OutputTargets_Any, -1},
+      {"a fifo through /proc", "/proc/<pid>/fd/0", true, OutputTargets_Any, -1},
+      {"a plain file named directly", file, false, OutputTargets_Any, -1},
+      {"a plain file through a link", own + "/to-file", false, OutputTargets_Any, -1},
+      {"a plain file, for plain files only", file, false, OutputTargets_PlainFiles, -1},
+      {"a plain file standard output appends to", file, false, OutputTargets_Any, 1},
+      {"a plain file standard error appends to, as /dev/stderr", "/dev/stderr", false, OutputTargets_Any, 2},
+      {"a fifo standard output holds", fifo, true, OutputTargets_Any, 1},
+      {"a fifo standard output holds, as /dev/stdout", "/dev/stdout", true, OutputTargets_Any, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -348,6 +355,8 @@ TEST(NOutputFile, TheProgramsStandardInputIsNeverWrittenByAnyName) {
     const std::string report = trov_test::ReportFromChild([&]() -> std::string {
       const int in = ::open(c.fromFifo ? fifo.c_str() : file.c_str(), c.fromFifo ? O_RDWR | O_NONBLOCK : O_RDONLY);
       if (in < 0 || ::dup2(in, 0) != 0) return "no input";
+      if (c.stream >= 0 && ::dup2(c.fromFifo ? 0 : ::open(file.c_str(), O_WRONLY | O_APPEND), c.stream) != c.stream)
+        return "no output";
       const std::string path = WithProcessNumbers(c.path);
       HeardLines heard;
       NOutputFile out(nullptr, c.targets);

@@ -197,10 +197,11 @@ TEST_F(ToolOutputTest, EveryToolWritesIntoADeviceAndRefusesAFolder) {
 // stays as it was: /dev/fd/3 (a file the shell opened, "3>> f3"); the
 // tool's standard input, a pipe ("echo hi | tool ... /dev/fd/0"), a fifo
 // ("tool ... fifo <>fifo", named directly or through a link) or a plain
-// file ("tool ... f < f"); a plain file another program (the test) holds,
-// named in /proc, through a link, or by a number it has not open; and the
-// tool's own standard output opened only for reading, or closed at
-// start-up, which the tool's main opens so.
+// file ("tool ... f < f"), also where standard output holds the same file
+// or fifo ("tool ... f <f >>f", "tool ... fifo <>fifo 1>&0"); a plain file
+// another program (the test) holds, named in /proc, through a link, or by a
+// number it has not open; and the tool's own standard output opened only
+// for reading, or closed at start-up, which the tool's main opens so.
 TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
   const std::string appended = folder.root() + "/f3", input = folder.root() + "/input";
   const std::string others = folder.root() + "/others";
@@ -227,6 +228,14 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
     std::string reason;
     std::function<void()> prepare;
   };
+  const auto inputAppendedToo = [&] {
+    inputFrom(input, O_RDONLY);
+    if (::dup2(::open(input.c_str(), O_WRONLY | O_APPEND), 1) != 1) ::_exit(126);
+  };
+  const auto fifoOutputToo = [&] {
+    inputFrom(fifo, O_RDWR);
+    if (::dup2(0, 1) != 1) ::_exit(126);
+  };
   const Case kCases[] = {
       {"/dev/fd/3", "it is the program's descriptor 3, not its standard output or error",
        [&] {
@@ -240,6 +249,10 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
       {fifo, kInput, [&] { inputFrom(fifo, O_RDWR); }},
       {linked, kInput, [&] { inputFrom(fifo, O_RDWR); }},
       {input, kInput, [&] { inputFrom(input, O_RDONLY); }},
+      {input, kInput, inputAppendedToo},
+      {"/dev/stdout", kInput, inputAppendedToo},
+      {fifo, kInput, fifoOutputToo},
+      {"/dev/stdout", kInput, fifoOutputToo},
       {heldByOthers, kOthers, nullptr},
       {toOthers, kOthers, nullptr},
       {"/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(kNotOpen), kOthers, nullptr},

@@ -7,6 +7,7 @@
 #include "engine/core/NOutputTarget.h"
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
+#include "engine/core/NStandardDescriptors.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -114,14 +116,22 @@ bool NOutputFile::RefuseDescriptor(int descriptor) {
   if (descriptor == 0) return Refuse(EINVAL, "it is the program's standard input");
   if (descriptor == 1 || descriptor == 2) {
     const std::string stream = descriptor == 1 ? "it is the program's standard output" : "it is the program's standard error";
-    // Closed at start-up, it was opened for reading only, so that nothing
-    // written there is lost unseen.
-    const std::string about = stream + (OpenForWriting(descriptor) ? ", not a plain file" : ", open only for reading");
+    // Closed at start-up it holds a bare handle; closed later, the writer's
+    // own folder took its number.
+    const bool closed = StandardDescriptorClosed(descriptor) || descriptor == folder;
+    const std::string about = stream + (closed                       ? ", which is closed"
+                                        : OpenForWriting(descriptor) ? ", not a plain file"
+                                                                     : ", open only for reading");
     return Refuse(EINVAL, about.c_str());
   }
   const std::string about =
       "it is the program's descriptor " + std::to_string(descriptor) + ", not its standard output or error";
   return Refuse(EINVAL, about.c_str());
+}
+
+bool NOutputFile::RefuseNotOpen(int descriptor) {
+  if (descriptor == 1 || descriptor == 2) return RefuseDescriptor(descriptor);
+  return Refuse(EBADF, "it leads into a descriptor that is not open");
 }
 
 bool NOutputFile::RefusedAsInput() {
@@ -200,7 +210,7 @@ bool NOutputFile::Prepare(const char* baseName) {
     // No file is ever made in /proc: /dev/fd/9 with nothing open there is a
     // descriptor not open, any other name there is missing.
     if (descriptors != DescriptorFolder::None && IsDescriptorNumber(name))
-      return Refuse(EBADF, "it leads into a descriptor that is not open");
+      return RefuseNotOpen(std::atoi(name.c_str()));
     if (IsProcFolder(folder)) return Refuse(ENOENT);
     return PrepareReplacing();
   }
@@ -215,7 +225,7 @@ bool NOutputFile::Prepare(const char* baseName) {
     ::close(at.fd);
     at.fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
     if (at.fd < 0) {
-      if (chain.descriptor >= 0) return Refuse(EBADF, "it leads into a descriptor that is not open");
+      if (chain.descriptor >= 0) return RefuseNotOpen(chain.descriptor);
       // A link that leads nowhere this user can reach is replaced like any other.
       return PrepareReplacing();
     }

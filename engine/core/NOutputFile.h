@@ -49,9 +49,10 @@ enum EOutputTargets {
 //   /proc/<own id>/fd/N, /dev/fd/N, /dev/stdin, or a chain through one) is
 //   never replaced: but for standard output or error open for writing it is
 //   refused, with the descriptor in the reason ("open only for reading" for
-//   a standard stream that is). /proc/…/fd/N (or /dev/fd/N) where nothing
-//   is open is refused as a descriptor not open; any other missing name in
-//   /proc as missing: no file is ever made there.
+//   a standard stream that is, "which is closed" for one closed, or opened
+//   by OpenStandardDescriptors in a closed one's place). /proc/…/fd/N (or
+//   /dev/fd/N) where nothing is open is refused as a descriptor not open;
+//   any other missing name in /proc as missing: no file is ever made there.
 // - A file the run reads (noted in NRunInputs), or what the program's
 //   standard input reads from (a pipe, fifo or plain file), is never written
 //   into or replaced, by whatever name it is reached (directly, through
@@ -156,6 +157,8 @@ class NOutputFile {
   // Keeps why as the reason and logs the refusal, unless the caller says it.
   void TellRefused(const std::string& why);
   bool RefuseDescriptor(int descriptor);
+  // A descriptor of the program's that a name leads into and that is not open.
+  bool RefuseNotOpen(int descriptor);
   // Whether the target is one of the run's inputs; then the refusal is told
   // (the output stays open: the caller abandons it or not).
   bool RefusedAsInput();

@@ -572,10 +572,10 @@ TEST(NOutputFile, TheSystemsStandardStreamLinksAreNeverReplaced) {
     const char* reason;
   };
   const Case kCases[] = {
-      {"/dev/stdout", 1, false, "it is the program's standard output, open only for reading"},
+      {"/dev/stdout", 1, false, "it is the program's standard output, which is closed"},
       {"/dev/stdin", -1, true, "it is the program's standard input"},
       {"/dev/stdin", 0, false, "it is the program's standard input"},
-      {"/dev/stderr", 2, false, "it is the program's standard error, open only for reading"},
+      {"/dev/stderr", 2, false, "it is the program's standard error, which is closed"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.path) + " closed " + std::to_string(c.closed));

@@ -22,10 +22,10 @@ bool IsNullOpen(int fd, int access) {
          held.st_rdev == null.st_rdev && S_ISCHR(held.st_mode);
 }
 
-// Each closed standard descriptor is opened on /dev/null for reading only,
-// so that nothing written into a closed output vanishes unseen; one left
-// open is kept; what the program opens next takes 3 or more, so /dev/stdout
-// never names the writer's own folder.
+// Each closed standard descriptor is opened on /dev/null as a bare handle,
+// so that nothing written into a closed output vanishes unseen, and it is
+// told closed; one left open is kept and is not; what the program opens
+// next takes 3 or more, so /dev/stdout never names the writer's own folder.
 TEST(NStandardDescriptors, ClosedStandardDescriptorsAreOpenedOnNull) {
   const struct {
     bool closed[3];
@@ -40,8 +40,11 @@ TEST(NStandardDescriptors, ClosedStandardDescriptorsAreOpenedOnNull) {
       }
       OpenStandardDescriptors();
       std::string wrong;
-      for (int fd = 0; fd <= 2; ++fd)
+      for (int fd = 0; fd <= 2; ++fd) {
         if (!IsNullOpen(fd, c.closed[fd] ? O_RDONLY : O_RDWR)) wrong += "descriptor " + std::to_string(fd) + "\n";
+        if (StandardDescriptorClosed(fd) != c.closed[fd])
+          wrong += "descriptor " + std::to_string(fd) + (c.closed[fd] ? " not" : "") + " told closed\n";
+      }
       const int next = ::open("/", O_RDONLY | O_DIRECTORY);
       if (next >= 0 && next < 3) wrong += "a later file took " + std::to_string(next) + "\n";
       return wrong;
@@ -52,7 +55,7 @@ TEST(NStandardDescriptors, ClosedStandardDescriptorsAreOpenedOnNull) {
 
 // Started with standard output or error closed, a program writing there
 // fails and can say so: the writer refuses /dev/stdout (or /dev/stderr) as a
-// stream open only for reading, and stdio's own writes fail. The machine's
+// stream that is closed, and stdio's own writes fail. The machine's
 // link stays. In a /dev of the child's own, so a fault cannot reach the
 // machine's.
 TEST(NStandardDescriptors, AStandardStreamClosedAtStartRefusesWhatIsWrittenThere) {
@@ -60,8 +63,8 @@ TEST(NStandardDescriptors, AStandardStreamClosedAtStartRefusesWhatIsWrittenThere
     int closed;
     const char* path;
     const char* reason;
-  } kCases[] = {{1, "/dev/stdout", "it is the program's standard output, open only for reading"},
-                {2, "/dev/stderr", "it is the program's standard error, open only for reading"}};
+  } kCases[] = {{1, "/dev/stdout", "it is the program's standard output, which is closed"},
+                {2, "/dev/stderr", "it is the program's standard error, which is closed"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
     const std::string report = trov_test::ReportFromChild([&]() -> std::string {

@@ -260,7 +260,7 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
        [] {
          if (::dup2(::open("/dev/null", O_RDONLY), 1) != 1) ::_exit(126);
        }},
-      {"/dev/stdout", "it is the program's standard output, open only for reading",
+      {"/dev/stdout", "it is the program's standard output, which is closed",
        [] {
          ::close(1);
          OpenStandardDescriptors();

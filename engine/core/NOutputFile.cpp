@@ -266,6 +266,8 @@ bool NOutputFile::Prepare(const char* baseName) {
     standardStream = standard;
     return PrepareStraight(into);
   }
+  // The kernel makes every name in /proc; a new file never takes one.
+  if (IsProcFolder(folder)) return Refuse(EPERM, "it is in /proc, where no file can be made or replaced");
   if (S_ISREG(st.st_mode)) {
     if (viaLink) return PrepareReplacing();
     // A file this user may not write stays as it is, as it would for fopen.

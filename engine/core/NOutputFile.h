@@ -52,7 +52,8 @@ enum EOutputTargets {
 //   a standard stream that is, "which is closed" for one closed, or opened
 //   by OpenStandardDescriptors in a closed one's place). /proc/…/fd/N (or
 //   /dev/fd/N) where nothing is open is refused as a descriptor not open;
-//   any other missing name in /proc as missing: no file is ever made there.
+//   any other missing name in /proc as missing, and one standing there as
+//   in /proc: no file is ever made there.
 // - A file the run reads (noted in NRunInputs), or what the program's
 //   standard input reads from (a pipe, fifo or plain file), is never written
 //   into or replaced, by whatever name it is reached (directly, through

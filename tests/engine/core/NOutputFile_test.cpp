@@ -508,10 +508,12 @@ TEST(NOutputFile, ReplacingWriteRacingASwapIntoAPipeNeverWritesIt) {
 // Names in /proc that are no output of the program's: another program's
 // descriptor, by its name or through a link, is refused as such, and what it
 // holds stays as it was; a missing name there that names no descriptor is
-// missing, no file is made, and it is not said to be a descriptor. Each case
-// in a child; "another program" is the test itself, whose descriptor 60
-// holds a file the child has closed, and whose 69 is closed.
+// missing, no file is made, and it is not said to be a descriptor; a name
+// standing there is said to be in /proc, where nothing is made or replaced.
+// Each case in a child; "another program" is the test itself, whose
+// descriptor 60 holds a file the child has closed, and whose 69 is closed.
 TEST(NOutputFile, NamesInProcThatAreNoOutputOfTheProgramsAreRefused) {
+  const char* const kInProc = "it is in /proc, where no file can be made or replaced";
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string held = temp.root() + "/held";
@@ -533,6 +535,9 @@ TEST(NOutputFile, NamesInProcThatAreNoOutputOfTheProgramsAreRefused) {
        "it is another program's descriptor"},
       {"another program's that is not open", "/proc/<ppid>/fd/69", "", "it is another program's descriptor"},
       {"a missing name in the program's own folder", "/proc/self/no-such-name", "", "No such file or directory"},
+      {"a file there", "/proc/self/environ", "", kInProc},
+      {"a file the kernel lets write", "/proc/sys/kernel/hostname", "", kInProc},
+      {"a link there to the program", "/proc/self/exe", "", kInProc},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,15 @@
 #include "tools/common/WriteOutput.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "tools/common/EngineLogEcho.h"
 
 namespace tools {
@@ -13,6 +18,15 @@ bool ReportUnwritten(const char* tool, const NOutputFile& output) {
   // The reason can name a folder (or TMPDIR's): shown as safely as the path.
   std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
                output.Reason().empty() ? "not written" : PrintablePath(output.Reason()).c_str());
+  return false;
+}
+
+bool StandardOutputTakes(const char* tool, const char* what) {
+  struct stat held {};
+  if (::fstat(1, &held) != 0) return true;  // closed: the write itself fails and is said
+  const std::string why = NRunInputs::Refusal(uint64_t(held.st_dev), uint64_t(held.st_ino));
+  if (why.empty()) return true;
+  std::fprintf(stderr, "%s: cannot write %s to standard output: %s\n", tool, what, why.c_str());
   return false;
 }
 

@@ -36,4 +36,10 @@ bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs);
 // written; always false.
 bool ReportUnwritten(const char* tool, const NOutputFile& output);
 
+// Whether standard output may take what a tool prints there (`what`): false,
+// with "<tool>: cannot write <what> to standard output: it is the input
+// "<path>"" on standard error, where it holds a file the run reads
+// ("tool f >>f" would spoil what was read).
+bool StandardOutputTakes(const char* tool, const char* what);
+
 }  // namespace tools

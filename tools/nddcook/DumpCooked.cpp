@@ -97,6 +97,7 @@ int Dump(const char* in, const char* out) {
     text = ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   }
   if (!out) {
+    if (!tools::StandardOutputTakes("nddcook", "the dump")) return 1;
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) == 0) return 0;
     std::fprintf(stderr, "nddcook: cannot write the dump: %s\n", std::strerror(errno));

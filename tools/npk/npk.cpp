@@ -13,9 +13,9 @@
 // links to files as the files they name and skips links to folders, links to
 // nothing, special files and the pack itself where it lies inside the
 // folder (by any name), a line each on standard error. No command writes
-// over a file it reads: add refuses to add the pack it changes, and extract
-// refuses, before writing anything, an entry that would land on the pack
-// (NRunInputs). extract never
+// over a file it reads: add refuses to add the pack it changes, extract
+// refuses, before writing anything, an entry that would land on the pack,
+// and list a standard output that appends to the pack (NRunInputs). extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
 // pack is said on standard error as well.
@@ -310,6 +310,8 @@ bool Delete(const char* packPath, char** names, int count) {
 bool List(const char* packPath) {
   NPackFile pack;
   if (!pack.OpenForReadKnownForm(packPath)) return false;
+  NRunInputs::Note(pack.FileDescriptor(), packPath);
+  if (!tools::StandardOutputTakes("npk", "the list")) return false;
   for (int i = 0; i < pack.GetEntryCount(); ++i) {
     const NPackFileContent& c = pack.GetContent(i);
     std::printf("%s\t%u\n", ShownEntry(c.name).c_str(), c.size);

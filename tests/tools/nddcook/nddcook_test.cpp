@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -561,6 +563,37 @@ TEST(nddcook, RefusesOneFileNamedAsTheOutputAndItsDepfile) {
       EXPECT_FALSE(fs::exists(places.file));
     }
     EXPECT_TRUE(fs::is_symlink(places.link));
+  }
+}
+
+// A dump to standard output that holds the cooked file it reads ("dump f
+// >>f", or through a second name of it) is refused, and the file keeps what
+// it held; into another file it goes as ever.
+TEST(nddcook, DumpRefusesAStandardOutputThatHoldsWhatItReads) {
+  Folder dir;
+  WriteFile(dir / "In.ndd.xml", "<A x=\"1\"/>");
+  ASSERT_EQ(RunTool("cook " + (dir / "In.ndd.xml") + " " + (dir / "In.ndd")), 0);
+  const std::string cooked = ReadFile(dir / "In.ndd");
+  ASSERT_EQ(::link((dir / "In.ndd").c_str(), (dir / "Hard.ndd").c_str()), 0);
+  struct Case {
+    const char* into;
+    bool refused;
+  };
+  const Case kCases[] = {{"In.ndd", true}, {"Hard.ndd", true}, {"Out.xml", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.into);
+    const ToolRun run = RunToolReading("dump " + (dir / "In.ndd") + " >>" + (dir / c.into));
+    if (!c.refused) {
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_NE(ReadFile(dir / c.into).find("<A x=\"1\""), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("nddcook: cannot write the dump to standard output: it is the input \"" +
+                              (dir / "In.ndd") + "\""),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(ReadFile(dir / "In.ndd"), cooked);
   }
 }
 

@@ -268,6 +268,36 @@ TEST_F(NpkTest, ExtractRefusesAnEntryThatWouldLandOnThePack) {
   }
 }
 
+// A list sent to a standard output that appends to the pack itself ("npk
+// list p >>p", or through a second name of it) is refused, and the pack
+// keeps what it held; into another file it goes as ever.
+TEST_F(NpkTest, ListRefusesAStandardOutputThatAppendsToThePack) {
+  const std::string pack = At("p.npk");
+  Put("p.npk", trov_test::PackImage({{"a.txt", "a"}}));
+  ASSERT_EQ(::link(pack.c_str(), At("h.npk").c_str()), 0);
+  const Bytes before = ReadFileBytes(pack);
+  struct Case {
+    const char* into;
+    bool refused;
+  };
+  const Case kCases[] = {{"p.npk", true}, {"h.npk", true}, {"list.txt", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.into);
+    const std::string into = At(c.into);
+    const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"list", pack}, [&] {
+      if (::dup2(::open(into.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644), 1) != 1) ::_exit(126);
+    });
+    if (c.refused) {
+      trov_test::ExpectRefusal(
+          run, 1, {"npk: cannot write the list to standard output: it is the input \"" + pack + "\"\n"});
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadFileBytes(into), (Bytes{'a', '.', 't', 'x', 't', '\t', '1', '\n'}));
+    }
+    EXPECT_EQ(ReadFileBytes(pack), before);
+  }
+}
+
 // The longest name a record holds extracts like any other: the file written
 // beside it before taking its name has a short name of its own.
 TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {

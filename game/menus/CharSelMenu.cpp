@@ -84,4 +84,8 @@ void CharSelMenu::StartPlay(const CharacterInfo& character) {
     return;
   }
   player->OnRoomLoad(game->DebugStartHandles, NHashedString());
+  // The lives count the spare ones: the life played now is taken here, as a
+  // slot's new game has it taken by its level title card, so both starts
+  // give the same lives.
+  player->OnInitialLevelLoad(true, -1.0f);
 }

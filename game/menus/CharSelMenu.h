@@ -30,8 +30,9 @@ class CharSelMenu : public PagedListMenu {
   // and "Definition", in file order; the others are left out.
   static void EnumerateCharacters(NUtilVector<CharacterInfo>& out);
   // The player's files, the campaign and its start map and room committed,
-  // and the player placed in the loaded room. Without a world component
-  // nothing is committed (logged).
+  // and the player placed in the loaded room, the life it plays taken from
+  // its lives as a new game's level start takes it. Without a world
+  // component nothing is committed (logged).
   static void StartPlay(const CharacterInfo& character);
 
   // A character without an overworld player cannot start on an overworld

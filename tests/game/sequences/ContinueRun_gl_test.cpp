@@ -39,6 +39,7 @@
 #include "engine/present2d/NRenderableComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/actors/CombatComponent.h"
+#include "game/menus/CharSelMenu.h"
 #include "game/menus/ThreeSlot.h"
 #include "game/player/LivesComponent.h"
 #include "game/player/PlayTimeComponent.h"
@@ -232,6 +233,18 @@ class ContinueRun : public CampaignRun {
     game.OnNewGameStart();
     return ContinuedFirstSlot() ? Cast<PlayerBase>(game.PlayerEntity) : nullptr;
   }
+  // The developer's start with the first listed character, from the title
+  // screen as it leaves the game: no player, its own profile.
+  PlayerBase* DeveloperStart() {
+    if (game.PlayerEntity) NEntityFactory::DestroyEntity(game.PlayerEntity);
+    game.PlayerEntity = nullptr;
+    game.ProfileName = NHashedString("etc");
+    NUtilVector<CharacterInfo> characters;
+    CharSelMenu::EnumerateCharacters(characters);
+    if (characters.size() == 0) return nullptr;
+    CharSelMenu::StartPlay(characters[0]);
+    return Cast<PlayerBase>(game.PlayerEntity);
+  }
 
   trov_test::TempUserFolder folder;
 };
@@ -363,60 +376,81 @@ TEST_F(ContinueRun, AContinueFromACheckpointGivesWhatTheSlotShowed) {
   EXPECT_EQ(BarTarget(player), nullptr) << "an enemy's health bar before any fight";
 }
 
-// A run's lives tell one story wherever it starts. A new game on the
-// overworld's entry shows its lives on the level title card; it then takes
-// exactly that many deaths to reach the game over, the card after each one
-// counting one fewer; and the slot and the continue's card show the same
-// number again.
-TEST_F(ContinueRun, ARunFromTheOverworldHasTheLivesItsCardsAndSlotShow) {
+// A run's lives tell one story wherever it starts: a new game in a slot and
+// the developer's start both have the starting lives of the player's
+// definition, each of them a death away from the game over. A slot's new
+// game shows them on its level title card; each death's card counts one
+// fewer; and the slot and the continue's card show the starting lives again.
+TEST_F(ContinueRun, ARunHasItsStartingLivesWhicheverWayItStarts) {
   game.PreLoadEngineAssets();
   NLocMgr::GetInstance()->AddStringFile("VorlikGame.txt");
   NLocMgr::GetInstance()->SetDefaultPath("", false);
-  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);  // the world the title starts from
-
-  PlayerBase* avatar = NewGameInFirstSlot();
-  ASSERT_NE(avatar, nullptr);
-  ASSERT_FALSE(avatar->IsA(Player::StaticGetClassName())) << "the campaign no longer starts on the overworld";
-  const int startingCard = CardLives();
-  ASSERT_GT(startingCard, 1);
-  ASSERT_TRUE(PlayOut());
-
-  // West into the caves, whose arrival keeps both checkpoint sets.
-  Player* player = Cast<Player>(Enter("Sample", POINT(0, 0), nullptr));
-  ASSERT_NE(player, nullptr);
-  Steps(90);  // its arrival's checkpoints
-  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
-  game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
-
-  std::vector<int> cards;
-  int deaths = 0;
-  for (; deaths < startingCard + 2; ) {
-    player = ThePlayer();
-    ASSERT_NE(player, nullptr);
-    player->Die(NHandle(), H("InstaKill"));
-    ++deaths;
-    // The card of this death, read while it shows.
-    int shown = -1;
-    for (int frame = 0; frame < 60 * 4 && shown < 0; ++frame) {
-      if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
-      Steps(1);
-      if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) shown = CardLives();
+  struct Case {
+    const char* name;
+    bool inSlot;  // else the developer's start, under the title's own profile
+  };
+  const Case kCases[] = {{"a new game in a slot", true}, {"the developer's start", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+    ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);  // the world the title starts from
+    PlayerBase* avatar = nullptr;
+    int startingCard = -1;
+    if (c.inSlot) {
+      game.ProfileName = ThreeSlot::SlotProfile(0).name;
+      avatar = NewGameInFirstSlot();
+      ASSERT_NE(avatar, nullptr);
+      startingCard = CardLives();
+      ASSERT_TRUE(PlayOut());
+    } else {
+      avatar = DeveloperStart();
+      ASSERT_NE(avatar, nullptr);
     }
-    ASSERT_TRUE(PlayOut());
-    if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
-    cards.push_back(shown);
-  }
-  EXPECT_EQ(deaths, startingCard) << "the first card showed " << startingCard << " lives";
-  std::vector<int> countdown;
-  for (int n = startingCard - 1; n >= 1; --n) countdown.push_back(n);
-  EXPECT_EQ(cards, countdown);
+    ASSERT_FALSE(avatar->IsA(Player::StaticGetClassName())) << "the campaign no longer starts on the overworld";
+    const int startingLives = avatar->GetComponent<LivesComponent>()->StartingLives;
+    ASSERT_GT(startingLives, 1);
+    if (c.inSlot) {
+      EXPECT_EQ(startingCard, startingLives);
+    }
 
-  NSubroutineMgr::GetInstance()->FinishSubroutine(H("Game Over Card"));
-  const SnoopedData shown = ShownInSlot();
-  ASSERT_TRUE(shown.GameOver);
-  EXPECT_EQ(shown.Lives, startingCard);
-  ASSERT_NE(ContinueFirstSlot(), nullptr);
-  EXPECT_EQ(CardLives(), startingCard);
+    // West into the caves, whose arrival keeps both checkpoint sets.
+    Player* player = Cast<Player>(Enter("Sample", POINT(0, 0), nullptr));
+    ASSERT_NE(player, nullptr);
+    Steps(90);  // its arrival's checkpoints
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+
+    std::vector<int> cards;
+    int deaths = 0;
+    for (; deaths < startingLives + 2;) {
+      player = ThePlayer();
+      ASSERT_NE(player, nullptr);
+      player->Die(NHandle(), H("InstaKill"));
+      ++deaths;
+      // The card of this death, read while it shows.
+      int shown = -1;
+      for (int frame = 0; frame < 60 * 4 && shown < 0; ++frame) {
+        if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
+        Steps(1);
+        if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Level Title Card"))) shown = CardLives();
+      }
+      ASSERT_TRUE(PlayOut());
+      if (NSubroutineMgr::GetInstance()->IsSubroutineRunning(H("Game Over Card"))) break;
+      cards.push_back(shown);
+    }
+    EXPECT_EQ(deaths, startingLives) << "the run started with " << startingLives << " lives";
+    std::vector<int> countdown;
+    for (int n = startingLives - 1; n >= 1; --n) countdown.push_back(n);
+    EXPECT_EQ(cards, countdown);
+
+    NSubroutineMgr::GetInstance()->FinishSubroutine(H("Game Over Card"));
+    if (!c.inSlot) continue;
+    const SnoopedData shown = ShownInSlot();
+    ASSERT_TRUE(shown.GameOver);
+    EXPECT_EQ(shown.Lives, startingLives);
+    ASSERT_NE(ContinueFirstSlot(), nullptr);
+    EXPECT_EQ(CardLives(), startingLives);
+  }
   NLocMgr::DestroyInstance();
   game.DeleteFontAssets();
 }

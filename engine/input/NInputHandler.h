@@ -78,6 +78,9 @@ class NInputHandler {
   // previous poll reads as held in this one even when it was let go before
   // it. The device argument is not used.
   void poll(float delta, EHighLevelDevice primary);
+  // Whether key changes SDL reported are still waiting for a later poll: the
+  // readings the next polls give then stem from presses already made.
+  bool HoldsKeyChanges() const { return keyChangeCount > 0; }
   // Relative mouse mode, then the cursor shown unless hideCursor.
   void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor);
 

@@ -180,7 +180,9 @@ void VorlikGame::CreateGroupManager() {
 NHandle VorlikGame::GetPlayerHandle() { return PlayerEntity ? PlayerEntity->GetHandle() : NHandle(); }
 
 void VorlikGame::update_game() {
-  static const NHashedString GameUtil("GameUtil"), QuickSave("QuickSave"), QuickLoad("QuickLoad");
+  // A step that a staging ends in is still the staging's: a press read in it
+  // was made while the death or the card played out.
+  const bool stagedAtStart = DeathIsStaged();
   InGameStep = true;
   NBaseGame::update_game();
   NLogicCore::RunDeferredActions();
@@ -189,11 +191,30 @@ void VorlikGame::update_game() {
   TakeCheckpointsOfStep();
   if (GamePaused()) return;
   if (KeptDamagedName.length > 0) TellOfKeptDamagedSave();
-  const NControlConfig* controls = NControlConfig::Instance;
-  if (!controls) return;
+  if (const NControlConfig* controls = NControlConfig::Instance)
+    TakeQuickSaveKeys(*controls, stagedAtStart || DeathIsStaged());
+}
+
+void VorlikGame::TakeQuickSaveKeys(const NControlConfig& controls, bool staged) {
+  static const NHashedString GameUtil("GameUtil"), QuickSave("QuickSave"), QuickLoad("QuickLoad");
+  if (staged) {
+    QuickSaveKeysWait = true;
+    return;
+  }
+  if (QuickSaveKeysWait) {
+    // Presses made while play was staged end first: both keys read up
+    // before this step (IsUp reads the previous value), and no key change
+    // made before still waits in the input handler for a later poll. A
+    // press in this step is then one made in play.
+    const NInputHandler* input = NInputHandler::Instance;
+    if (!controls.IsUp(GameUtil, QuickSave, 0.5f) || !controls.IsUp(GameUtil, QuickLoad, 0.5f) ||
+        (input && input->HoldsKeyChanges()))
+      return;
+    QuickSaveKeysWait = false;
+  }
   // Both on one step: the save is written before it is loaded.
-  if (controls->IsDownEdge(GameUtil, QuickSave, 0.5f)) DoQuickSave();
-  if (controls->IsDownEdge(GameUtil, QuickLoad, 0.5f)) DoQuickLoad();
+  if (controls.IsDownEdge(GameUtil, QuickSave, 0.5f)) DoQuickSave();
+  if (controls.IsDownEdge(GameUtil, QuickLoad, 0.5f)) DoQuickLoad();
 }
 
 void VorlikGame::UpdateWorld(float stepSeconds) { World.Update(stepSeconds); }

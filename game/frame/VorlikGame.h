@@ -25,6 +25,7 @@ class GroupManager;
 class NAudioInterface;
 class NStreamingAudio_NMS;
 class NDefaultOptionsMenu;
+class NControlConfig;
 class NEntity;
 class NFont;
 class NMesh;
@@ -398,6 +399,14 @@ class VorlikGame : public NBaseGame {
   // the checkpoints reached during them, then, unless paused, quick save and
   // quick load on their down edges, the save first.
   void update_game() override;
+  // Quick save and quick load on the down edges of their controls, taken
+  // only from presses made in play: nothing in a step that began or ended
+  // with a death, a game over or a level's start staged (staged), and after
+  // one, nothing until both keys have read up since with no key change
+  // still waiting in the input handler.
+  void TakeQuickSaveKeys(const NControlConfig& controls, bool staged);
+  // Set by a staged step; cleared once play has seen the keys let go.
+  bool QuickSaveKeysWait = false;
   // The tile world's step of this many seconds (0 while paused).
   virtual void UpdateWorld(float stepSeconds);
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----

@@ -111,7 +111,8 @@ TEST_F(InputHandler, APressLetGoBetweenTwoPollsReadsAsHeldForOnePoll) {
 // A key can change more than once between two slow polls: each poll takes
 // one change of it, in the order SDL reported them, so every press makes
 // its own down edge, a poll late at worst; and the keys a poll finds
-// pressed are numbered in the order they went down.
+// pressed are numbered in the order they went down. Until the last change
+// has reached a poll, the handler says it holds some ("+").
 TEST_F(InputHandler, EveryPressBetweenTwoPollsReachesAPollInTheOrderMade) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   handler->poll(0, HLD_None);
@@ -126,6 +127,7 @@ TEST_F(InputHandler, EveryPressBetweenTwoPollsReachesAPollInTheOrderMade) {
       if (!out.empty()) out += " ";
       out += std::string(name) + ":" + std::to_string(handler->keyPressOrder[code]);
     }
+    if (handler->HoldsKeyChanges()) out += out.empty() ? "+" : " +";
     return out;
   };
   struct Step {
@@ -137,16 +139,16 @@ TEST_F(InputHandler, EveryPressBetweenTwoPollsReachesAPollInTheOrderMade) {
     std::vector<Step> polls;
   };
   const Case kCases[] = {
-      {"Return then Down tapped", {{trov_test::Taps({kReturn, kDown}), "Return:1 Down:2"}, {{}, ""}}},
-      {"Down then Return tapped", {{trov_test::Taps({kDown, kReturn}), "Return:2 Down:1"}, {{}, ""}}},
+      {"Return then Down tapped", {{trov_test::Taps({kReturn, kDown}), "Return:1 Down:2 +"}, {{}, ""}}},
+      {"Down then Return tapped", {{trov_test::Taps({kDown, kReturn}), "Return:2 Down:1 +"}, {{}, ""}}},
       {"Return let go and pressed again",
-       {{{{kReturn, true}}, "Return:1"}, {{{kReturn, false}, {kReturn, true}}, ""}, {{}, "Return:1"}}},
+       {{{{kReturn, true}}, "Return:1"}, {{{kReturn, false}, {kReturn, true}}, "+"}, {{}, "Return:1"}}},
       {"Return tapped twice",
-       {{trov_test::Taps({kReturn, kReturn}), "Return:1"}, {{}, ""}, {{}, "Return:1"}, {{}, ""}}},
+       {{trov_test::Taps({kReturn, kReturn}), "Return:1 +"}, {{}, "+"}, {{}, "Return:1 +"}, {{}, ""}}},
       {"Down pressed while Return's second tap waits",
        {{{{kReturn, true}, {kReturn, false}, {kReturn, true}, {kDown, true}, {kDown, false}},
-         "Return:1 Down:2"},
-        {{}, ""},
+         "Return:1 Down:2 +"},
+        {{}, "+"},
         {{}, "Return:1"}}},
   };
   for (const Case& c : kCases) {

@@ -49,6 +49,7 @@
 #include "game/sequences/SequenceComponents.h"
 #include "game/sequences/StagingSequences.h"
 #include "tests/game/world/CampaignRunStage.h"
+#include "tests/support/KeyEvents.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -654,6 +655,93 @@ TEST_F(ContinueRun, ADeadPlayerTakesNoControlUntilPlayGoesOn) {
     // The card's end opens the title screen, which the fixture's play
     // after it does not want.
     if (cardShown) NMenuMgr::DestroyInstance();
+  }
+}
+
+// F5 and F8 take only presses made in play. A press read in the step in
+// which the level intro ends, or taps made between two frames as it ends
+// (the input handler hands a key's changes to one poll each, so some reach
+// polls after play has gone on), neither loads nor writes the quick save:
+// the death restores its checkpoint, one life less. Once play has gone on,
+// a new press of F8 goes back to the quick save.
+TEST_F(ContinueRun, TheQuickSaveKeysTakeOnlyPressesMadeInPlay) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  }
+  struct Case {
+    const char* name;
+    SDL_Scancode key;
+    bool burst;  // three taps between two frames, else held in the one step
+  };
+  const Case kCases[] = {
+      {"F8 read in the step the level intro ends", SDL_SCANCODE_F8, false},
+      {"F5 read in the step the level intro ends", SDL_SCANCODE_F5, false},
+      {"F8 tapped three times between two frames as the intro ends", SDL_SCANCODE_F8, true},
+  };
+  constexpr float kStep = 1.0f / 60.0f;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Player* player = NewGame();
+    ASSERT_NE(player, nullptr);
+    HeldKeys keys(game);
+    Steps(90);  // the arrival's own checkpoints
+    player->GetComponent<LivesComponent>()->Lives = 2;
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    const int ammo = Held(player, "Ammo");
+    // A quick save with ammunition found since: a quick load brings it back,
+    // the death's checkpoint does not.
+    player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(ammo + 7));
+    game.DoQuickSave();
+    const NString quickFile = NSerialResource::GetInstance()->GetNSDFilename(NPlayerProfile(game.ProfileName),
+                                                                             NSavedGame(H("quicksave")), false);
+    auto quickSaved = [&quickFile] {
+      std::ifstream in(quickFile.text, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string saved = quickSaved();
+    ASSERT_FALSE(saved.empty());
+
+    player->Die(NHandle(), H("InstaKill"));
+    // Through the death and the card, to the intro's last step.
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    auto introEndsNext = [subroutines, kStep] {
+      auto* intro = dynamic_cast<NTimedSubroutine*>(subroutines->GetSubroutine(H("Level Intro")));
+      return intro && intro->Elapsed + kStep >= intro->Duration - 0.0001f;
+    };
+    for (int frame = 0; frame < 60 * 8 && !introEndsNext(); ++frame) Steps(1);
+    ASSERT_TRUE(introEndsNext());
+    if (c.burst) {
+      // Each frame polls the input handler before its step, as the frame
+      // loop does.
+      NInputHandler* input = NInputHandler::GetInstance();
+      input->poll(kStep, HLD_None);
+      trov_test::PushKeyEvents(trov_test::Taps({c.key, c.key, c.key}), true);
+      for (int frame = 0; frame < 10; ++frame) {
+        input->poll(kStep, HLD_None);
+        Steps(1);
+      }
+    } else {
+      keys.Hold({c.key});
+      Steps(1);
+      keys.Hold({});
+      Steps(1);
+    }
+    ASSERT_FALSE(Staged()) << "play did not go on";
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Held(player, "Ammo"), ammo) << "the quick save was loaded";
+    EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, 1);
+    EXPECT_TRUE(quickSaved() == saved) << "the quick save was written";
+
+    // A press in play goes back to the quick save.
+    keys.Hold({SDL_SCANCODE_F8});
+    Steps(1);
+    keys.Hold({});
+    player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Held(player, "Ammo"), ammo + 7);
+    EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, 2);
   }
 }
 

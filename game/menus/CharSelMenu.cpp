@@ -68,6 +68,8 @@ void CharSelMenu::StartPlay(const CharacterInfo& character) {
   game->ResetGame(false);
   NSerialResource::GetInstance()->ClearMemory();
   game->OnNewGameStart();
+  // A new game, as a slot's: a quick load must not bring back the game before.
+  game->SetQuickSaveAside();
   game->CharacterFile = character.Definition;
   game->OverworldCharacterFile = character.MapDef;
   WorldComponent* world = game->GetWorldComponent();

@@ -43,6 +43,10 @@ NPlayerProfile SequenceGameInterface::GetCurrentProfile() {
   return game ? NPlayerProfile(game->ProfileName) : NPlayerProfile();
 }
 
+void SequenceGameInterface::SetQuickSaveAside() {
+  if (VorlikGame* game = VorlikGame::Running()) game->SetQuickSaveAside();
+}
+
 void SequenceGameInterface::RerollFixedTimeSeed(bool step) {
   if (NBaseGame* game = SequenceGame()) game->RerollFixedTimeSeed(step);
 }

@@ -38,6 +38,9 @@ class SequenceGameInterface {
   // The game object's ClearDynamicEntities(false) and ResetGame(flag).
   virtual void ClearDynamicEntities();
   virtual void ResetGame(bool destroyPlayer);
+  // A run has ended: the current profile's quick save is set aside, as a new
+  // game sets it aside; the running game's by default.
+  virtual void SetQuickSaveAside();
   // Steps (true) or re-rolls from the clock (false) the session's fixed-time
   // seed; the game object's by default, as are the two destructions.
   virtual void RerollFixedTimeSeed(bool step);

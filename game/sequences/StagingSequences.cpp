@@ -173,6 +173,9 @@ void Staging_GameOver::Deinit(bool forced) {
   // the card does not lose the game over.
   if (::Player* player = Cast<::Player>(entity)) player->OnInitialLevelLoad(true, -1.0f);
   WriteDeathCheckpoint();
+  // The run is over: a quick save of it would bring back the lives it had
+  // left, in the run its continue starts with the starting lives.
+  game.SetQuickSaveAside();
   // Finished early (quitting, or everything being finished): the reset and
   // the title screen would work against whatever ended the card.
   if (forced) return;

@@ -745,6 +745,48 @@ TEST_F(ContinueRun, TheQuickSaveKeysTakeOnlyPressesMadeInPlay) {
   }
 }
 
+// A quick save belongs to the run it was made in: a game over ends the run
+// and a new developer start begins another, as a new game in a slot does.
+// A quick load after either finds no quick save and leaves the player with
+// the lives the new run gave it.
+TEST_F(ContinueRun, AQuickSaveEndsWithItsRun) {
+  struct Case {
+    const char* name;
+    bool gameOver;  // continued after a game over, else a developer start
+  };
+  const Case kCases[] = {{"a game over, continued", true}, {"a developer start after another", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    game.ProfileName = c.gameOver ? ThreeSlot::SlotProfile(0).name : NHashedString("etc");
+    Player* player = NewGame();
+    ASSERT_NE(player, nullptr);
+    Steps(90);  // the arrival's own checkpoints
+    // The last life: a quick load of this would end the next run at its
+    // first death.
+    player->GetComponent<LivesComponent>()->Lives = 0;
+    game.DoQuickSave();
+    const NPlayerProfile profile(game.ProfileName);
+    NSerialResource* saves = NSerialResource::GetInstance();
+    ASSERT_TRUE(saves->HasSavedGame(profile.name, H("quicksave")));
+    if (c.gameOver) {
+      GameOver(100.0f);
+      ASSERT_TRUE(ContinuedFirstSlot());
+      ASSERT_TRUE(PlayOut());
+    } else {
+      ASSERT_NE(DeveloperStart(), nullptr);
+    }
+    NEntity* now = game.PlayerEntity;
+    ASSERT_NE(now, nullptr);
+    const int lives = now->GetComponent<LivesComponent>()->Lives;
+    EXPECT_EQ(lives, now->GetComponent<LivesComponent>()->StartingLives - 1);
+    EXPECT_FALSE(saves->HasSavedGame(profile.name, H("quicksave")));
+    game.DoQuickLoad();
+    EXPECT_EQ(game.PlayerEntity, now) << "the world was rebuilt from a quick save";
+    ASSERT_NE(game.PlayerEntity, nullptr);
+    EXPECT_EQ(game.PlayerEntity->GetComponent<LivesComponent>()->Lives, lives);
+  }
+}
+
 // The arrival pair at the grotto's way in takes its two sets, both in one
 // step, a moment after the player arrives, and both again once a way in
 // that hid the player would have shown it. A continue from either set,

@@ -176,9 +176,9 @@ struct Case {
 // Hint walls stand in whole cells 8 wide; a Skulker's box is 5 either side.
 const Case kCases[] = {
     {"the grotto hall's Skulker, on the ice between two hint walls", "Grotto", POINT(0, 1), 0x106, 24, 160,
-     Motion::Paces, 48 + 5, 136 - 5, 0, 0},
+     Motion::Paces, 56 + 5, 136 - 5, 0, 0},
     {"the loft's Skulker, on the ice between two hint walls", "Grotto", POINT(1, 0), 0x118, 52, 160, Motion::Paces,
-     104 + 5, 200 - 5, 0, 0},
+     120 + 5, 160 - 5, 0, 0},
     {"the caves' Skulker, between a hint wall and the soft blocks", "Sample", POINT(0, 0), 0x11b, 48, 160,
      Motion::Paces, 80 + 5, 112 - 5, 0, 0},
     {"the shaft's crawler, round the block hung over the ledge", "Grotto", POINT(1, 1), 0x10b, 40, 160,

@@ -179,6 +179,7 @@ void VorlikTitleScreenMenu::Handle(const EMenuMessage& message, void* parameter)
       }
       break;
     case MenuMsg_Opened:
+      JustShown = true;
       if (game) game->OnTitleScreenOpened(this);
       ShowLogo(true);
       if (game) game->PlayTitleTheme();
@@ -191,6 +192,7 @@ void VorlikTitleScreenMenu::Handle(const EMenuMessage& message, void* parameter)
       SetButtonBackgroundVisibility(false);
       break;
     case MenuMsg_Uncovered:
+      JustShown = true;
       ShowLogo(true);
       if (game) game->PlayTitleTheme();
       if (QuitPending) {
@@ -270,7 +272,8 @@ void VorlikTitleScreenMenu::OnConfirmedQuit(NGameMenu* menu) {
 }
 
 void VorlikTitleScreenMenu::Frame() {
-  const float dt = FrameTime();
+  const float dt = JustShown ? 0.0f : FrameTime();
+  JustShown = false;
   if (PressStartMode && !AttractModeLoops.empty()) {
     IdleTime += dt;
     if (IdleTime < kIdleBeforeAttract) {

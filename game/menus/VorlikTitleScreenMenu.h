@@ -75,6 +75,10 @@ class VorlikTitleScreenMenu : public NGameMenu, public NShaderParamInformant {
 
   float TimeIn = 0;
   float IdleTime = 0;
+  // Set as the title shows (opened or uncovered): the next frame's time was
+  // spent before it showed, on whatever ran up to it (a game over's save, a
+  // room's teardown), and counts towards none of its timings.
+  bool JustShown = false;
   float TransitionValue = 0;
   float PressStartFade = 0;
   bool QuitPending = false;

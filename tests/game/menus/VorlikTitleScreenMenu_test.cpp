@@ -172,6 +172,32 @@ TEST_F(TitleTest, AttractModeStartsOnTheFirstFramePastTheIdleTime) {
   EXPECT_EQ(VorlikTitleScreenMenu::AttractModeLoops.size(), 1u);
 }
 
+// The frame a title shows in follows one that ran up to it (a game over's
+// save and reset, the attract loop's end): however long that took, the idle
+// wait and the palette's opening count from the title's first frame.
+TEST_F(TitleTest, TheIdleWaitCountsFromTheFrameTheTitleShows) {
+  for (EMenuMessage shown : {MenuMsg_Opened, MenuMsg_Uncovered}) {
+    SCOPED_TRACE(int(shown));
+    Attracts().clear();
+    VorlikTitleScreenMenu menu(false);
+    if (shown == MenuMsg_Uncovered) {
+      menu.Handle(MenuMsg_Opened, nullptr);
+      Run(menu, 5);
+      menu.Handle(MenuMsg_Covered, nullptr);
+    }
+    const float idleBefore = menu.IdleTime;
+    const float fadeBefore = menu.PressStartFade;
+    menu.Handle(shown, nullptr);
+    Step(menu, 17.25f);  // the long frame before it showed
+    EXPECT_FLOAT_EQ(menu.IdleTime, idleBefore);
+    EXPECT_FLOAT_EQ(menu.PressStartFade, fadeBefore);
+    Run(menu, 20.5f - idleBefore);
+    EXPECT_TRUE(Attracts().empty());
+    Run(menu, 0.5f);
+    EXPECT_EQ(Attracts().size(), 1u);
+  }
+}
+
 TEST_F(TitleTest, AcceptAndCancelRestartTheIdleTime) {
   for (EMenuMessage message : {MenuMsg_Accept, MenuMsg_Cancel}) {
     SCOPED_TRACE(int(message));

@@ -100,6 +100,17 @@ class ContinueRun : public CampaignRun {
     intro.Deinit(false);
     return ThePlayer();
   }
+  // A new game once its arrival's own checkpoints have come and gone, with
+  // this many lives to spare and both checkpoint sets taken where it stands.
+  Player* NewGameCheckpointedWith(int lives) {
+    Player* player = NewGame();
+    if (!player) return nullptr;
+    Steps(90);
+    player->GetComponent<LivesComponent>()->Lives = lives;
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
+    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    return player;
+  }
   // One of the room's enemies: an entity with health and a name to show.
   static NEntity* RoomEnemy(NEntity* player) {
     NEntity* enemy = nullptr;
@@ -475,14 +486,9 @@ TEST_F(ContinueRun, AQuickSaveOrLoadWaitsWhileADeathPlaysOut) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Player* player = NewGame();
-    ASSERT_NE(player, nullptr);
-    // The arrival's own checkpoints come and go first.
-    Steps(90);
     // Lives to spare: the death leads to the level title card.
-    player->GetComponent<LivesComponent>()->Lives = 2;
-    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
-    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    Player* player = NewGameCheckpointedWith(2);
+    ASSERT_NE(player, nullptr);
     const int lives = player->GetComponent<LivesComponent>()->Lives;
     const int ammo = Held(player, "Ammo");
     // A quick save with ammunition found since: a quick load would bring it
@@ -596,13 +602,9 @@ TEST_F(ContinueRun, ADeadPlayerTakesNoControlUntilPlayGoesOn) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Player* player = NewGame();
-    ASSERT_NE(player, nullptr);
     HeldKeys keys(game);
-    Steps(90);  // the arrival's own checkpoints
-    player->GetComponent<LivesComponent>()->Lives = c.lives;
-    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
-    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    Player* player = NewGameCheckpointedWith(c.lives);
+    ASSERT_NE(player, nullptr);
     const int bombs = Held(player, "Bombs");
     ASSERT_GT(bombs, 0) << "a bomb could be thrown";
     NHealthComponent* health = player->GetComponent<NHealthComponent>();
@@ -681,13 +683,9 @@ TEST_F(ContinueRun, TheQuickSaveKeysTakeOnlyPressesMadeInPlay) {
   constexpr float kStep = 1.0f / 60.0f;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Player* player = NewGame();
-    ASSERT_NE(player, nullptr);
     HeldKeys keys(game);
-    Steps(90);  // the arrival's own checkpoints
-    player->GetComponent<LivesComponent>()->Lives = 2;
-    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString("GameOver"));
-    game.GameDoCheckpoint(NHandle(), player->GetHandle(), NString());
+    Player* player = NewGameCheckpointedWith(2);
+    ASSERT_NE(player, nullptr);
     const int ammo = Held(player, "Ammo");
     // A quick save with ammunition found since: a quick load brings it back,
     // the death's checkpoint does not.

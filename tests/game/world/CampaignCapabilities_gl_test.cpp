@@ -280,6 +280,29 @@ class CampaignCapabilities : public CampaignRun {
     }
     return lines;
   }
+  // In slot 1, with the HUD drawn and the strings read: the player at (x,
+  // y) in the caves' first room carrying these items, quick-saved (its
+  // saved equipment into saved, when given) and loaded again; the player
+  // as rebuilt, or null.
+  Player* ReloadedCarrying(float x, float y, const char* primary, const char* secondary,
+                           std::vector<std::string>* saved = nullptr) {
+    game.ProfileName = H("slot1");
+    s.ApplyPath(kDrawTheHUD);
+    game.PreLoadEngineAssets();
+    LoadTheStrings();
+    if (!Enter("Sample", POINT(0, 0), nullptr)) return nullptr;
+    Player* player = Place(x, y);
+    if (!player) return nullptr;
+    EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>();
+    equipment->Equip(H("Primary"), NString(primary));
+    equipment->Equip(H("Secondary"), NString(secondary));
+    game.DoQuickSave();
+    if (saved) *saved = SavedEquipment();
+    if (!game.CanRebuildFrom(H("quicksave"))) return nullptr;
+    game.DoQuickLoad();
+    Steps(2);
+    return Cast<Player>(game.PlayerEntity);
+  }
 
   trov_test::FakeClock clock;
   const char* held = nullptr;
@@ -806,22 +829,7 @@ TEST_F(CampaignCapabilities, TheKnifePickedUpInTheCisternShowsBetweenTheHUDsBrac
 // title, and thrown as the knife, for one "Ammo".
 TEST_F(CampaignCapabilities, AnOldSavesBoomerangLoadsAsSavedAndIsTheKnife) {
   trov_test::TempUserFolder user;
-  game.ProfileName = H("slot1");
-  s.ApplyPath(kDrawTheHUD);
-  game.PreLoadEngineAssets();
-  LoadTheStrings();
-  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
-  Player* player = Place(48.0f, 160.0f);
-  ASSERT_NE(player, nullptr);
-  EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>();
-  equipment->Equip(H("Primary"), NString("Sword"));
-  equipment->Equip(H("Secondary"), NString("Boomerang"));
-  game.DoQuickSave();
-  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
-  game.DoQuickLoad();
-  Steps(2);
-
-  player = Cast<Player>(game.PlayerEntity);
+  Player* player = ReloadedCarrying(48.0f, 160.0f, "Sword", "Boomerang");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(Items("Primary"), std::vector<std::string>{"Sword"});
   EXPECT_EQ(Items("Secondary"), std::vector<std::string>{"Boomerang"});
@@ -860,26 +868,11 @@ unsigned BareEntities() {
 // them an empty line.
 TEST_F(CampaignCapabilities, SavedItemsWithoutADefinitionAreKeptAndDoNothing) {
   trov_test::TempUserFolder user;
-  game.ProfileName = H("slot1");
-  s.ApplyPath(kDrawTheHUD);
-  game.PreLoadEngineAssets();
-  LoadTheStrings();
-  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  std::vector<std::string> saved;
   // Clear of the sign, which an attack press would read instead.
-  Player* player = Place(170.0f, 160.0f);
+  Player* player = ReloadedCarrying(170.0f, 160.0f, "Whip", "Lantern", &saved);
   ASSERT_NE(player, nullptr);
-  EquipmentComponent* equipment = player->GetComponent<EquipmentComponent>();
-  equipment->Equip(H("Primary"), NString("Whip"));
-  equipment->Equip(H("Secondary"), NString("Lantern"));
-  game.DoQuickSave();
-  const std::vector<std::string> saved = SavedEquipment();
   ASSERT_FALSE(saved.empty());
-  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
-  game.DoQuickLoad();
-  Steps(2);
-
-  player = Cast<Player>(game.PlayerEntity);
-  ASSERT_NE(player, nullptr);
   EXPECT_EQ(Items("Primary"), std::vector<std::string>{"Whip"});
   EXPECT_EQ(Items("Secondary"), std::vector<std::string>{"Lantern"});
   game.DoQuickSave();

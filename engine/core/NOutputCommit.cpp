@@ -39,6 +39,64 @@ bool NOutputFile::Sync() {
   return true;
 }
 
+bool NOutputFile::NameBody() {
+  if (target != Target::Replace || !temporary.empty()) return true;
+  if (!NameUnnamed(body, folder, temporary)) return CopyBodyToNamed(errno);
+  temporarySlot = RememberLeftover(folder, temporary);
+  return true;
+}
+
+// No second name for the unnamed file (no hard links here, or no /proc):
+// its bytes go into a named temporary file, synced before it is renamed.
+bool NOutputFile::CopyBodyToNamed(int error) {
+  if (error == EEXIST) return Note("naming the temporary file", error, nullptr, true);
+  std::string named;
+  const int copy = CreateTemporary(folder, named);
+  if (copy < 0) return Note("creating a temporary file", errno, nullptr, true);
+  temporary = named;
+  temporarySlot = RememberLeftover(folder, temporary);
+  if (keepsOwner) {
+    if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
+      (void)::fchown(copy, uid_t(previousOwner), gid_t(previousGroup));
+    ::fchmod(copy, mode_t(previousMode));
+  } else {
+    // As the unnamed file was made: 0666 less the umask.
+    struct stat made {};
+    if (::fstat(body, &made) == 0) ::fchmod(copy, made.st_mode & 07777);
+  }
+  uint8_t chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(body, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    int failed = got < 0 ? errno : 0;
+    for (ssize_t done = 0; !failed && done < got;) {
+      const ssize_t put = ::pwrite(copy, chunk + done, size_t(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) failed = put < 0 ? errno : EIO;
+      else done += put;
+    }
+    if (!failed && got == 0 && ::fsync(copy) != 0) failed = errno;
+    if (failed) {
+      ::close(copy);
+      ::unlinkat(folder, temporary.c_str(), 0);
+      ForgetLeftover(temporarySlot);
+      temporary.clear();
+      return Note("copying into a temporary file", failed, nullptr, true);
+    }
+    if (got == 0) break;
+    at += got;
+  }
+  ::close(body);
+  body = copy;
+  return true;
+}
+
+void NOutputFile::ForgetKept() {
+  ForgetLeftover(keptSlot);
+  kept.clear();
+  keep = Keep::None;
+}
+
 bool NOutputFile::Commit() {
   NOutputFile* self = this;
   return CommitTogether(&self, 1);
@@ -52,6 +110,9 @@ bool NOutputFile::KeepPrevious() {
     kept = RandomKeptName();
     if (::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0) {
       keep = Keep::Linked;
+      // A second name only, while the target still has the file: an
+      // interrupted tool removes it.
+      keptSlot = RememberLeftover(folder, kept);
       return true;
     }
     const int error = errno;
@@ -98,14 +159,15 @@ bool NOutputFile::PutPreviousAside() {
 // or never took. A failure is logged and the kept name left standing: it
 // may be the only copy.
 bool NOutputFile::PutPreviousBack() {
+  // From here it may be the only copy: never removed by an interrupted tool.
+  ForgetLeftover(keptSlot);
   const bool back = kept.empty() || ::renameat(folder, kept.c_str(), folder, name.c_str()) == 0;
   if (!back) {
     const int error = errno;
     NLog("%s %s: the previous file could not be put back (%s); it is kept as %s", what.c_str(),
          PrintablePath(path).c_str(), std::strerror(error), PrintablePath(PathIn(FolderOfPath(path), kept)).c_str());
   }
-  kept.clear();
-  keep = Keep::None;
+  ForgetKept();
   SyncFolder(folder);
   return back;
 }
@@ -131,8 +193,7 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       NOutputFile& o = *outputs[i];
       if (o.keep == Keep::Linked) ::unlinkat(o.folder, o.kept.c_str(), 0);
-      o.kept.clear();
-      o.keep = Keep::None;
+      o.ForgetKept();
     }
     return false;
   };
@@ -148,9 +209,9 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
         NLog("%s %s: the new file could not be taken back (%s)%s%s", done.what.c_str(),
              PrintablePath(done.path).c_str(), std::strerror(error),
              kept.empty() ? "" : "; the previous one is kept as ", kept.c_str());
+        ForgetLeftover(done.temporarySlot);
         done.temporary.clear();  // it stands at the target's name now
-        done.kept.clear();
-        done.keep = Keep::None;
+        done.ForgetKept();
         continue;
       }
       done.PutPreviousBack();
@@ -170,6 +231,8 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
       if (outputs[i]->SharesTarget(*outputs[j])) return outputs[i]->RefuseAsShared(*outputs[j]);
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i]->Sync()) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (!outputs[i]->NameBody()) return false;
 
   // Every target but the last renamed keeps its previous file until all are
   // in place, so that a later failure can put it back.
@@ -185,6 +248,9 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   for (size_t i = 0; i < count; ++i)
     if (outputs[i]->target == Target::Straight && !outputs[i]->WriteIntoTarget()) return dropKept();
 
+  // From the first rename to the last, an ending signal waits: the outputs
+  // end all new, or all as they were where a rename fails.
+  const OutputCommitSection renaming;
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (o.target != Target::Replace) continue;
@@ -203,10 +269,10 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (!o.kept.empty()) ::unlinkat(o.folder, o.kept.c_str(), 0);
-    o.kept.clear();
-    o.keep = Keep::None;
+    o.ForgetKept();
     if (o.target == Target::Replace) {
       SyncFolder(o.folder);
+      ForgetLeftover(o.temporarySlot);
       o.temporary.clear();  // it is the target now
     }
     o.Abandon();

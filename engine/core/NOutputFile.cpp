@@ -87,6 +87,7 @@ class HeldBrokenPipe {
 }  // namespace
 
 const char* (*NOutputFile::TemporaryNameHook)(int attempt) = nullptr;
+SafeWriteHook NOutputFile::StepHook = nullptr;
 
 NOutputFile::~NOutputFile() { Abandon(); }
 
@@ -321,7 +322,14 @@ bool NOutputFile::PrepareStraight(int into) {
 
 bool NOutputFile::PrepareReplacing() {
   target = Target::Replace;
-  body = CreateTemporary(folder, temporary);
+  // Unnamed until the commit: nothing is left behind however the program ends
+  // before it. A file system without such files gets a named one, which an
+  // interrupted tool removes.
+  body = CreateUnnamedIn(folder);
+  if (body < 0 && UnnamedUnsupported(errno)) {
+    body = CreateTemporary(folder, temporary);
+    if (body >= 0) temporarySlot = RememberLeftover(folder, temporary);
+  }
   if (body < 0) {
     const int error = errno;
     if (error == EACCES || error == EPERM || error == EROFS) {
@@ -378,6 +386,8 @@ void NOutputFile::Abandon() {
   CloseIfOpen(body);
   CloseIfOpen(straight);
   if (!temporary.empty() && folder >= 0) ::unlinkat(folder, temporary.c_str(), 0);
+  // Forgotten only once gone, so that no signal in between leaves it.
+  ForgetLeftover(temporarySlot);
   temporary.clear();
   CloseIfOpen(folder);
   target = Target::None;

@@ -29,11 +29,16 @@ enum EOutputTargets {
 };
 
 // One output file written whole: the one way the engine and the tools write
-// a file. The bytes go to a temporary file made new beside the target under
-// a fresh short name (never following a link or opening anything planted
-// there), which is synced and renamed over the target, and the folder
-// synced: a crash leaves the old file or the whole new one, and a failure
-// leaves the target as it was and removes only the temporary file.
+// a file. The bytes go to a new file without a name in the target's folder,
+// which is synced, given a fresh short name beside the target only at the
+// commit (never replacing, following or opening anything planted at a name)
+// and renamed over the target, and the folder synced: a crash or kill
+// before the commit leaves nothing behind, one during it the old file or the
+// whole new one, and a failure leaves the target as it was. Where the file
+// system has no files without a name (or no hard links to name one), the
+// temporary file is named from the start, or the bytes copied into one at
+// the commit; EndOutputsCleanlyOnInterrupt then has such names removed when
+// a tool is interrupted.
 // What stands at the target is judged by the descriptor opened on it, never
 // by a second look-up of the name:
 // - A missing target is made with 0666 less the umask, as fopen makes it; a
@@ -83,7 +88,7 @@ enum EOutputTargets {
 class NOutputFile {
  public:
   explicit NOutputFile(SafeWriteHook hook = nullptr, EOutputTargets targets = OutputTargets_Any)
-      : hook(hook), targets(targets) {}
+      : hook(hook ? hook : StepHook), targets(targets) {}
   // An output neither committed nor abandoned is abandoned.
   ~NOutputFile();
   NOutputFile(const NOutputFile&) = delete;
@@ -141,6 +146,9 @@ class NOutputFile {
   // A test's hand on the temporary file's name: asked for each attempt, a
   // null answer takes the random name.
   static const char* (*TemporaryNameHook)(int attempt);
+  // A test's hand on every writer made without a hook of its own, for a
+  // program whose writers the test cannot reach (a tool run whole).
+  static SafeWriteHook StepHook;
 
  private:
   enum class Target { None, Replace, Straight };
@@ -164,6 +172,11 @@ class NOutputFile {
   // (the output stays open: the caller abandons it or not).
   bool RefusedAsInput();
   bool Sync();
+  // Gives an unnamed body its temporary name beside the target, or copies it
+  // into a named one where it cannot be named.
+  bool NameBody();
+  bool CopyBodyToNamed(int error);
+  void ForgetKept();
   // Whether this output and other name one file, by whatever spelling or
   // link; then the first is refused, naming the second.
   bool SharesTarget(const NOutputFile& other) const;
@@ -182,6 +195,10 @@ class NOutputFile {
   std::string temporary;   // the temporary file's name there; empty when unnamed
   std::string kept;        // the previous target's second name while outputs commit together
   Keep keep = Keep::None;
+  // Where the names above are remembered for removal when a tool is
+  // interrupted (RememberLeftover); -1 while not.
+  int temporarySlot = -1;
+  int keptSlot = -1;
   std::string reason;
   int folder = -1;
   int body = -1;           // where the bytes go
@@ -243,3 +260,12 @@ bool IsReplacingWriteTemporary(const char* name);
 // names its temporary files: what a writer killed before it finished left.
 // Links, folders and every other name stay. The paths removed.
 std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder);
+
+// For a tool, first thing in its main: SIGINT, SIGTERM and SIGHUP end the
+// program by that signal, as they would, after removing every name its
+// writers gave files that are not yet their outputs (a temporary file named
+// where the file system keeps no unnamed ones, a previous file's second
+// name). One that arrives while outputs are renamed into place waits until
+// they all are, so each is as it was or whole and new. A signal the program
+// was started with ignored stays ignored. The game leaves these to SDL.
+void EndOutputsCleanlyOnInterrupt();

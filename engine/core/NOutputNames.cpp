@@ -96,6 +96,29 @@ int CreateTemporary(int folder, std::string& name) {
   return -1;
 }
 
+int CreateUnnamedIn(int folder) {
+  return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+bool NameUnnamed(int body, int folder, std::string& name) {
+  const std::string entry = DescriptorProcEntry(body);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const char* chosen = NOutputFile::TemporaryNameHook ? NOutputFile::TemporaryNameHook(attempt) : nullptr;
+    name = chosen ? chosen : RandomName(kTemporarySuffix);
+    // Through /proc any user may name the file; the descriptor itself only
+    // with the right to reach files by descriptor.
+    if (::linkat(AT_FDCWD, entry.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == ENOENT && ::linkat(body, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  name.clear();
+  errno = error;
+  return false;
+}
+
 std::string StagingFolder() {
   const char* chosen = std::getenv("TMPDIR");
   return chosen && chosen[0] ? chosen : "/tmp";

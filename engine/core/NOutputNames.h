@@ -26,6 +26,32 @@ std::string RandomKeptName();
 // is ever opened. Its descriptor and name, or -1.
 int CreateTemporary(int folder, std::string& name);
 
+// A new file without a name in folder, for a replacing write's bytes: a
+// writer killed however it ends leaves nothing behind. -1 with errno; where
+// the file system has no such files, UnnamedUnsupported(errno) holds.
+int CreateUnnamedIn(int folder);
+bool UnnamedUnsupported(int error);
+// Gives the unnamed file body a fresh temporary name in folder, as
+// CreateTemporary names it: a second name of the open file, never replacing
+// anything. False with errno where the file system or the missing /proc
+// allows no such name; EEXIST only when every name drawn was taken.
+bool NameUnnamed(int body, int folder, std::string& name);
+
+// A named file a writer made that is not yet an output: what the handler of
+// an ending signal removes (EndOutputsCleanlyOnInterrupt). The folder must
+// stay open until the name is forgotten. A slot number, or -1 when none is
+// left; ForgetLeftover sets it to -1.
+int RememberLeftover(int folder, const std::string& name);
+void ForgetLeftover(int& slot);
+// While one lives, outputs are being renamed into place: an ending signal
+// waits for the last such section to end, then ends the program.
+struct OutputCommitSection {
+  OutputCommitSection();
+  ~OutputCommitSection();
+  OutputCommitSection(const OutputCommitSection&) = delete;
+  OutputCommitSection& operator=(const OutputCommitSection&) = delete;
+};
+
 // Where an output bound for a device is staged: TMPDIR, else /tmp.
 std::string StagingFolder();
 // A file without a name there: nothing is left behind whatever happens.

@@ -1,6 +1,7 @@
 #include "tests/support/OutputHazards.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -171,6 +172,54 @@ bool RefuseHardLinks(int error) {
   (void)error;
   return false;
 #endif
+}
+
+bool RefuseUnnamedFiles() {
+#if defined(__x86_64__) && defined(O_TMPFILE)
+  // Only their low half holds flags; O_TMPFILE includes O_DIRECTORY, which
+  // any folder's opening has too.
+  constexpr unsigned kLowHalf = 0;
+  constexpr unsigned kUnnamed = unsigned(O_TMPFILE & ~O_DIRECTORY);
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 4, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1]) + kLowHalf),
+      BPF_JUMP(BPF_JMP | BPF_JA, 1, 0, 0),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2]) + kLowHalf),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (unsigned(EOPNOTSUPP) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+int gRaisedSignal = 0;
+ESafeWriteStep gRaisedAt = SafeWriteStep_Write;
+size_t gRaisedAtByte = 0;
+
+bool RaiseAtTheStep(ESafeWriteStep step, size_t done) {
+  if (step == gRaisedAt && (step != SafeWriteStep_Write || done == gRaisedAtByte)) ::raise(gRaisedSignal);
+  return true;
+}
+
+}  // namespace
+
+void RaiseAtWriteStep(int signal, ESafeWriteStep step, size_t byte) {
+  gRaisedSignal = signal;
+  gRaisedAt = step;
+  gRaisedAtByte = byte;
+  NOutputFile::StepHook = RaiseAtTheStep;
 }
 
 bool EnterOwnMounts() {

@@ -3,9 +3,12 @@
 // device node, another user's rights, a file-size limit; and the temporary
 // files a writer may have left behind.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/NOutputFile.h"
 
 namespace trov_test {
 
@@ -58,6 +61,17 @@ void LimitFileSize(unsigned long bytes);
 // as EPERM on a file system that has none (vfat, exfat). False where this
 // cannot be arranged, so the caller can skip.
 bool RefuseHardLinks(int error);
+
+// In a child: every file asked for without a name (O_TMPFILE) is refused
+// with EOPNOTSUPP, as on a file system that keeps none (vfat, most network
+// file systems). False where this cannot be arranged, so the caller can skip.
+bool RefuseUnnamedFiles();
+
+// In a child: every writer made from here without a hook of its own raises
+// signal as it reaches step (for SafeWriteStep_Write, as it writes byte
+// `byte`), as if the signal came from outside at that very moment; for a
+// tool run whole, whose writers a test cannot reach.
+void RaiseAtWriteStep(int signal, ESafeWriteStep step, size_t byte = 3);
 
 // In a child: a mount namespace of its own, so that nothing mounted or
 // unmounted after reaches the machine's. False where the machine allows none.

@@ -7,10 +7,12 @@
 #include "tests/support/PackImage.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1148,8 +1150,9 @@ TEST(NOutputFile, ARenameReplacesOnlyAFileOrALink) {
   ::close(held);
 }
 
-// What a writer killed before its rename left is known by its name alone
-// and removed; nothing else is, whatever its name.
+// What a writer killed before its rename left, on a file system that keeps
+// no unnamed files, is known by its name alone and removed; nothing else
+// is, whatever its name.
 TEST(NOutputFile, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {
   struct Case {
     const char* name;
@@ -1167,13 +1170,14 @@ TEST(NOutputFile, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {
   TempUserFolder temp;
   const std::string own = OwnFolder(temp);
   const std::string path = own + "/packages.nsd";
-  EXPECT_EQ(trov_test::RunInChild(nullptr,
-                                  [&] {
-                                    NOutputFile out;
-                                    if (!out.Open(path.c_str(), "Test file") || !out.Write("half", 4)) return 1;
-                                    ::_exit(0);  // killed before the rename
-                                  }),
-            0);
+  const int ended = trov_test::RunInChild(nullptr, [&] {
+    if (!trov_test::RefuseUnnamedFiles()) return 125;
+    NOutputFile out;
+    if (!out.Open(path.c_str(), "Test file") || !out.Write("half", 4)) return 1;
+    ::_exit(0);  // killed before the rename
+  });
+  if (ended == 125) GTEST_SKIP() << "no system call filter here";
+  EXPECT_EQ(ended, 0);
   const std::vector<std::string> left = trov_test::WriteLeftovers(own);
   ASSERT_EQ(left.size(), 1u);
   // Shaped like it but not a plain file of this user's own: kept.
@@ -1183,6 +1187,73 @@ TEST(NOutputFile, LeftoversOfAKilledWriteAndOnlyThoseAreRemoved) {
   EXPECT_EQ(RemoveReplacingWriteLeftovers(own.c_str()), std::vector<std::string>{own + "/" + left[0]});
   EXPECT_EQ(FolderNames(own), (std::vector<std::string>{".trov-aaaaaaaaaaaa.tmp", ".trov-bbbbbbbbbbbb.tmp",
                                                         "packages.nsd.tmp"}));
+}
+
+// A tool interrupted while it writes ends by that signal and leaves beside
+// its outputs only what stood there, each output as it was or whole and new:
+// before the commit nothing of the new files has a name (not even for
+// SIGKILL), or where the file system keeps no unnamed files the named
+// temporary files are removed; during the renames the signal waits until
+// every output is in place. One the program was started with ignored stays
+// ignored.
+TEST(NOutputFile, AnInterruptedToolLeavesEachOutputAsItWasOrWholeAndNew) {
+  struct Case {
+    const char* what;
+    int signal;
+    ESafeWriteStep step;
+    bool namedTemporaries;  // a file system without unnamed files
+    size_t outputs;         // committed together
+    bool ignored = false;   // the signal ignored from the start
+  };
+  const Case kCases[] = {
+      {"SIGINT mid-write", SIGINT, SafeWriteStep_Write, false, 1},
+      {"SIGTERM before the sync", SIGTERM, SafeWriteStep_Sync, false, 1},
+      {"SIGHUP mid-write of two", SIGHUP, SafeWriteStep_Write, false, 2},
+      {"SIGKILL mid-write", SIGKILL, SafeWriteStep_Write, false, 1},
+      {"SIGKILL before the sync of two", SIGKILL, SafeWriteStep_Sync, false, 2},
+      {"SIGINT at the rename", SIGINT, SafeWriteStep_Rename, false, 1},
+      {"SIGTERM at the first rename of two", SIGTERM, SafeWriteStep_Rename, false, 2},
+      {"SIGINT mid-write, named", SIGINT, SafeWriteStep_Write, true, 1},
+      {"SIGHUP before the sync of two, named", SIGHUP, SafeWriteStep_Sync, true, 2},
+      {"SIGTERM at the first rename of two, named", SIGTERM, SafeWriteStep_Rename, true, 2},
+      {"SIGHUP ignored mid-write", SIGHUP, SafeWriteStep_Write, false, 1, true},
+  };
+  const char* const kNames[] = {"a.ini", "b.ini"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempUserFolder temp;
+    const std::string own = OwnFolder(temp);
+    for (const char* name : kNames) WriteText(own + "/" + name, std::string("previous ") + name);
+    const trov_test::ToolRun run = trov_test::RunForked(
+        [&] {
+          if (c.namedTemporaries && !trov_test::RefuseUnnamedFiles()) return 125;
+          if (c.ignored) ::signal(c.signal, SIG_IGN);
+          EndOutputsCleanlyOnInterrupt();
+          trov_test::RaiseAtWriteStep(c.signal, c.step);
+          NOutputFile first, second;
+          NOutputFile* outputs[] = {&first, &second};
+          for (size_t i = 0; i < c.outputs; ++i) {
+            const std::string path = own + "/" + kNames[i];
+            if (!outputs[i]->Open(path.c_str(), "Test file") || !outputs[i]->Write("new contents", 12)) return 1;
+          }
+          return NOutputFile::CommitTogether(outputs, c.outputs) ? 0 : 1;
+        },
+        nullptr);
+    if (run.status == 125) {
+      ADD_FAILURE() << "no system call filter here";
+      continue;
+    }
+    const bool renamed = c.step == SafeWriteStep_Rename || c.ignored;
+    if (c.ignored) {
+      EXPECT_EQ(run.status, 0) << run.err;
+    } else {
+      EXPECT_EQ(run.signal, c.signal) << run.err;
+    }
+    EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.ini", "b.ini"}));
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_EQ(ReadText(own + "/" + kNames[i]),
+                renamed && i < c.outputs ? "new contents" : std::string("previous ") + kNames[i]);
+  }
 }
 
 }  // namespace output_file_test

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,32 @@ std::string gOutput;
 bool gWritten = false;
 // Set once a failure was reported, so the exit adds no second reason.
 bool gSaidWhy = false;
+// The signal (SIGINT, SIGTERM or SIGHUP) that asked the run to stop, or 0.
+// The game then closes as from its window, clearing the work files, and the
+// program ends by that signal; a second one ends it at once.
+volatile sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int signal) {
+  if (gStopSignal != 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+  gStopSignal = signal;
+}
+
+void StopOnSignals() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal);
+  stop.sa_flags = SA_RESTART;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &stop, nullptr);
+  }
+}
 
 // One line on standard error: the failure and why.
 void Fail(const std::string& why) {
@@ -225,6 +252,14 @@ class RecorderGame : public VorlikGame {
     config->Access(NHashedString("Video"), NHashedString("WidthWindowed")) = int32_t(320);
     config->Access(NHashedString("Video"), NHashedString("HeightWindowed")) = int32_t(240);
   }
+  // Installed before SDL starts, which then leaves the signals to us.
+  bool isRunning() override {
+    if (gStopSignal != 0) {
+      gSaidWhy = true;  // ended as asked: nothing to explain
+      return false;
+    }
+    return VorlikGame::isRunning();
+  }
   // Straight into play: no splash, no intro, no title.
   NSubroutine* GetSplashCinematic() override { return nullptr; }
 
@@ -311,8 +346,6 @@ class RecorderGame : public VorlikGame {
     }
     script = std::make_unique<ScriptedControls>();
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
-                double(at.x), double(at.y), double(step));
     consoleCommand(("attract record " + gName).c_str());
     // The command says nothing of its save: what stands there now is it.
     if (!ReadWork(statePath, stateBytes)) {
@@ -321,6 +354,8 @@ class RecorderGame : public VorlikGame {
       return;
     }
     gWorkFiles.push_back({statePath, stateBytes});
+    std::fprintf(stderr, "attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
+                 double(at.x), double(at.y), double(step));
   }
 
   // Where the console command saves the loop's start and its recording. A
@@ -365,7 +400,7 @@ class RecorderGame : public VorlikGame {
     // A recording keeps changes only: it ends at its last change of a control.
     recordedSteps = events.size() > 0 ? events[events.size() - 1].frame + 1 : 0;
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
+    std::fprintf(stderr, "attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
                 unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
     script.reset();
     std::vector<uint8_t> made;
@@ -428,7 +463,7 @@ class RecorderGame : public VorlikGame {
   void ReportCheck() {
     Finish();
     if (checkSteps >= 0)
-      std::printf("attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
+      std::fprintf(stderr, "attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
                   checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
     if (const std::string fault = attractrec::PlayedStepsFault(checkSteps, recordedSteps); !fault.empty()) {
       Fail(fault);
@@ -451,7 +486,7 @@ class RecorderGame : public VorlikGame {
       return;
     }
     gWritten = true;
-    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", PrintablePath(gOutput).c_str(),
+    std::fprintf(stderr, "attractrec: wrote %s/%s.nsd and .nir\n", PrintablePath(gOutput).c_str(),
                 Shown(gName).c_str());
   }
 
@@ -495,6 +530,7 @@ class RecorderGame : public VorlikGame {
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
+  StopOnSignals();
   if (argc < 3) {
     std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
     return 2;
@@ -526,6 +562,10 @@ int main(int argc, char** argv) {
   char* args[] = {argv[0], nullptr};
   const int status = VorlikMain(1, args);
   ClearWorkFiles();
+  if (gStopSignal != 0) {
+    ::signal(gStopSignal, SIG_DFL);
+    ::raise(gStopSignal);
+  }
   if (status != 0 || !gWritten) {
     if (!gSaidWhy) Fail("the game ended (status " + std::to_string(status) + ") before the loop was written");
     return status != 0 ? status : 1;

@@ -1,8 +1,11 @@
 #include "tools/fontbake/FontBake.h"
 
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NStandardDescriptors.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
+  // Ctrl-C, TERM or HUP leave no temporary file behind.
+  EndOutputsCleanlyOnInterrupt();
   return fontbake::Run(argc, argv);
 }

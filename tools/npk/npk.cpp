@@ -50,10 +50,10 @@
 #include "engine/core/NPack.h"
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
-#include "engine/core/NStandardDescriptors.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/npk/PackLock.h"
+#include "tools/npk/npk.h"
 
 namespace fs = std::filesystem;
 
@@ -488,8 +488,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  OpenStandardDescriptors();
+int npk::Run(int argc, char** argv) {
   if (argc < 3) return Usage();
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   // The engine says why a pack does not read in its log, which a tool does

@@ -3,9 +3,12 @@
 // are this run's and the demo plays every recorded step; otherwise it exits
 // with 1 naming what failed, and the output folder keeps what it held.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "engine/entity/NSaveFile.h"
+#include "tests/support/GuardedChild.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -94,7 +98,9 @@ TEST(AttractRecRun, WritesTheLoopItRecordedAndLeavesNoWorkBehind) {
     SCOPED_TRACE("run " + std::to_string(run));
     const trov_test::ToolRun result = place.Record();
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("the demo plays 55 of the 55 recorded steps"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("the demo plays 55 of the 55 recorded steps"), std::string::npos) << result.err;
+    // Progress goes to standard error alone, never into an output there.
+    EXPECT_EQ(result.out, "");
 
     // ".nir", version 1.1, the step, two events of one control: held from
     // step 30, let go in step 54.
@@ -162,7 +168,7 @@ TEST(AttractRecRun, RefusesALoopThatIsNotThisRunsAndKeepsTheOutput) {
     trov_test::ExpectRefusal(
         run, 1,
         {std::string("attractrec: ") + c.before + "\"" + Shown(place.Game(c.named)) + "\"" + c.after});
-    EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
     EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
     EXPECT_TRUE(Read(place.Output(".nir")) == "the last good recording");
     // What the run did not make stays as it was.
@@ -185,10 +191,56 @@ TEST(AttractRecRun, RefusesToWriteTheLoopsTwoFilesAsOne) {
                            {"attractrec: cannot write \"" + place.Output(".nsd") +
                                 "\": it is the same file as the output \"" + place.Output(".nir") + "\"\n",
                             "attractrec: the loop could not be written to \"" + place.output + "\"\n"});
-  EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
   EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
   struct stat info;
   EXPECT_TRUE(::lstat(place.Output(".nir").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+}
+
+// Stopped (SIGTERM, as the reaper sends it) while it records, the tool
+// closes the game, removes the work it saved in the per-user folder and ends
+// by that signal; the output folder keeps what it held.
+TEST(AttractRecRun, StoppedWhileItRecordsEndsBySignalAndLeavesNoWork) {
+  Workplace place;
+  // Long enough that the stop comes while it records.
+  Put(place.script, "0.5 -\n0.4 MoveWest\n30 -\n");
+  Put(place.Output(".nsd"), "the last good start");
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  trov_test::GuardedChild tool;
+  {
+    const trov_test::ScopedEnv home("XDG_DATA_HOME", place.user.c_str());
+    trov_test::ChildSetup setup;
+    setup.argv = {trov_test::BuildPath(ATTRACTREC_TOOL), place.script, place.output, kName};
+    setup.output = said[1];
+    setup.error = said[1];
+    ASSERT_TRUE(tool.Start(setup)) << tool.Error();
+  }
+  ::close(said[1]);
+  // The line that says the recording began comes once the loop's start is
+  // saved in the per-user folder.
+  std::string text;
+  char chunk[4096];
+  while (text.find("attractrec: recording") == std::string::npos) {
+    const ssize_t n = ::read(said[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(chunk, size_t(n));
+  }
+  ASSERT_NE(text.find("attractrec: recording"), std::string::npos) << text;
+  EXPECT_TRUE(Stands(place.Game(kWorkStart)));
+  tool.Terminate();
+  for (ssize_t n; (n = ::read(said[0], chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0) text.append(chunk, size_t(n));
+  }
+  ::close(said[0]);
+  const int status = tool.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << "\n" << text;
+  EXPECT_EQ(Read(place.Output(".nsd")), "the last good start");
+  EXPECT_FALSE(Stands(place.Output(".nir")));
+  EXPECT_FALSE(Stands(place.Game(kWorkRecording)));
+  EXPECT_FALSE(Stands(place.Game(kWorkStart)));
 }
 
 }  // namespace

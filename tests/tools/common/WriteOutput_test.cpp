@@ -9,16 +9,19 @@
 #include "tools/mapc/MapCompiler.h"
 #include "tools/nddcook/nddcook.h"
 #include "tools/nm2c/Nm2c.h"
+#include "tools/npk/npk.h"
 #include "tools/sfxgen/SfxGen.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -739,6 +742,97 @@ TEST_F(ToolOutputTest, FontBakeReplacesItsPairWhereTheFileSystemHasNoHardLinks) 
     EXPECT_NE(ReadText(mapping), "previous mapping");
     EXPECT_GT(ReadFileBytes(sheet).size(), 0u);
     EXPECT_EQ(trov_test::FolderNames(out), (std::vector<std::string>{"Font.dds", "Font.uv"}));
+  }
+}
+
+// Every file under folder, by its path there, with its bytes (a link's
+// text for a link): what a run left, to compare.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_symlink())
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      files[name] = ReadText(entry.path().string());
+    else
+      files[name] = "";
+  }
+  return files;
+}
+
+// A tool interrupted while it writes, from a terminal (SIGINT), by a job
+// control or a shutdown (SIGTERM), by a closed terminal (SIGHUP) or for
+// good (SIGKILL), ends by that signal, and leaves beside its outputs
+// nothing that was not there: each output as it was, or, once its renames
+// began, whole and new. npk's edits keep the pack as it was or make it
+// whole anew.
+TEST_F(ToolOutputTest, EveryToolInterruptedWhileItWritesLeavesNothingBehind) {
+  std::vector<Tool> tools(std::begin(kTools), std::end(kTools));
+  tools.push_back({"npk add", nullptr, nullptr,
+                   [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+                     return {"add", out, in + "/Packed/Entry.txt", "New.txt"};
+                   }});
+  tools.push_back({"npk delete", nullptr, nullptr,
+                   [](const std::string&, const std::string& out) -> std::vector<std::string> {
+                     return {"delete", out, "Old.txt"};
+                   }});
+  struct Moment {
+    const char* what;
+    ESafeWriteStep step;
+    bool renaming;
+  };
+  const Moment kMoments[] = {{"mid-write", SafeWriteStep_Write, false},
+                             {"before the sync", SafeWriteStep_Sync, false},
+                             {"at the rename", SafeWriteStep_Rename, true}};
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+  const std::string output = out + "/Output.out";
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    const bool packs = !tool.run;
+    std::vector<std::string> words = tool.arguments(in, output);
+    words.insert(words.begin(), packs ? "npk" : tool.says);
+    const auto run = [&](const std::function<void()>& prepare) {
+      std::vector<std::string> copy = words;
+      std::vector<char*> argv;
+      for (std::string& word : copy) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      return trov_test::RunForked(
+          [&] {
+            EndOutputsCleanlyOnInterrupt();  // as every tool's main does
+            return packs ? npk::Run(int(copy.size()), argv.data()) : tool.run(int(copy.size()), argv.data());
+          },
+          prepare);
+    };
+    const trov_test::Bytes previous = packs ? trov_test::PackImage({{"Old.txt", "previous"}}) : Previous(tool);
+    ASSERT_TRUE(trov_test::WriteFileBytes(output, previous));
+    const std::map<std::string, std::string> before = FilesUnder(folder.root());
+    const ToolRun whole = run(nullptr);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::map<std::string, std::string> done = FilesUnder(folder.root());
+    ASSERT_NE(done, before);
+    for (const Moment& moment : kMoments) {
+      // npk places a pack's bytes itself, not a piece at a time.
+      if (packs && moment.step == SafeWriteStep_Write) continue;
+      for (const int signal : kSignals) {
+        // Killed for good while renaming, a temporary file stands where
+        // the file system was about to give it the output's name.
+        if (signal == SIGKILL && moment.renaming) continue;
+        SCOPED_TRACE(std::string(moment.what) + ", signal " + std::to_string(signal));
+        // Back to what stood before the run.
+        for (const auto& [name, bytes] : FilesUnder(folder.root()))
+          if (before.count(name) == 0) fs::remove(folder.root() + "/" + name);
+        for (const auto& [name, bytes] : before) {
+          if (fs::is_regular_file(folder.root() + "/" + name)) {
+            ASSERT_TRUE(trov_test::WriteFileText(folder.root() + "/" + name, bytes));
+          }
+        }
+        ASSERT_EQ(FilesUnder(folder.root()), before);
+        const ToolRun interrupted = run([&] { trov_test::RaiseAtWriteStep(signal, moment.step); });
+        EXPECT_EQ(interrupted.signal, signal) << interrupted.err;
+        EXPECT_EQ(FilesUnder(folder.root()), moment.renaming ? done : before);
+      }
+    }
   }
 }
 

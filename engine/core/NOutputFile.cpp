@@ -136,8 +136,14 @@ bool NOutputFile::RefuseNotOpen(int descriptor) {
 
 bool NOutputFile::RefusedAsInput() {
   if (!standing) return false;
-  const std::string why = NRunInputs::Refusal(objectDevice, objectInode);
+  // Through a standard stream the bytes land in the very file it holds,
+  // after what that held: not even a file the run replaces by name may take
+  // them.
+  const bool throughStream = standardStream >= 0;
+  std::string why = NRunInputs::Refusal(objectDevice, objectInode, throughStream);
   if (why.empty()) return false;
+  if (throughStream)
+    why = std::string(standardStream == 1 ? "standard output" : "standard error") + " holds it, and " + why;
   TellRefused(why);
   return true;
 }
@@ -261,9 +267,13 @@ bool NOutputFile::Prepare(const char* baseName) {
   if (standard >= 0) {
     // Shares the stream's position and its appending: written where the
     // stream stands, never reopened or truncated.
+    standardStream = standard;
+    if (RefusedAsInput()) {
+      Abandon();
+      return false;
+    }
     const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
     if (into < 0) return Fail("opening", errno);
-    standardStream = standard;
     return PrepareStraight(into);
   }
   // The kernel makes every name in /proc; a new file never takes one.

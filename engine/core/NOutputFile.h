@@ -44,7 +44,8 @@ enum EOutputTargets {
 // - The program's own standard output or error (/dev/stdout, /dev/fd/2,
 //   /proc/self/fd/1, or the file they hold named directly) is written into
 //   that open descriptor as it stands: appended where it appends, never
-//   reopened, truncated or replaced.
+//   reopened, truncated or replaced; but never where that is a file the run
+//   reads, even one it replaces by name (NRunInputs::NoteReplaced).
 // - A link that leads into the program's own descriptors (/proc/self/fd/N,
 //   /proc/<own id>/fd/N, /dev/fd/N, /dev/stdin, or a chain through one) is
 //   never replaced: but for standard output or error open for writing it is
@@ -160,8 +161,9 @@ class NOutputFile {
   bool RefuseDescriptor(int descriptor);
   // A descriptor of the program's that a name leads into and that is not open.
   bool RefuseNotOpen(int descriptor);
-  // Whether the target is one of the run's inputs; then the refusal is told
-  // (the output stays open: the caller abandons it or not).
+  // Whether the target is one of the run's inputs (written through a
+  // standard stream, one it replaces too); then the refusal is told (the
+  // output stays open: the caller abandons it or not).
   bool RefusedAsInput();
   bool Sync();
   // Whether this output and other name one file, by whatever spelling or

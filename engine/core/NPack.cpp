@@ -221,6 +221,9 @@ bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm,
     Reset();
     return false;
   }
+  // The pack being edited is replaced by name, never written into through
+  // a stream that holds it (NRunInputs).
+  if (writable) NRunInputs::NoteReplaced(fileno(file), newPath);
   return true;
 }
 

@@ -15,7 +15,9 @@
 // folder (by any name), a line each on standard error. No command writes
 // over a file it reads: add refuses to add the pack it changes, extract
 // refuses, before writing anything, an entry that would land on the pack,
-// and list a standard output that appends to the pack (NRunInputs). extract never
+// list a standard output that appends to the pack, and create, add and
+// delete a standard output that holds the pack they replace, where the new
+// pack would land after the old one (NRunInputs). extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
 // pack is said on standard error as well.
@@ -184,18 +186,35 @@ bool EveryRecordFits(const NPackFile& pack, const char* packPath) {
   return FitsThePack(pack, packPath, all);
 }
 
+// Whether standard output or error holds the object: the pack is written
+// into that stream where it stands, after what the file holds.
+bool HeldByStandardStream(const struct stat& object) {
+  for (int stream : {1, 2}) {
+    struct stat held {};
+    if (::fstat(stream, &held) == 0 && SameFileObject(held, object)) return true;
+  }
+  return false;
+}
+
 // What create would replace must be a pack: any other file is left alone.
 // A device or fifo is written into, never replaced, and the writer refuses
-// a folder by name, so only a plain file is checked.
+// a folder by name, so only a plain file is checked. An empty file a
+// standard stream holds ("npk create p f >p") takes the pack as it is. A pack read here is replaced by
+// name, never written into through a stream that holds it: the new pack
+// would lie after the old, which is all a reader would find.
 bool ReplacesOnlyAPack(const char* packPath) {
+  const std::string judged = packPath;
   std::error_code ec;
-  if (!fs::is_regular_file(packPath, ec)) return true;
+  if (!fs::is_regular_file(judged, ec)) return true;
+  struct stat standing {};
+  if (::stat(judged.c_str(), &standing) == 0 && standing.st_size == 0 && HeldByStandardStream(standing)) return true;
   NPackFile existing;
-  if (!existing.OpenForReadKnownForm(packPath)) {
+  if (!existing.OpenForReadKnownForm(judged.c_str())) {
     std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
                  Shown(packPath).c_str());
     return false;
   }
+  NRunInputs::NoteReplaced(existing.FileDescriptor(), packPath);
   existing.Close();
   return true;
 }

@@ -651,6 +651,13 @@ TEST_F(ToolOutputTest, EveryToolAppendsToStandardOutputOpenedForAppending) {
       const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
       if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
     });
+    if (!tool.run) {
+      // npk create reads the pack there to replace it: after it, the new
+      // pack would be lost behind the old one, so nothing is written.
+      trov_test::ExpectRefusal(run, 1, {"standard output holds it, and it is the input \"/dev/stdout\""});
+      EXPECT_EQ(ReadFileBytes(log), previous);
+      continue;
+    }
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string written = ReadText(log);
     EXPECT_EQ(written.substr(0, previous.size()), std::string(previous.begin(), previous.end()));

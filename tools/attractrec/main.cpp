@@ -43,6 +43,7 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NLogger.h"
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "engine/core/NStandardDescriptors.h"
@@ -311,8 +312,8 @@ class RecorderGame : public VorlikGame {
     }
     script = std::make_unique<ScriptedControls>();
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
-                double(at.x), double(at.y), double(step));
+    std::fprintf(stderr, "attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
+                 double(at.x), double(at.y), double(step));
     consoleCommand(("attract record " + gName).c_str());
     // The command says nothing of its save: what stands there now is it.
     if (!ReadWork(statePath, stateBytes)) {
@@ -365,8 +366,8 @@ class RecorderGame : public VorlikGame {
     // A recording keeps changes only: it ends at its last change of a control.
     recordedSteps = events.size() > 0 ? events[events.size() - 1].frame + 1 : 0;
     const NVec3 at = PlayerPosition(*this);
-    std::printf("attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
-                unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
+    std::fprintf(stderr, "attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
+                 unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
     script.reset();
     std::vector<uint8_t> made;
     recorder->WriteRecording(made);
@@ -428,8 +429,8 @@ class RecorderGame : public VorlikGame {
   void ReportCheck() {
     Finish();
     if (checkSteps >= 0)
-      std::printf("attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
-                  checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
+      std::fprintf(stderr, "attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
+                   checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
     if (const std::string fault = attractrec::PlayedStepsFault(checkSteps, recordedSteps); !fault.empty()) {
       Fail(fault);
       return;
@@ -451,8 +452,8 @@ class RecorderGame : public VorlikGame {
       return;
     }
     gWritten = true;
-    std::printf("attractrec: wrote %s/%s.nsd and .nir\n", PrintablePath(gOutput).c_str(),
-                Shown(gName).c_str());
+    std::fprintf(stderr, "attractrec: wrote %s/%s.nsd and .nir\n", PrintablePath(gOutput).c_str(),
+                 Shown(gName).c_str());
   }
 
   // The run is over: the check's folder goes and the game is closed.
@@ -495,6 +496,8 @@ class RecorderGame : public VorlikGame {
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
+  // Standard output is no place for the game's log: it may hold an output.
+  NLogger::EchoOnStandardError();
   if (argc < 3) {
     std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
     return 2;

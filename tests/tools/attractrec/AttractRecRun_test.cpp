@@ -94,7 +94,9 @@ TEST(AttractRecRun, WritesTheLoopItRecordedAndLeavesNoWorkBehind) {
     SCOPED_TRACE("run " + std::to_string(run));
     const trov_test::ToolRun result = place.Record();
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("the demo plays 55 of the 55 recorded steps"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("the demo plays 55 of the 55 recorded steps"), std::string::npos) << result.err;
+    // Progress and the game's log go to standard error: standard output may hold an output.
+    EXPECT_EQ(result.out, "");
 
     // ".nir", version 1.1, the step, two events of one control: held from
     // step 30, let go in step 54.
@@ -162,7 +164,7 @@ TEST(AttractRecRun, RefusesALoopThatIsNotThisRunsAndKeepsTheOutput) {
     trov_test::ExpectRefusal(
         run, 1,
         {std::string("attractrec: ") + c.before + "\"" + Shown(place.Game(c.named)) + "\"" + c.after});
-    EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
     EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
     EXPECT_TRUE(Read(place.Output(".nir")) == "the last good recording");
     // What the run did not make stays as it was.
@@ -185,7 +187,7 @@ TEST(AttractRecRun, RefusesToWriteTheLoopsTwoFilesAsOne) {
                            {"attractrec: cannot write \"" + place.Output(".nsd") +
                                 "\": it is the same file as the output \"" + place.Output(".nir") + "\"\n",
                             "attractrec: the loop could not be written to \"" + place.output + "\"\n"});
-  EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
   EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
   struct stat info;
   EXPECT_TRUE(::lstat(place.Output(".nir").c_str(), &info) == 0 && S_ISLNK(info.st_mode));

@@ -97,6 +97,15 @@ class NOutputFile {
   // The same for name inside an open folder (which stays the caller's);
   // shownPath names the file in messages.
   bool OpenAt(int folder, const char* name, const char* shownPath, const char* what = "File");
+  // Gets ready to write the program's standard output itself, as a tool
+  // does for an output named "-" or given no name: written whole at the
+  // commit into the stream where it stands, as /dev/stdout is. Messages name
+  // it "-". Refused with the reason "it is closed" or "it is open only for
+  // reading", where it holds what standard input reads from, and where it
+  // holds a file the run reads, even one it replaces by name.
+  bool OpenStandardOutput(const char* what = "File");
+  // Whether the output is standard output itself (OpenStandardOutput).
+  bool ToStandardOutput() const { return toStandardOutput; }
   // Appends the bytes. A failure is logged, the temporary file removed and
   // the output spoilt: Commit then fails too.
   bool Write(const void* bytes, size_t size);
@@ -148,6 +157,8 @@ class NOutputFile {
   // How a target replaced among outputs committed together keeps its
   // previous file until all are in place.
   enum class Keep { None, Linked, ToPutAside, PutAside };
+  // Forgets what the last target was.
+  void ClearTarget();
   bool Prepare(const char* name);
   bool PrepareReplacing();
   bool PrepareStraight(int into);
@@ -178,6 +189,7 @@ class NOutputFile {
   SafeWriteHook hook = nullptr;
   EOutputTargets targets = OutputTargets_Any;
   bool failureToCaller = false;
+  bool toStandardOutput = false;
   std::string what;
   std::string path;
   std::string name;        // the target's name in its folder

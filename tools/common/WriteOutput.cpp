@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,12 +15,19 @@
 
 namespace tools {
 
-bool ReportUnwritten(const char* tool, const NOutputFile& output) {
+bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what) {
   // The reason can name a folder (or TMPDIR's): shown as safely as the path.
-  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
-               output.Reason().empty() ? "not written" : PrintablePath(output.Reason()).c_str());
+  const std::string reason = output.Reason().empty() ? "not written" : PrintablePath(output.Reason());
+  if (output.ToStandardOutput())
+    std::fprintf(stderr, "%s: cannot write %s%sto standard output: %s\n", tool, what ? what : "", what ? " " : "",
+                 reason.c_str());
+  else
+    std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
+                 reason.c_str());
   return false;
 }
+
+bool IsStandardOutputName(const char* path) { return path && std::strcmp(path, "-") == 0; }
 
 bool StandardOutputTakes(const char* tool, const char* what) {
   struct stat held {};
@@ -52,7 +60,8 @@ bool StageOutput(const char* tool, NOutputFile& file, const char* path, const vo
   const EngineLogEcho echo(tool);
   file.LeaveFailureToCaller();
   // The echo names the tool; the writer's own lines name the output.
-  if (file.Open(path, "output") && file.Write(bytes, size)) return true;
+  const bool opened = IsStandardOutputName(path) ? file.OpenStandardOutput("output") : file.Open(path, "output");
+  if (opened && file.Write(bytes, size)) return true;
   return ReportUnwritten(tool, file);
 }
 

@@ -1,6 +1,7 @@
 // npk: makes and inspects pack files with the engine's own pack code.
 //
-//   npk create  <pack> <folder>           pack every file under the folder (replaces the pack)
+//   npk create  <pack> <folder>           pack every file under the folder (replaces the pack;
+//                                         "-" writes it into standard output)
 //   npk add     <pack> <file> [<name>]    add or replace one entry (makes the pack if missing)
 //   npk delete  <pack> <name>...          remove entries
 //   npk list    <pack>                    one line per entry: name, a tab, the size in bytes
@@ -198,12 +199,13 @@ bool HeldByStandardStream(const struct stat& object) {
 
 // What create would replace must be a pack: any other file is left alone.
 // A device or fifo is written into, never replaced, and the writer refuses
-// a folder by name, so only a plain file is checked. An empty file a
-// standard stream holds ("npk create p f >p") takes the pack as it is. A pack read here is replaced by
+// a folder by name, so only a plain file is checked; "-" checks the file
+// standard output holds. An empty file a standard stream holds ("npk create
+// - f >new.npk") takes the pack as it is. A pack read here is replaced by
 // name, never written into through a stream that holds it: the new pack
 // would lie after the old, which is all a reader would find.
-bool ReplacesOnlyAPack(const char* packPath) {
-  const std::string judged = packPath;
+bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
+  const std::string judged = toStandardOutput ? DescriptorProcEntry(1) : std::string(packPath);
   std::error_code ec;
   if (!fs::is_regular_file(judged, ec)) return true;
   struct stat standing {};
@@ -220,8 +222,11 @@ bool ReplacesOnlyAPack(const char* packPath) {
 }
 
 bool Create(const char* packPath, const char* folder) {
+  // Standard output ("-") is written into, never replaced: no name to lock.
+  const bool toStandardOutput = tools::IsStandardOutputName(packPath);
   PackLock lock;
-  if (!lock.Take(packPath, true) || !ReplacesOnlyAPack(packPath)) return false;
+  if ((!toStandardOutput && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, toStandardOutput))
+    return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -232,7 +237,7 @@ bool Create(const char* packPath, const char* folder) {
   // or a second hard name of it), is left out: it is never packed into
   // itself, nor read as an input it would then replace.
   struct stat made {};
-  const bool packStands = ::stat(packPath, &made) == 0;
+  const bool packStands = toStandardOutput ? ::fstat(1, &made) == 0 : ::stat(packPath, &made) == 0;
   // Links to files are packed as the files they name. Links to folders are
   // not followed (a link back up would never end) and a link to nothing has
   // no bytes; these and other special files are left out, each with a line.
@@ -273,7 +278,7 @@ bool Create(const char* packPath, const char* folder) {
   if (!NamesFit(named) || !separatorsOnly) return false;
 
   NPackFile pack;
-  if (!pack.OpenForWrite(packPath)) return false;
+  if (!(toStandardOutput ? pack.OpenForWriteToStandardOutput() : pack.OpenForWrite(packPath))) return false;
   for (const auto& [name, file] : named) {
     if (!pack.AddEntryFromFile(file.c_str(), name.c_str())) {
       std::fprintf(stderr, "npk: cannot add \"%s\"\n", Shown(file).c_str());

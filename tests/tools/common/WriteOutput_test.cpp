@@ -547,6 +547,100 @@ TEST_F(ToolOutputTest, EveryToolWritingIntoAPipeWhoseReaderLeftSaysSo) {
   }
 }
 
+// An output named "-" is standard output: what the tool would write into a
+// file comes out there whole, and nothing is made; a file really named "-"
+// is reached as "./-".
+TEST_F(ToolOutputTest, EveryToolWritesAnOutputNamedDashIntoStandardOutput) {
+  const std::string plain = out + "/Plain.out";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    std::remove(plain.c_str());
+    ASSERT_EQ(Run(tool, plain).status, 0);
+    const trov_test::Bytes expected = ReadFileBytes(plain);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(fs::remove(plain));
+
+    const ToolRun dash = Run(tool, "-", [&] {
+      if (::chdir(out.c_str()) != 0) ::_exit(126);
+    });
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_TRUE(dash.out == std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+
+    const ToolRun named = Run(tool, "./-", [&] {
+      if (::chdir(out.c_str()) != 0) ::_exit(126);
+    });
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(ReadFileBytes(out + "/-"), expected);
+    fs::remove(out + "/-");
+  }
+}
+
+// The ways a standard stream fails a tool: full, closed, open only for
+// reading, its reader gone. For each, what is said when standard output is
+// written by itself ("-", no name) and when it is named (/dev/stdout).
+struct StreamFailure {
+  const char* what;
+  std::function<void(int stream)> prepare;
+  const char* itself;  // the reason for the stream written by itself
+  const char* named;   // the reason for it named
+};
+
+const std::vector<StreamFailure>& StreamFailures() {
+  static const std::vector<StreamFailure> failures = {
+      {"full",
+       [](int stream) {
+         if (::dup2(::open("/dev/full", O_WRONLY), stream) != stream) ::_exit(126);
+       },
+       "No space left on device", "No space left on device"},
+      {"closed",
+       [](int stream) {
+         ::close(stream);
+         OpenStandardDescriptors();
+       },
+       "it is closed", "it is the program's standard output, which is closed"},
+      {"open only for reading",
+       [](int stream) {
+         if (::dup2(::open("/dev/null", O_RDONLY), stream) != stream) ::_exit(126);
+       },
+       "it is open only for reading", "it is the program's standard output, open only for reading"},
+      {"its reader gone",
+       [](int stream) {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::dup2(ends[1], stream) != stream) ::_exit(126);
+         ::close(ends[0]);
+         ::close(ends[1]);
+       },
+       "its reader has left", "its reader has left"},
+  };
+  return failures;
+}
+
+// Every tool told to write into a standard output that fails says why and
+// exits 1, whether it is named "-", /dev/stdout or /dev/fd/1, and leaves no
+// temporary file.
+TEST_F(ToolOutputTest, EveryToolSaysWhenTheStandardOutputItWritesFails) {
+  for (const Tool& tool : kTools) {
+    for (const StreamFailure& failure : StreamFailures()) {
+      for (const std::string output : {"-", "/dev/stdout", "/dev/fd/1"}) {
+        SCOPED_TRACE(std::string(tool.name) + " into " + output + ", " + failure.what);
+        const ToolRun run = Run(tool, output, [&] { failure.prepare(1); });
+        std::vector<std::string> said;
+        if (output != "-")
+          said = Said(tool, output, failure.named);
+        else if (!tool.says)
+          said = {"-", failure.itself};
+        else
+          said = {std::string(tool.says) + ": cannot write ", std::string("to standard output: ") + failure.itself + "\n"};
+        trov_test::ExpectRefusal(run, 1, said);
+        EXPECT_TRUE(trov_test::WriteLeftovers(in).empty());
+        EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+      }
+    }
+  }
+}
+
 // While a tool's outputs are committed, what the writer logs besides its
 // failure goes to standard error: a previous file that could not be put back
 // is named where it is kept, escaped, the tool named once at the start of

@@ -358,6 +358,36 @@ TEST_F(NpkTest, EditsRefuseAStandardOutputThatHoldsThePack) {
   }
 }
 
+// A new pack goes into a standard output that holds an empty file, named
+// "-" or by the file's own name ("npk create p src >p"), or into a pipe; a
+// file really named "-" is reached as "./-" and replaced as any other.
+TEST_F(NpkTest, CreateWritesThePackIntoStandardOutput) {
+  Put("src/b.txt", {'b'});
+  const std::string fresh = At("fresh.npk");
+  for (const char* named : {"-", "fresh.npk"}) {
+    SCOPED_TRACE(named);
+    std::remove(fresh.c_str());
+    const std::string pack = std::string(named) == "-" ? "-" : fresh;
+    const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", pack, At("src")}, [&] {
+      if (::dup2(::open(fresh.c_str(), O_WRONLY | O_TRUNC | O_CREAT, 0644), 1) != 1) ::_exit(126);
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Npk({"list", fresh}).out, "b.txt\t1\n");
+  }
+  const NpkRun piped = Npk({"create", "-", At("src")});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  Put("piped.npk", Bytes(piped.out.begin(), piped.out.end()));
+  EXPECT_EQ(Npk({"list", At("piped.npk")}).out, "b.txt\t1\n");
+
+  const std::string dash = At("-");
+  const NpkRun named = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", "./-", At("src")}, [&] {
+    if (::chdir(folder.root().c_str()) != 0) ::_exit(126);
+  });
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(Npk({"list", dash}).out, "b.txt\t1\n");
+}
+
 // The longest name a record holds extracts like any other: the file written
 // beside it before taking its name has a short name of its own.
 TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {

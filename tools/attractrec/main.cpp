@@ -64,6 +64,7 @@
 #include "game/sequences/AttractMode.h"
 #include "tools/attractrec/PlayedSteps.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/StandardStreams.h"
 #include "tools/common/WriteOutput.h"
 
 namespace {
@@ -494,10 +495,9 @@ class RecorderGame : public VorlikGame {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  OpenStandardDescriptors();
-  // Standard output is no place for the game's log: it may hold an output.
-  NLogger::EchoOnStandardError();
+namespace {
+
+int Record(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
     return 2;
@@ -534,4 +534,14 @@ int main(int argc, char** argv) {
     return status != 0 ? status : 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  tools::StartStandardStreams();
+  // Standard output is no place for the game's log: it may hold an output.
+  NLogger::EchoOnStandardError();
+  return tools::FinishStandardStreams("attractrec", Record(argc, argv));
 }

@@ -1,8 +1,5 @@
 #include "tools/common/WriteOutput.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,7 +7,6 @@
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
-#include "engine/core/NRunInputs.h"
 #include "tools/common/EngineLogEcho.h"
 
 namespace tools {
@@ -29,13 +25,12 @@ bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* wh
 
 bool IsStandardOutputName(const char* path) { return path && std::strcmp(path, "-") == 0; }
 
-bool StandardOutputTakes(const char* tool, const char* what) {
-  struct stat held {};
-  if (::fstat(1, &held) != 0) return true;  // closed: the write itself fails and is said
-  const std::string why = NRunInputs::Refusal(uint64_t(held.st_dev), uint64_t(held.st_ino));
-  if (why.empty()) return true;
-  std::fprintf(stderr, "%s: cannot write %s to standard output: %s\n", tool, what, why.c_str());
-  return false;
+bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, size_t size) {
+  const EngineLogEcho echo(tool);
+  NOutputFile out;
+  out.LeaveFailureToCaller();
+  if (out.OpenStandardOutput("output") && out.Write(bytes, size) && out.Commit()) return true;
+  return ReportUnwritten(tool, out, what);
 }
 
 bool WriteReplacing(const char* tool, const char* path, const void* bytes, size_t size) {

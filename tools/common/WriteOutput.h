@@ -38,14 +38,15 @@ bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs);
 // Whether an output file argument names standard output itself: "-".
 bool IsStandardOutputName(const char* path);
 
+// Bytes a tool prints as its result (npk's list, nddcook's dump) written
+// whole into standard output, as an output named "-" is; false, with
+// "<tool>: cannot write <what> to standard output: <reason>" on standard
+// error, where it is closed, open only for reading, full, its reader gone,
+// or it holds a file the run reads.
+bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, size_t size);
+
 // The message for an output a tool streams itself that could not be
 // written (`what` names it where it is standard output); always false.
 bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what = nullptr);
-
-// Whether standard output may take what a tool prints there (`what`): false,
-// with "<tool>: cannot write <what> to standard output: it is the input
-// "<path>"" on standard error, where it holds a file the run reads
-// ("tool f >>f" would spoil what was read).
-bool StandardOutputTakes(const char* tool, const char* what);
 
 }  // namespace tools

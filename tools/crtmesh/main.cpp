@@ -1,8 +1,10 @@
 #include "tools/crtmesh/CRTMesh.h"
 
 #include "engine/core/NStandardDescriptors.h"
+#include "tools/common/StandardStreams.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  return crtmesh::Run(argc, argv);
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("crtmesh", crtmesh::Run(argc, argv));
 }

@@ -1,8 +1,10 @@
 #include "tools/ddsconv/DDSConv.h"
 
 #include "engine/core/NStandardDescriptors.h"
+#include "tools/common/StandardStreams.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  return ddsconv::Run(argc, argv);
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("ddsconv", ddsconv::Run(argc, argv));
 }

@@ -1,8 +1,10 @@
 #include "tools/fontbake/FontBake.h"
 
 #include "engine/core/NStandardDescriptors.h"
+#include "tools/common/StandardStreams.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  return fontbake::Run(argc, argv);
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("fontbake", fontbake::Run(argc, argv));
 }

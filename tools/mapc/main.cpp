@@ -1,8 +1,10 @@
 #include "tools/mapc/MapCompiler.h"
 
 #include "engine/core/NStandardDescriptors.h"
+#include "tools/common/StandardStreams.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  return mapc::Run(argc, argv);
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("mapc", mapc::Run(argc, argv));
 }

@@ -1,8 +1,10 @@
 #include "tools/nddcook/nddcook.h"
 
 #include "engine/core/NStandardDescriptors.h"
+#include "tools/common/StandardStreams.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  return nddcook::Run(argc, argv);
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("nddcook", nddcook::Run(argc, argv));
 }

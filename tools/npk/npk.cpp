@@ -18,7 +18,8 @@
 // refuses, before writing anything, an entry that would land on the pack,
 // list a standard output that appends to the pack, and create, add and
 // delete a standard output that holds the pack they replace, where the new
-// pack would land after the old one (NRunInputs). extract never
+// pack would land after the old one (NRunInputs). A list that cannot be
+// written whole is said, with status 1. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
 // pack is said on standard error as well.
@@ -55,6 +56,7 @@
 #include "engine/core/NRunInputs.h"
 #include "engine/core/NStandardDescriptors.h"
 #include "tools/common/EngineLogEcho.h"
+#include "tools/common/StandardStreams.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/npk/PackLock.h"
 
@@ -335,12 +337,13 @@ bool List(const char* packPath) {
   NPackFile pack;
   if (!pack.OpenForReadKnownForm(packPath)) return false;
   NRunInputs::Note(pack.FileDescriptor(), packPath);
-  if (!tools::StandardOutputTakes("npk", "the list")) return false;
+  // Said whole at the end, so that a list that cannot be written all is told.
+  std::string list;
   for (int i = 0; i < pack.GetEntryCount(); ++i) {
     const NPackFileContent& c = pack.GetContent(i);
-    std::printf("%s\t%u\n", ShownEntry(c.name).c_str(), c.size);
+    list += ShownEntry(c.name) + "\t" + std::to_string(c.size) + "\n";
   }
-  return pack.Close();
+  return tools::WriteStandardOutput("npk", "the list", list.data(), list.size()) && pack.Close();
 }
 
 // A descriptor that closes itself.
@@ -510,10 +513,7 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  OpenStandardDescriptors();
+int Run(int argc, char** argv) {
   if (argc < 3) return Usage();
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   // The engine says why a pack does not read in its log, which a tool does
@@ -529,4 +529,12 @@ int main(int argc, char** argv) {
   else if (command == "extract" && argc >= 4) ok = Extract(packPath, argv[3], argv + 4, argc - 4);
   else return Usage();
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("npk", Run(argc, argv));
 }

@@ -1,8 +1,10 @@
 #include "tools/sfxgen/SfxGen.h"
 
 #include "engine/core/NStandardDescriptors.h"
+#include "tools/common/StandardStreams.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  return sfxgen::Run(argc, argv);
+  tools::StartStandardStreams();
+  return tools::FinishStandardStreams("sfxgen", sfxgen::Run(argc, argv));
 }

@@ -1,4 +1,5 @@
 #include "tools/common/WriteOutput.h"
+#include "tools/common/StandardStreams.h"
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NStandardDescriptors.h"
@@ -639,6 +640,89 @@ TEST_F(ToolOutputTest, EveryToolSaysWhenTheStandardOutputItWritesFails) {
       }
     }
   }
+}
+
+// What a tool prints as its result (npk's list, nddcook's dump with no
+// output or "-") into a standard output that fails is said, in the form
+// "<tool>: cannot write <what> to standard output: <reason>", with status 1.
+TEST_F(ToolOutputTest, AResultPrintedOnAStandardOutputThatFailsIsSaid) {
+  ASSERT_TRUE(trov_test::WriteFileBytes(in + "/Old.npk", trov_test::PackImage({{"Old.txt", "previous"}})));
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"npk list", {"list", in + "/Old.npk"}, "npk: cannot write the list to standard output: "},
+      {"nddcook dump", {"dump", in + "/Ok.ndd"}, "nddcook: cannot write the dump to standard output: "},
+      {"nddcook dump -", {"dump", in + "/Ok.ndd", "-"}, "nddcook: cannot write the dump to standard output: "},
+  };
+  const Tool npk = {"npk", nullptr, nullptr, nullptr};
+  const Tool nddcook = {"nddcook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook", nullptr};
+  for (const Case& c : kCases) {
+    for (const StreamFailure& failure : StreamFailures()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
+      const ToolRun run = RunWith(c.words[0] == "list" ? npk : nddcook, c.words, [&] { failure.prepare(1); });
+      trov_test::ExpectRefusal(run, 1, {c.said + std::string(failure.itself) + "\n"});
+    }
+  }
+}
+
+// A tool whose standard error fails while it says something exits with a
+// status other than 0 even where its work is done (there is nowhere to tell
+// why); and what stdio still holds for standard output is written at the
+// end or said. The check every main ends with, and npk create, which says
+// what it skips, as built.
+TEST_F(ToolOutputTest, AFailedStandardStreamMakesTheRunFail) {
+  ASSERT_EQ(::symlink("nowhere", (in + "/Packed/Dangling").c_str()), 0);
+  for (const StreamFailure& failure : StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    const std::string pack = out + "/Made.npk";
+    std::remove(pack.c_str());
+    const ToolRun made = RunTool(trov_test::BuildPath(NPK_TOOL), {"create", pack, in + "/Packed"},
+                                 [&] { failure.prepare(2); });
+    EXPECT_EQ(made.status, 1);
+    EXPECT_GT(ReadFileBytes(pack).size(), 0u);
+
+    const ToolRun said = trov_test::RunForked(
+        [] {
+          tools::StartStandardStreams();
+          std::fputs("said\n", stderr);
+          return tools::FinishStandardStreams("tool", 0);
+        },
+        [&] { failure.prepare(2); });
+    EXPECT_EQ(said.status, 1);
+    // A usage text keeps its own status.
+    const ToolRun usage = trov_test::RunForked(
+        [] {
+          tools::StartStandardStreams();
+          std::fputs("usage: tool\n", stderr);
+          return tools::FinishStandardStreams("tool", 2);
+        },
+        [&] { failure.prepare(2); });
+    EXPECT_EQ(usage.status, 2);
+
+    const ToolRun printed = trov_test::RunForked(
+        [] {
+          tools::StartStandardStreams();
+          std::fputs("printed\n", stdout);
+          return tools::FinishStandardStreams("tool", 0);
+        },
+        [&] { failure.prepare(1); });
+    EXPECT_EQ(printed.status, 1);
+    EXPECT_NE(printed.err.find("tool: cannot write to standard output: "), std::string::npos) << printed.err;
+  }
+  const ToolRun fine = trov_test::RunForked(
+      [] {
+        tools::StartStandardStreams();
+        std::fputs("printed\n", stdout);
+        std::fputs("said\n", stderr);
+        return tools::FinishStandardStreams("tool", 0);
+      },
+      nullptr);
+  EXPECT_EQ(fine.status, 0);
+  EXPECT_EQ(fine.out, "printed\n");
+  EXPECT_EQ(fine.err, "said\n");
 }
 
 // While a tool's outputs are committed, what the writer logs besides its

@@ -20,6 +20,7 @@
 #include <string>
 
 NLogger* NLogger::Instance = nullptr;
+FILE* NLogger::echoStream = nullptr;
 
 namespace {
 std::mutex sInstanceMutex;
@@ -167,8 +168,8 @@ void NLogger::TellUnkept(const char* path, int error) {
   struct stat standing {};
   if ((error == EINVAL || error == ELOOP) && ::lstat(path, &standing) == 0 && !S_ISREG(standing.st_mode))
     why = std::string("it is ") + FileKindName(standing.st_mode) + ", not a plain file";
-  std::fprintf(stderr, "Log file %s: not kept (%s); the log goes to standard output only\n",
-               PrintablePath(path).c_str(), why.c_str());
+  std::fprintf(stderr, "Log file %s: not kept (%s); the log goes to standard %s only\n",
+               PrintablePath(path).c_str(), why.c_str(), echoStream == stderr ? "error" : "output");
 }
 
 bool NLogger::SafeWrite(const char* text) {
@@ -189,10 +190,11 @@ bool NLogger::OutWrite(const char* text) {
   MutexLock lock(mutex);
   char prefix[32];
   FormatPrefix(prefix);
-  std::fputs(prefix, stdout);
-  std::fputs(text ? text : "", stdout);
-  std::fputs("\r\n", stdout);
-  std::fflush(stdout);
+  FILE* echo = echoStream ? echoStream : stdout;
+  std::fputs(prefix, echo);
+  std::fputs(text ? text : "", echo);
+  std::fputs("\r\n", echo);
+  std::fflush(echo);
   return true;
 }
 

@@ -50,8 +50,12 @@ class NLogger {
   // name, a folder not writable) is told once on standard error, the log
   // file and why; the echo on standard output goes on.
   bool SafeWrite(const char* text);
-  // Prints one line to standard output, verbatim.
+  // Prints one line to standard output (or error, see EchoOnStandardError),
+  // verbatim.
   bool OutWrite(const char* text);
+  // For a tool that runs the engine and keeps standard output for what it
+  // makes: the echo goes to standard error from here on.
+  static void EchoOnStandardError() { echoStream = stderr; }
   // Releases the file; a later line opens it again and appends.
   bool ShutDown();
 
@@ -59,6 +63,7 @@ class NLogger {
   bool OpenFile();
   void TellUnkept(const char* path, int error);
 
+  static FILE* echoStream;  // null: standard output
   bool fileStarted = false;
   bool toldUnkept = false;
   SDL_mutex* mutex = nullptr;

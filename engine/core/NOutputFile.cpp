@@ -137,8 +137,14 @@ bool NOutputFile::RefuseNotOpen(int descriptor) {
 
 bool NOutputFile::RefusedAsInput() {
   if (!standing) return false;
-  const std::string why = NRunInputs::Refusal(objectDevice, objectInode);
+  // Through a standard stream the bytes land in the very file it holds,
+  // after what that held: not even a file the run replaces by name may take
+  // them.
+  const bool throughStream = standardStream >= 0;
+  std::string why = NRunInputs::Refusal(objectDevice, objectInode, throughStream);
   if (why.empty()) return false;
+  if (throughStream && !toStandardOutput)
+    why = std::string(standardStream == 1 ? "standard output" : "standard error") + " holds it, and " + why;
   TellRefused(why);
   return true;
 }
@@ -157,6 +163,7 @@ void NOutputFile::TellRefused(const std::string& why) {
 
 bool NOutputFile::Open(const char* newPath, const char* newWhat) {
   Abandon();
+  toStandardOutput = false;
   what = newWhat ? newWhat : "File";
   path = newPath ? newPath : "";
   reason.clear();
@@ -174,6 +181,7 @@ bool NOutputFile::Open(const char* newPath, const char* newWhat) {
 
 bool NOutputFile::OpenAt(int inFolder, const char* newName, const char* shownPath, const char* newWhat) {
   Abandon();
+  toStandardOutput = false;
   what = newWhat ? newWhat : "File";
   path = shownPath ? shownPath : newName ? newName : "";
   reason.clear();
@@ -187,14 +195,46 @@ bool NOutputFile::OpenAt(int inFolder, const char* newName, const char* shownPat
   return Prepare(newName);
 }
 
-bool NOutputFile::Prepare(const char* baseName) {
-  name = baseName;
+bool NOutputFile::OpenStandardOutput(const char* newWhat) {
+  Abandon();
+  what = newWhat ? newWhat : "File";
+  path = "-";
+  reason.clear();
+  toStandardOutput = true;
+  ClearTarget();
+  if (StandardDescriptorClosed(1)) return Refuse(EBADF, "it is closed");
+  if (!OpenForWriting(1)) return Refuse(EBADF, "it is open only for reading");
+  struct stat st {};
+  if (::fstat(1, &st) != 0) return Fail("looking at standard output", errno);
+  standing = true;
+  objectDevice = uint64_t(st.st_dev);
+  objectInode = uint64_t(st.st_ino);
+  discards = IsDiscardingDevice(st);
+  standardStream = 1;
+  if (RefusedAsInput()) {
+    Abandon();
+    return false;
+  }
+  // Its bytes would come back to the program as its input.
+  if (IsStandardInput(1)) return Refuse(EINVAL, "it holds what standard input reads");
+  const int into = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+  if (into < 0) return Fail("opening", errno);
+  return PrepareStraight(into);
+}
+
+void NOutputFile::ClearTarget() {
+  name.clear();
   written = 0;
   keepsOwner = false;
   standardStream = -1;
   named = linkEnd = Place{};
   standing = false;
   discards = false;
+}
+
+bool NOutputFile::Prepare(const char* baseName) {
+  ClearTarget();
+  name = baseName;
   if (name.empty() || name == "." || name == "..") return Refuse(EISDIR, "it is a folder");
   struct stat st {};
   if (::fstat(folder, &st) == 0) named = Place{uint64_t(st.st_dev), uint64_t(st.st_ino), name};
@@ -262,9 +302,13 @@ bool NOutputFile::Prepare(const char* baseName) {
   if (standard >= 0) {
     // Shares the stream's position and its appending: written where the
     // stream stands, never reopened or truncated.
+    standardStream = standard;
+    if (RefusedAsInput()) {
+      Abandon();
+      return false;
+    }
     const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
     if (into < 0) return Fail("opening", errno);
-    standardStream = standard;
     return PrepareStraight(into);
   }
   // The kernel makes every name in /proc; a new file never takes one.

@@ -49,7 +49,8 @@ enum EOutputTargets {
 // - The program's own standard output or error (/dev/stdout, /dev/fd/2,
 //   /proc/self/fd/1, or the file they hold named directly) is written into
 //   that open descriptor as it stands: appended where it appends, never
-//   reopened, truncated or replaced.
+//   reopened, truncated or replaced; but never where that is a file the run
+//   reads, even one it replaces by name (NRunInputs::NoteReplaced).
 // - A link that leads into the program's own descriptors (/proc/self/fd/N,
 //   /proc/<own id>/fd/N, /dev/fd/N, /dev/stdin, or a chain through one) is
 //   never replaced: but for standard output or error open for writing it is
@@ -101,6 +102,15 @@ class NOutputFile {
   // The same for name inside an open folder (which stays the caller's);
   // shownPath names the file in messages.
   bool OpenAt(int folder, const char* name, const char* shownPath, const char* what = "File");
+  // Gets ready to write the program's standard output itself, as a tool
+  // does for an output named "-" or given no name: written whole at the
+  // commit into the stream where it stands, as /dev/stdout is. Messages name
+  // it "-". Refused with the reason "it is closed" or "it is open only for
+  // reading", where it holds what standard input reads from, and where it
+  // holds a file the run reads, even one it replaces by name.
+  bool OpenStandardOutput(const char* what = "File");
+  // Whether the output is standard output itself (OpenStandardOutput).
+  bool ToStandardOutput() const { return toStandardOutput; }
   // Appends the bytes. A failure is logged, the temporary file removed and
   // the output spoilt: Commit then fails too.
   bool Write(const void* bytes, size_t size);
@@ -155,6 +165,8 @@ class NOutputFile {
   // How a target replaced among outputs committed together keeps its
   // previous file until all are in place.
   enum class Keep { None, Linked, ToPutAside, PutAside };
+  // Forgets what the last target was.
+  void ClearTarget();
   bool Prepare(const char* name);
   bool PrepareReplacing();
   bool PrepareStraight(int into);
@@ -168,8 +180,9 @@ class NOutputFile {
   bool RefuseDescriptor(int descriptor);
   // A descriptor of the program's that a name leads into and that is not open.
   bool RefuseNotOpen(int descriptor);
-  // Whether the target is one of the run's inputs; then the refusal is told
-  // (the output stays open: the caller abandons it or not).
+  // Whether the target is one of the run's inputs (written through a
+  // standard stream, one it replaces too); then the refusal is told (the
+  // output stays open: the caller abandons it or not).
   bool RefusedAsInput();
   bool Sync();
   // Gives an unnamed body its temporary name beside the target, or copies it
@@ -189,6 +202,7 @@ class NOutputFile {
   SafeWriteHook hook = nullptr;
   EOutputTargets targets = OutputTargets_Any;
   bool failureToCaller = false;
+  bool toStandardOutput = false;
   std::string what;
   std::string path;
   std::string name;        // the target's name in its folder

@@ -174,6 +174,7 @@ void NPackFile::Reset() {
   sources.clear();
   index.clear();
   writeEnd = kPackHeaderSize;
+  toStandardOutput = false;
   DropStaging();
 }
 
@@ -185,10 +186,14 @@ void NPackFile::DropStaging() {
 bool NPackFile::EnsureStaging(const char* what) {
   if (staging) return true;
   auto made = std::make_unique<NOutputFile>();
-  if (!made->Open(path.c_str(), what)) return false;
+  if (!OpenOutput(*made, what)) return false;
   staging = std::move(made);
   stagingEnd = kPackHeaderSize;
   return true;
+}
+
+bool NPackFile::OpenOutput(NOutputFile& out, const char* what) {
+  return toStandardOutput ? out.OpenStandardOutput(what) : out.Open(path.c_str(), what);
 }
 
 void NPackFile::RecomputeWriteEnd() {
@@ -221,6 +226,9 @@ bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm,
     Reset();
     return false;
   }
+  // The pack being edited is replaced by name, never written into through
+  // a stream that holds it (NRunInputs).
+  if (writable) NRunInputs::NoteReplaced(fileno(file), newPath);
   return true;
 }
 
@@ -234,6 +242,19 @@ bool NPackFile::OpenForReadKnownForm(const char* newPath) {
 
 bool NPackFile::OpenForEdit(const char* newPath) {
   return OpenExisting(newPath, true, true, "NPackFile::OpenForEdit");
+}
+
+bool NPackFile::OpenForWriteToStandardOutput() {
+  if (isOpen) return false;
+  SetPath("-");
+  toStandardOutput = true;
+  if (!EnsureStaging("NPackFile::OpenForWriteToStandardOutput")) {
+    toStandardOutput = false;
+    return false;
+  }
+  isOpen = true;
+  isWritable = true;
+  return true;
 }
 
 bool NPackFile::OpenForWrite(const char* newPath) {
@@ -661,7 +682,7 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   const bool inPlace = StagingIsThePack();
   NOutputFile fresh;
   NOutputFile* target = inPlace ? staging.get() : &fresh;
-  if (!inPlace && !fresh.Open(path.c_str(), "NPackFile")) return false;
+  if (!inPlace && !OpenOutput(fresh, "NPackFile")) return false;
   const int out = target->Descriptor();
   bool ok = PWriteAll(out, 0, head.bytes().data(), head.size());
   std::vector<uint8_t> chunk;
@@ -705,9 +726,14 @@ bool NPackFile::Close() {
 bool NPackFile::SaveAs(const char* newPath) {
   if (!isOpen || !newPath || !*newPath) return false;
   const std::string previous = path;
+  const bool previousToStandardOutput = toStandardOutput;
   SetPath(newPath);
+  toStandardOutput = false;
   if (!Close()) {
-    if (isOpen) path = previous;  // the source is still what the records read from
+    if (isOpen) {
+      path = previous;  // the source is still what the records read from
+      toStandardOutput = previousToStandardOutput;
+    }
     return false;
   }
   return true;

@@ -65,6 +65,9 @@ public:
   // a file that was no pack into one.
   bool OpenForEdit(const char* path);
   bool OpenForWrite(const char* path);
+  // A new pack written whole into the program's standard output at Close,
+  // named "-" in messages (NOutputFile::OpenStandardOutput).
+  bool OpenForWriteToStandardOutput();
   // Reads and checks header and directory; false (logged) for a damaged pack.
   bool ReadInFile();
 
@@ -143,6 +146,8 @@ private:
   // The staging output's descriptor; -1 when there is none or a failed
   // commit let go of it.
   int StagingFd() const;
+  // Opens out on the pack's path, or on standard output.
+  bool OpenOutput(NOutputFile& out, const char* what);
 
   bool isOpen = false;
   bool isWritable = false;
@@ -159,4 +164,5 @@ private:
   // first 16 bytes are kept for the header).
   std::unique_ptr<NOutputFile> staging;
   uint64_t stagingEnd = kPackHeaderSize;
+  bool toStandardOutput = false;
 };

@@ -6,35 +6,53 @@
 
 namespace {
 
-NRunInputs* gCurrent = nullptr;
+// The newest scope alive; the others are reached through `older`.
+NRunInputs* gNewest = nullptr;
 
 }  // namespace
 
-NRunInputs::NRunInputs() : previous(gCurrent) { gCurrent = this; }
+NRunInputs::NRunInputs() : older(gNewest) {
+  if (older) older->newer = this;
+  gNewest = this;
+}
 
 NRunInputs::~NRunInputs() {
-  // Made and dying in order, as scopes are.
-  if (gCurrent == this) gCurrent = previous;
+  // Unlinked wherever it stands, so that a scope ending before a newer one
+  // leaves no pointer to it behind.
+  if (older) older->newer = newer;
+  if (newer) newer->older = older;
+  else gNewest = older;
 }
 
-void NRunInputs::Note(int fd, const char* path) {
+void NRunInputs::Note(int fd, const char* path) { Add(fd, path, false); }
+
+void NRunInputs::NoteReplaced(int fd, const char* path) { Add(fd, path, true); }
+
+void NRunInputs::Add(int fd, const char* path, bool replaced) {
   struct stat read {};
-  if (!gCurrent || fd < 0 || ::fstat(fd, &read) != 0 || S_ISCHR(read.st_mode)) return;
-  for (const Input& input : gCurrent->inputs)
-    if (input.device == uint64_t(read.st_dev) && input.inode == uint64_t(read.st_ino)) return;
-  gCurrent->inputs.push_back({uint64_t(read.st_dev), uint64_t(read.st_ino), path ? path : ""});
+  if (!gNewest || fd < 0 || ::fstat(fd, &read) != 0 || S_ISCHR(read.st_mode)) return;
+  for (Input& input : gNewest->inputs) {
+    if (input.device != uint64_t(read.st_dev) || input.inode != uint64_t(read.st_ino)) continue;
+    // Read as a source too, it is kept from every output.
+    if (!replaced && input.replaced) {
+      input.replaced = false;
+      input.path = path ? path : "";
+    }
+    return;
+  }
+  gNewest->inputs.push_back({uint64_t(read.st_dev), uint64_t(read.st_ino), path ? path : "", replaced});
 }
 
-std::string NRunInputs::Refusal(uint64_t device, uint64_t inode) {
-  for (const NRunInputs* run = gCurrent; run; run = run->previous)
+std::string NRunInputs::Refusal(uint64_t device, uint64_t inode, bool throughStream) {
+  for (const NRunInputs* run = gNewest; run; run = run->older)
     for (const Input& input : run->inputs)
-      if (input.device == device && input.inode == inode)
+      if (input.device == device && input.inode == inode && (throughStream || !input.replaced))
         return "it is the input \"" + PrintablePath(input.path) + "\"";
   return std::string();
 }
 
 std::string NRunInputs::RefusalAt(const char* path) {
   struct stat standing {};
-  if (!gCurrent || !path || ::stat(path, &standing) != 0) return std::string();
+  if (!gNewest || !path || ::stat(path, &standing) != 0) return std::string();
   return Refusal(uint64_t(standing.st_dev), uint64_t(standing.st_ino));
 }

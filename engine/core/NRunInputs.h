@@ -6,6 +6,12 @@
 // reads; the output writer (NOutputFile) refuses, when it opens and again
 // when it commits, an output whose target is one of them.
 //
+// A file the run reads in order to replace it (a pack being edited) is
+// noted as such: a new file may take its name, but no output is ever written
+// into it through a standard stream that holds it ("npk delete p.npk a
+// >>p.npk"), where the bytes would be appended to the very file read and the
+// edit lost.
+//
 // An input is known by the object read (device and inode), so any spelling
 // of it, a link to it or a second hard name of it is known too. A character
 // device read from (a terminal, /dev/null) is no input: what is written
@@ -24,7 +30,8 @@
 class NRunInputs {
  public:
   // The run's inputs from here until this dies; one made while another is
-  // alive takes the notes until it dies, and both are judged.
+  // alive takes the notes until it dies, and the inputs of every one alive
+  // are judged. They may die in any order.
   NRunInputs();
   ~NRunInputs();
   NRunInputs(const NRunInputs&) = delete;
@@ -32,9 +39,15 @@ class NRunInputs {
 
   // Notes what fd holds as read from path (as the run names it).
   static void Note(int fd, const char* path);
+  // Notes what fd holds as read from path in order to be replaced by name:
+  // refused only as the target of a write through a standard stream. A file
+  // noted both ways is an input like any other.
+  static void NoteReplaced(int fd, const char* path);
   // Why an output whose target is the object (device, inode) may not be
-  // written: "it is the input \"<path>\""; empty when it is no input.
-  static std::string Refusal(uint64_t device, uint64_t inode);
+  // written: "it is the input \"<path>\""; empty when it is no input. With
+  // throughStream the output would go into a standard stream that holds the
+  // object, and a file the run replaces counts too.
+  static std::string Refusal(uint64_t device, uint64_t inode, bool throughStream = false);
   // The same for what stands at path, its links followed: for a tool that
   // writes there only after long work or after other outputs, to refuse at
   // once. The writer judges again on the object it opens.
@@ -44,7 +57,11 @@ class NRunInputs {
   struct Input {
     uint64_t device, inode;
     std::string path;
+    bool replaced;  // read only to be replaced by name
   };
+  static void Add(int fd, const char* path, bool replaced);
   std::vector<Input> inputs;
-  NRunInputs* previous = nullptr;
+  // Every scope alive, in the order they were made.
+  NRunInputs* older = nullptr;
+  NRunInputs* newer = nullptr;
 };

@@ -44,6 +44,7 @@
 
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NLogger.h"
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "engine/core/NStandardDescriptors.h"
@@ -64,6 +65,7 @@
 #include "game/sequences/AttractMode.h"
 #include "tools/attractrec/PlayedSteps.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/StandardStreams.h"
 #include "tools/common/WriteOutput.h"
 
 namespace {
@@ -401,7 +403,7 @@ class RecorderGame : public VorlikGame {
     recordedSteps = events.size() > 0 ? events[events.size() - 1].frame + 1 : 0;
     const NVec3 at = PlayerPosition(*this);
     std::fprintf(stderr, "attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
-                unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
+                 unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
     script.reset();
     std::vector<uint8_t> made;
     recorder->WriteRecording(made);
@@ -464,7 +466,7 @@ class RecorderGame : public VorlikGame {
     Finish();
     if (checkSteps >= 0)
       std::fprintf(stderr, "attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
-                  checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
+                   checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
     if (const std::string fault = attractrec::PlayedStepsFault(checkSteps, recordedSteps); !fault.empty()) {
       Fail(fault);
       return;
@@ -487,7 +489,7 @@ class RecorderGame : public VorlikGame {
     }
     gWritten = true;
     std::fprintf(stderr, "attractrec: wrote %s/%s.nsd and .nir\n", PrintablePath(gOutput).c_str(),
-                Shown(gName).c_str());
+                 Shown(gName).c_str());
   }
 
   // The run is over: the check's folder goes and the game is closed.
@@ -528,9 +530,9 @@ class RecorderGame : public VorlikGame {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  OpenStandardDescriptors();
-  StopOnSignals();
+namespace {
+
+int Record(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
     return 2;
@@ -571,4 +573,15 @@ int main(int argc, char** argv) {
     return status != 0 ? status : 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenStandardDescriptors();
+  StopOnSignals();
+  tools::StartStandardStreams();
+  // Standard output is no place for the game's log: it may hold an output.
+  NLogger::EchoOnStandardError();
+  return tools::FinishStandardStreams("attractrec", Record(argc, argv));
 }

@@ -1,33 +1,36 @@
 #include "tools/common/WriteOutput.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
-#include "engine/core/NRunInputs.h"
 #include "tools/common/EngineLogEcho.h"
 
 namespace tools {
 
-bool ReportUnwritten(const char* tool, const NOutputFile& output) {
+bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what) {
   // The reason can name a folder (or TMPDIR's): shown as safely as the path.
-  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
-               output.Reason().empty() ? "not written" : PrintablePath(output.Reason()).c_str());
+  const std::string reason = output.Reason().empty() ? "not written" : PrintablePath(output.Reason());
+  if (output.ToStandardOutput())
+    std::fprintf(stderr, "%s: cannot write %s%sto standard output: %s\n", tool, what ? what : "", what ? " " : "",
+                 reason.c_str());
+  else
+    std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
+                 reason.c_str());
   return false;
 }
 
-bool StandardOutputTakes(const char* tool, const char* what) {
-  struct stat held {};
-  if (::fstat(1, &held) != 0) return true;  // closed: the write itself fails and is said
-  const std::string why = NRunInputs::Refusal(uint64_t(held.st_dev), uint64_t(held.st_ino));
-  if (why.empty()) return true;
-  std::fprintf(stderr, "%s: cannot write %s to standard output: %s\n", tool, what, why.c_str());
-  return false;
+bool IsStandardOutputName(const char* path) { return path && std::strcmp(path, "-") == 0; }
+
+bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, size_t size) {
+  const EngineLogEcho echo(tool);
+  NOutputFile out;
+  out.LeaveFailureToCaller();
+  if (out.OpenStandardOutput("output") && out.Write(bytes, size) && out.Commit()) return true;
+  return ReportUnwritten(tool, out, what);
 }
 
 bool WriteReplacing(const char* tool, const char* path, const void* bytes, size_t size) {
@@ -52,7 +55,8 @@ bool StageOutput(const char* tool, NOutputFile& file, const char* path, const vo
   const EngineLogEcho echo(tool);
   file.LeaveFailureToCaller();
   // The echo names the tool; the writer's own lines name the output.
-  if (file.Open(path, "output") && file.Write(bytes, size)) return true;
+  const bool opened = IsStandardOutputName(path) ? file.OpenStandardOutput("output") : file.Open(path, "output");
+  if (opened && file.Write(bytes, size)) return true;
   return ReportUnwritten(tool, file);
 }
 

@@ -2,9 +2,12 @@
 // A tool's outputs, written whole through the engine's output file
 // (NOutputFile): the previous file stays whole until the new one is complete,
 // nothing planted at a temporary name is followed, a device or fifo is
-// written into and never replaced, and a folder is refused. When an output
-// cannot be written, "<tool>: cannot write "<path>": <reason>" goes to
-// standard error, and so does whatever else the writer logs meanwhile (a
+// written into and never replaced, and a folder is refused. An output file
+// named "-" is standard output, written whole at the end as /dev/stdout is
+// (a file of that name is reached as "./-"). When an output cannot be
+// written, "<tool>: cannot write "<path>": <reason>" goes to standard error
+// ("<tool>: cannot write [<what>] to standard output: <reason>" for standard
+// output itself), and so does whatever else the writer logs meanwhile (a
 // previous file that could not be put back, with the path it is kept at).
 
 #include <cstddef>
@@ -32,14 +35,18 @@ bool StageOutput(const char* tool, NOutputFile& file, const char* path, const vo
 // first that failed is said.
 bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs);
 
-// The message for an output a tool streams itself that could not be
-// written; always false.
-bool ReportUnwritten(const char* tool, const NOutputFile& output);
+// Whether an output file argument names standard output itself: "-".
+bool IsStandardOutputName(const char* path);
 
-// Whether standard output may take what a tool prints there (`what`): false,
-// with "<tool>: cannot write <what> to standard output: it is the input
-// "<path>"" on standard error, where it holds a file the run reads
-// ("tool f >>f" would spoil what was read).
-bool StandardOutputTakes(const char* tool, const char* what);
+// Bytes a tool prints as its result (npk's list, nddcook's dump) written
+// whole into standard output, as an output named "-" is; false, with
+// "<tool>: cannot write <what> to standard output: <reason>" on standard
+// error, where it is closed, open only for reading, full, its reader gone,
+// or it holds a file the run reads.
+bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, size_t size);
+
+// The message for an output a tool streams itself that could not be
+// written (`what` names it where it is standard output); always false.
+bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what = nullptr);
 
 }  // namespace tools

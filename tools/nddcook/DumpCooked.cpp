@@ -1,7 +1,6 @@
 #include "tools/nddcook/DumpCooked.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,13 +95,9 @@ int Dump(const char* in, const char* out) {
     def.OutputXMLText(xml, 0);
     text = ReferToHiddenCharacters(std::string_view(xml.text, size_t(xml.length > 0 ? xml.length : 0)));
   }
-  if (!out) {
-    if (!tools::StandardOutputTakes("nddcook", "the dump")) return 1;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "nddcook: cannot write the dump: %s\n", std::strerror(errno));
-    return 1;
-  }
+  // No output named, or "-": standard output, said as such when it fails.
+  if (!out || tools::IsStandardOutputName(out))
+    return tools::WriteStandardOutput("nddcook", "the dump", text.data(), text.size()) ? 0 : 1;
   if (!tools::WriteReplacing("nddcook", out, text.data(), text.size())) return 1;
   return 0;
 }

@@ -3,6 +3,9 @@
 //   nddcook cook [--root DIR] [--depfile FILE] <source.xml|source.ini> <out.ndd>
 //   nddcook dump <in.ndd> [out.xml]
 //
+// An output named "-" (or a dump given none) is standard output; a file of
+// that name is reached as "./-".
+//
 // XML sources hold the definition's top-level nodes as a sequence of
 // elements; INI sources become one node per section.
 //

@@ -1,6 +1,7 @@
 // npk: makes and inspects pack files with the engine's own pack code.
 //
-//   npk create  <pack> <folder>           pack every file under the folder (replaces the pack)
+//   npk create  <pack> <folder>           pack every file under the folder (replaces the pack;
+//                                         "-" writes it into standard output)
 //   npk add     <pack> <file> [<name>]    add or replace one entry (makes the pack if missing)
 //   npk delete  <pack> <name>...          remove entries
 //   npk list    <pack>                    one line per entry: name, a tab, the size in bytes
@@ -15,7 +16,10 @@
 // folder (by any name), a line each on standard error. No command writes
 // over a file it reads: add refuses to add the pack it changes, extract
 // refuses, before writing anything, an entry that would land on the pack,
-// and list a standard output that appends to the pack (NRunInputs). extract never
+// list a standard output that appends to the pack, and create, add and
+// delete a standard output that holds the pack they replace, where the new
+// pack would land after the old one (NRunInputs). A list that cannot be
+// written whole is said, with status 1. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
 // pack is said on standard error as well.
@@ -51,6 +55,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "tools/common/EngineLogEcho.h"
+#include "tools/common/StandardStreams.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/npk/PackLock.h"
 #include "tools/npk/npk.h"
@@ -184,25 +189,46 @@ bool EveryRecordFits(const NPackFile& pack, const char* packPath) {
   return FitsThePack(pack, packPath, all);
 }
 
+// Whether standard output or error holds the object: the pack is written
+// into that stream where it stands, after what the file holds.
+bool HeldByStandardStream(const struct stat& object) {
+  for (int stream : {1, 2}) {
+    struct stat held {};
+    if (::fstat(stream, &held) == 0 && SameFileObject(held, object)) return true;
+  }
+  return false;
+}
+
 // What create would replace must be a pack: any other file is left alone.
 // A device or fifo is written into, never replaced, and the writer refuses
-// a folder by name, so only a plain file is checked.
-bool ReplacesOnlyAPack(const char* packPath) {
+// a folder by name, so only a plain file is checked; "-" checks the file
+// standard output holds. An empty file a standard stream holds ("npk create
+// - f >new.npk") takes the pack as it is. A pack read here is replaced by
+// name, never written into through a stream that holds it: the new pack
+// would lie after the old, which is all a reader would find.
+bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
+  const std::string judged = toStandardOutput ? DescriptorProcEntry(1) : std::string(packPath);
   std::error_code ec;
-  if (!fs::is_regular_file(packPath, ec)) return true;
+  if (!fs::is_regular_file(judged, ec)) return true;
+  struct stat standing {};
+  if (::stat(judged.c_str(), &standing) == 0 && standing.st_size == 0 && HeldByStandardStream(standing)) return true;
   NPackFile existing;
-  if (!existing.OpenForReadKnownForm(packPath)) {
+  if (!existing.OpenForReadKnownForm(judged.c_str())) {
     std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
                  Shown(packPath).c_str());
     return false;
   }
+  NRunInputs::NoteReplaced(existing.FileDescriptor(), packPath);
   existing.Close();
   return true;
 }
 
 bool Create(const char* packPath, const char* folder) {
+  // Standard output ("-") is written into, never replaced: no name to lock.
+  const bool toStandardOutput = tools::IsStandardOutputName(packPath);
   PackLock lock;
-  if (!lock.Take(packPath, true) || !ReplacesOnlyAPack(packPath)) return false;
+  if ((!toStandardOutput && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, toStandardOutput))
+    return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -213,7 +239,7 @@ bool Create(const char* packPath, const char* folder) {
   // or a second hard name of it), is left out: it is never packed into
   // itself, nor read as an input it would then replace.
   struct stat made {};
-  const bool packStands = ::stat(packPath, &made) == 0;
+  const bool packStands = toStandardOutput ? ::fstat(1, &made) == 0 : ::stat(packPath, &made) == 0;
   // Links to files are packed as the files they name. Links to folders are
   // not followed (a link back up would never end) and a link to nothing has
   // no bytes; these and other special files are left out, each with a line.
@@ -254,7 +280,7 @@ bool Create(const char* packPath, const char* folder) {
   if (!NamesFit(named) || !separatorsOnly) return false;
 
   NPackFile pack;
-  if (!pack.OpenForWrite(packPath)) return false;
+  if (!(toStandardOutput ? pack.OpenForWriteToStandardOutput() : pack.OpenForWrite(packPath))) return false;
   for (const auto& [name, file] : named) {
     if (!pack.AddEntryFromFile(file.c_str(), name.c_str())) {
       std::fprintf(stderr, "npk: cannot add \"%s\"\n", Shown(file).c_str());
@@ -311,12 +337,13 @@ bool List(const char* packPath) {
   NPackFile pack;
   if (!pack.OpenForReadKnownForm(packPath)) return false;
   NRunInputs::Note(pack.FileDescriptor(), packPath);
-  if (!tools::StandardOutputTakes("npk", "the list")) return false;
+  // Said whole at the end, so that a list that cannot be written all is told.
+  std::string list;
   for (int i = 0; i < pack.GetEntryCount(); ++i) {
     const NPackFileContent& c = pack.GetContent(i);
-    std::printf("%s\t%u\n", ShownEntry(c.name).c_str(), c.size);
+    list += ShownEntry(c.name) + "\t" + std::to_string(c.size) + "\n";
   }
-  return pack.Close();
+  return tools::WriteStandardOutput("npk", "the list", list.data(), list.size()) && pack.Close();
 }
 
 // A descriptor that closes itself.
@@ -505,3 +532,4 @@ int npk::Run(int argc, char** argv) {
   else return Usage();
   return ok ? 0 : 1;
 }
+

@@ -99,7 +99,7 @@ TEST(AttractRecRun, WritesTheLoopItRecordedAndLeavesNoWorkBehind) {
     const trov_test::ToolRun result = place.Record();
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.err.find("the demo plays 55 of the 55 recorded steps"), std::string::npos) << result.err;
-    // Progress goes to standard error alone, never into an output there.
+    // Progress and the game's log go to standard error: standard output may hold an output.
     EXPECT_EQ(result.out, "");
 
     // ".nir", version 1.1, the step, two events of one control: held from

@@ -1,4 +1,5 @@
 #include "tools/common/WriteOutput.h"
+#include "tools/common/StandardStreams.h"
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NStandardDescriptors.h"
@@ -550,6 +551,183 @@ TEST_F(ToolOutputTest, EveryToolWritingIntoAPipeWhoseReaderLeftSaysSo) {
   }
 }
 
+// An output named "-" is standard output: what the tool would write into a
+// file comes out there whole, and nothing is made; a file really named "-"
+// is reached as "./-".
+TEST_F(ToolOutputTest, EveryToolWritesAnOutputNamedDashIntoStandardOutput) {
+  const std::string plain = out + "/Plain.out";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    std::remove(plain.c_str());
+    ASSERT_EQ(Run(tool, plain).status, 0);
+    const trov_test::Bytes expected = ReadFileBytes(plain);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(fs::remove(plain));
+
+    const ToolRun dash = Run(tool, "-", [&] {
+      if (::chdir(out.c_str()) != 0) ::_exit(126);
+    });
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_TRUE(dash.out == std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+
+    const ToolRun named = Run(tool, "./-", [&] {
+      if (::chdir(out.c_str()) != 0) ::_exit(126);
+    });
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(ReadFileBytes(out + "/-"), expected);
+    fs::remove(out + "/-");
+  }
+}
+
+// The ways a standard stream fails a tool: full, closed, open only for
+// reading, its reader gone. For each, what is said when standard output is
+// written by itself ("-", no name) and when it is named (/dev/stdout).
+struct StreamFailure {
+  const char* what;
+  std::function<void(int stream)> prepare;
+  const char* itself;  // the reason for the stream written by itself
+  const char* named;   // the reason for it named
+};
+
+const std::vector<StreamFailure>& StreamFailures() {
+  static const std::vector<StreamFailure> failures = {
+      {"full",
+       [](int stream) {
+         if (::dup2(::open("/dev/full", O_WRONLY), stream) != stream) ::_exit(126);
+       },
+       "No space left on device", "No space left on device"},
+      {"closed",
+       [](int stream) {
+         ::close(stream);
+         OpenStandardDescriptors();
+       },
+       "it is closed", "it is the program's standard output, which is closed"},
+      {"open only for reading",
+       [](int stream) {
+         if (::dup2(::open("/dev/null", O_RDONLY), stream) != stream) ::_exit(126);
+       },
+       "it is open only for reading", "it is the program's standard output, open only for reading"},
+      {"its reader gone",
+       [](int stream) {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::dup2(ends[1], stream) != stream) ::_exit(126);
+         ::close(ends[0]);
+         ::close(ends[1]);
+       },
+       "its reader has left", "its reader has left"},
+  };
+  return failures;
+}
+
+// Every tool told to write into a standard output that fails says why and
+// exits 1, whether it is named "-", /dev/stdout or /dev/fd/1, and leaves no
+// temporary file.
+TEST_F(ToolOutputTest, EveryToolSaysWhenTheStandardOutputItWritesFails) {
+  for (const Tool& tool : kTools) {
+    for (const StreamFailure& failure : StreamFailures()) {
+      for (const std::string output : {"-", "/dev/stdout", "/dev/fd/1"}) {
+        SCOPED_TRACE(std::string(tool.name) + " into " + output + ", " + failure.what);
+        const ToolRun run = Run(tool, output, [&] { failure.prepare(1); });
+        std::vector<std::string> said;
+        if (output != "-")
+          said = Said(tool, output, failure.named);
+        else if (!tool.says)
+          said = {"-", failure.itself};
+        else
+          said = {std::string(tool.says) + ": cannot write ", std::string("to standard output: ") + failure.itself + "\n"};
+        trov_test::ExpectRefusal(run, 1, said);
+        EXPECT_TRUE(trov_test::WriteLeftovers(in).empty());
+        EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+      }
+    }
+  }
+}
+
+// What a tool prints as its result (npk's list, nddcook's dump with no
+// output or "-") into a standard output that fails is said, in the form
+// "<tool>: cannot write <what> to standard output: <reason>", with status 1.
+TEST_F(ToolOutputTest, AResultPrintedOnAStandardOutputThatFailsIsSaid) {
+  ASSERT_TRUE(trov_test::WriteFileBytes(in + "/Old.npk", trov_test::PackImage({{"Old.txt", "previous"}})));
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"npk list", {"list", in + "/Old.npk"}, "npk: cannot write the list to standard output: "},
+      {"nddcook dump", {"dump", in + "/Ok.ndd"}, "nddcook: cannot write the dump to standard output: "},
+      {"nddcook dump -", {"dump", in + "/Ok.ndd", "-"}, "nddcook: cannot write the dump to standard output: "},
+  };
+  const Tool npk = {"npk", nullptr, nullptr, nullptr};
+  const Tool nddcook = {"nddcook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook", nullptr};
+  for (const Case& c : kCases) {
+    for (const StreamFailure& failure : StreamFailures()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
+      const ToolRun run = RunWith(c.words[0] == "list" ? npk : nddcook, c.words, [&] { failure.prepare(1); });
+      trov_test::ExpectRefusal(run, 1, {c.said + std::string(failure.itself) + "\n"});
+    }
+  }
+}
+
+// A tool whose standard error fails while it says something exits with a
+// status other than 0 even where its work is done (there is nowhere to tell
+// why); and what stdio still holds for standard output is written at the
+// end or said. The check every main ends with, and npk create, which says
+// what it skips, as built.
+TEST_F(ToolOutputTest, AFailedStandardStreamMakesTheRunFail) {
+  ASSERT_EQ(::symlink("nowhere", (in + "/Packed/Dangling").c_str()), 0);
+  for (const StreamFailure& failure : StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    const std::string pack = out + "/Made.npk";
+    std::remove(pack.c_str());
+    const ToolRun made = RunTool(trov_test::BuildPath(NPK_TOOL), {"create", pack, in + "/Packed"},
+                                 [&] { failure.prepare(2); });
+    EXPECT_EQ(made.status, 1);
+    EXPECT_GT(ReadFileBytes(pack).size(), 0u);
+
+    const ToolRun said = trov_test::RunForked(
+        [] {
+          tools::StartStandardStreams();
+          std::fputs("said\n", stderr);
+          return tools::FinishStandardStreams("tool", 0);
+        },
+        [&] { failure.prepare(2); });
+    EXPECT_EQ(said.status, 1);
+    // A usage text keeps its own status.
+    const ToolRun usage = trov_test::RunForked(
+        [] {
+          tools::StartStandardStreams();
+          std::fputs("usage: tool\n", stderr);
+          return tools::FinishStandardStreams("tool", 2);
+        },
+        [&] { failure.prepare(2); });
+    EXPECT_EQ(usage.status, 2);
+
+    const ToolRun printed = trov_test::RunForked(
+        [] {
+          tools::StartStandardStreams();
+          std::fputs("printed\n", stdout);
+          return tools::FinishStandardStreams("tool", 0);
+        },
+        [&] { failure.prepare(1); });
+    EXPECT_EQ(printed.status, 1);
+    EXPECT_NE(printed.err.find("tool: cannot write to standard output: "), std::string::npos) << printed.err;
+  }
+  const ToolRun fine = trov_test::RunForked(
+      [] {
+        tools::StartStandardStreams();
+        std::fputs("printed\n", stdout);
+        std::fputs("said\n", stderr);
+        return tools::FinishStandardStreams("tool", 0);
+      },
+      nullptr);
+  EXPECT_EQ(fine.status, 0);
+  EXPECT_EQ(fine.out, "printed\n");
+  EXPECT_EQ(fine.err, "said\n");
+}
+
 // While a tool's outputs are committed, what the writer logs besides its
 // failure goes to standard error: a previous file that could not be put back
 // is named where it is kept, escaped, the tool named once at the start of
@@ -654,6 +832,13 @@ TEST_F(ToolOutputTest, EveryToolAppendsToStandardOutputOpenedForAppending) {
       const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
       if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
     });
+    if (!tool.run) {
+      // npk create reads the pack there to replace it: after it, the new
+      // pack would be lost behind the old one, so nothing is written.
+      trov_test::ExpectRefusal(run, 1, {"standard output holds it, and it is the input \"/dev/stdout\""});
+      EXPECT_EQ(ReadFileBytes(log), previous);
+      continue;
+    }
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string written = ReadText(log);
     EXPECT_EQ(written.substr(0, previous.size()), std::string(previous.begin(), previous.end()));

@@ -298,6 +298,96 @@ TEST_F(NpkTest, ListRefusesAStandardOutputThatAppendsToThePack) {
   }
 }
 
+// An edit whose standard output appends to the pack it reads ("npk delete
+// p a >>p", by the pack's name, a second name of it or /dev/stdout) is
+// refused before anything is written: through the stream the new pack would
+// land after the old one, which is all a reader finds, and the edit would be
+// lost. The pack keeps what it held; with standard output elsewhere the edit
+// lands.
+TEST_F(NpkTest, EditsRefuseAStandardOutputThatHoldsThePack) {
+  const std::string pack = At("p.npk");
+  Put("src/b.txt", {'b'});
+  Put("f.txt", {'f'});
+  const Bytes original = trov_test::PackImage({{"a.txt", "a"}});
+  struct Command {
+    const char* what;
+    std::vector<std::string> (*arguments)(const std::string& pack, const std::string& root);
+    const char* listed;  // the list of the pack once the edit landed
+  };
+  const Command kCommands[] = {
+      {"delete", [](const std::string& p, const std::string&) -> std::vector<std::string> {
+         return {"delete", p, "a.txt"};
+       }, ""},
+      {"add", [](const std::string& p, const std::string& root) -> std::vector<std::string> {
+         return {"add", p, root + "/f.txt"};
+       }, "a.txt\t1\nf.txt\t1\n"},
+      {"create", [](const std::string& p, const std::string& root) -> std::vector<std::string> {
+         return {"create", p, root + "/src"};
+       }, "b.txt\t1\n"},
+  };
+  struct Case {
+    const char* named;  // the pack as the command names it
+    const char* into;   // the file standard output appends to
+    bool refused;
+  };
+  const Case kCases[] = {{"p.npk", "p.npk", true},
+                         {"p.npk", "h.npk", true},
+                         {"/dev/stdout", "p.npk", true},
+                         {"p.npk", "other.txt", false}};
+  for (const Command& command : kCommands) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(command.what) + " " + c.named + " >>" + c.into);
+      ASSERT_TRUE(WriteFileBytes(pack, original));
+      std::remove(At("h.npk").c_str());
+      ASSERT_EQ(::link(pack.c_str(), At("h.npk").c_str()), 0);
+      std::remove(At("other.txt").c_str());
+      const std::string named = c.named[0] == '/' ? c.named : At(c.named);
+      const std::string into = At(c.into);
+      const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), command.arguments(named, folder.root()), [&] {
+        if (::dup2(::open(into.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644), 1) != 1) ::_exit(126);
+      });
+      if (c.refused) {
+        trov_test::ExpectRefusal(run, 1, {"standard output holds it, and it is the input \""});
+        EXPECT_EQ(ReadFileBytes(pack), original);
+      } else {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Npk({"list", pack}).out, command.listed);
+        EXPECT_EQ(ReadFileBytes(into), Bytes{});
+      }
+    }
+  }
+}
+
+// A new pack goes into a standard output that holds an empty file, named
+// "-" or by the file's own name ("npk create p src >p"), or into a pipe; a
+// file really named "-" is reached as "./-" and replaced as any other.
+TEST_F(NpkTest, CreateWritesThePackIntoStandardOutput) {
+  Put("src/b.txt", {'b'});
+  const std::string fresh = At("fresh.npk");
+  for (const char* named : {"-", "fresh.npk"}) {
+    SCOPED_TRACE(named);
+    std::remove(fresh.c_str());
+    const std::string pack = std::string(named) == "-" ? "-" : fresh;
+    const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", pack, At("src")}, [&] {
+      if (::dup2(::open(fresh.c_str(), O_WRONLY | O_TRUNC | O_CREAT, 0644), 1) != 1) ::_exit(126);
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Npk({"list", fresh}).out, "b.txt\t1\n");
+  }
+  const NpkRun piped = Npk({"create", "-", At("src")});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  Put("piped.npk", Bytes(piped.out.begin(), piped.out.end()));
+  EXPECT_EQ(Npk({"list", At("piped.npk")}).out, "b.txt\t1\n");
+
+  const std::string dash = At("-");
+  const NpkRun named = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", "./-", At("src")}, [&] {
+    if (::chdir(folder.root().c_str()) != 0) ::_exit(126);
+  });
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(Npk({"list", dash}).out, "b.txt\t1\n");
+}
+
 // The longest name a record holds extracts like any other: the file written
 // beside it before taking its name has a short name of its own.
 TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {

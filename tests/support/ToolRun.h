@@ -13,6 +13,8 @@ namespace trov_test {
 struct ToolRun {
   // The exit status; -1 when the tool did not exit by itself (a signal).
   int status = -1;
+  // The signal that ended it; 0 when it exited.
+  int signal = 0;
   std::string out;
   std::string err;
 };

@@ -62,7 +62,7 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& argumen
     const bool started = tool.Start(setup);
     const int status = tool.Wait();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.out = ReadAll(out);
     run.err = started ? ReadAll(err) : tool.Error() + "\n";
   }
@@ -93,7 +93,7 @@ ToolRun RunForked(const std::function<int()>& body, const std::function<void()>&
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.out = ReadAll(out);
     run.err = ReadAll(err);
   }

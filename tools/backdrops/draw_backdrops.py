@@ -19,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-from imagefiles import write_bmp, write_tga  # noqa: E402
+from imagefiles import commit_outputs, write_bmp, write_tga  # noqa: E402
 
 MASK = (255, 0, 255)
 WHITE = (252, 252, 252)
@@ -67,3 +67,4 @@ if __name__ == "__main__":
         sys.exit("usage: draw_backdrops.py <trov_textbox.bmp> <dialog_backdrop.dds.tga>")
     write_bmp(sys.argv[1], textbox())
     write_tga(sys.argv[2], popup_panel())
+    commit_outputs()

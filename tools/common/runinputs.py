@@ -34,15 +34,23 @@ def read_input(path, **options):
         return f.read()
 
 
+def input_refusal(device, inode):
+    """Why an output whose target is the object (device, inode) may not be
+    written: 'it is the input "<path>"'; None when it is no input."""
+    read = _inputs.get((device, inode))
+    return None if read is None else 'it is the input "%s"' % shown(read)
+
+
 def refuse_inputs(tool, outputs):
-    """Ends the run before anything is written when one of the output paths
-    leads to a file the run read: '<tool>: cannot write "<output>": it is
-    the input "<input>"'."""
+    """Ends the run at once, before the work that leads to the outputs, when
+    one of the output paths leads to a file the run read: '<tool>: cannot
+    write "<output>": it is the input "<input>"'. The writer (outputfile.py)
+    judges again on the object it opens."""
     for output in outputs:
         try:
             standing = os.stat(output)
         except OSError:
             continue  # nothing there yet, or nothing a link reaches
-        read = _inputs.get((standing.st_dev, standing.st_ino))
-        if read is not None:
-            sys.exit('%s: cannot write "%s": it is the input "%s"' % (tool, shown(output), shown(read)))
+        refusal = input_refusal(standing.st_dev, standing.st_ino)
+        if refusal:
+            sys.exit('%s: cannot write "%s": %s' % (tool, shown(output), refusal))

@@ -57,7 +57,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-from imagefiles import write_bmp, write_tga  # noqa: E402
+from imagefiles import commit_outputs, write_bmp, write_tga  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "palette"))
 import make_master_palette  # noqa: E402
@@ -209,3 +209,4 @@ if __name__ == "__main__":
     write_bmp(os.path.join(folder, "blank.bmp"), [[BLACK]])
     write_bmp(os.path.join(folder, "crtref.bmp"), test_card())
     write_bmp(os.path.join(folder, "ntsc.pal"), palette_card())
+    commit_outputs()

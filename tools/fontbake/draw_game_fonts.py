@@ -19,6 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402
 from runinputs import read_input, refuse_inputs  # noqa: E402
 
 CELL = 8
@@ -136,7 +137,7 @@ def write_game_font(glyphs, path):
         right = CELL - left - width
         lines.append("glyph %s %d %d" % (name, left, right))
         lines += ink + [""]
-    open(path, "w", encoding="utf-8").write("\n".join(lines))
+    write_output(path, "\n".join(lines).encode("utf-8"))
 
 
 def write_menu_font(glyphs, height, line, path, k=3):
@@ -151,7 +152,7 @@ def write_menu_font(glyphs, height, line, path, k=3):
             continue
         lines.append("glyph %s %d %d" % (name, before * k, after * k - 1))
         lines += bold(scale(rows, k)) + [""]
-    open(path, "w", encoding="utf-8").write("\n".join(lines))
+    write_output(path, "\n".join(lines).encode("utf-8"))
 
 
 if __name__ == "__main__":
@@ -166,3 +167,4 @@ if __name__ == "__main__":
     write_game_font(glyphs, game)
     line = line or (height, 0)
     write_menu_font(glyphs, height, line, menu)
+    commit_outputs()

@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from draw_game_fonts import header, read, refuse_inputs, scale  # noqa: E402
+from draw_game_fonts import commit_outputs, header, read, refuse_inputs, scale, write_output  # noqa: E402
 
 K = 2
 
@@ -27,7 +27,7 @@ def write_notice_font(glyphs, height, path):
             continue
         lines.append("glyph %s %d %d" % (name, before * K, after * K))
         lines += scale(rows, K) + [""]
-    open(path, "w", encoding="utf-8").write("\n".join(lines))
+    write_output(path, "\n".join(lines).encode("utf-8"))
 
 
 if __name__ == "__main__":
@@ -37,3 +37,4 @@ if __name__ == "__main__":
     notice = os.path.join(sys.argv[2], "vor_notice_font.uv.txt")
     refuse_inputs("draw_notice_font.py", [notice])
     write_notice_font(glyphs, height, notice)
+    commit_outputs()

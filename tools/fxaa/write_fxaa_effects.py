@@ -31,6 +31,9 @@ pixels.
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402
+
 # (name, on, relative threshold, absolute threshold, search steps, sub-pixel share)
 LEVELS = [
     ("None", False, 0.0, 0.0, 0, 0.0),
@@ -291,11 +294,11 @@ def write(folder):
                     samplers=GAME_SAMPLERS if game else ""),
             }
             for path, text in files.items():
-                with open(path, "w", newline="\n") as f:
-                    f.write(text)
+                write_output(path, text.encode("utf-8"))
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         raise SystemExit("usage: write_fxaa_effects.py <out folder>")
     write(sys.argv[1])
+    commit_outputs()

@@ -33,7 +33,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "imagefiles"))
 sys.path.insert(0, os.path.join(HERE, "..", "palette"))
-from imagefiles import write_bmp, write_tga  # noqa: E402
+from imagefiles import commit_outputs, write_bmp, write_tga  # noqa: E402
 from make_master_palette import colours  # noqa: E402
 
 PALETTE = colours()  # 4 rows (darkest first) of 14 RGBA colours
@@ -172,3 +172,4 @@ if __name__ == "__main__":
     write_bmp(os.path.join(out, "splash.bmp"), draw_splash())
     write_tga(os.path.join(out, "title_text.dds.tga"), draw_title_text())
     write_tga(os.path.join(out, "calibration.dds.tga"), draw_calibration())
+    commit_outputs()

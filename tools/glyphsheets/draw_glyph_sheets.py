@@ -43,7 +43,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-from imagefiles import write_tga  # noqa: E402
+from imagefiles import commit_outputs, write_tga  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 BLACK = (0, 0, 0, 255)
@@ -494,3 +494,4 @@ if __name__ == "__main__":
         sys.exit("usage: draw_glyph_sheets.py <out folder>")
     for name, draw in SHEETS.items():
         draw().write(os.path.join(sys.argv[1], name))
+    commit_outputs()

@@ -4,14 +4,21 @@ Rows of pixels, top row first, all rows the same length: RGBA tuples for a
 32-bit targa (stored top-down) or a PNG, RGB tuples for a 24-bit BMP (stored
 bottom-up, each row padded to four bytes).
 
-A tool in a sibling folder imports it with:
+Each picture is staged through the scripts' one writer (tools/common/
+outputfile.py): the tool puts its outputs in place with commit_outputs() once
+all are drawn. A tool in a sibling folder imports them with:
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-    from imagefiles import write_bmp, write_png, write_tga
+    from imagefiles import commit_outputs, write_bmp, write_png, write_tga
 """
 
+import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402,F401
 
 
 def write_tga(path, rows):
@@ -22,8 +29,7 @@ def write_tga(path, rows):
     for row in rows:
         for r, g, b, a in row:
             body += bytes((b, g, r, a))
-    with open(path, "wb") as f:
-        f.write(header + bytes(body))
+    write_output(path, header + bytes(body))
 
 
 def write_bmp(path, rows):
@@ -38,8 +44,7 @@ def write_bmp(path, rows):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     offset = 14 + len(info)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    with open(path, "wb") as f:
-        f.write(head + info + bytes(data))
+    write_output(path, head + info + bytes(data))
 
 
 def write_png(path, rows):
@@ -56,6 +61,5 @@ def write_png(path, rows):
         for r, g, b, a in row:
             raw += bytes((r, g, b, a))
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                chunk(b"IEND", b""))
+    write_output(path, b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                 chunk(b"IEND", b""))

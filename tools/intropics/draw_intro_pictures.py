@@ -14,7 +14,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-from imagefiles import write_bmp  # noqa: E402
+from imagefiles import commit_outputs, write_bmp  # noqa: E402
 
 W, H = 256, 240
 CAPTION_TOP = 148
@@ -142,6 +142,7 @@ def main():
         rows = draw()
         assert len(rows) == H and all(len(r) == W for r in rows)
         write_bmp(os.path.join(out, name), rows)
+    commit_outputs()
 
 
 if __name__ == "__main__":

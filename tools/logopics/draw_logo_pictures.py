@@ -28,7 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from imagefiles import write_png  # noqa: E402
+from imagefiles import commit_outputs, write_png  # noqa: E402
 from runinputs import read_input, refuse_inputs  # noqa: E402
 
 SUPERSAMPLE = 4
@@ -296,6 +296,7 @@ def main():
     }
     for name in PICTURES:
         write_png(paths[name], pictures[name])
+    commit_outputs()
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-from imagefiles import write_bmp  # noqa: E402
+from imagefiles import commit_outputs, write_bmp, write_output  # noqa: E402
 from make_master_palette import colours  # noqa: E402
 
 # Name, then (column, row) of the light, middle and dark colour. Row 0 is the
@@ -56,8 +56,7 @@ def write_definition(path, atlas_name):
     for i, (name, _) in enumerate(SUBPALETTES):
         lines.append('  <Subpalette Name="%s" X="%d" Y="0"/>' % (name, 3 * i))
     lines.append("</Subpalettes>")
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
+    write_output(path, ("\n".join(lines) + "\n").encode("utf-8"))
 
 
 def main():
@@ -70,6 +69,7 @@ def main():
             pixels.append(rows[row][column][:3])
     write_bmp(sys.argv[1], [pixels])
     write_definition(sys.argv[2], os.path.basename(sys.argv[1]))
+    commit_outputs()
 
 
 if __name__ == "__main__":

@@ -37,8 +37,12 @@ formulas; change them together.
 """
 import colorsys
 import math
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402
 
 COLUMNS, ROWS, STRIDE, ENTRIES = 14, 4, 16, 256
 
@@ -100,8 +104,7 @@ def write(path):
     data = struct.pack("<Hh", 0x0300, ENTRIES) + b"".join(struct.pack("4B", *e) for e in table)
     chunk = b"data" + struct.pack("<I", len(data)) + data
     body = b"PAL " + chunk
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    write_output(path, b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
 CUBE = 32
@@ -174,8 +177,7 @@ def write_rle_tga(path, pixels):
             body.append(x - start - 1)
             for r, g, b in row[start:x]:
                 body += bytes((b, g, r))
-    with open(path, "wb") as f:
-        f.write(header + bytes(body))
+    write_output(path, header + bytes(body))
 
 
 if __name__ == "__main__":
@@ -183,8 +185,8 @@ if __name__ == "__main__":
         raise SystemExit("usage: make_master_palette.py <output.pal> [<out folder>]")
     write(sys.argv[1])
     if len(sys.argv) == 3:
-        import os
         rows = colours()
         nearest = nearest_visible(rows)
         for n in range(FADE_TABLES):
             write_rle_tga(os.path.join(sys.argv[2], "FadePal%d.dds.tga" % n), fade_table(rows, n, nearest))
+    commit_outputs()

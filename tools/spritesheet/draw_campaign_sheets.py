@@ -23,7 +23,7 @@ import sys
 from campaign_enemies import FLITTER, SKULKER, TURRET, WISP, crawler_frames
 from campaign_items import ITEMS, WEAPONS
 from campaign_props import EFFECTS, PROPS
-from draw_test_sprite_sheet import GAME_PALETTE, write
+from draw_test_sprite_sheet import GAME_PALETTE, commit_outputs, write
 
 SHEETS = {
     "vor_skulker_sheet.bmp": SKULKER,
@@ -42,3 +42,4 @@ if __name__ == "__main__":
         raise SystemExit("usage: draw_campaign_sheets.py <out folder>")
     for name, frames in SHEETS.items():
         write(os.path.join(sys.argv[1], name), frames, GAME_PALETTE)
+    commit_outputs()

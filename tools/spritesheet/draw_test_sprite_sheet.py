@@ -16,8 +16,12 @@ and blue when it loads the sheet), entry 1 is the black ground that the sprite
 effect leaves see-through, and entry 2 a fixed white for the eyes, drawn as it
 is.
 """
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402,F401
 
 WIDTH, HEIGHT = 64, 16
 
@@ -136,11 +140,11 @@ def write_rows(path, rows, palette_colours=None):
     offset = 14 + 40 + len(palette)
     info = struct.pack("<IiiHHIIiiII", 40, width, len(rows), 1, 8, 0, len(data), 2835, 2835, 256, 0)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    with open(path, "wb") as f:
-        f.write(head + info + palette + data)
+    write_output(path, head + info + palette + data)
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         raise SystemExit("usage: draw_test_sprite_sheet.py <output.bmp>")
     write(sys.argv[1])
+    commit_outputs()

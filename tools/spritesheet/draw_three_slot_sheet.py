@@ -20,7 +20,7 @@ are those of the test sheet, so both recolour through sub-palettes.
 import sys
 
 from draw_player_sheet import FRAMES as HERO
-from draw_test_sprite_sheet import CODES, DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, write_rows
+from draw_test_sprite_sheet import CODES, DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, commit_outputs, write_rows
 
 WIDTH, HEIGHT = 256, 48
 FRAME_W, FRAME_H = 192, 44
@@ -79,3 +79,4 @@ if __name__ == "__main__":
     if len(sys.argv) != 2:
         raise SystemExit("usage: draw_three_slot_sheet.py <output.bmp>")
     write_rows(sys.argv[1], sheet_rows(), GAME_PALETTE)
+    commit_outputs()

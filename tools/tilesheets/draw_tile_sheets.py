@@ -28,6 +28,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402
+
 LIGHT, MIDDLE, DARK, BLACK, PALE, CLEAR = 0, 16, 32, 13, 48, 255
 CODES = {".": CLEAR, "L": LIGHT, "M": MIDDLE, "D": DARK, "K": BLACK, "W": PALE}
 # Guide colours for image viewers; the engine reads the master palette.
@@ -125,8 +128,7 @@ def write_bmp(path, rows):
     offset = 14 + 40 + len(palette)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, 256, 0)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    with open(path, "wb") as f:
-        f.write(head + info + palette + data)
+    write_output(path, head + info + palette + data)
 
 
 def main():
@@ -136,6 +138,7 @@ def main():
     write_bmp(os.path.join(folder, "SampleTiles.bmp"), tile_grid(16, 16, TILES, CLEAR))
     write_bmp(os.path.join(folder, "SampleSky.bmp"), sky())
     write_bmp(os.path.join(folder, "OverworldTiles.bmp"), tile_grid(8, 8, OVERWORLD, CLEAR))
+    commit_outputs()
 
 
 if __name__ == "__main__":

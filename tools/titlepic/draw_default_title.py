@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-from imagefiles import write_tga  # noqa: E402
+from imagefiles import commit_outputs, write_tga  # noqa: E402
 
 WIDTH, HEIGHT = 256, 128
 
@@ -75,3 +75,4 @@ if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit("usage: draw_default_title.py <out.tga>")
     write_tga(sys.argv[1], draw())
+    commit_outputs()

@@ -24,6 +24,9 @@ the camera or the tuning change), "ScreenDirect" works them out in place
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from outputfile import commit_outputs, write_output  # noqa: E402
+
 # ---- Vertex shaders ----
 
 MESH_VERTEX = """#version 110
@@ -524,13 +527,12 @@ def main(argv):
     out = argv[1]
     os.makedirs(out, exist_ok=True)
     for effect, (desc, passes) in EFFECTS.items():
-        with open(os.path.join(out, effect + "_GLSL.xml"), "w", newline="\n") as f:
-            f.write(desc)
+        write_output(os.path.join(out, effect + "_GLSL.xml"), desc.encode("utf-8"))
         for technique, vertex, pixel, st in passes:
             base = os.path.join(out, "{}_{}_P0_".format(effect, technique))
             for suffix, text in (("VS.glsl", vertex), ("PS.glsl", pixel), ("State.ini", st)):
-                with open(base + suffix, "w", newline="\n") as f:
-                    f.write(text)
+                write_output(base + suffix, text.encode("utf-8"))
+    commit_outputs()
     return 0
 
 

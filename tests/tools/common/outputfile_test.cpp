@@ -1,0 +1,722 @@
+// The drawing and writing scripts' one writer (tools/common/outputfile.py):
+// every output of every script goes through it, and it keeps the rules of
+// the C++ tools' writer. Its steps are reached through a small driver
+// (outputfile_driver.py) that can send the run a signal, or fail a step,
+// right there.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/OutputHazards.h"
+#include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using trov_test::Bytes;
+using trov_test::ReadFileBytes;
+using trov_test::ToolRun;
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string FileText(const std::string& path) { return Text(ReadFileBytes(path)); }
+
+// A file's bytes as a failure message can show them: a short text as it
+// stands, a picture by its size and a hash of its bytes.
+std::string Shown(const Bytes& bytes) {
+  if (bytes.size() <= 64) return Text(bytes);
+  uint64_t hash = 14695981039346656037ull;
+  for (const uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu bytes, #%016llx", bytes.size(),
+                static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// What a folder holds: each name with its bytes (Shown), a link as "->
+// <where it points>", anything but a file or link as "<special>".
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> held;
+  for (const std::string& name : trov_test::FolderNames(folder)) {
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    if (S_ISLNK(st.st_mode)) {
+      held[name] = "-> " + fs::read_symlink(path).string();
+    } else if (S_ISREG(st.st_mode)) {
+      held[name] = Shown(ReadFileBytes(path));
+    } else {
+      held[name] = "<special>";
+    }
+  }
+  return held;
+}
+
+ToolRun RunScript(const std::string& script, const std::vector<std::string>& words,
+                  const std::function<void()>& prepare = nullptr, const std::string& python = TOOLS_PYTHON) {
+  std::vector<std::string> arguments = {"-B", trov_test::SourcePath(script)};
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  return trov_test::RunTool(python, arguments, prepare);
+}
+
+// The writer run by its driver: "<what> <step> <nth> [--named] ..." (see
+// outputfile_driver.py).
+ToolRun Drive(const std::vector<std::string>& words, const std::function<void()>& prepare = nullptr,
+              const std::string& python = TOOLS_PYTHON) {
+  return RunScript("tests/tools/common/outputfile_driver.py", words, prepare, python);
+}
+
+std::string EngineFont() { return trov_test::SourcePath("data/fonts/Font_Tahoma_8_256.uv.txt"); }
+
+// Every script that writes, with its words for writing into the folder
+// `out`.
+struct Script {
+  const char* path;  // from the checkout's top
+  std::vector<std::string> (*arguments)(const std::string& out);
+};
+
+std::vector<std::string> IntoFolder(const std::string& out) { return {out}; }
+
+const Script kScripts[] = {
+    {"tools/backdrops/draw_backdrops.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {out + "/trov_textbox.bmp", out + "/dialog_backdrop.dds.tga"};
+     }},
+    {"tools/calibpic/draw_default_calibration.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {out + "/default_calibration.dds.tga"};
+     }},
+    {"tools/crtpics/draw_crt_pictures.py", IntoFolder},
+    {"tools/fontbake/draw_game_fonts.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {EngineFont(), out};
+     }},
+    {"tools/fontbake/draw_notice_font.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {EngineFont(), out};
+     }},
+    {"tools/fxaa/write_fxaa_effects.py", IntoFolder},
+    {"tools/gamepics/draw_game_pictures.py", IntoFolder},
+    {"tools/glyphsheets/draw_glyph_sheets.py", IntoFolder},
+    {"tools/intropics/draw_intro_pictures.py", IntoFolder},
+    {"tools/logopics/draw_logo_pictures.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {trov_test::SourcePath("data/meshes/hbr.m3d.txt"), out};
+     }},
+    {"tools/palette/draw_subpalette_atlas.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {out + "/subpalettes.bmp", out + "/Subpalettes.ndd.xml"};
+     }},
+    {"tools/palette/make_master_palette.py",
+     [](const std::string& out) -> std::vector<std::string> {
+       return {out + "/nes_palette_w_trans.pal", out};
+     }},
+    {"tools/spritesheet/draw_campaign_sheets.py", IntoFolder},
+    {"tools/spritesheet/draw_player_sheet.py",
+     [](const std::string& out) -> std::vector<std::string> { return {out + "/player_sheet.bmp"}; }},
+    {"tools/spritesheet/draw_sparkle_sheet.py",
+     [](const std::string& out) -> std::vector<std::string> { return {out + "/sparkle_sheet.bmp"}; }},
+    {"tools/spritesheet/draw_test_sprite_sheet.py",
+     [](const std::string& out) -> std::vector<std::string> { return {out + "/test_sprite_sheet.bmp"}; }},
+    {"tools/spritesheet/draw_three_slot_sheet.py",
+     [](const std::string& out) -> std::vector<std::string> { return {out + "/three_slot_sheet.bmp"}; }},
+    {"tools/spritesheet/draw_title_logo.py",
+     [](const std::string& out) -> std::vector<std::string> { return {out + "/title_logo.bmp"}; }},
+    {"tools/tilesheets/draw_tile_sheets.py", IntoFolder},
+    {"tools/titlepic/draw_default_title.py",
+     [](const std::string& out) -> std::vector<std::string> { return {out + "/default_title.dds.tga"}; }},
+    {"tools/tube/write_tube_effects.py", IntoFolder},
+};
+
+std::string ScriptName(const Script& script) { return fs::path(script.path).filename().string(); }
+
+const Script& Find(const std::string& name) {
+  for (const Script& script : kScripts)
+    if (ScriptName(script) == name) return script;
+  std::abort();  // a name from the table above
+}
+
+// What a script writes into an empty folder, each output's name and bytes:
+// drawn once for the whole test program.
+const std::map<std::string, std::string>& CleanOutputs(const Script& script) {
+  static std::map<std::string, std::map<std::string, std::string>> drawn;
+  auto found = drawn.find(script.path);
+  if (found != drawn.end()) return found->second;
+  const trov_test::TempUserFolder clean;
+  const ToolRun run = RunScript(script.path, script.arguments(clean.root()));
+  EXPECT_EQ(run.status, 0) << script.path << ": " << run.err;
+  return drawn[script.path] = Snapshot(clean.root());
+}
+
+class ScriptOutputTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fs::create_directories(out)); }
+
+  void Refill(const std::map<std::string, std::string>& held) {
+    fs::remove_all(out);
+    ASSERT_TRUE(fs::create_directories(out));
+    for (const auto& [name, text] : held) ASSERT_TRUE(trov_test::WriteFileText(out + "/" + name, text));
+  }
+
+  trov_test::TempUserFolder folder;
+  const std::string out = folder.root() + "/out";
+};
+
+// Every script file with a main of its own in tools/: each must be in
+// kScripts, so that every output of every script is tried here.
+TEST_F(ScriptOutputTest, TheTableHoldsEveryScriptThatWrites) {
+  std::vector<std::string> found, listed;
+  for (const auto& tool : fs::directory_iterator(trov_test::SourcePath("tools"))) {
+    if (!tool.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(tool.path())) {
+      if (file.path().extension() != ".py") continue;
+      std::ifstream source(file.path());
+      const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+      if (text.find("if __name__ == \"__main__\":") != std::string::npos)
+        found.push_back(tool.path().filename().string() + "/" + file.path().filename().string());
+    }
+  }
+  for (const Script& script : kScripts)
+    listed.push_back(fs::path(script.path).lexically_relative("tools").string());
+  std::sort(found.begin(), found.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(found, listed);
+}
+
+// A link at an output's name, to a file the user keeps elsewhere, is
+// replaced by the new output; the file it pointed at stays as it was.
+TEST_F(ScriptOutputTest, EveryScriptReplacesALinkAtAnOutputInsteadOfWritingThroughIt) {
+  const std::string precious = folder.root() + "/precious";
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(script.path);
+    const auto& clean = CleanOutputs(script);
+    ASSERT_FALSE(clean.empty());
+    Refill({});
+    fs::remove_all(precious);
+    ASSERT_TRUE(fs::create_directory(precious));
+    std::map<std::string, std::string> kept;
+    for (const auto& entry : clean) {
+      kept[entry.first] = "precious " + entry.first;
+      ASSERT_TRUE(trov_test::WriteFileText(precious + "/" + entry.first, kept[entry.first]));
+      ASSERT_EQ(::symlink(("../precious/" + entry.first).c_str(), (out + "/" + entry.first).c_str()), 0);
+    }
+    const ToolRun run = RunScript(script.path, script.arguments(out));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Snapshot(precious), kept);
+    EXPECT_EQ(Snapshot(out), clean);
+  }
+}
+
+// A disk that fills up while an output is written (the file-size limit
+// stands for it) ends the run with status 1, and every output the folder
+// held before is still there, whole; nothing else is. (The limit cuts what
+// the script says short too: the line is checked below, where it fits.)
+TEST_F(ScriptOutputTest, EveryScriptCutShortByAFullDiskKeepsItsPreviousOutputs) {
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(script.path);
+    std::map<std::string, std::string> previous;
+    for (const auto& entry : CleanOutputs(script)) previous[entry.first] = "previous " + entry.first;
+    Refill(previous);
+    const ToolRun run = RunScript(script.path, script.arguments(out), [] { trov_test::LimitFileSize(8); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Snapshot(out), previous);
+  }
+}
+
+// The same for the writer alone, with a limit that leaves room for the
+// line that says why: the output is named, the previous file stays whole,
+// and no temporary file is left, named or not.
+TEST_F(ScriptOutputTest, TheWriterCutShortByAFullDiskSaysSoAndKeepsThePreviousFile) {
+  const std::string output = out + "/Output";
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    ASSERT_TRUE(trov_test::WriteFileText(output, "previous"));
+    std::vector<std::string> words = {"-", "write", "1"};
+    if (named) words.push_back("--named");
+    words.insert(words.end(), {"--write", output + "=" + std::string(4096, 'x')});
+    const ToolRun run = Drive(words, [] { trov_test::LimitFileSize(2048); });
+    trov_test::ExpectRefusal(run, 1,
+                             {"outputfile_driver.py: cannot write \"" + output + "\": File too large\n"});
+    EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"Output", "previous"}}));
+  }
+}
+
+// A script ended by SIGINT (Ctrl-C), SIGTERM, SIGHUP or SIGKILL while it
+// writes dies of that signal, without a Python traceback, and leaves its
+// folder exactly as it was.
+TEST_F(ScriptOutputTest, EveryScriptEndedWhileItWritesLeavesItsFolderAsItWas) {
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+  for (const Script& script : kScripts) {
+    std::map<std::string, std::string> previous = {{"other.txt", "not an output"}};
+    for (const auto& entry : CleanOutputs(script)) previous[entry.first] = "previous " + entry.first;
+    for (const int signal : kSignals) {
+      const std::string name = sigabbrev_np(signal);
+      SCOPED_TRACE(std::string(script.path) + ", SIG" + name);
+      Refill(previous);
+      std::vector<std::string> words = {name, "write", "1", trov_test::SourcePath(script.path)};
+      for (const std::string& word : script.arguments(out)) words.push_back(word);
+      const ToolRun run = Drive(words);
+      EXPECT_EQ(run.signal, signal) << run.err;
+      EXPECT_EQ(run.err.find("Traceback"), std::string::npos) << run.err;
+      EXPECT_EQ(Snapshot(out), previous);
+    }
+  }
+}
+
+// Three outputs a, b and c, each holding "old", written "new" by the
+// driver, which sends itself a signal or fails a step at the nth time the
+// writer reaches it: each output is either as it was or whole and new, and
+// nothing else is left in the folder. An output whose new file is taking
+// its name ("link", "rename") is put in place before the signal ends the
+// run; one still being written is not.
+TEST_F(ScriptOutputTest, TheWriterLeavesEachOutputAsItWasOrWholeAndNew) {
+  struct Case {
+    const char* what;  // a signal, or EIO
+    const char* step;
+    int nth;
+    bool named;            // the file system makes no unnamed file
+    const char* expected;  // for a, b and c: n new, o old
+    int signal;            // what ended the run; 0 when it exited with 1
+  };
+  const Case kCases[] = {
+      {"INT", "write", 2, false, "ooo", SIGINT},    {"TERM", "sync", 1, false, "ooo", SIGTERM},
+      {"HUP", "write", 3, false, "ooo", SIGHUP},    {"KILL", "write", 2, false, "ooo", SIGKILL},
+      {"KILL", "sync", 3, false, "ooo", SIGKILL},   {"INT", "link", 1, false, "noo", SIGINT},
+      {"TERM", "rename", 2, false, "nno", SIGTERM}, {"HUP", "rename", 3, false, "nnn", SIGHUP},
+      {"INT", "write", 2, true, "ooo", SIGINT},     {"TERM", "sync", 3, true, "ooo", SIGTERM},
+      {"HUP", "write", 1, true, "ooo", SIGHUP},     {"HUP", "rename", 1, true, "noo", SIGHUP},
+      {"EIO", "write", 2, false, "ooo", 0},         {"EIO", "sync", 1, true, "ooo", 0},
+      {"EIO", "link", 2, false, "noo", 0},          {"EIO", "rename", 3, true, "nno", 0},
+  };
+  const std::string names = "abc";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + c.step + " " + std::to_string(c.nth) +
+                 (c.named ? ", named" : ""));
+    std::map<std::string, std::string> expected;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string name(1, names[i]);
+      ASSERT_TRUE(trov_test::WriteFileText(out + "/" + name, "old " + name));
+      expected[name] = (c.expected[i] == 'n' ? "new " : "old ") + name;
+    }
+    std::vector<std::string> words = {c.what, c.step, std::to_string(c.nth)};
+    if (c.named) words.push_back("--named");
+    words.push_back("--write");
+    for (const char name : names) words.push_back(out + "/" + name + "=new " + name);
+    const ToolRun run = Drive(words);
+    if (c.signal) {
+      EXPECT_EQ(run.signal, c.signal) << run.err;
+      EXPECT_EQ(run.err.find("Traceback"), std::string::npos) << run.err;
+    } else {
+      const std::string failed = out + "/" + names[size_t(c.nth - 1)];
+      trov_test::ExpectRefusal(
+          run, 1, {"outputfile_driver.py: cannot write \"" + failed + "\": Input/output error\n"});
+    }
+    EXPECT_EQ(Snapshot(out), expected);
+  }
+}
+
+// What stands at an output's name is judged before anything is written:
+// a link is replaced, never written through; a folder is refused; a device
+// or a fifo is written into and stays; a file this user may not write, or
+// one in a folder this user may not write, stays whole. A new file takes
+// 0666 less the umask, a replaced one keeps its mode.
+TEST_F(ScriptOutputTest, TheWriterJudgesWhatStandsAtTheName) {
+  const std::string elsewhere = folder.root() + "/elsewhere";
+  const std::string target = out + "/Target";
+  int reader = -1;  // the test's end of a fifo
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // what stands at the name
+    std::vector<std::string> words;
+    std::function<void()> prepare;  // in the run's process
+    std::string said;               // empty: written
+    std::function<void()> check;
+  };
+  const auto outputIs = [&](const std::string& text) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(FileText(target), text);
+  };
+  const auto modeIs = [&](unsigned mode) {
+    struct stat st {};
+    EXPECT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  };
+  const Case kCases[] = {
+      {"a link to a file elsewhere",
+       [&] {
+         ASSERT_TRUE(trov_test::WriteFileText(elsewhere, "kept"));
+         ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
+       },
+       {"--write", target + "=new"},
+       nullptr,
+       "",
+       [&] {
+         outputIs("new");
+         EXPECT_EQ(FileText(elsewhere), "kept");
+       }},
+      {"a link that leads nowhere",
+       [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0); },
+       {"--write", target + "=new"},
+       nullptr,
+       "",
+       [&] {
+         outputIs("new");
+         EXPECT_FALSE(trov_test::Exists(elsewhere));
+       }},
+      {"a link to a folder",
+       [&] {
+         ASSERT_TRUE(fs::create_directory(elsewhere));
+         ASSERT_EQ(::symlink(elsewhere.c_str(), target.c_str()), 0);
+       },
+       {"--write", target + "=new"},
+       nullptr,
+       "",
+       [&] {
+         outputIs("new");
+         EXPECT_TRUE(fs::is_empty(elsewhere));
+       }},
+      {"a folder",
+       [&] { ASSERT_TRUE(fs::create_directory(target)); },
+       {"--write", target + "=new"},
+       nullptr,
+       "cannot write \"" + target + "\": it is a folder\n",
+       [&] { EXPECT_TRUE(fs::is_empty(target)); }},
+      {"the null device",
+       nullptr,
+       {"--write", "/dev/null=new"},
+       nullptr,
+       "",
+       [] { EXPECT_TRUE(trov_test::IsCharDevice("/dev/null")); }},
+      {"a link to the null device",
+       [&] { ASSERT_EQ(::symlink("/dev/null", target.c_str()), 0); },
+       {"--write", target + "=new"},
+       nullptr,
+       "",
+       [&] { EXPECT_TRUE(trov_test::IsLink(target)); }},
+      // The device takes its bytes before any file is replaced.
+      {"a full device after a file",
+       [&] { ASSERT_TRUE(trov_test::WriteFileText(target, "old")); },
+       {"--write", target + "=new", "/dev/full=new"},
+       nullptr,
+       "cannot write \"/dev/full\": No space left on device\n",
+       [&] {
+         outputIs("old");
+         EXPECT_TRUE(trov_test::IsCharDevice("/dev/full"));
+       }},
+      {"a fifo no one reads",
+       [&] { ASSERT_TRUE(trov_test::MakeFifo(target)); },
+       {"--write", target + "=new"},
+       nullptr,
+       "cannot write \"" + target + "\": it is a fifo with no reader\n",
+       [&] { EXPECT_TRUE(trov_test::IsFifo(target)); }},
+      {"a fifo the test reads",
+       [&] {
+         ASSERT_TRUE(trov_test::MakeFifo(target));
+         reader = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(reader, 0);
+       },
+       {"--write", target + "=new"},
+       nullptr,
+       "",
+       [&] {
+         char got[8] = {};
+         EXPECT_EQ(::read(reader, got, sizeof got), 3);
+         EXPECT_EQ(std::string(got), "new");
+         EXPECT_TRUE(trov_test::IsFifo(target));
+       }},
+      {"a file of mode 0604",
+       [&] {
+         ASSERT_TRUE(trov_test::WriteFileText(target, "old"));
+         ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+       },
+       {"--write", target + "=new"},
+       nullptr,
+       "",
+       [&] {
+         outputIs("new");
+         modeIs(0604);
+       }},
+      {"a file of mode 0604, the file system making no unnamed file",
+       [&] {
+         ASSERT_TRUE(trov_test::WriteFileText(target, "old"));
+         ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+       },
+       {"--named", "--write", target + "=new"},
+       nullptr,
+       "",
+       [&] {
+         outputIs("new");
+         modeIs(0604);
+       }},
+      {"nothing, under umask 027",
+       nullptr,
+       {"--write", target + "=new"},
+       [] { ::umask(027); },
+       "",
+       [&] {
+         outputIs("new");
+         modeIs(0640);
+       }},
+      {"nothing, under umask 027, the file system making no unnamed file",
+       nullptr,
+       {"--named", "--write", target + "=new"},
+       [] { ::umask(027); },
+       "",
+       [&] {
+         outputIs("new");
+         modeIs(0640);
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::remove_all(elsewhere);
+    ASSERT_TRUE(fs::create_directory(out));
+    if (c.make) c.make();
+    std::vector<std::string> words = {"-", "write", "1"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const ToolRun run = Drive(words, c.prepare);
+    if (c.said.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+    } else {
+      trov_test::ExpectRefusal(run, 1, {"outputfile_driver.py: " + c.said});
+    }
+    if (c.check) c.check();
+    EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+    if (reader >= 0) ::close(reader);
+    reader = -1;
+  }
+}
+
+// Where the file system has no hard links (link answers EPERM, as on vfat
+// or exfat), the staged file is copied under its temporary name instead,
+// run after run, and nothing is left beside the outputs.
+TEST_F(ScriptOutputTest, TheWriterReplacesFilesWhereTheFileSystemHasNoHardLinks) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::string text = "round " + std::to_string(round);
+    const ToolRun run =
+        Drive({"-", "write", "1", "--write", out + "/First=" + text, out + "/Second=" + text}, [] {
+          if (!trov_test::RefuseHardLinks(EPERM)) ::_exit(125);
+        });
+    if (run.status == 125) GTEST_SKIP() << "hard links cannot be refused here";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"First", text}, {"Second", text}}));
+  }
+}
+
+// Run as the user who owns it, not as root: a read-only output is refused as
+// opening it for writing would be, and a writable one in a folder that user
+// may not write is refused for the folder; either stays whole.
+TEST_F(ScriptOutputTest, TheWriterLeavesAnOutputTheUserMayNotReplace) {
+  // The build's interpreter may live where that user cannot reach it (a
+  // version manager's under /root): the system's then.
+  std::string python;
+  for (const std::string& candidate : {std::string(TOOLS_PYTHON), std::string("/usr/bin/python3")}) {
+    const ToolRun probe = trov_test::RunTool(candidate, {"-c", "pass"}, [&] { trov_test::BecomeNobody(); });
+    if (probe.status == 0) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "no Python interpreter that user may run";
+  for (const trov_test::PlaceNobodyMayNotReplace& c : trov_test::PlacesNobodyMayNotReplace(folder.root())) {
+    SCOPED_TRACE(c.reason);
+    const std::string locked = c.folder + "/Locked.out";
+    ASSERT_TRUE(trov_test::WriteFileText(locked, "previous"));
+    ASSERT_EQ(::chmod(locked.c_str(), c.mode), 0);
+    trov_test::GiveToNobody(locked);
+    const std::string named = c.name + "/Locked.out";
+    const ToolRun run = Drive(
+        {"-", "write", "1", "--write", named + "=new"}, [&] { trov_test::BecomeNobodyIn(folder.root()); },
+        python);
+    trov_test::ExpectRefusal(run, 1,
+                             {"outputfile_driver.py: cannot write \"" + named + "\": " + c.reason + "\n"});
+    EXPECT_EQ(FileText(locked), "previous");
+    EXPECT_EQ(trov_test::FolderNames(c.folder), std::vector<std::string>{"Locked.out"});
+  }
+}
+
+// An output that is a file the run read, by any name, or one file named as
+// two outputs, is refused before anything is written: every file stays as
+// it was. /dev/null may take any number of outputs.
+TEST_F(ScriptOutputTest, TheWriterRefusesAnInputAndOneFileNamedTwice) {
+  const std::string input = out + "/input", first = out + "/First";
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::function<void()> prepare;
+    std::string said;  // empty: written
+  };
+  const std::string kInput = "it is the input \"" + input + "\"\n";
+  const Case kCases[] = {
+      {"the input by its name",
+       {"--read", input, "--write", first + "=new", input + "=new"},
+       nullptr,
+       "cannot write \"" + input + "\": " + kInput},
+      {"the input through a link",
+       {"--read", input, "--write", first + "=new", out + "/Link=new"},
+       nullptr,
+       "cannot write \"" + out + "/Link\": " + kInput},
+      {"the input by a second hard name",
+       {"--read", input, "--write", first + "=new", out + "/Hard=new"},
+       nullptr,
+       "cannot write \"" + out + "/Hard\": " + kInput},
+      {"the input as standard output",
+       {"--read", input, "--write", first + "=new", "-=new"},
+       [&] {
+         if (::dup2(::open(input.c_str(), O_WRONLY | O_APPEND), 1) != 1) ::_exit(126);
+       },
+       "cannot write \"-\": " + kInput},
+      {"one file spelt two ways",
+       {"--write", first + "=new", out + "/./First=new"},
+       nullptr,
+       "cannot write \"" + first + "\": it is the same file as the output \"" + out + "/./First\"\n"},
+      {"one file and a link to it",
+       {"--write", out + "/Input.link=new", input + "=new"},
+       nullptr,
+       "cannot write \"" + out + "/Input.link\": it is the same file as the output \"" + input + "\"\n"},
+      {"one file and its second hard name",
+       {"--write", input + "=new", out + "/Hard=new"},
+       nullptr,
+       "cannot write \"" + input + "\": it is the same file as the output \"" + out + "/Hard\"\n"},
+      {"the null device twice", {"--write", "/dev/null=new", out + "/Null.link=new"}, nullptr, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    ASSERT_TRUE(fs::create_directory(out));
+    ASSERT_TRUE(trov_test::WriteFileText(input, "read"));
+    ASSERT_EQ(::symlink("input", (out + "/Link").c_str()), 0);
+    ASSERT_EQ(::symlink(input.c_str(), (out + "/Input.link").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (out + "/Null.link").c_str()), 0);
+    ASSERT_EQ(::link(input.c_str(), (out + "/Hard").c_str()), 0);
+    const auto before = Snapshot(out);
+    std::vector<std::string> words = {"-", "write", "1"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const ToolRun run = Drive(words, c.prepare);
+    if (c.said.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+    } else {
+      trov_test::ExpectRefusal(run, 1, {"outputfile_driver.py: " + c.said});
+    }
+    EXPECT_EQ(Snapshot(out), before);
+  }
+}
+
+// "-" as an output file is standard output: the whole output goes there,
+// where the stream stands (after what a file opened for appending held), and
+// no file is made. An output folder named "-" is a folder like any other.
+TEST_F(ScriptOutputTest, DashAsAnOutputFileIsStandardOutput) {
+  const Script& title = Find("draw_default_title.py");
+  const Script& tiles = Find("draw_tile_sheets.py");
+  const std::string picture = CleanOutputs(title).at("default_title.dds.tga");
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+
+  ToolRun run = RunScript(title.path, {"-"}, inOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Shown(Bytes(run.out.begin(), run.out.end())), picture);
+  EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+
+  const std::string log = folder.root() + "/log";
+  ASSERT_TRUE(trov_test::WriteFileText(log, "previous"));
+  run = RunScript(title.path, {"-"}, [&] {
+    inOut();
+    if (::dup2(::open(log.c_str(), O_WRONLY | O_APPEND), 1) != 1) ::_exit(126);
+  });
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Bytes logged = ReadFileBytes(log);
+  ASSERT_GT(logged.size(), 8u);
+  EXPECT_EQ(Text(Bytes(logged.begin(), logged.begin() + 8)), "previous");
+  EXPECT_EQ(Shown(Bytes(logged.begin() + 8, logged.end())), picture);
+  EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+
+  ASSERT_TRUE(fs::create_directory(out + "/-"));
+  run = RunScript(tiles.path, {"-"}, inOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Snapshot(out + "/-"), CleanOutputs(tiles));
+}
+
+// Standard output that cannot take the output, or that the run may not
+// write, is said with status 1, and no file is made. /dev/stdout and
+// /dev/stdin name the streams, never links to replace: they are tried in a
+// /dev of the run's own.
+TEST_F(ScriptOutputTest, StandardOutputThatCannotTakeTheOutputIsSaid) {
+  const Script& title = Find("draw_default_title.py");
+  const std::string input = folder.root() + "/input";
+  ASSERT_TRUE(trov_test::WriteFileText(input, "input"));
+  struct Case {
+    const char* what;
+    const char* output;
+    std::function<void()> streams;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"a pipe whose reader has left", "-",
+       [] {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
+         ::close(ends[0]);
+         ::close(ends[1]);
+       },
+       "its reader has left"},
+      {"a full device", "-",
+       [] {
+         if (::dup2(::open("/dev/full", O_WRONLY), 1) != 1) ::_exit(126);
+       },
+       "No space left on device"},
+      {"open only for reading", "-",
+       [] {
+         if (::dup2(::open("/dev/null", O_RDONLY), 1) != 1) ::_exit(126);
+       },
+       "it is the program's standard output, open only for reading"},
+      {"closed", "-", [] { ::close(1); }, "it is the program's standard output, which is closed"},
+      {"closed, by its name in /dev", "/dev/stdout",
+       [] {
+         if (!trov_test::EnterOwnDev()) ::_exit(125);
+         ::close(1);
+       },
+       "it is the program's standard output, which is closed"},
+      {"standard input, a file, by its name in /dev", "/dev/stdin",
+       [&] {
+         if (!trov_test::EnterOwnDev()) ::_exit(125);
+         if (::dup2(::open(input.c_str(), O_RDONLY), 0) != 0) ::_exit(126);
+       },
+       "it is the program's standard input"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = RunScript(title.path, {c.output}, [&] {
+      if (::chdir(out.c_str()) != 0) ::_exit(126);
+      c.streams();
+    });
+    if (run.status == 125) continue;  // no /dev of its own can be made here; the other cases still count
+    trov_test::ExpectRefusal(
+        run, 1,
+        {"draw_default_title.py: cannot write \"" + std::string(c.output) + "\": " + c.reason + "\n"});
+    EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+  }
+  EXPECT_EQ(FileText(input), "input");
+}
+
+}  // namespace

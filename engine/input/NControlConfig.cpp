@@ -302,6 +302,11 @@ int NControlConfig::GetPressOrder(NHashedString group, NHashedString control) co
   return c ? c->inputs.PressOrder() : 0;
 }
 
+bool NControlConfig::KeyChangeWaitsFrom(NHashedString group, NHashedString control, uint32_t beforePoll) const {
+  const NNamedControl* c = GetNamedControl(group, control);
+  return c && c->inputs.KeyChangeWaitsFrom(beforePoll);
+}
+
 bool NControlConfig::AreAnyInputsActive() const {
   for (const NControlGroup* g : groups)
     for (const NNamedControl* c : g->controls)

@@ -178,6 +178,10 @@ class NControlConfig {
   // order they were made; 0 when none of its keys went down in it, or the
   // place is not known (pads, axes, the mouse).
   int GetPressOrder(NHashedString group, NHashedString control) const;
+  // Whether a key bound to the control, in a blocked group too, has a change
+  // that SDL reported before the given poll began still waiting in the input
+  // handler (NInputHandler::HoldsKeyChangeFrom); false for a missing control.
+  bool KeyChangeWaitsFrom(NHashedString group, NHashedString control, uint32_t beforePoll) const;
   bool AreAnyInputsActive() const;
 
   // ---- Device ----

@@ -210,6 +210,12 @@ int NDefinedInput::PressOrder() const {
   return handler && i >= 0 && i < 256 ? handler->keyPressOrder[i] : 0;
 }
 
+bool NDefinedInput::KeyChangeWaitsFrom(uint32_t beforePoll) const {
+  if (kind != InputKind_Button || code != ButtonCode_Key) return false;
+  const NInputHandler* handler = NInputHandler::Instance;
+  return handler && handler->HoldsKeyChangeFrom(Index(), beforePoll);
+}
+
 EHighLevelDevice NDefinedInput::GetHighLevelDevice() const {
   if (kind == InputKind_Button) {
     switch (code) {
@@ -325,6 +331,12 @@ int NInputControl::PressOrder() const {
     if (order > 0 && (first == 0 || order < first)) first = order;
   }
   return first;
+}
+
+bool NInputControl::KeyChangeWaitsFrom(uint32_t beforePoll) const {
+  for (const NDefinedInput& input : inputs)
+    if (input.KeyChangeWaitsFrom(beforePoll)) return true;
+  return false;
 }
 
 NDefinedInput NInputControl::GetBestInput(EHighLevelDevice device) const {

@@ -93,6 +93,10 @@ struct NDefinedInput {
   // first); 0 when it was not pressed in it or its place is not known: only
   // keys are told apart, as only their changes come with SDL's events.
   int PressOrder() const;
+  // For a key: whether a change of it that SDL reported before the given
+  // poll began still waits in the input handler for a later poll
+  // (NInputHandler::HoldsKeyChangeFrom). Other inputs have no such changes.
+  bool KeyChangeWaitsFrom(uint32_t beforePoll) const;
   // The input's name ("VELM_Key40", "XboxLSY(-)", "Bad axis 0"); section
   // becomes its string-table section, or is left alone for bad inputs.
   NHashedString GetString(NHashedString& section) const;
@@ -121,6 +125,8 @@ class NInputControl {
   // The earliest press order among the inputs (NDefinedInput::PressOrder);
   // 0 when none has one.
   int PressOrder() const;
+  // Whether any of the inputs has a change waiting (NDefinedInput::KeyChangeWaitsFrom).
+  bool KeyChangeWaitsFrom(uint32_t beforePoll) const;
   // The input of that device changed most recently; the first input when none
   // is of that device; all zeros for an empty list.
   NDefinedInput GetBestInput(EHighLevelDevice device) const;

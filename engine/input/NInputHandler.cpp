@@ -30,7 +30,8 @@ int NInputHandler::WatchPresses(void* handler, SDL_Event* event) {
   if ((event->type == SDL_KEYDOWN && !event->key.repeat) || event->type == SDL_KEYUP) {
     const int code = int(event->key.keysym.scancode);
     if (code >= 0 && code < 256 && self->keyChangeCount < kMaxKeyChanges)
-      self->keyChanges[self->keyChangeCount++] = {uint8_t(code), uint8_t(event->type == SDL_KEYDOWN)};
+      self->keyChanges[self->keyChangeCount++] = {uint8_t(code), uint8_t(event->type == SDL_KEYDOWN),
+                                                  self->pollCount};
   } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
     self->mouseButtonsSincePoll |= SDL_BUTTON(event->button.button);
   }
@@ -43,6 +44,7 @@ unsigned Count(int n) { return n > 0 ? unsigned(n) : 0u; }
 }  // namespace
 
 void NInputHandler::poll(float delta, EHighLevelDevice /*primary*/) {
+  ++pollCount;
   invFrameDelta = delta > 0 ? 1.0f / delta : 0.0f;
   previousState = currentState;
   CompleteInputState& s = currentState;
@@ -123,6 +125,12 @@ void NInputHandler::TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount) {
   keyChangeCount = left;
   for (int k = 0; k < 256; ++k)
     if (!taken[k]) keys[k] = k < sdlKeyCount && sdlKeys[k] ? 1 : 0;
+}
+
+bool NInputHandler::HoldsKeyChangeFrom(int scancode, uint32_t beforePoll) const {
+  for (int i = 0; i < keyChangeCount; ++i)
+    if (keyChanges[i].scancode == scancode && keyChanges[i].poll < beforePoll) return true;
+  return false;
 }
 
 void NInputHandler::ChangeCooperativeLevel(SDL_Window* /*window*/, bool relative, bool /*flag*/,

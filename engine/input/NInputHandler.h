@@ -81,6 +81,13 @@ class NInputHandler {
   // Whether key changes SDL reported are still waiting for a later poll: the
   // readings the next polls give then stem from presses already made.
   bool HoldsKeyChanges() const { return keyChangeCount > 0; }
+  // The polls begun since the handler was made. A key change SDL reports
+  // after the n-th poll began reaches a poll from the (n+1)-th on.
+  uint32_t PollCount() const { return pollCount; }
+  // Whether a change of the key that SDL reported before the given poll
+  // began still waits for a later poll: with the poll a step read, whether
+  // a press made before that step is still to reach a reading.
+  bool HoldsKeyChangeFrom(int scancode, uint32_t beforePoll) const;
   // Relative mouse mode, then the cursor shown unless hideCursor.
   void ChangeCooperativeLevel(SDL_Window* window, bool relative, bool flag, bool hideCursor);
 
@@ -183,10 +190,12 @@ class NInputHandler {
   struct KeyChange {
     uint8_t scancode = 0;
     uint8_t down = 0;
+    uint32_t poll = 0;  // the poll count when SDL reported it
   };
   static constexpr int kMaxKeyChanges = 64;
   KeyChange keyChanges[kMaxKeyChanges] = {};
   int keyChangeCount = 0;
+  uint32_t pollCount = 0;
   // The poll's reading of the keys: one reported change of each key, in
   // order, and SDL's key state for a key with none.
   void TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount);

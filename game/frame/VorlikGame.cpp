@@ -199,16 +199,21 @@ void VorlikGame::TakeQuickSaveKeys(const NControlConfig& controls, bool staged) 
   static const NHashedString GameUtil("GameUtil"), QuickSave("QuickSave"), QuickLoad("QuickLoad");
   if (staged) {
     QuickSaveKeysWait = true;
+    const NInputHandler* input = NInputHandler::Instance;
+    QuickSaveKeysStagedPoll = input ? input->PollCount() : 0;
     return;
   }
   if (QuickSaveKeysWait) {
     // Presses made while play was staged end first: both keys read up
-    // before this step (IsUp reads the previous value), and no key change
-    // made before still waits in the input handler for a later poll. A
-    // press in this step is then one made in play.
-    const NInputHandler* input = NInputHandler::Instance;
+    // before this step (IsUp reads the previous value), and no change of
+    // theirs that was made before the staged step's poll still waits in the
+    // input handler for a later poll. A press in this step is then one made
+    // in play. Other keys' waiting changes, and the keys' own made since,
+    // say nothing of when these keys were pressed.
+    const uint32_t before = QuickSaveKeysStagedPoll;
     if (!controls.IsUp(GameUtil, QuickSave, 0.5f) || !controls.IsUp(GameUtil, QuickLoad, 0.5f) ||
-        (input && input->HoldsKeyChanges()))
+        controls.KeyChangeWaitsFrom(GameUtil, QuickSave, before) ||
+        controls.KeyChangeWaitsFrom(GameUtil, QuickLoad, before))
       return;
     QuickSaveKeysWait = false;
   }

@@ -402,11 +402,14 @@ class VorlikGame : public NBaseGame {
   // Quick save and quick load on the down edges of their controls, taken
   // only from presses made in play: nothing in a step that began or ended
   // with a death, a game over or a level's start staged (staged), and after
-  // one, nothing until both keys have read up since with no key change
-  // still waiting in the input handler.
+  // one, nothing until both keys have read up since with no change of
+  // theirs made during the staging still waiting in the input handler.
   void TakeQuickSaveKeys(const NControlConfig& controls, bool staged);
   // Set by a staged step; cleared once play has seen the keys let go.
   bool QuickSaveKeysWait = false;
+  // The input handler's poll count at the last staged step: key changes
+  // reported before that poll were made during the staging.
+  uint32_t QuickSaveKeysStagedPoll = 0;
   // The tile world's step of this many seconds (0 while paused).
   virtual void UpdateWorld(float stepSeconds);
   // ---- Saving, loading and checkpoints (game/frame/VorlikGameSaves.cpp) ----

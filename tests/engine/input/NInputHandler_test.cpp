@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +165,52 @@ TEST_F(InputHandler, EveryPressBetweenTwoPollsReachesAPollInTheOrderMade) {
     for (int i = 0; i < 3; ++i) handler->poll(0.3f, HLD_None);
     ASSERT_EQ(reading(), "");
   }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A change still waiting for a later poll tells its key and when SDL
+// reported it: the polls are counted, and a change reported after the n-th
+// poll began waits "from" any later poll. "Return@1" reads: the oldest
+// waiting change of Return was reported after the first poll of the test.
+TEST_F(InputHandler, AWaitingKeyChangeTellsItsKeyAndThePollItCameAfter) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  using trov_test::KeyEvent;
+  static constexpr int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN;
+  const uint32_t start = handler->PollCount();
+  auto waiting = [this, start] {
+    std::string out;
+    for (const auto& [name, code] : {std::pair<const char*, int>{"Return", kReturn}, {"Down", kDown}}) {
+      // The first poll from which a change waits is one past the poll it
+      // came after.
+      for (uint32_t poll = start; poll <= handler->PollCount(); ++poll) {
+        if (!handler->HoldsKeyChangeFrom(code, poll + 1)) continue;
+        if (!out.empty()) out += " ";
+        out += std::string(name) + "@" + std::to_string(poll - start);
+        break;
+      }
+    }
+    return out;
+  };
+  struct Step {
+    std::vector<KeyEvent> between;  // before this poll
+    std::string expected;
+  };
+  const Step kPolls[] = {
+      {{}, ""},
+      // Return's first change reaches this poll, the rest wait.
+      {trov_test::Taps({kReturn, kReturn}), "Return@1"},
+      {trov_test::Taps({kDown}), "Return@1 Down@2"},
+      {{}, "Return@1"},
+      {{}, ""},
+  };
+  for (size_t i = 0; i < std::size(kPolls); ++i) {
+    SCOPED_TRACE(i + 1);
+    trov_test::PushKeyEvents(kPolls[i].between, true);
+    handler->poll(0.3f, HLD_None);
+    EXPECT_EQ(handler->PollCount(), start + uint32_t(i + 1));
+    EXPECT_EQ(waiting(), kPolls[i].expected);
+  }
+  EXPECT_FALSE(handler->HoldsKeyChanges());
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

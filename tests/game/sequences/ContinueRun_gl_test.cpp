@@ -200,6 +200,47 @@ class ContinueRun : public CampaignRun {
       game.update_render();
     }
   }
+  // One frame as the loop runs it: the key events SDL reported since the
+  // last one, with the keyboard's state, then the poll and one game step.
+  void KeyFrame(const std::vector<trov_test::KeyEvent>& events) {
+    trov_test::PushKeyboardEvents(events, true);
+    NInputHandler::GetInstance()->poll(1.0f / 60.0f, HLD_None);
+    Steps(1);
+  }
+  // The slot's quick save as the disk holds it; empty when there is none.
+  std::string QuickSaved() {
+    const NString file = NSerialResource::GetInstance()->GetNSDFilename(NPlayerProfile(game.ProfileName),
+                                                                        NSavedGame(H("quicksave")), false);
+    std::ifstream in(file.text, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // A new game with two lives to spare and a quick save holding seven more
+  // ammunition than its checkpoint (a quick load brings them back, the
+  // death's checkpoint does not), then a death, played out through its card
+  // until the level intro ends in the next step; with polls, each frame
+  // polls the input handler first, as the loop does. The checkpoint's
+  // ammunition, or -1 when play did not get that far.
+  int QuickSavedThenDeadToTheIntrosEnd(bool polls) {
+    Player* player = NewGameCheckpointedWith(2);
+    if (!player) return -1;
+    const int ammo = Held(player, "Ammo");
+    player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(ammo + 7));
+    game.DoQuickSave();
+    if (QuickSaved().empty()) return -1;
+    player->Die(NHandle(), H("InstaKill"));
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    auto introEndsNext = [subroutines] {
+      auto* intro = dynamic_cast<NTimedSubroutine*>(subroutines->GetSubroutine(H("Level Intro")));
+      return intro && intro->Elapsed + 1.0f / 60.0f >= intro->Duration - 0.0001f;
+    };
+    for (int frame = 0; frame < 60 * 8 && !introEndsNext(); ++frame) {
+      if (polls)
+        KeyFrame({});
+      else
+        Steps(1);
+    }
+    return introEndsNext() ? ammo : -1;
+  }
   // A death, a game over or a level's start is being staged.
   static bool Staged() {
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
@@ -684,31 +725,9 @@ TEST_F(ContinueRun, TheQuickSaveKeysTakeOnlyPressesMadeInPlay) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     HeldKeys keys(game);
-    Player* player = NewGameCheckpointedWith(2);
-    ASSERT_NE(player, nullptr);
-    const int ammo = Held(player, "Ammo");
-    // A quick save with ammunition found since: a quick load brings it back,
-    // the death's checkpoint does not.
-    player->GetComponent<NDataComponent>()->SetValue(H("Ammo"), GenericData::MakeInt(ammo + 7));
-    game.DoQuickSave();
-    const NString quickFile = NSerialResource::GetInstance()->GetNSDFilename(NPlayerProfile(game.ProfileName),
-                                                                             NSavedGame(H("quicksave")), false);
-    auto quickSaved = [&quickFile] {
-      std::ifstream in(quickFile.text, std::ios::binary);
-      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    const std::string saved = quickSaved();
-    ASSERT_FALSE(saved.empty());
-
-    player->Die(NHandle(), H("InstaKill"));
-    // Through the death and the card, to the intro's last step.
-    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
-    auto introEndsNext = [subroutines, kStep] {
-      auto* intro = dynamic_cast<NTimedSubroutine*>(subroutines->GetSubroutine(H("Level Intro")));
-      return intro && intro->Elapsed + kStep >= intro->Duration - 0.0001f;
-    };
-    for (int frame = 0; frame < 60 * 8 && !introEndsNext(); ++frame) Steps(1);
-    ASSERT_TRUE(introEndsNext());
+    const int ammo = QuickSavedThenDeadToTheIntrosEnd(false);
+    ASSERT_GE(ammo, 0) << "no quick save, or no level intro after the death";
+    const std::string saved = QuickSaved();
     if (c.burst) {
       // Each frame polls the input handler before its step, as the frame
       // loop does.
@@ -726,11 +745,11 @@ TEST_F(ContinueRun, TheQuickSaveKeysTakeOnlyPressesMadeInPlay) {
       Steps(1);
     }
     ASSERT_FALSE(Staged()) << "play did not go on";
-    player = ThePlayer();
+    Player* player = ThePlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(Held(player, "Ammo"), ammo) << "the quick save was loaded";
     EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, 1);
-    EXPECT_TRUE(quickSaved() == saved) << "the quick save was written";
+    EXPECT_TRUE(QuickSaved() == saved) << "the quick save was written";
 
     // A press in play goes back to the quick save.
     keys.Hold({SDL_SCANCODE_F8});
@@ -740,6 +759,61 @@ TEST_F(ContinueRun, TheQuickSaveKeysTakeOnlyPressesMadeInPlay) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(Held(player, "Ammo"), ammo + 7);
     EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, 2);
+  }
+}
+
+// F5 and F8 pressed in the first step of play after a level's start act
+// whatever other keys do in that frame. A key pressed and let go between
+// two frames, or taps made during the card, leave changes in the input
+// handler for later polls; those are other keys' changes, and hold back no
+// quick save or load. Only the quick save keys' own changes from during
+// the card do: taps of F8 made then never act once play goes on.
+TEST_F(ContinueRun, TheQuickSaveKeysTakeAPressInPlayWhateverOtherKeysDo) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  }
+  using trov_test::KeyEvent;
+  using trov_test::Taps;
+  const int kF5 = SDL_SCANCODE_F5, kF8 = SDL_SCANCODE_F8, kRight = SDL_SCANCODE_RIGHT, kJump = SDL_SCANCODE_X,
+            kUnbound = SDL_SCANCODE_K;
+  enum Outcome { kLoaded, kSaved, kNeither };
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> duringCard;  // before the frame in which the level intro ends
+    std::vector<KeyEvent> inPlay;      // before the first frame of play
+    Outcome outcome;
+  };
+  const Case kCases[] = {
+      {"F8 pressed alone", {}, {{kF8, true}}, kLoaded},
+      {"F8 pressed as a bound key is tapped", {}, {{kF8, true}, {kRight, true}, {kRight, false}}, kLoaded},
+      {"F8 pressed as an unbound key is tapped", {}, {{kF8, true}, {kUnbound, true}, {kUnbound, false}}, kLoaded},
+      {"F8 pressed as a key held through the card is let go", {{kRight, true}}, {{kF8, true}, {kRight, false}},
+       kLoaded},
+      {"F8 pressed while taps made during the card wait", Taps({kJump, kJump, kJump}), {{kF8, true}}, kLoaded},
+      {"F8 pressed and let go in the one frame", {}, Taps({kF8}), kLoaded},
+      {"F5 pressed as an unbound key is tapped", {}, {{kF5, true}, {kUnbound, true}, {kUnbound, false}}, kSaved},
+      {"F8 tapped during the card, a bound key pressed in play", Taps({kF8, kF8}), {{kRight, true}}, kNeither},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HeldKeys keys(game);
+    const int ammo = QuickSavedThenDeadToTheIntrosEnd(true);
+    ASSERT_GE(ammo, 0) << "no quick save, or no level intro after the death";
+    const std::string saved = QuickSaved();
+    KeyFrame(c.duringCard);
+    ASSERT_FALSE(Staged()) << "the level intro did not end";
+    KeyFrame(c.inPlay);
+    // Every key let go, and frames for what still waits in the handler.
+    KeyFrame({{kF5, false}, {kF8, false}, {kRight, false}});
+    for (int frame = 0; frame < 6; ++frame) KeyFrame({});
+    trov_test::ClearKeyboardState();
+
+    Player* player = ThePlayer();
+    ASSERT_NE(player, nullptr);
+    const bool loaded = c.outcome == kLoaded;
+    EXPECT_EQ(Held(player, "Ammo"), loaded ? ammo + 7 : ammo) << "the quick save was loaded: " << !loaded;
+    EXPECT_EQ(player->GetComponent<LivesComponent>()->Lives, loaded ? 2 : 1);
+    EXPECT_EQ(QuickSaved() != saved, c.outcome == kSaved) << "the quick save was written";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NStreamMgr.h"
 #include "engine/gameplay/NEngineServices.h"
+#include "engine/ui/NMenuMgr.h"
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
 #include "tests/support/TestPaths.h"
@@ -63,6 +64,21 @@ class SteppedGame : public DataBuildGame {
   const uint64_t TicksPerFrame;
   // Engine updates run so far.
   int Frame = 0;
+};
+
+// A stepped run that goes straight to the title, as the intro's end opens
+// it, in its second engine update.
+class TitleFirstGame : public SteppedGame {
+ public:
+  using SteppedGame::SteppedGame;
+  NSubroutine* GetSplashCinematic() override { return nullptr; }
+  void update_engine() override {
+    SteppedGame::update_engine();
+    if (Frame == 2) {
+      PostIntro();
+      NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
+    }
+  }
 };
 
 // A window of the size, not fullscreen, not waiting for the display's

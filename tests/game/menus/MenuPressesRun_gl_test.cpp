@@ -83,16 +83,16 @@ struct Step {
   bool whileOpening = false;
 };
 
-class PressesGame : public game_test::SteppedGame {
+class PressesGame : public game_test::TitleFirstGame {
  public:
-  PressesGame() : SteppedGame(kTicksPerFrame) {}
+  PressesGame() : TitleFirstGame(kTicksPerFrame) {}
   void preinit() override {
-    SteppedGame::preinit();
+    TitleFirstGame::preinit();
     game_test::UseSmallFlatWindow();
     NConfigFile::GetInstance()->Access(gNullStr, H("DevMode")) = true;
   }
   void init() override {
-    SteppedGame::init();
+    TitleFirstGame::init();
     // The second slot holds a game, so the slot screen offers its delete.
     NSerialDataPackage player;
     NDefFileNode lives;
@@ -106,15 +106,8 @@ class PressesGame : public game_test::SteppedGame {
       gFailure = "the slot was not saved";
     saves->ClearMemory();
   }
-  // Straight to the title, as the intro's end opens it.
-  NSubroutine* GetSplashCinematic() override { return nullptr; }
-
   void update_engine() override {
-    SteppedGame::update_engine();
-    if (Frame == 2) {
-      PostIntro();
-      NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
-    }
+    TitleFirstGame::update_engine();
     Script();
     if (Frame > 3000 && gFailure.empty()) gFailure = "the script stopped at stage " + std::to_string(stage);
     if (stage == kDone) {

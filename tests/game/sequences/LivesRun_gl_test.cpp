@@ -59,22 +59,15 @@ bool SubroutineRuns(const char* name) { return NSubroutineMgr::GetInstance()->Is
 
 ThreeSlot* SlotScreen() { return dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(H("Three Slot"))); }
 
-class LivesGame : public game_test::SteppedGame {
+class LivesGame : public game_test::TitleFirstGame {
  public:
-  LivesGame() : SteppedGame(kTicksPerFrame) {}
+  LivesGame() : TitleFirstGame(kTicksPerFrame) {}
   void preinit() override {
-    SteppedGame::preinit();
+    TitleFirstGame::preinit();
     game_test::UseSmallFlatWindow();
   }
-  // Straight to the title, as the intro's end opens it.
-  NSubroutine* GetSplashCinematic() override { return nullptr; }
-
   void update_engine() override {
-    SteppedGame::update_engine();
-    if (Frame == 2) {
-      PostIntro();
-      NMenuMgr::GetInstance()->OpenMenu(GetTitleScreenMenu(false), MenuNav_Forward);
-    }
+    TitleFirstGame::update_engine();
     Script();
     if (Frame > kFrameLimit && gFailure.empty()) gFailure = "the script stopped at stage " + std::to_string(stage);
     if (!gFailure.empty() || stage == kDone) {
@@ -87,7 +80,7 @@ class LivesGame : public game_test::SteppedGame {
   // the level title card, the game-over card's one line; each once a card,
   // and again should it change while the card shows.
   void prerender() override {
-    SteppedGame::prerender();
+    TitleFirstGame::prerender();
     const bool card = SubroutineRuns("Level Title Card"), gameOver = SubroutineRuns("Game Over Card");
     if (!card) cardText.clear();
     if (!gameOver) gameOverText.clear();

@@ -687,33 +687,31 @@ TEST_F(ToolOutputTest, AFailedStandardStreamMakesTheRunFail) {
     EXPECT_EQ(made.status, 1);
     EXPECT_GT(ReadFileBytes(pack).size(), 0u);
 
-    const ToolRun said = trov_test::RunForked(
-        [] {
-          tools::StartStandardStreams();
-          std::fputs("said\n", stderr);
-          return tools::FinishStandardStreams("tool", 0);
-        },
-        [&] { failure.prepare(2); });
-    EXPECT_EQ(said.status, 1);
-    // A usage text keeps its own status.
-    const ToolRun usage = trov_test::RunForked(
-        [] {
-          tools::StartStandardStreams();
-          std::fputs("usage: tool\n", stderr);
-          return tools::FinishStandardStreams("tool", 2);
-        },
-        [&] { failure.prepare(2); });
-    EXPECT_EQ(usage.status, 2);
-
-    const ToolRun printed = trov_test::RunForked(
-        [] {
-          tools::StartStandardStreams();
-          std::fputs("printed\n", stdout);
-          return tools::FinishStandardStreams("tool", 0);
-        },
-        [&] { failure.prepare(1); });
-    EXPECT_EQ(printed.status, 1);
-    EXPECT_NE(printed.err.find("tool: cannot write to standard output: "), std::string::npos) << printed.err;
+    // What a main says or prints on the failing stream, the status its run
+    // gave, and the status the end-of-run check makes of it.
+    struct Case {
+      const char* what;
+      int stream;
+      int given, expected;
+      const char* said;  // on standard error, where standard output failed
+    };
+    const Case kCases[] = {
+        {"a line said", 2, 0, 1, nullptr},
+        {"a usage text, which keeps its own status", 2, 2, 2, nullptr},
+        {"a result printed", 1, 0, 1, "tool: cannot write to standard output: "},
+    };
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.what);
+      const ToolRun run = trov_test::RunForked(
+          [&] {
+            tools::StartStandardStreams();
+            std::fputs("some text\n", c.stream == 1 ? stdout : stderr);
+            return tools::FinishStandardStreams("tool", c.given);
+          },
+          [&] { failure.prepare(c.stream); });
+      EXPECT_EQ(run.status, c.expected);
+      if (c.said) EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
   }
   const ToolRun fine = trov_test::RunForked(
       [] {

@@ -124,6 +124,16 @@ class ToolOutputTest : public testing::Test {
   ToolRun Run(const Tool& tool, const std::string& output, const std::function<void()>& prepare = [] {}) {
     return RunWith(tool, tool.arguments(in, output), prepare);
   }
+  // What the tool writes into a plain file, for a run that writes elsewhere
+  // to match; empty where it wrote nothing.
+  trov_test::Bytes PlainOutput(const Tool& tool) {
+    const std::string plain = out + "/Plain.out";
+    std::remove(plain.c_str());
+    if (Run(tool, plain).status != 0) return {};
+    const trov_test::Bytes bytes = ReadFileBytes(plain);
+    std::remove(plain.c_str());
+    return bytes;
+  }
   ToolRun RunWith(const Tool& tool, std::vector<std::string> words, const std::function<void()>& prepare) {
     if (!tool.run) return RunTool(trov_test::BuildPath(NPK_TOOL), words, prepare);
     words.insert(words.begin(), tool.says);
@@ -555,14 +565,10 @@ TEST_F(ToolOutputTest, EveryToolWritingIntoAPipeWhoseReaderLeftSaysSo) {
 // file comes out there whole, and nothing is made; a file really named "-"
 // is reached as "./-".
 TEST_F(ToolOutputTest, EveryToolWritesAnOutputNamedDashIntoStandardOutput) {
-  const std::string plain = out + "/Plain.out";
   for (const Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    std::remove(plain.c_str());
-    ASSERT_EQ(Run(tool, plain).status, 0);
-    const trov_test::Bytes expected = ReadFileBytes(plain);
+    const trov_test::Bytes expected = PlainOutput(tool);
     ASSERT_FALSE(expected.empty());
-    ASSERT_TRUE(fs::remove(plain));
 
     const ToolRun dash = Run(tool, "-", [&] {
       if (::chdir(out.c_str()) != 0) ::_exit(126);
@@ -818,12 +824,10 @@ TEST_F(ToolOutputTest, EveryToolReplacesALinkToAFileInsteadOfWritingThroughIt) {
 // appending (">> log"), keeps what the file held and gains the output after it.
 TEST_F(ToolOutputTest, EveryToolAppendsToStandardOutputOpenedForAppending) {
   const std::string log = folder.root() + "/log";
-  const std::string plain = out + "/Plain.out";
   for (const Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    std::remove(plain.c_str());
-    ASSERT_EQ(Run(tool, plain).status, 0);
-    const trov_test::Bytes expected = ReadFileBytes(plain);
+    const trov_test::Bytes expected = PlainOutput(tool);
+    ASSERT_FALSE(expected.empty());
     const trov_test::Bytes previous = Previous(tool);
     ASSERT_TRUE(trov_test::WriteFileBytes(log, previous));
     const ToolRun run = Run(tool, "/dev/stdout", [&] {

@@ -1,23 +1,32 @@
 // What a hero meets in the shipped campaign's rooms, played through the
 // game's own seams and data on Mesa: the caves' Skulker turns short of the
 // blocks it guards, so a hero waiting at their foot or hopping onto them is
-// never touched, whenever in its walk.
+// never touched, whenever in its walk; and the grotto hall's hermit stands
+// by its door clear of where a hero arrives, and talks to one who turns to
+// him there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "engine/gameplay/NDialogConsumerComponent.h"
+#include "engine/gameplay/NFrobComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionShapes.h"
+#include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NPhysicsComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/renderer/NRenderer.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/game/world/CampaignPlayStage.h"
 
 namespace {
 
 using namespace campaign_play;
+using namespace crt_gl;
 
 constexpr int kCellPixels = 8;
 
@@ -41,6 +50,7 @@ class CampaignEncounters : public CampaignPlay {
   Player* ThePlayer() { return Cast<Player>(game.PlayerEntity); }
   NHealthComponent* Health() { return game.PlayerEntity->GetComponent<NHealthComponent>(); }
   bool Grounded() { return game.PlayerEntity->GetComponent<NPhysicsComponent>()->bGrounded; }
+  void Face(EFacing facing) { game.PlayerEntity->GetComponent<NFacingComponent>()->Facing = facing; }
 };
 
 // The caves' first room: the Skulker paces the floor east of the arrival
@@ -122,6 +132,94 @@ TEST_F(CampaignEncounters, TheCavesSkulkerNeverTouchesAHeroAtItsBlocksFootOrHopp
   // blocks as its walk ever brings it.
   const float halfSkulker = (BoxOf(skulker).right - BoxOf(skulker).left) * 0.5f;
   EXPECT_LE(nearestStart, face - (skulkerEast + halfSkulker) + 4.0f);
+}
+
+// A hero arriving in the grotto's hall from the fields stands at its
+// arrival point, west of the flag. The hermit stands by the open west side
+// behind, apart from the hero: neither their boxes meet nor are their
+// figures drawn over each other. Turned west towards him, the hero's
+// "Interact" talks to him; facing on east, as the hero arrives, it finds
+// nobody to talk to, so a strike there swings.
+TEST_F(CampaignEncounters, TheGrottoHermitStandsClearOfTheHeroArrivingInHisHallAndTalks) {
+  // The props' and the sprites' groups only, over a magenta ground.
+  game.CreateSpriteAssets();
+  for (const char* group : {"World Props Group", "World Sprites Group"})
+    NRenderer::Instance->CreateRenderGroup(H(group));
+  s.ApplyPath(R"(
+<pass Name="Figures">
+  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
+  <draw Name="Figures Draw">
+    <group Name="World Props Group"/>
+    <group Name="World Sprites Group"/>
+  </draw>
+</pass>)");
+  ASSERT_NE(Enter("Grotto", POINT(0, 1), "GrottoStart"), nullptr);
+  NEntity* hermit = Find(0x104);
+  ASSERT_NE(hermit, nullptr) << "the hermit";
+  NEntity* start = Find(0x102);
+  ASSERT_NE(start, nullptr) << "the marker \"GrottoStart\"";
+  Player* player = ThePlayer();
+  ASSERT_NE(player, nullptr);
+  Steps(2);
+  EXPECT_NEAR(PositionOf(player).x, PositionOf(start).x, 0.5f) << "not at the arrival point";
+
+  const Box hero = BoxOf(player), his = BoxOf(hermit);
+  EXPECT_FALSE(hero.Meets(his)) << "the hermit's box (x " << his.left << " to " << his.right
+                                << ") meets the arriving hero's (x " << hero.left << " to " << hero.right
+                                << ")";
+
+  // Each figure's pixels: what showing it adds to the picture, the player
+  // drawn over everything, the hermit with the player hidden.
+  NRenderableComponent* heroShown = player->GetComponent<NRenderableComponent>();
+  NRenderableComponent* hermitShown = hermit->GetComponent<NRenderableComponent>();
+  auto frame = [&] {
+    s.Draw();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) pixels.push_back(s.ctx.pixel(x, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> both = frame();
+  s.Screenshot("campaign_hermit_and_arrival");
+  heroShown->SetVisibility(false);
+  const std::vector<uint32_t> withoutHero = frame();
+  hermitShown->SetVisibility(false);
+  const std::vector<uint32_t> neither = frame();
+  heroShown->SetVisibility(true);
+  hermitShown->SetVisibility(true);
+  struct Pixel {
+    int x, y;
+  };
+  std::vector<Pixel> heroPixels, hermitPixels;
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      const size_t i = size_t(y) * kFrameW + size_t(x);
+      if (both[i] != withoutHero[i]) heroPixels.push_back({x, y});
+      if (withoutHero[i] != neither[i]) hermitPixels.push_back({x, y});
+    }
+  ASSERT_FALSE(heroPixels.empty()) << "no hero drawn";
+  ASSERT_FALSE(hermitPixels.empty()) << "no hermit drawn";
+  int gap = 1 << 20;
+  for (const Pixel& a : heroPixels)
+    for (const Pixel& b : hermitPixels)
+      gap = std::min(gap, std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) - 1);
+  EXPECT_GE(gap, 1) << "the hermit's figure is drawn against or under the arriving hero's";
+
+  // Turned towards him, a press of "Interact" opens his talk.
+  NFrobComponent* frob = player->GetComponent<NFrobComponent>();
+  NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+  Face(EFacing_Right);
+  Steps(1);
+  EXPECT_EQ(static_cast<NRTTIBase*>(frob->FrobTarget), nullptr) << "facing on east, the hero would talk";
+  Face(EFacing_Left);
+  Steps(1);
+  EXPECT_EQ(static_cast<NRTTIBase*>(frob->FrobTarget), static_cast<NRTTIBase*>(hermit))
+      << "the hermit is out of reach";
+  HoldFor("Interact", 1);
+  Steps(2);
+  EXPECT_STREQ(listener->Text.text ? listener->Text.text : "", "Hm? A visitor, down here?");
+  for (int i = 0; i < 20; ++i)
+    if (!listener->AdvanceDialog()) break;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // What a hero meets in the shipped campaign's rooms, played through the
 // game's own seams and data on Mesa: the caves' Skulker turns short of the
 // blocks it guards, so a hero waiting at their foot or hopping onto them is
-// never touched, whenever in its walk; and the grotto hall's hermit stands
-// by its door clear of where a hero arrives, and talks to one who turns to
-// him there.
+// never touched, whenever in its walk; the grotto hall's hermit stands by its
+// door clear of where a hero arrives, and talks to one who turns to him
+// there; and "god" typed at the console keeps the hero's health and lives
+// through what would kill, until it is typed again, while a save holds
+// nothing of it and brings the hero back with the switch off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity/NSerialResource.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NFrobComponent.h"
+#include "engine/gameplay/NGodModeComponent.h"
 #include "engine/gameplay/NHealthComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionShapes.h"
@@ -20,8 +24,10 @@
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderer.h"
+#include "game/player/LivesComponent.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/game/world/CampaignPlayStage.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace {
 
@@ -49,8 +55,20 @@ class CampaignEncounters : public CampaignPlay {
  protected:
   Player* ThePlayer() { return Cast<Player>(game.PlayerEntity); }
   NHealthComponent* Health() { return game.PlayerEntity->GetComponent<NHealthComponent>(); }
+  int32_t Lives() { return game.PlayerEntity->GetComponent<LivesComponent>()->Lives; }
   bool Grounded() { return game.PlayerEntity->GetComponent<NPhysicsComponent>()->bGrounded; }
   void Face(EFacing facing) { game.PlayerEntity->GetComponent<NFacingComponent>()->Facing = facing; }
+
+  // A fresh player as its definition makes it, in the room at its start.
+  Player* FreshPlayerIn(const char* map, POINT room, const char* entrance) {
+    if (game.PlayerEntity) {
+      NEntityFactory::DestroyEntity(game.PlayerEntity);
+      game.PlayerEntity = nullptr;
+    }
+    NSerialResource::GetInstance()->ClearSerialData(0x80000001u);
+    if (!Enter(map, room, entrance)) return nullptr;
+    return ThePlayer();
+  }
 };
 
 // The caves' first room: the Skulker paces the floor east of the arrival
@@ -220,6 +238,108 @@ TEST_F(CampaignEncounters, TheGrottoHermitStandsClearOfTheHeroArrivingInHisHallA
   EXPECT_STREQ(listener->Text.text ? listener->Text.text : "", "Hm? A visitor, down here?");
   for (int i = 0; i < 20; ++i)
     if (!listener->AdvanceDialog()) break;
+}
+
+// "god" typed at the console switches on the god mode the hero's own
+// definition gives it: a blow that would kill lands (the hit's blinking
+// starts) but takes no health, no life is lost and the hero walks away
+// from it; typed again, it switches off and the same blow kills. In the
+// caves' first room: walking into the Skulker with half a heart left, and
+// into the spikes.
+TEST_F(CampaignEncounters, GodAtTheConsoleKeepsTheHerosHealthAndLivesUntilTypedAgain) {
+  game.RegisterConsoleCommands();
+  struct Case {
+    const char* what;
+    float x;  // the start on the floor (y 169 stands on it)
+    EFacing facing;
+    const char* control;  // held from the start
+    bool lastHalfHeart;   // health 1 before the blow
+    const char* away;     // held after the blow, in god mode
+  };
+  // The Skulker paces between x 85 and 107; the spikes fill x 216 to 240.
+  const Case kCases[] = {
+      {"walking into the Skulker with half a heart left", 130.0f, EFacing_Left, "MoveLeft", true,
+       "MoveRight"},
+      {"walking into the spikes", 200.0f, EFacing_Right, "MoveRight", false, "MoveLeft"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (bool god : {true, false}) {
+      SCOPED_TRACE(god ? "god mode on" : "god mode off again");
+      Player* player = FreshPlayerIn("Sample", POINT(0, 0), nullptr);
+      ASSERT_NE(player, nullptr);
+      auto* godMode = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(player));
+      ASSERT_NE(godMode, nullptr) << "the hero's definition gives it no god mode";
+      ASSERT_FALSE(godMode->bGodMode);
+      game.consoleCommand("god");
+      ASSERT_TRUE(godMode->bGodMode);
+      if (!god) {
+        game.consoleCommand("god");
+        ASSERT_FALSE(godMode->bGodMode);
+      }
+      ASSERT_NE(Place(c.x, 169.0f), nullptr);
+      NHealthComponent* health = Health();
+      if (c.lastHalfHeart) health->Health = 1;
+      const int32_t before = health->Health, lives = Lives();
+      Face(c.facing);
+      held = c.control;
+      bool struck = false;
+      for (int i = 0; i < 120 && !player->IsDying(); ++i) {
+        Steps(1);
+        struck = struck || health->RemInvTime > 0.0f;
+      }
+      held = nullptr;
+      Hold(nullptr);
+      EXPECT_TRUE(struck) << "no blow landed";
+      if (god) {
+        EXPECT_EQ(health->Health, before);
+        EXPECT_EQ(Lives(), lives);
+        EXPECT_FALSE(player->IsDying());
+        const float from = PositionOf(player).x;
+        HoldFor(c.away, 60);
+        EXPECT_GT(std::fabs(PositionOf(player).x - from), 30.0f) << "held where the blow landed";
+      } else {
+        EXPECT_EQ(health->Health, 0);
+        EXPECT_TRUE(player->IsDying());
+      }
+      NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+    }
+  }
+}
+
+// God mode comes from the hero's definition and is not saved: a quick save
+// taken with it on holds nothing of it, as a save from before the hero had
+// it holds nothing, and the hero the quick load builds from it has the
+// switch, off, with what the save held.
+TEST_F(CampaignEncounters, ASaveHoldsNothingOfGodModeAndLoadsWithItOff) {
+  trov_test::TempUserFolder user;
+  game.ProfileName = H("slot1");
+  game.RegisterConsoleCommands();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  ASSERT_NE(Place(48.0f, 169.0f), nullptr);
+  Health()->Health = 3;
+  auto* saved = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(game.PlayerEntity));
+  ASSERT_NE(saved, nullptr) << "the hero's definition gives it no god mode";
+  game.consoleCommand("god");
+  ASSERT_TRUE(saved->bGodMode);
+  game.DoQuickSave();
+  bool found = false;
+  const NSerialDataPackage& package =
+      NSerialResource::GetInstance()->GetSerialData(NGUIDComponent::GetGUIDOf(game.PlayerEntity), &found);
+  ASSERT_TRUE(found) << "the hero was not saved";
+  EXPECT_TRUE(package.node.GetChildByName(H("NGodMode")).Null) << "the save holds god mode";
+  EXPECT_FALSE(package.node.GetChildByName(H("Health")).Null);
+
+  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
+  game.DoQuickLoad();
+  Steps(2);
+  ASSERT_NE(ThePlayer(), nullptr);
+  auto* godMode = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(game.PlayerEntity));
+  ASSERT_NE(godMode, nullptr) << "the loaded hero has no god mode";
+  EXPECT_FALSE(godMode->bGodMode);
+  EXPECT_EQ(Health()->Health, 3);
+  game.consoleCommand("god");
+  EXPECT_TRUE(godMode->bGodMode);
 }
 
 }  // namespace

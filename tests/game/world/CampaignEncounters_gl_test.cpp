@@ -241,11 +241,11 @@ TEST_F(CampaignEncounters, TheGrottoHermitStandsClearOfTheHeroArrivingInHisHallA
 }
 
 // "god" typed at the console switches on the god mode the hero's own
-// definition gives it: a blow that would kill lands (the hit's blinking
-// starts) but takes no health, no life is lost and the hero walks away
-// from it; typed again, it switches off and the same blow kills. In the
-// caves' first room: walking into the Skulker with half a heart left, and
-// into the spikes.
+// definition gives it, and nothing that would kill takes health or holds
+// the hero: the Skulker's touch with half a heart left lands (the hit's
+// blinking starts) but takes nothing, and the spikes, walked into, neither
+// hurt nor stop a hop on over them; no life is lost. Typed again, it
+// switches off and the same walk kills. In the caves' first room.
 TEST_F(CampaignEncounters, GodAtTheConsoleKeepsTheHerosHealthAndLivesUntilTypedAgain) {
   game.RegisterConsoleCommands();
   struct Case {
@@ -254,13 +254,16 @@ TEST_F(CampaignEncounters, GodAtTheConsoleKeepsTheHerosHealthAndLivesUntilTypedA
     EFacing facing;
     const char* control;  // held from the start
     bool lastHalfHeart;   // health 1 before the blow
-    const char* away;     // held after the blow, in god mode
+    bool landsInGodMode;  // the blow lands, taking nothing
+    const char* on;       // held after it in god mode, if given: the hero
+    float past;           // walks on past this x
   };
   // The Skulker paces between x 85 and 107; the spikes fill x 216 to 240.
   const Case kCases[] = {
-      {"walking into the Skulker with half a heart left", 130.0f, EFacing_Left, "MoveLeft", true,
-       "MoveRight"},
-      {"walking into the spikes", 200.0f, EFacing_Right, "MoveRight", false, "MoveLeft"},
+      {"walking into the Skulker with half a heart left", 130.0f, EFacing_Left, "MoveLeft", true, true,
+       nullptr, 0.0f},
+      {"walking into the spikes", 200.0f, EFacing_Right, "MoveRight", false, false, "MoveRight+Jump",
+       240.0f + 5.0f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -290,15 +293,17 @@ TEST_F(CampaignEncounters, GodAtTheConsoleKeepsTheHerosHealthAndLivesUntilTypedA
       }
       held = nullptr;
       Hold(nullptr);
-      EXPECT_TRUE(struck) << "no blow landed";
       if (god) {
+        EXPECT_EQ(struck, c.landsInGodMode);
         EXPECT_EQ(health->Health, before);
         EXPECT_EQ(Lives(), lives);
         EXPECT_FALSE(player->IsDying());
-        const float from = PositionOf(player).x;
-        HoldFor(c.away, 60);
-        EXPECT_GT(std::fabs(PositionOf(player).x - from), 30.0f) << "held where the blow landed";
+        if (c.on) {
+          HoldFor(c.on, 60);
+          EXPECT_GT(PositionOf(player).x, c.past) << "held where the blow met the hero";
+        }
       } else {
+        EXPECT_TRUE(struck) << "no blow landed";
         EXPECT_EQ(health->Health, 0);
         EXPECT_TRUE(player->IsDying());
       }

@@ -12,6 +12,7 @@
 #include "engine/entity/NInteractionInterface.h"
 #include "engine/entity/NSubroutine.h"
 #include "engine/entity/NSubroutineMgr.h"
+#include "engine/gameplay/NGodModeComponent.h"
 #include "engine/input/NInputRecorder.h"
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/physics/NSpatialComponent.h"
@@ -90,6 +91,10 @@ void Player::OnDied(NEntity* self, NHandle /*killer*/) {
 
 void Player::Die(NHandle killer, NHashedString damageType) {
   if (IsDying()) return;
+  // God mode keeps the hero's health through any kill, so none is tried: a
+  // kill that took nothing would still stop and stun the hero, and a deadly
+  // tile, trying again every step, would hold the hero on it for good.
+  if (NGodModeComponent* god = GetComponent<NGodModeComponent>(); god && god->bGodMode) return;
   if (SwimComponent* swim = GetComponent<SwimComponent>()) swim->Reset();
   if (NPhysicsComponent* physics = GetComponent<NPhysicsComponent>()) physics->KillInertia();
   NHealthInterface* health = NHealthInterface::Instance;

@@ -569,7 +569,7 @@ std::vector<Probe> ScreenProbes() {
        }},
       // A knock back has left the player by the hermit at the hall's west
       // door, where a strike would talk to him instead ("Interact" frobs
-      // what the player stands on before it swings): his box reaches x 22,
+      // what the player stands on before it swings): his box reaches x 14,
       // and under 34 leaves room for this reading and for a touch's knock
       // back between two strikes. A step east, back towards the Skulker's
       // walk, which never comes this far. Not while either cannot be found.

@@ -54,23 +54,18 @@
 #include "game/actors/ClimbComponent.h"
 #include "game/items/EquipmentComponent.h"
 #include "game/player/Player.h"
-#include "tests/game/world/CampaignRunStage.h"
-#include "tests/support/FakeClock.h"
+#include "tests/game/world/CampaignPlayStage.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
 
-using namespace campaign_run;
+using namespace campaign_play;
 using namespace crt_gl;
 
-constexpr float kStep = 1.0f / 60.0f;
-// The player's controls the tests hold.
-const char* const kControls[] = {"MoveRight", "MoveLeft", "Jump", "AltWeapon", "Interact"};
-
-class CampaignCapabilities : public CampaignRun {
+class CampaignCapabilities : public CampaignPlay {
  protected:
   void SetUp() override {
-    CampaignRun::SetUp();
+    CampaignPlay::SetUp();
     if (!started) return;
     // No sound card is needed: the footsteps play into SDL's dummy device.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -82,15 +77,6 @@ class CampaignCapabilities : public CampaignRun {
     audio->postinit();
     game.CreateAudioAssets();
     game.CreateSpriteAssets();
-    game.gameStepSize = kStep;
-    // The audio's own clock runs with the game steps.
-    gTimer->init();
-    gTimer->update();
-    // The player's controls as the keyboard would set them.
-    NControlConfig* controls = NControlConfig::GetInstance();
-    if (!controls->GetGroup(H("Gameplay"))) controls->RegisterGroup(H("Gameplay"), false, false, false, false);
-    for (const char* name : kControls)
-      if (!controls->GetNamedControl(H("Gameplay"), H(name))) controls->RegisterControl(H("Gameplay"), H(name), false);
   }
   void TearDown() override {
     if (stringsLoaded) NLocMgr::DestroyInstance();
@@ -100,39 +86,7 @@ class CampaignCapabilities : public CampaignRun {
       NAudioMgr::DestroyInstance();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    CampaignRun::TearDown();
-  }
-
-  // Holds one control (none for null), letting go of the others.
-  void Hold(const char* held) {
-    NControlConfig* controls = NControlConfig::GetInstance();
-    for (const char* name : kControls) {
-      NNamedControl* control = controls->GetNamedControl(H("Gameplay"), H(name));
-      if (!control) continue;
-      control->previousValue = control->value;
-      control->value = held && std::string(held) == name ? 1.0f : 0.0f;
-      control->down = control->value > 0.5f;
-    }
-  }
-
-  // Game steps as the frame loop runs them, then one render tick.
-  void Steps(int count) {
-    for (int i = 0; i < count; ++i) {
-      game.gameTime += kStep;
-      NTickableManager::GetInstance()->Tick(kStep, 2);
-      NSubroutineMgr::GetInstance()->Update(game.gameTime, kStep, 2);
-      NTickableManager::GetInstance()->Tick(kStep, 4);
-      clock.advanceSeconds(kStep);
-      gTimer->update();
-      Hold(held);
-    }
-  }
-  void HoldFor(const char* control, int count) {
-    held = control;
-    Hold(held);
-    Steps(count);
-    held = nullptr;
-    Hold(nullptr);
+    CampaignPlay::TearDown();
   }
 
   // The room's tiles, shadows and sprites drawn over a magenta ground.
@@ -160,26 +114,6 @@ class CampaignCapabilities : public CampaignRun {
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < kFrameW; ++x) pixels.push_back(s.ctx.pixel(x, y));
     return pixels;
-  }
-
-  // The entity placed under the GUID.
-  static NEntity* Find(unsigned int guid) {
-    for (auto& entry : NEntityFactory::AllEntities)
-      if (entry.key && NGUIDComponent::GetGUIDOf(entry.key) == guid) return entry.key;
-    return nullptr;
-  }
-
-  // The player standing on the floor below (x, y).
-  Player* Place(float x, float y) {
-    Player* player = Cast<Player>(game.PlayerEntity);
-    if (!player) return nullptr;
-    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
-    spatial->Game_Curr.Position = NVec3(x, y, 0.0f);
-    spatial->Game_Curr.Velocity = NVec3();
-    spatial->Init();
-    player->TryGround(4.0f, 40.0f);
-    Steps(2);
-    return player;
   }
 
   // Playing copies of the named sound.
@@ -304,8 +238,6 @@ class CampaignCapabilities : public CampaignRun {
     return Cast<Player>(game.PlayerEntity);
   }
 
-  trov_test::FakeClock clock;
-  const char* held = nullptr;
   bool stringsLoaded = false;
 };
 
@@ -432,7 +364,7 @@ TEST_F(CampaignCapabilities, EachFloorPlaysItsOwnFootsteps) {
       {"the caves' rock floor", POINT(4, 0), 40.0f, 160.0f, "Stone"},
       {"the crate's lid", POINT(4, 0), -1.0f, 140.0f, "Wood"},
       {"the ledge of planks", POINT(0, 0), 84.0f, 110.0f, "Wood"},
-      {"the soft blocks", POINT(0, 0), 114.0f, 140.0f, "Earth"},
+      {"the soft blocks", POINT(0, 0), 138.0f, 140.0f, "Earth"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.floor);
@@ -1037,16 +969,16 @@ TEST_F(CampaignThrows, AKnifeThrownAtTheCavesBlocksIsGoneThereAndHurtsTheSkulker
   NHealthComponent* health = skulker->GetComponent<NHealthComponent>();
   const int32_t before = health->Health;
   // From the sign, eastward: the Skulker paces between x 85 and 107, the
-  // blocks stand from x 112.
+  // blocks stand from x 136.
   const Throw t = ThrowFrom(64.0f, 160.0f, EFacing_Right, 60);
   ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
   EXPECT_GT(t.at.back().x, t.at.front().x) << "it did not fly east";
-  // 150 px/s from the sign to the blocks' face is about a third of a second;
-  // gone within half a second, not left lying there.
+  // 150 px/s from the sign to the blocks' face is about half a second;
+  // gone within three quarters of one, not left lying there.
   EXPECT_GE(t.goneAfter, 0) << "still there after a second, at x " << t.at.back().x;
-  EXPECT_LE(t.goneAfter, 30);
+  EXPECT_LE(t.goneAfter, 45);
   // Stopped at the blocks' face: its box (half width 5) never inside them.
-  EXPECT_NEAR(t.at.back().x, 112.0f - 5.0f, 1.0f);
+  EXPECT_NEAR(t.at.back().x, 136.0f - 5.0f, 1.0f);
   EXPECT_EQ(health->Health, before - 1) << "the Skulker it passed was not hurt";
   s.Draw();
   s.Screenshot("campaign_knife_gone_at_the_blocks");
@@ -1068,13 +1000,13 @@ TEST_F(CampaignThrows, AKnifeFliesOnPastWhatIsNotDrawnSolid) {
     float past;  // an x it must reach
   };
   const Case kCases[] = {
-      // The spikes fill the cells x 192 to 216, y 168 to 176: the blade's
+      // The spikes fill the cells x 216 to 240, y 168 to 176: the blade's
       // lowest row passes a pixel above them.
-      {"east over the spikes from the floor past the blocks", 160, 160, EFacing_Right, false, 216 + 8},
-      // The hint wall fills x 72 to 80 across the blade's path; hints steer
-      // only bodies that walk by an AI, so it stops no knife. The blocks
-      // beyond end the throw at 107.
-      {"east through the hint wall from the arrival", 48, 160, EFacing_Right, false, 80 + 5},
+      {"east over the spikes from the floor past the blocks", 184, 160, EFacing_Right, false, 240 + 8},
+      // The hint walls fill x 72 to 80 and 112 to 120 across the blade's
+      // path; hints steer only bodies that walk by an AI, so they stop no
+      // knife. The blocks beyond end the throw at 131.
+      {"east through the hint walls from the arrival", 48, 160, EFacing_Right, false, 120 + 5},
       // The opening is y 144 to 168 at x 0 to 8, over the sill and under the
       // lintel; the ladder's shaft is x 32 to 48.
       {"west over the sill from the ladder's foot", 40, 169, EFacing_Left, true, -8},
@@ -1102,7 +1034,7 @@ TEST_F(CampaignThrows, AKnifeThrownAsTheHeroLandsFliesLevelOverTheSpikes) {
   // The floor's top is at y 176: a standing hero's hand is at y 165.
   constexpr float kStandingHand = 176.0f - 7.0f - 4.0f;
   int landedAfter = -1;
-  ThrowInHop(150.0f, 160.0f, EFacing_Right, -1, &landedAfter);
+  ThrowInHop(174.0f, 160.0f, EFacing_Right, -1, &landedAfter);
   ASSERT_GT(landedAfter, 6) << "the hop never came down";
   // Pressed in each of the last steps before the hop lands; a knife that
   // left the hand only once the hero stood is no case of this.
@@ -1111,14 +1043,14 @@ TEST_F(CampaignThrows, AKnifeThrownAsTheHeroLandsFliesLevelOverTheSpikes) {
     const int pressAfter = landedAfter - before;
     SCOPED_TRACE("pressed after " + std::to_string(pressAfter) + " of the hop's " +
                  std::to_string(landedAfter) + " steps");
-    const Throw t = ThrowInHop(150.0f, 160.0f, EFacing_Right, pressAfter);
+    const Throw t = ThrowInHop(174.0f, 160.0f, EFacing_Right, pressAfter);
     ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
     if (!(t.at.front().y < kStandingHand - 0.1f)) continue;
     ++inTheAir;
     ASSERT_GE(t.goneAfter, 0) << "still there after two seconds, at x " << t.at.back().x;
     EXPECT_FLOAT_EQ(t.at.back().y, t.at.front().y) << "it did not fly level";
-    // The spikes end at x 216.
-    EXPECT_GE(t.at.back().x, 216.0f + 8.0f)
+    // The spikes end at x 240.
+    EXPECT_GE(t.at.back().x, 240.0f + 8.0f)
         << "gone at (" << t.at.back().x << ", " << t.at.back().y << ") after " << t.goneAfter << " steps";
   }
   EXPECT_GE(inTheAir, 3) << "too few throws left the hand in the air";
@@ -1128,8 +1060,8 @@ TEST_F(CampaignThrows, AKnifeThrownAsTheHeroLandsFliesLevelOverTheSpikes) {
 // ladder's shaft (where it meets the ledge and the lintel, drawn by
 // nothing) falls on through them, and through spikes to the floor under
 // them. (The caves' first room: ledge and shaft tops at y 128, the ledge at
-// x 48 to 96, the shaft at x 32 to 48, the blocks at x 112 to 144 and y 160,
-// the spikes at x 192 to 216, the floor at y 176.)
+// x 48 to 96, the shaft at x 32 to 48, the blocks at x 136 to 168 and y 160
+// to 176, the spikes at x 216 to 240, the floor at y 176.)
 TEST_F(CampaignThrows, AKnifeComingDownFallsThroughOneWayTopsAndSpikes) {
   DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
@@ -1137,18 +1069,20 @@ TEST_F(CampaignThrows, AKnifeComingDownFallsThroughOneWayTopsAndSpikes) {
     const char* what;
     float x, y;  // where it is let go, its box (10 x 4) clear of everything
     float past;  // an x it must reach
-    float endY;  // where it is gone: on the floor, its box touching it
+    float endY;  // where it is gone, its box touching what ends it
   };
   // Each leaves at 150 a second across and 60 down.
   const Case kCases[] = {
-      // Through the ledge at x 75, on over the blocks and through the
-      // spikes' left side (x 192) to the floor at x 195.
-      {"through the ledge", 60, 120, 192, 176 - 2},
-      // Through the shaft's top at x 41, on under the ledge onto the blocks'
-      // top at x 121.
-      {"through the shaft's top", 26, 120, 112, 160 - 2},
-      // Into the spikes' top at x 215, down to the floor past them at 230.
-      {"through the spikes", 170, 150, 216 + 5, 176 - 2},
+      // Through the ledge at x 75, on onto the blocks' top at x 155.
+      {"through the ledge", 60, 120, 136, 160 - 2},
+      // Through the shaft's top at x 41, on under the ledge into the blocks'
+      // face, which its box meets at x 131, y 162.
+      {"through the shaft's top", 26, 120, 131 - 1, 162},
+      // Past the blocks, through the spikes' left side (x 216) to the floor
+      // at x 218.
+      {"through the spikes' side", 178, 158, 216, 176 - 2},
+      // Into the spikes' top at x 239, down to the floor past them at 254.
+      {"through the spikes", 194, 150, 240 + 5, 176 - 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -1166,14 +1100,14 @@ TEST_F(CampaignThrows, AKnifeComingDownFallsThroughOneWayTopsAndSpikes) {
 TEST_F(CampaignThrows, AKnifeThrownFromInsideTheBlocksEndsAtOnceUnseen) {
   DrawTheRoom();
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
-  // The player's box (half width 5) touches the blocks' face at x 112; the
+  // The player's box (half width 5) touches the blocks' face at x 136; the
   // hand, 6 ahead, is inside them.
-  const Throw t = ThrowFrom(107.0f, 160.0f, EFacing_Right, 30);
+  const Throw t = ThrowFrom(131.0f, 160.0f, EFacing_Right, 30);
   ASSERT_FALSE(t.at.empty()) << "nothing was thrown";
   EXPECT_EQ(t.goneAfter, 1) << "it lived " << t.goneAfter << " steps";
   for (size_t i = 0; i < t.shown.size(); ++i) EXPECT_FALSE(t.shown[i]) << "drawn at step " << i;
   // It ended against the blocks, its box touching their face.
-  EXPECT_NEAR(t.at.back().x, 112.0f - 5.0f, 1.0f);
+  EXPECT_NEAR(t.at.back().x, 136.0f - 5.0f, 1.0f);
 }
 
 TEST_F(CampaignThrows, AKnifeThrownAcrossOpenFloorGoesOnceItHasLeftTheView) {

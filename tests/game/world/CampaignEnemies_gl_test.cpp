@@ -179,7 +179,7 @@ const Case kCases[] = {
      Motion::Paces, 56 + 5, 136 - 5, 0, 0},
     {"the loft's Skulker, on the ice between two hint walls", "Grotto", POINT(1, 0), 0x118, 52, 160, Motion::Paces,
      120 + 5, 160 - 5, 0, 0},
-    {"the caves' Skulker, between a hint wall and the soft blocks", "Sample", POINT(0, 0), 0x11b, 48, 160,
+    {"the caves' Skulker, between two hint walls short of the blocks", "Sample", POINT(0, 0), 0x11b, 48, 160,
      Motion::Paces, 80 + 5, 112 - 5, 0, 0},
     {"the shaft's crawler, round the block hung over the ledge", "Grotto", POINT(1, 1), 0x10b, 40, 160,
      Motion::Creeps, 32, 80, 64, 96},

@@ -1,0 +1,350 @@
+// What a hero meets in the shipped campaign's rooms, played through the
+// game's own seams and data on Mesa: the caves' Skulker turns short of the
+// blocks it guards, so a hero waiting at their foot or hopping onto them is
+// never touched, whenever in its walk; the grotto hall's hermit stands by its
+// door clear of where a hero arrives, and talks to one who turns to him
+// there; and "god" typed at the console keeps the hero's health and lives
+// through what would kill, until it is typed again, while a save holds
+// nothing of it and brings the hero back with the switch off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/entity/NSerialResource.h"
+#include "engine/gameplay/NDialogConsumerComponent.h"
+#include "engine/gameplay/NFrobComponent.h"
+#include "engine/gameplay/NGodModeComponent.h"
+#include "engine/gameplay/NHealthComponent.h"
+#include "engine/physics/NCollisionComponent.h"
+#include "engine/physics/NCollisionShapes.h"
+#include "engine/physics/NFacingComponent.h"
+#include "engine/physics/NPhysicsComponent.h"
+#include "engine/present2d/NRenderableComponent.h"
+#include "engine/renderer/NRenderer.h"
+#include "game/player/LivesComponent.h"
+#include "game/world/VorlikTileType.h"
+#include "tests/game/world/CampaignPlayStage.h"
+#include "tests/support/TempUserFolder.h"
+
+namespace {
+
+using namespace campaign_play;
+using namespace crt_gl;
+
+constexpr int kCellPixels = 8;
+
+// An entity's collision box in room pixels.
+struct Box {
+  float left, top, right, bottom;
+  bool Meets(const Box& o) const {
+    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+};
+
+Box BoxOf(NEntity* entity) {
+  const NVec3 at = PositionOf(entity);
+  auto* box = Cast<NCollisionBox>(entity->GetComponent<NCollisionComponent>()->GetActivePrimitive());
+  const NVec3 half = box ? NVec3(box->Extents.x, box->Extents.y, 0.0f) : NVec3();
+  return Box{at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y};
+}
+
+class CampaignEncounters : public CampaignPlay {
+ protected:
+  Player* ThePlayer() { return Cast<Player>(game.PlayerEntity); }
+  NHealthComponent* Health() { return game.PlayerEntity->GetComponent<NHealthComponent>(); }
+  int32_t Lives() { return game.PlayerEntity->GetComponent<LivesComponent>()->Lives; }
+  bool Grounded() { return game.PlayerEntity->GetComponent<NPhysicsComponent>()->bGrounded; }
+  void Face(EFacing facing) { game.PlayerEntity->GetComponent<NFacingComponent>()->Facing = facing; }
+
+  // A fresh player as its definition makes it, in the room at its start.
+  Player* FreshPlayerIn(const char* map, POINT room, const char* entrance) {
+    if (game.PlayerEntity) {
+      NEntityFactory::DestroyEntity(game.PlayerEntity);
+      game.PlayerEntity = nullptr;
+    }
+    NSerialResource::GetInstance()->ClearSerialData(0x80000001u);
+    if (!Enter(map, room, entrance)) return nullptr;
+    return ThePlayer();
+  }
+};
+
+// The caves' first room: the Skulker paces the floor east of the arrival
+// and the blocks stand further east on the same floor. A hero waits at the
+// blocks' foot through its rounds, then hops onto them again and again,
+// each hop starting at another moment of its walk; nothing touches the hero,
+// and each hop ends standing on the blocks.
+TEST_F(CampaignEncounters, TheCavesSkulkerNeverTouchesAHeroAtItsBlocksFootOrHoppingOntoThem) {
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  NEntity* skulker = Find(0x11b);
+  ASSERT_NE(skulker, nullptr) << "the caves' Skulker";
+  Player* player = ThePlayer();
+  ASSERT_NE(player, nullptr);
+
+  // The blocks as the room's cells give them: the first cells on the
+  // Skulker's floor that no body passes, east of where it stands.
+  const int row = int(std::floor(PositionOf(skulker).y / float(kCellPixels)));
+  int column = int(std::floor(PositionOf(skulker).x / float(kCellPixels)));
+  while (column < 32 && !IsWallType(game.World.GetCellType(0, 0, column, row))) ++column;
+  ASSERT_LT(column, 32) << "no blocks east of the Skulker";
+  int topRow = row;
+  while (topRow > 0 && IsWallType(game.World.GetCellType(0, 0, column, topRow - 1))) --topRow;
+  const float face = float(column * kCellPixels), top = float(topRow * kCellPixels);
+  ASSERT_LT(top, (float(row) + 1.0f) * kCellPixels) << "the blocks have no height";
+  const Box hero = BoxOf(player);
+  const float halfW = (hero.right - hero.left) * 0.5f, halfH = (hero.bottom - hero.top) * 0.5f;
+  // At the foot: the hero's box against the blocks' face.
+  const float footX = face - halfW - 0.5f;
+
+  NHealthComponent* health = Health();
+  const int32_t full = health->MaxHealth;
+  float skulkerEast = -1e9f;
+  int touched = 0;
+  auto watch = [&] {
+    Steps(1);
+    skulkerEast = std::max(skulkerEast, PositionOf(skulker).x);
+    if (health->Health != full || health->RemInvTime > 0.0f) ++touched;
+  };
+
+  ASSERT_NE(Place(footX, top), nullptr);
+  // Eight seconds: rounds of its walk, at 20 px a second, turns included.
+  for (int i = 0; i < 8 * 60; ++i) watch();
+  EXPECT_EQ(touched, 0) << "touched while waiting at the blocks' foot (x " << footX << ")";
+
+  // Forty hops from the foot, a tap of Jump with MoveRight held, each some
+  // forty steps after the last, so that over the rounds they start at
+  // moments all along the Skulker's walk, its arrival at its east end among
+  // them.
+  int hops = 0, onTop = 0;
+  float nearestStart = 1e9f;
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE("hop " + std::to_string(i));
+    ASSERT_NE(Place(footX, top), nullptr);
+    // Whole again, should a touch before have hurt.
+    health->Health = full;
+    health->RemInvTime = 0.0f;
+    health->KillKnockback();
+    for (int w = 0; w < 5; ++w) watch();
+    nearestStart = std::min(nearestStart, face - BoxOf(skulker).right);
+    held = "MoveRight+Jump";
+    Hold(held);
+    watch();
+    held = "MoveRight";
+    int s = 0;
+    for (; s < 90 && !(Grounded() && s > 2); ++s) watch();
+    held = nullptr;
+    Hold(nullptr);
+    ++hops;
+    const NVec3 at = PositionOf(player);
+    if (Grounded() && at.x > face && std::fabs(at.y + halfH - top) < 1.0f)
+      ++onTop;
+    else
+      ADD_FAILURE() << "the hop ended at (" << at.x << ", " << at.y << "), not on the blocks (x from " << face
+                    << ", top " << top << ")";
+  }
+  EXPECT_EQ(touched, 0) << "touched while hopping onto the blocks";
+  EXPECT_EQ(onTop, hops);
+  // The worst moment was among them: the Skulker's front come as near the
+  // blocks as its walk ever brings it.
+  const float halfSkulker = (BoxOf(skulker).right - BoxOf(skulker).left) * 0.5f;
+  EXPECT_LE(nearestStart, face - (skulkerEast + halfSkulker) + 4.0f);
+}
+
+// A hero arriving in the grotto's hall from the fields stands at its
+// arrival point, west of the flag. The hermit stands by the open west side
+// behind, apart from the hero: neither their boxes meet nor are their
+// figures drawn over each other. Turned west towards him, the hero's
+// "Interact" talks to him; facing on east, as the hero arrives, it finds
+// nobody to talk to, so a strike there swings.
+TEST_F(CampaignEncounters, TheGrottoHermitStandsClearOfTheHeroArrivingInHisHallAndTalks) {
+  // The props' and the sprites' groups only, over a magenta ground.
+  game.CreateSpriteAssets();
+  for (const char* group : {"World Props Group", "World Sprites Group"})
+    NRenderer::Instance->CreateRenderGroup(H(group));
+  s.ApplyPath(R"(
+<pass Name="Figures">
+  <clear Name="Ground" Color="#FF00FFFF" Depth="1"/>
+  <draw Name="Figures Draw">
+    <group Name="World Props Group"/>
+    <group Name="World Sprites Group"/>
+  </draw>
+</pass>)");
+  ASSERT_NE(Enter("Grotto", POINT(0, 1), "GrottoStart"), nullptr);
+  NEntity* hermit = Find(0x104);
+  ASSERT_NE(hermit, nullptr) << "the hermit";
+  NEntity* start = Find(0x102);
+  ASSERT_NE(start, nullptr) << "the marker \"GrottoStart\"";
+  Player* player = ThePlayer();
+  ASSERT_NE(player, nullptr);
+  Steps(2);
+  EXPECT_NEAR(PositionOf(player).x, PositionOf(start).x, 0.5f) << "not at the arrival point";
+
+  const Box hero = BoxOf(player), his = BoxOf(hermit);
+  EXPECT_FALSE(hero.Meets(his)) << "the hermit's box (x " << his.left << " to " << his.right
+                                << ") meets the arriving hero's (x " << hero.left << " to " << hero.right
+                                << ")";
+
+  // Each figure's pixels: what showing it adds to the picture, the player
+  // drawn over everything, the hermit with the player hidden.
+  NRenderableComponent* heroShown = player->GetComponent<NRenderableComponent>();
+  NRenderableComponent* hermitShown = hermit->GetComponent<NRenderableComponent>();
+  auto frame = [&] {
+    s.Draw();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) pixels.push_back(s.ctx.pixel(x, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> both = frame();
+  s.Screenshot("campaign_hermit_and_arrival");
+  heroShown->SetVisibility(false);
+  const std::vector<uint32_t> withoutHero = frame();
+  hermitShown->SetVisibility(false);
+  const std::vector<uint32_t> neither = frame();
+  heroShown->SetVisibility(true);
+  hermitShown->SetVisibility(true);
+  struct Pixel {
+    int x, y;
+  };
+  std::vector<Pixel> heroPixels, hermitPixels;
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      const size_t i = size_t(y) * kFrameW + size_t(x);
+      if (both[i] != withoutHero[i]) heroPixels.push_back({x, y});
+      if (withoutHero[i] != neither[i]) hermitPixels.push_back({x, y});
+    }
+  ASSERT_FALSE(heroPixels.empty()) << "no hero drawn";
+  ASSERT_FALSE(hermitPixels.empty()) << "no hermit drawn";
+  int gap = 1 << 20;
+  for (const Pixel& a : heroPixels)
+    for (const Pixel& b : hermitPixels)
+      gap = std::min(gap, std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)) - 1);
+  EXPECT_GE(gap, 1) << "the hermit's figure is drawn against or under the arriving hero's";
+
+  // Turned towards him, a press of "Interact" opens his talk.
+  NFrobComponent* frob = player->GetComponent<NFrobComponent>();
+  NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+  Face(EFacing_Right);
+  Steps(1);
+  EXPECT_EQ(static_cast<NRTTIBase*>(frob->FrobTarget), nullptr) << "facing on east, the hero would talk";
+  Face(EFacing_Left);
+  Steps(1);
+  EXPECT_EQ(static_cast<NRTTIBase*>(frob->FrobTarget), static_cast<NRTTIBase*>(hermit))
+      << "the hermit is out of reach";
+  HoldFor("Interact", 1);
+  Steps(2);
+  EXPECT_STREQ(listener->Text.text ? listener->Text.text : "", "Hm? A visitor, down here?");
+  for (int i = 0; i < 20; ++i)
+    if (!listener->AdvanceDialog()) break;
+}
+
+// "god" typed at the console switches on the god mode the hero's own
+// definition gives it, and nothing that would kill takes health or holds
+// the hero: the Skulker's touch with half a heart left lands (the hit's
+// blinking starts) but takes nothing, and the spikes, walked into, neither
+// hurt nor stop a hop on over them; no life is lost. Typed again, it
+// switches off and the same walk kills. In the caves' first room.
+TEST_F(CampaignEncounters, GodAtTheConsoleKeepsTheHerosHealthAndLivesUntilTypedAgain) {
+  game.RegisterConsoleCommands();
+  struct Case {
+    const char* what;
+    float x;  // the start on the floor (y 169 stands on it)
+    EFacing facing;
+    const char* control;  // held from the start
+    bool lastHalfHeart;   // health 1 before the blow
+    bool landsInGodMode;  // the blow lands, taking nothing
+    const char* on;       // held after it in god mode, if given: the hero
+    float past;           // walks on past this x
+  };
+  // The Skulker paces between x 85 and 107; the spikes fill x 216 to 240.
+  const Case kCases[] = {
+      {"walking into the Skulker with half a heart left", 130.0f, EFacing_Left, "MoveLeft", true, true,
+       nullptr, 0.0f},
+      {"walking into the spikes", 200.0f, EFacing_Right, "MoveRight", false, false, "MoveRight+Jump",
+       240.0f + 5.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (bool god : {true, false}) {
+      SCOPED_TRACE(god ? "god mode on" : "god mode off again");
+      Player* player = FreshPlayerIn("Sample", POINT(0, 0), nullptr);
+      ASSERT_NE(player, nullptr);
+      auto* godMode = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(player));
+      ASSERT_NE(godMode, nullptr) << "the hero's definition gives it no god mode";
+      ASSERT_FALSE(godMode->bGodMode);
+      game.consoleCommand("god");
+      ASSERT_TRUE(godMode->bGodMode);
+      if (!god) {
+        game.consoleCommand("god");
+        ASSERT_FALSE(godMode->bGodMode);
+      }
+      ASSERT_NE(Place(c.x, 169.0f), nullptr);
+      NHealthComponent* health = Health();
+      if (c.lastHalfHeart) health->Health = 1;
+      const int32_t before = health->Health, lives = Lives();
+      Face(c.facing);
+      held = c.control;
+      bool struck = false;
+      for (int i = 0; i < 120 && !player->IsDying(); ++i) {
+        Steps(1);
+        struck = struck || health->RemInvTime > 0.0f;
+      }
+      held = nullptr;
+      Hold(nullptr);
+      if (god) {
+        EXPECT_EQ(struck, c.landsInGodMode);
+        EXPECT_EQ(health->Health, before);
+        EXPECT_EQ(Lives(), lives);
+        EXPECT_FALSE(player->IsDying());
+        if (c.on) {
+          HoldFor(c.on, 60);
+          EXPECT_GT(PositionOf(player).x, c.past) << "held where the blow met the hero";
+        }
+      } else {
+        EXPECT_TRUE(struck) << "no blow landed";
+        EXPECT_EQ(health->Health, 0);
+        EXPECT_TRUE(player->IsDying());
+      }
+      NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+    }
+  }
+}
+
+// God mode comes from the hero's definition and is not saved: a quick save
+// taken with it on holds nothing of it, as a save from before the hero had
+// it holds nothing, and the hero the quick load builds from it has the
+// switch, off, with what the save held.
+TEST_F(CampaignEncounters, ASaveHoldsNothingOfGodModeAndLoadsWithItOff) {
+  trov_test::TempUserFolder user;
+  game.ProfileName = H("slot1");
+  game.RegisterConsoleCommands();
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  ASSERT_NE(Place(48.0f, 169.0f), nullptr);
+  Health()->Health = 3;
+  auto* saved = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(game.PlayerEntity));
+  ASSERT_NE(saved, nullptr) << "the hero's definition gives it no god mode";
+  game.consoleCommand("god");
+  ASSERT_TRUE(saved->bGodMode);
+  game.DoQuickSave();
+  bool found = false;
+  const NSerialDataPackage& package =
+      NSerialResource::GetInstance()->GetSerialData(NGUIDComponent::GetGUIDOf(game.PlayerEntity), &found);
+  ASSERT_TRUE(found) << "the hero was not saved";
+  EXPECT_TRUE(package.node.GetChildByName(H("NGodMode")).Null) << "the save holds god mode";
+  EXPECT_FALSE(package.node.GetChildByName(H("Health")).Null);
+
+  ASSERT_TRUE(game.CanRebuildFrom(H("quicksave")));
+  game.DoQuickLoad();
+  Steps(2);
+  ASSERT_NE(ThePlayer(), nullptr);
+  auto* godMode = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(game.PlayerEntity));
+  ASSERT_NE(godMode, nullptr) << "the loaded hero has no god mode";
+  EXPECT_FALSE(godMode->bGodMode);
+  EXPECT_EQ(Health()->Health, 3);
+  game.consoleCommand("god");
+  EXPECT_TRUE(godMode->bGodMode);
+}
+
+}  // namespace

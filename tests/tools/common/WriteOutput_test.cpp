@@ -716,7 +716,9 @@ TEST_F(ToolOutputTest, AFailedStandardStreamMakesTheRunFail) {
           },
           [&] { failure.prepare(c.stream); });
       EXPECT_EQ(run.status, c.expected);
-      if (c.said) EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      if (c.said) {
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      }
     }
   }
   const ToolRun fine = trov_test::RunForked(

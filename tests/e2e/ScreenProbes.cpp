@@ -652,6 +652,41 @@ std::vector<Probe> ScreenProbes() {
       // looks like the last digit of the key count beside it, which stays
       // at 0 (a mean luma difference of about 10 between two like digits,
       // above 60 between a 0 and a 3).
+      // In the caves' first room, the player on the floor east of the
+      // Skulker, short of the spikes: come down off the ledge from the
+      // ladder's top past the coin, which lies at the Skulker's west turn.
+      // The Skulker turns short of the blocks, so it never comes back there
+      // to knock the player west over the coin.
+      {"past_caves_skulker",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool play = Play(s, room);
+         const std::string floor = HallFloor(s);
+         double skulker = -1;
+         const bool found = SkulkerAt(floor, skulker);
+         double player = -1;
+         // A run of the player's white that is not the Skulker's skull, nor
+         // a glint on the blocks' blue, east of it and west of the spikes'
+         // tips.
+         for (size_t i = 0; found && i < floor.size();) {
+           if (floor[i] != 'W') {
+             ++i;
+             continue;
+           }
+           size_t end = i;
+           while (end < floor.size() && floor[end] == 'W') ++end;
+           const bool touches = (i > 0 && floor[i - 1] == 'M') || (end < floor.size() && floor[end] == 'M');
+           const bool inBlue = i > 0 && floor[i - 1] == 'B' && end < floor.size() && floor[end] == 'B';
+           if (!touches && !inBlue && end - i >= 4 && end - i <= 20 && double(i) > skulker && end < 200)
+             player = 0.5 * double(i + end);
+           i = end;
+         }
+         Measure m;
+         m("skulker at", skulker);
+         m("player past it at", player);
+         detail = room + ", " + m.text;
+         return play && found && player > 0;
+       }},
       {"coin_counted",
        [](const Shot& s, std::string& detail) {
          Measure m;

@@ -229,6 +229,28 @@ bool SkulkerAt(const std::string& floor, double& x) {
   return true;
 }
 
+// The runs of white on a floor, 4 to 20 columns wide, that are not the
+// Skulker's skull (they do not touch its magenta): the player, or what
+// stands still there. [from, to) each.
+struct WhiteRun {
+  size_t from, to;
+};
+std::vector<WhiteRun> LoneWhiteRuns(const std::string& floor) {
+  std::vector<WhiteRun> runs;
+  for (size_t i = 0; i < floor.size();) {
+    if (floor[i] != 'W') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < floor.size() && floor[end] == 'W') ++end;
+    const bool touches = (i > 0 && floor[i - 1] == 'M') || (end < floor.size() && floor[end] == 'M');
+    if (!touches && end - i >= 4 && end - i <= 20) runs.push_back({i, end});
+    i = end;
+  }
+  return runs;
+}
+
 // The player's x on the hall's floor: the one run of white that is not the
 // Skulker's skull (it touches its magenta) and not what stands still there:
 // the flag with the hint tile under it, the hint tile short of the spikes or
@@ -240,21 +262,12 @@ bool PlayerAt(const std::string& floor, double& x) {
   struct Span { size_t from, to; };
   const Span kFixed[] = {{32, 50}, {134, 146}, {158, 186}};
   int found = 0;
-  for (size_t i = 0; i < floor.size();) {
-    if (floor[i] != 'W') {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < floor.size() && floor[end] == 'W') ++end;
-    const bool touches = (i > 0 && floor[i - 1] == 'M') || (end < floor.size() && floor[end] == 'M');
+  for (const WhiteRun& run : LoneWhiteRuns(floor)) {
     bool fixed = false;
-    for (const Span& f : kFixed) fixed = fixed || (i >= f.from && end <= f.to);
-    if (!touches && !fixed && end - i >= 4 && end - i <= 20) {
-      x = 0.5 * double(i + end);
-      ++found;
-    }
-    i = end;
+    for (const Span& f : kFixed) fixed = fixed || (run.from >= f.from && run.to <= f.to);
+    if (fixed) continue;
+    x = 0.5 * double(run.from + run.to);
+    ++found;
   }
   return found == 1;
 }
@@ -665,21 +678,11 @@ std::vector<Probe> ScreenProbes() {
          double skulker = -1;
          const bool found = SkulkerAt(floor, skulker);
          double player = -1;
-         // A run of the player's white that is not the Skulker's skull, nor
-         // a glint on the blocks' blue, east of it and west of the spikes'
-         // tips.
-         for (size_t i = 0; found && i < floor.size();) {
-           if (floor[i] != 'W') {
-             ++i;
-             continue;
-           }
-           size_t end = i;
-           while (end < floor.size() && floor[end] == 'W') ++end;
-           const bool touches = (i > 0 && floor[i - 1] == 'M') || (end < floor.size() && floor[end] == 'M');
-           const bool inBlue = i > 0 && floor[i - 1] == 'B' && end < floor.size() && floor[end] == 'B';
-           if (!touches && !inBlue && end - i >= 4 && end - i <= 20 && double(i) > skulker && end < 200)
-             player = 0.5 * double(i + end);
-           i = end;
+         // The player's white east of it and west of the spikes' tips, not
+         // a glint within the blocks' blue.
+         for (const WhiteRun& run : LoneWhiteRuns(floor)) {
+           const bool inBlue = run.from > 0 && floor[run.from - 1] == 'B' && run.to < floor.size() && floor[run.to] == 'B';
+           if (found && !inBlue && double(run.from) > skulker && run.to < 200) player = 0.5 * double(run.from + run.to);
          }
          Measure m;
          m("skulker at", skulker);

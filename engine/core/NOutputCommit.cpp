@@ -72,8 +72,10 @@ bool NOutputFile::CopyBodyToNamed(int error) {
     for (ssize_t done = 0; !failed && done < got;) {
       const ssize_t put = ::pwrite(copy, chunk + done, size_t(got - done), at + done);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) failed = put < 0 ? errno : EIO;
-      else done += put;
+      if (put <= 0)
+        failed = put < 0 ? errno : EIO;
+      else
+        done += put;
     }
     if (!failed && got == 0 && ::fsync(copy) != 0) failed = errno;
     if (failed) {

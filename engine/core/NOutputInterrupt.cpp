@@ -82,7 +82,8 @@ void ForgetLeftover(int& slot) {
   if (slot < 0) return;
   // A handler that took the slot is ending the program: it is left to it.
   int named = Named;
-  if (gLeftoverSlots[slot].state.compare_exchange_strong(named, Filling)) gLeftoverSlots[slot].state.store(Free);
+  if (gLeftoverSlots[slot].state.compare_exchange_strong(named, Filling))
+    gLeftoverSlots[slot].state.store(Free);
   slot = -1;
 }
 

@@ -96,9 +96,7 @@ int CreateTemporary(int folder, std::string& name) {
   return -1;
 }
 
-int CreateUnnamedIn(int folder) {
-  return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-}
+int CreateUnnamedIn(int folder) { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }
 
 bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 

@@ -20,8 +20,10 @@ NRunInputs::~NRunInputs() {
   // Unlinked wherever it stands, so that a scope ending before a newer one
   // leaves no pointer to it behind.
   if (older) older->newer = newer;
-  if (newer) newer->older = older;
-  else gNewest = older;
+  if (newer)
+    newer->older = older;
+  else
+    gNewest = older;
 }
 
 void NRunInputs::Note(int fd, const char* path) { Add(fd, path, false); }

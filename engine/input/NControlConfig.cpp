@@ -302,7 +302,8 @@ int NControlConfig::GetPressOrder(NHashedString group, NHashedString control) co
   return c ? c->inputs.PressOrder() : 0;
 }
 
-bool NControlConfig::KeyChangeWaitsFrom(NHashedString group, NHashedString control, uint32_t beforePoll) const {
+bool NControlConfig::KeyChangeWaitsFrom(NHashedString group, NHashedString control,
+                                        uint32_t beforePoll) const {
   const NNamedControl* c = GetNamedControl(group, control);
   return c && c->inputs.KeyChangeWaitsFrom(beforePoll);
 }

@@ -681,8 +681,10 @@ std::vector<Probe> ScreenProbes() {
          // The player's white east of it and west of the spikes' tips, not
          // a glint within the blocks' blue.
          for (const WhiteRun& run : LoneWhiteRuns(floor)) {
-           const bool inBlue = run.from > 0 && floor[run.from - 1] == 'B' && run.to < floor.size() && floor[run.to] == 'B';
-           if (found && !inBlue && double(run.from) > skulker && run.to < 200) player = 0.5 * double(run.from + run.to);
+           const bool inBlue =
+               run.from > 0 && floor[run.from - 1] == 'B' && run.to < floor.size() && floor[run.to] == 'B';
+           if (found && !inBlue && double(run.from) > skulker && run.to < 200)
+             player = 0.5 * double(run.from + run.to);
          }
          Measure m;
          m("skulker at", skulker);

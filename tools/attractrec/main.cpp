@@ -356,8 +356,8 @@ class RecorderGame : public VorlikGame {
       return;
     }
     gWorkFiles.push_back({statePath, stateBytes});
-    std::fprintf(stderr, "attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n", Shown(gName).c_str(),
-                 double(at.x), double(at.y), double(step));
+    std::fprintf(stderr, "attractrec: recording \"%s\" from (%.2f, %.2f) at %.5f s a step\n",
+                 Shown(gName).c_str(), double(at.x), double(at.y), double(step));
   }
 
   // Where the console command saves the loop's start and its recording. A
@@ -402,8 +402,8 @@ class RecorderGame : public VorlikGame {
     // A recording keeps changes only: it ends at its last change of a control.
     recordedSteps = events.size() > 0 ? events[events.size() - 1].frame + 1 : 0;
     const NVec3 at = PlayerPosition(*this);
-    std::fprintf(stderr, "attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n", script->steps,
-                 unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
+    std::fprintf(stderr, "attractrec: %d steps, %u events up to step %d, ended at (%.2f, %.2f)\n",
+                 script->steps, unsigned(events.size()), recordedSteps, double(at.x), double(at.y));
     script.reset();
     std::vector<uint8_t> made;
     recorder->WriteRecording(made);
@@ -465,7 +465,8 @@ class RecorderGame : public VorlikGame {
   void ReportCheck() {
     Finish();
     if (checkSteps >= 0)
-      std::fprintf(stderr, "attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
+      std::fprintf(stderr,
+                   "attractrec: the demo plays %d of the %d recorded steps and ends at (%.2f, %.2f)\n",
                    checkSteps, recordedSteps, double(checkEnd.x), double(checkEnd.y));
     if (const std::string fault = attractrec::PlayedStepsFault(checkSteps, recordedSteps); !fault.empty()) {
       Fail(fault);

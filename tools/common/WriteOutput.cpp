@@ -15,8 +15,8 @@ bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* wh
   // The reason can name a folder (or TMPDIR's): shown as safely as the path.
   const std::string reason = output.Reason().empty() ? "not written" : PrintablePath(output.Reason());
   if (output.ToStandardOutput())
-    std::fprintf(stderr, "%s: cannot write %s%sto standard output: %s\n", tool, what ? what : "", what ? " " : "",
-                 reason.c_str());
+    std::fprintf(stderr, "%s: cannot write %s%sto standard output: %s\n", tool, what ? what : "",
+                 what ? " " : "", reason.c_str());
   else
     std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
                  reason.c_str());
@@ -55,7 +55,8 @@ bool StageOutput(const char* tool, NOutputFile& file, const char* path, const vo
   const EngineLogEcho echo(tool);
   file.LeaveFailureToCaller();
   // The echo names the tool; the writer's own lines name the output.
-  const bool opened = IsStandardOutputName(path) ? file.OpenStandardOutput("output") : file.Open(path, "output");
+  const bool opened =
+      IsStandardOutputName(path) ? file.OpenStandardOutput("output") : file.Open(path, "output");
   if (opened && file.Write(bytes, size)) return true;
   return ReportUnwritten(tool, file);
 }

@@ -115,7 +115,8 @@ int Run(int argc, const char* const* argv) {
     else if (std::strcmp(argv[i], "--rgb") == 0) format = Format::RGB;
     else if (std::strcmp(argv[i], "--rgba") == 0) format = Format::RGBA;
     // "-" alone is a path: the target "-" is standard output.
-    else if ((argv[i][0] != '-' || argv[i][1] == 0) && pathCount < 2) paths[pathCount++] = argv[i];
+    else if ((argv[i][0] != '-' || argv[i][1] == 0) && pathCount < 2)
+      paths[pathCount++] = argv[i];
     else pathCount = 3;
   }
   if (pathCount != 2) {

@@ -211,7 +211,8 @@ bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
   std::error_code ec;
   if (!fs::is_regular_file(judged, ec)) return true;
   struct stat standing {};
-  if (::stat(judged.c_str(), &standing) == 0 && standing.st_size == 0 && HeldByStandardStream(standing)) return true;
+  if (::stat(judged.c_str(), &standing) == 0 && standing.st_size == 0 && HeldByStandardStream(standing))
+    return true;
   NPackFile existing;
   if (!existing.OpenForReadKnownForm(judged.c_str())) {
     std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
@@ -532,4 +533,3 @@ int npk::Run(int argc, char** argv) {
   else return Usage();
   return ok ? 0 : 1;
 }
-

@@ -1234,7 +1234,8 @@ TEST(NOutputFile, AnInterruptedToolLeavesEachOutputAsItWasOrWholeAndNew) {
           NOutputFile* outputs[] = {&first, &second};
           for (size_t i = 0; i < c.outputs; ++i) {
             const std::string path = own + "/" + kNames[i];
-            if (!outputs[i]->Open(path.c_str(), "Test file") || !outputs[i]->Write("new contents", 12)) return 1;
+            if (!outputs[i]->Open(path.c_str(), "Test file") || !outputs[i]->Write("new contents", 12))
+              return 1;
           }
           return NOutputFile::CommitTogether(outputs, c.outputs) ? 0 : 1;
         },

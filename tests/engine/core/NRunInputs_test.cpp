@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/TempUserFolder.h"
 #include "tests/support/PackImage.h"
+#include "tests/support/TempUserFolder.h"
 
 namespace run_inputs_test {
 
@@ -26,7 +26,9 @@ struct ReadFile {
     inode = uint64_t(object.st_ino);
   }
   ~ReadFile() { ::close(fd); }
-  std::string Refusal(bool throughStream = false) const { return NRunInputs::Refusal(device, inode, throughStream); }
+  std::string Refusal(bool throughStream = false) const {
+    return NRunInputs::Refusal(device, inode, throughStream);
+  }
 
   std::string path;
   int fd = -1;
@@ -38,7 +40,8 @@ struct ReadFile {
 // scope that left a pointer to itself behind fails here.
 TEST(NRunInputs, ScopesEndInAnyOrder) {
   trov_test::TempUserFolder temp;
-  const ReadFile first(temp.root() + "/first"), second(temp.root() + "/second"), third(temp.root() + "/third");
+  const ReadFile first(temp.root() + "/first"), second(temp.root() + "/second"),
+      third(temp.root() + "/third");
   struct Case {
     const char* what;
     bool outerEndsFirst;

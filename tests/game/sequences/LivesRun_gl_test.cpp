@@ -57,7 +57,9 @@ const int kReturn = SDL_SCANCODE_RETURN, kEscape = SDL_SCANCODE_ESCAPE, kLeft = 
 
 bool SubroutineRuns(const char* name) { return NSubroutineMgr::GetInstance()->IsSubroutineRunning(H(name)); }
 
-ThreeSlot* SlotScreen() { return dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(H("Three Slot"))); }
+ThreeSlot* SlotScreen() {
+  return dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(H("Three Slot")));
+}
 
 class LivesGame : public game_test::TitleFirstGame {
  public:
@@ -69,7 +71,8 @@ class LivesGame : public game_test::TitleFirstGame {
   void update_engine() override {
     TitleFirstGame::update_engine();
     Script();
-    if (Frame > kFrameLimit && gFailure.empty()) gFailure = "the script stopped at stage " + std::to_string(stage);
+    if (Frame > kFrameLimit && gFailure.empty())
+      gFailure = "the script stopped at stage " + std::to_string(stage);
     if (!gFailure.empty() || stage == kDone) {
       trov_test::PushKeyboardEvents({{kRight, false}}, false);
       game_test::CloseGameWindow(*this);
@@ -88,7 +91,9 @@ class LivesGame : public game_test::TitleFirstGame {
     if (!font) return;
     for (const NFont::QueuedString& q : font->queue) {
       const std::string text(q.text, size_t(q.length));
-      std::string* shown = card && q.y == 136.0f ? &cardText : gameOver && q.y == 120.0f ? &gameOverText : nullptr;
+      std::string* shown = card && q.y == 136.0f       ? &cardText
+                           : gameOver && q.y == 120.0f ? &gameOverText
+                                                       : nullptr;
       if (!shown || *shown == text) continue;
       gCards.push_back(text);
       *shown = text;
@@ -107,9 +112,9 @@ class LivesGame : public game_test::TitleFirstGame {
     auto* title = dynamic_cast<VorlikTitleScreenMenu*>(menus->TopMenu());
     const ThreeSlot* slots = SlotScreen();
     const bool rest =
-        menus->Queue.empty() && (slots ? menus->Empty() && !slots->Chosen && slots->Elapsed > slots->FadeInEnd
-                                       : !menus->Empty() && menus->AcceptingInput() &&
-                                             (!title || title->CanAcceptInput()));
+        menus->Queue.empty() &&
+        (slots ? menus->Empty() && !slots->Chosen && slots->Elapsed > slots->FadeInEnd
+               : !menus->Empty() && menus->AcceptingInput() && (!title || title->CanAcceptInput()));
     restFrames = rest ? restFrames + 1 : 0;
     return restFrames > 3;
   }
@@ -193,16 +198,25 @@ class LivesGame : public game_test::TitleFirstGame {
 
   // What the player does, in turn.
   enum Action {
-    kNewGame,         // a new game in the first slot, walked east into the grotto's hall
-    kContinue,        // the first slot continued from the title
-    kQuit,            // the pause menu's Title, and yes
-    kDieOnce,         // a death on the spikes, and its card
-    kDieToGameOver,   // deaths on the spikes until the game-over card
+    kNewGame,        // a new game in the first slot, walked east into the grotto's hall
+    kContinue,       // the first slot continued from the title
+    kQuit,           // the pause menu's Title, and yes
+    kDieOnce,        // a death on the spikes, and its card
+    kDieToGameOver,  // deaths on the spikes until the game-over card
   };
   static constexpr Action kPlan[] = {
-      kNewGame, kDieToGameOver, kContinue, kQuit, kContinue, kDieToGameOver,
+      kNewGame,
+      kDieToGameOver,
+      kContinue,
+      kQuit,
+      kContinue,
+      kDieToGameOver,
       // The same with a death before the quit.
-      kContinue, kDieOnce, kQuit, kContinue, kDieToGameOver,
+      kContinue,
+      kDieOnce,
+      kQuit,
+      kContinue,
+      kDieToGameOver,
   };
 
   void Next() {

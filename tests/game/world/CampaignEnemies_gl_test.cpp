@@ -177,17 +177,18 @@ struct Case {
 const Case kCases[] = {
     {"the grotto hall's Skulker, on the ice between two hint walls", "Grotto", POINT(0, 1), 0x106, 24, 160,
      Motion::Paces, 56 + 5, 136 - 5, 0, 0},
-    {"the loft's Skulker, on the ice between two hint walls", "Grotto", POINT(1, 0), 0x118, 52, 160, Motion::Paces,
-     120 + 5, 160 - 5, 0, 0},
+    {"the loft's Skulker, on the ice between two hint walls", "Grotto", POINT(1, 0), 0x118, 52, 160,
+     Motion::Paces, 120 + 5, 160 - 5, 0, 0},
     {"the caves' Skulker, between two hint walls short of the blocks", "Sample", POINT(0, 0), 0x11b, 48, 160,
      Motion::Paces, 80 + 5, 112 - 5, 0, 0},
     {"the shaft's crawler, round the block hung over the ledge", "Grotto", POINT(1, 1), 0x10b, 40, 160,
      Motion::Creeps, 32, 80, 64, 96},
     {"the shaft's flitter, hunting the player by the west wall", "Grotto", POINT(1, 1), 0x10c, 40, 160,
      Motion::Hunts, 0, 0, 0, 0},
-    {"the loft's turret, high on the east wall", "Grotto", POINT(1, 0), 0x114, 52, 160, Motion::Fires, 0, 0, 0, 0},
-    {"the cistern's wisp nest over the tank", "Grotto", POINT(1, 2), 0x111, 32, 100, Motion::SendsDrifters, 0, 0,
+    {"the loft's turret, high on the east wall", "Grotto", POINT(1, 0), 0x114, 52, 160, Motion::Fires, 0, 0,
      0, 0},
+    {"the cistern's wisp nest over the tank", "Grotto", POINT(1, 2), 0x111, 32, 100, Motion::SendsDrifters, 0,
+     0, 0, 0},
 };
 
 TEST_F(CampaignEnemies, EachEnemyMovesAsItsDefinitionSaysOnTheGroundOfItsRoom) {

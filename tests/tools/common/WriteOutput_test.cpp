@@ -642,7 +642,8 @@ TEST_F(ToolOutputTest, EveryToolSaysWhenTheStandardOutputItWritesFails) {
         else if (!tool.says)
           said = {"-", failure.itself};
         else
-          said = {std::string(tool.says) + ": cannot write ", std::string("to standard output: ") + failure.itself + "\n"};
+          said = {std::string(tool.says) + ": cannot write ",
+                  std::string("to standard output: ") + failure.itself + "\n"};
         trov_test::ExpectRefusal(run, 1, said);
         EXPECT_TRUE(trov_test::WriteLeftovers(in).empty());
         EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
@@ -664,7 +665,9 @@ TEST_F(ToolOutputTest, AResultPrintedOnAStandardOutputThatFailsIsSaid) {
   const Case kCases[] = {
       {"npk list", {"list", in + "/Old.npk"}, "npk: cannot write the list to standard output: "},
       {"nddcook dump", {"dump", in + "/Ok.ndd"}, "nddcook: cannot write the dump to standard output: "},
-      {"nddcook dump -", {"dump", in + "/Ok.ndd", "-"}, "nddcook: cannot write the dump to standard output: "},
+      {"nddcook dump -",
+       {"dump", in + "/Ok.ndd", "-"},
+       "nddcook: cannot write the dump to standard output: "},
   };
   const Tool npk = {"npk", nullptr, nullptr, nullptr};
   const Tool nddcook = {"nddcook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook", nullptr};
@@ -993,7 +996,8 @@ TEST_F(ToolOutputTest, EveryToolInterruptedWhileItWritesLeavesNothingBehind) {
           },
           prepare);
     };
-    const trov_test::Bytes previous = packs ? trov_test::PackImage({{"Old.txt", "previous"}}) : Previous(tool);
+    const trov_test::Bytes previous =
+        packs ? trov_test::PackImage({{"Old.txt", "previous"}}) : Previous(tool);
     ASSERT_TRUE(trov_test::WriteFileBytes(output, previous));
     const std::map<std::string, std::string> before = FilesUnder(folder.root());
     const ToolRun whole = run(nullptr);

@@ -315,15 +315,21 @@ TEST_F(NpkTest, EditsRefuseAStandardOutputThatHoldsThePack) {
     const char* listed;  // the list of the pack once the edit landed
   };
   const Command kCommands[] = {
-      {"delete", [](const std::string& p, const std::string&) -> std::vector<std::string> {
+      {"delete",
+       [](const std::string& p, const std::string&) -> std::vector<std::string> {
          return {"delete", p, "a.txt"};
-       }, ""},
-      {"add", [](const std::string& p, const std::string& root) -> std::vector<std::string> {
+       },
+       ""},
+      {"add",
+       [](const std::string& p, const std::string& root) -> std::vector<std::string> {
          return {"add", p, root + "/f.txt"};
-       }, "a.txt\t1\nf.txt\t1\n"},
-      {"create", [](const std::string& p, const std::string& root) -> std::vector<std::string> {
+       },
+       "a.txt\t1\nf.txt\t1\n"},
+      {"create",
+       [](const std::string& p, const std::string& root) -> std::vector<std::string> {
          return {"create", p, root + "/src"};
-       }, "b.txt\t1\n"},
+       },
+       "b.txt\t1\n"},
   };
   struct Case {
     const char* named;  // the pack as the command names it
@@ -343,9 +349,10 @@ TEST_F(NpkTest, EditsRefuseAStandardOutputThatHoldsThePack) {
       std::remove(At("other.txt").c_str());
       const std::string named = c.named[0] == '/' ? c.named : At(c.named);
       const std::string into = At(c.into);
-      const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), command.arguments(named, folder.root()), [&] {
-        if (::dup2(::open(into.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644), 1) != 1) ::_exit(126);
-      });
+      const NpkRun run =
+          trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), command.arguments(named, folder.root()), [&] {
+            if (::dup2(::open(into.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644), 1) != 1) ::_exit(126);
+          });
       if (c.refused) {
         trov_test::ExpectRefusal(run, 1, {"standard output holds it, and it is the input \""});
         EXPECT_EQ(ReadFileBytes(pack), original);

@@ -46,53 +46,6 @@ bool NOutputFile::NameBody() {
   return true;
 }
 
-// No second name for the unnamed file (no hard links here, or no /proc):
-// its bytes go into a named temporary file, synced before it is renamed.
-bool NOutputFile::CopyBodyToNamed(int error) {
-  if (error == EEXIST) return Note("naming the temporary file", error, nullptr, true);
-  std::string named;
-  const int copy = CreateTemporary(folder, named);
-  if (copy < 0) return Note("creating a temporary file", errno, nullptr, true);
-  temporary = named;
-  temporarySlot = RememberLeftover(folder, temporary);
-  if (keepsOwner) {
-    if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
-      (void)::fchown(copy, uid_t(previousOwner), gid_t(previousGroup));
-    ::fchmod(copy, mode_t(previousMode));
-  } else {
-    // As the unnamed file was made: 0666 less the umask.
-    struct stat made {};
-    if (::fstat(body, &made) == 0) ::fchmod(copy, made.st_mode & 07777);
-  }
-  uint8_t chunk[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(body, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    int failed = got < 0 ? errno : 0;
-    for (ssize_t done = 0; !failed && done < got;) {
-      const ssize_t put = ::pwrite(copy, chunk + done, size_t(got - done), at + done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0)
-        failed = put < 0 ? errno : EIO;
-      else
-        done += put;
-    }
-    if (!failed && got == 0 && ::fsync(copy) != 0) failed = errno;
-    if (failed) {
-      ::close(copy);
-      ::unlinkat(folder, temporary.c_str(), 0);
-      ForgetLeftover(temporarySlot);
-      temporary.clear();
-      return Note("copying into a temporary file", failed, nullptr, true);
-    }
-    if (got == 0) break;
-    at += got;
-  }
-  ::close(body);
-  body = copy;
-  return true;
-}
-
 void NOutputFile::ForgetKept() {
   ForgetLeftover(keptSlot);
   kept.clear();

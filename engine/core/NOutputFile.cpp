@@ -210,14 +210,20 @@ bool NOutputFile::OpenStandardOutput(const char* newWhat) {
   objectDevice = uint64_t(st.st_dev);
   objectInode = uint64_t(st.st_ino);
   discards = IsDiscardingDevice(st);
-  standardStream = 1;
+  // Its bytes would come back to the program as its input.
+  if (IsStandardInput(1)) return Refuse(EINVAL, "it holds what standard input reads");
+  return PrepareStandardStream(1);
+}
+
+bool NOutputFile::PrepareStandardStream(int standard) {
+  standardStream = standard;
   if (RefusedAsInput()) {
     Abandon();
     return false;
   }
-  // Its bytes would come back to the program as its input.
-  if (IsStandardInput(1)) return Refuse(EINVAL, "it holds what standard input reads");
-  const int into = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+  // Shares the stream's position and its appending: written where the
+  // stream stands, never reopened or truncated.
+  const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
   if (into < 0) return Fail("opening", errno);
   return PrepareStraight(into);
 }
@@ -299,18 +305,7 @@ bool NOutputFile::Prepare(const char* baseName) {
   } else if (!plainOnly) {
     standard = StandardStreamHolding(st);
   }
-  if (standard >= 0) {
-    // Shares the stream's position and its appending: written where the
-    // stream stands, never reopened or truncated.
-    standardStream = standard;
-    if (RefusedAsInput()) {
-      Abandon();
-      return false;
-    }
-    const int into = ::fcntl(standard, F_DUPFD_CLOEXEC, 3);
-    if (into < 0) return Fail("opening", errno);
-    return PrepareStraight(into);
-  }
+  if (standard >= 0) return PrepareStandardStream(standard);
   // The kernel makes every name in /proc; a new file never takes one.
   if (IsProcFolder(folder)) return Refuse(EPERM, "it is in /proc, where no file can be made or replaced");
   if (S_ISREG(st.st_mode)) {
@@ -384,12 +379,15 @@ bool NOutputFile::PrepareReplacing() {
     }
     return Fail("creating a temporary file", error);
   }
-  if (keepsOwner) {
-    if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
-      (void)::fchown(body, uid_t(previousOwner), gid_t(previousGroup));
-    ::fchmod(body, mode_t(previousMode));
-  }
+  GivePreviousMode(body);
   return true;
+}
+
+void NOutputFile::GivePreviousMode(int fd) const {
+  if (!keepsOwner) return;
+  if (previousOwner != uint32_t(::geteuid()) || previousGroup != uint32_t(::getegid()))
+    (void)::fchown(fd, uid_t(previousOwner), gid_t(previousGroup));
+  ::fchmod(fd, mode_t(previousMode));
 }
 
 bool NOutputFile::Write(const void* bytes, size_t size) {
@@ -400,22 +398,65 @@ bool NOutputFile::Write(const void* bytes, size_t size) {
   return true;
 }
 
+namespace {
+
+// The bytes of `from` from its start appended to `to`: 0, or the error and
+// whether it came from reading.
+int CopyFromStart(int from, int to, bool& reading) {
+  uint8_t chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(from, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    reading = got < 0;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    if (!WriteAll(to, chunk, size_t(got), nullptr)) return errno ? errno : EIO;
+    at += got;
+  }
+}
+
+}  // namespace
+
+// No second name for the unnamed file (no hard links here, or no /proc):
+// its bytes go into a named temporary file, synced before it is renamed.
+bool NOutputFile::CopyBodyToNamed(int error) {
+  if (error == EEXIST) return Note("naming the temporary file", error, nullptr, true);
+  std::string named;
+  const int copy = CreateTemporary(folder, named);
+  if (copy < 0) return Note("creating a temporary file", errno, nullptr, true);
+  temporary = named;
+  temporarySlot = RememberLeftover(folder, temporary);
+  if (keepsOwner) {
+    GivePreviousMode(copy);
+  } else {
+    // As the unnamed file was made: 0666 less the umask.
+    struct stat made {};
+    if (::fstat(body, &made) == 0) ::fchmod(copy, made.st_mode & 07777);
+  }
+  bool reading = false;
+  int failed = CopyFromStart(body, copy, reading);
+  if (!failed && ::fsync(copy) != 0) failed = errno;
+  if (failed) {
+    ::close(copy);
+    ::unlinkat(folder, temporary.c_str(), 0);
+    ForgetLeftover(temporarySlot);
+    temporary.clear();
+    return Note("copying into a temporary file", failed, nullptr, true);
+  }
+  ::close(body);
+  body = copy;
+  return true;
+}
+
 // The staged bytes copied from the start into the device, fifo or stream.
 bool NOutputFile::WriteIntoTarget() {
   // What the program printed before lands before the output, as it was said.
   if (standardStream >= 0) std::fflush(standardStream == 1 ? stdout : stderr);
   const HeldBrokenPipe held;
-  uint8_t chunk[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(body, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Fail("reading back", errno);
-    if (got == 0) break;
-    if (!WriteAll(straight, chunk, size_t(got), nullptr)) {
-      const int error = errno;
-      return Fail("writing into the target", error, error == EPIPE ? "its reader has left" : nullptr);
-    }
-    at += got;
+  bool reading = false;
+  if (const int error = CopyFromStart(body, straight, reading); error != 0) {
+    if (reading) return Fail("reading back", error);
+    return Fail("writing into the target", error, error == EPIPE ? "its reader has left" : nullptr);
   }
   CloseIfOpen(body);
   if (::close(straight) != 0) {

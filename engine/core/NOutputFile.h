@@ -170,6 +170,10 @@ class NOutputFile {
   bool Prepare(const char* name);
   bool PrepareReplacing();
   bool PrepareStraight(int into);
+  // Standard output or error (1 or 2) as the target, written where it stands.
+  bool PrepareStandardStream(int standard);
+  // A replaced file's permission bits (and owner, where allowed) to fd.
+  void GivePreviousMode(int fd) const;
   // Logs the failure and keeps its reason (with the step in it when
   // stepInReason); Fail also abandons the output.
   bool Note(const std::string& step, int error, const char* about = nullptr, bool stepInReason = false);
@@ -283,3 +287,7 @@ std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder);
 // they all are, so each is as it was or whole and new. A signal the program
 // was started with ignored stays ignored. The game leaves these to SDL.
 void EndOutputsCleanlyOnInterrupt();
+// The handler of SIGINT, SIGTERM and SIGHUP from here on (the three held
+// while it runs), for a program that ends them its own way; but a signal
+// the program was started with ignored stays ignored.
+void HandleEndingSignals(void (*handler)(int));

@@ -95,9 +95,9 @@ OutputCommitSection::~OutputCommitSection() {
   if (signal != 0 && !gEnding.exchange(true)) EndBySignal(signal);
 }
 
-void EndOutputsCleanlyOnInterrupt() {
+void HandleEndingSignals(void (*handler)(int)) {
   struct sigaction ending {};
-  ending.sa_handler = OnEndingSignal;
+  ending.sa_handler = handler;
   sigemptyset(&ending.sa_mask);
   for (const int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
   ending.sa_flags = SA_RESTART;
@@ -109,3 +109,5 @@ void EndOutputsCleanlyOnInterrupt() {
     ::sigaction(signal, &ending, nullptr);
   }
 }
+
+void EndOutputsCleanlyOnInterrupt() { HandleEndingSignals(OnEndingSignal); }

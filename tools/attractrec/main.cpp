@@ -45,6 +45,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/app/NWindowFactory.h"
 #include "engine/core/NLogger.h"
+#include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "engine/core/NStandardDescriptors.h"
@@ -93,19 +94,6 @@ void OnStopSignal(int signal) {
     return;
   }
   gStopSignal = signal;
-}
-
-void StopOnSignals() {
-  struct sigaction stop {};
-  stop.sa_handler = OnStopSignal;
-  sigemptyset(&stop.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal);
-  stop.sa_flags = SA_RESTART;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction before {};
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &stop, nullptr);
-  }
 }
 
 // One line on standard error: the failure and why.
@@ -580,7 +568,7 @@ int Record(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  StopOnSignals();
+  HandleEndingSignals(OnStopSignal);
   tools::StartStandardStreams();
   // Standard output is no place for the game's log: it may hold an output.
   NLogger::EchoOnStandardError();

@@ -24,6 +24,12 @@ NPopupComponent::~NPopupComponent() {
 
 void NPopupComponent::QueueMessage(NString const& text) { queue.push(PopupMessage{text, kMessageTime}); }
 
+void NPopupComponent::Clear() {
+  queue.clear();
+  PopupBackdropQuad* quad = NPopupBackdrop::FindQuad();
+  if (quad && quad->GetPopupMaterial()->GetDeferredSPI() == this) quad->visible = false;
+}
+
 void NPopupComponent::Tick(float step) {
   if (queue.empty()) return;
   queue[0].remaining -= step;

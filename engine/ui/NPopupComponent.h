@@ -33,6 +33,8 @@ class NPopupComponent : public NSerialComponent, public NShaderParamInformant {
   ~NPopupComponent() override;
 
   void QueueMessage(NString const& text);
+  // Drops every message, the one shown too, and hides the panel at once.
+  void Clear();
   // Counts the front message down; it leaves the queue once its time is
   // below 0, and the next one starts its full time at the next tick.
   void Tick(float step);

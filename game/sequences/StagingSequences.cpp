@@ -16,6 +16,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuMgr.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/actors/ClimbComponent.h"
 #include "game/crt/HUDComponent.h"
 #include "game/frame/VorlikGame.h"
@@ -56,12 +57,16 @@ NEntity* PlayerEntity() {
   return Cast<NEntity>(static_cast<NRTTIBase*>(SequenceGameInterface::Get().GetPlayerHandle()));
 }
 
-// Only the card is drawn while the scene pass and the HUD are hidden.
+// Only the card is drawn while the scene pass and the HUD are hidden. What
+// play had to say (a pickup's hint, "Game saved.") belongs to the life the
+// card ends, so it goes with the scene rather than showing over the card.
 void ShowScene(NEntity* player, bool shown) {
   if (NRenderer* renderer = NRenderer::Instance)
     if (NRenderPassInterface* pass = renderer->GetRenderPass<NRenderPassInterface>(PlayerBase::ScenePassName()))
       pass->visible = shown;
   if (HUDComponent* hud = player ? player->GetComponent<HUDComponent>() : nullptr) hud->bHUDShown = shown;
+  if (!shown)
+    if (NPopupComponent* popup = player ? player->GetComponent<NPopupComponent>() : nullptr) popup->Clear();
 }
 
 // One line centred on the 256-pixel game screen.

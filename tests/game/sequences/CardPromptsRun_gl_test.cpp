@@ -1,9 +1,12 @@
 // The room's prompts and the full-screen cards in the running game: the
 // player starts in the sample caves' first room, beside its sign, whose
-// "Interact" prompt shows over it. Then the death, the level title card, the
-// level intro and the game-over card run in turn, each read back once its
-// card shows, while the player still has the sign as its target: no prompt
-// is drawn where it stood. The frame clock is the test's, 1/30 s a frame.
+// "Interact" prompt shows over it, with a pickup's hint at the foot of the
+// screen. Then the death, the level title card, the level intro and the
+// game-over card run in turn, each started with the hint showing and read
+// back once its card shows, while the player still has the sign as its
+// target: no prompt is drawn where it stood, and the level title and
+// game-over cards show no hint. The frame clock is the test's, 1/30 s a
+// frame.
 // Shut-down takes the process's engine state down, so this runs in an
 // executable of its own.
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include "engine/entity/NEntity.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NFrobComponent.h"
+#include "engine/ui/NPopupComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
@@ -59,28 +63,32 @@ Box InWindow(const Box& frame, int width, int height) {
   return Box{x(frame.left), y(frame.top), x(frame.right), y(frame.bottom)};
 }
 
-// One reading: the window, and where the prompt would stand.
+// One reading: the window, where the prompt would stand, and the messages
+// the player's popup had queued.
 struct Reading {
   std::string what;
   Shot shot;
   Box prompt;
+  unsigned popups;
 };
 std::vector<Reading> gReadings;
 std::string gFailure;
 
-// A card to run, and how long after its start it shows with the palette
-// unfaded or (the intro's) nearly so.
+// A card to run, how long after its start it shows with the palette
+// unfaded or (the intro's) nearly so, and whether it hides the room.
 struct Card {
   const char* name;
   NSubroutine* (*make)(NHandle player);
   float shownAt;
+  bool hidesRoom;
 };
 const Card kCards[] = {
-    {"Death and Dying", [](NHandle player) -> NSubroutine* { return new Staging_Death(player); }, 0.3f},
-    {"Level Title Card", [](NHandle) -> NSubroutine* { return new Staging_LevelTitleCard(true, -1.0f); }, 1.0f},
-    {"Level Intro", [](NHandle) -> NSubroutine* { return new Staging_LevelIntro(); }, 0.5f},
+    {"Death and Dying", [](NHandle player) -> NSubroutine* { return new Staging_Death(player); }, 0.3f, false},
+    {"Level Title Card", [](NHandle) -> NSubroutine* { return new Staging_LevelTitleCard(true, -1.0f); }, 1.0f,
+     true},
+    {"Level Intro", [](NHandle) -> NSubroutine* { return new Staging_LevelIntro(); }, 0.5f, false},
     // Last: its end resets the game and opens the title.
-    {"Game Over Card", [](NHandle) -> NSubroutine* { return new Staging_GameOver(); }, 1.0f},
+    {"Game Over Card", [](NHandle) -> NSubroutine* { return new Staging_GameOver(); }, 1.0f, true},
 };
 
 class CardsGame : public game_test::SteppedGame {
@@ -108,8 +116,9 @@ class CardsGame : public game_test::SteppedGame {
 
   void postrender() override {
     if (capture) {
-      gReadings.push_back(
-          {capture, Shot::Read(windowWidth, windowHeight), InWindow(PromptBox(), windowWidth, windowHeight)});
+      NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
+      gReadings.push_back({capture, Shot::Read(windowWidth, windowHeight),
+                           InWindow(PromptBox(), windowWidth, windowHeight), popup ? popup->queue.count : 0u});
       capture = nullptr;
     }
     VorlikGame::postrender();
@@ -124,7 +133,9 @@ class CardsGame : public game_test::SteppedGame {
     if (Frame < 3) return;
     if (step == 0) {
       if (PromptBox().Empty()) return;
-      if (++playFrames == 15) capture = "play";
+      // The sword's hint, as taking it shows: faded in by the reading.
+      if (++playFrames == 1) TellPlayer("Equipped", H("Sword"));
+      if (playFrames == 15) capture = "play";
       if (playFrames > 16) {
         sign = Frob()->FrobTarget;
         ++step;
@@ -139,6 +150,9 @@ class CardsGame : public game_test::SteppedGame {
     const Card& card = kCards[step - 1];
     NTimedSubroutine* running = dynamic_cast<NTimedSubroutine*>(Running(card.name));
     if (!started) {
+      // The hint shows as the card starts.
+      NPopupComponent* popup = PlayerEntity ? PlayerEntity->GetComponent<NPopupComponent>() : nullptr;
+      if (popup && popup->queue.empty()) TellPlayer("Equipped", H("Sword"));
       NSubroutineMgr::GetInstance()->RunSubroutine(card.make(GetPlayerHandle()), NHashedString(), -1);
       started = true;
       return;
@@ -186,6 +200,9 @@ class CardsGame : public game_test::SteppedGame {
   NHandle sign;
 };
 
+// The foot of the window, where a popup's panel and text stand.
+Box Foot(const Shot& s) { return Box{0, s.height * 85 / 100, s.width, s.height}; }
+
 // Near-white pixels (the prompt's ink) in a box of the window's pixels.
 int White(const Shot& s, const Box& b) {
   int white = 0;
@@ -209,6 +226,9 @@ TEST(CardPromptsRun, NoPromptOfTheRoomIsDrawnOverACard) {
   ASSERT_FALSE(play.prompt.Empty());
   EXPECT_GT(White(play.shot, play.prompt), 10);
   play.shot.Save("TROV_CRT_SCREENSHOT_DIR", "card_prompts_", "play");
+  // So does the hint, at the foot of the screen.
+  EXPECT_EQ(play.popups, 1u);
+  EXPECT_GT(White(play.shot, Foot(play.shot)), 50);
 
   for (size_t i = 1; i < gReadings.size(); ++i) {
     const Reading& card = gReadings[i];
@@ -218,6 +238,11 @@ TEST(CardPromptsRun, NoPromptOfTheRoomIsDrawnOverACard) {
     // be drawn.
     ASSERT_FALSE(card.prompt.Empty());
     EXPECT_EQ(White(card.shot, card.prompt), 0);
+    // A card over the room ends what play had to say.
+    if (kCards[i - 1].hidesRoom) {
+      EXPECT_EQ(card.popups, 0u);
+      EXPECT_EQ(White(card.shot, Foot(card.shot)), 0);
+    }
   }
 }
 

@@ -242,8 +242,14 @@ void VorlikGame::CC_GodMode(NUtilVector<char*>&, void*) {
   VorlikGame* game = Running();
   if (!game) return;
   const NHandle player = game->GetPlayerHandle();
-  if (NGodModeComponent* god = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(player)))
-    god->bGodMode = !god->bGodMode;
+  NGodModeComponent* god = Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(player));
+  // Said either way: the switch has no other sign until something would hurt.
+  if (!god) {
+    ConsolePrint("God mode: there is no side-view hero here to switch it for.");
+    return;
+  }
+  god->bGodMode = !god->bGodMode;
+  ConsolePrint(god->bGodMode ? "God mode is on." : "God mode is off.");
 }
 
 void VorlikGame::CC_Attract(NUtilVector<char*>& args, void*) {

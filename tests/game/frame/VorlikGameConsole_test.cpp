@@ -221,7 +221,7 @@ TEST_F(ConsoleTest, GifModeAndBackRunTheirSettingLinesInOrder) {
   NConfigFile::DestroyInstance();
 }
 
-TEST_F(ConsoleTest, GodModeFlipsThePlayersSwitchAndRespawnLeavesOtherPlayersAlone) {
+TEST_F(ConsoleTest, GodModeFlipsThePlayersSwitchSayingHowAndRespawnLeavesOtherPlayersAlone) {
   NGameplayServices::Install();
   defs.Write("Hero.ndd", Positioned("80000002", 10, 10, {Node("GodMode")}));
   game.PlayerEntity = NEntityFactory::BuildEntity<NEntity>(H("Hero.ndd"));
@@ -229,9 +229,10 @@ TEST_F(ConsoleTest, GodModeFlipsThePlayersSwitchAndRespawnLeavesOtherPlayersAlon
   NGodModeComponent* god = game.PlayerEntity->GetComponent<NGodModeComponent>();
   ASSERT_NE(god, nullptr);
   EXPECT_FALSE(god->bGodMode);
-  EXPECT_TRUE(Run("GOD").empty());
+  // Each switch says which way it went.
+  EXPECT_EQ(Run("GOD"), std::vector<std::string>{"God mode is on."});
   EXPECT_TRUE(god->bGodMode);
-  Run("godmode");
+  EXPECT_EQ(Run("godmode"), std::vector<std::string>{"God mode is off."});
   EXPECT_FALSE(god->bGodMode);
   // Not a side-view player: every respawn name does nothing.
   for (const char* line : {"stuck", "unstuck", "spawn", "respawn", "die", "kill"}) {
@@ -241,8 +242,8 @@ TEST_F(ConsoleTest, GodModeFlipsThePlayersSwitchAndRespawnLeavesOtherPlayersAlon
   }
   NEntityFactory::DestroyEntity(game.PlayerEntity);
   game.PlayerEntity = nullptr;
-  // Without a player both do nothing.
-  EXPECT_TRUE(Run("god").empty());
+  // Without a player both do nothing; god says there is nothing to switch.
+  EXPECT_EQ(Run("god"), std::vector<std::string>{"God mode: there is no side-view hero here to switch it for."});
   EXPECT_TRUE(Run("kill").empty());
   NGameplayServices::Release();
 }

@@ -7,6 +7,7 @@
 
 #include "engine/entity/NEntity.h"
 #include "engine/gameplay/NAIComponent.h"
+#include "engine/gameplay/NGodModeComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionShapes.h"
 #include "engine/physics/NNestedScratch.h"
@@ -97,6 +98,14 @@ const Pattern kPatterns[] = {
 NNestedScratch<NExpandedCollision>& OverlapGeometry() {
   static NNestedScratch<NExpandedCollision> scratch;
   return scratch;
+}
+
+// Whether the body's entity has god mode switched on.
+bool IsInGodMode(NCollisionInterface* body) {
+  NCollisionInterfaceController* controller = body ? body->GetController() : nullptr;
+  NRTTIBase* collisionOwner = controller ? controller->GetCollisionOwner() : nullptr;
+  NGodModeComponent* god = collisionOwner ? Resolve<NGodModeComponent>(collisionOwner) : nullptr;
+  return god && god->bGodMode;
 }
 
 }  // namespace
@@ -350,6 +359,13 @@ bool CollisionDynamic::BlocksOtherResult(NCollisionInterface* other, NCollisionR
 bool CollisionDynamic::InternalPingBlockFunction(NCollisionInterface* other, bool consultOwner,
                                                  bool blockQuestion, NHashedString surface) {
   if (IsWallSurface(surface)) return true;
+  // What would kill is solid ground to a body that cannot die: a hero in god
+  // mode stands on spikes and is stopped by them from any side, and a kill
+  // line under him is a floor, so nothing lets him through the tiles or out
+  // of the world. The question goes to the owner whatever the caller asks:
+  // a sweep that took a line as blocking but then saw no block from it
+  // would pass over the rest of the tiles for the rest of its move.
+  if (IsAny(surface, {PM_VTT_Deadly, PM_VTT_VKill, PM_VTT_HKill}) && IsInGodMode(other)) return true;
   // Wet and kill lines are felt but never stand in the way.
   if (IsAny(surface, {PM_VTT_Water, PM_VTT_Water_Exit, PM_VTT_Toxic, PM_VTT_VKill, PM_VTT_HKill}))
     return !blockQuestion;

@@ -4,8 +4,9 @@
 // never touched, whenever in its walk; the grotto hall's hermit stands by its
 // door clear of where a hero arrives, and talks to one who turns to him
 // there; and "god" typed at the console keeps the hero's health and lives
-// through what would kill, until it is typed again, while a save holds
-// nothing of it and brings the hero back with the switch off.
+// through what would kill, and the hero on spikes as on solid ground, until
+// it is typed again, while a save holds nothing of it and brings the hero
+// back with the switch off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -309,6 +310,90 @@ TEST_F(CampaignEncounters, GodAtTheConsoleKeepsTheHerosHealthAndLivesUntilTypedA
       }
       NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
     }
+  }
+}
+
+// In god mode spikes are solid ground to the hero, in the caves' first room
+// and the grotto's hall alike: walked into from either side they stop him
+// as a wall, hopped onto they hold him up, and he walks off them onto the
+// floor. Through all of it, and walking back into them from the east after
+// stepping off them, he never sinks into the floor, leaves the room, dies
+// or loses health.
+TEST_F(CampaignEncounters, InGodModeSpikesAreSolidGroundFromEverySide) {
+  game.RegisterConsoleCommands();
+  struct Room {
+    const char* map;
+    POINT room;
+  };
+  for (const Room& r : {Room{"Sample", POINT(0, 0)}, Room{"Grotto", POINT(0, 1)}}) {
+    SCOPED_TRACE(r.map);
+    Player* player = FreshPlayerIn(r.map, r.room, nullptr);
+    ASSERT_NE(player, nullptr);
+    game.consoleCommand("god");
+    ASSERT_TRUE(Resolve<NGodModeComponent>(static_cast<NRTTIBase*>(player))->bGodMode);
+    // The spikes: the run of deadly cells standing on the floor row.
+    constexpr int kFloorRow = 22;
+    const float floorTop = kFloorRow * float(kCellPixels);
+    int first = -1, last = -1;
+    for (int c = 0; c < 32; ++c)
+      if (game.World.GetCellType(r.room.x, r.room.y, c, kFloorRow - 1) == VTT_Deadly) {
+        if (first < 0) first = c;
+        last = c;
+      }
+    ASSERT_GE(first, 0) << "no spikes on the floor";
+    const float west = float(first * kCellPixels), east = float((last + 1) * kCellPixels);
+    const float spikeTop = floorTop - kCellPixels;
+    const Box hero = BoxOf(player);
+    const float halfH = (hero.bottom - hero.top) * 0.5f;
+    NHealthComponent* health = Health();
+    const int32_t full = health->Health, lives = Lives();
+    const POINT room = location->CurrentLoc.Room;
+
+    // Holds the controls for the steps, watching every one.
+    auto play = [&](const char* control, int count) {
+      held = control;
+      for (int i = 0; i < count; ++i) {
+        Steps(1);
+        const Box body = BoxOf(player);
+        if (body.bottom > floorTop + 0.05f || location->CurrentLoc.Room.x != room.x ||
+            location->CurrentLoc.Room.y != room.y || player->IsDying() || health->Health != full) {
+          ADD_FAILURE() << "holding " << (control ? control : "nothing") << ", step " << i << ": the hero at ("
+                        << PositionOf(player).x << ", " << PositionOf(player).y << ") in room ("
+                        << location->CurrentLoc.Room.x << ", " << location->CurrentLoc.Room.y << ")"
+                        << (player->IsDying() ? ", dying" : "") << ", health " << health->Health;
+          break;
+        }
+      }
+      held = nullptr;
+      Hold(nullptr);
+    };
+    auto standsOnFloor = [&] { return Grounded() && std::fabs(BoxOf(player).bottom - floorTop) < 0.1f; };
+
+    // From the east: stopped at their face.
+    ASSERT_NE(Place(east + 12.0f, floorTop - halfH - 1.0f), nullptr);
+    Face(EFacing_Left);
+    play("MoveLeft", 40);
+    EXPECT_GE(BoxOf(player).left, east - 2.5f) << "walked into the spikes from the east";
+    EXPECT_TRUE(standsOnFloor());
+    // Hopped onto: held up by them.
+    play("MoveLeft+Jump", 2);
+    play(nullptr, 60);
+    EXPECT_TRUE(Grounded());
+    EXPECT_NEAR(BoxOf(player).bottom, spikeTop + 2.0f, 0.1f) << "not standing on the spikes";
+    // Off them to the east, then back west into them.
+    play("MoveRight", 40);
+    EXPECT_GT(BoxOf(player).left, east);
+    EXPECT_TRUE(standsOnFloor());
+    play("MoveLeft", 60);
+    EXPECT_GE(BoxOf(player).left, east - 2.5f) << "walked back into the spikes from the east";
+    EXPECT_TRUE(standsOnFloor());
+    // From the west: stopped at their face too.
+    ASSERT_NE(Place(west - 12.0f, floorTop - halfH - 1.0f), nullptr);
+    Face(EFacing_Right);
+    play("MoveRight", 40);
+    EXPECT_LE(BoxOf(player).right, west + 2.5f) << "walked into the spikes from the west";
+    EXPECT_TRUE(standsOnFloor());
+    EXPECT_EQ(Lives(), lives);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/gameplay/NAIComponent.h"
+#include "engine/gameplay/NGodModeComponent.h"
 #include "engine/physics/NCollisionComponent.h"
 #include "engine/physics/NCollisionSpace.h"
 #include "engine/physics/NPhysicsComponent.h"
@@ -387,6 +388,14 @@ class MoverKinds {
     blind->AddComponent<NAIComponent>()->bIgnoreHintWalls = true;
     physics_test::PhysicsOf(*blind)->bGrounded = true;
     player = Body<Player>();
+    godPlayer = Body<Player>();
+    godPlayer->AddComponent<NGodModeComponent>()->bGodMode = true;
+    godWalker = Body<NEntity>();
+    godWalker->AddComponent<NAIComponent>();
+    godWalker->AddComponent<NGodModeComponent>()->bGodMode = true;
+    // The switch there but off: a player as any other.
+    godOffPlayer = Body<Player>();
+    godOffPlayer->AddComponent<NGodModeComponent>();
   }
 
   static NCollisionInterface* BoxOf(NEntity& entity) {
@@ -395,7 +404,8 @@ class MoverKinds {
 
   // A free box with no owner, and the boxes of the bodies.
   PlacedBox bare{NVec3(), NVec3(4, 4, 1)};
-  std::unique_ptr<NEntity> body, dropping, walker, airborne, justLeft, blind, player;
+  std::unique_ptr<NEntity> body, dropping, walker, airborne, justLeft, blind, player, godPlayer, godWalker,
+      godOffPlayer;
 
  private:
   // A body of half extents (4, 4) with physics, of the given entity class.
@@ -429,11 +439,15 @@ TEST_F(TileCollision, SurfacesPingAndBlockMoversByTheirRules) {
                           {"airborne AI walker", MoverKinds::BoxOf(*m.airborne)},
                           {"AI walker that just left the ground", MoverKinds::BoxOf(*m.justLeft)},
                           {"AI walker ignoring hints", MoverKinds::BoxOf(*m.blind)},
-                          {"player", MoverKinds::BoxOf(*m.player)}};
+                          {"player", MoverKinds::BoxOf(*m.player)},
+                          {"player in god mode", MoverKinds::BoxOf(*m.godPlayer)},
+                          {"grounded AI walker in god mode", MoverKinds::BoxOf(*m.godWalker)},
+                          {"player with god mode off", MoverKinds::BoxOf(*m.godOffPlayer)}};
+  constexpr int kMovers = int(std::size(movers));
   // Answers per mover in the order above: ping, block, block of a hit.
   struct Row {
     std::vector<const char*> surfaces;
-    const char* answers[8];
+    const char* answers[kMovers];
   };
   const char* const kAll = "PBR";
   const char* const kPingOnly = "P..";
@@ -441,23 +455,32 @@ TEST_F(TileCollision, SurfacesPingAndBlockMoversByTheirRules) {
   const Row kRows[] = {
       {{"PM_VTT_Solid", "PM_VTT_Ice", "PM_VTT_NoClimb", "PM_VTT_NoEffects", "PM_VTT_Soft", "PM_VTT_Hard",
         "PM_VTT_VoidSolid", "PM_VTT_Crumbling"},
-       {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
-      {{"PM_VTT_Water", "PM_VTT_Water_Exit", "PM_VTT_Toxic", "PM_VTT_VKill", "PM_VTT_HKill"},
-       {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly}},
+       {kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
+      {{"PM_VTT_Water", "PM_VTT_Water_Exit", "PM_VTT_Toxic"},
+       {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly,
+        kPingOnly, kPingOnly}},
+      // Kill lines are felt, but a body that cannot die stands on them.
+      {{"PM_VTT_VKill", "PM_VTT_HKill"},
+       {kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kPingOnly, kAll, kAll,
+        kPingOnly}},
       // Ledges and ladders let a body through only while it drops through them.
-      {{"PM_VTT_Ledge", "PM_VTT_Ladder"}, {kAll, kAll, kNothing, kAll, kAll, kAll, kAll, kAll}},
+      {{"PM_VTT_Ledge", "PM_VTT_Ladder"}, {kAll, kAll, kNothing, kAll, kAll, kAll, kAll, kAll, kAll, kAll, kAll}},
       // Hints stop walking AI bodies; in the air only the walls do.
-      {{"PM_VTT_HintEdge"}, {kNothing, kNothing, kNothing, kAll, kNothing, kAll, kNothing, kNothing}},
-      {{"PM_VTT_HintWall"}, {kNothing, kNothing, kNothing, kAll, kAll, kAll, kNothing, kNothing}},
+      {{"PM_VTT_HintEdge"},
+       {kNothing, kNothing, kNothing, kAll, kNothing, kAll, kNothing, kNothing, kNothing, kAll, kNothing}},
+      {{"PM_VTT_HintWall"},
+       {kNothing, kNothing, kNothing, kAll, kAll, kAll, kNothing, kNothing, kNothing, kAll, kNothing}},
       // Deadly spares the player, and a box that has no owner, until a hit
-      // is resolved: then it blocks every body.
-      {{"PM_VTT_Deadly"}, {"..R", kAll, kAll, kAll, kAll, kAll, kAll, "..R"}},
+      // is resolved: then it blocks every body. A player in god mode it
+      // blocks throughout, as a wall.
+      {{"PM_VTT_Deadly"}, {"..R", kAll, kAll, kAll, kAll, kAll, kAll, "..R", kAll, kAll, "..R"}},
       {{"PM_VTT_None", "PM_VTT_Reserved", "PM_VTT_Custom", ""},
-       {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
+       {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing,
+        kNothing}},
   };
   for (const Row& row : kRows) {
     for (const char* surface : row.surfaces) {
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 0; i < kMovers; ++i) {
         SCOPED_TRACE(testing::Message() << surface << " against " << movers[i].name);
         NCollisionResult hit;
         hit.Hit = tiles->GetHandle();

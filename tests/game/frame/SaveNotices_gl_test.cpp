@@ -457,6 +457,9 @@ TEST_F(SaveNotices, AMessageGoesOnShowingWhenThePlayerWalksIntoTheOtherKindOfMap
     ASSERT_NE(popup, nullptr);
     popup->queue.clear();
     if (c.sword) {
+      // The hall's Skulker paces over the sword: taken away, so the walk to
+      // the sword and out is about the message, not a fight.
+      if (NEntity* skulker = NEntityFactory::FindEntityByGUID(0x106u)) NEntityFactory::DestroyEntity(skulker);
       NSpatialComponent* body = before->GetComponent<NSpatialComponent>();
       body->Game_Curr.Position = NVec3(c.x, 168.0f, 0.0f);
       body->Init();

@@ -3,10 +3,11 @@
 // blocks it guards, so a hero waiting at their foot or hopping onto them is
 // never touched, whenever in its walk; the grotto hall's hermit stands by its
 // door clear of where a hero arrives, and talks to one who turns to him
-// there; and "god" typed at the console keeps the hero's health and lives
-// through what would kill, and the hero on spikes as on solid ground, until
-// it is typed again, while a save holds nothing of it and brings the hero
-// back with the switch off.
+// there; no enemy's touch, anywhere it walks, knocks a hero onto spikes;
+// and "god" typed at the console keeps the hero's health and lives through
+// what would kill, and the hero on spikes as on solid ground, until it is
+// typed again, while a save holds nothing of it and brings the hero back
+// with the switch off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "engine/entity/NSerialResource.h"
+#include "engine/gameplay/NAIComponent.h"
+#include "engine/gameplay/NAllegianceComponent.h"
 #include "engine/gameplay/NDialogConsumerComponent.h"
 #include "engine/gameplay/NFrobComponent.h"
 #include "engine/gameplay/NGodModeComponent.h"
@@ -25,9 +28,12 @@
 #include "engine/physics/NPhysicsComponent.h"
 #include "engine/present2d/NRenderableComponent.h"
 #include "engine/renderer/NRenderer.h"
+#include "game/actors/CrawlComponent.h"
+#include "game/actors/FlyingComponent.h"
 #include "game/player/LivesComponent.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/game/world/CampaignPlayStage.h"
+#include "tests/game/world/WalkerBeats.h"
 #include "tests/support/TempUserFolder.h"
 
 namespace {
@@ -239,6 +245,158 @@ TEST_F(CampaignEncounters, TheGrottoHermitStandsClearOfTheHeroArrivingInHisHallA
   EXPECT_STREQ(listener->Text.text ? listener->Text.text : "", "Hm? A visitor, down here?");
   for (int i = 0; i < 20; ++i)
     if (!listener->AdvanceDialog()) break;
+}
+
+// Every area of the shipped maps with deadly tiles, and every enemy in it: a
+// touch knocks the hero back, further on ice, and none may knock him onto
+// them. A walker is met wherever its beat lets it stand, every few pixels,
+// from either side: by a hero standing in its way, walking into it, walking
+// into its back or hopping into it, held on towards it; the hero's box never
+// meets a deadly cell and he does not die. An enemy of any other kind in
+// such an area has no play worked out here, and fails.
+TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
+  using walker_beats::AreaCells;
+  ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
+  std::vector<std::string> maps;
+  for (const NDefFileNode& map : game.CampaignMaps) {
+    const NString& name = map.GetKeyValue(H("Name"));
+    if (name.text) maps.push_back(name.text);
+  }
+  ASSERT_FALSE(maps.empty());
+  const Box heroBox = BoxOf(game.PlayerEntity);
+  const NVec2 hero((heroBox.right - heroBox.left) * 0.5f, (heroBox.bottom - heroBox.top) * 0.5f);
+
+  int touches = 0, places = 0;
+  for (const std::string& map : maps) {
+    SCOPED_TRACE(map);
+    ASSERT_TRUE(game.LoadMap(NString(map.c_str())));
+    // The map's areas: a scroll region, or a room of its own.
+    std::vector<RECT> areas;
+    for (auto& column : game.World.Rooms)
+      for (auto& cell : column.value) {
+        RECT area{column.key, cell.key, column.key + 1, cell.key + 1};
+        for (const ScrollRegion& region : game.World.ScrollRegions)
+          if (region.Rect.left <= column.key && column.key < region.Rect.right && region.Rect.top <= cell.key &&
+              cell.key < region.Rect.bottom)
+            area = region.Rect;
+        bool known = false;
+        for (const RECT& a : areas) known = known || (a.left == area.left && a.top == area.top);
+        if (!known) areas.push_back(area);
+      }
+    for (const RECT& area : areas) {
+      // The deadly cells, each as its kill lines stand: 2 pixels inside it.
+      game.World.ActiveRegion = area;
+      const AreaCells cells{&game.World, area};
+      std::vector<Box> deadly;
+      for (int c = 0; c < cells.Columns(); ++c)
+        for (int r = 0; r < cells.Rows(); ++r) {
+          const int type = cells.Type(c, r);
+          if (type == VTT_Deadly || type == VTT_VKill || type == VTT_HKill)
+            deadly.push_back(Box{c * 8.0f + 2.0f, r * 8.0f + 2.0f, c * 8.0f + 6.0f, r * 8.0f + 6.0f});
+        }
+      if (deadly.empty()) continue;
+      const POINT room(area.left, area.top);
+      std::string where = map + " (" + std::to_string(room.x) + ", " + std::to_string(room.y) + ")";
+      SCOPED_TRACE(where);
+      ASSERT_NE(FreshPlayerIn(map.c_str(), room, nullptr), nullptr);
+
+      std::vector<unsigned> walkers;
+      for (auto& entry : NEntityFactory::AllEntities) {
+        NEntity* entity = entry.key;
+        auto* side = entity ? entity->GetComponent<NAllegianceComponent>() : nullptr;
+        if (!side || side->Allegiance != Allegiance_Enemy || !entity->GetComponent<NHealthComponent>()) continue;
+        const bool walks = entity->GetComponent<NAIComponent>() && entity->GetComponent<NPhysicsComponent>() &&
+                           !entity->GetComponent<FlyingComponent>() && !entity->GetComponent<CrawlComponent>();
+        if (walks)
+          walkers.push_back(NGUIDComponent::GetGUIDOf(entity));
+        else
+          ADD_FAILURE() << "no touch is played for enemy " << std::hex << NGUIDComponent::GetGUIDOf(entity)
+                        << " in an area with deadly tiles";
+      }
+      for (unsigned guid : walkers) {
+        SCOPED_TRACE("walker " + std::to_string(guid));
+        NEntity* enemy = Find(guid);
+        ASSERT_NE(enemy, nullptr);
+        const Box own = BoxOf(enemy);
+        const NVec2 half((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
+        walker_beats::Box beat;
+        std::string why;
+        ASSERT_TRUE(walker_beats::WalkerBeat(cells, NVec2(PositionOf(enemy).x, PositionOf(enemy).y), half, false,
+                                             0.0f, beat, why))
+            << why;
+        const float floorY = beat.bottom;
+        std::vector<float> stands;
+        for (float x = beat.left + half.x; x < beat.right - half.x; x += 3.0f) stands.push_back(x);
+        stands.push_back(beat.right - half.x);
+        for (float x : stands)
+          for (int east = 0; east < 2; ++east)
+            for (int action = 0; action < 4; ++action) {
+              // 0: standing in its way; 1: walking into it; 2: walking into
+              // its back; 3: hopping into it.
+              const char* toward = east ? "MoveLeft" : "MoveRight";
+              const float heroX = x + (east ? 1.0f : -1.0f) * (half.x + hero.x + 0.5f);
+              Player* player = ThePlayer();
+              if (!player || player->IsDying()) {
+                NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+                player = FreshPlayerIn(map.c_str(), room, nullptr);
+                ASSERT_NE(player, nullptr);
+                enemy = Find(guid);
+                ASSERT_NE(enemy, nullptr);
+              }
+              NHealthComponent* health = Health();
+              health->Health = health->MaxHealth;
+              health->RemInvTime = 0.0f;
+              health->KillKnockback();
+              player->GetComponent<NPhysicsComponent>()->KillInertia();
+              NSpatialComponent* at = enemy->GetComponent<NSpatialComponent>();
+              at->Game_Curr.Position.x = x;
+              at->Game_Curr.Velocity = NVec3();
+              at->Init();
+              enemy->GetComponent<NPhysicsComponent>()->KillInertia();
+              const bool facesHero = action != 2;
+              enemy->GetComponent<NFacingComponent>()->Facing =
+                  (east != 0) == facesHero ? EFacing_Right : EFacing_Left;
+              held = nullptr;
+              if (!Place(heroX, floorY - hero.y - 1.0f)) continue;
+              // Only where a hero can stand: on the floor there.
+              if (std::fabs(PositionOf(player).x - heroX) > 1.0f || !Grounded()) continue;
+              Face(east ? EFacing_Left : EFacing_Right);
+              health->Health = health->MaxHealth;
+              ++places;
+              held = action == 0 ? nullptr : action == 3 ? (east ? "MoveLeft+Jump" : "MoveRight+Jump") : toward;
+              bool struck = false;
+              int after = 0;
+              std::string fault;
+              for (int i = 0; i < 150 && fault.empty(); ++i) {
+                Steps(1);
+                if (action == 3 && i == 1) held = toward;
+                // Held on towards it a moment past the touch, then let go.
+                if (struck && ++after > 10) held = nullptr;
+                struck = struck || health->Health < health->MaxHealth;
+                const Box body = BoxOf(player);
+                for (const Box& cell : deadly)
+                  if (body.Meets(cell))
+                    fault = "meets the deadly cell at x " + std::to_string(cell.left - 2.0f);
+                if (player->IsDying()) fault = "dies";
+                if (!fault.empty())
+                  ADD_FAILURE() << "the hero " << (action == 0   ? "standing"
+                                                   : action == 1 ? "walking into it"
+                                                   : action == 2 ? "walking into its back"
+                                                                 : "hopping into it")
+                                << " " << (east ? "east" : "west") << " of it, touched with it at x " << x
+                                << " (hero at " << heroX << "), " << fault << " at x " << PositionOf(player).x;
+              }
+              held = nullptr;
+              Hold(nullptr);
+              touches += struck;
+            }
+      }
+    }
+  }
+  // The rooms have their deadly tiles and their walkers, and the touches
+  // were played.
+  EXPECT_GT(places, 0);
+  EXPECT_GT(touches, places / 4);
 }
 
 // "god" typed at the console switches on the god mode the hero's own

@@ -176,7 +176,7 @@ struct Case {
 // Hint walls stand in whole cells 8 wide; a Skulker's box is 5 either side.
 const Case kCases[] = {
     {"the grotto hall's Skulker, on the ice between two hint walls", "Grotto", POINT(0, 1), 0x106, 24, 160,
-     Motion::Paces, 56 + 5, 136 - 5, 0, 0},
+     Motion::Paces, 56 + 5, 112 - 5, 0, 0},
     {"the loft's Skulker, on the ice between two hint walls", "Grotto", POINT(1, 0), 0x118, 52, 160,
      Motion::Paces, 120 + 5, 160 - 5, 0, 0},
     {"the caves' Skulker, between two hint walls short of the blocks", "Sample", POINT(0, 0), 0x11b, 48, 160,
@@ -336,14 +336,15 @@ TEST_F(CampaignEnemies, AStruckSkulkerIsKnockedBackAndThenPacesAgain) {
   NEntityFactory::DestroyEntity(sword);
   ASSERT_GT(knockback, 0.0f);
 
-  // Until it walks east past x 118, a blow's push short of the wall.
+  // Until it walks east to a blow's push short of the wall.
+  const float near = hall.b - 13.0f;
   int steps = 0;
-  while (PositionOf(Find(hall.guid)).x < 118.0f && steps < 20 * kStepsPerSecond) {
+  while (PositionOf(Find(hall.guid)).x < near && steps < 20 * kStepsPerSecond) {
     Steps(1);
     ++steps;
   }
   NEntity* skulker = Find(hall.guid);
-  ASSERT_GE(PositionOf(skulker).x, 118.0f) << "it never walked east";
+  ASSERT_GE(PositionOf(skulker).x, near) << "it never walked east";
   DamageInstance blow;
   blow.Instigator = blow.Causer = game.PlayerEntity->GetHandle();
   blow.Target = skulker->GetHandle();

@@ -34,29 +34,21 @@
 #include "game/world/VorlikRoomSize.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/game/world/CampaignContentSupport.h"
+#include "tests/game/world/WalkerBeats.h"
 
 namespace respawn_spots {
 
 using content_test::ContentTest;
 using content_test::H;
 using content_test::Str;
+using walker_beats::AreaCells;
+using walker_beats::Box;
+using walker_beats::Describe;
+using walker_beats::WalkerBeat;
 
 // A spawned drifter needs at least this long from the room's start to
 // reach a place, so a player put back there can see it come.
 constexpr float kDrifterGrace = 2.0f;
-
-struct Box {
-  float left = 0, top = 0, right = 0, bottom = 0;
-  Box Grown(float x, float y) const { return Box{left - x, top - y, right + x, bottom + y}; }
-  // Boxes that touch count as meeting: a body's edge on the player's hurts.
-  bool Meets(const Box& o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
-};
-
-std::string Describe(const Box& b) {
-  char text[96];
-  std::snprintf(text, sizeof text, "x %g..%g, y %g..%g", b.left, b.right, b.top, b.bottom);
-  return text;
-}
 
 std::string Text(const NString& text) { return text.text ? text.text : ""; }
 
@@ -107,26 +99,6 @@ float ProximityReach(const NDefFileNode& root, const std::string& what) {
 
 bool IsEnemy(const NDefFileNode& root) { return Text(Child(root, "Allegiance").GetKeyValue(H("Name"))) == "Enemy"; }
 
-// One area as the game plays it, its cells read through the world with the
-// area active, its pixels counted from its top-left room.
-struct AreaCells {
-  VorlikWorld* world;
-  RECT rooms;
-  int Columns() const { return int(rooms.right - rooms.left) * kRoomCellsX; }
-  int Rows() const { return int(rooms.bottom - rooms.top) * kRoomCellsY; }
-  int Type(int column, int row) const { return world->GetCellType(rooms.left, rooms.top, column, row); }
-  static int Cell(float pixels) { return int(std::floor(pixels / float(kCellPixels))); }
-};
-
-// What a walker stands on.
-bool IsGround(int type) { return IsWallType(type) || type == VTT_Ledge; }
-// What stops a walker for good: walls that nothing breaks, and the hints
-// (a leaping walker passes an edge hint, never a wall hint).
-bool StopsWalker(int type, bool leaps) {
-  if (type == VTT_Soft || type == VTT_Crumbling) return false;
-  return IsWallType(type) || type == VTT_HintWall || (!leaps && type == VTT_HintEdge);
-}
-
 class CampaignRespawnSpots : public ContentTest {
  protected:
   struct Spot {
@@ -172,43 +144,6 @@ class CampaignRespawnSpots : public ContentTest {
     zone.bottom = std::min(zone.bottom, floor);
     zone.top = std::max(zone.top, ceiling);
     return Spot{what, zone};
-  }
-
-  // A walker's floor: the run of cells its body fits along, between the
-  // cells that stop it, over ground all the way.
-  bool WalkerBeat(const AreaCells& cells, NVec2 at, NVec2 half, bool leaps, float jump, Box& beat,
-                  std::string& why) const {
-    const int column = AreaCells::Cell(at.x);
-    const int height = int(std::ceil(2 * half.y / kCellPixels));
-    int floor = AreaCells::Cell(at.y + half.y - 0.5f) + 1;
-    while (floor < cells.Rows() && !IsGround(cells.Type(column, floor))) ++floor;
-    if (floor >= cells.Rows()) {
-      why = "has no floor below it";
-      return false;
-    }
-    auto blocked = [&](int c) {
-      for (int row = floor - height; row < floor; ++row)
-        if (StopsWalker(cells.Type(c, row), leaps)) return true;
-      return false;
-    };
-    int left = column, right = column;
-    while (!blocked(left - 1)) {
-      if (!IsGround(cells.Type(left - 1, floor))) {
-        why = "walks off its floor at x " + std::to_string((left - 1) * kCellPixels);
-        return false;
-      }
-      --left;
-    }
-    while (!blocked(right + 1)) {
-      if (!IsGround(cells.Type(right + 1, floor))) {
-        why = "walks off its floor at x " + std::to_string((right + 2) * kCellPixels);
-        return false;
-      }
-      ++right;
-    }
-    beat = Box{float(left * kCellPixels), float(floor * kCellPixels) - 2 * half.y - (leaps ? jump : 0.0f),
-               float((right + 1) * kCellPixels), float(floor * kCellPixels)};
-    return true;
   }
 
   // The block a crawler clings to: the wall cells joined to those within

@@ -399,6 +399,98 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
   EXPECT_GT(touches, places / 4);
 }
 
+// A hero at rest above the floor stands on something: past the caves'
+// blocks' east or west edge he stands exactly while his box rests on them,
+// its edge on their corner at the last, and falls once it is clear of them,
+// however he came there: set down beside the corner, walking off and
+// letting go at any step, or hopping off and landing by it.
+TEST_F(CampaignEncounters, AHeroRestsPastTheBlocksEdgeOnlyWhileHisBoxIsOnThem) {
+  Player* player = FreshPlayerIn("Sample", POINT(0, 0), nullptr);
+  ASSERT_NE(player, nullptr);
+  // The blocks: the first wall cells east of the Skulker on its floor.
+  NEntity* skulker = Find(0x11b);
+  ASSERT_NE(skulker, nullptr);
+  const int row = int(std::floor(PositionOf(skulker).y / float(kCellPixels)));
+  int first = int(std::floor(PositionOf(skulker).x / float(kCellPixels)));
+  while (first < 32 && !IsWallType(game.World.GetCellType(0, 0, first, row))) ++first;
+  int last = first;
+  while (last + 1 < 32 && IsWallType(game.World.GetCellType(0, 0, last + 1, row))) ++last;
+  int topRow = row;
+  while (topRow > 0 && IsWallType(game.World.GetCellType(0, 0, first, topRow - 1))) --topRow;
+  ASSERT_LT(last, 31);
+  const float west = float(first * kCellPixels), east = float((last + 1) * kCellPixels);
+  const float top = float(topRow * kCellPixels);
+  const Box box = BoxOf(player);
+  const float halfW = (box.right - box.left) * 0.5f, halfH = (box.bottom - box.top) * 0.5f;
+  // Out of the Skulker's way.
+  NSpatialComponent* its = skulker->GetComponent<NSpatialComponent>();
+  its->Game_Curr.Position.x = 90.0f;
+  its->Init();
+
+  NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+  auto setDown = [&](float x, float y) {
+    spatial->Game_Curr.Position = NVec3(x, y, 0.0f);
+    spatial->Game_Curr.Velocity = NVec3();
+    spatial->Init();
+    player->GetComponent<NPhysicsComponent>()->KillInertia();
+  };
+  // Lets the hero be until he has not moved for a second; false when he
+  // never came to rest.
+  auto rest = [&] {
+    NVec3 was = PositionOf(player);
+    for (int i = 0, still = 0; i < 600; ++i) {
+      Steps(1);
+      const NVec3 now = PositionOf(player);
+      still = now.x == was.x && now.y == was.y ? still + 1 : 0;
+      was = now;
+      if (still >= 60) return true;
+    }
+    return false;
+  };
+  // At rest on the blocks' top his box touches them; anywhere else he is
+  // on the floor.
+  auto check = [&](const std::string& how) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(rest()) << "never came to rest";
+    const Box at = BoxOf(player);
+    if (std::fabs(at.bottom - top) < 0.1f) {
+      EXPECT_LE(at.left, east) << "stands in the air east of the blocks, at x " << PositionOf(player).x;
+      EXPECT_GE(at.right, west) << "stands in the air west of the blocks, at x " << PositionOf(player).x;
+    } else {
+      EXPECT_GT(at.bottom, top + kCellPixels) << "at rest in the air at y " << PositionOf(player).y;
+    }
+  };
+
+  // Set down on either side of each corner.
+  const float standY = top - halfH - 0.02f;
+  for (float off : {-0.5f, 0.0f, 0.05f, 0.5f, 2.0f, 5.0f}) {
+    setDown(east + halfW + off, standY);
+    check("set down at the east edge, box " + std::to_string(off) + " past it");
+    EXPECT_EQ(Grounded() && std::fabs(BoxOf(player).bottom - top) < 0.1f, off <= 0.0f);
+    setDown(west - halfW - off, standY);
+    check("set down at the west edge, box " + std::to_string(off) + " past it");
+    EXPECT_EQ(Grounded() && std::fabs(BoxOf(player).bottom - top) < 0.1f, off <= 0.0f);
+  }
+  // Walking off either edge, let go at every step of the way there.
+  for (int east_ = 0; east_ < 2; ++east_)
+    for (int steps = 1; steps <= 30; ++steps) {
+      setDown(east_ ? east - halfW - 8.0f : west + halfW + 8.0f, standY);
+      Steps(2);
+      Face(east_ ? EFacing_Right : EFacing_Left);
+      HoldFor(east_ ? "MoveRight" : "MoveLeft", steps);
+      check(std::string("walking ") + (east_ ? "east" : "west") + " for " + std::to_string(steps) + " steps");
+    }
+  // Hopping off towards the floor beside the east edge, let go at every
+  // step, so that he lands all along it.
+  for (int steps = 1; steps <= 40; steps += 3) {
+    setDown(east - halfW - 2.0f, standY);
+    Steps(2);
+    HoldFor("MoveRight+Jump", 1);
+    HoldFor("MoveRight", steps);
+    check("hopping east, let go after " + std::to_string(steps) + " steps");
+  }
+}
+
 // "god" typed at the console switches on the god mode the hero's own
 // definition gives it, and nothing that would kill takes health or holds
 // the hero: the Skulker's touch with half a heart left lands (the hit's

@@ -69,6 +69,7 @@
 #include "tools/attractrec/PlayedSteps.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/StandardStreams.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace {
@@ -548,10 +549,9 @@ class RecorderGame : public VorlikGame {
 namespace {
 
 int Record(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
-    return 2;
-  }
+  const char* usage = "usage: attractrec <script> <output folder> [name]\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
+  if (argc < 3) return tools::SayUsage(usage, false);
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(argv[1], script)) return 2;

@@ -81,8 +81,10 @@ StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::stri
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   setup.set = {"LD_PRELOAD=" + BuildPath(TROV_TEST_CALL_STOP_SHIM),
                std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0",
-               "TROV_TEST_STOP_CALL=" + stop.call, "TROV_TEST_STOP_NAME=" + stop.nameEnd,
-               "TROV_TEST_STOP_NTH=" + std::to_string(stop.nth), "TROV_TEST_STOP_GO=" + go};
+               "TROV_TEST_STOP_CALL=" + stop.call,
+               "TROV_TEST_STOP_NAME=" + stop.nameEnd,
+               "TROV_TEST_STOP_NTH=" + std::to_string(stop.nth),
+               "TROV_TEST_STOP_GO=" + go};
   setup.set.insert(setup.set.end(), set.begin(), set.end());
   const int output = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   setup.output = output;

@@ -1301,10 +1301,11 @@ TEST(NOutputFile, ASignalAsAFileTakesANameLeavesNoNameBehind) {
       WriteText(own + "/b.ini", "old b");
       bool named = false;
       const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
-          trov_test::BuildPath(CORE_OUTPUT_DRIVER), {own + "/a.ini=new a", own + "/b.ini=new b"}, c.stop, signal,
-          [&] { named = FolderNames(own).size() > 2; },
+          trov_test::BuildPath(CORE_OUTPUT_DRIVER), {own + "/a.ini=new a", own + "/b.ini=new b"}, c.stop,
+          signal, [&] { named = FolderNames(own).size() > 2; },
           [&] {
-            if ((c.lacks == UnnamedFiles || c.lacks == Both) && !trov_test::RefuseUnnamedFiles()) ::_exit(125);
+            if ((c.lacks == UnnamedFiles || c.lacks == Both) && !trov_test::RefuseUnnamedFiles())
+              ::_exit(125);
             if ((c.lacks == HardLinks || c.lacks == Both) && !trov_test::RefuseHardLinks(EPERM)) ::_exit(125);
           });
       ASSERT_NE(stopped.run.status, 125) << "no system call filter here";

@@ -294,7 +294,8 @@ TEST(AttractRecRun, InterruptedWhileItChecksOrWritesEndsBySignalAndLeavesNoWork)
     if (c.written) {
       EXPECT_EQ(Read(place.Output(".nir")).size(), 16u + 2 * 12u);
       const std::string start = Read(place.Output(".nsd"));
-      EXPECT_TRUE(NSaveFile::CheckImage(reinterpret_cast<const uint8_t*>(start.data()), start.size(), "start"));
+      EXPECT_TRUE(
+          NSaveFile::CheckImage(reinterpret_cast<const uint8_t*>(start.data()), start.size(), "start"));
     } else {
       EXPECT_EQ(Read(place.Output(".nsd")), "the last good start");
       EXPECT_EQ(Read(place.Output(".nir")), "the last good recording");

@@ -25,9 +25,9 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"nddcook", NDDCOOK_TOOL}, {"mapc", MAPC_TOOL},         {"ddsconv", DDSCONV_TOOL},
-    {"crtmesh", CRTMESH_TOOL}, {"nm2c", NM2C_TOOL},         {"sfxgen", SFXGEN_TOOL},
-    {"fontbake", FONTBAKE_TOOL}, {"npk", NPK_TOOL},         {"attractrec", ATTRACTREC_TOOL},
+    {"nddcook", NDDCOOK_TOOL},   {"mapc", MAPC_TOOL}, {"ddsconv", DDSCONV_TOOL},
+    {"crtmesh", CRTMESH_TOOL},   {"nm2c", NM2C_TOOL}, {"sfxgen", SFXGEN_TOOL},
+    {"fontbake", FONTBAKE_TOOL}, {"npk", NPK_TOOL},   {"attractrec", ATTRACTREC_TOOL},
 };
 
 }  // namespace
@@ -73,7 +73,10 @@ TEST(ToolUsage, AWordThatIsAValueOrAnEntryNameIsNoRequestForHelp) {
     std::string out, err;  // what standard output holds; a part of standard error
   };
   const Case kCases[] = {
-      {MAPC_TOOL, {"--version", "-h", entry, folder.root() + "/Out.map"}, 2, "",
+      {MAPC_TOOL,
+       {"--version", "-h", entry, folder.root() + "/Out.map"},
+       2,
+       "",
        "mapc: map versions run from 2.0 to 5.0, not \"-h\""},
       {NPK_TOOL, {"add", pack, entry, "--help"}, 0, "", ""},
       {NPK_TOOL, {"delete", pack, "-h"}, 0, "", ""},

@@ -683,7 +683,7 @@ TEST_F(ToolOutputTest, AResultPrintedOnAStandardOutputThatFailsIsSaid) {
   };
   const Tool npk = {"npk", nullptr, nullptr, nullptr, NPK_TOOL};
   const Tool nddcook = {"nddcook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook", nullptr,
-                       NDDCOOK_TOOL};
+                        NDDCOOK_TOOL};
   for (const Case& c : kCases) {
     for (const StreamFailure& failure : StreamFailures()) {
       SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
@@ -1096,7 +1096,9 @@ TEST_F(ToolOutputTest, AToolProgramSignalledBetweenItsTwoRenamesEndsWithBothOutp
   };
   const Pair kPairs[] = {
       {"fontbake", FONTBAKE_TOOL, {in + "/Small.uv.txt", out + "/Font.uv", out + "/Font.dds"}, "Font.uv"},
-      {"nddcook cook --depfile", NDDCOOK_TOOL, {"cook", "--depfile", out + "/Ok.d", in + "/Ok.ndd.xml", out + "/Ok.ndd"},
+      {"nddcook cook --depfile",
+       NDDCOOK_TOOL,
+       {"cook", "--depfile", out + "/Ok.d", in + "/Ok.ndd.xml", out + "/Ok.ndd"},
        "Ok.ndd"},
   };
   for (const Pair& pair : kPairs) {

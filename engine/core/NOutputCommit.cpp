@@ -41,9 +41,14 @@ bool NOutputFile::Sync() {
 
 bool NOutputFile::NameBody() {
   if (target != Target::Replace || !temporary.empty()) return true;
-  if (!NameUnnamed(body, folder, temporary)) return CopyBodyToNamed(errno);
-  temporarySlot = RememberLeftover(folder, temporary);
-  return true;
+  {
+    const OutputNamingSection naming;
+    if (NameUnnamed(body, folder, temporary)) {
+      temporarySlot = RememberLeftover(folder, temporary);
+      return true;
+    }
+  }
+  return CopyBodyToNamed(errno);
 }
 
 void NOutputFile::ForgetKept() {
@@ -63,14 +68,18 @@ bool NOutputFile::Commit() {
 bool NOutputFile::KeepPrevious() {
   for (int attempt = 0; attempt < 64; ++attempt) {
     kept = RandomKeptName();
-    if (::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0) {
-      keep = Keep::Linked;
-      // A second name only, while the target still has the file: an
-      // interrupted tool removes it.
-      keptSlot = RememberLeftover(folder, kept);
-      return true;
+    int error = 0;
+    {
+      const OutputNamingSection naming;
+      if (::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0) {
+        keep = Keep::Linked;
+        // A second name only, while the target still has the file: an
+        // interrupted tool removes it.
+        keptSlot = RememberLeftover(folder, kept);
+        return true;
+      }
+      error = errno;
     }
-    const int error = errno;
     kept.clear();
     if (error == ENOENT) return true;  // nothing there to keep
     if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
@@ -205,7 +214,7 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
 
   // From the first rename to the last, an ending signal waits: the outputs
   // end all new, or all as they were where a rename fails.
-  const OutputCommitSection renaming;
+  const OutputNamingSection renaming;
   for (size_t i = 0; i < count; ++i) {
     NOutputFile& o = *outputs[i];
     if (o.target != Target::Replace) continue;

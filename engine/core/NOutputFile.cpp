@@ -366,6 +366,7 @@ bool NOutputFile::PrepareReplacing() {
   // interrupted tool removes.
   body = CreateUnnamedIn(folder);
   if (body < 0 && UnnamedUnsupported(errno)) {
+    const OutputNamingSection naming;
     body = CreateTemporary(folder, temporary);
     if (body >= 0) temporarySlot = RememberLeftover(folder, temporary);
   }
@@ -422,10 +423,16 @@ int CopyFromStart(int from, int to, bool& reading) {
 bool NOutputFile::CopyBodyToNamed(int error) {
   if (error == EEXIST) return Note("naming the temporary file", error, nullptr, true);
   std::string named;
-  const int copy = CreateTemporary(folder, named);
+  int copy = -1;
+  {
+    const OutputNamingSection naming;
+    copy = CreateTemporary(folder, named);
+    if (copy >= 0) {
+      temporary = named;
+      temporarySlot = RememberLeftover(folder, temporary);
+    }
+  }
   if (copy < 0) return Note("creating a temporary file", errno, nullptr, true);
-  temporary = named;
-  temporarySlot = RememberLeftover(folder, temporary);
   if (keepsOwner) {
     GivePreviousMode(copy);
   } else {

@@ -34,11 +34,12 @@ enum EOutputTargets {
 // commit (never replacing, following or opening anything planted at a name)
 // and renamed over the target, and the folder synced: a crash or kill
 // before the commit leaves nothing behind, one during it the old file or the
-// whole new one, and a failure leaves the target as it was. Where the file
-// system has no files without a name (or no hard links to name one), the
-// temporary file is named from the start, or the bytes copied into one at
-// the commit; EndOutputsCleanlyOnInterrupt then has such names removed when
-// a tool is interrupted.
+// whole new one at the target (and, before the rename, the new one's
+// temporary name beside it), and a failure leaves the target as it was.
+// Where the file system has no files without a name (or no hard links to
+// name one), the temporary file is named from the start, or the bytes
+// copied into one at the commit; EndOutputsCleanlyOnInterrupt has every
+// such name removed when a tool is interrupted.
 // What stands at the target is judged by the descriptor opened on it, never
 // by a second look-up of the name:
 // - A missing target is made with 0666 less the umask, as fopen makes it; a
@@ -281,11 +282,12 @@ std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder);
 
 // For a tool, first thing in its main: SIGINT, SIGTERM and SIGHUP end the
 // program by that signal, as they would, after removing every name its
-// writers gave files that are not yet their outputs (a temporary file named
-// where the file system keeps no unnamed ones, a previous file's second
-// name). One that arrives while outputs are renamed into place waits until
-// they all are, so each is as it was or whole and new. A signal the program
-// was started with ignored stays ignored. The game leaves these to SDL.
+// writers gave files that are not yet their outputs (a new file's temporary
+// name, a previous file's second name). One that arrives while such a name
+// is given waits until the name is noted for removal, and one that arrives
+// while outputs are renamed into place waits until they all are, so each is
+// as it was or whole and new. A signal the program was started with ignored
+// stays ignored. The game leaves these to SDL.
 void EndOutputsCleanlyOnInterrupt();
 // The handler of SIGINT, SIGTERM and SIGHUP from here on (the three held
 // while it runs), for a program that ends them its own way; but a signal

@@ -1,7 +1,9 @@
 // What a tool's outputs leave when a signal ends the program: the names the
 // writer gave files that are not yet the outputs are removed by the
-// handler, and a signal that arrives while outputs are renamed into place
-// waits until they are, so each output is as it was or whole and new.
+// handler; a signal that arrives while such a name is given and remembered
+// waits until it is remembered, and one that arrives while outputs are
+// renamed into place waits until they are, so each output is as it was or
+// whole and new.
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NOutputNames.h"
 
@@ -26,7 +28,7 @@ struct LeftoverSlot {
 };
 LeftoverSlot gLeftoverSlots[128];
 
-std::atomic<int> gCommitDepth{0};
+std::atomic<int> gNamingDepth{0};
 std::atomic<int> gPendingSignal{0};
 std::atomic<bool> gEnding{false};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -57,8 +59,9 @@ void RemoveNamedLeftovers() {
 void OnEndingSignal(int signal) {
   const int saved = errno;
   gPendingSignal.store(signal);
-  // Renames in progress finish first; the last of them ends the program.
-  if (gCommitDepth.load() == 0 && !gEnding.exchange(true)) EndBySignal(signal);
+  // A name being given, or renames in progress, finish first; the last
+  // section ends the program.
+  if (gNamingDepth.load() == 0 && !gEnding.exchange(true)) EndBySignal(signal);
   errno = saved;
 }
 
@@ -87,10 +90,10 @@ void ForgetLeftover(int& slot) {
   slot = -1;
 }
 
-OutputCommitSection::OutputCommitSection() { gCommitDepth.fetch_add(1); }
+OutputNamingSection::OutputNamingSection() { gNamingDepth.fetch_add(1); }
 
-OutputCommitSection::~OutputCommitSection() {
-  if (gCommitDepth.fetch_sub(1) != 1) return;
+OutputNamingSection::~OutputNamingSection() {
+  if (gNamingDepth.fetch_sub(1) != 1) return;
   const int signal = gPendingSignal.load();
   if (signal != 0 && !gEnding.exchange(true)) EndBySignal(signal);
 }

@@ -40,16 +40,19 @@ bool NameUnnamed(int body, int folder, std::string& name);
 // A named file a writer made that is not yet an output: what the handler of
 // an ending signal removes (EndOutputsCleanlyOnInterrupt). The folder must
 // stay open until the name is forgotten. A slot number, or -1 when none is
-// left; ForgetLeftover sets it to -1.
+// left; ForgetLeftover sets it to -1. A name is given and remembered inside
+// one OutputNamingSection, so that no signal falls between the two.
 int RememberLeftover(int folder, const std::string& name);
 void ForgetLeftover(int& slot);
-// While one lives, outputs are being renamed into place: an ending signal
-// waits for the last such section to end, then ends the program.
-struct OutputCommitSection {
-  OutputCommitSection();
-  ~OutputCommitSection();
-  OutputCommitSection(const OutputCommitSection&) = delete;
-  OutputCommitSection& operator=(const OutputCommitSection&) = delete;
+// While one lives, a writer is giving a file a name and remembering it, or
+// renaming outputs into place: an ending signal waits for the last such
+// section to end, then ends the program. Any thread's handler waits, and it
+// costs no system call.
+struct OutputNamingSection {
+  OutputNamingSection();
+  ~OutputNamingSection();
+  OutputNamingSection(const OutputNamingSection&) = delete;
+  OutputNamingSection& operator=(const OutputNamingSection&) = delete;
 };
 
 // Where an output bound for a device is staged: TMPDIR, else /tmp.

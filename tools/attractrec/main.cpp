@@ -26,6 +26,7 @@
 // output folder keeps what it held), each saying why on standard error. An output that is the script itself
 // (by any name) is refused with 1 before the game starts.
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -67,6 +69,7 @@
 #include "tools/attractrec/PlayedSteps.h"
 #include "tools/common/ReadSource.h"
 #include "tools/common/StandardStreams.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace {
@@ -87,8 +90,31 @@ bool gSaidWhy = false;
 // program ends by that signal; a second one ends it at once.
 volatile sig_atomic_t gStopSignal = 0;
 
+// The check play's folder in the temporary folder and the loop's two files
+// laid out in it, in fixed storage that a signal's handler may read: the
+// folder goes however the run ends.
+struct CheckFolder {
+  char folder[PATH_MAX] = {};
+  char files[2][PATH_MAX] = {};
+};
+CheckFolder gCheck;
+volatile sig_atomic_t gCheckStands = 0;
+
+void RemoveCheckFolder() {
+  if (!gCheckStands) return;
+  gCheckStands = 0;
+  std::error_code error;
+  std::filesystem::remove_all(gCheck.folder, error);
+}
+
 void OnStopSignal(int signal) {
   if (gStopSignal != 0) {
+    // Ended at once: only what a handler may do, the check's files and folder removed.
+    if (gCheckStands) {
+      for (const char* file : gCheck.files)
+        if (file[0]) ::unlink(file);
+      ::rmdir(gCheck.folder);
+    }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
     return;
@@ -425,23 +451,27 @@ class RecorderGame : public VorlikGame {
     // A folder made new for this run, so nothing planted in the shared
     // temporary folder is written through or removed with it.
     std::string pattern = (temporary / "attractrec_XXXXXX").string();
-    if (error || !::mkdtemp(pattern.data())) {
+    const std::string files[2] = {gName + "_check.nsd", gName + "_check.nir"};
+    if (error || pattern.size() + 1 + files[0].size() >= sizeof gCheck.folder || !::mkdtemp(pattern.data())) {
       Fail("no folder for the check play could be made in \"" + PrintablePath(temporary.string()) + "\"");
       Finish();
       return;
     }
-    checkFolder = pattern;
-    const std::pair<const char*, const std::string*> kFiles[] = {{".nsd", &stateBytes},
-                                                                 {".nir", &recordingBytes}};
-    for (const auto& [type, bytes] : kFiles) {
-      const std::string path = (fs::path(checkFolder) / (gName + "_check" + type)).string();
-      if (!tools::WriteReplacing("attractrec", path.c_str(), bytes->data(), bytes->size())) {
+    std::snprintf(gCheck.folder, sizeof gCheck.folder, "%s", pattern.c_str());
+    for (int i = 0; i < 2; ++i)
+      std::snprintf(gCheck.files[i], sizeof gCheck.files[i], "%s/%s", pattern.c_str(), files[i].c_str());
+    gCheckStands = 1;
+    const std::string* const kBytes[] = {&stateBytes, &recordingBytes};
+    for (int i = 0; i < 2; ++i) {
+      const char* path = gCheck.files[i];
+      const std::string* bytes = kBytes[i];
+      if (!tools::WriteReplacing("attractrec", path, bytes->data(), bytes->size())) {
         Fail("the loop could not be laid out for its check play");
         Finish();
         return;
       }
     }
-    NStreamMgr::GetInstance()->AddSourceFolder(checkFolder.c_str());
+    NStreamMgr::GetInstance()->AddSourceFolder(gCheck.folder);
     checkStarted = true;
     AttractMode::Start(NString((gName + "_check").c_str()));
     if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {
@@ -484,9 +514,7 @@ class RecorderGame : public VorlikGame {
   // The run is over: the check's folder goes and the game is closed.
   void Finish() {
     stage = 4;
-    std::error_code error;
-    if (!checkFolder.empty()) std::filesystem::remove_all(checkFolder, error);
-    checkFolder.clear();
+    RemoveCheckFolder();
   }
 
   // The window's close: the frame loop ends and everything shuts down in order.
@@ -514,7 +542,6 @@ class RecorderGame : public VorlikGame {
   bool checkStarted = false;
   int checkSteps = -1;
   NVec3 checkEnd;
-  std::string checkFolder;
 };
 
 }  // namespace
@@ -522,10 +549,9 @@ class RecorderGame : public VorlikGame {
 namespace {
 
 int Record(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: attractrec <script> <output folder> [name]\n");
-    return 2;
-  }
+  const char* usage = "usage: attractrec <script> <output folder> [name]\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
+  if (argc < 3) return tools::SayUsage(usage, false);
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(argv[1], script)) return 2;
@@ -552,6 +578,8 @@ int Record(int argc, char** argv) {
   NCore::Instance = new RecorderGame(std::move(script));
   char* args[] = {argv[0], nullptr};
   const int status = VorlikMain(1, args);
+  // Closed by a signal, the game never finished its check.
+  RemoveCheckFolder();
   ClearWorkFiles();
   if (gStopSignal != 0) {
     ::signal(gStopSignal, SIG_DFL);

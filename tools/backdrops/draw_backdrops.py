@@ -19,7 +19,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_bmp, write_tga  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 MASK = (255, 0, 255)
 WHITE = (252, 252, 252)
@@ -63,8 +65,8 @@ def popup_panel():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: draw_backdrops.py <trov_textbox.bmp> <dialog_backdrop.dds.tga>")
-    write_bmp(sys.argv[1], textbox())
-    write_tga(sys.argv[2], popup_panel())
+    textbox_path, panel_path = take_arguments(
+        "usage: draw_backdrops.py <trov_textbox.bmp> <dialog_backdrop.dds.tga>", [2])
+    write_bmp(textbox_path, textbox())
+    write_tga(panel_path, popup_panel())
     commit_outputs()

@@ -23,7 +23,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_tga  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 WIDTH, HEIGHT = 256, 192
 
@@ -79,7 +81,6 @@ def draw():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_default_calibration.py OUT.tga")
-    write_tga(sys.argv[1], draw())
+    (out,) = take_arguments("usage: draw_default_calibration.py OUT.tga", [1])
+    write_tga(out, draw())
     commit_outputs()

@@ -16,6 +16,7 @@
 #include "engine/renderer/NM3D.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace crtmesh {
@@ -579,10 +580,9 @@ bool WriteMesh(const NMeshData& mesh, std::vector<uint8_t>& bytes) {
 
 int Run(int argc, const char* const* argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  if (argc != 3) {
-    std::fputs("usage: crtmesh <description> <output.m3d>\n", stderr);
-    return 2;
-  }
+  const char* usage = "usage: crtmesh <description> <output.m3d>\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
+  if (argc != 3) return tools::SayUsage(usage, false);
   std::string text;
   if (!tools::ReadSource("crtmesh", argv[1], text)) return 1;
   NMeshData mesh;

@@ -57,7 +57,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_bmp, write_tga  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "palette"))
 import make_master_palette  # noqa: E402
@@ -198,9 +200,7 @@ def palette_card():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_crt_pictures.py <out folder>")
-    folder = sys.argv[1]
+    (folder,) = take_arguments("usage: draw_crt_pictures.py <out folder>", [1])
     write_bmp(os.path.join(folder, "ntschack.bmp"), ntsc_hack())
     write_tga(os.path.join(folder, "scanlines_tall_crt_wide.mips.dds.tga"), scanline_mask())
     write_tga(os.path.join(folder, "filmgrain.dds.tga"), film_grain())

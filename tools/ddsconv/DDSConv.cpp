@@ -14,6 +14,7 @@
 #include "engine/renderer/NImage.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace ddsconv {
@@ -110,6 +111,8 @@ int Run(int argc, const char* const* argv) {
   Format format = Format::Auto;
   const char* paths[2] = {nullptr, nullptr};
   int pathCount = 0;
+  const char* usage = "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mips") == 0) mips = true;
     else if (std::strcmp(argv[i], "--rgb") == 0) format = Format::RGB;
@@ -119,10 +122,7 @@ int Run(int argc, const char* const* argv) {
       paths[pathCount++] = argv[i];
     else pathCount = 3;
   }
-  if (pathCount != 2) {
-    std::fprintf(stderr, "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n");
-    return 2;
-  }
+  if (pathCount != 2) return tools::SayUsage(usage, false);
   const std::string source = PrintablePath(paths[0]);
   std::vector<uint8_t> dds;
   {

@@ -13,6 +13,7 @@
 #include "engine/core/NRunInputs.h"
 #include "engine/renderer/NImage.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/ddsconv/DDSConv.h"
 
@@ -271,10 +272,9 @@ bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out) {
 
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n");
-    return 2;
-  }
+  const char* usage = "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
+  if (argc != 4) return tools::SayUsage(usage, false);
   std::string text;
   if (!tools::ReadSource("fontbake", argv[1], text)) return 1;
   const std::string source = PrintablePath(argv[1]);

@@ -21,6 +21,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
 from runinputs import read_input, refuse_inputs  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 CELL = 8
 
@@ -156,9 +157,7 @@ def write_menu_font(glyphs, height, line, path, k=3):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: draw_game_fonts.py <Font_Tahoma_8_256.uv.txt> <out folder>")
-    source, folder = sys.argv[1], sys.argv[2]
+    source, folder = take_arguments("usage: draw_game_fonts.py <Font_Tahoma_8_256.uv.txt> <out folder>", [2])
     height, line, glyphs = read(source)
     game, menu = os.path.join(folder, "vor_game_font.uv.txt"), os.path.join(folder, "vor_menu_font.uv.txt")
     refuse_inputs("draw_game_fonts.py", [game, menu])

@@ -12,7 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from draw_game_fonts import commit_outputs, header, read, refuse_inputs, scale, write_output  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 K = 2
 
@@ -31,10 +33,9 @@ def write_notice_font(glyphs, height, path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: draw_notice_font.py <Font_Tahoma_8_256.uv.txt> <out folder>")
-    height, _, glyphs = read(sys.argv[1])
-    notice = os.path.join(sys.argv[2], "vor_notice_font.uv.txt")
+    source, folder = take_arguments("usage: draw_notice_font.py <Font_Tahoma_8_256.uv.txt> <out folder>", [2])
+    height, _, glyphs = read(source)
+    notice = os.path.join(folder, "vor_notice_font.uv.txt")
     refuse_inputs("draw_notice_font.py", [notice])
     write_notice_font(glyphs, height, notice)
     commit_outputs()

@@ -33,6 +33,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 # (name, on, relative threshold, absolute threshold, search steps, sub-pixel share)
 LEVELS = [
@@ -298,7 +299,6 @@ def write(folder):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: write_fxaa_effects.py <out folder>")
-    write(sys.argv[1])
+    (folder,) = take_arguments("usage: write_fxaa_effects.py <out folder>", [1])
+    write(folder)
     commit_outputs()

@@ -33,8 +33,10 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "imagefiles"))
 sys.path.insert(0, os.path.join(HERE, "..", "palette"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from imagefiles import commit_outputs, write_bmp, write_tga  # noqa: E402
 from make_master_palette import colours  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 PALETTE = colours()  # 4 rows (darkest first) of 14 RGBA colours
 
@@ -166,9 +168,7 @@ def draw_calibration():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_game_pictures.py <out folder>")
-    out = sys.argv[1]
+    (out,) = take_arguments("usage: draw_game_pictures.py <out folder>", [1])
     write_bmp(os.path.join(out, "splash.bmp"), draw_splash())
     write_tga(os.path.join(out, "title_text.dds.tga"), draw_title_text())
     write_tga(os.path.join(out, "calibration.dds.tga"), draw_calibration())

@@ -43,7 +43,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_tga  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 BLACK = (0, 0, 0, 255)
@@ -490,8 +492,7 @@ SHEETS = {
 }
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_glyph_sheets.py <out folder>")
+    (folder,) = take_arguments("usage: draw_glyph_sheets.py <out folder>", [1])
     for name, draw in SHEETS.items():
-        draw().write(os.path.join(sys.argv[1], name))
+        draw().write(os.path.join(folder, name))
     commit_outputs()

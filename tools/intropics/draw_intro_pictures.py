@@ -14,7 +14,9 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_bmp  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 W, H = 256, 240
 CAPTION_TOP = 148
@@ -137,7 +139,7 @@ def road():
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    out = (take_arguments("usage: draw_intro_pictures.py [<out folder>]", [0, 1]) or ["."])[0]
     for name, draw in (("intro_1.bmp", village), ("intro_2.bmp", tower), ("intro_3.bmp", road)):
         rows = draw()
         assert len(rows) == H and all(len(r) == W for r in rows)

@@ -30,6 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_png  # noqa: E402
 from runinputs import read_input, refuse_inputs  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 SUPERSAMPLE = 4
 
@@ -271,10 +272,8 @@ PICTURES = ("hbr", "hbr_grid", "hbr_grid_mask", "mottled", "starfield", "lasergr
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: draw_logo_pictures.py <hbr.m3d.txt> <out folder>")
-    pieces = read_pieces(sys.argv[1])
-    out = sys.argv[2]
+    source, out = take_arguments("usage: draw_logo_pictures.py <hbr.m3d.txt> <out folder>", [2])
+    pieces = read_pieces(source)
     paths = {name: os.path.join(out, name + ".dds.png") for name in PICTURES}
     refuse_inputs("draw_logo_pictures.py", paths.values())
     fill, outline = layered_logo(pieces)

@@ -6,6 +6,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace mapc {
@@ -34,6 +35,7 @@ bool Compile(const std::string& text, const std::string& name, std::vector<uint8
 int Run(int argc, const char* const* argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: mapc [--version M.m] <source> <output>\n";
+  if (tools::AsksForHelp(argc, argv, {"--version"})) return tools::SayUsage(usage, true);
   Version version;
   bool versionGiven = false;
   std::vector<const char*> paths;
@@ -49,10 +51,7 @@ int Run(int argc, const char* const* argv) {
       paths.push_back(argv[i]);
     }
   }
-  if (paths.size() != 2) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
+  if (paths.size() != 2) return tools::SayUsage(usage, false);
   std::string text;
   if (!tools::ReadSource("mapc", paths[0], text)) return 1;
   // Named in every message as a terminal may show it.

@@ -44,6 +44,7 @@
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/nddcook/CookINI.h"
 #include "tools/nddcook/CookText.h"
@@ -54,11 +55,11 @@ namespace nddcook {
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: nddcook cook [--root DIR] [--depfile FILE] <source.xml|source.ini> <out.ndd>\n"
-               "       nddcook dump <in.ndd> [out.xml]\n");
-  return 2;
+int Usage(bool asked = false) {
+  return tools::SayUsage(
+      "usage: nddcook cook [--root DIR] [--depfile FILE] <source.xml|source.ini> <out.ndd>\n"
+      "       nddcook dump <in.ndd> [out.xml]\n",
+      asked);
 }
 
 bool EndsWithIgnoringCase(const char* text, const char* suffix) {
@@ -115,6 +116,7 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
 
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
+  if (tools::AsksForHelp(argc, argv, {"--root", "--depfile"})) return Usage(true);
   if (argc >= 2 && std::strcmp(argv[1], "cook") == 0) {
     const char* root = nullptr;
     const char* depfile = nullptr;

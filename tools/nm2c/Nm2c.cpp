@@ -11,6 +11,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace nm2c {
@@ -363,10 +364,9 @@ std::vector<uint8_t> Encode(const Tune& tune) {
 
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: nm2c <tune.nm2.txt> <out.nm2>\n");
-    return 2;
-  }
+  const char* usage = "usage: nm2c <tune.nm2.txt> <out.nm2>\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
+  if (argc != 3) return tools::SayUsage(usage, false);
   std::string text;
   if (!tools::ReadSource("nm2c", argv[1], text)) return 1;
   const std::string source = PrintablePath(argv[1]);

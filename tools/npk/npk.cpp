@@ -56,6 +56,7 @@
 #include "engine/core/NRunInputs.h"
 #include "tools/common/EngineLogEcho.h"
 #include "tools/common/StandardStreams.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/npk/PackLock.h"
 #include "tools/npk/npk.h"
@@ -66,15 +67,14 @@ namespace {
 
 using npk::PackLock;
 
-int Usage() {
-  std::fputs(
+int Usage(bool asked = false) {
+  return tools::SayUsage(
       "usage: npk create <pack> <folder>\n"
       "       npk add <pack> <file> [<name>]\n"
       "       npk delete <pack> <name>...\n"
       "       npk list <pack>\n"
       "       npk extract <pack> <folder> [<name>...]\n",
-      stderr);
-  return 2;
+      asked);
 }
 
 // A path as a message names it.
@@ -517,6 +517,11 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
 }  // namespace
 
 int npk::Run(int argc, char** argv) {
+  // An entry's name is taken as it stands, whatever it looks like: only the
+  // words before the names can ask for help.
+  const std::string asked = argc > 1 ? argv[1] : "";
+  const int words = asked == "add" || asked == "extract" ? 4 : asked == "delete" ? 3 : argc;
+  if (tools::AsksForHelp(std::min(argc, words), argv)) return Usage(true);
   if (argc < 3) return Usage();
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   // The engine says why a pack does not read in its log, which a tool does

@@ -23,8 +23,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_bmp, write_output  # noqa: E402
 from make_master_palette import colours  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 # Name, then (column, row) of the light, middle and dark colour. Row 0 is the
 # darkest; column 0 the greys, 1 to 12 the hues from blue round through
@@ -60,15 +62,14 @@ def write_definition(path, atlas_name):
 
 
 def main():
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: draw_subpalette_atlas.py <atlas.bmp> <Subpalettes.ndd.xml>")
+    atlas, definition = take_arguments("usage: draw_subpalette_atlas.py <atlas.bmp> <Subpalettes.ndd.xml>", [2])
     rows = colours()
     pixels = []
     for _, slots in SUBPALETTES:
         for column, row in slots:
             pixels.append(rows[row][column][:3])
-    write_bmp(sys.argv[1], [pixels])
-    write_definition(sys.argv[2], os.path.basename(sys.argv[1]))
+    write_bmp(atlas, [pixels])
+    write_definition(definition, os.path.basename(atlas))
     commit_outputs()
 
 

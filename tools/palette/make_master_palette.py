@@ -43,6 +43,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 COLUMNS, ROWS, STRIDE, ENTRIES = 14, 4, 16, 256
 
@@ -181,12 +182,11 @@ def write_rle_tga(path, pixels):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
-        raise SystemExit("usage: make_master_palette.py <output.pal> [<out folder>]")
-    write(sys.argv[1])
-    if len(sys.argv) == 3:
+    words = take_arguments("usage: make_master_palette.py <output.pal> [<out folder>]", [1, 2])
+    write(words[0])
+    if len(words) == 2:
         rows = colours()
         nearest = nearest_visible(rows)
         for n in range(FADE_TABLES):
-            write_rle_tga(os.path.join(sys.argv[2], "FadePal%d.dds.tga" % n), fade_table(rows, n, nearest))
+            write_rle_tga(os.path.join(words[1], "FadePal%d.dds.tga" % n), fade_table(rows, n, nearest))
     commit_outputs()

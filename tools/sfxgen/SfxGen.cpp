@@ -12,6 +12,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "tools/common/ReadSource.h"
+#include "tools/common/Usage.h"
 #include "tools/common/WriteOutput.h"
 
 namespace sfxgen {
@@ -338,10 +339,9 @@ std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, int chann
 
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: sfxgen <description.txt> <out.wav>\n");
-    return 2;
-  }
+  const char* usage = "usage: sfxgen <description.txt> <out.wav>\n";
+  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
+  if (argc != 3) return tools::SayUsage(usage, false);
   std::string text;
   if (!tools::ReadSource("sfxgen", argv[1], text)) return 1;
 

@@ -23,7 +23,7 @@ import sys
 from campaign_enemies import FLITTER, SKULKER, TURRET, WISP, crawler_frames
 from campaign_items import ITEMS, WEAPONS
 from campaign_props import EFFECTS, PROPS
-from draw_test_sprite_sheet import GAME_PALETTE, commit_outputs, write
+from draw_test_sprite_sheet import GAME_PALETTE, commit_outputs, take_arguments, write
 
 SHEETS = {
     "vor_skulker_sheet.bmp": SKULKER,
@@ -38,8 +38,7 @@ SHEETS = {
 }
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_campaign_sheets.py <out folder>")
+    (folder,) = take_arguments("usage: draw_campaign_sheets.py <out folder>", [1])
     for name, frames in SHEETS.items():
-        write(os.path.join(sys.argv[1], name), frames, GAME_PALETTE)
+        write(os.path.join(folder, name), frames, GAME_PALETTE)
     commit_outputs()

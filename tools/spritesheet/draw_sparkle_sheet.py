@@ -15,7 +15,7 @@ rather than a flash. Palette slots and codes are those of the test sheet
 """
 import sys
 
-from draw_test_sprite_sheet import GAME_PALETTE, commit_outputs, write
+from draw_test_sprite_sheet import GAME_PALETTE, commit_outputs, take_arguments, write
 
 FRAMES = [
     [  # 0 the glint
@@ -93,7 +93,6 @@ FRAMES = [
 ]
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_sparkle_sheet.py <output.bmp>")
-    write(sys.argv[1], FRAMES, GAME_PALETTE)
+    (out,) = take_arguments("usage: draw_sparkle_sheet.py <output.bmp>", [1])
+    write(out, FRAMES, GAME_PALETTE)
     commit_outputs()

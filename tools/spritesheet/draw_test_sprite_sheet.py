@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402,F401
+from usage import take_arguments  # noqa: E402,F401
 
 WIDTH, HEIGHT = 64, 16
 
@@ -144,7 +145,6 @@ def write_rows(path, rows, palette_colours=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_test_sprite_sheet.py <output.bmp>")
-    write(sys.argv[1])
+    (out,) = take_arguments("usage: draw_test_sprite_sheet.py <output.bmp>", [1])
+    write(out)
     commit_outputs()

@@ -20,7 +20,8 @@ are those of the test sheet, so both recolour through sub-palettes.
 import sys
 
 from draw_player_sheet import FRAMES as HERO
-from draw_test_sprite_sheet import CODES, DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, commit_outputs, write_rows
+from draw_test_sprite_sheet import (CODES, DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, commit_outputs, take_arguments,
+                                    write_rows)
 
 WIDTH, HEIGHT = 256, 48
 FRAME_W, FRAME_H = 192, 44
@@ -76,7 +77,6 @@ def sheet_rows():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_three_slot_sheet.py <output.bmp>")
-    write_rows(sys.argv[1], sheet_rows(), GAME_PALETTE)
+    (out,) = take_arguments("usage: draw_three_slot_sheet.py <output.bmp>", [1])
+    write_rows(out, sheet_rows(), GAME_PALETTE)
     commit_outputs()

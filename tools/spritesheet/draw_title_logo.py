@@ -14,7 +14,7 @@ recolours through the same sub-palettes as the game's sprites.
 """
 import sys
 
-from draw_test_sprite_sheet import DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, commit_outputs, write_rows
+from draw_test_sprite_sheet import DARK, GAME_PALETTE, GROUND, LIGHT, MIDDLE, commit_outputs, take_arguments, write_rows
 
 WIDTH, HEIGHT = 256, 32
 CELL = 3
@@ -63,7 +63,6 @@ def rows():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_title_logo.py <output.bmp>")
-    write_rows(sys.argv[1], rows(), GAME_PALETTE)
+    (out,) = take_arguments("usage: draw_title_logo.py <output.bmp>", [1])
+    write_rows(out, rows(), GAME_PALETTE)
     commit_outputs()

@@ -30,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 LIGHT, MIDDLE, DARK, BLACK, PALE, CLEAR = 0, 16, 32, 13, 48, 255
 CODES = {".": CLEAR, "L": LIGHT, "M": MIDDLE, "D": DARK, "K": BLACK, "W": PALE}
@@ -132,9 +133,7 @@ def write_bmp(path, rows):
 
 
 def main():
-    if len(sys.argv) != 2:
-        raise SystemExit("usage: draw_tile_sheets.py <output folder>")
-    folder = sys.argv[1]
+    (folder,) = take_arguments("usage: draw_tile_sheets.py <output folder>", [1])
     write_bmp(os.path.join(folder, "SampleTiles.bmp"), tile_grid(16, 16, TILES, CLEAR))
     write_bmp(os.path.join(folder, "SampleSky.bmp"), sky())
     write_bmp(os.path.join(folder, "OverworldTiles.bmp"), tile_grid(8, 8, OVERWORLD, CLEAR))

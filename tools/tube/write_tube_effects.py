@@ -26,6 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
+from usage import take_arguments  # noqa: E402
 
 # ---- Vertex shaders ----
 
@@ -520,11 +521,8 @@ EFFECTS = {
 }
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: write_tube_effects.py <out folder>\n")
-        return 2
-    out = argv[1]
+def main():
+    (out,) = take_arguments("usage: write_tube_effects.py <out folder>", [1], status=2)
     os.makedirs(out, exist_ok=True)
     for effect, (desc, passes) in EFFECTS.items():
         write_output(os.path.join(out, effect + "_GLSL.xml"), desc.encode("utf-8"))
@@ -537,4 +535,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main())

@@ -2,11 +2,13 @@
 
 #include "engine/core/NLogger.h"
 #include "engine/core/NRunInputs.h"
+#include "tests/support/CallStop.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -1254,6 +1256,67 @@ TEST(NOutputFile, AnInterruptedToolLeavesEachOutputAsItWasOrWholeAndNew) {
     for (size_t i = 0; i < 2; ++i)
       EXPECT_EQ(ReadText(own + "/" + kNames[i]),
                 renamed && i < c.outputs ? "new contents" : std::string("previous ") + kNames[i]);
+  }
+}
+
+// A signal that comes the instant a file of the writer's takes a name (the
+// new file's temporary name, linked or made so; the previous file's kept
+// name, linked or renamed aside), before the writer has noted it for
+// removal, waits until it is noted: the program, two outputs committed
+// together, still ends by that signal and leaves only the outputs, both as
+// they were; or, once the renames began, both whole and new. On every file
+// system: with unnamed files, without them, without hard links, and
+// without either.
+TEST(NOutputFile, ASignalAsAFileTakesANameLeavesNoNameBehind) {
+  enum Lacks { Nothing, UnnamedFiles, HardLinks, Both };
+  struct Case {
+    const char* what;
+    Lacks lacks;
+    trov_test::CallStop stop;
+    bool renaming;  // the stop falls among the commit's renames
+  };
+  const Case kCases[] = {
+      {"the first temporary name linked", Nothing, {"link", ".tmp", 1}, false},
+      {"the second temporary name linked", Nothing, {"link", ".tmp", 2}, false},
+      {"the kept name linked", Nothing, {"link", ".kept", 1}, false},
+      {"the first output renamed", Nothing, {"rename", "a.ini", 1}, true},
+      {"the first temporary file made, unnamed files lacking", UnnamedFiles, {"create", ".tmp", 1}, false},
+      {"the second temporary file made, unnamed files lacking", UnnamedFiles, {"create", ".tmp", 2}, false},
+      {"the kept name linked, unnamed files lacking", UnnamedFiles, {"link", ".kept", 1}, false},
+      {"the first output renamed, unnamed files lacking", UnnamedFiles, {"rename", "a.ini", 1}, true},
+      {"the first copy made, hard links lacking", HardLinks, {"create", ".tmp", 1}, false},
+      {"the second copy made, hard links lacking", HardLinks, {"create", ".tmp", 2}, false},
+      {"the previous file renamed aside, hard links lacking", HardLinks, {"rename", ".kept", 1}, true},
+      {"the first output renamed, hard links lacking", HardLinks, {"rename", "a.ini", 1}, true},
+      {"the second temporary file made, both lacking", Both, {"create", ".tmp", 2}, false},
+      {"the previous file renamed aside, both lacking", Both, {"rename", ".kept", 1}, true},
+  };
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const Case& c : kCases) {
+    for (const int signal : kSignals) {
+      SCOPED_TRACE(std::string(c.what) + ", SIG" + sigabbrev_np(signal));
+      TempUserFolder temp;
+      const std::string own = OwnFolder(temp);
+      WriteText(own + "/a.ini", "old a");
+      WriteText(own + "/b.ini", "old b");
+      bool named = false;
+      const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+          trov_test::BuildPath(CORE_OUTPUT_DRIVER), {own + "/a.ini=new a", own + "/b.ini=new b"}, c.stop,
+          signal, [&] { named = FolderNames(own).size() > 2; },
+          [&] {
+            if ((c.lacks == UnnamedFiles || c.lacks == Both) && !trov_test::RefuseUnnamedFiles())
+              ::_exit(125);
+            if ((c.lacks == HardLinks || c.lacks == Both) && !trov_test::RefuseHardLinks(EPERM)) ::_exit(125);
+          });
+      ASSERT_NE(stopped.run.status, 125) << "no system call filter here";
+      ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+      // Stopped with its name standing and not yet noted.
+      EXPECT_TRUE(named);
+      EXPECT_EQ(stopped.run.signal, signal) << stopped.run.err;
+      EXPECT_EQ(FolderNames(own), (std::vector<std::string>{"a.ini", "b.ini"}));
+      EXPECT_EQ(ReadText(own + "/a.ini"), c.renaming ? "new a" : "old a");
+      EXPECT_EQ(ReadText(own + "/b.ini"), c.renaming ? "new b" : "old b");
+    }
   }
 }
 

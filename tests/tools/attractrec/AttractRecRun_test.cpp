@@ -16,9 +16,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/entity/NSaveFile.h"
+#include "tests/support/CallStop.h"
 #include "tests/support/GuardedChild.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -61,19 +64,22 @@ std::string Shown(std::string path) {
 
 // One run's places: a per-user folder whose name holds a terminal escape, so
 // every path the tool says must come out escaped; the output folder; the
-// script.
+// script; a temporary folder of its own, where the check play's folder goes.
 struct Workplace {
   Workplace()
       : user(folder.root() + "/user\x1b[2J"),
         output(folder.root() + "/out"),
-        script(folder.root() + "/Script.txt") {
+        script(folder.root() + "/Script.txt"),
+        temporary(folder.root() + "/tmp") {
     std::filesystem::create_directories(user);
     std::filesystem::create_directories(output);
+    std::filesystem::create_directories(temporary);
     Put(script, kScript);
   }
 
   trov_test::ToolRun Record() const {
     const trov_test::ScopedEnv home("XDG_DATA_HOME", user.c_str());
+    const trov_test::ScopedEnv staging("TMPDIR", temporary.c_str());
     return trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), {script, output, kName});
   }
 
@@ -86,6 +92,7 @@ struct Workplace {
   std::string user;
   std::string output;
   std::string script;
+  std::string temporary;
 };
 
 const char kWorkRecording[] = "TEMP_Attract/attr_probe.nir";
@@ -121,6 +128,7 @@ TEST(AttractRecRun, WritesTheLoopItRecordedAndLeavesNoWorkBehind) {
 
     EXPECT_FALSE(Stands(place.Game(kWorkRecording)));
     EXPECT_FALSE(Stands(place.Game(kWorkStart)));
+    EXPECT_TRUE(std::filesystem::is_empty(place.temporary));
   }
 }
 
@@ -210,6 +218,7 @@ TEST(AttractRecRun, StoppedWhileItRecordsEndsBySignalAndLeavesNoWork) {
   trov_test::GuardedChild tool;
   {
     const trov_test::ScopedEnv home("XDG_DATA_HOME", place.user.c_str());
+    const trov_test::ScopedEnv staging("TMPDIR", place.temporary.c_str());
     trov_test::ChildSetup setup;
     setup.argv = {trov_test::BuildPath(ATTRACTREC_TOOL), place.script, place.output, kName};
     setup.output = said[1];
@@ -241,6 +250,58 @@ TEST(AttractRecRun, StoppedWhileItRecordsEndsBySignalAndLeavesNoWork) {
   EXPECT_FALSE(Stands(place.Output(".nir")));
   EXPECT_FALSE(Stands(place.Game(kWorkRecording)));
   EXPECT_FALSE(Stands(place.Game(kWorkStart)));
+  EXPECT_TRUE(std::filesystem::is_empty(place.temporary));
+}
+
+// Interrupted by SIGINT, SIGTERM or SIGHUP while it checks its loop (the
+// check play's files just laid out in a folder of its own in the temporary
+// folder) or while it writes the loop (between its two files' renames), the
+// tool closes the game, removes the check's folder and its work and ends by
+// that signal: the output folder keeps what it held, or once the loop's
+// renames began holds the whole new loop.
+TEST(AttractRecRun, InterruptedWhileItChecksOrWritesEndsBySignalAndLeavesNoWork) {
+  struct Case {
+    const char* what;
+    int signal;
+    trov_test::CallStop stop;
+    bool checking;  // the check's folder stands at the stop
+    bool written;   // the loop's renames began
+  };
+  const Case kCases[] = {
+      {"checking, SIGINT", SIGINT, {"rename", "probe_check.nir", 1}, true, false},
+      {"checking, SIGHUP", SIGHUP, {"rename", "probe_check.nir", 1}, true, false},
+      {"writing, SIGTERM", SIGTERM, {"rename", "probe.nsd", 1}, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    Put(place.Output(".nsd"), "the last good start");
+    Put(place.Output(".nir"), "the last good recording");
+    size_t standing = 0;
+    const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+        trov_test::BuildPath(ATTRACTREC_TOOL), {place.script, place.output, kName}, c.stop, c.signal,
+        [&] {
+          for (const auto& entry : std::filesystem::recursive_directory_iterator(place.temporary))
+            standing += entry.is_regular_file() ? 1 : 0;
+        },
+        nullptr, {"XDG_DATA_HOME=" + place.user, "TMPDIR=" + place.temporary});
+    ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+    EXPECT_EQ(standing, c.checking ? 2u : 0u);
+    EXPECT_EQ(stopped.run.signal, c.signal) << stopped.run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(place.temporary));
+    EXPECT_FALSE(Stands(place.Game(kWorkRecording)));
+    EXPECT_FALSE(Stands(place.Game(kWorkStart)));
+    if (c.written) {
+      EXPECT_EQ(Read(place.Output(".nir")).size(), 16u + 2 * 12u);
+      const std::string start = Read(place.Output(".nsd"));
+      EXPECT_TRUE(
+          NSaveFile::CheckImage(reinterpret_cast<const uint8_t*>(start.data()), start.size(), "start"));
+    } else {
+      EXPECT_EQ(Read(place.Output(".nsd")), "the last good start");
+      EXPECT_EQ(Read(place.Output(".nir")), "the last good recording");
+    }
+    EXPECT_EQ(trov_test::FolderNames(place.output), (std::vector<std::string>{"probe.nir", "probe.nsd"}));
+  }
 }
 
 }  // namespace

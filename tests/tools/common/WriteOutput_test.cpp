@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/game/world/TinyMapImage.h"
+#include "tests/support/CallStop.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
@@ -56,45 +57,56 @@ struct Tool {
   // says why it failed through the engine's log.
   const char* says;
   std::vector<std::string> (*arguments)(const std::string& in, const std::string& out);
+  // The built program, from the build folder.
+  const char* program;
 };
 
 const Tool kTools[] = {
     {"nddcook cook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {"cook", in + "/Ok.ndd.xml", out};
-     }},
+     },
+     NDDCOOK_TOOL},
     {"nddcook dump", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {"dump", in + "/Ok.ndd", out};
-     }},
+     },
+     NDDCOOK_TOOL},
     {"mapc", [](int c, char** v) { return mapc::Run(c, v); }, "mapc",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {in + "/Tiny.map.txt", out};
-     }},
+     },
+     MAPC_TOOL},
     {"ddsconv", [](int c, char** v) { return ddsconv::Run(c, v); }, "ddsconv",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {in + "/Pic.tga", out};
-     }},
+     },
+     DDSCONV_TOOL},
     {"crtmesh", [](int c, char** v) { return crtmesh::Run(c, v); }, "crtmesh",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {in + "/Fine.m3d.txt", out};
-     }},
+     },
+     CRTMESH_TOOL},
     {"nm2c", [](int c, char** v) { return nm2c::Run(c, v); }, "nm2c",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {in + "/Fine.nm2.txt", out};
-     }},
+     },
+     NM2C_TOOL},
     {"sfxgen", [](int c, char** v) { return sfxgen::Run(c, v); }, "sfxgen",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {in + "/Good.wav.txt", out};
-     }},
+     },
+     SFXGEN_TOOL},
     {"fontbake", [](int c, char** v) { return fontbake::Run(c, v); }, "fontbake",
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {in + "/Small.uv.txt", out, in + "/Sheet.dds"};
-     }},
+     },
+     FONTBAKE_TOOL},
     {"npk create", nullptr, nullptr,
      [](const std::string& in, const std::string& out) -> std::vector<std::string> {
        return {"create", out, in + "/Packed"};
-     }},
+     },
+     NPK_TOOL},
 };
 
 // A 2 x 2 picture in the plainest TGA form: uncompressed, 24 bits.
@@ -669,8 +681,9 @@ TEST_F(ToolOutputTest, AResultPrintedOnAStandardOutputThatFailsIsSaid) {
        {"dump", in + "/Ok.ndd", "-"},
        "nddcook: cannot write the dump to standard output: "},
   };
-  const Tool npk = {"npk", nullptr, nullptr, nullptr};
-  const Tool nddcook = {"nddcook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook", nullptr};
+  const Tool npk = {"npk", nullptr, nullptr, nullptr, NPK_TOOL};
+  const Tool nddcook = {"nddcook", [](int c, char** v) { return nddcook::Run(c, v); }, "nddcook", nullptr,
+                        NDDCOOK_TOOL};
   for (const Case& c : kCases) {
     for (const StreamFailure& failure : StreamFailures()) {
       SCOPED_TRACE(std::string(c.what) + ", " + failure.what);
@@ -964,11 +977,13 @@ TEST_F(ToolOutputTest, EveryToolInterruptedWhileItWritesLeavesNothingBehind) {
   tools.push_back({"npk add", nullptr, nullptr,
                    [](const std::string& in, const std::string& out) -> std::vector<std::string> {
                      return {"add", out, in + "/Packed/Entry.txt", "New.txt"};
-                   }});
+                   },
+                   NPK_TOOL});
   tools.push_back({"npk delete", nullptr, nullptr,
                    [](const std::string&, const std::string& out) -> std::vector<std::string> {
                      return {"delete", out, "Old.txt"};
-                   }});
+                   },
+                   NPK_TOOL});
   struct Moment {
     const char* what;
     ESafeWriteStep step;
@@ -1025,6 +1040,86 @@ TEST_F(ToolOutputTest, EveryToolInterruptedWhileItWritesLeavesNothingBehind) {
         EXPECT_EQ(interrupted.signal, signal) << interrupted.err;
         EXPECT_EQ(FilesUnder(folder.root()), moment.renaming ? done : before);
       }
+    }
+  }
+}
+
+// Puts back under folder what `before` held (FilesUnder): whatever a run
+// left is removed and each file holds its bytes again.
+void RestoreFiles(const std::string& folder, const std::map<std::string, std::string>& before) {
+  for (const auto& [name, bytes] : FilesUnder(folder))
+    if (before.count(name) == 0) fs::remove_all(folder + "/" + name);
+  for (const auto& [name, bytes] : before) {
+    if (fs::is_regular_file(folder + "/" + name)) {
+      ASSERT_TRUE(trov_test::WriteFileText(folder + "/" + name, bytes));
+    }
+  }
+}
+
+// Each tool's built program, run as a user runs it, sent SIGINT, SIGTERM or
+// SIGHUP the instant its new output takes its temporary name beside the
+// target: the handler its main installs first removes that name, so the
+// program ends by the signal, its output as it was and nothing beside it.
+TEST_F(ToolOutputTest, EveryToolProgramSignalledAsItNamesItsOutputLeavesNothingBehind) {
+  std::vector<Tool> tools(std::begin(kTools), std::end(kTools));
+  tools.push_back({"npk add", nullptr, nullptr,
+                   [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+                     return {"add", out, in + "/Packed/Entry.txt", "New.txt"};
+                   },
+                   NPK_TOOL});
+  const std::string output = out + "/Output.out";
+  for (const Tool& tool : tools) {
+    ASSERT_TRUE(trov_test::WriteFileBytes(output, Previous(tool)));
+    const std::map<std::string, std::string> before = FilesUnder(folder.root());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(tool.name) + ", SIG" + sigabbrev_np(signal));
+      const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+          trov_test::BuildPath(tool.program), tool.arguments(in, output), {"link", ".tmp", 1}, signal);
+      ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+      EXPECT_EQ(stopped.run.signal, signal) << stopped.run.err;
+      EXPECT_EQ(FilesUnder(folder.root()), before);
+      RestoreFiles(folder.root(), before);
+    }
+  }
+}
+
+// A tool whose two outputs land together (fontbake's mapping and sheet,
+// nddcook's output and depfile), signalled between the commit's first
+// rename and its second, ends by the signal only once both are in place:
+// both whole and new, nothing left beside them.
+TEST_F(ToolOutputTest, AToolProgramSignalledBetweenItsTwoRenamesEndsWithBothOutputsNew) {
+  struct Pair {
+    const char* name;
+    const char* program;
+    std::vector<std::string> words;
+    const char* first;  // the output renamed first
+  };
+  const Pair kPairs[] = {
+      {"fontbake", FONTBAKE_TOOL, {in + "/Small.uv.txt", out + "/Font.uv", out + "/Font.dds"}, "Font.uv"},
+      {"nddcook cook --depfile",
+       NDDCOOK_TOOL,
+       {"cook", "--depfile", out + "/Ok.d", in + "/Ok.ndd.xml", out + "/Ok.ndd"},
+       "Ok.ndd"},
+  };
+  for (const Pair& pair : kPairs) {
+    fs::remove_all(out);
+    ASSERT_TRUE(fs::create_directory(out));
+    const ToolRun whole = RunTool(trov_test::BuildPath(pair.program), pair.words);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::map<std::string, std::string> done = FilesUnder(out);
+    ASSERT_EQ(done.size(), 2u);
+    std::map<std::string, std::string> previous;
+    for (const auto& [name, bytes] : done) previous[name] = "previous " + name;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(pair.name) + ", SIG" + sigabbrev_np(signal));
+      fs::remove_all(out);
+      ASSERT_TRUE(fs::create_directory(out));
+      for (const auto& [name, text] : previous) ASSERT_TRUE(trov_test::WriteFileText(out + "/" + name, text));
+      const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+          trov_test::BuildPath(pair.program), pair.words, {"rename", pair.first, 1}, signal);
+      ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+      EXPECT_EQ(stopped.run.signal, signal) << stopped.run.err;
+      EXPECT_EQ(FilesUnder(out), done);
     }
   }
 }

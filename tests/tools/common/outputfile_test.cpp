@@ -719,4 +719,34 @@ TEST_F(ScriptOutputTest, StandardOutputThatCannotTakeTheOutputIsSaid) {
   EXPECT_EQ(FileText(input), "input");
 }
 
+// Every script asked for help ("--help" or "-h", alone or among its words)
+// prints its usage on standard output and exits with 0, writing nothing
+// (not even a file named as the word, where it works); given more words
+// than it takes, it prints the same text on standard error with the status
+// of its usage error.
+TEST_F(ScriptOutputTest, EveryScriptSaysItsUsageOnStandardOutputWhenAskedForHelp) {
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(script.path);
+    std::vector<std::string> words = script.arguments(out);
+    std::vector<std::string> tooMany = words;
+    tooMany.insert(tooMany.end(), {"one", "two", "three"});
+    const ToolRun wrong = RunScript(script.path, tooMany, inOut);
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_EQ(wrong.out, "");
+    ASSERT_EQ(wrong.err.rfind("usage: " + ScriptName(script) + " ", 0), 0u) << wrong.err;
+    words.push_back("--help");
+    for (const std::vector<std::string>& asked : {std::vector<std::string>{"--help"}, {"-h"}, words}) {
+      SCOPED_TRACE(asked.back());
+      const ToolRun run = RunScript(script.path, asked, inOut);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, wrong.err);
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+  }
+}
+
 }  // namespace

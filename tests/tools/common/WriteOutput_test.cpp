@@ -966,6 +966,15 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
+// npk adding an entry to the pack that is its output.
+Tool NpkAdd() {
+  return {"npk add", nullptr, nullptr,
+          [](const std::string& in, const std::string& out) -> std::vector<std::string> {
+            return {"add", out, in + "/Packed/Entry.txt", "New.txt"};
+          },
+          NPK_TOOL};
+}
+
 // A tool interrupted while it writes, from a terminal (SIGINT), by a job
 // control or a shutdown (SIGTERM), by a closed terminal (SIGHUP) or for
 // good (SIGKILL), ends by that signal, and leaves beside its outputs
@@ -974,11 +983,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
 // whole anew.
 TEST_F(ToolOutputTest, EveryToolInterruptedWhileItWritesLeavesNothingBehind) {
   std::vector<Tool> tools(std::begin(kTools), std::end(kTools));
-  tools.push_back({"npk add", nullptr, nullptr,
-                   [](const std::string& in, const std::string& out) -> std::vector<std::string> {
-                     return {"add", out, in + "/Packed/Entry.txt", "New.txt"};
-                   },
-                   NPK_TOOL});
+  tools.push_back(NpkAdd());
   tools.push_back({"npk delete", nullptr, nullptr,
                    [](const std::string&, const std::string& out) -> std::vector<std::string> {
                      return {"delete", out, "Old.txt"};
@@ -1062,11 +1067,7 @@ void RestoreFiles(const std::string& folder, const std::map<std::string, std::st
 // program ends by the signal, its output as it was and nothing beside it.
 TEST_F(ToolOutputTest, EveryToolProgramSignalledAsItNamesItsOutputLeavesNothingBehind) {
   std::vector<Tool> tools(std::begin(kTools), std::end(kTools));
-  tools.push_back({"npk add", nullptr, nullptr,
-                   [](const std::string& in, const std::string& out) -> std::vector<std::string> {
-                     return {"add", out, in + "/Packed/Entry.txt", "New.txt"};
-                   },
-                   NPK_TOOL});
+  tools.push_back(NpkAdd());
   const std::string output = out + "/Output.out";
   for (const Tool& tool : tools) {
     ASSERT_TRUE(trov_test::WriteFileBytes(output, Previous(tool)));

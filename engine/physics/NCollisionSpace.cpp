@@ -132,9 +132,15 @@ bool SkippedByOwnerOrResults(NUtilVector<NCollisionResult>& results, NCollisionI
   }
 
   // A candidate already touched without blocking is recorded once a sweep.
+  // A hit it answered "no block" for but that the sweep still resolved as
+  // blocking (a line that spares the mover's owner yet stops its move) was
+  // no touch: the candidate's other pieces, a floor beside that line among
+  // them, must still stop the rest of the move.
   const NHandle handle = candidate->GetHandle();
   for (unsigned i = 0; i < results.count; ++i)
-    if (results[i].Hit == handle && !candidate->BlocksOther(mover, &results[i])) return true;
+    if (results[i].Hit == handle && !candidate->BlocksOther(mover, &results[i]) &&
+        !candidate->BlocksOtherResult(mover, results[i]))
+      return true;
   return false;
 }
 

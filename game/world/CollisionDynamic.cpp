@@ -359,13 +359,10 @@ bool CollisionDynamic::BlocksOtherResult(NCollisionInterface* other, NCollisionR
 bool CollisionDynamic::InternalPingBlockFunction(NCollisionInterface* other, bool consultOwner,
                                                  bool blockQuestion, NHashedString surface) {
   if (IsWallSurface(surface)) return true;
-  // What would kill is solid ground to a body that cannot die: a hero in god
-  // mode stands on spikes and is stopped by them from any side, and a kill
-  // line under him is a floor, so nothing lets him through the tiles or out
-  // of the world. The question goes to the owner whatever the caller asks:
-  // a sweep that took a line as blocking but then saw no block from it
-  // would pass over the rest of the tiles for the rest of its move.
-  if (IsAny(surface, {PM_VTT_Deadly, PM_VTT_VKill, PM_VTT_HKill}) && IsInGodMode(other)) return true;
+  // A kill line marks a pit: to a body that cannot die it is a floor, so
+  // nothing takes it out of the world. (Deadly lines stop every body once a
+  // hit is resolved, a hero in god mode on spikes included.)
+  if (IsAny(surface, {PM_VTT_VKill, PM_VTT_HKill}) && IsInGodMode(other)) return true;
   // Wet and kill lines are felt but never stand in the way.
   if (IsAny(surface, {PM_VTT_Water, PM_VTT_Water_Exit, PM_VTT_Toxic, PM_VTT_VKill, PM_VTT_HKill}))
     return !blockQuestion;

@@ -157,6 +157,50 @@ TEST_F(SweepTest, TouchesAreRecordedOnceInOrderOfDistanceAndDoNotStop) {
   EXPECT_EQ(results[2].Position, NVec3(50, 0, 0));
 }
 
+// One primitive with two pieces, as a room's tiles are: a wall whose hits
+// it answers "no block" for but confirms as blocking once resolved (a line
+// that spares the mover yet stops it), and a floor under it that blocks.
+class HazardWallOverFloor : public NCollisionInstance {
+ public:
+  HazardWallOverFloor() {
+    SetController(&controller_);
+    physics_test::Wire(*this, true);
+  }
+  bool GatherExpandedGeometry(NUtilVector<NExpandedCollision>& out, NCollisionInterface*, NCollisionInterface*,
+                              NAABB const&) override {
+    // Fronts: the wall faces +x, the floor +y.
+    NExpandedCollision wall = NExpandedCollision::MakeLine(NVec3(0, 0, 0), NVec3(0, 10, 0));
+    wall.Surface = NHashedString("Hazard");
+    NExpandedCollision floor = NExpandedCollision::MakeLine(NVec3(100, 0, 0), NVec3(-100, 0, 0));
+    floor.Surface = NHashedString("Floor");
+    out.push(wall);
+    out.push(floor);
+    return true;
+  }
+  bool PingsOther(NCollisionInterface*, NCollisionResult* hit) override { return !hit || !IsHazard(*hit); }
+  bool BlocksOther(NCollisionInterface*, NCollisionResult* hit) override { return !hit || !IsHazard(*hit); }
+  bool BlocksOtherResult(NCollisionInterface*, NCollisionResult const&) override { return true; }
+  bool Intersects(NCollisionInterface*, NVec3 const&, NCollisionInterface*, NUtilVector<NCollisionResult>&) override {
+    return false;
+  }
+  NAABB GetBoundingAABB() override { return NAABB(NVec3(-100, -1, -1), NVec3(100, 10, 1)); }
+
+ private:
+  static bool IsHazard(NCollisionResult const& hit) { return hit.Piece.Surface == NHashedString("Hazard"); }
+  physics_test::TestController controller_;
+};
+
+TEST_F(SweepTest, AHitResolvedAsBlockingLeavesTheRestOfItsPrimitiveInTheWay) {
+  HazardWallOverFloor tiles;
+  PlacedPoint mover{NVec3()};
+  // Into the wall first, then sliding down it onto the floor.
+  EXPECT_FALSE(Sweep(&mover.shape, NVec3(2, 5, 0), NVec3(-6, -3, 0)));
+  ASSERT_EQ(results.count, 3u);
+  EXPECT_EQ(results[0].Piece.Surface, NHashedString("Hazard"));
+  EXPECT_EQ(results[1].Piece.Surface, NHashedString("Floor"));
+  EXPECT_GE(results[2].Position.y, 0.0f) << "passed through the floor";
+}
+
 TEST_F(SweepTest, TheFifthBlockingHitStopsTheMover) {
   // A corridor two units wide: a bouncing point goes back and forth.
   auto left = Blocker(NVec3(-11, 0, 0), NVec3(10, 10, 1));

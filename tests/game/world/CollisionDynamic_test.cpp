@@ -471,9 +471,8 @@ TEST_F(TileCollision, SurfacesPingAndBlockMoversByTheirRules) {
       {{"PM_VTT_HintWall"},
        {kNothing, kNothing, kNothing, kAll, kAll, kAll, kNothing, kNothing, kNothing, kAll, kNothing}},
       // Deadly spares the player, and a box that has no owner, until a hit
-      // is resolved: then it blocks every body. A player in god mode it
-      // blocks throughout, as a wall.
-      {{"PM_VTT_Deadly"}, {"..R", kAll, kAll, kAll, kAll, kAll, kAll, "..R", kAll, kAll, "..R"}},
+      // is resolved: then it blocks every body, a player in god mode too.
+      {{"PM_VTT_Deadly"}, {"..R", kAll, kAll, kAll, kAll, kAll, kAll, "..R", "..R", kAll, "..R"}},
       {{"PM_VTT_None", "PM_VTT_Reserved", "PM_VTT_Custom", ""},
        {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing, kNothing,
         kNothing}},

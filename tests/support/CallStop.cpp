@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,16 +47,6 @@ struct GoneWithTheRun {
   }
 };
 
-void ReadToEnd(int from, std::string& text) {
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(from, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.append(chunk, size_t(n));
-  }
-}
-
 }  // namespace
 
 StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::string>& arguments,
@@ -86,7 +75,7 @@ StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::stri
                "TROV_TEST_STOP_NTH=" + std::to_string(stop.nth),
                "TROV_TEST_STOP_GO=" + go};
   setup.set.insert(setup.set.end(), set.begin(), set.end());
-  const int output = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int output = AnonymousFile();
   setup.output = output;
   setup.error = said[1];
   setup.prepare = [&prepare] {
@@ -110,21 +99,13 @@ StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::stri
         ::close(going);
       }
     }
-    ReadToEnd(said[0], err);
+    err += ReadAll(said[0]);
   }
   ::close(said[0]);
-  const int status = program.Wait();
-  result.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  NoteEnd(result.run, program.Wait());
   result.run.err = started ? err : program.Error() + "\n";
   if (output >= 0) {
-    char chunk[4096];
-    for (off_t at = 0;;) {
-      const ssize_t n = ::pread(output, chunk, sizeof chunk, at);
-      if (n <= 0) break;
-      result.run.out.append(chunk, size_t(n));
-      at += n;
-    }
+    result.run.out = ReadAll(output);
     ::close(output);
   }
   return result;

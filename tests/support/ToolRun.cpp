@@ -12,9 +12,6 @@
 
 namespace trov_test {
 
-namespace {
-
-// A temporary file already unlinked: it goes with its descriptor.
 int AnonymousFile() {
   char name[] = "/tmp/trov-tool-run-XXXXXX";
   const int fd = mkstemp(name);
@@ -24,7 +21,7 @@ int AnonymousFile() {
 
 std::string ReadAll(int fd) {
   std::string text;
-  if (lseek(fd, 0, SEEK_SET) != 0) return text;
+  if (lseek(fd, 0, SEEK_SET) != 0 && errno != ESPIPE) return text;
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -35,7 +32,10 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-}  // namespace
+void NoteEnd(ToolRun& run, int waitStatus) {
+  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  run.signal = waitStatus != -1 && WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+}
 
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments) {
   return RunTool(path, arguments, nullptr);
@@ -60,9 +60,7 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& argumen
     }
     GuardedChild tool;
     const bool started = tool.Start(setup);
-    const int status = tool.Wait();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    NoteEnd(run, tool.Wait());
     run.out = ReadAll(out);
     run.err = started ? ReadAll(err) : tool.Error() + "\n";
   }
@@ -92,8 +90,7 @@ ToolRun RunForked(const std::function<int()>& body, const std::function<void()>&
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    NoteEnd(run, status);
     run.out = ReadAll(out);
     run.err = ReadAll(err);
   }

@@ -62,6 +62,14 @@ void ExpectRefusal(const ToolRun& run, int status, const std::vector<std::string
 // case starts without them.
 void ExpectSourceOutcome(const ToolRun& run, const std::string& refusal, const std::vector<std::string>& outputs);
 
+// The pieces the runners share. A temporary file already unlinked, gone
+// with its descriptor, for a program's output; -1 when none can be made.
+int AnonymousFile();
+// What fd holds from its start (a file), or what is left to read (a pipe).
+std::string ReadAll(int fd);
+// The status and signal of a program's end, as waitpid gave it (-1: none).
+void NoteEnd(ToolRun& run, int waitStatus);
+
 // The bytes of text outside printable ASCII, tabs and line ends, each as
 // "\xNN"; empty when a terminal may be shown the text as it stands.
 std::string UnprintableBytes(const std::string& text);

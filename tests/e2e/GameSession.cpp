@@ -508,6 +508,14 @@ bool GameSession::TapUntil(const ScriptStep& step) {
   const auto deadline = After(step.untilSeconds);
   std::string detail;
   std::map<std::string, int> steps;
+  // What the last look for a step measured, for a failure to tell where
+  // things stood.
+  std::string placed;
+  auto stepped = [&] {
+    std::string text;
+    for (const auto& [key, count] : steps) text += " and " + std::to_string(count) + " steps of " + key;
+    return text;
+  };
   for (int taps = 1;; ++taps) {
     // A step when a look asks for one, and the taps straight after it: on a
     // slow machine a look takes long enough for a target walking up to come
@@ -519,6 +527,7 @@ bool GameSession::TapUntil(const ScriptStep& step) {
         std::string why;
         const bool holds = p->holds(now, why);
         KeepLook(now, *p, why);
+        placed = why;
         if (!holds) continue;
         if (!Tap(s->key, s->seconds)) return Fail(step, "xdotool could not send the key");
         ++steps[s->key];
@@ -529,16 +538,15 @@ bool GameSession::TapUntil(const ScriptStep& step) {
     if (!Tap(step.text, step.seconds, step.presses)) return Fail(step, "xdotool could not send the key");
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
-      case Look::Seen: {
-        std::string stepped;
-        for (const auto& [key, count] : steps) stepped += " and " + std::to_string(count) + " steps of " + key;
-        std::printf("[e2e] %s took %d taps%s\n", step.text.c_str(), taps, stepped.c_str());
+      case Look::Seen:
+        std::printf("[e2e] %s took %d taps%s\n", step.text.c_str(), taps, stepped().c_str());
         return true;
-      }
       case Look::Ended:
         return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
       case Look::Missed:
-        if (left <= step.seconds) return Fail(step, "not seen after " + std::to_string(taps) + " taps; last seen: " + detail);
+        if (left <= step.seconds)
+          return Fail(step, "not seen after " + std::to_string(taps) + " taps" + stepped() + "; last seen: " +
+                                detail + (placed.empty() ? "" : "; the last look for a step: " + placed));
         break;
     }
   }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/e2e/FloorRuns.h"
+
 namespace e2e {
 
 namespace {
@@ -197,7 +199,7 @@ bool Grotto(const Shot& s, std::string& detail) {
 }
 
 // What stands on the grotto hall's floor (room rows 156 to 175), one game
-// column at a time: 'W' white (the player, the Skulker's skull, a hint tile,
+// column at a time: 'W' white (the player, the Skulker's skull, the flag,
 // a spike's tip), 'M' the Skulker's magenta, 'G' the hermit's green, 'B'
 // blue, '.' nothing; a column takes the first of these that at least four of
 // its pixels show.
@@ -221,64 +223,13 @@ std::string HallFloor(const Shot& s) {
   return columns;
 }
 
-// The Skulker's x on the hall's floor: the middle of its magenta.
-bool SkulkerAt(const std::string& floor, double& x) {
-  const size_t first = floor.find('M'), last = floor.rfind('M');
-  if (first == std::string::npos || last - first > 24) return false;
-  x = 0.5 * double(first + last + 1);
-  return true;
-}
-
-// The runs of white on a floor, 4 to 20 columns wide, that are not the
-// Skulker's skull (they do not touch its magenta): the player, or what
-// stands still there. [from, to) each.
-struct WhiteRun {
-  size_t from, to;
-};
-std::vector<WhiteRun> LoneWhiteRuns(const std::string& floor) {
-  std::vector<WhiteRun> runs;
-  for (size_t i = 0; i < floor.size();) {
-    if (floor[i] != 'W') {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < floor.size() && floor[end] == 'W') ++end;
-    const bool touches = (i > 0 && floor[i - 1] == 'M') || (end < floor.size() && floor[end] == 'M');
-    if (!touches && end - i >= 4 && end - i <= 20) runs.push_back({i, end});
-    i = end;
-  }
-  return runs;
-}
-
-// The player's x on the hall's floor: the one run of white that is not the
-// Skulker's skull (it touches its magenta) and not what stands still there:
-// the flag with the hint tile under it, the hint tile short of the spikes or
-// the spikes' tips (each lies within where it stands). The hermit's face is a
-// single column, too narrow to count, and the player is drawn in front of
-// him, so a player at the hermit is found there. A hit's blink hides the
-// player now and then: then nothing is found.
-bool PlayerAt(const std::string& floor, double& x) {
-  struct Span { size_t from, to; };
-  const Span kFixed[] = {{32, 50}, {134, 146}, {158, 186}};
-  int found = 0;
-  for (const WhiteRun& run : LoneWhiteRuns(floor)) {
-    bool fixed = false;
-    for (const Span& f : kFixed) fixed = fixed || (run.from >= f.from && run.to <= f.to);
-    if (fixed) continue;
-    x = 0.5 * double(run.from + run.to);
-    ++found;
-  }
-  return found == 1;
-}
-
 // The grotto's hall with both the Skulker and the player found on its floor,
 // their places in x and detail saying what was measured.
 bool SkulkerAndPlayerInHall(const Shot& s, double& skulker, double& player, std::string& detail) {
   std::string hall;
   const bool grotto = Grotto(s, hall);
   const std::string floor = HallFloor(s);
-  const bool both = SkulkerAt(floor, skulker) && PlayerAt(floor, player);
+  const bool both = SkulkerAt(floor, skulker) && HallPlayerAt(floor, player);
   Measure m;
   m("skulker at", skulker);
   m("player at", player);
@@ -582,31 +533,48 @@ std::vector<Probe> ScreenProbes() {
        }},
       // A knock back has left the player by the hermit at the hall's west
       // door, where a strike would talk to him instead ("Interact" frobs
-      // what the player stands on before it swings): his box reaches x 14,
-      // and under 34 leaves room for this reading and for a touch's knock
-      // back between two strikes. A step east, back towards the Skulker's
-      // walk, which never comes this far. Not while either cannot be found.
+      // what lies 20 px ahead before it swings): his box reaches x 14, so
+      // a player under 34 facing west talks, and under 40 leaves room for
+      // this reading and for a touch's knock back between two strikes. A
+      // step east, back towards the Skulker's walk, which never comes this
+      // far (its middle stays east of 60, in the sword's reach from 40).
+      // Not while either cannot be found.
       {"at_hermit",
        [](const Shot& s, std::string& detail) {
          double skulker = -1, player = -1;
-         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player < 34;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player < 40;
        }},
-      // A touch from the west has knocked the player east past the Skulker's
-      // turn, towards the spikes (from x 158): a step west, away from them,
+      // East of the Skulker's turn the player is out of its way: its body
+      // stops at the hint wall at x 112, short of a player's box from x 118
+      // on, and up to x 128 the sword still reaches it there. The fight is
+      // best waited out there, facing west, striking as it walks up.
+      // A touch from the west has knocked the player east past that stand,
+      // towards the spikes (from x 158): a short step west, back to it,
       // which also turns the player to face the Skulker's walk back. Not
       // while either cannot be found.
       {"near_spikes",
        [](const Shot& s, std::string& detail) {
          double skulker = -1, player = -1;
-         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player > 126;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player > 128;
        }},
-      // The Skulker has got past the player to the west (a knock back or a
-      // walk through the player's blink): a step west turns the player to
-      // face it. Not while either cannot be found.
+      // The player stands east of the Skulker's turn while it walks the far
+      // west of its beat, and may be facing east (a knock back leaves him
+      // facing as he was): a step east, past the stand, for the step back
+      // west above to turn him; there is time for both before it walks back.
+      {"skulker_far_west",
+       [](const Shot& s, std::string& detail) {
+         double skulker = -1, player = -1;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && player >= 118 && player <= 128 &&
+                skulker < player - 36;
+       }},
+      // The Skulker has got past the player to the west on its beat (a knock
+      // back or a walk through the player's blink): a step west turns the
+      // player to face it. Not east of its turn, where a step would take him
+      // back into its way, nor while either cannot be found.
       {"skulker_behind",
        [](const Shot& s, std::string& detail) {
          double skulker = -1, player = -1;
-         return SkulkerAndPlayerInHall(s, skulker, player, detail) && skulker < player;
+         return SkulkerAndPlayerInHall(s, skulker, player, detail) && skulker < player && player < 118;
        }},
       // The grotto's hall with the player standing at its flag, as a continue
       // from the game over or from the death checkpoint there puts it: the

@@ -1,0 +1,28 @@
+#pragma once
+// Where things stand on a row of floor read off the screen, one game column
+// a character: 'W' white, 'M' the Skulker's magenta, 'G' green, 'B' blue,
+// '.' nothing.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A run of white, [from, to).
+struct WhiteRun {
+  size_t from, to;
+};
+
+// The runs of white 4 to 20 columns wide that do not touch magenta (the
+// Skulker's skull does): the player, or what stands still on the floor.
+std::vector<WhiteRun> LoneWhiteRuns(const std::string& floor);
+
+// The Skulker's x: the middle of its magenta, if there is one body of it.
+bool SkulkerAt(const std::string& floor, double& x);
+
+// The player's x on the grotto hall's floor, if exactly one run of white is
+// his. A hit's blink hides him now and then: then nothing is found.
+bool HallPlayerAt(const std::string& floor, double& x);
+
+}  // namespace e2e

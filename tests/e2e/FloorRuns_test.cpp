@@ -1,0 +1,60 @@
+#include "tests/e2e/FloorRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Spans = std::vector<std::pair<size_t, size_t>>;
+
+// The grotto hall's floor as the screen shows it: the hermit at the west
+// door, the flag's pennant and pole, the Skulker with its skull, a spike's
+// tip; then the runs of white a case adds, [from, to) each.
+std::string Hall(const Spans& white, size_t skulkerFrom = 80) {
+  std::string floor(256, '.');
+  floor.replace(2, 13, std::string(13, 'G'));
+  floor.replace(32, 13, "BBBBWWWWBBBBB");
+  floor.replace(skulkerFrom, 12, "MMWWWWWWWMMM");
+  floor[183] = 'W';
+  for (const auto& [from, to] : white)
+    for (size_t x = from; x < to; ++x) floor[x] = 'W';
+  return floor;
+}
+
+TEST(HallFloor, FindsThePlayerWhereverHeStandsAndOnlyWhenHeShowsOnce) {
+  struct Case {
+    const char* name;
+    Spans white;
+    bool found;
+    double x;
+  };
+  const Case kCases[] = {
+      {"alone on the floor", {{100, 108}}, true, 104},
+      {"by the hermit", {{10, 18}}, true, 14},
+      {"over the flag", {{34, 42}}, true, 38},
+      {"beside the flag to its west", {{28, 36}}, true, 32},
+      {"beside the flag to its east", {{40, 49}}, true, 44.5},
+      {"hidden by a hit's blink", {}, false, 0},
+      {"with a second run of white", {{100, 108}, {130, 138}}, false, 0},
+  };
+  for (const Case& c : kCases) {
+    const std::string floor = Hall(c.white);
+    double x = -1;
+    EXPECT_EQ(e2e::HallPlayerAt(floor, x), c.found) << c.name << "\n" << floor;
+    if (c.found) {
+      EXPECT_NEAR(x, c.x, 1.0) << c.name;
+    }
+  }
+}
+
+TEST(HallFloor, TakesTheSkulkersSkullForNoPlayer) {
+  double skulker = -1, player = -1;
+  const std::string floor = Hall({}, 120);
+  EXPECT_TRUE(e2e::SkulkerAt(floor, skulker));
+  EXPECT_DOUBLE_EQ(skulker, 126);
+  EXPECT_FALSE(e2e::HallPlayerAt(floor, player));
+}
+
+}  // namespace

@@ -49,6 +49,8 @@ struct Box {
   bool Meets(const Box& o) const {
     return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
   }
+  // The room between the two across: 0 where they overlap.
+  float Gap(const Box& o) const { return std::max({0.0f, o.left - right, left - o.right}); }
 };
 
 Box BoxOf(NEntity* entity) {
@@ -267,6 +269,10 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
   const NVec2 hero((heroBox.right - heroBox.left) * 0.5f, (heroBox.bottom - heroBox.top) * 0.5f);
 
   int touches = 0, places = 0;
+  // What the hero does as it comes: walking away, he is caught as it walks
+  // after him on ice before he is up to speed.
+  const char* const kActions[] = {"standing in its way", "walking into it", "walking into its back",
+                                  "hopping into it", "walking away from it"};
   for (const std::string& map : maps) {
     SCOPED_TRACE(map);
     ASSERT_TRUE(game.LoadMap(NString(map.c_str())));
@@ -330,10 +336,9 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
         stands.push_back(beat.right - half.x);
         for (float x : stands)
           for (int east = 0; east < 2; ++east)
-            for (int action = 0; action < 4; ++action) {
-              // 0: standing in its way; 1: walking into it; 2: walking into
-              // its back; 3: hopping into it.
+            for (int action = 0; action < int(std::size(kActions)); ++action) {
               const char* toward = east ? "MoveLeft" : "MoveRight";
+              const char* away = east ? "MoveRight" : "MoveLeft";
               const float heroX = x + (east ? 1.0f : -1.0f) * (half.x + hero.x + 0.5f);
               Player* player = ThePlayer();
               if (!player || player->IsDying()) {
@@ -360,18 +365,24 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
               if (!Place(heroX, floorY - hero.y - 1.0f)) continue;
               // Only where a hero can stand: on the floor there.
               if (std::fabs(PositionOf(player).x - heroX) > 1.0f || !Grounded()) continue;
-              Face(east ? EFacing_Left : EFacing_Right);
+              Face((east != 0) == (action != 4) ? EFacing_Left : EFacing_Right);
               health->Health = health->MaxHealth;
               ++places;
-              held = action == 0 ? nullptr : action == 3 ? (east ? "MoveLeft+Jump" : "MoveRight+Jump") : toward;
+              held = action == 0   ? nullptr
+                     : action == 3 ? (east ? "MoveLeft+Jump" : "MoveRight+Jump")
+                     : action == 4 ? away
+                                   : toward;
               bool struck = false;
               int after = 0;
               std::string fault;
               for (int i = 0; i < 150 && fault.empty(); ++i) {
                 Steps(1);
                 if (action == 3 && i == 1) held = toward;
-                // Held on towards it a moment past the touch, then let go.
+                // Held on a moment past the touch, then let go; walking away,
+                // let go once a step clear of it, as a player who has got
+                // away would.
                 if (struck && ++after > 10) held = nullptr;
+                if (action == 4 && !struck && BoxOf(player).Gap(BoxOf(enemy)) > 8.0f) held = nullptr;
                 struck = struck || health->Health < health->MaxHealth;
                 const Box body = BoxOf(player);
                 for (const Box& cell : deadly)
@@ -379,12 +390,9 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
                     fault = "meets the deadly cell at x " + std::to_string(cell.left - 2.0f);
                 if (player->IsDying()) fault = "dies";
                 if (!fault.empty())
-                  ADD_FAILURE() << "the hero " << (action == 0   ? "standing"
-                                                   : action == 1 ? "walking into it"
-                                                   : action == 2 ? "walking into its back"
-                                                                 : "hopping into it")
-                                << " " << (east ? "east" : "west") << " of it, touched with it at x " << x
-                                << " (hero at " << heroX << "), " << fault << " at x " << PositionOf(player).x;
+                  ADD_FAILURE() << "the hero " << kActions[action] << " " << (east ? "east" : "west")
+                                << " of it, touched with it at x " << x << " (hero at " << heroX << "), "
+                                << fault << " at x " << PositionOf(player).x;
               }
               held = nullptr;
               Hold(nullptr);

@@ -15,19 +15,22 @@ NPopupComponent::NPopupComponent() {
 }
 
 NPopupComponent::~NPopupComponent() {
-  PopupBackdropQuad* quad = NPopupBackdrop::FindQuad();
-  if (quad && quad->GetPopupMaterial()->GetDeferredSPI() == this) {
+  if (PopupBackdropQuad* quad = OwnQuad()) {
     quad->visible = false;
     quad->GetPopupMaterial()->SetDeferredSPI(nullptr);
   }
+}
+
+PopupBackdropQuad* NPopupComponent::OwnQuad() const {
+  PopupBackdropQuad* quad = NPopupBackdrop::FindQuad();
+  return quad && quad->GetPopupMaterial()->GetDeferredSPI() == this ? quad : nullptr;
 }
 
 void NPopupComponent::QueueMessage(NString const& text) { queue.push(PopupMessage{text, kMessageTime}); }
 
 void NPopupComponent::Clear() {
   queue.clear();
-  PopupBackdropQuad* quad = NPopupBackdrop::FindQuad();
-  if (quad && quad->GetPopupMaterial()->GetDeferredSPI() == this) quad->visible = false;
+  if (PopupBackdropQuad* quad = OwnQuad()) quad->visible = false;
 }
 
 void NPopupComponent::Tick(float step) {

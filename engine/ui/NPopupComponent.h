@@ -13,6 +13,8 @@
 #include "engine/entity/NSerialComponent.h"
 #include "engine/entity/NShaderParamInformant.h"
 
+class PopupBackdropQuad;
+
 struct PopupMessage {
   NString text;
   float remaining = 0;  // seconds
@@ -55,4 +57,6 @@ class NPopupComponent : public NSerialComponent, public NShaderParamInformant {
  private:
   // The opacity before it is held to 0..1.
   float RawOpacity() const;
+  // The panel, while this component is its material's informant.
+  PopupBackdropQuad* OwnQuad() const;
 };

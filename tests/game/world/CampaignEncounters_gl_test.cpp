@@ -31,6 +31,7 @@
 #include "game/actors/CrawlComponent.h"
 #include "game/actors/FlyingComponent.h"
 #include "game/player/LivesComponent.h"
+#include "game/world/RoomCompile.h"
 #include "game/world/VorlikTileType.h"
 #include "tests/game/world/CampaignPlayStage.h"
 #include "tests/game/world/WalkerBeats.h"
@@ -41,18 +42,9 @@ namespace {
 using namespace campaign_play;
 using namespace crt_gl;
 
-constexpr int kCellPixels = 8;
+using walker_beats::Box;
 
 // An entity's collision box in room pixels.
-struct Box {
-  float left, top, right, bottom;
-  bool Meets(const Box& o) const {
-    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
-  }
-  // The room between the two across: 0 where they overlap.
-  float Gap(const Box& o) const { return std::max({0.0f, o.left - right, left - o.right}); }
-};
-
 Box BoxOf(NEntity* entity) {
   const NVec3 at = PositionOf(entity);
   auto* box = Cast<NCollisionBox>(entity->GetComponent<NCollisionComponent>()->GetActivePrimitive());
@@ -280,11 +272,7 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
     std::vector<RECT> areas;
     for (auto& column : game.World.Rooms)
       for (auto& cell : column.value) {
-        RECT area{column.key, cell.key, column.key + 1, cell.key + 1};
-        for (const ScrollRegion& region : game.World.ScrollRegions)
-          if (region.Rect.left <= column.key && column.key < region.Rect.right && region.Rect.top <= cell.key &&
-              cell.key < region.Rect.bottom)
-            area = region.Rect;
+        const RECT area = ComputeRoomArea(game.World, POINT(column.key, cell.key)).Area;
         bool known = false;
         for (const RECT& a : areas) known = known || (a.left == area.left && a.top == area.top);
         if (!known) areas.push_back(area);
@@ -297,8 +285,11 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
       for (int c = 0; c < cells.Columns(); ++c)
         for (int r = 0; r < cells.Rows(); ++r) {
           const int type = cells.Type(c, r);
-          if (type == VTT_Deadly || type == VTT_VKill || type == VTT_HKill)
-            deadly.push_back(Box{c * 8.0f + 2.0f, r * 8.0f + 2.0f, c * 8.0f + 6.0f, r * 8.0f + 6.0f});
+          if (type == VTT_Deadly || type == VTT_VKill || type == VTT_HKill) {
+            const float left = float(c * kCellPixels), top = float(r * kCellPixels);
+            deadly.push_back(
+                Box{left + 2.0f, top + 2.0f, left + kCellPixels - 2.0f, top + kCellPixels - 2.0f});
+          }
         }
       if (deadly.empty()) continue;
       const POINT room(area.left, area.top);
@@ -420,12 +411,12 @@ TEST_F(CampaignEncounters, AHeroRestsPastTheBlocksEdgeOnlyWhileHisBoxIsOnThem) {
   ASSERT_NE(skulker, nullptr);
   const int row = int(std::floor(PositionOf(skulker).y / float(kCellPixels)));
   int first = int(std::floor(PositionOf(skulker).x / float(kCellPixels)));
-  while (first < 32 && !IsWallType(game.World.GetCellType(0, 0, first, row))) ++first;
+  while (first < kRoomCellsX && !IsWallType(game.World.GetCellType(0, 0, first, row))) ++first;
   int last = first;
-  while (last + 1 < 32 && IsWallType(game.World.GetCellType(0, 0, last + 1, row))) ++last;
+  while (last + 1 < kRoomCellsX && IsWallType(game.World.GetCellType(0, 0, last + 1, row))) ++last;
   int topRow = row;
   while (topRow > 0 && IsWallType(game.World.GetCellType(0, 0, first, topRow - 1))) --topRow;
-  ASSERT_LT(last, 31);
+  ASSERT_LT(last, kRoomCellsX - 1);
   const float west = float(first * kCellPixels), east = float((last + 1) * kCellPixels);
   const float top = float(topRow * kCellPixels);
   const Box box = BoxOf(player);
@@ -593,7 +584,7 @@ TEST_F(CampaignEncounters, InGodModeSpikesAreSolidGroundFromEverySide) {
     constexpr int kFloorRow = 22;
     const float floorTop = kFloorRow * float(kCellPixels);
     int first = -1, last = -1;
-    for (int c = 0; c < 32; ++c)
+    for (int c = 0; c < kRoomCellsX; ++c)
       if (game.World.GetCellType(r.room.x, r.room.y, c, kFloorRow - 1) == VTT_Deadly) {
         if (first < 0) first = c;
         last = c;

@@ -5,6 +5,7 @@
 // broken, so they do not), raised by its jump when its behaviours jump.
 // Shared by the tests that keep players clear of what walkers reach.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,7 +22,11 @@ struct Box {
   float left = 0, top = 0, right = 0, bottom = 0;
   Box Grown(float x, float y) const { return Box{left - x, top - y, right + x, bottom + y}; }
   // Boxes that touch count as meeting: a body's edge on the player's hurts.
-  bool Meets(const Box& o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
+  bool Meets(const Box& o) const {
+    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+  // The room between the two across: 0 where they overlap.
+  float Gap(const Box& o) const { return std::max({0.0f, o.left - right, left - o.right}); }
 };
 
 inline std::string Describe(const Box& b) {

@@ -4,6 +4,7 @@
 // error, with status 2.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -55,6 +56,29 @@ TEST(ToolUsage, EveryToolSaysItsUsageOnStandardOutputWhenAskedForHelp) {
       EXPECT_EQ(asked.status, 0);
       EXPECT_EQ(asked.out, wrong.err);
       EXPECT_EQ(asked.err, "");
+    }
+  }
+}
+
+// Help asked for where standard output takes none of it is no success:
+// status 1 and the reason on standard error.
+TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
+  struct Case {
+    const char* what;
+    void (*streams)();
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
+      {"closed", [] { ::close(1); }, "Bad file descriptor"},
+  };
+  for (const Program& program : kPrograms) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(program.name) + ", " + c.what);
+      const trov_test::ToolRun run =
+          trov_test::RunTool(trov_test::BuildPath(program.path), {"--help"}, c.streams);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, std::string(program.name) + ": cannot write to standard output: " + c.reason + "\n");
     }
   }
 }

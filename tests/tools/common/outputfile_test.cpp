@@ -749,4 +749,39 @@ TEST_F(ScriptOutputTest, EveryScriptSaysItsUsageOnStandardOutputWhenAskedForHelp
   }
 }
 
+// Help asked for where standard output takes none of it is no success:
+// status 1 and the reason on standard error, as the tools say it.
+TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
+  struct Case {
+    const char* what;
+    std::function<void()> streams;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
+      {"closed", [] { ::close(1); }, "Bad file descriptor"},
+      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); }, "Bad file descriptor"},
+      {"a pipe whose reader has left",
+       [] {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
+         ::close(ends[0]);
+         ::close(ends[1]);
+       },
+       "Broken pipe"},
+  };
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(script.path);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.what);
+      const ToolRun run = RunScript(script.path, {"--help"}, [&] {
+        if (::chdir(out.c_str()) != 0) ::_exit(126);
+        c.streams();
+      });
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, ScriptName(script) + ": cannot write to standard output: " + c.reason + "\n");
+    }
+  }
+}
+
 }  // namespace

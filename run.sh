@@ -3,6 +3,32 @@
 # data folder and starts the program. Without a DISPLAY it runs under Xvfb for
 # a bounded time.
 set -euo pipefail
+
+usage="usage: run.sh (no arguments; RUN_PRESET=dev and RUN_SECONDS=N in the environment)"
+# The program reads no command line, so any word given is a mistake: said
+# before anything is installed or built (quoted as the shell would, so no
+# byte of it reaches the terminal unescaped).
+for word in "$@"; do
+  case "$word" in
+    --) break ;;
+    --help | -h)
+      printf '%s\n' "$usage"
+      exit 0
+      ;;
+  esac
+done
+option=1
+if [ "${1-}" = -- ]; then
+  shift
+  option=0
+fi
+if [ $# -gt 0 ]; then
+  case "$option$1" in
+    1-*) printf 'run.sh: unknown option %s\n%s\n' "${1@Q}" "$usage" >&2 ;;
+    *) printf 'run.sh: takes no arguments, given %s\n%s\n' "${1@Q}" "$usage" >&2 ;;
+  esac
+  exit 2
+fi
 cd "$(dirname "$0")"
 
 # The build to run: the release preset, unless RUN_PRESET names another (the

@@ -49,6 +49,7 @@
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -487,6 +488,44 @@ TEST(VorlikLifeCycle, TheRuntimeDataHoldsThePicturesSoundAndLanguagesTheGameName
   NString prefix("unset");
   EXPECT_TRUE(languages.GetEntry(NHashedString("Prefixes"), NHashedString("English"), prefix));
   EXPECT_EQ(prefix.length, 0);
+}
+
+// ./run.sh takes no words: a misspelt option or a stray word is said, with
+// the usage, before anything is installed or built, and help is given
+// wherever it is asked for. The script runs with only bash on its path, so
+// one that went on to install or build would fail otherwise.
+TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
+  trov_test::TempUserFolder folder;
+  const std::string bin = folder.root() + "/bin";
+  ASSERT_TRUE(std::filesystem::create_directory(bin));
+  std::filesystem::create_symlink("/bin/bash", bin + "/bash");
+  const auto onlyBash = [&bin] { setenv("PATH", bin.c_str(), 1); };
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    const char* said;  // on standard error, or on standard output for help
+  };
+  const Case kCases[] = {
+      {{"--bogus"}, 2, "run.sh: unknown option '--bogus'"},
+      {{"-x", "--"}, 2, "run.sh: unknown option '-x'"},
+      {{"release"}, 2, "run.sh: takes no arguments, given 'release'"},
+      {{"--", "--help"}, 2, "run.sh: takes no arguments, given '--help'"},
+      {{"\x1b[2J"}, 2, "run.sh: takes no arguments, given $'\\E[2J'"},
+      {{"--help"}, 0, "usage: run.sh"},
+      {{"x", "-h"}, 0, "usage: run.sh"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.words[0]);
+    const trov_test::ToolRun run = trov_test::RunTool(trov_test::SourcePath("run.sh"), c.words, onlyBash);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.out.rfind(c.said, 0), 0u) << run.out;
+      EXPECT_EQ(run.err, "");
+    } else {
+      trov_test::ExpectRefusal(run, c.status, {c.said, "usage: run.sh"});
+      EXPECT_EQ(run.out, "");
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/NPrintableText.h"
+#include "tools/common/WriteOutput.h"
 
 namespace tools {
 
@@ -61,10 +62,7 @@ Arguments ReadArguments(int argc, const char* const* argv, std::initializer_list
 }
 
 int SayUsage(const char* tool, const char* usage, const Arguments& words) {
-  if (words.helpAsked) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
+  if (words.helpAsked) return WriteStandardOutput(tool, "the usage", usage, std::strlen(usage)) ? 0 : 1;
   if (!words.refusal.empty()) std::fprintf(stderr, "%s: %s\n", tool, words.refusal.c_str());
   std::fputs(usage, stderr);
   return 2;

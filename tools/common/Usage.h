@@ -48,8 +48,10 @@ struct Arguments {
 Arguments ReadArguments(int argc, const char* const* argv, std::initializer_list<Option> options = {});
 
 // The usage (whole lines) as the words call for it: asked for, on standard
-// output, giving 0; otherwise on standard error after the refusal's line
-// ("<tool>: <refusal>"), giving 2.
+// output, giving 0, or 1 with "<tool>: cannot write the usage to standard
+// output: <reason>" on standard error where standard output takes none of it
+// (closed, open only for reading, full, its reader gone); otherwise on
+// standard error after the refusal's line ("<tool>: <refusal>"), giving 2.
 int SayUsage(const char* tool, const char* usage, const Arguments& words);
 
 }  // namespace tools

@@ -141,7 +141,8 @@ TEST(ToolUsage, EveryToolSaysItsUsageOnStandardOutputWhenAskedForHelp) {
 }
 
 // Help asked for where standard output takes none of it is no success:
-// status 1 and the reason on standard error.
+// status 1 and the reason on standard error, in the words a command's
+// result uses (npk list's "cannot write the list to standard output: ...").
 TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
   struct Case {
     const char* what;
@@ -150,7 +151,17 @@ TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
   };
   const Case kCases[] = {
       {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"closed", [] { ::close(1); }, "Bad file descriptor"},
+      {"closed", [] { ::close(1); }, "it is closed"},
+      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); },
+       "it is open only for reading"},
+      {"a pipe whose reader has left",
+       [] {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
+         ::close(ends[0]);
+         ::close(ends[1]);
+       },
+       "its reader has left"},
   };
   for (const Program& program : kPrograms) {
     for (const Case& c : kCases) {
@@ -158,7 +169,8 @@ TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
       const trov_test::ToolRun run =
           trov_test::RunTool(trov_test::BuildPath(program.path), {"--help"}, c.streams);
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, std::string(program.name) + ": cannot write to standard output: " + c.reason + "\n");
+      EXPECT_EQ(run.err, std::string(program.name) +
+                             ": cannot write the usage to standard output: " + c.reason + "\n");
     }
   }
 }

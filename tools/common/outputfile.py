@@ -162,11 +162,14 @@ atexit.register(_abandon_all)
 
 # --- Looking at what stands at a name.
 
-def _tool():
+def tool_name():
+    """The script's name as its messages begin with it."""
     return shown(os.path.basename(sys.argv[0])) if sys.argv and sys.argv[0] else "python3"
 
 
-def _say(line):
+def say(line):
+    """A line on standard error, written whole at once; where standard
+    error takes none of it, the run's status still tells."""
     data = (line + "\n").encode("utf-8", "surrogateescape")
     try:
         while data:
@@ -178,7 +181,7 @@ def _say(line):
 def _fail(out, reason):
     """Says why out cannot be written, drops every staged output and ends
     the run with status 1."""
-    _say('%s: cannot write "%s": %s' % (_tool(), shown(out.path), reason))
+    say('%s: cannot write "%s": %s' % (tool_name(), shown(out.path), reason))
     _abandon(out)
     _abandon_all()
     sys.exit(1)
@@ -713,3 +716,4 @@ def commit_outputs():
         except OSError as e:
             _fail(out, os.strerror(e.errno) if e.errno else str(e))
         _staged.remove(out)
+

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -782,6 +783,60 @@ TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
       EXPECT_EQ(run.err, ScriptName(script) + ": cannot write to standard output: " + c.reason + "\n");
     }
   }
+}
+
+// The scripts take no options: a word that looks like one, before, between
+// or after the script's words, is a usage error naming it, said before
+// anything is read or written (no file is made by its name or the others').
+TEST_F(ScriptOutputTest, EveryScriptRefusesAnOptionItDoesNotTake) {
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(script.path);
+    const std::string usage = RunScript(script.path, {"--help"}).out;
+    ASSERT_EQ(usage.rfind("usage: " + ScriptName(script) + " ", 0), 0u) << usage;
+    const int status = ScriptName(script) == "write_tube_effects.py" ? 2 : 1;
+    const std::vector<std::string> operands = script.arguments(out);
+    for (const char* word : {"--bogus", "--help=x", "-x"}) {
+      for (size_t at = 0; at <= operands.size(); ++at) {
+        SCOPED_TRACE(testing::Message() << word << " at " << at);
+        std::vector<std::string> words = operands;
+        words.insert(words.begin() + at, word);
+        const ToolRun run = RunScript(script.path, words, inOut);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, ScriptName(script) + ": unknown option \"" + word + "\"\n" + usage);
+        EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// "--" ends the options: an output whose name begins with '-' is reached
+// after it, "--help" among them; "-" is standard output on either side.
+TEST_F(ScriptOutputTest, AWordAfterTwoDashesIsAnOutputWhateverItLooksLike) {
+  const Script& title = Find("draw_default_title.py");
+  const Script& tiles = Find("draw_tile_sheets.py");
+  const std::string picture = CleanOutputs(title).at("default_title.dds.tga");
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+  for (const char* name : {"-x", "--help", "--"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = RunScript(title.path, {"--", name}, inOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{name, picture}}));
+    Refill({});
+  }
+  ToolRun run = RunScript(title.path, {"--", "-"}, inOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Shown(Bytes(run.out.begin(), run.out.end())), picture);
+  ASSERT_TRUE(fs::create_directory(out + "/-f"));
+  run = RunScript(tiles.path, {"--", "-f"}, inOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Snapshot(out + "/-f"), CleanOutputs(tiles));
 }
 
 }  // namespace

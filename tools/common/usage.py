@@ -8,34 +8,20 @@ with the usage error's status, so that a slip of the keyboard never becomes
 a file's or a folder's name. "--" ends the options: every word after it is
 an operand, so a file named "-x" is reached as "-- -x" (or "./-x").
 "--help" or "-h" before "--" prints the usage on standard output and ends
-the run with status 0, as a user asking for it expects. A number of words
-the script cannot take prints the usage on standard error and ends the run
-with status 1 (or the one given).
+the run with status 0, as a user asking for it expects (1, said, where
+standard output takes none of it). A number of words the script cannot take
+prints the usage on standard error and ends the run with status 1 (or the
+one given).
 
 A tool in a sibling folder imports it with:
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
     from usage import take_arguments
 """
-import os
 import sys
 
-from outputfile import say, tool_name
+from outputfile import say, tool_name, write_standard_output
 from runinputs import shown
-
-
-def _say_asked(usage):
-    """The usage on standard output as the run's whole result: status 0, or
-    1 with the reason on standard error where standard output takes none of
-    it (closed, full, open only for reading, its reader gone)."""
-    data = (usage + "\n").encode("utf-8")
-    try:
-        while data:
-            data = data[os.write(1, data):]
-    except OSError as e:
-        say("%s: cannot write to standard output: %s" % (tool_name(), os.strerror(e.errno)))
-        sys.exit(1)
-    sys.exit(0)
 
 
 def _refuse(usage, status, reason=None):
@@ -51,7 +37,8 @@ def take_arguments(usage, counts, status=1):
     options = words[:ended]
     operands = [word for word in options if not word.startswith("-") or word == "-"] + words[ended + 1:]
     if "--help" in options or "-h" in options:
-        _say_asked(usage)
+        write_standard_output("the usage", (usage + "\n").encode("utf-8"))
+        sys.exit(0)
     unknown = next((word for word in options if word.startswith("-") and word != "-"), None)
     if unknown is not None:
         _refuse(usage, status, 'unknown option "%s"' % shown(unknown))

@@ -751,7 +751,7 @@ TEST_F(ScriptOutputTest, EveryScriptSaysItsUsageOnStandardOutputWhenAskedForHelp
 }
 
 // Help asked for where standard output takes none of it is no success:
-// status 1 and the reason on standard error, as the tools say it.
+// status 1 and the reason on standard error, in the tools' words.
 TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
   struct Case {
     const char* what;
@@ -760,8 +760,9 @@ TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
   };
   const Case kCases[] = {
       {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"closed", [] { ::close(1); }, "Bad file descriptor"},
-      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); }, "Bad file descriptor"},
+      {"closed", [] { ::close(1); }, "it is closed"},
+      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); },
+       "it is open only for reading"},
       {"a pipe whose reader has left",
        [] {
          int ends[2];
@@ -769,7 +770,7 @@ TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
          ::close(ends[0]);
          ::close(ends[1]);
        },
-       "Broken pipe"},
+       "its reader has left"},
   };
   for (const Script& script : kScripts) {
     SCOPED_TRACE(script.path);
@@ -780,7 +781,8 @@ TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
         c.streams();
       });
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, ScriptName(script) + ": cannot write to standard output: " + c.reason + "\n");
+      EXPECT_EQ(run.err,
+                ScriptName(script) + ": cannot write the usage to standard output: " + c.reason + "\n");
     }
   }
 }

@@ -841,4 +841,27 @@ TEST_F(ScriptOutputTest, AWordAfterTwoDashesIsAnOutputWhateverItLooksLike) {
   EXPECT_EQ(Snapshot(out + "/-f"), CleanOutputs(tiles));
 }
 
+// A plain file, or a path through one, where a script's output folder goes
+// is said in one line naming where it could not write, with status 1; the
+// file stays as it was.
+TEST_F(ScriptOutputTest, EveryScriptGivenAPlainFileForItsOutputFolderSaysSo) {
+  const std::string plain = folder.root() + "/plain";
+  ASSERT_TRUE(trov_test::WriteFileText(plain, "kept"));
+  for (const Script& script : kScripts) {
+    for (const std::string& where : {plain, plain + "/sub"}) {
+      SCOPED_TRACE(std::string(script.path) + " into " + where);
+      const ToolRun run = RunScript(script.path, script.arguments(where));
+      EXPECT_EQ(run.status, 1);
+      const std::string start = ScriptName(script) + ": cannot write \"" + where + "/";
+      EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+      const std::string end = "\": Not a directory\n";
+      EXPECT_TRUE(run.err.size() > end.size() &&
+                  run.err.compare(run.err.size() - end.size(), end.size(), end) == 0)
+          << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(FileText(plain), "kept");
+    }
+  }
+}
+
 }  // namespace

@@ -144,33 +144,14 @@ TEST(ToolUsage, EveryToolSaysItsUsageOnStandardOutputWhenAskedForHelp) {
 // status 1 and the reason on standard error, in the words a command's
 // result uses (npk list's "cannot write the list to standard output: ...").
 TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
-  struct Case {
-    const char* what;
-    void (*streams)();
-    const char* reason;
-  };
-  const Case kCases[] = {
-      {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"closed", [] { ::close(1); }, "it is closed"},
-      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); },
-       "it is open only for reading"},
-      {"a pipe whose reader has left",
-       [] {
-         int ends[2];
-         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
-         ::close(ends[0]);
-         ::close(ends[1]);
-       },
-       "its reader has left"},
-  };
   for (const Program& program : kPrograms) {
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(program.name) + ", " + c.what);
+    for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+      SCOPED_TRACE(std::string(program.name) + ", " + failure.what);
       const trov_test::ToolRun run =
-          trov_test::RunTool(trov_test::BuildPath(program.path), {"--help"}, c.streams);
+          trov_test::RunTool(trov_test::BuildPath(program.path), {"--help"}, [&] { failure.prepare(1); });
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.err, std::string(program.name) +
-                             ": cannot write the usage to standard output: " + c.reason + "\n");
+                             ": cannot write the usage to standard output: " + failure.itself + "\n");
     }
   }
 }

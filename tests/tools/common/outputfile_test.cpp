@@ -753,36 +753,17 @@ TEST_F(ScriptOutputTest, EveryScriptSaysItsUsageOnStandardOutputWhenAskedForHelp
 // Help asked for where standard output takes none of it is no success:
 // status 1 and the reason on standard error, in the tools' words.
 TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
-  struct Case {
-    const char* what;
-    std::function<void()> streams;
-    std::string reason;
-  };
-  const Case kCases[] = {
-      {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"closed", [] { ::close(1); }, "it is closed"},
-      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); },
-       "it is open only for reading"},
-      {"a pipe whose reader has left",
-       [] {
-         int ends[2];
-         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
-         ::close(ends[0]);
-         ::close(ends[1]);
-       },
-       "its reader has left"},
-  };
   for (const Script& script : kScripts) {
     SCOPED_TRACE(script.path);
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(c.what);
+    for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+      SCOPED_TRACE(failure.what);
       const ToolRun run = RunScript(script.path, {"--help"}, [&] {
         if (::chdir(out.c_str()) != 0) ::_exit(126);
-        c.streams();
+        failure.prepare(1);
       });
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.err,
-                ScriptName(script) + ": cannot write the usage to standard output: " + c.reason + "\n");
+                ScriptName(script) + ": cannot write the usage to standard output: " + failure.itself + "\n");
     }
   }
 }

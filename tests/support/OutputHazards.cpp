@@ -31,6 +31,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
+#include "engine/core/NStandardDescriptors.h"
 #include "tests/support/GuardedChild.h"
 
 namespace trov_test {
@@ -344,6 +345,36 @@ bool OneFileNamedTwice::SetUp(const Case& c, const std::string& previous) const 
   if (!out) return false;
   const bool written = std::fwrite(previous.data(), 1, previous.size(), out) == previous.size();
   return std::fclose(out) == 0 && written && ::link(file.c_str(), hard.c_str()) == 0;
+}
+
+const std::vector<StreamFailure>& StreamFailures() {
+  static const std::vector<StreamFailure> failures = {
+      {"full",
+       [](int stream) {
+         if (::dup2(::open("/dev/full", O_WRONLY), stream) != stream) ::_exit(126);
+       },
+       "No space left on device", "No space left on device"},
+      {"closed",
+       [](int stream) {
+         ::close(stream);
+         OpenStandardDescriptors();
+       },
+       "it is closed", "it is the program's standard output, which is closed"},
+      {"open only for reading",
+       [](int stream) {
+         if (::dup2(::open("/dev/null", O_RDONLY), stream) != stream) ::_exit(126);
+       },
+       "it is open only for reading", "it is the program's standard output, open only for reading"},
+      {"its reader gone",
+       [](int stream) {
+         int ends[2];
+         if (::pipe(ends) != 0 || ::dup2(ends[1], stream) != stream) ::_exit(126);
+         ::close(ends[0]);
+         ::close(ends[1]);
+       },
+       "its reader has left", "its reader has left"},
+  };
+  return failures;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

@@ -127,6 +127,18 @@ class OneFileNamedTwice {
   std::vector<Case> cases_;
 };
 
+// The ways a standard stream fails a tool or a script: full, closed, open
+// only for reading, its reader gone. For each, what is said when standard
+// output is written by itself (a result, "-" as an output, a usage asked
+// for) and when it is named (/dev/stdout).
+struct StreamFailure {
+  const char* what;
+  std::function<void(int stream)> prepare;  // in a child: the stream made to fail so
+  const char* itself;                       // the reason for the stream written by itself
+  const char* named;                        // the reason for it named
+};
+const std::vector<StreamFailure>& StreamFailures();
+
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 // The names in folder shaped as a replacing write's temporary files.

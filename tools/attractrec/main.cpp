@@ -550,22 +550,24 @@ namespace {
 
 int Record(int argc, char** argv) {
   const char* usage = "usage: attractrec <script> <output folder> [name]\n";
-  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
-  if (argc < 3) return tools::SayUsage(usage, false);
+  const tools::Arguments words = tools::ReadArguments(argc, argv);
+  if (!words.Usable() || words.operands.size() < 2) return tools::SayUsage("attractrec", usage, words);
+  const char* const scriptPath = words.operands[0];
+  const char* const outputFolder = words.operands[1];
+  const char* const name = words.operands.size() > 2 ? words.operands[2] : nullptr;
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   std::vector<std::pair<float, std::vector<std::string>>> script;
-  if (!ReadScript(argv[1], script)) return 2;
+  if (!ReadScript(scriptPath, script)) return 2;
   // The name becomes two file names and a word of a console command.
-  if (argc > 3 &&
-      (!argv[3][0] || argv[3][0] == '.' ||
-       std::strspn(argv[3], "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
-           std::strlen(argv[3]))) {
+  if (name && (!name[0] || name[0] == '.' ||
+               std::strspn(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
+                   std::strlen(name))) {
     std::fprintf(stderr, "attractrec: the name \"%s\" is not letters, digits, '_', '-' and '.' (not first)\n",
-                 PrintableText(argv[3]).c_str());
+                 PrintableText(name).c_str());
     return 2;
   }
-  gOutput = std::filesystem::absolute(argv[2]).string();
-  if (argc > 3) gName = argv[3];
+  gOutput = std::filesystem::absolute(outputFolder).string();
+  if (name) gName = name;
   // Refused now rather than after the whole run; the writer judges again.
   for (const char* type : {".nsd", ".nir"}) {
     const std::string path = (std::filesystem::path(gOutput) / (gName + type)).string();

@@ -11,7 +11,43 @@
 # preset: the CMake preset to build with (dev); script: the input script
 # (tools/attractrec/SHIP_attr_vs1.txt); name: the loop's name (SHIP_attr_vs1,
 # the one the title screen plays).
+#
+# Its words are read as the tools read theirs (tools/common/Usage.h): it
+# takes no options, so a word that begins with '-' is refused with status 2
+# before anything is built; "--" ends the options, and --help or -h before
+# it prints the usage.
 set -euo pipefail
+
+usage="usage: make_attract_loop.sh [preset] [script] [name]"
+# A word as a message may show it: bytes outside printable ASCII as \xNN.
+shown() {
+  local LC_ALL=C text=$1 out="" c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    if [[ $c == '\' ]]; then out+='\\'
+    elif [[ $c == [[:print:]] ]]; then out+=$c
+    else printf -v c '\\x%02X' "'$c" && out+=$c
+    fi
+  done
+  printf '%s' "$out"
+}
+operands=()
+unknown=""
+ended=""
+for word in "$@"; do
+  if [[ -n $ended ]]; then operands+=("$word")
+  elif [[ $word == -- ]]; then ended=1
+  elif [[ $word == --help || $word == -h ]]; then printf '%s\n' "$usage" && exit 0 || exit 1
+  elif [[ $word == -?* ]]; then unknown=${unknown:-$word}
+  else operands+=("$word")
+  fi
+done
+if [[ -n $unknown || ${#operands[@]} -gt 3 ]]; then
+  [[ -z $unknown ]] || printf 'make_attract_loop.sh: unknown option "%s"\n' "$(shown "$unknown")" >&2
+  printf '%s\n' "$usage" >&2
+  exit 2
+fi
+set -- "${operands[@]}"
 cd "$(dirname "$0")/../.."
 
 preset="${1:-dev}"

@@ -3,20 +3,69 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/NPrintableText.h"
+#include "tools/common/WriteOutput.h"
+
 namespace tools {
 
-bool AsksForHelp(int argc, const char* const* argv, std::initializer_list<const char*> valued) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-    for (const char* option : valued)
-      if (std::strcmp(argv[i], option) == 0) ++i;
-  }
+namespace {
+
+bool IsHelp(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
+
+bool IsOption(const char* word) { return word[0] == '-' && word[1] != 0; }
+
+std::string Quoted(const char* word) { return "\"" + PrintableText(word) + "\""; }
+
+}  // namespace
+
+bool Arguments::Has(const char* name) const {
+  for (const GivenOption& given : options)
+    if (std::strcmp(given.name, name) == 0) return true;
   return false;
 }
 
-int SayUsage(const char* usage, bool asked) {
-  std::fputs(usage, asked ? stdout : stderr);
-  return asked ? 0 : 2;
+const char* Arguments::Value(const char* name) const {
+  const char* value = nullptr;
+  for (const GivenOption& given : options)
+    if (std::strcmp(given.name, name) == 0) value = given.value;
+  return value;
+}
+
+Arguments ReadArguments(int argc, const char* const* argv, std::initializer_list<Option> options) {
+  Arguments words;
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    const char* word = argv[i];
+    if (IsHelp(word)) {
+      words.helpAsked = true;
+    } else if (!IsOption(word)) {
+      words.operands.push_back(word);
+    } else if (words.refusal.empty()) {
+      const Option* known = nullptr;
+      for (const Option& option : options)
+        if (std::strcmp(option.name, word) == 0) known = &option;
+      if (!known) {
+        words.refusal = "unknown option " + Quoted(word);
+      } else if (!known->takesValue) {
+        words.options.push_back({known->name, nullptr});
+      } else if (i + 1 == argc) {
+        words.refusal = "option " + Quoted(word) + " needs a value";
+      } else if (!IsHelp(argv[i + 1])) {
+        // The value is the next word as it stands; a request for help there
+        // is seen on the next turn.
+        words.options.push_back({known->name, argv[++i]});
+      }
+    }
+  }
+  for (++i; i < argc; ++i) words.operands.push_back(argv[i]);
+  return words;
+}
+
+int SayUsage(const char* tool, const char* usage, const Arguments& words) {
+  if (words.helpAsked) return WriteStandardOutput(tool, "the usage", usage, std::strlen(usage)) ? 0 : 1;
+  if (!words.refusal.empty()) std::fprintf(stderr, "%s: %s\n", tool, words.refusal.c_str());
+  std::fputs(usage, stderr);
+  return 2;
 }
 
 }  // namespace tools

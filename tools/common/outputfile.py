@@ -65,6 +65,7 @@ from runinputs import input_refusal, shown
 step_hook = None
 
 _LETTERS = "abcdefghijklmnopqrstuvwxyz234567"
+_READER_LEFT = "its reader has left"
 _INTERRUPTIONS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 _staged = []  # outputs written and not yet committed, in order
@@ -162,11 +163,14 @@ atexit.register(_abandon_all)
 
 # --- Looking at what stands at a name.
 
-def _tool():
+def tool_name():
+    """The script's name as its messages begin with it."""
     return shown(os.path.basename(sys.argv[0])) if sys.argv and sys.argv[0] else "python3"
 
 
-def _say(line):
+def say(line):
+    """A line on standard error, written whole at once; where standard
+    error takes none of it, the run's status still tells."""
     data = (line + "\n").encode("utf-8", "surrogateescape")
     try:
         while data:
@@ -178,7 +182,7 @@ def _say(line):
 def _fail(out, reason):
     """Says why out cannot be written, drops every staged output and ends
     the run with status 1."""
-    _say('%s: cannot write "%s": %s' % (_tool(), shown(out.path), reason))
+    say('%s: cannot write "%s": %s' % (tool_name(), shown(out.path), reason))
     _abandon(out)
     _abandon_all()
     sys.exit(1)
@@ -629,7 +633,7 @@ def _commit_straight(out):
     try:
         _write_all(out.straight, out.data)
     except BrokenPipeError:
-        _fail(out, "its reader has left")
+        _fail(out, _READER_LEFT)
     fd, out.straight = out.straight, -1
     os.close(fd)
 
@@ -713,3 +717,26 @@ def commit_outputs():
         except OSError as e:
             _fail(out, os.strerror(e.errno) if e.errno else str(e))
         _staged.remove(out)
+
+
+def write_standard_output(what, data):
+    """data (bytes) written whole into standard output as the run's result,
+    as the C++ tools write a list or a usage. Where standard output takes
+    none of it (closed, open only for reading, full, its reader gone), says
+    '<tool>: cannot write <what> to standard output: <reason>' and ends the
+    run with status 1."""
+    if _stream_closed(1):
+        reason = "it is closed"
+    elif not _open_for_writing(1):
+        reason = "it is open only for reading"
+    else:
+        try:
+            _write_all(1, data)
+            return
+        except BrokenPipeError:
+            reason = _READER_LEFT
+        except OSError as e:
+            reason = os.strerror(e.errno) if e.errno else str(e)
+    say("%s: cannot write %s to standard output: %s" % (tool_name(), what, reason))
+    _abandon_all()
+    sys.exit(1)

@@ -1,43 +1,47 @@
-"""A script's words, checked against its usage: "--help" or "-h" among them
-prints the usage on standard output and ends the run with status 0, as a
-user asking for it expects; a number of words the script cannot take prints
-it on standard error and ends the run with status 1 (or the one given). A
-file named "--help" or "-h" is reached as "./--help".
+"""A script's words, read the way the C++ tools read theirs
+(tools/common/Usage.h).
+
+The scripts take no options: a word that begins with "-" (but "-" alone,
+standard output where an output goes) ends the run before anything is read
+or written, saying 'unknown option "<word>"' and the usage on standard error
+with the usage error's status, so that a slip of the keyboard never becomes
+a file's or a folder's name. "--" ends the options: every word after it is
+an operand, so a file named "-x" is reached as "-- -x" (or "./-x").
+"--help" or "-h" before "--" prints the usage on standard output and ends
+the run with status 0, as a user asking for it expects (1, said, where
+standard output takes none of it). A number of words the script cannot take
+prints the usage on standard error and ends the run with status 1 (or the
+one given).
 
 A tool in a sibling folder imports it with:
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
     from usage import take_arguments
 """
-import os
 import sys
 
+from outputfile import say, tool_name, write_standard_output
+from runinputs import shown
 
-def _say_asked(usage):
-    """The usage on standard output as the run's whole result: status 0, or
-    1 with the reason on standard error where standard output takes none of
-    it (closed, full, open only for reading, its reader gone)."""
-    data = (usage + "\n").encode("utf-8")
-    try:
-        while data:
-            data = data[os.write(1, data):]
-    except OSError as e:
-        script = os.path.basename(sys.argv[0]) if sys.argv and sys.argv[0] else "python3"
-        line = "%s: cannot write to standard output: %s\n" % (script, os.strerror(e.errno))
-        try:
-            os.write(2, line.encode("utf-8", "surrogateescape"))
-        except OSError:
-            pass  # standard error lost too: the status still tells
-        sys.exit(1)
-    sys.exit(0)
+
+def _refuse(usage, status, reason=None):
+    say(("%s: %s\n" % (tool_name(), reason) if reason else "") + usage)
+    sys.exit(status)
 
 
 def take_arguments(usage, counts, status=1):
-    """The words after the script's name, when their number is one of counts."""
+    """The operands among the words after the script's name, when their
+    number is one of counts."""
     words = sys.argv[1:]
-    if "--help" in words or "-h" in words:
-        _say_asked(usage)
-    if len(words) not in counts:
-        sys.stderr.write(usage + "\n")
-        sys.exit(status)
-    return words
+    ended = words.index("--") if "--" in words else len(words)
+    options = words[:ended]
+    operands = [word for word in options if not word.startswith("-") or word == "-"] + words[ended + 1:]
+    if "--help" in options or "-h" in options:
+        write_standard_output("the usage", (usage + "\n").encode("utf-8"))
+        sys.exit(0)
+    unknown = next((word for word in options if word.startswith("-") and word != "-"), None)
+    if unknown is not None:
+        _refuse(usage, status, 'unknown option "%s"' % shown(unknown))
+    if len(operands) not in counts:
+        _refuse(usage, status)
+    return operands

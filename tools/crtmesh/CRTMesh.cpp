@@ -581,14 +581,15 @@ bool WriteMesh(const NMeshData& mesh, std::vector<uint8_t>& bytes) {
 int Run(int argc, const char* const* argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: crtmesh <description> <output.m3d>\n";
-  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
-  if (argc != 3) return tools::SayUsage(usage, false);
+  const tools::Arguments words = tools::ReadArguments(argc, argv);
+  if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("crtmesh", usage, words);
+  const char* const* paths = words.operands.data();
   std::string text;
-  if (!tools::ReadSource("crtmesh", argv[1], text)) return 1;
+  if (!tools::ReadSource("crtmesh", paths[0], text)) return 1;
   NMeshData mesh;
   std::string error;
   if (!BuildFromDescription(text, mesh, error)) {
-    std::fprintf(stderr, "crtmesh: %s: %s\n", PrintablePath(argv[1]).c_str(), error.c_str());
+    std::fprintf(stderr, "crtmesh: %s: %s\n", PrintablePath(paths[0]).c_str(), error.c_str());
     return 1;
   }
   std::vector<uint8_t> bytes;
@@ -597,11 +598,11 @@ int Run(int argc, const char* const* argv) {
     const tools::EngineLogEcho echo("crtmesh");
     if (!WriteMesh(mesh, bytes)) {
       std::fprintf(stderr, "crtmesh: cannot write \"%s\": the mesh cannot be stored\n",
-                   PrintablePath(argv[2]).c_str());
+                   PrintablePath(paths[1]).c_str());
       return 1;
     }
   }
-  return tools::WriteReplacing("crtmesh", argv[2], bytes.data(), bytes.size()) ? 0 : 1;
+  return tools::WriteReplacing("crtmesh", paths[1], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 }  // namespace crtmesh

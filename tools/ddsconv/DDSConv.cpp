@@ -107,22 +107,17 @@ bool BuildDDS(const NImage& image, Format format, bool mips, std::vector<uint8_t
 
 int Run(int argc, const char* const* argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  bool mips = false;
-  Format format = Format::Auto;
-  const char* paths[2] = {nullptr, nullptr};
-  int pathCount = 0;
   const char* usage = "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n";
-  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--mips") == 0) mips = true;
-    else if (std::strcmp(argv[i], "--rgb") == 0) format = Format::RGB;
-    else if (std::strcmp(argv[i], "--rgba") == 0) format = Format::RGBA;
-    // "-" alone is a path: the target "-" is standard output.
-    else if ((argv[i][0] != '-' || argv[i][1] == 0) && pathCount < 2)
-      paths[pathCount++] = argv[i];
-    else pathCount = 3;
+  const tools::Arguments words = tools::ReadArguments(argc, argv, {{"--mips"}, {"--rgb"}, {"--rgba"}});
+  if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("ddsconv", usage, words);
+  const bool mips = words.Has("--mips");
+  Format format = Format::Auto;
+  // The last of "--rgb" and "--rgba" counts.
+  for (const tools::Arguments::GivenOption& given : words.options) {
+    if (std::strcmp(given.name, "--rgb") == 0) format = Format::RGB;
+    if (std::strcmp(given.name, "--rgba") == 0) format = Format::RGBA;
   }
-  if (pathCount != 2) return tools::SayUsage(usage, false);
+  const char* const* paths = words.operands.data();
   const std::string source = PrintablePath(paths[0]);
   std::vector<uint8_t> dds;
   {

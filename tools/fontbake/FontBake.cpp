@@ -273,11 +273,12 @@ bool BuildSheetDDS(const Font& font, std::vector<uint8_t>& out) {
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: fontbake <source.uv.txt> <out.uv> <out.dds>\n";
-  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
-  if (argc != 4) return tools::SayUsage(usage, false);
+  const tools::Arguments words = tools::ReadArguments(argc, argv);
+  if (!words.Usable() || words.operands.size() != 3) return tools::SayUsage("fontbake", usage, words);
+  const char* const* paths = words.operands.data();
   std::string text;
-  if (!tools::ReadSource("fontbake", argv[1], text)) return 1;
-  const std::string source = PrintablePath(argv[1]);
+  if (!tools::ReadSource("fontbake", paths[0], text)) return 1;
+  const std::string source = PrintablePath(paths[0]);
 
   Font font;
   std::string error;
@@ -293,7 +294,7 @@ int Run(int argc, char** argv) {
   // The mapping and the sheet are one font: both are written or neither.
   const std::vector<uint8_t> mapping = BuildMapping(font);
   const bool written = tools::WriteTogether(
-      "fontbake", {{argv[2], mapping.data(), mapping.size()}, {argv[3], sheet.data(), sheet.size()}});
+      "fontbake", {{paths[1], mapping.data(), mapping.size()}, {paths[2], sheet.data(), sheet.size()}});
   return written ? 0 : 1;
 }
 

@@ -35,23 +35,18 @@ bool Compile(const std::string& text, const std::string& name, std::vector<uint8
 int Run(int argc, const char* const* argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: mapc [--version M.m] <source> <output>\n";
-  if (tools::AsksForHelp(argc, argv, {"--version"})) return tools::SayUsage(usage, true);
+  const tools::Arguments words = tools::ReadArguments(argc, argv, {{"--version", true}});
+  if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("mapc", usage, words);
+  const std::vector<const char*>& paths = words.operands;
   Version version;
-  bool versionGiven = false;
-  std::vector<const char*> paths;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc) {
-      if (!ParseVersion(argv[++i], version) || version.major < 2 || version.major > 5) {
-        std::fprintf(stderr, "mapc: map versions run from 2.0 to 5.0, not \"%s\"\n",
-                     PrintableText(argv[i]).c_str());
-        return 2;
-      }
-      versionGiven = true;
-    } else {
-      paths.push_back(argv[i]);
+  for (const tools::Arguments::GivenOption& given : words.options) {
+    if (!ParseVersion(given.value, version) || version.major < 2 || version.major > 5) {
+      std::fprintf(stderr, "mapc: map versions run from 2.0 to 5.0, not \"%s\"\n",
+                   PrintableText(given.value).c_str());
+      return 2;
     }
   }
-  if (paths.size() != 2) return tools::SayUsage(usage, false);
+  const bool versionGiven = words.Has("--version");
   std::string text;
   if (!tools::ReadSource("mapc", paths[0], text)) return 1;
   // Named in every message as a terminal may show it.

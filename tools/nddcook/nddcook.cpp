@@ -55,11 +55,12 @@ namespace nddcook {
 
 namespace {
 
-int Usage(bool asked = false) {
+int Usage(const tools::Arguments& words) {
   return tools::SayUsage(
+      "nddcook",
       "usage: nddcook cook [--root DIR] [--depfile FILE] <source.xml|source.ini> <out.ndd>\n"
       "       nddcook dump <in.ndd> [out.xml]\n",
-      asked);
+      words);
 }
 
 bool EndsWithIgnoringCase(const char* text, const char* suffix) {
@@ -116,21 +117,16 @@ int Cook(const char* source, const char* out, const char* root, const char* depf
 
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  if (tools::AsksForHelp(argc, argv, {"--root", "--depfile"})) return Usage(true);
-  if (argc >= 2 && std::strcmp(argv[1], "cook") == 0) {
-    const char* root = nullptr;
-    const char* depfile = nullptr;
-    int i = 2;
-    for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
-      if (std::strcmp(argv[i], "--root") == 0) root = argv[i + 1];
-      else if (std::strcmp(argv[i], "--depfile") == 0) depfile = argv[i + 1];
-      else return Usage();
-    }
-    if (argc - i != 2) return Usage();
-    return Cook(argv[i], argv[i + 1], root, depfile);
-  }
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
-  return Usage();
+  const tools::Arguments words = tools::ReadArguments(argc, argv, {{"--root", true}, {"--depfile", true}});
+  if (!words.Usable() || words.operands.empty()) return Usage(words);
+  const std::vector<const char*>& operands = words.operands;
+  const size_t count = operands.size();
+  if (std::strcmp(operands[0], "cook") == 0 && count == 3)
+    return Cook(operands[1], operands[2], words.Value("--root"), words.Value("--depfile"));
+  // A dump takes no options.
+  if (std::strcmp(operands[0], "dump") == 0 && (count == 2 || count == 3) && words.options.empty())
+    return Dump(operands[1], count == 3 ? operands[2] : nullptr);
+  return Usage(words);
 }
 
 }  // namespace nddcook

@@ -365,11 +365,12 @@ std::vector<uint8_t> Encode(const Tune& tune) {
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: nm2c <tune.nm2.txt> <out.nm2>\n";
-  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
-  if (argc != 3) return tools::SayUsage(usage, false);
+  const tools::Arguments words = tools::ReadArguments(argc, argv);
+  if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("nm2c", usage, words);
+  const char* const sourcePath = words.operands[0];
   std::string text;
-  if (!tools::ReadSource("nm2c", argv[1], text)) return 1;
-  const std::string source = PrintablePath(argv[1]);
+  if (!tools::ReadSource("nm2c", sourcePath, text)) return 1;
+  const std::string source = PrintablePath(sourcePath);
 
   Tune tune;
   std::string error;
@@ -378,7 +379,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> bytes = Encode(tune);
-  return tools::WriteReplacing("nm2c", argv[2], bytes.data(), bytes.size()) ? 0 : 1;
+  return tools::WriteReplacing("nm2c", words.operands[1], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 }  // namespace nm2c

@@ -67,14 +67,14 @@ namespace {
 
 using npk::PackLock;
 
-int Usage(bool asked = false) {
-  return tools::SayUsage(
-      "usage: npk create <pack> <folder>\n"
-      "       npk add <pack> <file> [<name>]\n"
-      "       npk delete <pack> <name>...\n"
-      "       npk list <pack>\n"
-      "       npk extract <pack> <folder> [<name>...]\n",
-      asked);
+int Usage(const tools::Arguments& words) {
+  return tools::SayUsage("npk",
+                         "usage: npk create <pack> <folder>\n"
+                         "       npk add <pack> <file> [<name>]\n"
+                         "       npk delete <pack> <name>...\n"
+                         "       npk list <pack>\n"
+                         "       npk extract <pack> <folder> [<name>...]\n",
+                         words);
 }
 
 // A path as a message names it.
@@ -317,7 +317,7 @@ bool Add(const char* packPath, const char* file, const char* given) {
   return pack.Close();
 }
 
-bool Delete(const char* packPath, char** names, int count) {
+bool Delete(const char* packPath, const char* const* names, int count) {
   PackLock lock;
   NPackFile pack;
   if (!OpenForChange(lock, pack, packPath, false)) return false;
@@ -481,7 +481,7 @@ bool LandOnNoInput(const NPackFile& pack, const std::vector<int>& chosen, const 
   return clear;
 }
 
-bool Extract(const char* packPath, const char* folder, char** names, int count) {
+bool Extract(const char* packPath, const char* folder, const char* const* names, int count) {
   NPackFile pack;
   if (!pack.OpenForReadKnownForm(packPath)) return false;
   NRunInputs::Note(pack.FileDescriptor(), packPath);
@@ -517,24 +517,30 @@ bool Extract(const char* packPath, const char* folder, char** names, int count) 
 }  // namespace
 
 int npk::Run(int argc, char** argv) {
-  // An entry's name is taken as it stands, whatever it looks like: only the
-  // words before the names can ask for help.
-  const std::string asked = argc > 1 ? argv[1] : "";
-  const int words = asked == "add" || asked == "extract" ? 4 : asked == "delete" ? 3 : argc;
-  if (tools::AsksForHelp(std::min(argc, words), argv)) return Usage(true);
-  if (argc < 3) return Usage();
+  // npk takes no options: an entry, a pack or a folder whose name begins
+  // with '-' is reached after "--".
+  const tools::Arguments words = tools::ReadArguments(argc, argv);
+  const int count = int(words.operands.size());
+  if (!words.Usable() || count < 2) return Usage(words);
+  const char* const* operands = words.operands.data();
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   // The engine says why a pack does not read in its log, which a tool does
   // not keep: its lines go to standard error.
   const tools::EngineLogEcho echo("npk");
-  const std::string command = argv[1];
-  const char* packPath = argv[2];
+  const std::string command = operands[0];
+  const char* packPath = operands[1];
   bool ok;
-  if (command == "create" && argc == 4) ok = Create(packPath, argv[3]);
-  else if (command == "add" && (argc == 4 || argc == 5)) ok = Add(packPath, argv[3], argc == 5 ? argv[4] : nullptr);
-  else if (command == "delete" && argc >= 4) ok = Delete(packPath, argv + 3, argc - 3);
-  else if (command == "list" && argc == 3) ok = List(packPath);
-  else if (command == "extract" && argc >= 4) ok = Extract(packPath, argv[3], argv + 4, argc - 4);
-  else return Usage();
+  if (command == "create" && count == 3)
+    ok = Create(packPath, operands[2]);
+  else if (command == "add" && (count == 3 || count == 4))
+    ok = Add(packPath, operands[2], count == 4 ? operands[3] : nullptr);
+  else if (command == "delete" && count >= 3)
+    ok = Delete(packPath, operands + 2, count - 2);
+  else if (command == "list" && count == 2)
+    ok = List(packPath);
+  else if (command == "extract" && count >= 3)
+    ok = Extract(packPath, operands[2], operands + 3, count - 3);
+  else
+    return Usage(words);
   return ok ? 0 : 1;
 }

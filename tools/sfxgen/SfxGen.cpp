@@ -340,15 +340,16 @@ std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, int chann
 int Run(int argc, char** argv) {
   const NRunInputs inputs;  // no output of the run replaces a file it reads
   const char* usage = "usage: sfxgen <description.txt> <out.wav>\n";
-  if (tools::AsksForHelp(argc, argv)) return tools::SayUsage(usage, true);
-  if (argc != 3) return tools::SayUsage(usage, false);
+  const tools::Arguments words = tools::ReadArguments(argc, argv);
+  if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("sfxgen", usage, words);
+  const char* const* paths = words.operands.data();
   std::string text;
-  if (!tools::ReadSource("sfxgen", argv[1], text)) return 1;
+  if (!tools::ReadSource("sfxgen", paths[0], text)) return 1;
 
   Description d;
   std::string error;
   if (!Parse(text, d, error)) {
-    std::fprintf(stderr, "sfxgen: %s: %s\n", PrintablePath(argv[1]).c_str(), error.c_str());
+    std::fprintf(stderr, "sfxgen: %s: %s\n", PrintablePath(paths[0]).c_str(), error.c_str());
     return 1;
   }
   // Written a block at a time as it is mixed: a sound costs its file, not
@@ -357,7 +358,7 @@ int Run(int argc, char** argv) {
   const size_t channels = size_t(d.channels);
   const std::vector<uint8_t> header = WaveHeader(d.channels, 16, kSampleRate, mixer.Frames() * channels * 2);
   NOutputFile out;
-  if (!tools::StageOutput("sfxgen", out, argv[2], header.data(), header.size())) return 1;
+  if (!tools::StageOutput("sfxgen", out, paths[1], header.data(), header.size())) return 1;
   bool ok = true;
   std::vector<int16_t> samples(kBlockFrames * channels);
   std::vector<uint8_t> bytes;

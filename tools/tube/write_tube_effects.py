@@ -523,7 +523,10 @@ EFFECTS = {
 
 def main():
     (out,) = take_arguments("usage: write_tube_effects.py <out folder>", [1], status=2)
-    os.makedirs(out, exist_ok=True)
+    try:
+        os.makedirs(out, exist_ok=True)
+    except OSError:
+        pass  # the first output says why the folder takes none, as every script does
     for effect, (desc, passes) in EFFECTS.items():
         write_output(os.path.join(out, effect + "_GLSL.xml"), desc.encode("utf-8"))
         for technique, vertex, pixel, st in passes:

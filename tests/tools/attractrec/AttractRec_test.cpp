@@ -2,10 +2,12 @@
 // refused before the game starts, saying where and why.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
@@ -48,6 +50,43 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
     SCOPED_TRACE(c.said);
     const trov_test::ToolRun run = trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), c.args);
     trov_test::ExpectRefusal(run, 2, {c.said});
+  }
+}
+
+// The loop's maker takes no options: a word that looks like one is a usage
+// error naming it, with status 2, before anything is built (a cmake of the
+// test's own notes whether it was called); --help before "--" prints the
+// usage.
+TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
+  trov_test::TempUserFolder folder;
+  const std::string called = folder.root() + "/cmake-called";
+  ASSERT_TRUE(
+      trov_test::WriteFileText(folder.root() + "/cmake", "#!/bin/sh\ntouch '" + called + "'\nexit 1\n"));
+  std::filesystem::permissions(folder.root() + "/cmake", std::filesystem::perms::owner_all);
+  const std::string maker = trov_test::SourcePath("tools/attractrec/make_attract_loop.sh");
+  const std::string usage = "usage: make_attract_loop.sh [preset] [script] [name]\n";
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string out, err;
+  };
+  const Case kCases[] = {
+      {{"--bogus"}, 2, "", "make_attract_loop.sh: unknown option \"--bogus\"\n" + usage},
+      {{"dev", "-x", "name"}, 2, "", "make_attract_loop.sh: unknown option \"-x\"\n" + usage},
+      {{"dev", "--help=x"}, 2, "", "make_attract_loop.sh: unknown option \"--help=x\"\n" + usage},
+      {{"dev", "s", "n", "more"}, 2, "", usage},
+      {{"dev", "-h"}, 0, usage, ""},
+      {{"--bogus", "--help"}, 0, usage, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.words.front() + " " + c.words.back());
+    std::vector<std::string> words = {"PATH=" + folder.root() + ":/usr/bin:/bin", "/bin/bash", maker};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const trov_test::ToolRun run = trov_test::RunTool("/usr/bin/env", words);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(trov_test::Exists(called));
   }
 }
 

@@ -1,24 +1,32 @@
-// Every tool's built program asked for help ("--help", or "-h") prints its
-// usage on standard output and exits with 0, as a user asking for it
-// expects; a call it cannot take still gets the same text on standard
-// error, with status 2.
+// Every tool reads its words one way (tools/common/Usage.h): an option it
+// does not take is refused before anything is read or written, "--" ends the
+// options, and "--help" or "-h" before it prints the usage on standard output
+// with status 0; a call it cannot take gets the same text on standard error,
+// with status 2.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
+#include "tools/common/Usage.h"
 
 // A namespace of its own: the tools' common tests are built together in one unit.
 namespace usage_test {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Program {
   const char* name;
@@ -31,19 +39,90 @@ const Program kPrograms[] = {
     {"fontbake", FONTBAKE_TOOL}, {"npk", NPK_TOOL},   {"attractrec", ATTRACTREC_TOOL},
 };
 
+// The program run with the folder as its working folder, where a word taken
+// for a file's name would land.
+trov_test::ToolRun RunIn(const std::string& folder, const char* program,
+                         const std::vector<std::string>& words,
+                         const std::function<void()>& streams = nullptr) {
+  return trov_test::RunTool(trov_test::BuildPath(program), words, [&] {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (streams) streams();
+  });
+}
+
+std::string UsageOf(const char* program) {
+  const trov_test::TempUserFolder folder;
+  return RunIn(folder.root(), program, {"--help"}).out;
+}
+
+// A picture ddsconv reads: one pixel of an uncompressed 24-bit TGA.
+trov_test::Bytes OnePixelTga() {
+  trov_test::Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  trov_test::PutU16(tga, 1);
+  trov_test::PutU16(tga, 1);
+  tga.insert(tga.end(), {24, 0, 10, 20, 30});
+  return tga;
+}
+
 }  // namespace
+
+TEST(ToolArguments, OptionsOperandsAndHelpAreToldApart) {
+  struct Case {
+    std::vector<const char*> words;  // after the tool's name
+    bool help;
+    std::string refusal;
+    std::vector<std::string> operands;
+    std::string value;  // the last "--value" given
+    int flags;          // how often "--flag" was given
+  };
+  const Case kCases[] = {
+      {{"a", "--flag", "b", "--value", "v", "--flag"}, false, "", {"a", "b"}, "v", 2},
+      {{"--value", "one", "--value", "two", "a"}, false, "", {"a"}, "two", 0},
+      // "-" alone is an operand (standard output where an output goes).
+      {{"-", "a"}, false, "", {"-", "a"}, "", 0},
+      // A value is the next word as it stands, dash or not.
+      {{"--value", "-x", "a"}, false, "", {"a"}, "-x", 0},
+      {{"--value", "--", "a"}, false, "", {"a"}, "--", 0},
+      // "--" ends the options: every word after it is an operand.
+      {{"--", "-x", "--help", "--", "-"}, false, "", {"-x", "--help", "--", "-"}, "", 0},
+      {{"a", "--", "--flag"}, false, "", {"a", "--flag"}, "", 0},
+      {{"--bogus", "a"}, false, "unknown option \"--bogus\"", {"a"}, "", 0},
+      {{"a", "--flag=1"}, false, "unknown option \"--flag=1\"", {"a"}, "", 0},
+      {{"a", "-x", "-y"}, false, "unknown option \"-x\"", {"a"}, "", 0},
+      {{"a", "-\x1b[2J"}, false, "unknown option \"-\\x1B[2J\"", {"a"}, "", 0},
+      {{"a", "--value"}, false, "option \"--value\" needs a value", {"a"}, "", 0},
+      // Help is asked for wherever it stands before "--", an option's
+      // value's place and past an unknown option included.
+      {{"a", "-h"}, true, "", {"a"}, "", 0},
+      {{"--value", "--help", "a"}, true, "", {"a"}, "", 0},
+      {{"--bogus", "--help"}, true, "unknown option \"--bogus\"", {}, "", 0},
+      {{"--help=x"}, false, "unknown option \"--help=x\"", {}, "", 0},
+  };
+  for (const Case& c : kCases) {
+    std::vector<const char*> argv = {"tool"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(testing::Message() << c.words.size() << " words, the first " << c.words.front());
+    const tools::Arguments read =
+        tools::ReadArguments(int(argv.size()), argv.data(), {{"--flag"}, {"--value", true}});
+    EXPECT_EQ(read.helpAsked, c.help);
+    EXPECT_EQ(read.refusal, c.refusal);
+    EXPECT_EQ(std::vector<std::string>(read.operands.begin(), read.operands.end()), c.operands);
+    EXPECT_EQ(read.Value("--value") ? read.Value("--value") : "", c.value);
+    EXPECT_EQ(
+        std::count_if(read.options.begin(), read.options.end(),
+                      [](const tools::Arguments::GivenOption& o) { return o.name == std::string("--flag"); }),
+        c.flags);
+    EXPECT_EQ(read.Usable(), !c.help && c.refusal.empty());
+  }
+}
 
 TEST(ToolUsage, EveryToolSaysItsUsageOnStandardOutputWhenAskedForHelp) {
   // Where nothing it might write lands among the sources.
   trov_test::TempUserFolder folder;
-  const auto inFolder = [&] {
-    if (::chdir(folder.root().c_str()) != 0) ::_exit(126);
-  };
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    const std::string path = trov_test::BuildPath(program.path);
     // Given nothing, the usage is an error's.
-    const trov_test::ToolRun wrong = trov_test::RunTool(path, {}, inFolder);
+    const trov_test::ToolRun wrong = RunIn(folder.root(), program.path, {});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     ASSERT_EQ(wrong.err.rfind(std::string("usage: ") + program.name + " ", 0), 0u) << wrong.err;
@@ -52,67 +131,144 @@ TEST(ToolUsage, EveryToolSaysItsUsageOnStandardOutputWhenAskedForHelp) {
         {"--help"}, {"-h"}, {"source.txt", "--help"}, {"-h", "source.txt", "output"}};
     for (const std::vector<std::string>& words : kAsked) {
       SCOPED_TRACE(words.front() + (words.size() > 1 ? " ..." : ""));
-      const trov_test::ToolRun asked = trov_test::RunTool(path, words, inFolder);
+      const trov_test::ToolRun asked = RunIn(folder.root(), program.path, words);
       EXPECT_EQ(asked.status, 0);
       EXPECT_EQ(asked.out, wrong.err);
       EXPECT_EQ(asked.err, "");
     }
   }
+  EXPECT_EQ(trov_test::FolderNames(folder.root()), std::vector<std::string>{});
 }
 
 // Help asked for where standard output takes none of it is no success:
-// status 1 and the reason on standard error.
+// status 1 and the reason on standard error, in the words a command's
+// result uses (npk list's "cannot write the list to standard output: ...").
 TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
-  struct Case {
-    const char* what;
-    void (*streams)();
-    const char* reason;
-  };
-  const Case kCases[] = {
-      {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"closed", [] { ::close(1); }, "Bad file descriptor"},
-  };
   for (const Program& program : kPrograms) {
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(std::string(program.name) + ", " + c.what);
+    for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+      SCOPED_TRACE(std::string(program.name) + ", " + failure.what);
       const trov_test::ToolRun run =
-          trov_test::RunTool(trov_test::BuildPath(program.path), {"--help"}, c.streams);
+          trov_test::RunTool(trov_test::BuildPath(program.path), {"--help"}, [&] { failure.prepare(1); });
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, std::string(program.name) + ": cannot write to standard output: " + c.reason + "\n");
+      EXPECT_EQ(run.err, std::string(program.name) +
+                             ": cannot write the usage to standard output: " + failure.itself + "\n");
     }
   }
 }
 
-// Where "--help" or "-h" stands as an option's value or as the name of a
-// pack's entry, it is taken as such, not as a request for help.
-TEST(ToolUsage, AWordThatIsAValueOrAnEntryNameIsNoRequestForHelp) {
+// A word that looks like an option and is none of the tool's, before,
+// between or after its operands, is a usage error naming the word, said
+// before anything is read or written: no file is made by its name or by
+// the operands', and a source that is not there goes unmentioned.
+TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
   trov_test::TempUserFolder folder;
-  const std::string pack = folder.root() + "/Some.npk", entry = folder.root() + "/Entry.txt";
-  ASSERT_TRUE(trov_test::WriteFileText(entry, "an entry\n"));
-  ASSERT_TRUE(trov_test::WriteFileBytes(pack, trov_test::PackImage({{"-h", "held"}})));
+  const std::string at = folder.root() + "/";
+  ASSERT_TRUE(trov_test::WriteFileBytes(at + "in.tga", OnePixelTga()));
+  ASSERT_TRUE(trov_test::WriteFileText(at + "in.ndd.xml", "<A/>\n"));
+  ASSERT_TRUE(fs::create_directory(at + "pk"));
+  ASSERT_TRUE(trov_test::WriteFileText(at + "pk/a.txt", "a\n"));
+  ASSERT_TRUE(trov_test::WriteFileBytes(at + "p.npk", trov_test::PackImage({{"a", "a\n"}})));
+  const std::string script = at + "script.txt";  // attractrec's, never there: the game never starts
   struct Case {
+    const char* name;
     const char* program;
-    std::vector<std::string> words;
-    int status;
-    std::string out, err;  // what standard output holds; a part of standard error
+    std::vector<std::string> operands;
+    int source;  // the operand read first; -1 for none
   };
   const Case kCases[] = {
-      {MAPC_TOOL,
-       {"--version", "-h", entry, folder.root() + "/Out.map"},
-       2,
-       "",
-       "mapc: map versions run from 2.0 to 5.0, not \"-h\""},
-      {NPK_TOOL, {"add", pack, entry, "--help"}, 0, "", ""},
-      {NPK_TOOL, {"delete", pack, "-h"}, 0, "", ""},
-      {NPK_TOOL, {"list", pack}, 0, "--help\t9\n", ""},
+      {"nddcook", NDDCOOK_TOOL, {"cook", at + "in.ndd.xml", at + "out.ndd"}, 1},
+      {"mapc", MAPC_TOOL, {trov_test::SourcePath("data/maps/Maps/SampleTiles.col.txt"), at + "out.col"}, 0},
+      {"ddsconv", DDSCONV_TOOL, {at + "in.tga", at + "out.dds"}, 0},
+      {"crtmesh", CRTMESH_TOOL, {trov_test::SourcePath("data/meshes/Screen.m3d.txt"), at + "out.m3d"}, 0},
+      {"nm2c", NM2C_TOOL, {trov_test::SourcePath("data/tunes/grotto.nm2.txt"), at + "out.nm2"}, 0},
+      {"sfxgen", SFXGEN_TOOL, {trov_test::SourcePath("data/sounds/hbr4.wav.txt"), at + "out.wav"}, 0},
+      {"fontbake",
+       FONTBAKE_TOOL,
+       {trov_test::SourcePath("data/fonts/Font_Tahoma_8_256.uv.txt"), at + "out.uv", at + "out.dds"},
+       0},
+      {"npk", NPK_TOOL, {"create", at + "out.npk", at + "pk"}, 2},
+      {"npk", NPK_TOOL, {"add", at + "p.npk", at + "pk/a.txt", "b"}, 2},
+      {"npk", NPK_TOOL, {"extract", at + "p.npk", at + "out", "a"}, 1},
+      {"attractrec", ATTRACTREC_TOOL, {script, at + "out"}, -1},
   };
+  const std::vector<std::string> before = trov_test::FolderNames(folder.root());
+  const trov_test::Bytes pack = trov_test::ReadFileBytes(at + "p.npk");
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.words.front());
-    const trov_test::ToolRun run = trov_test::RunTool(trov_test::BuildPath(c.program), c.words);
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    const std::string usage = UsageOf(c.program);
+    ASSERT_NE(usage, "");
+    for (const char* word : {"--bogus", "--help=x", "-x", "--hepl"}) {
+      // Before the operands, between them, after them; and with the source
+      // missing, which a read would have said.
+      for (size_t at = 0; at <= c.operands.size() + 1; ++at) {
+        std::vector<std::string> words = c.operands;
+        if (at > c.operands.size()) {
+          if (c.source < 0) continue;
+          words[c.source] += ".missing";
+          words.push_back(word);
+        } else {
+          words.insert(words.begin() + at, word);
+        }
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " " << c.operands.front() << ", " << word << " at " << at);
+        const trov_test::ToolRun run = RunIn(folder.root(), c.program, words);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string(c.name) + ": unknown option \"" + word + "\"\n" + usage);
+        EXPECT_EQ(trov_test::FolderNames(folder.root()), before);
+      }
+    }
   }
+  EXPECT_EQ(trov_test::ReadFileBytes(at + "p.npk"), pack);
+}
+
+// "--" ends the options: a file or an npk entry whose name begins with '-'
+// is reached after it, and "--help" there is a name too; before it, help is
+// asked for wherever it stands, an option's value's place and npk's entry
+// names included.
+TEST(ToolUsage, AWordAfterTwoDashesIsAnOperandWhateverItLooksLike) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  const std::string tune = trov_test::SourcePath("data/tunes/grotto.nm2.txt");
+  const std::string map = trov_test::SourcePath("data/maps/Maps/SampleTiles.col.txt");
+  ASSERT_TRUE(fs::copy_file(map, at + "-x"));
+  ASSERT_TRUE(fs::copy_file(tune, at + "--help"));
+  ASSERT_TRUE(fs::create_directory(at + "-f"));
+  ASSERT_TRUE(trov_test::WriteFileText(at + "-f/a.txt", "a\n"));
+  ASSERT_TRUE(trov_test::WriteFileText(at + "e.txt", "entry\n"));
+  const std::string usageOfMapc = UsageOf(MAPC_TOOL), usageOfNpk = UsageOf(NPK_TOOL);
+  struct Step {
+    const char* program;
+    std::vector<std::string> words;  // run in the folder
+    int status;
+    std::string out;
+    std::vector<std::string> made;  // files the step leaves, each from the folder's top
+  };
+  const Step kSteps[] = {
+      {MAPC_TOOL, {"--", "-x", "x.col"}, 0, "", {"x.col"}},
+      {MAPC_TOOL, {map, "--", "-y"}, 0, "", {"-y"}},
+      {MAPC_TOOL, {"--version", "-h", map, "z.col"}, 0, usageOfMapc, {}},
+      {NM2C_TOOL, {"--", "--help", "tune.nm2"}, 0, "", {"tune.nm2"}},
+      // A pack and a folder named with a dash, and entries too.
+      {NPK_TOOL, {"create", "--", "-p.npk", "-f"}, 0, "", {"-p.npk"}},
+      {NPK_TOOL, {"add", "./-p.npk", "--", "e.txt", "-e"}, 0, "", {}},
+      {NPK_TOOL, {"add", "--", "-p.npk", "e.txt", "--help"}, 0, "", {}},
+      {NPK_TOOL, {"list", "--", "-p.npk"}, 0, "a.txt\t2\n-e\t6\n--help\t6\n", {}},
+      {NPK_TOOL, {"delete", "./-p.npk", "a.txt", "-h"}, 0, usageOfNpk, {}},
+      {NPK_TOOL, {"delete", "--", "-p.npk", "--help"}, 0, "", {}},
+      {NPK_TOOL, {"extract", "--", "-p.npk", "out", "-e"}, 0, "", {"out/-e"}},
+      {NPK_TOOL, {"list", "--", "-p.npk"}, 0, "a.txt\t2\n-e\t6\n", {}},
+  };
+  for (const Step& s : kSteps) {
+    std::string shown;
+    for (const std::string& word : s.words) shown += " " + word;
+    SCOPED_TRACE(shown);
+    const trov_test::ToolRun run = RunIn(folder.root(), s.program, s.words);
+    EXPECT_EQ(run.status, s.status) << run.err;
+    EXPECT_EQ(run.out, s.out);
+    for (const std::string& made : s.made) EXPECT_TRUE(trov_test::Exists(at + made)) << made;
+  }
+  EXPECT_EQ(trov_test::ReadFileBytes(at + "out/-e"), trov_test::ReadFileBytes(at + "e.txt"));
+  EXPECT_FALSE(trov_test::Exists(at + "z.col"));
 }
 
 }  // namespace usage_test

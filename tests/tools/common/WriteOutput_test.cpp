@@ -599,45 +599,8 @@ TEST_F(ToolOutputTest, EveryToolWritesAnOutputNamedDashIntoStandardOutput) {
   }
 }
 
-// The ways a standard stream fails a tool: full, closed, open only for
-// reading, its reader gone. For each, what is said when standard output is
-// written by itself ("-", no name) and when it is named (/dev/stdout).
-struct StreamFailure {
-  const char* what;
-  std::function<void(int stream)> prepare;
-  const char* itself;  // the reason for the stream written by itself
-  const char* named;   // the reason for it named
-};
-
-const std::vector<StreamFailure>& StreamFailures() {
-  static const std::vector<StreamFailure> failures = {
-      {"full",
-       [](int stream) {
-         if (::dup2(::open("/dev/full", O_WRONLY), stream) != stream) ::_exit(126);
-       },
-       "No space left on device", "No space left on device"},
-      {"closed",
-       [](int stream) {
-         ::close(stream);
-         OpenStandardDescriptors();
-       },
-       "it is closed", "it is the program's standard output, which is closed"},
-      {"open only for reading",
-       [](int stream) {
-         if (::dup2(::open("/dev/null", O_RDONLY), stream) != stream) ::_exit(126);
-       },
-       "it is open only for reading", "it is the program's standard output, open only for reading"},
-      {"its reader gone",
-       [](int stream) {
-         int ends[2];
-         if (::pipe(ends) != 0 || ::dup2(ends[1], stream) != stream) ::_exit(126);
-         ::close(ends[0]);
-         ::close(ends[1]);
-       },
-       "its reader has left", "its reader has left"},
-  };
-  return failures;
-}
+using trov_test::StreamFailure;
+using trov_test::StreamFailures;
 
 // Every tool told to write into a standard output that fails says why and
 // exits 1, whether it is named "-", /dev/stdout or /dev/fd/1, and leaves no

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -750,36 +751,96 @@ TEST_F(ScriptOutputTest, EveryScriptSaysItsUsageOnStandardOutputWhenAskedForHelp
 }
 
 // Help asked for where standard output takes none of it is no success:
-// status 1 and the reason on standard error, as the tools say it.
+// status 1 and the reason on standard error, in the tools' words.
 TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
-  struct Case {
-    const char* what;
-    std::function<void()> streams;
-    std::string reason;
-  };
-  const Case kCases[] = {
-      {"full", [] { ::dup2(::open("/dev/full", O_WRONLY), 1); }, "No space left on device"},
-      {"closed", [] { ::close(1); }, "Bad file descriptor"},
-      {"open only for reading", [] { ::dup2(::open("/dev/null", O_RDONLY), 1); }, "Bad file descriptor"},
-      {"a pipe whose reader has left",
-       [] {
-         int ends[2];
-         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
-         ::close(ends[0]);
-         ::close(ends[1]);
-       },
-       "Broken pipe"},
+  for (const Script& script : kScripts) {
+    SCOPED_TRACE(script.path);
+    for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+      SCOPED_TRACE(failure.what);
+      const ToolRun run = RunScript(script.path, {"--help"}, [&] {
+        if (::chdir(out.c_str()) != 0) ::_exit(126);
+        failure.prepare(1);
+      });
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err,
+                ScriptName(script) + ": cannot write the usage to standard output: " + failure.itself + "\n");
+    }
+  }
+}
+
+// The scripts take no options: a word that looks like one, before, between
+// or after the script's words, is a usage error naming it, said before
+// anything is read or written (no file is made by its name or the others').
+TEST_F(ScriptOutputTest, EveryScriptRefusesAnOptionItDoesNotTake) {
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
   };
   for (const Script& script : kScripts) {
     SCOPED_TRACE(script.path);
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(c.what);
-      const ToolRun run = RunScript(script.path, {"--help"}, [&] {
-        if (::chdir(out.c_str()) != 0) ::_exit(126);
-        c.streams();
-      });
+    const std::string usage = RunScript(script.path, {"--help"}).out;
+    ASSERT_EQ(usage.rfind("usage: " + ScriptName(script) + " ", 0), 0u) << usage;
+    const int status = ScriptName(script) == "write_tube_effects.py" ? 2 : 1;
+    const std::vector<std::string> operands = script.arguments(out);
+    for (const char* word : {"--bogus", "--help=x", "-x"}) {
+      for (size_t at = 0; at <= operands.size(); ++at) {
+        SCOPED_TRACE(testing::Message() << word << " at " << at);
+        std::vector<std::string> words = operands;
+        words.insert(words.begin() + at, word);
+        const ToolRun run = RunScript(script.path, words, inOut);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, ScriptName(script) + ": unknown option \"" + word + "\"\n" + usage);
+        EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// "--" ends the options: an output whose name begins with '-' is reached
+// after it, "--help" among them; "-" is standard output on either side.
+TEST_F(ScriptOutputTest, AWordAfterTwoDashesIsAnOutputWhateverItLooksLike) {
+  const Script& title = Find("draw_default_title.py");
+  const Script& tiles = Find("draw_tile_sheets.py");
+  const std::string picture = CleanOutputs(title).at("default_title.dds.tga");
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+  for (const char* name : {"-x", "--help", "--"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = RunScript(title.path, {"--", name}, inOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{name, picture}}));
+    Refill({});
+  }
+  ToolRun run = RunScript(title.path, {"--", "-"}, inOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Shown(Bytes(run.out.begin(), run.out.end())), picture);
+  ASSERT_TRUE(fs::create_directory(out + "/-f"));
+  run = RunScript(tiles.path, {"--", "-f"}, inOut);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Snapshot(out + "/-f"), CleanOutputs(tiles));
+}
+
+// A plain file, or a path through one, where a script's output folder goes
+// is said in one line naming where it could not write, with status 1; the
+// file stays as it was.
+TEST_F(ScriptOutputTest, EveryScriptGivenAPlainFileForItsOutputFolderSaysSo) {
+  const std::string plain = folder.root() + "/plain";
+  ASSERT_TRUE(trov_test::WriteFileText(plain, "kept"));
+  for (const Script& script : kScripts) {
+    for (const std::string& where : {plain, plain + "/sub"}) {
+      SCOPED_TRACE(std::string(script.path) + " into " + where);
+      const ToolRun run = RunScript(script.path, script.arguments(where));
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, ScriptName(script) + ": cannot write to standard output: " + c.reason + "\n");
+      const std::string start = ScriptName(script) + ": cannot write \"" + where + "/";
+      EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+      const std::string end = "\": Not a directory\n";
+      EXPECT_TRUE(run.err.size() > end.size() &&
+                  run.err.compare(run.err.size() - end.size(), end.size(), end) == 0)
+          << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(FileText(plain), "kept");
     }
   }
 }

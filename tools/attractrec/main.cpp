@@ -551,7 +551,7 @@ namespace {
 int Record(int argc, char** argv) {
   const char* usage = "usage: attractrec <script> <output folder> [name]\n";
   const tools::Arguments words = tools::ReadArguments(argc, argv);
-  if (!words.Usable() || words.operands.size() < 2) return tools::SayUsage("attractrec", usage, words);
+  if (!words.Usable() || words.operands.size() < 2 || words.operands.size() > 3) return tools::SayUsage("attractrec", usage, words);
   const char* const scriptPath = words.operands[0];
   const char* const outputFolder = words.operands[1];
   const char* const name = words.operands.size() > 2 ? words.operands[2] : nullptr;

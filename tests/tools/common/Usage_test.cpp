@@ -221,6 +221,45 @@ TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
   EXPECT_EQ(trov_test::ReadFileBytes(at + "p.npk"), pack);
 }
 
+// A word past those a tool takes is no option, but still a slip: the call
+// is refused with the usage before anything is read or written.
+TEST(ToolUsage, EveryToolRefusesAWordPastItsOperands) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  ASSERT_TRUE(trov_test::WriteFileBytes(at + "in.tga", OnePixelTga()));
+  ASSERT_TRUE(trov_test::WriteFileText(at + "in.ndd.xml", "<A/>\n"));
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> words;  // the most it takes, then one more
+  };
+  const Case kCases[] = {
+      {"nddcook", NDDCOOK_TOOL, {"cook", at + "in.ndd.xml", at + "out.ndd", "more"}},
+      {"mapc",
+       MAPC_TOOL,
+       {trov_test::SourcePath("data/maps/Maps/SampleTiles.col.txt"), at + "out.col", "more"}},
+      {"ddsconv", DDSCONV_TOOL, {at + "in.tga", at + "out.dds", "more"}},
+      {"crtmesh",
+       CRTMESH_TOOL,
+       {trov_test::SourcePath("data/meshes/Screen.m3d.txt"), at + "out.m3d", "more"}},
+      {"nm2c", NM2C_TOOL, {trov_test::SourcePath("data/tunes/grotto.nm2.txt"), at + "out.nm2", "more"}},
+      {"sfxgen", SFXGEN_TOOL, {trov_test::SourcePath("data/sounds/hbr4.wav.txt"), at + "out.wav", "more"}},
+      {"fontbake",
+       FONTBAKE_TOOL,
+       {trov_test::SourcePath("data/fonts/Font_Tahoma_8_256.uv.txt"), at + "out.uv", at + "out.dds", "more"}},
+      {"attractrec", ATTRACTREC_TOOL, {at + "script.txt", at + "out", "name", "more"}},
+  };
+  const std::vector<std::string> before = trov_test::FolderNames(folder.root());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const trov_test::ToolRun run = RunIn(folder.root(), c.program, c.words);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, UsageOf(c.program));
+    EXPECT_EQ(trov_test::FolderNames(folder.root()), before);
+  }
+}
+
 // "--" ends the options: a file or an npk entry whose name begins with '-'
 // is reached after it, and "--help" there is a name too; before it, help is
 // asked for wherever it stands, an option's value's place and npk's entry

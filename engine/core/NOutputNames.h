@@ -57,7 +57,9 @@ struct OutputNamingSection {
 
 // Where an output bound for a device is staged: TMPDIR, else /tmp.
 std::string StagingFolder();
-// A file without a name there: nothing is left behind whatever happens.
+// A file without a name there: nothing is left behind whatever happens. Where
+// the folder keeps no unnamed files, one made with a name and unlinked at
+// once, in one OutputNamingSection: only SIGKILL between the two leaves it.
 int CreateUnnamed(const std::string& folder);
 
 // Closes a descriptor when it leaves the scope.

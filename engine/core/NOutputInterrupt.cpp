@@ -1,9 +1,10 @@
 // What a tool's outputs leave when a signal ends the program: the names the
-// writer gave files that are not yet the outputs are removed by the
-// handler; a signal that arrives while such a name is given and remembered
+// writer gave files that are not yet the outputs are removed by whoever
+// ends it. A signal that arrives while such a name is given and remembered
 // waits until it is remembered, and one that arrives while outputs are
 // renamed into place waits until they are, so each output is as it was or
-// whole and new.
+// whole and new; a section that would begin after it, in any thread, ends
+// first or never starts.
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NOutputNames.h"
 
@@ -28,9 +29,16 @@ struct LeftoverSlot {
 };
 LeftoverSlot gLeftoverSlots[128];
 
-std::atomic<int> gNamingDepth{0};
+// Sections in progress in every thread, and this thread's own depth: a
+// handler that interrupts its own thread's section cannot wait for it.
+std::atomic<int> gSections{0};
+thread_local int tSectionDepth __attribute__((tls_model("initial-exec"))) = 0;
 std::atomic<int> gPendingSignal{0};
+// Set once an ending signal is to end the program: no section starts after
+// it, and whoever sees the last section end ends the program; gClaimed
+// makes that one thread.
 std::atomic<bool> gEnding{false};
+std::atomic<bool> gClaimed{false};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void RemoveNamedLeftovers() {
@@ -56,12 +64,20 @@ void RemoveNamedLeftovers() {
   ::_exit(128 + signal);
 }
 
+// Once the program is ending: the one that finds no section left ends it.
+void EndOnceNoSectionIsLeft() {
+  if (gSections.load() == 0 && !gClaimed.exchange(true)) EndBySignal(gPendingSignal.load());
+}
+
 void OnEndingSignal(int signal) {
   const int saved = errno;
   gPendingSignal.store(signal);
-  // A name being given, or renames in progress, finish first; the last
-  // section ends the program.
-  if (gNamingDepth.load() == 0 && !gEnding.exchange(true)) EndBySignal(signal);
+  // This thread's own section ends the program as it closes; another
+  // thread's, or the last of them, as it closes.
+  if (tSectionDepth == 0) {
+    gEnding.store(true);
+    EndOnceNoSectionIsLeft();
+  }
   errno = saved;
 }
 
@@ -90,12 +106,30 @@ void ForgetLeftover(int& slot) {
   slot = -1;
 }
 
-OutputNamingSection::OutputNamingSection() { gNamingDepth.fetch_add(1); }
+OutputNamingSection::OutputNamingSection() {
+  // The thread's depth first, so that a handler here before the count is
+  // raised already leaves the ending to this section.
+  if (tSectionDepth++ > 0) return;
+  gSections.fetch_add(1);
+  if (!gEnding.load()) return;
+  // The program is ending: this section never starts, and its thread waits
+  // for the end (which it brings itself when it was the last one counted).
+  gSections.fetch_sub(1);
+  tSectionDepth = 0;
+  EndOnceNoSectionIsLeft();
+  for (;;) ::pause();
+}
 
 OutputNamingSection::~OutputNamingSection() {
-  if (gNamingDepth.fetch_sub(1) != 1) return;
-  const int signal = gPendingSignal.load();
-  if (signal != 0 && !gEnding.exchange(true)) EndBySignal(signal);
+  if (tSectionDepth > 1) {
+    --tSectionDepth;
+    return;
+  }
+  gSections.fetch_sub(1);
+  tSectionDepth = 0;
+  if (gPendingSignal.load() == 0) return;
+  gEnding.store(true);
+  EndOnceNoSectionIsLeft();
 }
 
 void HandleEndingSignals(void (*handler)(int)) {

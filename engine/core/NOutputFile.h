@@ -283,13 +283,33 @@ std::vector<std::string> RemoveReplacingWriteLeftovers(const char* folder);
 // For a tool, first thing in its main: SIGINT, SIGTERM and SIGHUP end the
 // program by that signal, as they would, after removing every name its
 // writers gave files that are not yet their outputs (a new file's temporary
-// name, a previous file's second name). One that arrives while such a name
-// is given waits until the name is noted for removal, and one that arrives
-// while outputs are renamed into place waits until they all are, so each is
-// as it was or whole and new. A signal the program was started with ignored
-// stays ignored. The game leaves these to SDL.
+// name, a previous file's second name, a staging file's name) and every
+// folder MakeOwnFolder made. One that arrives while such a name is given
+// waits until the name is noted for removal (or gone again), and one that
+// arrives while outputs are renamed into place waits until they all are, so
+// each is as it was or whole and new; in any thread, and a writer that
+// would begin naming or renaming after the signal was taken either ends
+// that first, as one that began before, or never begins, its thread
+// waiting for the end. A signal the program was started with ignored stays
+// ignored. The game leaves these to SDL.
 void EndOutputsCleanlyOnInterrupt();
 // The handler of SIGINT, SIGTERM and SIGHUP from here on (the three held
 // while it runs), for a program that ends them its own way; but a signal
 // the program was started with ignored stays ignored.
 void HandleEndingSignals(void (*handler)(int));
+// EndOutputsCleanlyOnInterrupt's handler, for a handler of
+// HandleEndingSignals that ends the program on a signal (a second one,
+// say): it makes only calls a handler may make, and returns where a name
+// is being given or outputs renamed, which then end the program as they
+// finish.
+void EndOutputsAtOnce(int signal);
+// A new folder (mode 0700) in parent named prefix and six random
+// characters, as mkdtemp makes it, for flat files of the program's own:
+// until RemoveOwnFolder, a signal that ends the program through
+// EndOutputsAtOnce removes it first, with whatever files it holds then;
+// one that arrives as it is made waits until it is noted. Its path, or ""
+// with errno.
+std::string MakeOwnFolder(const std::string& parent, const char* prefix);
+// Removes the files in such a folder, then the folder; a signal that
+// arrives meanwhile waits until it is gone.
+void RemoveOwnFolder(const std::string& path);

@@ -126,6 +126,9 @@ int CreateUnnamed(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   std::string pattern = folder + "/" + kTemporaryPrefix + "XXXXXX";
+  // Named only for the instant between the two calls, which no ending
+  // signal splits.
+  const OutputNamingSection naming;
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(pattern.c_str());
   return fd;

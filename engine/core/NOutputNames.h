@@ -44,10 +44,12 @@ bool NameUnnamed(int body, int folder, std::string& name);
 // one OutputNamingSection, so that no signal falls between the two.
 int RememberLeftover(int folder, const std::string& name);
 void ForgetLeftover(int& slot);
-// While one lives, a writer is giving a file a name and remembering it, or
-// renaming outputs into place: an ending signal waits for the last such
-// section to end, then ends the program. Any thread's handler waits, and it
-// costs no system call.
+// While one lives, a writer is giving a file a name and remembering it (or
+// removing it again), or renaming outputs into place: an ending signal
+// waits for the last such section to end, then ends the program, whichever
+// thread's handler takes it. One that would begin after the signal was
+// taken, in any thread, either ends first, as one begun before, or never
+// starts, its thread waiting for the end. It costs no system call.
 struct OutputNamingSection {
   OutputNamingSection();
   ~OutputNamingSection();
@@ -57,7 +59,9 @@ struct OutputNamingSection {
 
 // Where an output bound for a device is staged: TMPDIR, else /tmp.
 std::string StagingFolder();
-// A file without a name there: nothing is left behind whatever happens.
+// A file without a name there: nothing is left behind whatever happens. Where
+// the folder keeps no unnamed files, one made with a name and unlinked at
+// once, in one OutputNamingSection: only SIGKILL between the two leaves it.
 int CreateUnnamed(const std::string& folder);
 
 // Closes a descriptor when it leaves the scope.

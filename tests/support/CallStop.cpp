@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -47,11 +49,31 @@ struct GoneWithTheRun {
   }
 };
 
+// Whether the signal waits in the process, sent and not yet taken by any
+// of its threads.
+bool Pending(pid_t pid, int signal) {
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // gone
+  const std::string status = ReadAll(fd);
+  ::close(fd);
+  const size_t at = status.find("ShdPnd:");
+  if (at == std::string::npos) return false;  // gone
+  const unsigned long long pending = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  return (pending >> (signal - 1)) & 1;
+}
+
 }  // namespace
 
 StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::string>& arguments,
                             const CallStop& stop, int signal, const std::function<void()>& atStop,
                             const std::function<void()>& prepare, const std::vector<std::string>& set) {
+  return RunStoppedAtCall(path, arguments, stop, std::vector<int>{signal}, atStop, prepare, set);
+}
+
+StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::string>& arguments,
+                            const CallStop& stop, const std::vector<int>& signals,
+                            const std::function<void()>& atStop, const std::function<void()>& prepare,
+                            const std::vector<std::string>& set) {
   StoppedRun result;
   // The fifo the program waits on at the call, in a folder of the run's own.
   char place[] = "/tmp/trov-call-stop-XXXXXX";
@@ -73,7 +95,9 @@ StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::stri
                "TROV_TEST_STOP_CALL=" + stop.call,
                "TROV_TEST_STOP_NAME=" + stop.nameEnd,
                "TROV_TEST_STOP_NTH=" + std::to_string(stop.nth),
-               "TROV_TEST_STOP_GO=" + go};
+               "TROV_TEST_STOP_IN=" + stop.pathHas,
+               "TROV_TEST_STOP_GO=" + go,
+               "TROV_TEST_STOP_PROGRAM=" + path};
   setup.set.insert(setup.set.end(), set.begin(), set.end());
   const int output = AnonymousFile();
   setup.output = output;
@@ -91,7 +115,12 @@ StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::stri
     if (stopped > 0) {
       result.stopped = true;
       if (atStop) atStop();
-      ::kill(stopped, signal);
+      for (size_t i = 0; i < signals.size(); ++i) {
+        if (i > 0) {
+          while (Pending(stopped, signals[i - 1])) ::sched_yield();
+        }
+        ::kill(stopped, signals[i]);
+      }
       // Without a reader the signal has ended it already.
       const int going = ::open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (going >= 0) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ToolRun.h"
@@ -15,11 +16,17 @@ namespace trov_test {
 
 // The call to stop after: the nth that succeeds of `call` ("link": link or
 // linkat; "rename": rename, renameat or renameat2; "create": open or openat
-// making a file new, O_CREAT with O_EXCL) whose new name ends with nameEnd.
+// making a file new, O_CREAT with O_EXCL, or mkstemp, mkostemp; "folder":
+// mkdir, mkdirat or mkdtemp; "unlink": unlink or unlinkat; "default":
+// sigaction setting a signal's SIG_DFL, its name the signal's, as "INT")
+// whose new name ends with nameEnd and whose whole path holds pathHas.
 struct CallStop {
+  CallStop(std::string call, std::string nameEnd, int nth = 1, std::string pathHas = {})
+      : call(std::move(call)), nameEnd(std::move(nameEnd)), nth(nth), pathHas(std::move(pathHas)) {}
   std::string call;
   std::string nameEnd;
   int nth = 1;
+  std::string pathHas;
 };
 
 struct StoppedRun {
@@ -33,6 +40,14 @@ struct StoppedRun {
 // program is sent `signal` and let go on.
 StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::string>& arguments,
                             const CallStop& stop, int signal, const std::function<void()>& atStop = nullptr,
+                            const std::function<void()>& prepare = nullptr,
+                            const std::vector<std::string>& set = {});
+// The same, sent each of the signals in turn at the stop, each once the one
+// before was taken (none waits pending, where a second of one kind would
+// merge into the first).
+StoppedRun RunStoppedAtCall(const std::string& path, const std::vector<std::string>& arguments,
+                            const CallStop& stop, const std::vector<int>& signals,
+                            const std::function<void()>& atStop = nullptr,
                             const std::function<void()>& prepare = nullptr,
                             const std::vector<std::string>& set = {});
 

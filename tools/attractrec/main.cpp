@@ -26,7 +26,6 @@
 // output folder keeps what it held), each saying why on standard error. An output that is the script itself
 // (by any name) is refused with 1 before the game starts.
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -90,33 +89,21 @@ bool gSaidWhy = false;
 // program ends by that signal; a second one ends it at once.
 volatile sig_atomic_t gStopSignal = 0;
 
-// The check play's folder in the temporary folder and the loop's two files
-// laid out in it, in fixed storage that a signal's handler may read: the
-// folder goes however the run ends.
-struct CheckFolder {
-  char folder[PATH_MAX] = {};
-  char files[2][PATH_MAX] = {};
-};
-CheckFolder gCheck;
-volatile sig_atomic_t gCheckStands = 0;
+// The check play's folder in the temporary folder, made by MakeOwnFolder:
+// it goes however the run ends but by SIGKILL, a second signal among them.
+std::string gCheckFolder;
 
 void RemoveCheckFolder() {
-  if (!gCheckStands) return;
-  gCheckStands = 0;
-  std::error_code error;
-  std::filesystem::remove_all(gCheck.folder, error);
+  if (gCheckFolder.empty()) return;
+  RemoveOwnFolder(gCheckFolder);
+  gCheckFolder.clear();
 }
 
 void OnStopSignal(int signal) {
   if (gStopSignal != 0) {
-    // Ended at once: only what a handler may do, the check's files and folder removed.
-    if (gCheckStands) {
-      for (const char* file : gCheck.files)
-        if (file[0]) ::unlink(file);
-      ::rmdir(gCheck.folder);
-    }
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+    // Ended at once, the check's folder removed with whatever it holds, as
+    // any name the writer has given and not yet made an output.
+    EndOutputsAtOnce(signal);
     return;
   }
   gStopSignal = signal;
@@ -450,28 +437,23 @@ class RecorderGame : public VorlikGame {
     const fs::path temporary = fs::temp_directory_path(error);
     // A folder made new for this run, so nothing planted in the shared
     // temporary folder is written through or removed with it.
-    std::string pattern = (temporary / "attractrec_XXXXXX").string();
-    const std::string files[2] = {gName + "_check.nsd", gName + "_check.nir"};
-    if (error || pattern.size() + 1 + files[0].size() >= sizeof gCheck.folder || !::mkdtemp(pattern.data())) {
+    if (!error) gCheckFolder = MakeOwnFolder(temporary.string(), "attractrec_");
+    if (gCheckFolder.empty()) {
       Fail("no folder for the check play could be made in \"" + PrintablePath(temporary.string()) + "\"");
       Finish();
       return;
     }
-    std::snprintf(gCheck.folder, sizeof gCheck.folder, "%s", pattern.c_str());
-    for (int i = 0; i < 2; ++i)
-      std::snprintf(gCheck.files[i], sizeof gCheck.files[i], "%s/%s", pattern.c_str(), files[i].c_str());
-    gCheckStands = 1;
+    const std::string files[2] = {gName + "_check.nsd", gName + "_check.nir"};
     const std::string* const kBytes[] = {&stateBytes, &recordingBytes};
     for (int i = 0; i < 2; ++i) {
-      const char* path = gCheck.files[i];
-      const std::string* bytes = kBytes[i];
-      if (!tools::WriteReplacing("attractrec", path, bytes->data(), bytes->size())) {
+      const std::string path = gCheckFolder + "/" + files[i];
+      if (!tools::WriteReplacing("attractrec", path.c_str(), kBytes[i]->data(), kBytes[i]->size())) {
         Fail("the loop could not be laid out for its check play");
         Finish();
         return;
       }
     }
-    NStreamMgr::GetInstance()->AddSourceFolder(gCheck.folder);
+    NStreamMgr::GetInstance()->AddSourceFolder(gCheckFolder.c_str());
     checkStarted = true;
     AttractMode::Start(NString((gName + "_check").c_str()));
     if (!NSubroutineMgr::GetInstance()->IsSubroutineRunning(NHashedString("The Attract Mode"))) {

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -1318,6 +1320,52 @@ TEST(NOutputFile, ASignalAsAFileTakesANameLeavesNoNameBehind) {
       EXPECT_EQ(ReadText(own + "/b.ini"), c.renaming ? "new b" : "old b");
     }
   }
+}
+
+// An ending signal taken where no file is being named ends the program
+// whichever thread writes: a second thread that would begin naming its
+// output after it was taken (here while the handler ends the program,
+// stopped as it sets the signal back to its default) never begins, and
+// waits for the end, so no name it would give is left behind.
+TEST(NOutputFile, NoThreadBeginsNamingAFileOnceAnEndingSignalWasTaken) {
+#ifndef SYS_pause
+  GTEST_SKIP() << "no pause call to see the waiting thread in";
+#else
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(std::string("SIG") + sigabbrev_np(signal));
+    TempUserFolder temp;
+    const std::string own = OwnFolder(temp);
+    const std::string go = temp.root() + "/go", idFile = temp.root() + "/thread";
+    ASSERT_TRUE(trov_test::MakeFifo(go));
+    bool waited = false;
+    const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+        trov_test::BuildPath(CORE_OUTPUT_DRIVER),
+        {"--second-thread", std::to_string(signal), go, idFile, own + "/a.ini"},
+        {"default", sigabbrev_np(signal)}, signal,
+        [&] {
+          const int fd = ::open(go.c_str(), O_WRONLY | O_CLOEXEC);
+          ASSERT_GE(fd, 0);
+          ASSERT_EQ(::write(fd, "g", 1), 1);
+          ::close(fd);
+          const std::string calls = "/proc/" + ReadText(idFile) + "/syscall";
+          // Until its temporary name stands, or it waits for the end.
+          while (trov_test::WriteLeftovers(own).empty()) {
+            const std::string call = ReadText(calls);
+            if (call.empty() || call.rfind(std::to_string(SYS_pause) + " ", 0) == 0) break;
+            ::sched_yield();
+          }
+          waited = true;
+        },
+        [] {
+          if (!trov_test::RefuseUnnamedFiles()) ::_exit(125);
+        });
+    ASSERT_NE(stopped.run.status, 125) << "no system call filter here";
+    ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(stopped.run.signal, signal) << stopped.run.err;
+    EXPECT_EQ(FolderNames(own), std::vector<std::string>{});
+  }
+#endif
 }
 
 }  // namespace output_file_test

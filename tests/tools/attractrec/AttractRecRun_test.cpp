@@ -304,4 +304,45 @@ TEST(AttractRecRun, InterruptedWhileItChecksOrWritesEndsBySignalAndLeavesNoWork)
   }
 }
 
+// A second SIGINT, SIGTERM or SIGHUP ends the tool at once, by that signal,
+// wherever it comes, and the check play's folder goes with whatever it
+// holds then: right after the folder is made, as the check's first file
+// takes its temporary name, as the check is about to play, and while the
+// tool removes the folder itself. The output folder keeps what it held.
+TEST(AttractRecRun, ASecondSignalEndsItAtOnceAndRemovesTheCheckFolder) {
+  struct Case {
+    const char* what;
+    std::vector<int> signals;
+    trov_test::CallStop stop;
+  };
+  const Case kCases[] = {
+      {"two SIGINT as the folder is made", {SIGINT, SIGINT}, {"folder", "", 1, "/attractrec_"}},
+      {"SIGTERM, SIGHUP as a check file is named", {SIGTERM, SIGHUP}, {"link", ".tmp", 1, "/attractrec_"}},
+      {"two SIGHUP as the check is to play",
+       {SIGHUP, SIGHUP},
+       {"rename", "probe_check.nir", 1, "/attractrec_"}},
+      {"two SIGTERM as the folder is removed",
+       {SIGTERM, SIGTERM},
+       {"unlink", "_check.nsd", 1, "/attractrec_"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    Put(place.Output(".nsd"), "the last good start");
+    Put(place.Output(".nir"), "the last good recording");
+    bool standing = false;
+    const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+        trov_test::BuildPath(ATTRACTREC_TOOL), {place.script, place.output, kName}, c.stop, c.signals,
+        [&] { standing = !std::filesystem::is_empty(place.temporary); }, nullptr,
+        {"XDG_DATA_HOME=" + place.user, "TMPDIR=" + place.temporary});
+    ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+    EXPECT_TRUE(standing);
+    EXPECT_EQ(stopped.run.signal, c.signals.back()) << stopped.run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(place.temporary));
+    EXPECT_EQ(Read(place.Output(".nsd")), "the last good start");
+    EXPECT_EQ(Read(place.Output(".nir")), "the last good recording");
+    EXPECT_EQ(trov_test::FolderNames(place.output), (std::vector<std::string>{"probe.nir", "probe.nsd"}));
+  }
+}
+
 }  // namespace

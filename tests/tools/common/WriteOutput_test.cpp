@@ -1047,6 +1047,37 @@ TEST_F(ToolOutputTest, EveryToolProgramSignalledAsItNamesItsOutputLeavesNothingB
   }
 }
 
+// Where the temporary folder keeps no unnamed files (a network file
+// system), an output bound for standard output or a device is staged in a
+// file made there with a name and unlinked at once: each tool's built
+// program, sent SIGINT, SIGTERM or SIGHUP the instant that file has its
+// name, still ends by the signal and leaves nothing in the temporary folder.
+TEST_F(ToolOutputTest, EveryToolProgramSignalledAsItNamesItsStagingFileLeavesNothingInTheTemporaryFolder) {
+  const std::string staging = folder.root() + "/staging";
+  for (const Tool& tool : kTools) {
+    for (const char* output : {"-", "/dev/null"}) {
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(std::string(tool.name) + " into " + output + ", SIG" + sigabbrev_np(signal));
+        fs::remove_all(staging);
+        ASSERT_TRUE(fs::create_directory(staging));
+        bool named = false;
+        const trov_test::StoppedRun stopped = trov_test::RunStoppedAtCall(
+            trov_test::BuildPath(tool.program), tool.arguments(in, output), {"create", "", 1, staging + "/.trov-"},
+            signal, [&] { named = trov_test::FolderNames(staging).size() == 1; },
+            [] {
+              if (!trov_test::RefuseUnnamedFiles()) ::_exit(125);
+            },
+            {"TMPDIR=" + staging});
+        ASSERT_NE(stopped.run.status, 125) << "no system call filter here";
+        ASSERT_TRUE(stopped.stopped) << stopped.run.err;
+        EXPECT_TRUE(named);
+        EXPECT_EQ(stopped.run.signal, signal) << stopped.run.err;
+        EXPECT_EQ(trov_test::FolderNames(staging), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
 // A tool whose two outputs land together (fontbake's mapping and sheet,
 // nddcook's output and depfile), signalled between the commit's first
 // rename and its second, ends by the signal only once both are in place:

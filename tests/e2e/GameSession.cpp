@@ -52,9 +52,7 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-GameSession::GameSession(SessionSetup setup) : setup_(std::move(setup)) {
-  setenv(kShotFolderVariable, setup_.outputDir.c_str(), 1);
-}
+GameSession::GameSession(SessionSetup setup) : setup_(std::move(setup)) {}
 
 GameSession::~GameSession() { Stop(); }
 
@@ -65,7 +63,13 @@ const Shot* GameSession::Kept(const std::string& name) const {
 
 std::string GameSession::Log() const { return ReadText(setup_.logPath); }
 
-std::string GameSession::AudioCapture() const { return setup_.outputDir + "/" + scriptName_ + "-audio.raw"; }
+std::string GameSession::LaunchFolder() const { return setup_.outputDir + "/" + scriptName_; }
+
+std::string GameSession::File(const char* suffix) const {
+  return LaunchFolder() + "/" + scriptName_ + suffix;
+}
+
+std::string GameSession::AudioCapture() const { return File("-audio.raw"); }
 
 long long GameSession::AudioMark(const std::string& name) const {
   const auto found = marks_.find(name);
@@ -79,6 +83,13 @@ bool GameSession::Fail(const ScriptStep& step, const std::string& reason) {
 
 bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& scriptName) {
   scriptName_ = scriptName;
+  std::error_code made;
+  std::filesystem::create_directories(LaunchFolder(), made);
+  if (made) {
+    error_ = LaunchFolder() + " cannot be made: " + made.message();
+    return false;
+  }
+  setenv(kShotFolderVariable, LaunchFolder().c_str(), 1);
   const auto start = Clock::now();
   for (const ScriptStep& step : steps) {
     const double at = std::chrono::duration<double>(Clock::now() - start).count();
@@ -146,9 +157,8 @@ bool GameSession::Launch(bool listening) {
     error_ = "the game is already running";
     return false;
   }
-  std::filesystem::create_directories(setup_.outputDir);
-  const std::string displayFile = setup_.outputDir + "/" + scriptName_ + "-display.txt";
-  const std::string outputFile = setup_.outputDir + "/" + scriptName_ + "-run.out";
+  const std::string displayFile = File("-display.txt");
+  const std::string outputFile = File("-run.out");
   std::filesystem::remove(displayFile);
   // A log left by an earlier launch would answer this one's waits.
   std::error_code ignored;
@@ -215,7 +225,7 @@ bool GameSession::Alive() {
 
 bool GameSession::DisplayReady() {
   if (!display_.empty()) return true;
-  std::istringstream lines(ReadText(setup_.outputDir + "/" + scriptName_ + "-display.txt"));
+  std::istringstream lines(ReadText(File("-display.txt")));
   std::string display, authority;
   if (!std::getline(lines, display) || !std::getline(lines, authority) || display.empty()) return false;
   display_ = display;
@@ -273,7 +283,7 @@ bool GameSession::WaitLog(const ScriptStep& step) {
 }
 
 bool GameSession::TakeShot(Shot& shot, const std::string& name) {
-  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  const std::string path = File("-screen.xwd");
   if (RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) != 0) {
     error_ = "xwd could not read the screen";
     return false;
@@ -293,7 +303,7 @@ const Probe* GameSession::FindProbe(const std::string& name) const {
 
 GameSession::Look GameSession::Watch(const Probe& probe, double seconds, bool saveMiss, std::string& detail) {
   const auto deadline = After(seconds);
-  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  const std::string path = File("-screen.xwd");
   detail = "no screen read";
   for (;;) {
     if (!Alive()) return Look::Ended;
@@ -344,7 +354,7 @@ void GameSession::KeepLook(const Shot& shot, const Probe& probe, const std::stri
 }
 
 bool GameSession::Screen(Shot& shot) {
-  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  const std::string path = File("-screen.xwd");
   std::string error;
   return DisplayReady() && RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) == 0 &&
          ReadXwdFile(path, shot, error);

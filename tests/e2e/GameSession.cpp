@@ -526,12 +526,14 @@ bool GameSession::TapUntil(const ScriptStep& step) {
     for (const auto& [key, count] : steps) text += " and " + std::to_string(count) + " steps of " + key;
     return text;
   };
+  int waits = 0;
   for (int taps = 1;; ++taps) {
     // A step when a look asks for one, and the taps straight after it: on a
     // slow machine a look takes long enough for a target walking up to come
     // from beyond reach into touch, so no second look comes between a step
     // and the taps.
     Shot now;
+    bool waiting = false;
     if (!stepping.empty() && Clock::now() < deadline && Screen(now)) {
       for (const auto& [s, p] : stepping) {
         std::string why;
@@ -539,24 +541,35 @@ bool GameSession::TapUntil(const ScriptStep& step) {
         KeepLook(now, *p, why);
         placed = why;
         if (!holds) continue;
+        waiting = s->key.empty();
+        if (waiting) break;
         if (!Tap(s->key, s->seconds)) return Fail(step, "xdotool could not send the key");
         ++steps[s->key];
         break;
       }
     }
     if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
-    if (!Tap(step.text, step.seconds, step.presses)) return Fail(step, "xdotool could not send the key");
+    if (waiting) {
+      // No key this time: the screen is read again at once.
+      --taps;
+      ++waits;
+    } else if (!Tap(step.text, step.seconds, step.presses)) {
+      return Fail(step, "xdotool could not send the key");
+    }
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-    switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
+    const double watch = waiting ? 0.0 : step.seconds;
+    switch (Watch(*probe, std::min(watch, std::max(left, 0.0)), left <= watch, detail)) {
       case Look::Seen:
-        std::printf("[e2e] %s took %d taps%s\n", step.text.c_str(), taps, stepped().c_str());
+        std::printf("[e2e] %s took %d taps%s%s\n", step.text.c_str(), taps, stepped().c_str(),
+                    waits ? (" and " + std::to_string(waits) + " waits").c_str() : "");
         return true;
       case Look::Ended:
         return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
       case Look::Missed:
-        if (left <= step.seconds)
-          return Fail(step, "not seen after " + std::to_string(taps) + " taps" + stepped() + "; last seen: " +
-                                detail + (placed.empty() ? "" : "; the last look for a step: " + placed));
+        if (left <= watch)
+          return Fail(step, "not seen after " + std::to_string(taps) + " taps" + stepped() + " and " +
+                                std::to_string(waits) + " waits; last seen: " + detail +
+                                (placed.empty() ? "" : "; the last look for a step: " + placed));
         break;
     }
   }

@@ -49,6 +49,47 @@ TEST(HallFloor, FindsThePlayerWhereverHeStandsAndOnlyWhenHeShowsOnce) {
   }
 }
 
+// The caves' first room's floor: the flags by the sill and by the ladder,
+// the Skulker, a glint on the blocks and the spikes' tips; then the runs of
+// white a case adds.
+std::string CavesRoom(const Spans& white) {
+  std::string floor(256, '.');
+  floor.replace(20, 4, "WWWW");
+  floor.replace(44, 4, "WWWW");
+  floor.replace(96, 12, "MMWWWWWWWMMM");
+  floor.replace(136, 32, std::string(32, 'B'));
+  floor.replace(150, 5, "WWWWW");
+  for (size_t x : {218, 226, 234}) floor[x] = 'W';
+  for (const auto& [from, to] : white)
+    for (size_t x = from; x < to; ++x) floor[x] = 'W';
+  return floor;
+}
+
+TEST(CavesFloor, FindsThePlayerBesideTheFlagsAndPastTheBlocksGlint) {
+  struct Case {
+    const char* name;
+    Spans white;
+    bool found;
+    double x;
+  };
+  const Case kCases[] = {
+      {"on the way to the coin", {{66, 74}}, true, 70},
+      {"against the sill beside the flag", {{12, 24}}, true, 16},
+      {"over the flag by the ladder", {{42, 50}}, true, 46},
+      {"beside the flag by the ladder to its east", {{44, 56}}, true, 52},
+      {"hidden by a hit's blink", {}, false, 0},
+      {"with a second run of white", {{66, 74}, {116, 124}}, false, 0},
+  };
+  for (const Case& c : kCases) {
+    const std::string floor = CavesRoom(c.white);
+    double x = -1;
+    EXPECT_EQ(e2e::CavesPlayerAt(floor, x), c.found) << c.name << "\n" << floor;
+    if (c.found) {
+      EXPECT_NEAR(x, c.x, 1.0) << c.name;
+    }
+  }
+}
+
 TEST(HallFloor, TakesTheSkulkersSkullForNoPlayer) {
   double skulker = -1, player = -1;
   const std::string floor = Hall({}, 120);

@@ -1,8 +1,9 @@
 // The whole game as a player meets it: ./run.sh under an X server of its
 // own, keys typed as real X key events, the screen read back. The first
 // launch starts a new game in slot 1 on the overworld, walks into the caves
-// onto the game-over checkpoint, down the ladder and back, over a coin to a
-// Skulker that takes a heart and back through the death checkpoint, and
+// onto the game-over checkpoint, down the ladder and back, over a coin (in
+// steps taken only while the Skulker walks out of reach) to the Skulker,
+// which takes a heart's half, once, and back through the death checkpoint, and
 // leaves through the pause menu and the title's Exit; the second continues
 // slot 1 and finds the player at the death checkpoint. A second test plays
 // the natural first route in a fresh folder: a new game east to the grotto,
@@ -128,10 +129,14 @@ class FullGame : public testing::Test {
       appFolder = user.prefPath("Hollowbrine", probe.GetLocalAppDataPathName());
     }
     fs::create_directories(appFolder + "Config");
-    // Logging on, so the milestones the scripts wait for are written.
+    // Logging on, so the milestones the scripts wait for are written. The
+    // world steps at most a sixtieth of a second a frame: on a loaded
+    // machine it then runs slower instead of in longer steps, so that the
+    // Skulker moves a few pixels, not a whole beat, while a look at the
+    // screen is taken and the keys it calls for go out.
     FILE* config = std::fopen((appFolder + "Config/Config.ini").c_str(), "wb");
     ASSERT_NE(config, nullptr);
-    std::fputs("DoLogging: true\r\n", config);
+    std::fputs("DoLogging: true\r\nMinGameFPS: 60\r\n", config);
     std::fclose(config);
 
     e2e::SessionSetup setup;
@@ -205,8 +210,9 @@ class FullGame : public testing::Test {
     const std::string maximum = SavedValue(saves, "checkpoint_death", "Health", "MaxHealth");
     std::printf("[e2e] health at the death checkpoint: %s of %s\n", health.c_str(), maximum.c_str());
     ASSERT_FALSE(health.empty() || maximum.empty());
-    EXPECT_GT(std::atoi(health.c_str()), 0);
-    EXPECT_LE(std::atoi(health.c_str()), std::atoi(maximum.c_str()));
+    // The Skulker's touch took a heart's half, once: the walk to the coin
+    // kept out of its reach, and the walk back out of it again.
+    EXPECT_EQ(std::atoi(health.c_str()), std::atoi(maximum.c_str()) - 1);
   }
 
   // The natural first route in slot 1: east to the grotto, the sword, the

@@ -130,13 +130,13 @@ class FullGame : public testing::Test {
     }
     fs::create_directories(appFolder + "Config");
     // Logging on, so the milestones the scripts wait for are written. The
-    // world steps at most a sixtieth of a second a frame: on a loaded
+    // world steps at most a twentieth of a second a frame: on a loaded
     // machine it then runs slower instead of in longer steps, so that the
     // Skulker moves a few pixels, not a whole beat, while a look at the
     // screen is taken and the keys it calls for go out.
     FILE* config = std::fopen((appFolder + "Config/Config.ini").c_str(), "wb");
     ASSERT_NE(config, nullptr);
-    std::fputs("DoLogging: true\r\nMinGameFPS: 60\r\n", config);
+    std::fputs("DoLogging: true\r\nMinGameFPS: 20\r\n", config);
     std::fclose(config);
 
     e2e::SessionSetup setup;

@@ -682,12 +682,13 @@ std::vector<Probe> ScreenProbes() {
          return play && floor && alive && lost;
        }},
       // The player on the caves' ladder, climbing up from the cellar, wholly
-      // above the floor (its top at room row 176) and well below the
-      // ladder's top (row 112), where a step west leaves the ladder for the
-      // floor by the sill. Held up, the climb goes on while the screen is
-      // read and, on a slow machine, on to the top, from where a step west
-      // leads onto the lintel over the way out and a walk east along the
-      // ledge and off its end past the Skulker; taps end short of that.
+      // above the floor (its top at room row 176) and below the ledge east
+      // of the ladder (rows 128 to 136), where a step east leaves the ladder
+      // for the floor. Held up, the climb goes on while the screen is read
+      // and, on a slow machine, on to the ladder's top (row 112), from where
+      // a step west leads onto the lintel over the way out and a walk east
+      // along the ledge and off its end past the Skulker; taps end short of
+      // that.
       {"caves_ladder_above_floor",
        [](const Shot& s, std::string& detail) {
          std::string room;
@@ -698,7 +699,7 @@ std::vector<Probe> ScreenProbes() {
          m("player's top", top);
          m("bottom", bottom);
          detail = room + ", " + m.text;
-         return caves && seen && top >= 120 && bottom <= 173;
+         return caves && seen && top >= 140 && bottom <= 173;
        }},
       // In the caves' first room, the player on the floor west of the
       // Skulker, where the walk to the coin and on to the Skulker starts.

@@ -247,20 +247,6 @@ std::string HallFloor(const Shot& s) {
 // while the Skulker walks the east end of its beat.
 constexpr double kCavesSkulkerGap = 25.5;
 
-// The caves' first room in play, with the Skulker and the player found on
-// its floor, the player west of it: their places in x.
-bool PlayerWestOfCavesSkulker(const Shot& s, double& skulker, double& player, std::string& detail) {
-  std::string room;
-  const bool caves = Caves(s, room);
-  const std::string floor = HallFloor(s);
-  const bool both = SkulkerAt(floor, skulker) && CavesPlayerAt(floor, player);
-  Measure m;
-  m("skulker at", skulker);
-  m("player at", player);
-  detail = room + ", " + m.text + ", floor " + floor.substr(0, 176);
-  return caves && both && player < skulker;
-}
-
 // The rows of the room (0 at its top) from the highest to the lowest where
 // the player's white shows in the caves' ladder, between its rails (room x
 // 34 to 44, clear of the flag's pennant at 44): the longest run of such rows,
@@ -291,18 +277,31 @@ bool PlayerOnCavesLadder(const Shot& s, int& top, int& bottom) {
   return top >= 0;
 }
 
-// The grotto's hall with both the Skulker and the player found on its floor,
-// their places in x and detail saying what was measured.
-bool SkulkerAndPlayerInHall(const Shot& s, double& skulker, double& player, std::string& detail) {
-  std::string hall;
-  const bool grotto = Grotto(s, hall);
+// A room in play, as its probe says, with both the Skulker and the player
+// found on its floor: their places in x, and detail saying what was measured.
+bool SkulkerAndPlayerOnFloor(const Shot& s, bool (*room)(const Shot&, std::string&),
+                             bool (*playerAt)(const std::string&, double&), double& skulker, double& player,
+                             std::string& detail) {
+  std::string seen;
+  const bool inRoom = room(s, seen);
   const std::string floor = HallFloor(s);
-  const bool both = SkulkerAt(floor, skulker) && HallPlayerAt(floor, player);
+  const bool both = SkulkerAt(floor, skulker) && playerAt(floor, player);
   Measure m;
   m("skulker at", skulker);
   m("player at", player);
-  detail = hall + ", " + m.text;
-  return grotto && both;
+  detail = seen + ", " + m.text;
+  return inRoom && both;
+}
+
+// The grotto's hall with both the Skulker and the player found on its floor.
+bool SkulkerAndPlayerInHall(const Shot& s, double& skulker, double& player, std::string& detail) {
+  return SkulkerAndPlayerOnFloor(s, Grotto, HallPlayerAt, skulker, player, detail);
+}
+
+// The caves' first room with both found on its floor, the player west of
+// the Skulker.
+bool PlayerWestOfCavesSkulker(const Shot& s, double& skulker, double& player, std::string& detail) {
+  return SkulkerAndPlayerOnFloor(s, Caves, CavesPlayerAt, skulker, player, detail) && player < skulker;
 }
 
 // The HUD's enemy bar at its upper right: the share of it that is red.

@@ -667,8 +667,10 @@ std::vector<Probe> ScreenProbes() {
          return ladder && floor && east;
        }},
       // In the caves with fewer hearts than the new game's three: the HUD's
-      // hearts run from the top left, the first still red, the third no longer
-      // whole.
+      // hearts run from the top left, eight pixels apart from x 8, the first
+      // still red, the third no longer whole. A heart's half is lost from its
+      // right: the right of the third is dark at the first touch already,
+      // while its left (a share of 17 over the whole heart's place) stays.
       {"hurt",
        [](const Shot& s, std::string& detail) {
          std::string room;
@@ -676,7 +678,7 @@ std::vector<Probe> ScreenProbes() {
          Measure m;
          const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
          const bool alive = m("first heart", RedShare(s, PX(4), PY(23), PX(12), PY(33))) >= 15;
-         const bool lost = m("third heart", RedShare(s, PX(24), PY(23), PX(32), PY(33))) < 12;
+         const bool lost = m("third heart's right", RedShare(s, PX(28), PY(23), PX(31), PY(33))) < 15;
          detail = room + ", " + m.text;
          return play && floor && alive && lost;
        }},

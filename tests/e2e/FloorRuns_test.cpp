@@ -23,26 +23,53 @@ std::string Hall(const Spans& white, size_t skulkerFrom = 80) {
   return floor;
 }
 
-TEST(HallFloor, FindsThePlayerWhereverHeStandsAndOnlyWhenHeShowsOnce) {
+// The caves' first room's floor: the flags by the sill and by the ladder,
+// the Skulker, a glint on the blocks and the spikes' tips; then the runs of
+// white a case adds.
+std::string CavesRoom(const Spans& white) {
+  std::string floor(256, '.');
+  floor.replace(20, 4, "WWWW");
+  floor.replace(44, 4, "WWWW");
+  floor.replace(96, 12, "MMWWWWWWWMMM");
+  floor.replace(136, 32, std::string(32, 'B'));
+  floor.replace(150, 5, "WWWWW");
+  for (size_t x : {218, 226, 234}) floor[x] = 'W';
+  for (const auto& [from, to] : white)
+    for (size_t x = from; x < to; ++x) floor[x] = 'W';
+  return floor;
+}
+
+// The grotto hall's floor and the caves': the flags are passed over, a
+// player beside or over one is found where he stands, and the blocks' glint
+// in the caves is no player.
+TEST(FloorRuns, FindThePlayerWhereverHeStandsAndOnlyWhenHeShowsOnce) {
   struct Case {
     const char* name;
+    bool caves;
     Spans white;
     bool found;
     double x;
   };
   const Case kCases[] = {
-      {"alone on the floor", {{100, 108}}, true, 104},
-      {"by the hermit", {{10, 18}}, true, 14},
-      {"over the flag", {{34, 42}}, true, 38},
-      {"beside the flag to its west", {{28, 36}}, true, 32},
-      {"beside the flag to its east", {{40, 49}}, true, 44.5},
-      {"hidden by a hit's blink", {}, false, 0},
-      {"with a second run of white", {{100, 108}, {130, 138}}, false, 0},
+      {"hall: alone on the floor", false, {{100, 108}}, true, 104},
+      {"hall: by the hermit", false, {{10, 18}}, true, 14},
+      {"hall: over the flag", false, {{34, 42}}, true, 38},
+      {"hall: beside the flag to its west", false, {{28, 36}}, true, 32},
+      {"hall: beside the flag to its east", false, {{40, 49}}, true, 44.5},
+      {"hall: hidden by a hit's blink", false, {}, false, 0},
+      {"hall: with a second run of white", false, {{100, 108}, {130, 138}}, false, 0},
+      {"caves: on the way to the coin", true, {{66, 74}}, true, 70},
+      {"caves: against the sill beside the flag", true, {{12, 24}}, true, 16},
+      {"caves: over the flag by the ladder", true, {{42, 50}}, true, 46},
+      {"caves: beside the flag by the ladder to its east", true, {{44, 56}}, true, 52},
+      {"caves: hidden by a hit's blink", true, {}, false, 0},
+      {"caves: with a second run of white", true, {{66, 74}, {116, 124}}, false, 0},
   };
   for (const Case& c : kCases) {
-    const std::string floor = Hall(c.white);
+    const std::string floor = c.caves ? CavesRoom(c.white) : Hall(c.white);
     double x = -1;
-    EXPECT_EQ(e2e::HallPlayerAt(floor, x), c.found) << c.name << "\n" << floor;
+    const bool found = c.caves ? e2e::CavesPlayerAt(floor, x) : e2e::HallPlayerAt(floor, x);
+    EXPECT_EQ(found, c.found) << c.name << "\n" << floor;
     if (c.found) {
       EXPECT_NEAR(x, c.x, 1.0) << c.name;
     }

@@ -1,8 +1,9 @@
 // The whole game as a player meets it: ./run.sh under an X server of its
 // own, keys typed as real X key events, the screen read back. The first
 // launch starts a new game in slot 1 on the overworld, walks into the caves
-// onto the game-over checkpoint, down the ladder and back, over a coin to a
-// Skulker that takes a heart and back through the death checkpoint, and
+// onto the game-over checkpoint, down the ladder and back, over a coin (in
+// steps taken only while the Skulker walks out of reach) to the Skulker,
+// which takes a heart's half, once, and back through the death checkpoint, and
 // leaves through the pause menu and the title's Exit; the second continues
 // slot 1 and finds the player at the death checkpoint. A second test plays
 // the natural first route in a fresh folder: a new game east to the grotto,
@@ -11,7 +12,8 @@
 // tune), and a continue; the next launch finds slot 1 showing that game and
 // continues it in the grotto. The scripts beside this file say each step.
 // What a run leaves (screens, logs, the program's output, the sound) stays
-// in the output folder when the test fails.
+// when the test fails, in the output folder's folder of that test, one
+// folder a launch; a test's set-up empties only its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "game/frame/VorlikGame.h"
 #include "tests/e2e/GameSession.h"
 #include "tests/e2e/KeyScript.h"
+#include "tests/e2e/RunFolders.h"
 #include "tests/e2e/ScreenProbes.h"
 #include "tests/e2e/TuneSpectra.h"
 #include "tests/engine/audio/SynthTestSupport.h"
@@ -118,18 +121,22 @@ class FullGame : public testing::Test {
   void SetUp() override {
     for (const char* tool : {"xvfb-run", "xdotool", "xwd"})
       ASSERT_TRUE(trov_test::OnPath(tool)) << tool << " is missing; scripts/install-deps.sh installs it";
-    std::error_code ignored;
-    fs::remove_all(output, ignored);
-    fs::create_directories(output);
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    output = e2e::PrepareTestFolder(outputRoot, test->test_suite_name(), test->name());
+    ASSERT_FALSE(output.empty()) << "no folder of this test's own under " << outputRoot;
     {
       VorlikGame probe;
       appFolder = user.prefPath("Hollowbrine", probe.GetLocalAppDataPathName());
     }
     fs::create_directories(appFolder + "Config");
-    // Logging on, so the milestones the scripts wait for are written.
+    // Logging on, so the milestones the scripts wait for are written. The
+    // world steps at most a twentieth of a second a frame: on a loaded
+    // machine it then runs slower instead of in longer steps, so that the
+    // Skulker moves a few pixels, not a whole beat, while a look at the
+    // screen is taken and the keys it calls for go out.
     FILE* config = std::fopen((appFolder + "Config/Config.ini").c_str(), "wb");
     ASSERT_NE(config, nullptr);
-    std::fputs("DoLogging: true\r\n", config);
+    std::fputs("DoLogging: true\r\nMinGameFPS: 20\r\n", config);
     std::fclose(config);
 
     e2e::SessionSetup setup;
@@ -148,6 +155,7 @@ class FullGame : public testing::Test {
     game.reset();
     std::error_code error;
     // TROV_E2E_KEEP_ALL_SCREENS keeps them after a pass too.
+    if (output.empty()) return;
     if (!HasFailure() && !std::getenv("TROV_E2E_KEEP_ALL_SCREENS"))
       fs::remove_all(output, error);
     else
@@ -161,9 +169,9 @@ class FullGame : public testing::Test {
     const bool played = game->Play(steps, name);
     log = game->Log();
     std::error_code ignored;
-    fs::copy_file(appFolder + "Logs/Log.txt", output + "/" + name + "-Log.txt", fs::copy_options::overwrite_existing,
-                  ignored);
-    ASSERT_TRUE(played) << game->Error();
+    fs::copy_file(appFolder + "Logs/Log.txt", game->LaunchFolder() + "/" + name + "-Log.txt",
+                  fs::copy_options::overwrite_existing, ignored);
+    ASSERT_TRUE(played) << game->Error() << "\n[e2e] its screens and logs: " << game->LaunchFolder();
     PrintFrameTimes(name, log);
   }
 
@@ -202,8 +210,9 @@ class FullGame : public testing::Test {
     const std::string maximum = SavedValue(saves, "checkpoint_death", "Health", "MaxHealth");
     std::printf("[e2e] health at the death checkpoint: %s of %s\n", health.c_str(), maximum.c_str());
     ASSERT_FALSE(health.empty() || maximum.empty());
-    EXPECT_GT(std::atoi(health.c_str()), 0);
-    EXPECT_LE(std::atoi(health.c_str()), std::atoi(maximum.c_str()));
+    // The Skulker's touch took a heart's half, once: the walk to the coin
+    // kept out of its reach, and the walk back out of it again.
+    EXPECT_EQ(std::atoi(health.c_str()), std::atoi(maximum.c_str()) - 1);
   }
 
   // The natural first route in slot 1: east to the grotto, the sword, the
@@ -301,8 +310,10 @@ class FullGame : public testing::Test {
   std::string SavePath() const { return appFolder + "Saves/slot1/defaultsave/packages.nsd"; }
 
   // TROV_E2E_OUTPUT_DIR puts it elsewhere (a run that is ended from outside).
-  const std::string output = std::getenv("TROV_E2E_OUTPUT_DIR") ? std::getenv("TROV_E2E_OUTPUT_DIR")
-                                                                 : trov_test::BuildPath(E2E_OUTPUT_DIR);
+  const std::string outputRoot = std::getenv("TROV_E2E_OUTPUT_DIR") ? std::getenv("TROV_E2E_OUTPUT_DIR")
+                                                                    : trov_test::BuildPath(E2E_OUTPUT_DIR);
+  // This test's own folder in it, one folder a launch inside.
+  std::string output;
   trov_test::TempUserFolder user;
   std::string appFolder;
   std::unique_ptr<e2e::GameSession> game;
@@ -310,8 +321,7 @@ class FullGame : public testing::Test {
   double playTime = 0;  // the natural route's, as its first launch left it
 };
 
-// One test for both launches: the second needs the first's save, and two
-// programs at once would write their screens and logs to one folder.
+// One test for both launches: the second needs the first's save.
 // Continuing slot 1 comes back, after the level title card, to the screen
 // the new game showed at the checkpoint play resumes at.
 TEST_F(FullGame, ANewGameSavesAtTheCheckpointAndASecondLaunchContinuesThere) {

@@ -52,9 +52,7 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-GameSession::GameSession(SessionSetup setup) : setup_(std::move(setup)) {
-  setenv(kShotFolderVariable, setup_.outputDir.c_str(), 1);
-}
+GameSession::GameSession(SessionSetup setup) : setup_(std::move(setup)) {}
 
 GameSession::~GameSession() { Stop(); }
 
@@ -65,7 +63,13 @@ const Shot* GameSession::Kept(const std::string& name) const {
 
 std::string GameSession::Log() const { return ReadText(setup_.logPath); }
 
-std::string GameSession::AudioCapture() const { return setup_.outputDir + "/" + scriptName_ + "-audio.raw"; }
+std::string GameSession::LaunchFolder() const { return setup_.outputDir + "/" + scriptName_; }
+
+std::string GameSession::File(const char* suffix) const {
+  return LaunchFolder() + "/" + scriptName_ + suffix;
+}
+
+std::string GameSession::AudioCapture() const { return File("-audio.raw"); }
 
 long long GameSession::AudioMark(const std::string& name) const {
   const auto found = marks_.find(name);
@@ -79,6 +83,13 @@ bool GameSession::Fail(const ScriptStep& step, const std::string& reason) {
 
 bool GameSession::Play(const std::vector<ScriptStep>& steps, const std::string& scriptName) {
   scriptName_ = scriptName;
+  std::error_code made;
+  std::filesystem::create_directories(LaunchFolder(), made);
+  if (made) {
+    error_ = LaunchFolder() + " cannot be made: " + made.message();
+    return false;
+  }
+  setenv(kShotFolderVariable, LaunchFolder().c_str(), 1);
   const auto start = Clock::now();
   for (const ScriptStep& step : steps) {
     const double at = std::chrono::duration<double>(Clock::now() - start).count();
@@ -146,9 +157,8 @@ bool GameSession::Launch(bool listening) {
     error_ = "the game is already running";
     return false;
   }
-  std::filesystem::create_directories(setup_.outputDir);
-  const std::string displayFile = setup_.outputDir + "/" + scriptName_ + "-display.txt";
-  const std::string outputFile = setup_.outputDir + "/" + scriptName_ + "-run.out";
+  const std::string displayFile = File("-display.txt");
+  const std::string outputFile = File("-run.out");
   std::filesystem::remove(displayFile);
   // A log left by an earlier launch would answer this one's waits.
   std::error_code ignored;
@@ -215,7 +225,7 @@ bool GameSession::Alive() {
 
 bool GameSession::DisplayReady() {
   if (!display_.empty()) return true;
-  std::istringstream lines(ReadText(setup_.outputDir + "/" + scriptName_ + "-display.txt"));
+  std::istringstream lines(ReadText(File("-display.txt")));
   std::string display, authority;
   if (!std::getline(lines, display) || !std::getline(lines, authority) || display.empty()) return false;
   display_ = display;
@@ -273,7 +283,7 @@ bool GameSession::WaitLog(const ScriptStep& step) {
 }
 
 bool GameSession::TakeShot(Shot& shot, const std::string& name) {
-  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  const std::string path = File("-screen.xwd");
   if (RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) != 0) {
     error_ = "xwd could not read the screen";
     return false;
@@ -293,7 +303,7 @@ const Probe* GameSession::FindProbe(const std::string& name) const {
 
 GameSession::Look GameSession::Watch(const Probe& probe, double seconds, bool saveMiss, std::string& detail) {
   const auto deadline = After(seconds);
-  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  const std::string path = File("-screen.xwd");
   detail = "no screen read";
   for (;;) {
     if (!Alive()) return Look::Ended;
@@ -344,7 +354,7 @@ void GameSession::KeepLook(const Shot& shot, const Probe& probe, const std::stri
 }
 
 bool GameSession::Screen(Shot& shot) {
-  const std::string path = setup_.outputDir + "/" + scriptName_ + "-screen.xwd";
+  const std::string path = File("-screen.xwd");
   std::string error;
   return DisplayReady() && RunOnDisplay({"xwd", "-root", "-silent", "-out", path}) == 0 &&
          ReadXwdFile(path, shot, error);
@@ -516,12 +526,14 @@ bool GameSession::TapUntil(const ScriptStep& step) {
     for (const auto& [key, count] : steps) text += " and " + std::to_string(count) + " steps of " + key;
     return text;
   };
+  int waits = 0;
   for (int taps = 1;; ++taps) {
     // A step when a look asks for one, and the taps straight after it: on a
     // slow machine a look takes long enough for a target walking up to come
     // from beyond reach into touch, so no second look comes between a step
     // and the taps.
     Shot now;
+    bool waiting = false;
     if (!stepping.empty() && Clock::now() < deadline && Screen(now)) {
       for (const auto& [s, p] : stepping) {
         std::string why;
@@ -529,24 +541,35 @@ bool GameSession::TapUntil(const ScriptStep& step) {
         KeepLook(now, *p, why);
         placed = why;
         if (!holds) continue;
+        waiting = s->key.empty();
+        if (waiting) break;
         if (!Tap(s->key, s->seconds)) return Fail(step, "xdotool could not send the key");
         ++steps[s->key];
         break;
       }
     }
     if (!Alive()) return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
-    if (!Tap(step.text, step.seconds, step.presses)) return Fail(step, "xdotool could not send the key");
+    if (waiting) {
+      // No key this time: the screen is read again at once.
+      --taps;
+      ++waits;
+    } else if (!Tap(step.text, step.seconds, step.presses)) {
+      return Fail(step, "xdotool could not send the key");
+    }
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-    switch (Watch(*probe, std::min(step.seconds, std::max(left, 0.0)), left <= step.seconds, detail)) {
+    const double watch = waiting ? 0.0 : step.seconds;
+    switch (Watch(*probe, std::min(watch, std::max(left, 0.0)), left <= watch, detail)) {
       case Look::Seen:
-        std::printf("[e2e] %s took %d taps%s\n", step.text.c_str(), taps, stepped().c_str());
+        std::printf("[e2e] %s took %d taps%s%s\n", step.text.c_str(), taps, stepped().c_str(),
+                    waits ? (" and " + std::to_string(waits) + " waits").c_str() : "");
         return true;
       case Look::Ended:
         return Fail(step, "the game ended with " + StatusText(status_) + "; last seen: " + detail);
       case Look::Missed:
-        if (left <= step.seconds)
-          return Fail(step, "not seen after " + std::to_string(taps) + " taps" + stepped() + "; last seen: " +
-                                detail + (placed.empty() ? "" : "; the last look for a step: " + placed));
+        if (left <= watch)
+          return Fail(step, "not seen after " + std::to_string(taps) + " taps" + stepped() + " and " +
+                                std::to_string(waits) + " waits; last seen: " + detail +
+                                (placed.empty() ? "" : "; the last look for a step: " + placed));
         break;
     }
   }

@@ -2,8 +2,9 @@
 // Plays a key script against the game started the player's way: ./run.sh
 // under an X server of its own (xvfb-run at 1024 x 768), the keys sent as
 // real X key events through xdotool, the screen read back with xwd and the
-// game's log followed in its per-user folder. Everything a run leaves (the
-// program's output, screenshots as BMP, the log) lands in one output folder.
+// game's log followed in its per-user folder. Everything a launch leaves (the
+// program's output, screenshots as BMP, the sound) lands in a folder of its
+// own under the output folder, named after its script.
 // The game, its X server and each helper run under the test's guard
 // (tests/support/GuardedChild.h), so none outlives the test.
 
@@ -31,7 +32,7 @@ struct SessionSetup {
   std::string preset;       // the build ./run.sh uses (RUN_PRESET)
   std::string userRoot;     // XDG_DATA_HOME of the game
   std::string logPath;      // the game's log under it
-  std::string outputDir;    // what the run leaves
+  std::string outputDir;    // what the runs leave, a folder a launch
   std::vector<Probe> probes;
 };
 
@@ -47,6 +48,8 @@ class GameSession {
   bool Play(const std::vector<ScriptStep>& steps, const std::string& scriptName);
   const std::string& Error() const { return error_; }
 
+  // Where the launch that Play() last started leaves what it saw.
+  std::string LaunchFolder() const;
   // Screens kept by "shot" steps, by name.
   const Shot* Kept(const std::string& name) const;
   // The game's log as it is now.
@@ -60,6 +63,8 @@ class GameSession {
   void Stop();
 
  private:
+  // A file of the launch's folder: <folder>/<script name><suffix>.
+  std::string File(const char* suffix) const;
   bool Launch(bool listening);
   bool Mark(const ScriptStep& step);
   bool WaitLog(const ScriptStep& step);

@@ -122,12 +122,22 @@ std::string ParseStep(const std::vector<Word>& words, ScriptStep& step) {
       step.until = words[at + 1].text;
       step.untilSeconds = kDefaultTimeout;
       at += 2;
-      if (at <= n && !IsWord(words[at], "stepping")) {
+      if (at <= n && !IsWord(words[at], "stepping") && !IsWord(words[at], "waiting")) {
         if (!Seconds(words[at], step.untilSeconds)) return "\"" + words[at].text + "\" is no time in seconds";
         ++at;
       }
-      // stepping KEY2 [SECONDS2] while PROBE2, as often as given
+      // stepping KEY2 [SECONDS2] while PROBE2, or waiting while PROBE2, as
+      // often as given
       while (at <= n) {
+        if (tap && IsWord(words[at], "waiting")) {
+          if (at + 1 > n || !IsWord(words[at + 1], "while")) return "waiting needs while and a probe";
+          if (at + 2 > n || !PlainName(words[at + 2])) return "while needs a probe";
+          ScriptStep::Stepping waiting;
+          waiting.probe = words[at + 2].text;
+          step.stepping.push_back(waiting);
+          at += 3;
+          continue;
+        }
         if (!tap || !IsWord(words[at], "stepping")) return "too many words";
         if (at + 1 > n || !PlainName(words[at + 1])) return "stepping needs a key";
         ScriptStep::Stepping stepping;
@@ -249,8 +259,12 @@ std::string Describe(const ScriptStep& step) {
     case ScriptStep::Hold: s << "hold " << step.text << " until " << step.until << " " << step.untilSeconds; break;
     case ScriptStep::Tap:
       s << "tap " << step.text << " " << step.seconds << " until " << step.until << " " << step.untilSeconds;
-      for (const ScriptStep::Stepping& stepping : step.stepping)
-        s << " stepping " << stepping.key << " " << stepping.seconds << " while " << stepping.probe;
+      for (const ScriptStep::Stepping& stepping : step.stepping) {
+        if (stepping.key.empty())
+          s << " waiting while " << stepping.probe;
+        else
+          s << " stepping " << stepping.key << " " << stepping.seconds << " while " << stepping.probe;
+      }
       break;
     case ScriptStep::Down: s << "down " << step.text; break;
     case ScriptStep::Up: s << "up " << step.text; break;

@@ -36,6 +36,10 @@
 //                            target with the strikes straight after it; more
 //                            "stepping KEY while PROBE" clauses may follow,
 //                            the first whose probe holds taking the step
+//   ... waiting while PROBE2 a look that finds PROBE2 holding (before any
+//                            later clause) sends no key at all: no step and
+//                            no tap, and the screen is looked at again (a
+//                            walk that waits for an enemy to turn away)
 //   down KEY / up KEY        one key event
 //   wait SECONDS             a fixed pause
 //   steady [SECONDS]         wait until the screen stops changing (fades, cards)
@@ -59,7 +63,8 @@ struct ScriptStep {
   std::string prompt;    // confirm: the probe of the prompt that asks for the second press
   double untilSeconds = 0;
   int presses = 1;       // tap: presses of text between two looks
-  // tap: a step of key (held seconds) taken instead of a tap while the probe holds.
+  // tap: a step of key (held seconds) taken before the tap while the probe
+  // holds; with no key, neither a step nor the tap (waiting).
   struct Stepping {
     std::string key;
     double seconds = 0;

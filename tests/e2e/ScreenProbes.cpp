@@ -178,6 +178,22 @@ double SwordShare(const Shot& s) {
                  [&](int x, int y) { return s.B(x, y) > 150 && s.R(x, y) < 100 && s.G(x, y) < 100; });
 }
 
+// The caves' first room: blue brick floor under a dark cave (the flooded
+// cellar below is lit by its water), no green, the floor running on under
+// the lower right (the cellar below has its pit there).
+bool Caves(const Shot& s, std::string& detail) {
+  std::string room;
+  const bool play = Play(s, room);
+  Measure m;
+  const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
+  const bool dark = m("lit cave", Share(s, PX(100), PY(40), PX(240), PY(120), 60, false)) < 40;
+  const bool noGreen = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) < 5;
+  const bool openTop = m("blue ceiling", HueShare(s, PX(25), PY(13), PX(256), PY(27), 2)) < 10;
+  const bool noPit = m("floor at the right", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) >= 60;
+  detail = room + ", " + m.text;
+  return play && floor && dark && noGreen && openTop && noPit;
+}
+
 // The grotto's entry hall in play. Its brick ceiling and floor span the
 // screen, so it is told from a box by its colours, not by its edges.
 bool Grotto(const Shot& s, std::string& detail) {
@@ -223,18 +239,69 @@ std::string HallFloor(const Shot& s) {
   return columns;
 }
 
-// The grotto's hall with both the Skulker and the player found on its floor,
-// their places in x and detail saying what was measured.
-bool SkulkerAndPlayerInHall(const Shot& s, double& skulker, double& player, std::string& detail) {
-  std::string hall;
-  const bool grotto = Grotto(s, hall);
+// Within this of the Skulker's middle the player's does not step on towards
+// it: their bodies touch at 10 apart, and a step (up to 7) and the
+// Skulker's walk while the screen is read and the key goes out (up to 6 at
+// 20 a second, in game time, which a slow frame rate slows) come before the
+// next look. The coin, at the Skulker's west turn, is reached at 25 to 26
+// while the Skulker walks the east end of its beat.
+constexpr double kCavesSkulkerGap = 25.5;
+
+// The rows of the room (0 at its top) from the highest to the lowest where
+// the player's white shows in the caves' ladder, between its rails (room x
+// 34 to 44, clear of the flag's pennant at 44): the longest run of such rows,
+// gaps of up to 3 rows joined, so that the glint along the floor's top edge
+// is passed over. False when none shows.
+bool PlayerOnCavesLadder(const Shot& s, int& top, int& bottom) {
+  top = bottom = -1;
+  const int x0 = std::clamp(X(s, PX(34)), 0, s.width), x1 = std::clamp(X(s, PX(44)), 0, s.width);
+  int runTop = -1, last = -100;
+  for (int row = 0; row < 208; ++row) {
+    const int y0 = std::clamp(Y(s, PY(row + 32)), 0, s.height),
+              y1 = std::clamp(Y(s, PY(row + 33)), 0, s.height);
+    int white = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int r = s.R(x, y), g = s.G(x, y), b = s.B(x, y);
+        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        white += lo > 150 && hi - lo < 50;
+      }
+    if (white < 3) continue;
+    if (row - last > 4) runTop = row;
+    last = row;
+    if (top < 0 || last - runTop > bottom - top) {
+      top = runTop;
+      bottom = last;
+    }
+  }
+  return top >= 0;
+}
+
+// A room in play, as its probe says, with both the Skulker and the player
+// found on its floor: their places in x, and detail saying what was measured.
+bool SkulkerAndPlayerOnFloor(const Shot& s, bool (*room)(const Shot&, std::string&),
+                             bool (*playerAt)(const std::string&, double&), double& skulker, double& player,
+                             std::string& detail) {
+  std::string seen;
+  const bool inRoom = room(s, seen);
   const std::string floor = HallFloor(s);
-  const bool both = SkulkerAt(floor, skulker) && HallPlayerAt(floor, player);
+  const bool both = SkulkerAt(floor, skulker) && playerAt(floor, player);
   Measure m;
   m("skulker at", skulker);
   m("player at", player);
-  detail = hall + ", " + m.text;
-  return grotto && both;
+  detail = seen + ", " + m.text;
+  return inRoom && both;
+}
+
+// The grotto's hall with both the Skulker and the player found on its floor.
+bool SkulkerAndPlayerInHall(const Shot& s, double& skulker, double& player, std::string& detail) {
+  return SkulkerAndPlayerOnFloor(s, Grotto, HallPlayerAt, skulker, player, detail);
+}
+
+// The caves' first room with both found on its floor, the player west of
+// the Skulker.
+bool PlayerWestOfCavesSkulker(const Shot& s, double& skulker, double& player, std::string& detail) {
+  return SkulkerAndPlayerOnFloor(s, Caves, CavesPlayerAt, skulker, player, detail) && player < skulker;
 }
 
 // The HUD's enemy bar at its upper right: the share of it that is red.
@@ -430,23 +497,7 @@ std::vector<Probe> ScreenProbes() {
          detail = room + ", " + m.text;
          return play && green;
        }},
-      // The caves' first room: blue brick floor under a dark cave (the
-      // flooded cellar below is lit by its water), no green, the floor
-      // running on under the lower right (the cellar below has its pit
-      // there).
-      {"caves",
-       [](const Shot& s, std::string& detail) {
-         std::string room;
-         const bool play = Play(s, room);
-         Measure m;
-         const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
-         const bool dark = m("lit cave", Share(s, PX(100), PY(40), PX(240), PY(120), 60, false)) < 40;
-         const bool noGreen = m("green", HueShare(s, PX(0), PY(39), PX(256), PY(210), 1)) < 5;
-         const bool openTop = m("blue ceiling", HueShare(s, PX(25), PY(13), PX(256), PY(27), 2)) < 10;
-         const bool noPit = m("floor at the right", Share(s, PX(200), PY(210), PX(245), PY(227), 60, false)) >= 60;
-         detail = room + ", " + m.text;
-         return play && floor && dark && noGreen && openTop && noPit;
-       }},
+      {"caves", Caves},
       // The overworld with the grotto's cave mouth at the east end of the
       // path: its dark doorway where the path meets the trees at the right.
       {"grotto_mouth",
@@ -616,8 +667,10 @@ std::vector<Probe> ScreenProbes() {
          return ladder && floor && east;
        }},
       // In the caves with fewer hearts than the new game's three: the HUD's
-      // hearts run from the top left, the first still red, the third no longer
-      // whole.
+      // hearts run from the top left, eight pixels apart from x 8, the first
+      // still red, the third no longer whole. A heart's half is lost from its
+      // right: the right of the third is dark at the first touch already,
+      // while its left (a share of 17 over the whole heart's place) stays.
       {"hurt",
        [](const Shot& s, std::string& detail) {
          std::string room;
@@ -625,41 +678,70 @@ std::vector<Probe> ScreenProbes() {
          Measure m;
          const bool floor = m("blue floor", HueShare(s, PX(0), PY(207), PX(256), PY(227), 2)) >= 25;
          const bool alive = m("first heart", RedShare(s, PX(4), PY(23), PX(12), PY(33))) >= 15;
-         const bool lost = m("third heart", RedShare(s, PX(24), PY(23), PX(32), PY(33))) < 12;
+         const bool lost = m("third heart's right", RedShare(s, PX(28), PY(23), PX(31), PY(33))) < 15;
          detail = room + ", " + m.text;
          return play && floor && alive && lost;
+       }},
+      // The player on the caves' ladder, climbing up from the cellar, wholly
+      // above the floor (its top at room row 176) and below the ledge east
+      // of the ladder (rows 128 to 136), where a step east leaves the ladder
+      // for the floor. Held up, the climb goes on while the screen is read
+      // and, on a slow machine, on to the ladder's top (row 112), from where
+      // a step west leads onto the lintel over the way out and a walk east
+      // along the ledge and off its end past the Skulker; taps end short of
+      // that.
+      {"caves_ladder_above_floor",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool caves = Caves(s, room);
+         int top = -1, bottom = -1;
+         const bool seen = PlayerOnCavesLadder(s, top, bottom);
+         Measure m;
+         m("player's top", top);
+         m("bottom", bottom);
+         detail = room + ", " + m.text;
+         return caves && seen && top >= 140 && bottom <= 173;
+       }},
+      // In the caves' first room, the player on the floor west of the
+      // Skulker, where the walk to the coin and on to the Skulker starts.
+      {"caves_player_west",
+       [](const Shot& s, std::string& detail) {
+         double skulker = -1, player = -1;
+         return PlayerWestOfCavesSkulker(s, skulker, player, detail);
+       }},
+      // The player back on the caves' floor by the sill of the way out,
+      // west of the checkpoint a death returns to.
+      {"caves_player_by_sill",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool caves = Caves(s, room);
+         double player = -1;
+         const bool found = CavesPlayerAt(HallFloor(s), player);
+         Measure m;
+         m("player at", player);
+         detail = room + ", " + m.text;
+         return caves && found && player < 20;
+       }},
+      // The Skulker is nearer the player than a step may take him: a step
+      // back west, out of its way.
+      {"caves_skulker_close",
+       [](const Shot& s, std::string& detail) {
+         double skulker = -1, player = -1;
+         return PlayerWestOfCavesSkulker(s, skulker, player, detail) && skulker - player < kCavesSkulkerGap;
+       }},
+      // The walk east is not known to be clear: the player or the Skulker
+      // cannot be found, or the player does not stand west of it, out of its
+      // reach. The walk waits and looks again; it never steps into the
+      // Skulker's reach on a guess.
+      {"caves_walk_unclear",
+       [](const Shot& s, std::string& detail) {
+         double skulker = -1, player = -1;
+         return !PlayerWestOfCavesSkulker(s, skulker, player, detail) || skulker - player < kCavesSkulkerGap;
        }},
       // The HUD counts a coin: the last digit of its coin count no longer
       // looks like the last digit of the key count beside it, which stays
       // at 0 (a mean luma difference of about 10 between two like digits,
       // above 60 between a 0 and a 3).
-      // In the caves' first room, the player on the floor east of the
-      // Skulker, short of the spikes: come down off the ledge from the
-      // ladder's top past the coin, which lies at the Skulker's west turn.
-      // The Skulker turns short of the blocks, so it never comes back there
-      // to knock the player west over the coin.
-      {"past_caves_skulker",
-       [](const Shot& s, std::string& detail) {
-         std::string room;
-         const bool play = Play(s, room);
-         const std::string floor = HallFloor(s);
-         double skulker = -1;
-         const bool found = SkulkerAt(floor, skulker);
-         double player = -1;
-         // The player's white east of it and west of the spikes' tips, not
-         // a glint within the blocks' blue.
-         for (const WhiteRun& run : LoneWhiteRuns(floor)) {
-           const bool inBlue =
-               run.from > 0 && floor[run.from - 1] == 'B' && run.to < floor.size() && floor[run.to] == 'B';
-           if (found && !inBlue && double(run.from) > skulker && run.to < 200)
-             player = 0.5 * double(run.from + run.to);
-         }
-         Measure m;
-         m("skulker at", skulker);
-         m("player past it at", player);
-         detail = room + ", " + m.text;
-         return play && found && player > 0;
-       }},
       {"coin_counted",
        [](const Shot& s, std::string& detail) {
          Measure m;

@@ -709,6 +709,37 @@ std::vector<Probe> ScreenProbes() {
          double skulker = -1, player = -1;
          return PlayerWestOfCavesSkulker(s, skulker, player, detail);
        }},
+      // The player on the caves' floor over the ladder's shaft (room x 32
+      // to 47), where Down takes him onto it: his body (10 wide) must
+      // overlap the shaft, so his middle lies within x 27 to 52; these
+      // bounds keep clear of both ends, and of the flag at x 24, which this
+      // visit leaves untouched.
+      {"caves_player_over_ladder",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool caves = Caves(s, room);
+         double player = -1;
+         const bool found = CavesPlayerAt(HallFloor(s), player);
+         Measure m;
+         m("player at", player);
+         detail = room + ", " + m.text;
+         return caves && found && player >= 31 && player <= 50;
+       }},
+      // Anything but the player found west of the shaft, where a step east
+      // brings him over it: over it already, east of it (where nothing
+      // should have taken him) or not to be found. A step east is taken
+      // only on sight of him west of the shaft.
+      {"caves_player_not_west_of_ladder",
+       [](const Shot& s, std::string& detail) {
+         std::string room;
+         const bool caves = Caves(s, room);
+         double player = -1;
+         const bool found = CavesPlayerAt(HallFloor(s), player);
+         Measure m;
+         m("player at", player);
+         detail = room + ", " + m.text;
+         return !(caves && found && player < 31);
+       }},
       // The player back on the caves' floor by the sill of the way out,
       // west of the checkpoint a death returns to.
       {"caves_player_by_sill",

@@ -304,6 +304,18 @@ bool PlayerWestOfCavesSkulker(const Shot& s, double& skulker, double& player, st
   return SkulkerAndPlayerOnFloor(s, Caves, CavesPlayerAt, skulker, player, detail) && player < skulker;
 }
 
+// The caves' first room with the player found on its floor: his middle in
+// x, and detail saying what was measured.
+bool PlayerInCaves(const Shot& s, double& player, std::string& detail) {
+  std::string room;
+  const bool caves = Caves(s, room);
+  const bool found = CavesPlayerAt(HallFloor(s), player);
+  Measure m;
+  m("player at", player);
+  detail = room + ", " + m.text;
+  return caves && found;
+}
+
 // The HUD's enemy bar at its upper right: the share of it that is red.
 double EnemyBar(const Shot& s) { return RedShare(s, PX(184), PY(23), PX(250), PY(30)); }
 
@@ -716,14 +728,8 @@ std::vector<Probe> ScreenProbes() {
       // visit leaves untouched.
       {"caves_player_over_ladder",
        [](const Shot& s, std::string& detail) {
-         std::string room;
-         const bool caves = Caves(s, room);
          double player = -1;
-         const bool found = CavesPlayerAt(HallFloor(s), player);
-         Measure m;
-         m("player at", player);
-         detail = room + ", " + m.text;
-         return caves && found && player >= 31 && player <= 50;
+         return PlayerInCaves(s, player, detail) && player >= 31 && player <= 50;
        }},
       // Anything but the player found west of the shaft, where a step east
       // brings him over it: over it already, east of it (where nothing
@@ -731,27 +737,15 @@ std::vector<Probe> ScreenProbes() {
       // only on sight of him west of the shaft.
       {"caves_player_not_west_of_ladder",
        [](const Shot& s, std::string& detail) {
-         std::string room;
-         const bool caves = Caves(s, room);
          double player = -1;
-         const bool found = CavesPlayerAt(HallFloor(s), player);
-         Measure m;
-         m("player at", player);
-         detail = room + ", " + m.text;
-         return !(caves && found && player < 31);
+         return !(PlayerInCaves(s, player, detail) && player < 31);
        }},
       // The player back on the caves' floor by the sill of the way out,
       // west of the checkpoint a death returns to.
       {"caves_player_by_sill",
        [](const Shot& s, std::string& detail) {
-         std::string room;
-         const bool caves = Caves(s, room);
          double player = -1;
-         const bool found = CavesPlayerAt(HallFloor(s), player);
-         Measure m;
-         m("player at", player);
-         detail = room + ", " + m.text;
-         return caves && found && player < 20;
+         return PlayerInCaves(s, player, detail) && player < 20;
        }},
       // The Skulker is nearer the player than a step may take him: a step
       // back west, out of its way.

@@ -214,6 +214,13 @@ bool Grotto(const Shot& s, std::string& detail) {
   return play && floor && ceiling && noGreen && noBox;
 }
 
+// A pixel the probes count as white: bright in every channel and nearly
+// grey (the player, a skull, a flag, a spike's tip).
+bool White(int r, int g, int b) {
+  const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  return lo > 150 && hi - lo < 50;
+}
+
 // What stands on the grotto hall's floor (room rows 156 to 175), one game
 // column at a time: 'W' white (the player, the Skulker's skull, the flag,
 // a spike's tip), 'M' the Skulker's magenta, 'G' the hermit's green, 'B'
@@ -228,8 +235,7 @@ std::string HallFloor(const Shot& s) {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
         const int r = s.R(x, y), g = s.G(x, y), b = s.B(x, y);
-        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
-        white += lo > 150 && hi - lo < 50;
+        white += White(r, g, b);
         magenta += r > 120 && b > 120 && g < r - 60 && g < b - 60;
         green += g > 120 && g > r + 40 && g > b + 40;
         blue += b > 120 && b > r + 40;
@@ -261,11 +267,7 @@ bool PlayerOnCavesLadder(const Shot& s, int& top, int& bottom) {
               y1 = std::clamp(Y(s, PY(row + 33)), 0, s.height);
     int white = 0;
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const int r = s.R(x, y), g = s.G(x, y), b = s.B(x, y);
-        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
-        white += lo > 150 && hi - lo < 50;
-      }
+      for (int x = x0; x < x1; ++x) white += White(s.R(x, y), s.G(x, y), s.B(x, y));
     if (white < 3) continue;
     if (row - last > 4) runTop = row;
     last = row;

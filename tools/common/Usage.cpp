@@ -50,9 +50,13 @@ Arguments ReadArguments(int argc, const char* const* argv, std::initializer_list
         words.options.push_back({known->name, nullptr});
       } else if (i + 1 == argc) {
         words.refusal = "option " + Quoted(word) + " needs a value";
-      } else if (!IsHelp(argv[i + 1])) {
-        // The value is the next word as it stands; a request for help there
-        // is seen on the next turn.
+      } else if (IsHelp(argv[i + 1])) {
+        // A request for help there is seen on the next turn.
+      } else if (IsOption(argv[i + 1])) {
+        // A forgotten value would make the next option (or "--") a file's
+        // name; a value that begins with '-' is given as "./-x".
+        words.refusal = "option " + Quoted(word) + " needs a value, not " + Quoted(argv[i + 1]);
+      } else {
         words.options.push_back({known->name, argv[++i]});
       }
     }

@@ -7,8 +7,12 @@
 // refused before anything is read or written, so that a slip of the
 // keyboard never becomes a file's name. "--" ends the options: every word
 // after it is an operand, whatever it looks like, so a file named "-x" is
-// reached as "-- -x" (or "./-x"). "--help" or "-h" before "--", wherever it
-// stands (where an option's value would go too), asks for the usage: on
+// reached as "-- -x" (or "./-x"). An option's value is the word after it,
+// which may be "-" but no other word that begins with '-': that is refused
+// the same way ("--depfile --bogus" is a forgotten value, never a file named
+// "--bogus"), so such a value is given as "./-x"; there is no "--opt=value"
+// form. "--help" or "-h" before "--", wherever it stands (where an option's
+// value would go too), asks for the usage: on
 // standard output as the run's whole result, with status 0. A call the tool
 // cannot take gets the same text on standard error, with status 2.
 

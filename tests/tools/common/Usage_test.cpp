@@ -80,9 +80,15 @@ TEST(ToolArguments, OptionsOperandsAndHelpAreToldApart) {
       {{"--value", "one", "--value", "two", "a"}, false, "", {"a"}, "two", 0},
       // "-" alone is an operand (standard output where an output goes).
       {{"-", "a"}, false, "", {"-", "a"}, "", 0},
-      // A value is the next word as it stands, dash or not.
-      {{"--value", "-x", "a"}, false, "", {"a"}, "-x", 0},
-      {{"--value", "--", "a"}, false, "", {"a"}, "--", 0},
+      // A value is the next word as it stands; "-" may be one, but a word
+      // that looks like an option (or "--") there means the value was
+      // forgotten, and no file is to be named by it.
+      {{"--value", "-", "a"}, false, "", {"a"}, "-", 0},
+      {{"--value", "./-x", "a"}, false, "", {"a"}, "./-x", 0},
+      {{"--value", "-x", "a"}, false, "option \"--value\" needs a value, not \"-x\"", {"a"}, "", 0},
+      {{"--value", "--flag", "a"}, false, "option \"--value\" needs a value, not \"--flag\"", {"a"}, "", 0},
+      {{"--value", "--", "a"}, false, "option \"--value\" needs a value, not \"--\"", {"a"}, "", 0},
+      {{"--value", "-\x1b[2J"}, false, "option \"--value\" needs a value, not \"-\\x1B[2J\"", {}, "", 0},
       // "--" ends the options: every word after it is an operand.
       {{"--", "-x", "--help", "--", "-"}, false, "", {"-x", "--help", "--", "-"}, "", 0},
       {{"a", "--", "--flag"}, false, "", {"a", "--flag"}, "", 0},
@@ -95,6 +101,7 @@ TEST(ToolArguments, OptionsOperandsAndHelpAreToldApart) {
       // value's place and past an unknown option included.
       {{"a", "-h"}, true, "", {"a"}, "", 0},
       {{"--value", "--help", "a"}, true, "", {"a"}, "", 0},
+      {{"--value", "--bogus", "-h"}, true, "option \"--value\" needs a value, not \"--bogus\"", {}, "", 0},
       {{"--bogus", "--help"}, true, "unknown option \"--bogus\"", {}, "", 0},
       {{"--help=x"}, false, "unknown option \"--help=x\"", {}, "", 0},
   };
@@ -219,6 +226,57 @@ TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
     }
   }
   EXPECT_EQ(trov_test::ReadFileBytes(at + "p.npk"), pack);
+}
+
+// A word that looks like an option where an option's value goes is a
+// forgotten value, not a name: refused like an unknown option, naming both,
+// before anything is read or written. A value that begins with '-' is given
+// as "./-x", and "-" (standard output) is a value as it stands.
+TEST(ToolUsage, AnOptionLikeWordIsNoOptionsValue) {
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/";
+  ASSERT_TRUE(trov_test::WriteFileText(at + "in.ndd.xml", "<A/>\n"));
+  const std::string map = trov_test::SourcePath("data/maps/Maps/Sample.map.txt");
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> before, after;  // around the option and its value
+    const char* option;
+  };
+  const Case kCases[] = {
+      {"nddcook", NDDCOOK_TOOL, {"cook"}, {"in.ndd.xml", "out.ndd"}, "--depfile"},
+      {"nddcook", NDDCOOK_TOOL, {"cook", "in.ndd.xml"}, {"out.ndd"}, "--root"},
+      {"mapc", MAPC_TOOL, {map}, {"out.map"}, "--version"},
+  };
+  const std::vector<std::string> names = trov_test::FolderNames(folder.root());
+  for (const Case& c : kCases) {
+    const std::string usage = UsageOf(c.program);
+    ASSERT_NE(usage, "");
+    for (const char* word : {"--bogus", "-x", "--", "--root", "-\x1b[2J"}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << c.option << " " << word);
+      std::vector<std::string> words = c.before;
+      words.push_back(c.option);
+      words.push_back(word);
+      words.insert(words.end(), c.after.begin(), c.after.end());
+      const trov_test::ToolRun run = RunIn(folder.root(), c.program, words);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      const std::string shown = word[1] == '\x1b' ? "-\\x1B[2J" : word;
+      EXPECT_EQ(run.err, std::string(c.name) + ": option \"" + c.option + "\" needs a value, not \"" + shown +
+                             "\"\n" + usage);
+      EXPECT_EQ(trov_test::FolderNames(folder.root()), names);
+    }
+  }
+  // Such a value is reached as "./-x"; "-" is standard output.
+  const trov_test::ToolRun named =
+      RunIn(folder.root(), NDDCOOK_TOOL, {"cook", "--depfile", "./-d", "in.ndd.xml", "out.ndd"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  const trov_test::Bytes depfile = trov_test::ReadFileBytes(at + "-d");
+  EXPECT_NE(std::string(depfile.begin(), depfile.end()).find("out.ndd:"), std::string::npos);
+  const trov_test::ToolRun toOutput =
+      RunIn(folder.root(), NDDCOOK_TOOL, {"cook", "--depfile", "-", "in.ndd.xml", "out.ndd"});
+  EXPECT_EQ(toOutput.status, 0) << toOutput.err;
+  EXPECT_NE(toOutput.out.find("out.ndd:"), std::string::npos) << toOutput.out;
 }
 
 // A word past those a tool takes is no option, but still a slip: the call

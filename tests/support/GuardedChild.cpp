@@ -98,7 +98,8 @@ pid_t SpawnReaper(const ChildSetup& setup, const char* reaper, char* const* argv
 
 // With test code to run before the program starts: a fork of the test that
 // prepares and then becomes the reaper, which passes on what was prepared
-// (limits, user, namespaces, a pending alarm) to the program.
+// (limits, user, namespaces, a pending alarm, the environment) to the
+// program.
 pid_t ForkReaper(const ChildSetup& setup, const char* reaper, char* const* argv, char* const* envp, int report) {
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -115,9 +116,13 @@ pid_t ForkReaper(const ChildSetup& setup, const char* reaper, char* const* argv,
     Report(report, ReaperStage::Output);
     _exit(127);
   }
+  // The environment made for the program becomes this process's own, so
+  // that what prepare sets or unsets in it reaches the program too.
+  clearenv();
+  for (char* const* entry = envp; *entry; ++entry) putenv(*entry);
   setup.prepare();
   fcntl(report, F_SETFD, 0);
-  execve(reaper, argv, envp);
+  execve(reaper, argv, environ);
   Report(report, ReaperStage::Reaper);
   _exit(127);
 }

@@ -32,7 +32,8 @@ struct ChildSetup {
   // for an empty input and the test's own output and error.
   int input = -1, output = -1, error = -1;
   // Called in the program's process just before it starts (to drop rights
-  // or set a limit); the environment is made by then, from the fields above.
+  // or set a limit); the environment is made by then, from the fields above,
+  // and what it sets or unsets there (setenv, unsetenv) reaches the program.
   std::function<void()> prepare;
   // How long the tree has to end after SIGTERM before SIGKILL.
   double graceSeconds = 5;

@@ -142,23 +142,32 @@ TEST(GuardedChild, RunsWithTheEnvironmentFolderAndDescriptorsGiven) {
 TEST(GuardedChild, PassesWhatTestCodePreparedOnToTheProgram) {
   int output[2];
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-  ChildSetup setup = Shell("ulimit -n; sleep 1000 & echo $!; wait");
+  ChildSetup setup = Shell(
+      "ulimit -n; echo \"${TROV_GUARD_PREPARED-unset} ${TROV_GUARD_SET-unset} ${TROV_GUARD_KEPT-unset}\"; "
+      "sleep 1000 & echo $!; wait");
   setup.output = output[1];
+  setup.set = {"TROV_GUARD_SET=set", "TROV_GUARD_KEPT=kept"};
   setup.prepare = [] {
     const rlimit few{32, 32};
     setrlimit(RLIMIT_NOFILE, &few);
     alarm(1);
+    // The environment too: a program run with a PATH of the test's own
+    // must not find what the test's PATH holds.
+    setenv("TROV_GUARD_PREPARED", "prepared", 1);
+    unsetenv("TROV_GUARD_SET");
   };
   GuardedChild child;
   ASSERT_TRUE(child.Start(setup)) << child.Error();
   close(output[1]);
-  const std::string text = ReadUntil(output[0], "\n", 2);
+  const std::string text = ReadUntil(output[0], "\n", 3);
   // The alarm ends the program, not the reaper: what the program started
   // is ended after it.
   EXPECT_EQ(StatusText(child.Wait()), "signal 14");
   close(output[0]);
-  ASSERT_EQ(text.substr(0, 3), "32\n");
-  const pid_t left = pid_t(std::atoi(text.c_str() + 3));
+  const std::string said = "32\nprepared unset kept\n";
+  ASSERT_EQ(text.substr(0, said.size()), said);
+  EXPECT_EQ(std::getenv("TROV_GUARD_PREPARED"), nullptr) << "prepare ran in the test's own process";
+  const pid_t left = pid_t(std::atoi(text.c_str() + said.size()));
   ASSERT_GT(left, 0) << text;
   EXPECT_TRUE(Gone(left)) << trov_test::ProcessName(left);
 }

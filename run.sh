@@ -5,6 +5,11 @@
 set -euo pipefail
 
 usage="usage: run.sh (no arguments; RUN_PRESET=dev and RUN_SECONDS=N in the environment)"
+# Found by bash alone: nothing is installed yet when the words are read.
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+# shellcheck source=tools/common/usage.sh
+source "$here/tools/common/usage.sh"
 # The program reads no command line, so any word given is a mistake: said
 # before anything is installed or built (quoted as the shell would, so no
 # byte of it reaches the terminal unescaped).
@@ -12,8 +17,7 @@ for word in "$@"; do
   case "$word" in
     --) break ;;
     --help | -h)
-      printf '%s\n' "$usage"
-      exit 0
+      say_asked_usage run.sh "$usage" && exit 0 || exit 1
       ;;
   esac
 done
@@ -23,13 +27,15 @@ if [ "${1-}" = -- ]; then
   option=0
 fi
 if [ $# -gt 0 ]; then
+  # The usage error's status, even where standard error takes nothing.
+  trap '' PIPE
   case "$option$1" in
-    1-*) printf 'run.sh: unknown option %s\n%s\n' "${1@Q}" "$usage" >&2 ;;
-    *) printf 'run.sh: takes no arguments, given %s\n%s\n' "${1@Q}" "$usage" >&2 ;;
+    1-?*) printf 'run.sh: unknown option %s\n%s\n' "${1@Q}" "$usage" >&2 || : ;;
+    *) printf 'run.sh: takes no arguments, given %s\n%s\n' "${1@Q}" "$usage" >&2 || : ;;
   esac
   exit 2
 fi
-cd "$(dirname "$0")"
+cd "$here"
 
 # The build to run: the release preset, unless RUN_PRESET names another (the
 # end-to-end test runs the dev build that ./test.sh has just made).

@@ -19,6 +19,10 @@
 set -euo pipefail
 
 usage="usage: make_attract_loop.sh [preset] [script] [name]"
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+# shellcheck source=tools/common/usage.sh
+source "$here/../common/usage.sh"
 # A word as a message may show it: bytes outside printable ASCII as \xNN.
 shown() {
   local LC_ALL=C text=$1 out="" c i
@@ -37,18 +41,20 @@ ended=""
 for word in "$@"; do
   if [[ -n $ended ]]; then operands+=("$word")
   elif [[ $word == -- ]]; then ended=1
-  elif [[ $word == --help || $word == -h ]]; then printf '%s\n' "$usage" && exit 0 || exit 1
+  elif [[ $word == --help || $word == -h ]]; then say_asked_usage make_attract_loop.sh "$usage" && exit 0 || exit 1
   elif [[ $word == -?* ]]; then unknown=${unknown:-$word}
   else operands+=("$word")
   fi
 done
 if [[ -n $unknown || ${#operands[@]} -gt 3 ]]; then
-  [[ -z $unknown ]] || printf 'make_attract_loop.sh: unknown option "%s"\n' "$(shown "$unknown")" >&2
-  printf '%s\n' "$usage" >&2
+  # The usage error's status, even where standard error takes nothing.
+  trap '' PIPE
+  [[ -z $unknown ]] || printf 'make_attract_loop.sh: unknown option "%s"\n' "$(shown "$unknown")" >&2 || :
+  printf '%s\n' "$usage" >&2 || :
   exit 2
 fi
 set -- "${operands[@]}"
-cd "$(dirname "$0")/../.."
+cd "$here/../.."
 
 preset="${1:-dev}"
 script="$(realpath "${2:-tools/attractrec/SHIP_attr_vs1.txt}")"

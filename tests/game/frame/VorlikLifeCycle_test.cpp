@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@
 #include "game/frame/VorlikCreationCallbacks.h"
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -490,16 +492,52 @@ TEST(VorlikLifeCycle, TheRuntimeDataHoldsThePicturesSoundAndLanguagesTheGameName
   EXPECT_EQ(prefix.length, 0);
 }
 
+// A copy of ./run.sh, with the shell helper it sources, in a checkout of
+// the test's own whose scripts/install-deps.sh only notes that it was
+// reached and fails; the script runs there with only bash on its path. So a
+// run.sh that went on past its words installs, configures and builds
+// nothing, and fails at once.
+struct RunScriptCopy {
+  trov_test::TempUserFolder folder;
+  std::string checkout = folder.root() + "/checkout";
+  std::string bin = folder.root() + "/bin";
+  std::string installed = folder.root() + "/install-deps-reached";
+
+  RunScriptCopy() {
+    namespace fs = std::filesystem;
+    fs::create_directories(checkout + "/scripts");
+    fs::create_directories(checkout + "/tools/common");
+    fs::create_directory(bin);
+    fs::create_symlink("/bin/bash", bin + "/bash");
+    fs::copy_file(trov_test::SourcePath("run.sh"), checkout + "/run.sh");
+    fs::copy_file(trov_test::SourcePath("tools/common/usage.sh"), checkout + "/tools/common/usage.sh");
+    trov_test::WriteFileText(checkout + "/scripts/install-deps.sh",
+                             "#!/bin/bash\n: >'" + installed + "'\nexit 1\n");
+    fs::permissions(checkout + "/scripts/install-deps.sh", fs::perms::owner_all);
+  }
+
+  trov_test::ToolRun Run(const std::vector<std::string>& words,
+                         const std::function<void()>& streams = nullptr) const {
+    return trov_test::RunTool(checkout + "/run.sh", words, [&] {
+      if (::chdir(checkout.c_str()) != 0) ::_exit(126);
+      setenv("PATH", bin.c_str(), 1);
+      if (streams) streams();
+    });
+  }
+};
+
 // ./run.sh takes no words: a misspelt option or a stray word is said, with
 // the usage, before anything is installed or built, and help is given
-// wherever it is asked for. The script runs with only bash on its path, so
-// one that went on to install or build would fail otherwise.
+// wherever it is asked for.
 TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
-  trov_test::TempUserFolder folder;
-  const std::string bin = folder.root() + "/bin";
-  ASSERT_TRUE(std::filesystem::create_directory(bin));
-  std::filesystem::create_symlink("/bin/bash", bin + "/bash");
-  const auto onlyBash = [&bin] { setenv("PATH", bin.c_str(), 1); };
+  const RunScriptCopy script;
+  // The guard itself: given no words, the script goes on to install and
+  // fails there.
+  const trov_test::ToolRun plain = script.Run({});
+  EXPECT_EQ(plain.status, 1) << plain.err;
+  ASSERT_TRUE(trov_test::Exists(script.installed)) << plain.err;
+  std::filesystem::remove(script.installed);
+
   struct Case {
     std::vector<std::string> words;
     int status;
@@ -509,6 +547,8 @@ TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
       {{"--bogus"}, 2, "run.sh: unknown option '--bogus'"},
       {{"-x", "--"}, 2, "run.sh: unknown option '-x'"},
       {{"release"}, 2, "run.sh: takes no arguments, given 'release'"},
+      // "-" alone is no option anywhere.
+      {{"-"}, 2, "run.sh: takes no arguments, given '-'"},
       {{"--", "--help"}, 2, "run.sh: takes no arguments, given '--help'"},
       {{"\x1b[2J"}, 2, "run.sh: takes no arguments, given $'\\E[2J'"},
       {{"--help"}, 0, "usage: run.sh"},
@@ -516,7 +556,7 @@ TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.words[0]);
-    const trov_test::ToolRun run = trov_test::RunTool(trov_test::SourcePath("run.sh"), c.words, onlyBash);
+    const trov_test::ToolRun run = script.Run(c.words);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {
       EXPECT_EQ(run.out.rfind(c.said, 0), 0u) << run.out;
@@ -525,6 +565,25 @@ TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
       trov_test::ExpectRefusal(run, c.status, {c.said, "usage: run.sh"});
       EXPECT_EQ(run.out, "");
     }
+    EXPECT_FALSE(trov_test::Exists(script.installed)) << "went on to install";
+  }
+}
+
+// Help that standard output cannot take is said as the tools say it, with
+// status 1; a reader that has left kills nothing. A refusal whose standard
+// error takes nothing still ends with the usage error's status.
+TEST(VorlikLifeCycle, TheRunScriptSaysAUsageStandardOutputCannotTake) {
+  const RunScriptCopy script;
+  for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    const trov_test::ToolRun help = script.Run({"--help"}, [&] { failure.prepare(1); });
+    EXPECT_EQ(help.signal, 0);
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err, std::string("run.sh: cannot write the usage to standard output: ") + failure.itself + "\n");
+    const trov_test::ToolRun refused = script.Run({"--bogus"}, [&] { failure.prepare(2); });
+    EXPECT_EQ(refused.signal, 0);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(trov_test::Exists(script.installed)) << "went on to install";
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -53,17 +55,38 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
   }
 }
 
-// The loop's maker takes no options: a word that looks like one is a usage
-// error naming it, with status 2, before anything is built (a cmake of the
-// test's own notes whether it was called); --help before "--" prints the
-// usage.
-TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
+// The loop's maker with a cmake of the test's own first on its path, which
+// notes that it was called and fails: a maker that went on past its words
+// builds nothing.
+struct LoopMaker {
   trov_test::TempUserFolder folder;
-  const std::string called = folder.root() + "/cmake-called";
-  ASSERT_TRUE(
-      trov_test::WriteFileText(folder.root() + "/cmake", "#!/bin/sh\ntouch '" + called + "'\nexit 1\n"));
-  std::filesystem::permissions(folder.root() + "/cmake", std::filesystem::perms::owner_all);
-  const std::string maker = trov_test::SourcePath("tools/attractrec/make_attract_loop.sh");
+  std::string called = folder.root() + "/cmake-called";
+
+  LoopMaker() {
+    trov_test::WriteFileText(folder.root() + "/cmake", "#!/bin/sh\ntouch '" + called + "'\nexit 1\n");
+    std::filesystem::permissions(folder.root() + "/cmake", std::filesystem::perms::owner_all);
+  }
+
+  trov_test::ToolRun Run(const std::vector<std::string>& words,
+                         const std::function<void()>& streams = nullptr) const {
+    const std::string path = folder.root() + ":/usr/bin:/bin";
+    return trov_test::RunTool(trov_test::SourcePath("tools/attractrec/make_attract_loop.sh"), words, [&] {
+      setenv("PATH", path.c_str(), 1);
+      if (streams) streams();
+    });
+  }
+};
+
+// The loop's maker takes no options: a word that looks like one is a usage
+// error naming it, with status 2, before anything is built; --help before
+// "--" prints the usage.
+TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
+  const LoopMaker maker;
+  // The guard itself: given no words, the maker goes on to cmake.
+  EXPECT_NE(maker.Run({}).status, 0);
+  ASSERT_TRUE(trov_test::Exists(maker.called));
+  std::filesystem::remove(maker.called);
+
   const std::string usage = "usage: make_attract_loop.sh [preset] [script] [name]\n";
   struct Case {
     std::vector<std::string> words;
@@ -80,13 +103,30 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.words.front() + " " + c.words.back());
-    std::vector<std::string> words = {"PATH=" + folder.root() + ":/usr/bin:/bin", "/bin/bash", maker};
-    words.insert(words.end(), c.words.begin(), c.words.end());
-    const trov_test::ToolRun run = trov_test::RunTool("/usr/bin/env", words);
+    const trov_test::ToolRun run = maker.Run(c.words);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_FALSE(trov_test::Exists(called));
+    EXPECT_FALSE(trov_test::Exists(maker.called));
+  }
+}
+
+// Help that standard output cannot take is said as the tools say it, with
+// status 1; a reader that has left kills nothing. A refusal whose standard
+// error takes nothing still ends with the usage error's status.
+TEST(AttractRec, TheLoopMakerSaysAUsageStandardOutputCannotTake) {
+  const LoopMaker maker;
+  for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    const trov_test::ToolRun help = maker.Run({"--help"}, [&] { failure.prepare(1); });
+    EXPECT_EQ(help.signal, 0);
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err,
+              std::string("make_attract_loop.sh: cannot write the usage to standard output: ") + failure.itself + "\n");
+    const trov_test::ToolRun refused = maker.Run({"--bogus"}, [&] { failure.prepare(2); });
+    EXPECT_EQ(refused.signal, 0);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(trov_test::Exists(maker.called));
   }
 }
 

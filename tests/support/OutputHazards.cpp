@@ -1,6 +1,7 @@
 #include "tests/support/OutputHazards.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
@@ -33,6 +34,7 @@
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NStandardDescriptors.h"
 #include "tests/support/GuardedChild.h"
+#include "tests/support/ToolRun.h"
 
 namespace trov_test {
 
@@ -375,6 +377,19 @@ const std::vector<StreamFailure>& StreamFailures() {
        "its reader has left", "its reader has left"},
   };
   return failures;
+}
+
+void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const StreamRun& run) {
+  for (const StreamFailure& failure : StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    const ToolRun help = run({"--help"}, [&] { failure.prepare(1); });
+    EXPECT_EQ(help.signal, 0);
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err, tool + ": cannot write the usage to standard output: " + failure.itself + "\n");
+    const ToolRun refused = run({"--bogus"}, [&] { failure.prepare(2); });
+    EXPECT_EQ(refused.signal, 0);
+    EXPECT_EQ(refused.status, 2);
+  }
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

@@ -139,6 +139,16 @@ struct StreamFailure {
 };
 const std::vector<StreamFailure>& StreamFailures();
 
+struct ToolRun;
+// A program run with the words, streams called in its process to make a
+// standard stream fail.
+using StreamRun = std::function<ToolRun(const std::vector<std::string>& words, const std::function<void()>& streams)>;
+// For each way standard output fails: help asked for is said as the tools
+// say it ("<tool>: cannot write the usage to standard output: <reason>"),
+// with status 1 and no death by a signal; for each way standard error fails,
+// a refused word still ends with the usage error's status, 2.
+void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const StreamRun& run);
+
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 // The names in folder shaped as a replacing write's temporary files.

@@ -574,17 +574,11 @@ TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
 // error takes nothing still ends with the usage error's status.
 TEST(VorlikLifeCycle, TheRunScriptSaysAUsageStandardOutputCannotTake) {
   const RunScriptCopy script;
-  for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
-    SCOPED_TRACE(failure.what);
-    const trov_test::ToolRun help = script.Run({"--help"}, [&] { failure.prepare(1); });
-    EXPECT_EQ(help.signal, 0);
-    EXPECT_EQ(help.status, 1);
-    EXPECT_EQ(help.err, std::string("run.sh: cannot write the usage to standard output: ") + failure.itself + "\n");
-    const trov_test::ToolRun refused = script.Run({"--bogus"}, [&] { failure.prepare(2); });
-    EXPECT_EQ(refused.signal, 0);
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_FALSE(trov_test::Exists(script.installed)) << "went on to install";
-  }
+  trov_test::ExpectUsageSaidWhereStandardStreamsFail(
+      "run.sh", [&](const std::vector<std::string>& words, const std::function<void()>& streams) {
+        return script.Run(words, streams);
+      });
+  EXPECT_FALSE(trov_test::Exists(script.installed)) << "went on to install";
 }
 
 }  // namespace

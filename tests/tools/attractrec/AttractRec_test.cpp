@@ -116,18 +116,11 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
 // error takes nothing still ends with the usage error's status.
 TEST(AttractRec, TheLoopMakerSaysAUsageStandardOutputCannotTake) {
   const LoopMaker maker;
-  for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
-    SCOPED_TRACE(failure.what);
-    const trov_test::ToolRun help = maker.Run({"--help"}, [&] { failure.prepare(1); });
-    EXPECT_EQ(help.signal, 0);
-    EXPECT_EQ(help.status, 1);
-    EXPECT_EQ(help.err,
-              std::string("make_attract_loop.sh: cannot write the usage to standard output: ") + failure.itself + "\n");
-    const trov_test::ToolRun refused = maker.Run({"--bogus"}, [&] { failure.prepare(2); });
-    EXPECT_EQ(refused.signal, 0);
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_FALSE(trov_test::Exists(maker.called));
-  }
+  trov_test::ExpectUsageSaidWhereStandardStreamsFail(
+      "make_attract_loop.sh", [&](const std::vector<std::string>& words, const std::function<void()>& streams) {
+        return maker.Run(words, streams);
+      });
+  EXPECT_FALSE(trov_test::Exists(maker.called));
 }
 
 }  // namespace

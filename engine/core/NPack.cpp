@@ -193,7 +193,10 @@ bool NPackFile::EnsureStaging(const char* what) {
 }
 
 bool NPackFile::OpenOutput(NOutputFile& out, const char* what) {
-  return toStandardOutput ? out.OpenStandardOutput(what) : out.Open(path.c_str(), what);
+  if (outputFailureToCaller) out.LeaveFailureToCaller();
+  if (toStandardOutput ? out.OpenStandardOutput(what) : out.Open(path.c_str(), what)) return true;
+  outputReason = out.Reason();
+  return false;
 }
 
 void NPackFile::RecomputeWriteEnd() {
@@ -702,7 +705,10 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
     return false;
   }
   // A failed commit is logged and leaves the staging output whole for another try.
-  if (!target->Commit()) return false;
+  if (!target->Commit()) {
+    outputReason = target->Reason();
+    return false;
+  }
   // The staging file is the pack now, or no longer needed.
   DropStaging();
   return true;

@@ -95,6 +95,12 @@ public:
   int DeleteEntries(const char* name);
   bool Close();
   bool SaveAs(const char* path);
+  // For a tool that says its output's failure in its own words, from
+  // OutputReason(): the writer logs no line of its own for it.
+  void LeaveOutputFailureToCaller() { outputFailureToCaller = true; }
+  // Why the pack's output could not be opened or committed ("it is closed",
+  // "its reader has left"); empty while neither failed.
+  const std::string& OutputReason() const { return outputReason; }
   void OptimizeContents();
   bool WriteOutFileHeaderAndDirectory();
 
@@ -165,4 +171,6 @@ private:
   std::unique_ptr<NOutputFile> staging;
   uint64_t stagingEnd = kPackHeaderSize;
   bool toStandardOutput = false;
+  bool outputFailureToCaller = false;
+  std::string outputReason;
 };

@@ -224,9 +224,28 @@ bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
   return true;
 }
 
+// A pack bound for standard output that cannot go there, said as every
+// tool says it.
+bool SayPackUnwritten(const std::string& reason) {
+  std::fprintf(stderr, "npk: cannot write the pack to standard output: %s\n",
+               PrintablePath(reason.empty() ? std::string("not written") : reason).c_str());
+  return false;
+}
+
+// Standard output judged as a writer judges it (closed, open only for
+// reading, holding what the run reads) before what it holds is read as a
+// pack it would replace.
+bool StandardOutputTakesAPack() {
+  NOutputFile out;
+  out.LeaveFailureToCaller();
+  if (out.OpenStandardOutput("pack")) return true;  // dropped unwritten with out
+  return SayPackUnwritten(out.Reason());
+}
+
 bool Create(const char* packPath, const char* folder) {
   // Standard output ("-") is written into, never replaced: no name to lock.
   const bool toStandardOutput = tools::IsStandardOutputName(packPath);
+  if (toStandardOutput && !StandardOutputTakesAPack()) return false;
   PackLock lock;
   if ((!toStandardOutput && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, toStandardOutput))
     return false;
@@ -281,14 +300,20 @@ bool Create(const char* packPath, const char* folder) {
   if (!NamesFit(named) || !separatorsOnly) return false;
 
   NPackFile pack;
-  if (!(toStandardOutput ? pack.OpenForWriteToStandardOutput() : pack.OpenForWrite(packPath))) return false;
+  if (toStandardOutput) {
+    pack.LeaveOutputFailureToCaller();
+    if (!pack.OpenForWriteToStandardOutput()) return SayPackUnwritten(pack.OutputReason());
+  } else if (!pack.OpenForWrite(packPath)) {
+    return false;
+  }
   for (const auto& [name, file] : named) {
     if (!pack.AddEntryFromFile(file.c_str(), name.c_str())) {
       std::fprintf(stderr, "npk: cannot add \"%s\"\n", Shown(file).c_str());
       return false;  // the pack is dropped unwritten
     }
   }
-  return pack.Close();
+  if (pack.Close()) return true;
+  return toStandardOutput && !pack.OutputReason().empty() ? SayPackUnwritten(pack.OutputReason()) : false;
 }
 
 // An edit's pack, locked and opened: one made anew where none is there and

@@ -612,12 +612,12 @@ TEST_F(ToolOutputTest, EveryToolSaysWhenTheStandardOutputItWritesFails) {
         SCOPED_TRACE(std::string(tool.name) + " into " + output + ", " + failure.what);
         const ToolRun run = Run(tool, output, [&] { failure.prepare(1); });
         std::vector<std::string> said;
+        // Standard output itself is said in the tools' one form, npk's
+        // pack too ("npk: cannot write the pack to standard output: ...").
         if (output != "-")
           said = Said(tool, output, failure.named);
-        else if (!tool.says)
-          said = {"-", failure.itself};
         else
-          said = {std::string(tool.says) + ": cannot write ",
+          said = {std::string(tool.says ? tool.says : "npk") + ": cannot write ",
                   std::string("to standard output: ") + failure.itself + "\n"};
         trov_test::ExpectRefusal(run, 1, said);
         EXPECT_TRUE(trov_test::WriteLeftovers(in).empty());

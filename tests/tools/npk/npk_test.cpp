@@ -395,6 +395,21 @@ TEST_F(NpkTest, CreateWritesThePackIntoStandardOutput) {
   EXPECT_EQ(Npk({"list", dash}).out, "b.txt\t1\n");
 }
 
+// A standard output open only for reading is said as such, as every tool
+// says it, before what it holds (no pack) is read as a pack to replace; the
+// file it holds stays as it was.
+TEST_F(NpkTest, CreateSaysAStandardOutputOpenOnlyForReading) {
+  Put("src/b.txt", {'b'});
+  Put("text.txt", {'x', '\n'});
+  const std::string text = At("text.txt");
+  const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", "-", At("src")}, [&] {
+    if (::dup2(::open(text.c_str(), O_RDONLY), 1) != 1) ::_exit(126);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "npk: cannot write the pack to standard output: it is open only for reading\n");
+  EXPECT_EQ(ReadFileBytes(text), (Bytes{'x', '\n'}));
+}
+
 // The longest name a record holds extracts like any other: the file written
 // beside it before taking its name has a short name of its own.
 TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {

@@ -845,4 +845,32 @@ TEST_F(ScriptOutputTest, EveryScriptGivenAPlainFileForItsOutputFolderSaysSo) {
   }
 }
 
+// A script that reads a source names it in every refusal as a terminal may
+// show it: a name with an escape sequence or a direction override, missing
+// or holding no good source, comes out escaped, never obeyed.
+TEST_F(ScriptOutputTest, EveryScriptThatReadsASourceShowsItsNameEscaped) {
+  const std::string out = folder.root() + "/out";
+  const std::string odd = folder.root() + "/odd\x1b[2J\xe2\x80\xae.txt";
+  const std::string shown = folder.root() + "/odd\\x1b[2J\\u202e.txt";
+  struct Case {
+    const char* script;
+    const char* text;  // the source; null for none there
+  };
+  const Case kCases[] = {{"tools/fontbake/draw_game_fonts.py", nullptr},
+                         {"tools/fontbake/draw_notice_font.py", nullptr},
+                         {"tools/logopics/draw_logo_pictures.py", nullptr},
+                         {"tools/logopics/draw_logo_pictures.py", "; no pieces\n"},
+                         {"tools/logopics/draw_logo_pictures.py", "Piece0 = 0 0 1\n"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.script) + ", " + (c.text ? c.text : "no source"));
+    std::remove(odd.c_str());
+    if (c.text) {
+      ASSERT_TRUE(trov_test::WriteFileText(odd, c.text));
+    }
+    const ToolRun run = RunScript(c.script, {odd, out});
+    trov_test::ExpectRefusal(run, 1, {shown});
+    EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+  }
+}
+
 }  // namespace

@@ -848,7 +848,7 @@ TEST_F(ScreenLayout, SaveSlots) {
 // the map's name under the slot's name, the lives under the play time.
 TEST_F(ScreenLayout, ASlotsTopRowKeepsClearOfTheLinesUnderIt) {
   for (const char* name : {"save slots empty", "save slots full", "save slots damaged"})
-    for (const Size& size : kSizes) {
+    for (const Size& size : kSlotSizes) {
       SCOPED_TRACE(ScreenLayoutRun::Key(name, size));
       const Capture* found = ScreenLayoutRun::Find(name, size);
       ASSERT_NE(found, nullptr);

@@ -194,6 +194,7 @@ bool NPackFile::EnsureStaging(const char* what) {
 
 bool NPackFile::OpenOutput(NOutputFile& out, const char* what) {
   if (outputFailureToCaller) out.LeaveFailureToCaller();
+  outputReason.clear();
   if (toStandardOutput ? out.OpenStandardOutput(what) : out.Open(path.c_str(), what)) return true;
   outputReason = out.Reason();
   return false;

@@ -11,15 +11,23 @@
 
 namespace tools {
 
+namespace {
+
+// The reason can name a folder (or TMPDIR's): shown as safely as the path.
+std::string ShownReason(const std::string& reason) { return reason.empty() ? "not written" : PrintablePath(reason); }
+
+}  // namespace
+
+bool ReportStandardOutputUnwritten(const char* tool, const std::string& reason, const char* what) {
+  std::fprintf(stderr, "%s: cannot write %s%sto standard output: %s\n", tool, what ? what : "", what ? " " : "",
+               ShownReason(reason).c_str());
+  return false;
+}
+
 bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what) {
-  // The reason can name a folder (or TMPDIR's): shown as safely as the path.
-  const std::string reason = output.Reason().empty() ? "not written" : PrintablePath(output.Reason());
-  if (output.ToStandardOutput())
-    std::fprintf(stderr, "%s: cannot write %s%sto standard output: %s\n", tool, what ? what : "",
-                 what ? " " : "", reason.c_str());
-  else
-    std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
-                 reason.c_str());
+  if (output.ToStandardOutput()) return ReportStandardOutputUnwritten(tool, output.Reason(), what);
+  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
+               ShownReason(output.Reason()).c_str());
   return false;
 }
 

@@ -11,6 +11,7 @@
 // previous file that could not be put back, with the path it is kept at).
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class NOutputFile;
@@ -48,5 +49,9 @@ bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, 
 // The message for an output a tool streams itself that could not be
 // written (`what` names it where it is standard output); always false.
 bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what = nullptr);
+// The same for standard output from a writer's reason alone, where the
+// writer is held inside another (npk's pack): "<tool>: cannot write [<what>
+// ]to standard output: <reason>"; always false.
+bool ReportStandardOutputUnwritten(const char* tool, const std::string& reason, const char* what = nullptr);
 
 }  // namespace tools

@@ -207,6 +207,13 @@ bool HeldByStandardStream(const struct stat& object) {
 // name, never written into through a stream that holds it: the new pack
 // would lie after the old, which is all a reader would find.
 bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
+  // A stream the pack cannot go into (closed, its bare handle, open only
+  // for reading) holds nothing to replace: the pack's output refuses it,
+  // with that reason, when it opens.
+  if (toStandardOutput) {
+    const int flags = ::fcntl(1, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return true;
+  }
   const std::string judged = toStandardOutput ? DescriptorProcEntry(1) : std::string(packPath);
   std::error_code ec;
   if (!fs::is_regular_file(judged, ec)) return true;
@@ -224,28 +231,9 @@ bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
   return true;
 }
 
-// A pack bound for standard output that cannot go there, said as every
-// tool says it.
-bool SayPackUnwritten(const std::string& reason) {
-  std::fprintf(stderr, "npk: cannot write the pack to standard output: %s\n",
-               PrintablePath(reason.empty() ? std::string("not written") : reason).c_str());
-  return false;
-}
-
-// Standard output judged as a writer judges it (closed, open only for
-// reading, holding what the run reads) before what it holds is read as a
-// pack it would replace.
-bool StandardOutputTakesAPack() {
-  NOutputFile out;
-  out.LeaveFailureToCaller();
-  if (out.OpenStandardOutput("pack")) return true;  // dropped unwritten with out
-  return SayPackUnwritten(out.Reason());
-}
-
 bool Create(const char* packPath, const char* folder) {
   // Standard output ("-") is written into, never replaced: no name to lock.
   const bool toStandardOutput = tools::IsStandardOutputName(packPath);
-  if (toStandardOutput && !StandardOutputTakesAPack()) return false;
   PackLock lock;
   if ((!toStandardOutput && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, toStandardOutput))
     return false;
@@ -302,7 +290,8 @@ bool Create(const char* packPath, const char* folder) {
   NPackFile pack;
   if (toStandardOutput) {
     pack.LeaveOutputFailureToCaller();
-    if (!pack.OpenForWriteToStandardOutput()) return SayPackUnwritten(pack.OutputReason());
+    if (!pack.OpenForWriteToStandardOutput())
+      return tools::ReportStandardOutputUnwritten("npk", pack.OutputReason(), "the pack");
   } else if (!pack.OpenForWrite(packPath)) {
     return false;
   }
@@ -313,7 +302,9 @@ bool Create(const char* packPath, const char* folder) {
     }
   }
   if (pack.Close()) return true;
-  return toStandardOutput && !pack.OutputReason().empty() ? SayPackUnwritten(pack.OutputReason()) : false;
+  return toStandardOutput && !pack.OutputReason().empty()
+             ? tools::ReportStandardOutputUnwritten("npk", pack.OutputReason(), "the pack")
+             : false;
 }
 
 // An edit's pack, locked and opened: one made anew where none is there and

@@ -1,6 +1,7 @@
 #include "engine/app/NBaseGame.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -58,6 +59,9 @@ int NBaseGame::run(void* instance, void* other, const char* line, int show) {
   commandLineText = line ? line : "";
   showMode = show;
 
+  // A log echo, or any line said, into a pipe whose reader has left fails
+  // and is told instead of ending the game by SIGPIPE: the run goes on.
+  ::signal(SIGPIPE, SIG_IGN);
   preinit();
   if (!NStartup::Succeeded) {
     // Nothing can run without SDL or the executable's folder; the reason was

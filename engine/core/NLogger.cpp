@@ -4,6 +4,7 @@
 #include "engine/core/NFileIO.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NStandardDescriptors.h"
 #include "engine/core/NTimer.h"
 
 #include <SDL2/SDL_mutex.h>
@@ -188,14 +189,31 @@ bool NLogger::SafeWrite(const char* text) {
 
 bool NLogger::OutWrite(const char* text) {
   MutexLock lock(mutex);
+  if (echoStopped) return false;
   char prefix[32];
   FormatPrefix(prefix);
   FILE* echo = echoStream ? echoStream : stdout;
+  errno = 0;
   std::fputs(prefix, echo);
   std::fputs(text ? text : "", echo);
   std::fputs("\r\n", echo);
-  std::fflush(echo);
-  return true;
+  if (std::fflush(echo) == 0 && !std::ferror(echo)) return true;
+  TellEchoStopped(echo, errno);
+  return false;
+}
+
+// A stream that failed once would fail every line after (and a reader that
+// left would be written at for the rest of the run): the echo stops, said
+// where someone looks, and the program goes on.
+void NLogger::TellEchoStopped(FILE* echo, int error) {
+  echoStopped = true;
+  if (echo == stderr) return;  // nowhere left to say it
+  const char* why = error == EPIPE                ? "its reader has left"
+                    : StandardDescriptorClosed(1) ? "it is closed"
+                    : error == EBADF              ? "it is open only for reading"
+                    : error                       ? std::strerror(error)
+                                                  : "a write to it failed";
+  std::fprintf(stderr, "Log echo on standard output: stopped (%s); the log goes on in its file\n", why);
 }
 
 bool NLogger::ShutDown() {

@@ -51,7 +51,9 @@ class NLogger {
   // file and why; the echo on standard output goes on.
   bool SafeWrite(const char* text);
   // Prints one line to standard output (or error, see EchoOnStandardError),
-  // verbatim.
+  // verbatim. An echo that stream no longer takes (its reader has left, it
+  // is closed, full) stops there, told once on standard error where the
+  // echo went to standard output; the log file goes on.
   bool OutWrite(const char* text);
   // For a tool that runs the engine and keeps standard output for what it
   // makes: the echo goes to standard error from here on.
@@ -62,10 +64,12 @@ class NLogger {
  private:
   bool OpenFile();
   void TellUnkept(const char* path, int error);
+  void TellEchoStopped(FILE* echo, int error);
 
   static FILE* echoStream;  // null: standard output
   bool fileStarted = false;
   bool toldUnkept = false;
+  bool echoStopped = false;
   SDL_mutex* mutex = nullptr;
   FILE* file = nullptr;
 };

@@ -34,6 +34,7 @@
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NStandardDescriptors.h"
 #include "tests/support/GuardedChild.h"
+#include "tests/support/TempUserFolder.h"
 #include "tests/support/ToolRun.h"
 
 namespace trov_test {
@@ -389,6 +390,31 @@ void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const Stre
     const ToolRun refused = run({"--bogus"}, [&] { failure.prepare(2); });
     EXPECT_EQ(refused.signal, 0);
     EXPECT_EQ(refused.status, 2);
+  }
+}
+
+void ExpectProgramGoesOnWhereStandardOutputFails(const std::string& program) {
+  for (const StreamFailure& failure : StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    const TempUserFolder folder;
+    // The leak check would trip over what the GL driver keeps at exit.
+    const ToolRun played = RunTool(program, {}, [&] {
+      ::setenv("XDG_DATA_HOME", folder.root().c_str(), 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("TROV_HEADLESS", "1", 1);
+      ::setenv("TROV_QUIT_AFTER_FRAMES", "10", 1);
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      failure.prepare(1);
+    });
+    EXPECT_EQ(played.signal, 0);
+    EXPECT_EQ(played.status, 0) << played.err;
+    const std::string line =
+        std::string("Log echo on standard output: stopped (") + failure.itself + "); the log goes on in its file\n";
+    const size_t at = played.err.find(line);
+    EXPECT_NE(at, std::string::npos) << played.err;
+    if (at != std::string::npos) {
+      EXPECT_EQ(played.err.find(line, at + 1), std::string::npos) << played.err;
+    }
   }
 }
 

@@ -148,6 +148,11 @@ using StreamRun = std::function<ToolRun(const std::vector<std::string>& words, c
 // with status 1 and no death by a signal; for each way standard error fails,
 // a refused word still ends with the usage error's status, 2.
 void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const StreamRun& run);
+// For each way standard output fails: the program at path (the game's or
+// the engine's base program), run headless with a per-user folder of its own
+// for a few frames, is never ended by a signal and exits 0, its log's echo
+// stopped and said once on standard error with the reason.
+void ExpectProgramGoesOnWhereStandardOutputFails(const std::string& program);
 
 // Every name in folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -181,6 +182,34 @@ TEST_F(NLoggerTest, ALogThatCannotBeKeptIsToldOnceOnStandardError) {
     EXPECT_EQ(ReadFile(told), "Log file " + LogPath() + ": not kept (" + c.why +
                                   "); the log goes to standard output only\n");
     EXPECT_FALSE(std::filesystem::exists(temp.root() + "/victim"));
+  }
+}
+
+// An echo that standard output no longer takes stops there, said once on
+// standard error with the tools' reason, however many lines follow; the log
+// file keeps every line. Each case in a child that ignores SIGPIPE, as the
+// programs do, whose standard error is a file read after.
+TEST_F(NLoggerTest, AnEchoStandardOutputNoLongerTakesStopsAndIsToldOnce) {
+  const std::string told = temp.root() + "/told";
+  for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+    SCOPED_TRACE(failure.what);
+    NLogger::DestroyInstance();
+    const int status = trov_test::RunInChild(
+        [&] {
+          ::signal(SIGPIPE, SIG_IGN);
+          if (!std::freopen(told.c_str(), "w", stderr)) ::_exit(126);
+          failure.prepare(1);
+        },
+        [] {
+          NLog("first");
+          NLog("second");
+          NLog("third");
+          return std::fflush(stderr) == 0 ? 0 : 3;
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(told), std::string("Log echo on standard output: stopped (") + failure.itself +
+                                  "); the log goes on in its file\n");
+    EXPECT_EQ(ReadFile(LogPath()), "00000.0000: first\r\n00000.0000: second\r\n00000.0000: third\r\n");
   }
 }
 

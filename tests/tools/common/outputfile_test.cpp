@@ -199,6 +199,24 @@ TEST_F(ScriptOutputTest, TheTableHoldsEveryScriptThatWrites) {
   EXPECT_EQ(found, listed);
 }
 
+// A script that names its interpreter on its first line runs as a command
+// (`tools/tube/write_tube_effects.py out`), as the README shows them run:
+// each has its run bits.
+TEST_F(ScriptOutputTest, EveryScriptThatNamesItsInterpreterRunsAsACommand) {
+  std::vector<std::string> notRunnable;
+  for (const auto& file : fs::recursive_directory_iterator(trov_test::SourcePath("tools"))) {
+    if (!file.is_regular_file()) continue;
+    std::ifstream source(file.path());
+    char head[2] = {};
+    if (!source.read(head, 2) || head[0] != '#' || head[1] != '!') continue;
+    const fs::perms bits = file.status().permissions();
+    if ((bits & fs::perms::owner_exec) == fs::perms::none || (bits & fs::perms::others_exec) == fs::perms::none)
+      notRunnable.push_back(fs::path(file.path()).lexically_relative(trov_test::SourcePath("tools")).string());
+  }
+  std::sort(notRunnable.begin(), notRunnable.end());
+  EXPECT_EQ(notRunnable, std::vector<std::string>());
+}
+
 // A link at an output's name, to a file the user keeps elsewhere, is
 // replaced by the new output; the file it pointed at stays as it was.
 TEST_F(ScriptOutputTest, EveryScriptReplacesALinkAtAnOutputInsteadOfWritingThroughIt) {

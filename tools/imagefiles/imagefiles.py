@@ -2,14 +2,15 @@
 
 Rows of pixels, top row first, all rows the same length: RGBA tuples for a
 32-bit targa (stored top-down) or a PNG, RGB tuples for a 24-bit BMP (stored
-bottom-up, each row padded to four bytes).
+bottom-up, each row padded to four bytes), palette indices for an 8-bit
+palettised BMP (the same way, after its 256 colours).
 
 Each picture is staged through the scripts' one writer (tools/common/
 outputfile.py): the tool puts its outputs in place with commit_outputs() once
 all are drawn. A tool in a sibling folder imports them with:
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
-    from imagefiles import commit_outputs, write_bmp, write_png, write_tga
+    from imagefiles import commit_outputs, write_bmp, write_indexed_bmp, write_png, write_tga
 """
 
 import os
@@ -45,6 +46,19 @@ def write_bmp(path, rows):
     offset = 14 + len(info)
     head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
     write_output(path, head + info + bytes(data))
+
+
+def write_indexed_bmp(path, rows, colours):
+    """Rows of palette indices as an 8-bit BMP; colours maps an index to the
+    RGB it shows in an image viewer (black where it names none)."""
+    width, height = len(rows[0]), len(rows)
+    palette = b"".join(struct.pack("4B", *(colours.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
+    row_bytes = (width + 3) // 4 * 4
+    data = b"".join(bytes(r) + b"\0" * (row_bytes - width) for r in reversed(rows))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    write_output(path, head + info + palette + data)
 
 
 def write_png(path, rows):

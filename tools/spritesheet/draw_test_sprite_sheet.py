@@ -17,11 +17,11 @@ effect leaves see-through, and entry 2 a fixed white for the eyes, drawn as it
 is.
 """
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from outputfile import commit_outputs, write_output  # noqa: E402,F401
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import commit_outputs, write_indexed_bmp  # noqa: E402,F401
 from usage import take_arguments  # noqa: E402,F401
 
 WIDTH, HEIGHT = 64, 16
@@ -132,16 +132,7 @@ def write(path, frames=None, palette_colours=None):
 
 def write_rows(path, rows, palette_colours=None):
     """Writes rows of palette indices (top row first) as a palettised BMP."""
-    colours = PALETTE if palette_colours is None else palette_colours
-    width = len(rows[0])
-    palette = b"".join(struct.pack("4B", *(colours.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
-    row_bytes = (width + 3) // 4 * 4
-    # BMP rows run bottom-up.
-    data = b"".join(bytes(r) + b"\0" * (row_bytes - width) for r in reversed(rows))
-    offset = 14 + 40 + len(palette)
-    info = struct.pack("<IiiHHIIiiII", 40, width, len(rows), 1, 8, 0, len(data), 2835, 2835, 256, 0)
-    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    write_output(path, head + info + palette + data)
+    write_indexed_bmp(path, rows, PALETTE if palette_colours is None else palette_colours)
 
 
 if __name__ == "__main__":

@@ -25,11 +25,11 @@ cell of 2 x 2 tiles: grass, path, trees, water, rock and a cave mouth, set
 out in OverworldTiles.col.txt.
 """
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from outputfile import commit_outputs, write_output  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
+from imagefiles import commit_outputs, write_indexed_bmp  # noqa: E402
 from usage import take_arguments  # noqa: E402
 
 LIGHT, MIDDLE, DARK, BLACK, PALE, CLEAR = 0, 16, 32, 13, 48, 255
@@ -121,15 +121,7 @@ def sky():
 
 
 def write_bmp(path, rows):
-    width, height = len(rows[0]), len(rows)
-    palette = b"".join(struct.pack("4B", *(GUIDE.get(i, (0, 0, 0))[::-1] + (0,))) for i in range(256))
-    row_bytes = (width + 3) // 4 * 4
-    # BMP rows run bottom-up.
-    data = b"".join(bytes(r) + b"\0" * (row_bytes - width) for r in reversed(rows))
-    offset = 14 + 40 + len(palette)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, 256, 0)
-    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    write_output(path, head + info + palette + data)
+    write_indexed_bmp(path, rows, GUIDE)
 
 
 def main():

@@ -48,6 +48,7 @@
 #include "game/frame/VorlikGame.h"
 #include "game/frame/VorlikMain.h"
 #include "tests/support/OutputHazards.h"
+#include "tests/support/OwnCheckout.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -505,12 +506,10 @@ struct RunScriptCopy {
 
   RunScriptCopy() {
     namespace fs = std::filesystem;
+    EXPECT_TRUE(trov_test::CopyCheckoutFiles(checkout, {"run.sh", "tools/common/usage.sh"}));
     fs::create_directories(checkout + "/scripts");
-    fs::create_directories(checkout + "/tools/common");
     fs::create_directory(bin);
     fs::create_symlink("/bin/bash", bin + "/bash");
-    fs::copy_file(trov_test::SourcePath("run.sh"), checkout + "/run.sh");
-    fs::copy_file(trov_test::SourcePath("tools/common/usage.sh"), checkout + "/tools/common/usage.sh");
     trov_test::WriteFileText(checkout + "/scripts/install-deps.sh",
                              "#!/bin/bash\n: >'" + installed + "'\nexit 1\n");
     fs::permissions(checkout + "/scripts/install-deps.sh", fs::perms::owner_all);
@@ -551,11 +550,13 @@ TEST(VorlikLifeCycle, TheRunScriptRefusesAnyWordBeforeItBuilds) {
       {{"-"}, 2, "run.sh: takes no arguments, given '-'"},
       {{"--", "--help"}, 2, "run.sh: takes no arguments, given '--help'"},
       {{"\x1b[2J"}, 2, "run.sh: takes no arguments, given $'\\E[2J'"},
+      {{""}, 2, "run.sh: takes no arguments, given ''"},
       {{"--help"}, 0, "usage: run.sh"},
       {{"x", "-h"}, 0, "usage: run.sh"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.words[0]);
+    std::filesystem::remove(script.installed);
     const trov_test::ToolRun run = script.Run(c.words);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {

@@ -2,6 +2,8 @@
 // refused before the game starts, saying where and why.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/OutputHazards.h"
+#include "tests/support/OwnCheckout.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -55,22 +58,30 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
   }
 }
 
-// The loop's maker with a cmake of the test's own first on its path, which
-// notes that it was called and fails: a maker that went on past its words
-// builds nothing.
+// A copy of the loop's maker, with the shell helper it sources, in a
+// checkout of the test's own, with a cmake of the test's own first on its
+// path that notes it was called and fails. So a maker that went on past its
+// words builds nothing and writes no loop, in the copy or in the checkout
+// the tests were built from.
 struct LoopMaker {
   trov_test::TempUserFolder folder;
+  std::string checkout = folder.root() + "/checkout";
+  std::string bin = folder.root() + "/bin";
   std::string called = folder.root() + "/cmake-called";
 
   LoopMaker() {
-    trov_test::WriteFileText(folder.root() + "/cmake", "#!/bin/sh\ntouch '" + called + "'\nexit 1\n");
-    std::filesystem::permissions(folder.root() + "/cmake", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(trov_test::CopyCheckoutFiles(
+        checkout, {"tools/attractrec/make_attract_loop.sh", "tools/common/usage.sh"}));
+    std::filesystem::create_directory(bin);
+    trov_test::WriteFileText(bin + "/cmake", "#!/bin/sh\ntouch '" + called + "'\nexit 1\n");
+    std::filesystem::permissions(bin + "/cmake", std::filesystem::perms::owner_all);
   }
 
   trov_test::ToolRun Run(const std::vector<std::string>& words,
                          const std::function<void()>& streams = nullptr) const {
-    const std::string path = folder.root() + ":/usr/bin:/bin";
-    return trov_test::RunTool(trov_test::SourcePath("tools/attractrec/make_attract_loop.sh"), words, [&] {
+    const std::string path = bin + ":/usr/bin:/bin";
+    return trov_test::RunTool(checkout + "/tools/attractrec/make_attract_loop.sh", words, [&] {
+      if (::chdir(checkout.c_str()) != 0) ::_exit(126);
       setenv("PATH", path.c_str(), 1);
       if (streams) streams();
     });
@@ -85,7 +96,6 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
   // The guard itself: given no words, the maker goes on to cmake.
   EXPECT_NE(maker.Run({}).status, 0);
   ASSERT_TRUE(trov_test::Exists(maker.called));
-  std::filesystem::remove(maker.called);
 
   const std::string usage = "usage: make_attract_loop.sh [preset] [script] [name]\n";
   struct Case {
@@ -103,11 +113,12 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.words.front() + " " + c.words.back());
+    std::filesystem::remove(maker.called);
     const trov_test::ToolRun run = maker.Run(c.words);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_FALSE(trov_test::Exists(maker.called));
+    EXPECT_FALSE(trov_test::Exists(maker.called)) << "went on to cmake";
   }
 }
 

@@ -29,6 +29,7 @@
 #include "tests/game/world/TinyMapImage.h"
 #include "tests/support/CallStop.h"
 #include "tests/support/OutputHazards.h"
+#include "tests/support/OwnCheckout.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -323,8 +324,9 @@ TEST_F(ToolOutputTest, EveryToolRefusesADescriptorThatIsNotItsOutput) {
 struct Reader {
   const char* name;
   int (*run)(int argc, char** argv);  // called in a forked child, as its main would
-  // Else the program started, with the words before the arguments.
-  std::vector<std::string> (*program)();
+  // Else the program started, with the words before the arguments; a
+  // script is run from `checkout`, the test's own copy of the scripts.
+  std::vector<std::string> (*program)(const std::string& checkout);
   const char* says;  // the name its line starts with; null for npk (path and reason)
   // The file the output is named as: the one it reads, where `writes` is
   // null and the output is the path given; else the one it writes in the
@@ -339,8 +341,8 @@ struct Reader {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
-std::vector<std::string> Python(const char* script) {
-  return {TOOLS_PYTHON, "-B", trov_test::SourcePath(script)};
+std::vector<std::string> Python(const std::string& checkout, const char* script) {
+  return {TOOLS_PYTHON, "-B", checkout + "/" + script};
 }
 
 const char kEngineFont[] = "height 8\nspace 32 4\n";
@@ -398,27 +400,32 @@ const Reader kReaders[] = {
      [](const std::string& source, const std::string& out, const std::string& other) -> std::vector<std::string> {
        return {source, other + "/Small.uv", out};
      }},
-    {"npk add", nullptr, [] { return std::vector<std::string>{trov_test::BuildPath(NPK_TOOL)}; }, nullptr,
+    {"npk add", nullptr,
+     [](const std::string&) { return std::vector<std::string>{trov_test::BuildPath(NPK_TOOL)}; }, nullptr,
      "Old.npk", nullptr, nullptr,
      [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
        return {"add", out, source};
      }},
-    {"attractrec", nullptr, [] { return std::vector<std::string>{trov_test::BuildPath(ATTRACTREC_TOOL)}; },
+    {"attractrec", nullptr,
+     [](const std::string&) { return std::vector<std::string>{trov_test::BuildPath(ATTRACTREC_TOOL)}; },
      "attractrec", nullptr, "Probe.nsd", "1 -\n",
      [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
        return {source, out, "Probe"};
      }},
-    {"draw_game_fonts.py", nullptr, [] { return Python("tools/fontbake/draw_game_fonts.py"); },
+    {"draw_game_fonts.py", nullptr,
+     [](const std::string& at) { return Python(at, "tools/fontbake/draw_game_fonts.py"); },
      "draw_game_fonts.py", nullptr, "vor_game_font.uv.txt", kEngineFont,
      [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
        return {source, out};
      }},
-    {"draw_notice_font.py", nullptr, [] { return Python("tools/fontbake/draw_notice_font.py"); },
+    {"draw_notice_font.py", nullptr,
+     [](const std::string& at) { return Python(at, "tools/fontbake/draw_notice_font.py"); },
      "draw_notice_font.py", nullptr, "vor_notice_font.uv.txt", kEngineFont,
      [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
        return {source, out};
      }},
-    {"draw_logo_pictures.py", nullptr, [] { return Python("tools/logopics/draw_logo_pictures.py"); },
+    {"draw_logo_pictures.py", nullptr,
+     [](const std::string& at) { return Python(at, "tools/logopics/draw_logo_pictures.py"); },
      "draw_logo_pictures.py", nullptr, "hbr.dds.png", "Piece0 = 0 0 1 0 1 1 0 1\n",
      [](const std::string& source, const std::string& out, const std::string&) -> std::vector<std::string> {
        return {source, out};
@@ -434,6 +441,8 @@ TEST_F(ToolOutputTest, EveryToolRefusesAnOutputThatIsOneOfItsInputs) {
   ASSERT_TRUE(trov_test::WriteFileText(in + "/Includes.ndd.xml", "<Include File=\"Ok.ndd.xml\" />\n"));
   ASSERT_TRUE(trov_test::WriteFileBytes(in + "/Old.npk", trov_test::PackImage({{"Old.txt", "previous"}})));
   ASSERT_EQ(::symlink(".", (in + "/Here").c_str()), 0);
+  const std::string checkout = folder.root() + "/checkout";
+  ASSERT_TRUE(trov_test::CopyCheckoutFiles(checkout, trov_test::CheckoutFiles("tools", ".py")));
   for (const Reader& tool : kReaders) {
     const std::string name = tool.writes ? tool.writes : tool.reads;
     const std::string file = in + "/" + name;
@@ -469,7 +478,7 @@ TEST_F(ToolOutputTest, EveryToolRefusesAnOutputThatIsOneOfItsInputs) {
         argv.push_back(nullptr);
         run = trov_test::RunForked([&] { return tool.run(int(words.size()), argv.data()); }, nullptr);
       } else {
-        std::vector<std::string> program = tool.program();
+        std::vector<std::string> program = tool.program(checkout);
         words.insert(words.begin(), program.begin() + 1, program.end());
         run = RunTool(program[0], words);
       }

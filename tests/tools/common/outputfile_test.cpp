@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/OutputHazards.h"
+#include "tests/support/OwnCheckout.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
@@ -68,9 +69,14 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
   return held;
 }
 
+// The test's own copy of the scripts, with what they import and the driver,
+// made by the fixture: a script runs from there, so one that writes beside
+// itself never reaches the checkout.
+std::string gScripts;
+
 ToolRun RunScript(const std::string& script, const std::vector<std::string>& words,
                   const std::function<void()>& prepare = nullptr, const std::string& python = TOOLS_PYTHON) {
-  std::vector<std::string> arguments = {"-B", trov_test::SourcePath(script)};
+  std::vector<std::string> arguments = {"-B", gScripts + "/" + script};
   arguments.insert(arguments.end(), words.begin(), words.end());
   return trov_test::RunTool(python, arguments, prepare);
 }
@@ -166,7 +172,14 @@ const std::map<std::string, std::string>& CleanOutputs(const Script& script) {
 
 class ScriptOutputTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(fs::create_directories(out)); }
+  void SetUp() override {
+    ASSERT_TRUE(fs::create_directories(out));
+    std::vector<std::string> scripts = trov_test::CheckoutFiles("tools", ".py");
+    scripts.push_back("tests/tools/common/outputfile_driver.py");
+    gScripts = folder.root() + "/checkout";
+    ASSERT_TRUE(trov_test::CopyCheckoutFiles(gScripts, scripts));
+  }
+  void TearDown() override { gScripts.clear(); }
 
   void Refill(const std::map<std::string, std::string>& held) {
     fs::remove_all(out);
@@ -287,7 +300,7 @@ TEST_F(ScriptOutputTest, EveryScriptEndedWhileItWritesLeavesItsFolderAsItWas) {
       const std::string name = sigabbrev_np(signal);
       SCOPED_TRACE(std::string(script.path) + ", SIG" + name);
       Refill(previous);
-      std::vector<std::string> words = {name, "write", "1", trov_test::SourcePath(script.path)};
+      std::vector<std::string> words = {name, "write", "1", gScripts + "/" + script.path};
       for (const std::string& word : script.arguments(out)) words.push_back(word);
       const ToolRun run = Drive(words);
       EXPECT_EQ(run.signal, signal) << run.err;
@@ -546,16 +559,21 @@ TEST_F(ScriptOutputTest, TheWriterReplacesFilesWhereTheFileSystemHasNoHardLinks)
 // may not write is refused for the folder; either stays whole.
 TEST_F(ScriptOutputTest, TheWriterLeavesAnOutputTheUserMayNotReplace) {
   // The build's interpreter may live where that user cannot reach it (a
-  // version manager's under /root): the system's then.
+  // version manager's under /root): the system's then. The test's copy of
+  // the driver must be in that user's reach too (TMPDIR may be private).
+  ASSERT_EQ(::chmod(folder.root().c_str(), 0711), 0);
+  const std::string driver = gScripts + "/tests/tools/common/outputfile_driver.py";
   std::string python;
   for (const std::string& candidate : {std::string(TOOLS_PYTHON), std::string("/usr/bin/python3")}) {
-    const ToolRun probe = trov_test::RunTool(candidate, {"-c", "pass"}, [&] { trov_test::BecomeNobody(); });
+    const ToolRun probe =
+        trov_test::RunTool(candidate, {"-c", "import sys; open(sys.argv[1]).close()", driver},
+                           [&] { trov_test::BecomeNobody(); });
     if (probe.status == 0) {
       python = candidate;
       break;
     }
   }
-  if (python.empty()) GTEST_SKIP() << "no Python interpreter that user may run";
+  if (python.empty()) GTEST_SKIP() << "no Python interpreter that user may run on the driver's copy";
   for (const trov_test::PlaceNobodyMayNotReplace& c : trov_test::PlacesNobodyMayNotReplace(folder.root())) {
     SCOPED_TRACE(c.reason);
     const std::string locked = c.folder + "/Locked.out";

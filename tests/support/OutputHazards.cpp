@@ -390,6 +390,18 @@ void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const Stre
     const ToolRun refused = run({"--bogus"}, [&] { failure.prepare(2); });
     EXPECT_EQ(refused.signal, 0);
     EXPECT_EQ(refused.status, 2);
+    // Standard error the very stream standard output is (2>&1): where
+    // help fails to be said, so does its reason.
+    const auto both = [&] {
+      failure.prepare(1);
+      if (::dup2(1, 2) != 2) ::_exit(126);
+    };
+    const ToolRun helpOnBoth = run({"--help"}, both);
+    EXPECT_EQ(helpOnBoth.signal, 0) << "--help 2>&1";
+    EXPECT_EQ(helpOnBoth.status, 1) << "--help 2>&1";
+    const ToolRun refusedOnBoth = run({"--bogus"}, both);
+    EXPECT_EQ(refusedOnBoth.signal, 0) << "--bogus 2>&1";
+    EXPECT_EQ(refusedOnBoth.status, 2) << "--bogus 2>&1";
   }
 }
 

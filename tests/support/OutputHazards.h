@@ -146,7 +146,9 @@ using StreamRun = std::function<ToolRun(const std::vector<std::string>& words, c
 // For each way standard output fails: help asked for is said as the tools
 // say it ("<tool>: cannot write the usage to standard output: <reason>"),
 // with status 1 and no death by a signal; for each way standard error fails,
-// a refused word still ends with the usage error's status, 2.
+// a refused word still ends with the usage error's status, 2. The same
+// statuses where standard error is the failing standard output itself
+// (2>&1).
 void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const StreamRun& run);
 // For each way standard output fails: the program at path (the game's or
 // the engine's base program), run headless with a per-user folder of its own

@@ -8,8 +8,9 @@
 # say_asked_usage TOOL USAGE: USAGE and a line end on standard output,
 # returning 0; where standard output takes none of it (closed, open only for
 # reading, full, its reader gone), "TOOL: cannot write the usage to standard
-# output: REASON" on standard error instead, returning 1. A reader that has
-# left is said, never a death by SIGPIPE.
+# output: REASON" on standard error instead, where that can take it,
+# returning 1. A reader that has left, on either stream, is said or passed
+# over, never a death by SIGPIPE.
 say_asked_usage() {
   local tool=$1 usage=$2 reason="" flags="" key value error
   local info=/proc/$BASHPID/fdinfo/1
@@ -47,6 +48,11 @@ say_asked_usage() {
       *) reason=${error##*write error: } ;;
     esac
   fi
-  printf '%s: cannot write the usage to standard output: %s\n' "$tool" "$reason" >&2
+  # Said where standard error can take it; one that fails too (the same
+  # pipe, its reader gone: 2>&1) kills nothing, and the status stays 1.
+  (
+    trap '' PIPE
+    printf '%s: cannot write the usage to standard output: %s\n' "$tool" "$reason" >&2
+  ) || :
   return 1
 }

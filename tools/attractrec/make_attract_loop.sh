@@ -14,8 +14,8 @@
 #
 # Its words are read as the tools read theirs (tools/common/Usage.h): it
 # takes no options, so a word that begins with '-' is refused with status 2
-# before anything is built; "--" ends the options, and --help or -h before
-# it prints the usage.
+# before anything is built, as is an empty word; "--" ends the options, and
+# --help or -h before it prints the usage.
 set -euo pipefail
 
 usage="usage: make_attract_loop.sh [preset] [script] [name]"
@@ -36,20 +36,24 @@ shown() {
   printf '%s' "$out"
 }
 operands=()
-unknown=""
+refusal=""
 ended=""
 for word in "$@"; do
-  if [[ -n $ended ]]; then operands+=("$word")
-  elif [[ $word == -- ]]; then ended=1
-  elif [[ $word == --help || $word == -h ]]; then say_asked_usage make_attract_loop.sh "$usage" && exit 0 || exit 1
-  elif [[ $word == -?* ]]; then unknown=${unknown:-$word}
-  else operands+=("$word")
+  if [[ -z $ended && $word == -- ]]; then ended=1
+  elif [[ -z $ended && ($word == --help || $word == -h) ]]; then
+    say_asked_usage make_attract_loop.sh "$usage" && exit 0 || exit 1
+  elif [[ -z $ended && $word == -?* ]]; then refusal=${refusal:-"unknown option \"$(shown "$word")\""}
+  else
+    # An empty preset, script or name would quietly become the default one
+    # or the checkout's top.
+    [[ -n $word ]] || refusal=${refusal:-'an empty word "" names nothing'}
+    operands+=("$word")
   fi
 done
-if [[ -n $unknown || ${#operands[@]} -gt 3 ]]; then
+if [[ -n $refusal || ${#operands[@]} -gt 3 ]]; then
   # The usage error's status, even where standard error takes nothing.
   trap '' PIPE
-  [[ -z $unknown ]] || printf 'make_attract_loop.sh: unknown option "%s"\n' "$(shown "$unknown")" >&2 || :
+  [[ -z $refusal ]] || printf 'make_attract_loop.sh: %s\n' "$refusal" >&2 || :
   printf '%s\n' "$usage" >&2 || :
   exit 2
 fi

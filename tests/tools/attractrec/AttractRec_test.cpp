@@ -88,9 +88,10 @@ struct LoopMaker {
   }
 };
 
-// The loop's maker takes no options: a word that looks like one is a usage
-// error naming it, with status 2, before anything is built; --help before
-// "--" prints the usage.
+// The loop's maker takes no options: a word that looks like one, or an
+// empty word where a preset, script or name goes, is a usage error naming
+// it, with status 2, before anything is built; --help before "--" prints
+// the usage.
 TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
   const LoopMaker maker;
   // The guard itself: given no words, the maker goes on to cmake.
@@ -98,6 +99,7 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
   ASSERT_TRUE(trov_test::Exists(maker.called));
 
   const std::string usage = "usage: make_attract_loop.sh [preset] [script] [name]\n";
+  const std::string empty = "make_attract_loop.sh: an empty word \"\" names nothing\n";
   struct Case {
     std::vector<std::string> words;
     int status;
@@ -108,11 +110,19 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
       {{"dev", "-x", "name"}, 2, "", "make_attract_loop.sh: unknown option \"-x\"\n" + usage},
       {{"dev", "--help=x"}, 2, "", "make_attract_loop.sh: unknown option \"--help=x\"\n" + usage},
       {{"dev", "s", "n", "more"}, 2, "", usage},
+      {{""}, 2, "", empty + usage},
+      {{"dev", ""}, 2, "", empty + usage},
+      {{"dev", "s", ""}, 2, "", empty + usage},
+      {{"--", ""}, 2, "", empty + usage},
+      // The first word refused is the one said.
+      {{"", "-x"}, 2, "", empty + usage},
+      {{"-x", ""}, 2, "", "make_attract_loop.sh: unknown option \"-x\"\n" + usage},
       {{"dev", "-h"}, 0, usage, ""},
       {{"--bogus", "--help"}, 0, usage, ""},
+      {{"", "--help"}, 0, usage, ""},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.words.front() + " " + c.words.back());
+    SCOPED_TRACE("\"" + c.words.front() + "\" \"" + c.words.back() + "\"");
     std::filesystem::remove(maker.called);
     const trov_test::ToolRun run = maker.Run(c.words);
     EXPECT_EQ(run.status, c.status);

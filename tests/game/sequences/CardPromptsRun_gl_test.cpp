@@ -1,12 +1,12 @@
 // The room's prompts and the full-screen cards in the running game: the
-// player starts in the sample caves' first room, beside its sign, whose
-// "Interact" prompt shows over it, with a pickup's hint at the foot of the
-// screen. Then the death, the level title card, the level intro and the
-// game-over card run in turn, each started with the hint showing and read
-// back once its card shows, while the player still has the sign as its
-// target: no prompt is drawn where it stood, and the level title and
-// game-over cards show no hint. The frame clock is the test's, 1/30 s a
-// frame.
+// player starts in the sample caves' first room and is stood facing its
+// sign, whose "Interact" prompt shows over it, with a pickup's hint at the
+// foot of the screen. Then the death, the level title card, the level
+// intro and the game-over card run in turn, each started with the hint
+// showing and read back once its card shows, while the player still has
+// the sign as its target: no prompt is drawn where it stood, and the level
+// title and game-over cards show no hint. The frame clock is the test's,
+// 1/30 s a frame.
 // Shut-down takes the process's engine state down, so this runs in an
 // executable of its own.
 #include <gtest/gtest.h>
@@ -19,12 +19,14 @@
 
 #include "engine/core/NTimer.h"
 #include "engine/entity/NEntity.h"
+#include "engine/entity/NEntityFactory.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/gameplay/NFrobComponent.h"
-#include "engine/ui/NPopupComponent.h"
+#include "engine/physics/NFacingComponent.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NCamera.h"
 #include "engine/present2d/NCameraComponent.h"
+#include "engine/ui/NPopupComponent.h"
 #include "game/crt/CRTParams.h"
 #include "game/crt/NoCRTMaterial.h"
 #include "game/frame/VorlikGame.h"
@@ -132,7 +134,10 @@ class CardsGame : public game_test::SteppedGame {
   void Script() {
     if (Frame < 3) return;
     if (step == 0) {
-      if (PromptBox().Empty()) return;
+      if (PromptBox().Empty()) {
+        if (!facingSign) facingSign = FaceTheSign();
+        return;
+      }
       // The sword's hint, as taking it shows: faded in by the reading.
       if (++playFrames == 1) TellPlayer("Equipped", H("Sword"));
       if (playFrames == 15) capture = "play";
@@ -173,6 +178,27 @@ class CardsGame : public game_test::SteppedGame {
     }
   }
 
+  // The sign stands by the sill, west of the flag behind the ladder, the
+  // room's one thing to frob: the player is set down east of that flag,
+  // within reach of the sign, and turned to it. False until both are there.
+  bool FaceTheSign() {
+    NEntity* player = PlayerEntity;
+    NSpatialComponent* body = player ? player->GetComponent<NSpatialComponent>() : nullptr;
+    NFacingComponent* facing = player ? player->GetComponent<NFacingComponent>() : nullptr;
+    if (!body || !facing) return false;
+    for (auto& entry : NEntityFactory::AllEntities) {
+      NEntity* sign = entry.key;
+      NSpatialComponent* at = sign && sign != player ? sign->GetComponent<NSpatialComponent>() : nullptr;
+      if (!at || !sign->GetComponent<NFrobComponent>()) continue;
+      body->Game_Curr.Position.x = at->Game_Curr.Position.x + 24.0f;
+      body->Game_Curr.Velocity = NVec3();
+      body->Init();
+      facing->Facing = EFacing_Left;
+      return true;
+    }
+    return false;
+  }
+
   // Where NFrobComponent draws its one-letter prompt: centred over the
   // target, its offset above the target's place, the room 32 rows down the
   // game frame.
@@ -194,6 +220,7 @@ class CardsGame : public game_test::SteppedGame {
 
   int step = 0;
   int playFrames = 0;
+  bool facingSign = false;
   bool started = false;
   bool taken = false;
   const char* capture = nullptr;

@@ -4,14 +4,18 @@
 // never touched, whenever in its walk; the grotto hall's hermit stands by its
 // door clear of where a hero arrives, and talks to one who turns to him
 // there; no enemy's touch, anywhere it walks, knocks a hero onto spikes;
-// and "god" typed at the console keeps the hero's health and lives through
-// what would kill, and the hero on spikes as on solid ground, until it is
-// typed again, while a save holds nothing of it and brings the hero back
-// with the switch off.
+// a hero facing a walker, within his sword's reach of it or where its touch
+// knocks him, has nothing before him to read, talk to or open, so that
+// "Interact" swings; and "god" typed at the console keeps the hero's health
+// and lives through what would kill, and the hero on spikes as on solid
+// ground, until it is typed again, while a save holds nothing of it and
+// brings the hero back with the switch off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "engine/renderer/NRenderer.h"
 #include "game/actors/CrawlComponent.h"
 #include "game/actors/FlyingComponent.h"
+#include "game/items/EquipmentComponent.h"
 #include "game/player/LivesComponent.h"
 #include "game/world/RoomCompile.h"
 #include "game/world/VorlikTileType.h"
@@ -43,6 +48,8 @@ using namespace campaign_play;
 using namespace crt_gl;
 
 using walker_beats::Box;
+
+std::string Str(NHashedString name) { return name.getString() ? name.getString() : ""; }
 
 // An entity's collision box in room pixels.
 Box BoxOf(NEntity* entity) {
@@ -69,6 +76,41 @@ class CampaignEncounters : public CampaignPlay {
     NSerialResource::GetInstance()->ClearSerialData(0x80000001u);
     if (!Enter(map, room, entrance)) return nullptr;
     return ThePlayer();
+  }
+
+  // The campaign's maps by name.
+  std::vector<std::string> MapNames() {
+    std::vector<std::string> maps;
+    for (const NDefFileNode& map : game.CampaignMaps) {
+      const NString& name = map.GetKeyValue(H("Name"));
+      if (name.text) maps.push_back(name.text);
+    }
+    return maps;
+  }
+
+  // The loaded map's areas: a scroll region, or a room of its own.
+  std::vector<RECT> Areas() {
+    std::vector<RECT> areas;
+    for (auto& column : game.World.Rooms)
+      for (auto& cell : column.value) {
+        const RECT area = ComputeRoomArea(game.World, POINT(column.key, cell.key)).Area;
+        bool known = false;
+        for (const RECT& a : areas) known = known || (a.left == area.left && a.top == area.top);
+        if (!known) areas.push_back(area);
+      }
+    return areas;
+  }
+
+  // An enemy that can be hurt.
+  static bool IsFoe(NEntity* entity) {
+    auto* side = entity ? entity->GetComponent<NAllegianceComponent>() : nullptr;
+    return side && side->Allegiance == Allegiance_Enemy && entity->GetComponent<NHealthComponent>();
+  }
+  // One that paces its floor: driven and moved by physics, neither flying
+  // nor creeping round blocks.
+  static bool Walks(NEntity* entity) {
+    return entity->GetComponent<NAIComponent>() && entity->GetComponent<NPhysicsComponent>() &&
+           !entity->GetComponent<FlyingComponent>() && !entity->GetComponent<CrawlComponent>();
   }
 };
 
@@ -251,11 +293,7 @@ TEST_F(CampaignEncounters, TheGrottoHermitStandsClearOfTheHeroArrivingInHisHallA
 TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
   using walker_beats::AreaCells;
   ASSERT_NE(Enter("Sample", POINT(0, 0), nullptr), nullptr);
-  std::vector<std::string> maps;
-  for (const NDefFileNode& map : game.CampaignMaps) {
-    const NString& name = map.GetKeyValue(H("Name"));
-    if (name.text) maps.push_back(name.text);
-  }
+  const std::vector<std::string> maps = MapNames();
   ASSERT_FALSE(maps.empty());
   const Box heroBox = BoxOf(game.PlayerEntity);
   const NVec2 hero((heroBox.right - heroBox.left) * 0.5f, (heroBox.bottom - heroBox.top) * 0.5f);
@@ -268,16 +306,7 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
   for (const std::string& map : maps) {
     SCOPED_TRACE(map);
     ASSERT_TRUE(game.LoadMap(NString(map.c_str())));
-    // The map's areas: a scroll region, or a room of its own.
-    std::vector<RECT> areas;
-    for (auto& column : game.World.Rooms)
-      for (auto& cell : column.value) {
-        const RECT area = ComputeRoomArea(game.World, POINT(column.key, cell.key)).Area;
-        bool known = false;
-        for (const RECT& a : areas) known = known || (a.left == area.left && a.top == area.top);
-        if (!known) areas.push_back(area);
-      }
-    for (const RECT& area : areas) {
+    for (const RECT& area : Areas()) {
       // The deadly cells, each as its kill lines stand: 2 pixels inside it.
       game.World.ActiveRegion = area;
       const AreaCells cells{&game.World, area};
@@ -300,11 +329,8 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
       std::vector<unsigned> walkers;
       for (auto& entry : NEntityFactory::AllEntities) {
         NEntity* entity = entry.key;
-        auto* side = entity ? entity->GetComponent<NAllegianceComponent>() : nullptr;
-        if (!side || side->Allegiance != Allegiance_Enemy || !entity->GetComponent<NHealthComponent>()) continue;
-        const bool walks = entity->GetComponent<NAIComponent>() && entity->GetComponent<NPhysicsComponent>() &&
-                           !entity->GetComponent<FlyingComponent>() && !entity->GetComponent<CrawlComponent>();
-        if (walks)
+        if (!IsFoe(entity)) continue;
+        if (Walks(entity))
           walkers.push_back(NGUIDComponent::GetGUIDOf(entity));
         else
           ADD_FAILURE() << "no touch is played for enemy " << std::hex << NGUIDComponent::GetGUIDOf(entity)
@@ -396,6 +422,192 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
   // were played.
   EXPECT_GT(places, 0);
   EXPECT_GT(touches, places / 4);
+}
+
+// "Interact" reads a sign, talks or opens a chest when something to frob
+// stands in front of the hero, and only else swings the sword: a hero
+// facing a walker must have nothing there. In every area of the shipped
+// maps, for every walker and everything the hero can frob: the walker's
+// touch is played wherever its beat lets it stand, every few pixels, from
+// either side, the hero standing in its way facing it, and watched until
+// the knock back is over and a while after; then the hero stands facing
+// it at every pixel from its body, anywhere on its beat, out to the
+// sword's reach (as a swing holds the blade out) and to the furthest the
+// touch knocked him. Nowhere is there anything in his reach to frob.
+TEST_F(CampaignEncounters, AHeroFacingAWalkerHasNothingToFrobSoHisPressStrikes) {
+  using walker_beats::AreaCells;
+  // The sword's reach: how far ahead of the hero's middle the blade of a
+  // swing comes, in the open on the caves' floor.
+  Player* player = FreshPlayerIn("Sample", POINT(0, 0), nullptr);
+  ASSERT_NE(player, nullptr);
+  player->GetComponent<EquipmentComponent>()->Equip(H("Primary"), NString("Sword"));
+  ASSERT_NE(Place(200.0f, 169.0f), nullptr);
+  Face(EFacing_Right);
+  Steps(1);
+  ASSERT_EQ(static_cast<NRTTIBase*>(player->GetComponent<NFrobComponent>()->FrobTarget), nullptr);
+  std::set<NEntity*> before;
+  for (auto& entry : NEntityFactory::AllEntities) before.insert(entry.key);
+  HoldFor("Interact", 1);
+  float reach = 0.0f;
+  for (int i = 0; i < 60; ++i) {
+    for (auto& entry : NEntityFactory::AllEntities)
+      if (entry.key && !before.count(entry.key) &&
+          Str(entry.key->DefinitionName) == "Entities/Vorlik/Sword.ndd")
+        reach = std::max(reach, BoxOf(entry.key).right - PositionOf(player).x);
+    Steps(1);
+  }
+  ASSERT_GT(reach, 0.0f) << "no blade came of the swing";
+
+  const Box heroBox = BoxOf(player);
+  const NVec2 hero((heroBox.right - heroBox.left) * 0.5f, (heroBox.bottom - heroBox.top) * 0.5f);
+  // What a press would frob with the hero where he is, facing as he does:
+  // empty when it strikes.
+  auto frobbed = [&]() -> std::string {
+    NEntity* target = Resolve<NEntity>(
+        static_cast<NRTTIBase*>(ThePlayer()->GetComponent<NFrobComponent>()->FindBestFrobbable()));
+    if (!target) return std::string();
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %x at x %g", Str(target->DefinitionName).c_str(),
+                  NGUIDComponent::GetGUIDOf(target), PositionOf(target).x);
+    return text;
+  };
+
+  int pairs = 0, stands = 0, touches = 0;
+  for (const std::string& map : MapNames()) {
+    SCOPED_TRACE(map);
+    // The overworld is walked by the avatar, which neither strikes nor frobs.
+    if (game.IsOverworldMap(game.CampaignFile, NString(map.c_str()))) continue;
+    ASSERT_TRUE(game.LoadMap(NString(map.c_str())));
+    for (const RECT& area : Areas()) {
+      const POINT room(area.left, area.top);
+      SCOPED_TRACE(map + " (" + std::to_string(room.x) + ", " + std::to_string(room.y) + ")");
+      ASSERT_NE(FreshPlayerIn(map.c_str(), room, nullptr), nullptr);
+      game.World.ActiveRegion = area;
+      const AreaCells cells{&game.World, area};
+      std::vector<unsigned> walkers;
+      int frobbables = 0;
+      for (auto& entry : NEntityFactory::AllEntities) {
+        NEntity* entity = entry.key;
+        if (!entity || entity == game.PlayerEntity) continue;
+        if (IsFoe(entity) && Walks(entity)) walkers.push_back(NGUIDComponent::GetGUIDOf(entity));
+        frobbables += entity->GetComponent<NFrobComponent>() != nullptr;
+      }
+      if (walkers.empty() || frobbables == 0) continue;
+
+      for (unsigned guid : walkers) {
+        char walker[32];
+        std::snprintf(walker, sizeof walker, "walker %x", guid);
+        SCOPED_TRACE(walker);
+        NEntity* enemy = Find(guid);
+        ASSERT_NE(enemy, nullptr);
+        const Box own = BoxOf(enemy);
+        const NVec2 half((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
+        walker_beats::Box beat;
+        std::string why;
+        ASSERT_TRUE(walker_beats::WalkerBeat(cells, NVec2(PositionOf(enemy).x, PositionOf(enemy).y), half,
+                                             false, 0.0f, beat, why))
+            << why;
+        ++pairs;
+        const float floorY = beat.bottom;
+        const float first = beat.left + half.x, last = beat.right - half.x;
+        std::vector<float> along;
+        for (float x = first; x < last; x += 3.0f) along.push_back(x);
+        along.push_back(last);
+
+        for (int east = 0; east < 2; ++east) {
+          const float away = east ? 1.0f : -1.0f;
+          const EFacing facing = east ? EFacing_Left : EFacing_Right;
+          // Its touch, the hero standing in its way: how far it knocks him.
+          float knocked = 0.0f;
+          for (float x : along) {
+            player = ThePlayer();
+            if (!player || player->IsDying()) {
+              NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+              player = FreshPlayerIn(map.c_str(), room, nullptr);
+              ASSERT_NE(player, nullptr);
+              enemy = Find(guid);
+              ASSERT_NE(enemy, nullptr);
+            }
+            NHealthComponent* health = Health();
+            health->Health = health->MaxHealth;
+            health->RemInvTime = 0.0f;
+            health->KillKnockback();
+            player->GetComponent<NPhysicsComponent>()->KillInertia();
+            NSpatialComponent* at = enemy->GetComponent<NSpatialComponent>();
+            at->Game_Curr.Position.x = x;
+            at->Game_Curr.Velocity = NVec3();
+            at->Init();
+            enemy->GetComponent<NPhysicsComponent>()->KillInertia();
+            enemy->GetComponent<NFacingComponent>()->Facing = east ? EFacing_Right : EFacing_Left;
+            // A step apart, so that it walks into him after he is set down.
+            const float heroX = x + away * (half.x + hero.x + 2.0f);
+            if (!Place(heroX, floorY - hero.y - 1.0f)) continue;
+            if (std::fabs(PositionOf(player).x - heroX) > 1.0f || !Grounded()) continue;
+            Face(facing);
+            // Watched until, touched, he has been at rest a while: on ice
+            // he slides on after the knock back.
+            bool struck = false, faulted = false;
+            float was = PositionOf(player).x;
+            for (int i = 0, rest = 0; i < 300 && rest < 30; ++i) {
+              Steps(1);
+              const float now = PositionOf(player).x;
+              struck = struck || health->Health < health->MaxHealth;
+              if (struck) {
+                knocked = std::max(knocked, away * (now - heroX));
+                rest = health->IsBeingKnockedBack() || std::fabs(now - was) > 0.01f ? 0 : rest + 1;
+              }
+              was = now;
+              // Said once a touch; watched on, so the knock back is measured whole.
+              const std::string fault = faulted ? std::string() : frobbed();
+              if (!fault.empty()) {
+                ADD_FAILURE() << "the hero " << (east ? "east" : "west") << " of it at x " << heroX
+                              << ", touched with it at x " << x << ", would frob " << fault << " at x "
+                              << now;
+                faulted = true;
+              }
+            }
+            touches += struck;
+          }
+          // Facing it, from its body out to the sword's reach and to the
+          // furthest a touch knocked him, wherever on its beat it stands.
+          const float nearest = half.x + hero.x, furthest = half.x + std::max(reach, hero.x + knocked);
+          const float from = east ? first + nearest : first - furthest;
+          const float to = east ? last + furthest : last - nearest;
+          player = ThePlayer();
+          ASSERT_NE(player, nullptr);
+          NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+          const int floorRow = AreaCells::Cell(floorY);
+          for (float heroX = std::floor(from); heroX <= to; heroX += 1.0f) {
+            // Only where a hero can stand: ground under his box, no wall in it.
+            const int left = AreaCells::Cell(heroX - hero.x), right = AreaCells::Cell(heroX + hero.x - 0.01f);
+            bool ground = false, clear = true;
+            for (int c = left; c <= right; ++c) {
+              ground = ground || walker_beats::IsGround(cells.Type(c, floorRow));
+              for (int r = AreaCells::Cell(floorY - 2 * hero.y); r < floorRow; ++r)
+                clear = clear && !IsWallType(cells.Type(c, r));
+            }
+            if (!ground || !clear) continue;
+            spatial->Game_Curr.Position = NVec3(heroX, floorY - hero.y, 0.0f);
+            spatial->Game_Curr.Velocity = NVec3();
+            spatial->Init();
+            Face(facing);
+            ++stands;
+            const std::string fault = frobbed();
+            if (!fault.empty())
+              ADD_FAILURE() << "the hero " << (east ? "east" : "west") << " of it at x " << heroX
+                            << ", facing it within the sword's reach (" << reach << ") or a knock back ("
+                            << knocked << ") of its beat (x " << first << " to " << last << "), would frob "
+                            << fault;
+          }
+        }
+      }
+    }
+  }
+  // The shipped campaign has walkers beside things to frob, and their
+  // touches were played.
+  EXPECT_GT(pairs, 0);
+  EXPECT_GT(stands, 0);
+  EXPECT_GT(touches, 0);
 }
 
 // A hero at rest above the floor stands on something: past the caves'

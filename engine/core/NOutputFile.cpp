@@ -86,6 +86,8 @@ class HeldBrokenPipe {
 
 }  // namespace
 
+const char* const NOutputFile::kStandardErrorHeldAnInput = "standard error holds a file the run reads";
+
 const char* (*NOutputFile::TemporaryNameHook)(int attempt) = nullptr;
 SafeWriteHook NOutputFile::StepHook = nullptr;
 
@@ -136,6 +138,11 @@ bool NOutputFile::RefuseNotOpen(int descriptor) {
 }
 
 bool NOutputFile::RefusedAsInput() {
+  // Said nowhere: standard error holds /dev/null by now.
+  if (NRunInputs::StandardErrorHeldAnInput()) {
+    TellRefused(kStandardErrorHeldAnInput);
+    return true;
+  }
   if (!standing) return false;
   // Through a standard stream the bytes land in the very file it holds,
   // after what that held: not even a file the run replaces by name may take
@@ -167,6 +174,7 @@ bool NOutputFile::Open(const char* newPath, const char* newWhat) {
   what = newWhat ? newWhat : "File";
   path = newPath ? newPath : "";
   reason.clear();
+  if (NRunInputs::StandardErrorHeldAnInput()) return Refuse(EINVAL, kStandardErrorHeldAnInput);
   if (NoPath(newPath)) {
     reason = "no path given";
     if (!failureToCaller) NLog("%s: no path given to write", what.c_str());
@@ -185,6 +193,7 @@ bool NOutputFile::OpenAt(int inFolder, const char* newName, const char* shownPat
   what = newWhat ? newWhat : "File";
   path = shownPath ? shownPath : newName ? newName : "";
   reason.clear();
+  if (NRunInputs::StandardErrorHeldAnInput()) return Refuse(EINVAL, kStandardErrorHeldAnInput);
   if (NoPath(newName) || std::strchr(newName, '/')) {
     reason = "no name given";
     if (!failureToCaller) NLog("%s: no name given to write in its folder", what.c_str());
@@ -202,6 +211,7 @@ bool NOutputFile::OpenStandardOutput(const char* newWhat) {
   reason.clear();
   toStandardOutput = true;
   ClearTarget();
+  if (NRunInputs::StandardErrorHeldAnInput()) return Refuse(EINVAL, kStandardErrorHeldAnInput);
   if (StandardDescriptorClosed(1)) return Refuse(EBADF, "it is closed");
   if (!OpenForWriting(1)) return Refuse(EBADF, "it is open only for reading");
   struct stat st {};

@@ -73,6 +73,9 @@ enum EOutputTargets {
 //   swap that puts an input's file at the name between the opening and the
 //   commit has that file lose this name to the new one (its contents stay
 //   whole, under its other names and open descriptors), as any rename would.
+// - Once standard error was found holding a file the run reads
+//   (NRunInputs::StandardErrorHeldAnInput), every output is refused, when it
+//   opens and at the commit, whatever its target: the run is refused whole.
 // - Another program's descriptor (/proc/<its id>/fd/N, named or through a
 //   link) is refused, never looked into; so is a pipe without a name that a
 //   name swapped between the looks leads to, which only descriptors reach.
@@ -160,6 +163,9 @@ class NOutputFile {
   // A test's hand on every writer made without a hook of its own, for a
   // program whose writers the test cannot reach (a tool run whole).
   static SafeWriteHook StepHook;
+  // The reason of every output refused since standard error was found
+  // holding a file the run reads.
+  static const char* const kStandardErrorHeldAnInput;
 
  private:
   enum class Target { None, Replace, Straight };

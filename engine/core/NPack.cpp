@@ -222,6 +222,14 @@ bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm,
       NLog("%s: cannot open pack \"%s\": %s", what, PrintablePath(newPath).c_str(), std::strerror(errno));
     return false;
   }
+  // Judged before a byte is read, so that no line said about it reaches it
+  // through a standard error that holds it (NRunInputs).
+  NRunInputs::Reading(fileno(file));
+  if (NRunInputs::StandardErrorHeldAnInput()) {
+    std::fclose(file);
+    Reset();
+    return false;
+  }
   isOpen = true;
   isWritable = writable;
   knownFormOnly = knownForm;
@@ -557,10 +565,11 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   const char* what = "NPackFile::AddEntryFromFile";
   if (!isOpen || !isWritable || !sourcePath || !name) return false;
   const int in = OpenPlainFileDescriptorForReading(sourcePath, what);
-  // A file packed is never replaced by the pack (NRunInputs).
+  // A file packed is never replaced by the pack (NRunInputs); none is read
+  // once standard error held one.
   NRunInputs::Note(in, sourcePath);
   struct stat st;
-  if (in < 0 || ::fstat(in, &st) != 0) {
+  if (in < 0 || NRunInputs::StandardErrorHeldAnInput() || ::fstat(in, &st) != 0) {
     if (in < 0 && errno == ENOENT)
       NLog("%s: cannot open \"%s\": %s", what, PrintablePath(sourcePath).c_str(), std::strerror(errno));
     if (in >= 0) ::close(in);

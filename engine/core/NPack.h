@@ -56,6 +56,10 @@ public:
   NPackFile(const NPackFile&) = delete;
   NPackFile& operator=(const NPackFile&) = delete;
 
+  // The three opens of an existing pack fail before reading it where, in a
+  // run that keeps its inputs, standard error holds it or held one of them
+  // (NRunInputs).
+
   // Any magic other than the current form's is read as the older form.
   bool OpenForRead(const char* path);
   // As OpenForRead, but a file whose magic is neither form is refused: for
@@ -87,7 +91,8 @@ public:
   void ListFiles(NUtilVector<NString>& names, const char* pattern) const;
 
   bool AddEntryFromData(const char* name, const void* data, uint32_t size);
-  // The file is an input of the run (NRunInputs): the pack never replaces it.
+  // The file is an input of the run (NRunInputs): the pack never replaces it,
+  // and it is not read where standard error holds it.
   bool AddEntryFromFile(const char* sourcePath, const char* name);
   bool DeleteEntry(const char* name);
   // Removes every record of the name in one pass, as DeleteEntry until it

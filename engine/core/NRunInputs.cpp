@@ -1,13 +1,38 @@
 #include "engine/core/NRunInputs.h"
 
+#include "engine/core/NOutputTarget.h"
 #include "engine/core/NPrintableText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
 // The newest scope alive; the others are reached through `older`.
 NRunInputs* gNewest = nullptr;
+
+// Never cleared: the stream the run was given is gone for good.
+std::atomic<bool> gStandardErrorTaken{false};
+
+// Where standard error, open for writing, holds the object read (through
+// `read`, or -1), it is given /dev/null before anything more is said.
+void JudgeStandardError(const struct stat& object, int read) {
+  if (!gNewest || S_ISCHR(object.st_mode) || !OpenForWriting(2) || !HoldsObject(2, object)) return;
+  int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // Without /dev/null a bare handle takes no line either; failing that, the
+  // descriptor read from, open only for reading.
+  if (nowhere < 0) nowhere = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (nowhere >= 0) {
+    ::dup2(nowhere, 2);
+    ::close(nowhere);
+  } else if (read >= 0 && !OpenForWriting(read)) {
+    ::dup2(read, 2);
+  }
+  gStandardErrorTaken = true;
+}
 
 }  // namespace
 
@@ -30,9 +55,22 @@ void NRunInputs::Note(int fd, const char* path) { Add(fd, path, false); }
 
 void NRunInputs::NoteReplaced(int fd, const char* path) { Add(fd, path, true); }
 
+void NRunInputs::Reading(int fd) {
+  struct stat read {};
+  if (gNewest && fd >= 0 && ::fstat(fd, &read) == 0) JudgeStandardError(read, fd);
+}
+
+void NRunInputs::ReadingAt(const char* path) {
+  struct stat standing {};
+  if (gNewest && path && ::stat(path, &standing) == 0) JudgeStandardError(standing, -1);
+}
+
+bool NRunInputs::StandardErrorHeldAnInput() { return gStandardErrorTaken; }
+
 void NRunInputs::Add(int fd, const char* path, bool replaced) {
   struct stat read {};
   if (!gNewest || fd < 0 || ::fstat(fd, &read) != 0 || S_ISCHR(read.st_mode)) return;
+  JudgeStandardError(read, fd);
   for (Input& input : gNewest->inputs) {
     if (input.device != uint64_t(read.st_dev) || input.inode != uint64_t(read.st_ino)) continue;
     // Read as a source too, it is kept from every output.

@@ -17,6 +17,15 @@
 // device read from (a terminal, /dev/null) is no input: what is written
 // there takes nothing from what was read.
 //
+// A run whose standard error holds a file it reads ("tool a.txt o 2>>a.txt")
+// would append what it says to that file. Where, while a scope is alive, a
+// file is noted (or judged as it is opened: Reading) and standard error, open
+// for writing, holds it, standard error is given /dev/null at once, so that
+// no later line reaches the file, and the program is latched as refused for
+// the rest of its life: the readers that note give up before reading
+// (ReadSource, NPackFile), the writer refuses every output, and a tool's main
+// ends with status 1, having said nothing, as with a closed standard error.
+//
 // With no NRunInputs alive nothing is noted and nothing is refused for it:
 // the game keeps none. Inputs are noted and judged on the thread that runs
 // the tool.
@@ -52,6 +61,17 @@ class NRunInputs {
   // writes there only after long work or after other outputs, to refuse at
   // once. The writer judges again on the object it opens.
   static std::string RefusalAt(const char* path);
+
+  // Judges what fd holds, about to be read, against standard error alone, as
+  // Note does, without noting it: for a reader that notes a file only once
+  // it has read it (a pack), so that nothing it says on the way reaches it.
+  static void Reading(int fd);
+  // The same for what stands at path, links followed: for a run that says
+  // things between finding the files it will read and opening them.
+  static void ReadingAt(const char* path);
+  // Whether standard error was found holding a file the run reads: it holds
+  // /dev/null from then on, and the run is refused.
+  static bool StandardErrorHeldAnInput();
 
  private:
   struct Input {

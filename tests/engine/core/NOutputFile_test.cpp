@@ -455,6 +455,63 @@ TEST(NOutputFile, AnOutputThatIsOneOfTheRunsInputsIsRefused) {
   }
 }
 
+// Once standard error was found holding a file the run reads, every output
+// of the program is refused with that reason, whatever its target: one
+// opened before is refused at its commit, and one opened after (a file, a
+// name in an open folder, standard output, the null device) when it opens;
+// each target as it was. With standard error elsewhere all are written. In
+// a child: the refusal is the program's for good.
+TEST(NOutputFile, EveryOutputIsRefusedOnceStandardErrorHeldAnInput) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string input = own + "/in.txt", log = own + "/log.txt";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "standard error holds the input" : "standard error elsewhere");
+    WriteText(input, "input");
+    WriteText(log, "");
+    for (const char* name : {"before", "after", "at"}) WriteText(own + "/" + name, "old");
+    WriteText(own + "/stdout", "");
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (::dup2(::open((held ? input : log).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), 2) != 2 ||
+          ::dup2(::open((own + "/stdout").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), 1) != 1)
+        return "no streams";
+      const NRunInputs inputs;
+      std::string wrong;
+      const auto expect = [&](const char* what, bool written, const NOutputFile& out) {
+        if (written == held) wrong += std::string(what) + (written ? " written; " : " refused; ");
+        if (held && out.Reason() != NOutputFile::kStandardErrorHeldAnInput)
+          wrong += std::string(what) + " refused for \"" + out.Reason() + "\"; ";
+      };
+      NOutputFile before;
+      const bool opened = before.Open((own + "/before").c_str()) && before.Write("new", 3);
+      const int read = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+      NRunInputs::Note(read, input.c_str());
+      ::close(read);
+      if (!opened) return "not opened before";
+      expect("an output opened before", before.Commit(), before);
+      NOutputFile after;
+      expect("a file", after.Open((own + "/after").c_str()) && after.Write("new", 3) && after.Commit(),
+             after);
+      const int folder = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      NOutputFile at;
+      expect("a name in a folder", at.OpenAt(folder, "at", "at") && at.Write("new", 3) && at.Commit(), at);
+      ::close(folder);
+      NOutputFile stream;
+      expect("standard output", stream.OpenStandardOutput() && stream.Write("new", 3) && stream.Commit(),
+             stream);
+      NOutputFile null;
+      expect("the null device", null.Open("/dev/null") && null.Commit(), null);
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadText(input), "input");
+    for (const char* name : {"before", "after", "at"})
+      EXPECT_EQ(ReadText(own + "/" + name), held ? "old" : "new") << name;
+    EXPECT_EQ(ReadText(own + "/stdout"), held ? "" : "new");
+    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+  }
+}
+
 // A name swapped, while the writer runs, between a fifo and a link to a
 // pipe that is no output of the program's (its own standard input, or
 // another program's pipe) is judged on the object the writer opened, not on

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/NLogger.h"
+#include "engine/core/NRunInputs.h"
 #include "engine/core/NString.h"
 #include "engine/core/NUtilVector.h"
 #include "tests/support/OutputHazards.h"
@@ -733,6 +736,54 @@ TEST_F(PackTest, AddEntryFromFileCopiesLargeFilesWhole) {
 }
 
 // Forged packs: each must be refused with a logged line naming the file.
+// In a run that keeps its inputs, a pack or a file to add that standard
+// error holds is refused before a byte of it is read, and nothing is said
+// into it, even about a file that is no pack (whose reason the engine would
+// log); with standard error elsewhere each reads, or is refused with its
+// reason. Each case in a child: the refusal is the program's for good.
+TEST_F(PackTest, AFileStandardErrorHoldsIsNotReadInARunThatKeepsItsInputs) {
+  const std::string pack = Write("p.npk", PackImage({{"a.txt", "a"}}));
+  const std::string none = Write("none.npk", {'n', 'o', ' ', 'p', 'a', 'c', 'k', '\n'});
+  const std::string added = Write("added.txt", {'a', 'd', 'd', 'e', 'd'});
+  const std::string elsewhere = Write("elsewhere", {});
+  struct Case {
+    const char* what;
+    std::string file;  // what the run reads
+    std::function<bool(const std::string& file)> read;
+  };
+  const Case kCases[] = {
+      {"a pack opened for reading", pack,
+       [](const std::string& f) { return NPackFile().OpenForRead(f.c_str()); }},
+      {"a pack opened for editing", pack,
+       [](const std::string& f) { return NPackFile().OpenForEdit(f.c_str()); }},
+      {"a file that is no pack", none,
+       [](const std::string& f) { return NPackFile().OpenForReadKnownForm(f.c_str()); }},
+      {"a file added", added,
+       [this](const std::string& f) {
+         NPackFile made;
+         return made.OpenForWrite(At("made.npk").c_str()) && made.AddEntryFromFile(f.c_str(), "added.txt");
+       }},
+  };
+  for (const Case& c : kCases) {
+    for (const bool held : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (held ? ", standard error holds it" : ", standard error elsewhere"));
+      const Bytes before = ReadFileBytes(c.file);
+      const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+        const std::string error = held ? c.file : elsewhere;
+        if (::dup2(::open(error.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), 2) != 2)
+          return "no standard error";
+        // As a tool shows the engine's reasons.
+        const NLogEcho echo([](const char* text, void*) { std::fprintf(stderr, "%s\n", text); }, nullptr);
+        const NRunInputs inputs;
+        const bool read = c.read(c.file);
+        return read == (!held && c.file != none) ? "" : read ? "read" : "refused";
+      });
+      EXPECT_EQ(report, "");
+      EXPECT_EQ(ReadFileBytes(c.file), before);
+    }
+  }
+}
+
 TEST_F(PackTest, DamagedPacksAreRefusedWithALoggedLine) {
   const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}});  // dir at 22, 512 bytes
   auto withU32 = [&good](size_t at, uint32_t v) { return trov_test::WithU32(good, at, v); };

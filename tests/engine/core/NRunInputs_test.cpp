@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/OutputHazards.h"
 #include "tests/support/PackImage.h"
 #include "tests/support/TempUserFolder.h"
 
@@ -101,6 +105,81 @@ TEST(NRunInputs, AFileReadToBeReplacedIsRefusedOnlyThroughAStream) {
     const std::string named = c.source ? "as a source" : "as replaced";
     EXPECT_EQ(pack.Refusal(), c.refusedByName ? "it is the input \"" + named + "\"" : "");
     EXPECT_EQ(pack.Refusal(true), "it is the input \"" + named + "\"");
+  }
+}
+
+// Where standard error, open for writing, holds a file the run reads (by
+// its own name, a second hard name or a link), the file is judged as it is
+// noted or opened: standard error holds /dev/null from then on, so that
+// nothing said after reaches the file, and the run is latched as refused. A
+// file read while no run keeps its inputs, another file, a standard error
+// open only for reading and a character device read from are no such
+// thing. Each case in a child: the latch is the program's for good.
+TEST(NRunInputs, AStandardErrorHoldingAFileReadIsTakenAndTheRunRefused) {
+  trov_test::TempUserFolder temp;
+  const std::string file = temp.root() + "/read", hard = temp.root() + "/hard", link = temp.root() + "/link",
+                    other = temp.root() + "/other";
+  struct Case {
+    const char* what;
+    std::string error;  // what standard error holds
+    int mode;           // and how it is open
+    std::function<void(int fd)> read;
+    bool scope;  // a run keeping its inputs is alive
+    bool taken;
+  };
+  const auto note = [&](int fd) { NRunInputs::Note(fd, file.c_str()); };
+  const int kAppending = O_WRONLY | O_APPEND;
+  const Case kCases[] = {
+      {"noted", file, kAppending, note, true, true},
+      {"noted as replaced", file, kAppending, [&](int fd) { NRunInputs::NoteReplaced(fd, file.c_str()); },
+       true, true},
+      {"judged as it is opened", file, kAppending, [](int fd) { NRunInputs::Reading(fd); }, true, true},
+      {"judged by its name", file, kAppending, [&](int) { NRunInputs::ReadingAt(file.c_str()); }, true, true},
+      {"judged through a link", file, kAppending, [&](int) { NRunInputs::ReadingAt(link.c_str()); }, true,
+       true},
+      {"standard error a second hard name of it", hard, kAppending, note, true, true},
+      {"standard error open for reading and writing", file, O_RDWR, note, true, true},
+      {"no run keeps its inputs", file, kAppending, note, false, false},
+      {"standard error another file", other, kAppending, note, true, false},
+      {"standard error open only for reading", file, O_RDONLY, note, true, false},
+      {"a character device read from", "/dev/null", O_WRONLY,
+       [](int) {
+         const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+         NRunInputs::Note(null, "/dev/null");
+         NRunInputs::Reading(null);
+       },
+       true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(trov_test::WriteFileText(file, "read\n"));
+    ASSERT_TRUE(trov_test::WriteFileText(other, "other\n"));
+    std::remove(hard.c_str());
+    std::remove(link.c_str());
+    ASSERT_EQ(::link(file.c_str(), hard.c_str()), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (::dup2(::open(c.error.c_str(), c.mode | O_CLOEXEC), 2) != 2) return "no standard error";
+      std::unique_ptr<NRunInputs> inputs;
+      if (c.scope) inputs = std::make_unique<NRunInputs>();
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      c.read(fd);
+      ::close(fd);
+      std::fprintf(stderr, "said after\n");
+      std::string wrong;
+      if (NRunInputs::StandardErrorHeldAnInput() != c.taken) wrong += "latched wrongly; ";
+      struct stat held {
+      }, null{};
+      const bool onNull = ::fstat(2, &held) == 0 && ::stat("/dev/null", &null) == 0 &&
+                          held.st_dev == null.st_dev && held.st_ino == null.st_ino;
+      if (c.taken && !onNull) wrong += "standard error not given /dev/null; ";
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    const bool saidIntoTheFile = c.error == file || c.error == hard;
+    const std::vector<uint8_t> left = trov_test::ReadFileBytes(file);
+    EXPECT_EQ(std::string(left.begin(), left.end()),
+              c.taken || !saidIntoTheFile || c.mode == O_RDONLY ? "read\n" : "read\nsaid after\n");
   }
 }
 

@@ -19,6 +19,12 @@ bool ReadSource(const char* tool, const std::string& path, std::string& text) {
   if (file) {
     // What the tool reads it never writes over (NOutputFile refuses it).
     NRunInputs::Note(fileno(file), path.c_str());
+    // Standard error held a file the run reads: the run is refused, nothing
+    // read and nothing said.
+    if (NRunInputs::StandardErrorHeldAnInput()) {
+      std::fclose(file);
+      return false;
+    }
     struct stat info;
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
       if (uint64_t(info.st_size) > kMaxSourceBytes)

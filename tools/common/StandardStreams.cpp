@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/NRunInputs.h"
+
 namespace tools {
 
 void StartStandardStreams() { ::signal(SIGPIPE, SIG_IGN); }
@@ -24,6 +26,8 @@ int FinishStandardStreams(const char* tool, int status) {
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", tool,
                  error ? std::strerror(error) : "a write to it failed");
   const bool errFailed = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+  // Standard error held a file the run reads: refused, whatever came of it.
+  if (NRunInputs::StandardErrorHeldAnInput()) return 1;
   return status == 0 && (outFailed || errFailed) ? 1 : status;
 }
 

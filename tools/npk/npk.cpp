@@ -18,7 +18,9 @@
 // refuses, before writing anything, an entry that would land on the pack,
 // list a standard output that appends to the pack, and create, add and
 // delete a standard output that holds the pack they replace, where the new
-// pack would land after the old one (NRunInputs). A list that cannot be
+// pack would land after the old one (NRunInputs). A run whose standard
+// error holds a file it reads (the pack, a file packed) is refused with
+// status 1 before it reads it, saying nothing there. A list that cannot be
 // written whole is said, with status 1. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. Why the engine could not read or write a
@@ -258,10 +260,13 @@ bool Create(const char* packPath, const char* folder) {
     const fs::file_status target = it->status(typeError);
     if (fs::is_regular_file(target)) {
       struct stat file {};
-      if (packStands && ::stat(it->path().c_str(), &file) == 0 && SameFileObject(file, made))
+      if (packStands && ::stat(it->path().c_str(), &file) == 0 && SameFileObject(file, made)) {
         skipped.emplace_back(it->path(), "it is the pack being made");
-      else
+      } else {
         files.push_back(it->path());
+        // Judged now, before the lines below: none may reach a file packed.
+        NRunInputs::ReadingAt(it->path().c_str());
+      }
     } else if (it->is_symlink(typeError)) {
       skipped.emplace_back(it->path(), fs::is_directory(target) ? "a link to a folder, which is not followed"
                                        : fs::exists(target)      ? "a link to something that is not a plain file"
@@ -270,6 +275,7 @@ bool Create(const char* packPath, const char* folder) {
       skipped.emplace_back(it->path(), "not a plain file");
     }
   }
+  if (NRunInputs::StandardErrorHeldAnInput()) return false;
   if (ec) {
     std::fprintf(stderr, "npk: cannot list \"%s\": %s\n", Shown(folder).c_str(), ec.message().c_str());
     return false;

@@ -29,7 +29,9 @@ ends before its commit leaves every target as it was.
   another program's descriptor are refused, and no file is made in /proc.
 - An output that is one of the run's inputs (runinputs.py), by whatever
   name, is refused before anything is written; so is one file named as two
-  outputs of one run (but /dev/null takes any number).
+  outputs of one run (but /dev/null takes any number). A run whose standard
+  error holds an input ends as the input is opened, with status 1 and
+  nothing written (runinputs.py).
 - SIGINT, SIGTERM and SIGHUP end the run with the signal's own status and
   leave nothing beside the outputs that was not there before; they wait
   while an output's new file takes its name, so each output is either as

@@ -4,11 +4,18 @@ of someone's work. A file is known by the object opened (device and inode),
 so any spelling of it, a link to it or a second hard name of it is known too;
 a character device read from (a terminal) is no such file.
 
+A run whose standard error holds a file it reads ("script a.txt out
+2>>a.txt") would append what it says to that file: as the file is opened,
+before a byte of it is read, standard error is given /dev/null and the run
+ends with status 1, having said nothing, as with a closed standard error.
+Nothing is written: the outputs are put in place only at the run's end.
+
 A tool in a sibling folder imports it with:
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
     from runinputs import read_input, refuse_inputs
 """
+import fcntl
 import os
 import stat
 import sys
@@ -23,13 +30,46 @@ def shown(text):
     return ascii(text)[1:-1]
 
 
+def _standard_error_holds(read):
+    """Whether standard error, open for writing, holds the object read."""
+    try:
+        flags = fcntl.fcntl(2, fcntl.F_GETFL)
+        held = os.fstat(2)
+    except OSError:
+        return False
+    if flags & os.O_PATH or flags & os.O_ACCMODE == os.O_RDONLY:
+        return False  # closed at start-up, or no way to write there
+    return (held.st_dev, held.st_ino) == (read.st_dev, read.st_ino)
+
+
+def _refuse_for_standard_error(read_fd):
+    """Ends the run with status 1, standard error given /dev/null first so
+    that nothing still waiting to be said reaches the file it held; without
+    /dev/null, a bare handle or the descriptor read from, which take no
+    line either."""
+    for where, flags in ((os.devnull, os.O_WRONLY), ("/", os.O_PATH | os.O_DIRECTORY)):
+        try:
+            nowhere = os.open(where, flags)
+        except OSError:
+            continue
+        os.dup2(nowhere, 2)
+        os.close(nowhere)
+        break
+    else:
+        os.dup2(read_fd, 2)
+    raise SystemExit(1)
+
+
 def read_input(path, **options):
     """The whole file at path, opened with the options open() takes, noted
     as an input of the run. OSError or UnicodeDecodeError for the caller to
-    say."""
+    say. Where standard error holds the file, the run ends at once with
+    status 1, nothing read and nothing said."""
     with open(path, **options) as f:
         read = os.fstat(f.fileno())
         if not stat.S_ISCHR(read.st_mode):
+            if _standard_error_holds(read):
+                _refuse_for_standard_error(f.fileno())
             _inputs.setdefault((read.st_dev, read.st_ino), path)
         return f.read()
 

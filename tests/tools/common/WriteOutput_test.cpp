@@ -1128,4 +1128,85 @@ TEST_F(ToolOutputTest, AToolProgramSignalledBetweenItsTwoRenamesEndsWithBothOutp
   }
 }
 
+// A run whose standard error appends to a file it reads ("tool a.txt o
+// 2>>a.txt", or through a second hard name or a link of it) is refused with
+// status 1, saying nothing: every tool and every script that reads one, on
+// its source, the pack npk edits, lists or extracts (or a file it finds no
+// pack, which the engine would say), a file npk adds or packs, a file
+// nddcook includes. The file stays byte for byte as it was, every output is
+// as it was or absent, and nothing goes to standard output. npk create's
+// folder holds a link to nothing, which it would say it skips before it
+// opens the files it packs; mapc would warn, and succeed, of what an older
+// map version has no room for; nddcook's depfile would go to standard error
+// itself.
+TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayingNothing) {
+  const auto program = [](const char* tool) { return std::vector<std::string>{trov_test::BuildPath(tool)}; };
+  const std::vector<std::string> npk = program(NPK_TOOL), nddcook = program(NDDCOOK_TOOL);
+  const std::string kept = out + "/Kept.out", pack = in + "/Old.npk", none = in + "/No.npk",
+                    pic = in + "/Pic.tga", xml = in + "/Ok.ndd.xml", map = in + "/Sample.map.txt",
+                    font = in + "/Font.uv.txt", logo = in + "/Logo.m3d.txt", script = in + "/Script.txt",
+                    packed = in + "/Packed", glyphs = in + "/Small.uv.txt";
+  ASSERT_TRUE(trov_test::WriteFileText(in + "/Includes.ndd.xml", "<Include File=\"Ok.ndd.xml\" />\n"));
+  ASSERT_TRUE(trov_test::WriteFileBytes(pack, trov_test::PackImage({{"Old.txt", "previous"}})));
+  ASSERT_TRUE(trov_test::WriteFileText(none, "no pack\n"));
+  ASSERT_TRUE(trov_test::WriteFileText(script, "1 -\n"));
+  ASSERT_TRUE(trov_test::WriteFileText(font, kEngineFont));
+  ASSERT_TRUE(trov_test::WriteFileText(logo, "Piece0 = 0 0 1 0 1 1 0 1\n"));
+  ASSERT_TRUE(fs::copy_file(trov_test::SourcePath("data/maps/Maps/Sample.map.txt"), map));
+  ASSERT_EQ(::symlink("nowhere", (packed + "/Dangling").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> program;
+    std::vector<std::string> words;
+    std::string held;  // the file read that standard error appends to
+  };
+  const Case kCases[] = {
+      {"npk delete, the pack it edits", npk, {"delete", pack, "Old.txt"}, pack},
+      {"npk delete, a file that is no pack", npk, {"delete", none, "Old.txt"}, none},
+      {"npk add, the pack it edits", npk, {"add", pack, pic}, pack},
+      {"npk add, the file it adds", npk, {"add", pack, pic}, pic},
+      {"npk create, a file it packs", npk, {"create", out + "/New.npk", packed}, packed + "/Entry.txt"},
+      {"npk create, the pack it replaces", npk, {"create", pack, packed}, pack},
+      {"npk list", npk, {"list", pack}, pack},
+      {"npk extract", npk, {"extract", pack, out}, pack},
+      {"nddcook cook", nddcook, {"cook", xml, kept}, xml},
+      {"nddcook cook --depfile /dev/stderr", nddcook, {"cook", "--depfile", "/dev/stderr", xml, kept}, xml},
+      {"nddcook cook, a file it includes", nddcook, {"cook", in + "/Includes.ndd.xml", kept}, xml},
+      {"nddcook dump", nddcook, {"dump", in + "/Ok.ndd", kept}, in + "/Ok.ndd"},
+      {"mapc --version 3.0", program(MAPC_TOOL), {"--version", "3.0", map, kept}, map},
+      {"ddsconv", program(DDSCONV_TOOL), {pic, kept}, pic},
+      {"crtmesh", program(CRTMESH_TOOL), {in + "/Fine.m3d.txt", kept}, in + "/Fine.m3d.txt"},
+      {"nm2c", program(NM2C_TOOL), {in + "/Fine.nm2.txt", kept}, in + "/Fine.nm2.txt"},
+      {"sfxgen", program(SFXGEN_TOOL), {in + "/Good.wav.txt", kept}, in + "/Good.wav.txt"},
+      {"fontbake", program(FONTBAKE_TOOL), {glyphs, kept, out + "/Small.dds"}, glyphs},
+      {"attractrec", program(ATTRACTREC_TOOL), {script, out, "Probe"}, script},
+      {"draw_game_fonts.py", Python("tools/fontbake/draw_game_fonts.py"), {font, out}, font},
+      {"draw_notice_font.py", Python("tools/fontbake/draw_notice_font.py"), {font, out}, font},
+      {"draw_logo_pictures.py", Python("tools/logopics/draw_logo_pictures.py"), {logo, out}, logo},
+  };
+  ASSERT_TRUE(trov_test::WriteFileText(kept, "kept\n"));
+  const std::map<std::string, std::string> before = FilesUnder(folder.root());
+  const std::string hard = folder.root() + "/Hard", link = folder.root() + "/Link";
+  for (const Case& c : kCases) {
+    // Standard error opened on the file by its own name, a second hard name
+    // and a link to it.
+    for (const std::string& opened : {c.held, hard, link}) {
+      SCOPED_TRACE(std::string(c.what) + ", 2>>" + opened);
+      ASSERT_EQ(::link(c.held.c_str(), hard.c_str()), 0);
+      ASSERT_EQ(::symlink(c.held.c_str(), link.c_str()), 0);
+      std::vector<std::string> words(c.program.begin() + 1, c.program.end());
+      words.insert(words.end(), c.words.begin(), c.words.end());
+      const ToolRun run = RunTool(c.program[0], words, [&] {
+        if (::dup2(::open(opened.c_str(), O_WRONLY | O_APPEND), 2) != 2) ::_exit(126);
+      });
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      std::remove(hard.c_str());
+      std::remove(link.c_str());
+      EXPECT_EQ(FilesUnder(folder.root()), before);
+      RestoreFiles(folder.root(), before);
+    }
+  }
+}
+
 }  // namespace

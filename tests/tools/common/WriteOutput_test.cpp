@@ -1154,6 +1154,8 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayi
   ASSERT_TRUE(trov_test::WriteFileText(logo, "Piece0 = 0 0 1 0 1 1 0 1\n"));
   ASSERT_TRUE(fs::copy_file(trov_test::SourcePath("data/maps/Maps/Sample.map.txt"), map));
   ASSERT_EQ(::symlink("nowhere", (packed + "/Dangling").c_str()), 0);
+  const std::string checkout = folder.root() + "/checkout";
+  ASSERT_TRUE(trov_test::CopyCheckoutFiles(checkout, trov_test::CheckoutFiles("tools", ".py")));
   struct Case {
     const char* what;
     std::vector<std::string> program;
@@ -1180,9 +1182,9 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayi
       {"sfxgen", program(SFXGEN_TOOL), {in + "/Good.wav.txt", kept}, in + "/Good.wav.txt"},
       {"fontbake", program(FONTBAKE_TOOL), {glyphs, kept, out + "/Small.dds"}, glyphs},
       {"attractrec", program(ATTRACTREC_TOOL), {script, out, "Probe"}, script},
-      {"draw_game_fonts.py", Python("tools/fontbake/draw_game_fonts.py"), {font, out}, font},
-      {"draw_notice_font.py", Python("tools/fontbake/draw_notice_font.py"), {font, out}, font},
-      {"draw_logo_pictures.py", Python("tools/logopics/draw_logo_pictures.py"), {logo, out}, logo},
+      {"draw_game_fonts.py", Python(checkout, "tools/fontbake/draw_game_fonts.py"), {font, out}, font},
+      {"draw_notice_font.py", Python(checkout, "tools/fontbake/draw_notice_font.py"), {font, out}, font},
+      {"draw_logo_pictures.py", Python(checkout, "tools/logopics/draw_logo_pictures.py"), {logo, out}, logo},
   };
   ASSERT_TRUE(trov_test::WriteFileText(kept, "kept\n"));
   const std::map<std::string, std::string> before = FilesUnder(folder.root());

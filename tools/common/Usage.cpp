@@ -16,6 +16,13 @@ bool IsOption(const char* word) { return word[0] == '-' && word[1] != 0; }
 
 std::string Quoted(const char* word) { return "\"" + PrintableText(word) + "\""; }
 
+// An empty word names nothing: taken for a name, it would reach a file
+// only after work had begun, or stand for a folder it never named (the
+// root, the working folder).
+void RefuseEmpty(Arguments& words) {
+  if (words.refusal.empty()) words.refusal = "an empty word \"\" names nothing";
+}
+
 }  // namespace
 
 bool Arguments::Has(const char* name) const {
@@ -39,6 +46,7 @@ Arguments ReadArguments(int argc, const char* const* argv, std::initializer_list
     if (IsHelp(word)) {
       words.helpAsked = true;
     } else if (!IsOption(word)) {
+      if (word[0] == 0) RefuseEmpty(words);
       words.operands.push_back(word);
     } else if (words.refusal.empty()) {
       const Option* known = nullptr;
@@ -56,12 +64,18 @@ Arguments ReadArguments(int argc, const char* const* argv, std::initializer_list
         // A forgotten value would make the next option (or "--") a file's
         // name; a value that begins with '-' is given as "./-x".
         words.refusal = "option " + Quoted(word) + " needs a value, not " + Quoted(argv[i + 1]);
+      } else if (argv[i + 1][0] == 0) {
+        // Forgotten as well, its place kept by an empty word ("--root $unset").
+        words.refusal = "option " + Quoted(word) + " needs a value, not " + Quoted(argv[++i]);
       } else {
         words.options.push_back({known->name, argv[++i]});
       }
     }
   }
-  for (++i; i < argc; ++i) words.operands.push_back(argv[i]);
+  for (++i; i < argc; ++i) {
+    if (argv[i][0] == 0) RefuseEmpty(words);
+    words.operands.push_back(argv[i]);
+  }
   return words;
 }
 

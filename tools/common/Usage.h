@@ -11,8 +11,11 @@
 // which may be "-" but no other word that begins with '-': that is refused
 // the same way ("--depfile --bogus" is a forgotten value, never a file named
 // "--bogus"), so such a value is given as "./-x"; there is no "--opt=value"
-// form. "--help" or "-h" before "--", wherever it stands (where an option's
-// value would go too), asks for the usage: on
+// form. An empty word names nothing, wherever it stands (an operand, after
+// "--" too, or an option's value): it is refused the same way, before
+// anything is read, walked or written. "--help" or "-h" before "--",
+// wherever it stands (where an option's value would go too), asks for the
+// usage: on
 // standard output as the run's whole result, with status 0. A call the tool
 // cannot take gets the same text on standard error, with status 2.
 

@@ -1,8 +1,8 @@
 // Every tool reads its words one way (tools/common/Usage.h): an option it
-// does not take is refused before anything is read or written, "--" ends the
-// options, and "--help" or "-h" before it prints the usage on standard output
-// with status 0; a call it cannot take gets the same text on standard error,
-// with status 2.
+// does not take, and an empty word, are refused before anything is read or
+// written, "--" ends the options, and "--help" or "-h" before it prints the
+// usage on standard output with status 0; a call it cannot take gets the same
+// text on standard error, with status 2.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,6 +104,17 @@ TEST(ToolArguments, OptionsOperandsAndHelpAreToldApart) {
       {{"--value", "--bogus", "-h"}, true, "option \"--value\" needs a value, not \"--bogus\"", {}, "", 0},
       {{"--bogus", "--help"}, true, "unknown option \"--bogus\"", {}, "", 0},
       {{"--help=x"}, false, "unknown option \"--help=x\"", {}, "", 0},
+      // An empty word names nothing, wherever it stands; the first word
+      // refused is the one said, and help is still asked for.
+      {{"a", ""}, false, "an empty word \"\" names nothing", {"a", ""}, "", 0},
+      {{"", "--bogus"}, false, "an empty word \"\" names nothing", {""}, "", 0},
+      {{"--bogus", ""}, false, "unknown option \"--bogus\"", {""}, "", 0},
+      {{"a", "--", ""}, false, "an empty word \"\" names nothing", {"a", ""}, "", 0},
+      {{"--", "-x", ""}, false, "an empty word \"\" names nothing", {"-x", ""}, "", 0},
+      {{"", "-h"}, true, "an empty word \"\" names nothing", {""}, "", 0},
+      {{"--value", "", "a"}, false, "option \"--value\" needs a value, not \"\"", {"a"}, "", 0},
+      {{"--value", "", "--flag"}, false, "option \"--value\" needs a value, not \"\"", {}, "", 0},
+      {{"--value", "", "--help"}, true, "option \"--value\" needs a value, not \"\"", {}, "", 0},
   };
   for (const Case& c : kCases) {
     std::vector<const char*> argv = {"tool"};
@@ -166,14 +177,18 @@ TEST(ToolUsage, HelpOnAStandardOutputThatFailsIsSaid) {
 // A word that looks like an option and is none of the tool's, before,
 // between or after its operands, is a usage error naming the word, said
 // before anything is read or written: no file is made by its name or by
-// the operands', and a source that is not there goes unmentioned.
-TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
+// the operands', and a source that is not there goes unmentioned. So is an
+// empty word, there, after "--" or in an operand's place: it names no file,
+// folder, pack or entry. npk's folder holds a fifo, which a walk of it
+// would name ("skipped ...: not a plain file").
+TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTakeAndAnEmptyWord) {
   trov_test::TempUserFolder folder;
   const std::string at = folder.root() + "/";
   ASSERT_TRUE(trov_test::WriteFileBytes(at + "in.tga", OnePixelTga()));
   ASSERT_TRUE(trov_test::WriteFileText(at + "in.ndd.xml", "<A/>\n"));
   ASSERT_TRUE(fs::create_directory(at + "pk"));
   ASSERT_TRUE(trov_test::WriteFileText(at + "pk/a.txt", "a\n"));
+  ASSERT_TRUE(trov_test::MakeFifo(at + "pk/pipe"));
   ASSERT_TRUE(trov_test::WriteFileBytes(at + "p.npk", trov_test::PackImage({{"a", "a\n"}})));
   const std::string script = at + "script.txt";  // attractrec's, never there: the game never starts
   struct Case {
@@ -184,6 +199,7 @@ TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
   };
   const Case kCases[] = {
       {"nddcook", NDDCOOK_TOOL, {"cook", at + "in.ndd.xml", at + "out.ndd"}, 1},
+      {"nddcook", NDDCOOK_TOOL, {"dump", at + "in.ndd.xml", at + "out.xml"}, 1},
       {"mapc", MAPC_TOOL, {trov_test::SourcePath("data/maps/Maps/SampleTiles.col.txt"), at + "out.col"}, 0},
       {"ddsconv", DDSCONV_TOOL, {at + "in.tga", at + "out.dds"}, 0},
       {"crtmesh", CRTMESH_TOOL, {trov_test::SourcePath("data/meshes/Screen.m3d.txt"), at + "out.m3d"}, 0},
@@ -195,15 +211,31 @@ TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
        0},
       {"npk", NPK_TOOL, {"create", at + "out.npk", at + "pk"}, 2},
       {"npk", NPK_TOOL, {"add", at + "p.npk", at + "pk/a.txt", "b"}, 2},
+      {"npk", NPK_TOOL, {"delete", at + "p.npk", "a"}, 1},
+      {"npk", NPK_TOOL, {"list", at + "p.npk"}, 1},
       {"npk", NPK_TOOL, {"extract", at + "p.npk", at + "out", "a"}, 1},
-      {"attractrec", ATTRACTREC_TOOL, {script, at + "out"}, -1},
+      {"attractrec", ATTRACTREC_TOOL, {script, at + "out", "name"}, -1},
+  };
+  const std::string kEmpty = "an empty word \"\" names nothing";
+  struct Refused {
+    std::vector<std::string> words;  // put among the operands
+    std::string line;
+  };
+  const Refused kRefused[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--help=x"}, "unknown option \"--help=x\""},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"--hepl"}, "unknown option \"--hepl\""},
+      {{""}, kEmpty},
+      {{"--", ""}, kEmpty},
   };
   const std::vector<std::string> before = trov_test::FolderNames(folder.root());
   const trov_test::Bytes pack = trov_test::ReadFileBytes(at + "p.npk");
   for (const Case& c : kCases) {
     const std::string usage = UsageOf(c.program);
     ASSERT_NE(usage, "");
-    for (const char* word : {"--bogus", "--help=x", "-x", "--hepl"}) {
+    std::vector<std::pair<std::vector<std::string>, std::string>> calls;
+    for (const Refused& refused : kRefused) {
       // Before the operands, between them, after them; and with the source
       // missing, which a read would have said.
       for (size_t at = 0; at <= c.operands.size() + 1; ++at) {
@@ -211,18 +243,28 @@ TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
         if (at > c.operands.size()) {
           if (c.source < 0) continue;
           words[c.source] += ".missing";
-          words.push_back(word);
+          words.insert(words.end(), refused.words.begin(), refused.words.end());
         } else {
-          words.insert(words.begin() + at, word);
+          words.insert(words.begin() + at, refused.words.begin(), refused.words.end());
         }
-        SCOPED_TRACE(testing::Message()
-                     << c.name << " " << c.operands.front() << ", " << word << " at " << at);
-        const trov_test::ToolRun run = RunIn(folder.root(), c.program, words);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, std::string(c.name) + ": unknown option \"" + word + "\"\n" + usage);
-        EXPECT_EQ(trov_test::FolderNames(folder.root()), before);
+        calls.emplace_back(words, refused.line);
       }
+    }
+    // An empty word in each operand's place: "npk create '' folder".
+    for (size_t at = 0; at < c.operands.size(); ++at) {
+      std::vector<std::string> words = c.operands;
+      words[at].clear();
+      calls.emplace_back(words, kEmpty);
+    }
+    for (const auto& [words, line] : calls) {
+      std::string shown;
+      for (const std::string& word : words) shown += " '" + word + "'";
+      SCOPED_TRACE(c.name + shown);
+      const trov_test::ToolRun run = RunIn(folder.root(), c.program, words);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, std::string(c.name) + ": " + line + "\n" + usage);
+      EXPECT_EQ(trov_test::FolderNames(folder.root()), before);
     }
   }
   EXPECT_EQ(trov_test::ReadFileBytes(at + "p.npk"), pack);
@@ -230,8 +272,9 @@ TEST(ToolUsage, EveryToolRefusesAnOptionItDoesNotTake) {
 
 // A word that looks like an option where an option's value goes is a
 // forgotten value, not a name: refused like an unknown option, naming both,
-// before anything is read or written. A value that begins with '-' is given
-// as "./-x", and "-" (standard output) is a value as it stands.
+// before anything is read or written; so is an empty word there ("--root ''"
+// is no root at all). A value that begins with '-' is given as "./-x", and
+// "-" (standard output) is a value as it stands.
 TEST(ToolUsage, AnOptionLikeWordIsNoOptionsValue) {
   trov_test::TempUserFolder folder;
   const std::string at = folder.root() + "/";
@@ -252,7 +295,8 @@ TEST(ToolUsage, AnOptionLikeWordIsNoOptionsValue) {
   for (const Case& c : kCases) {
     const std::string usage = UsageOf(c.program);
     ASSERT_NE(usage, "");
-    for (const char* word : {"--bogus", "-x", "--", "--root", "-\x1b[2J"}) {
+    // An empty word is no value either, whatever the option takes.
+    for (const char* word : {"--bogus", "-x", "--", "--root", "-\x1b[2J", ""}) {
       SCOPED_TRACE(testing::Message() << c.name << " " << c.option << " " << word);
       std::vector<std::string> words = c.before;
       words.push_back(c.option);
@@ -261,7 +305,7 @@ TEST(ToolUsage, AnOptionLikeWordIsNoOptionsValue) {
       const trov_test::ToolRun run = RunIn(folder.root(), c.program, words);
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, "");
-      const std::string shown = word[1] == '\x1b' ? "-\\x1B[2J" : word;
+      const std::string shown = std::string(word) == "-\x1b[2J" ? "-\\x1B[2J" : word;
       EXPECT_EQ(run.err, std::string(c.name) + ": option \"" + c.option + "\" needs a value, not \"" + shown +
                              "\"\n" + usage);
       EXPECT_EQ(trov_test::FolderNames(folder.root()), names);

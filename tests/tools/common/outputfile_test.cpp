@@ -807,9 +807,24 @@ TEST_F(ScriptOutputTest, EveryScriptAskedForHelpSaysWhenStandardOutputFails) {
 // The scripts take no options: a word that looks like one, before, between
 // or after the script's words, is a usage error naming it, said before
 // anything is read or written (no file is made by its name or the others').
-TEST_F(ScriptOutputTest, EveryScriptRefusesAnOptionItDoesNotTake) {
+// So is an empty word, there, after "--" or in a word's place: it names no
+// file or folder (not the working folder, where an output folder's files
+// would land).
+TEST_F(ScriptOutputTest, EveryScriptRefusesAnOptionItDoesNotTakeAndAnEmptyWord) {
   const auto inOut = [&] {
     if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+  const std::string kEmpty = "an empty word \"\" names nothing";
+  struct Refused {
+    std::vector<std::string> words;  // put among the script's words
+    std::string line;
+  };
+  const Refused kRefused[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--help=x"}, "unknown option \"--help=x\""},
+      {{"-x"}, "unknown option \"-x\""},
+      {{""}, kEmpty},
+      {{"--", ""}, kEmpty},
   };
   for (const Script& script : kScripts) {
     SCOPED_TRACE(script.path);
@@ -817,17 +832,28 @@ TEST_F(ScriptOutputTest, EveryScriptRefusesAnOptionItDoesNotTake) {
     ASSERT_EQ(usage.rfind("usage: " + ScriptName(script) + " ", 0), 0u) << usage;
     const int status = ScriptName(script) == "write_tube_effects.py" ? 2 : 1;
     const std::vector<std::string> operands = script.arguments(out);
-    for (const char* word : {"--bogus", "--help=x", "-x"}) {
+    std::vector<std::pair<std::vector<std::string>, std::string>> calls;
+    for (const Refused& refused : kRefused) {
       for (size_t at = 0; at <= operands.size(); ++at) {
-        SCOPED_TRACE(testing::Message() << word << " at " << at);
         std::vector<std::string> words = operands;
-        words.insert(words.begin() + at, word);
-        const ToolRun run = RunScript(script.path, words, inOut);
-        EXPECT_EQ(run.status, status);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, ScriptName(script) + ": unknown option \"" + word + "\"\n" + usage);
-        EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+        words.insert(words.begin() + at, refused.words.begin(), refused.words.end());
+        calls.emplace_back(words, refused.line);
       }
+    }
+    for (size_t at = 0; at < operands.size(); ++at) {
+      std::vector<std::string> words = operands;
+      words[at].clear();
+      calls.emplace_back(words, kEmpty);
+    }
+    for (const auto& [words, line] : calls) {
+      std::string shown;
+      for (const std::string& word : words) shown += " '" + word + "'";
+      SCOPED_TRACE(shown);
+      const ToolRun run = RunScript(script.path, words, inOut);
+      EXPECT_EQ(run.status, status);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, ScriptName(script) + ": " + line + "\n" + usage);
+      EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
     }
   }
 }

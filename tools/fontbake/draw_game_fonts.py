@@ -20,7 +20,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
-from runinputs import read_input, refuse_inputs  # noqa: E402
+from readsource import read_source  # noqa: E402
+from runinputs import refuse_inputs  # noqa: E402
 from usage import take_arguments  # noqa: E402
 
 CELL = 8
@@ -54,10 +55,7 @@ def read(path):
     glyphs = []  # (name, before, after, rows); rows None for a space
     height = 0
     line = None
-    try:
-        lines = read_input(path, encoding="utf-8").split("\n")
-    except (OSError, UnicodeDecodeError) as e:
-        sys.exit("%s: cannot read: %s" % (shown(path), shown(str(e))))
+    lines = read_source(path, encoding="utf-8").split("\n")
     i = 0
     while i < len(lines):
         words = lines[i].split()

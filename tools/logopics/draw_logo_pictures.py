@@ -29,7 +29,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_png  # noqa: E402
-from runinputs import read_input, refuse_inputs, shown  # noqa: E402
+from readsource import read_source  # noqa: E402
+from runinputs import refuse_inputs, shown  # noqa: E402
 from usage import take_arguments  # noqa: E402
 
 SUPERSAMPLE = 4
@@ -41,10 +42,7 @@ def read_pieces(path):
     pieces = []
     # Named in every message as a terminal may show it.
     named = shown(path)
-    try:
-        text = read_input(path)
-    except (OSError, UnicodeDecodeError) as e:
-        sys.exit("%s: cannot read: %s" % (named, shown(str(e))))
+    text = read_source(path)
     for number, line in enumerate(text.split("\n"), 1):
         line = line.split(";")[0].strip()
         if line.startswith("Piece"):

@@ -909,7 +909,9 @@ TEST_F(ScriptOutputTest, EveryScriptGivenAPlainFileForItsOutputFolderSaysSo) {
 
 // A script that reads a source names it in every refusal as a terminal may
 // show it: a name with an escape sequence or a direction override, missing
-// or holding no good source, comes out escaped, never obeyed.
+// or holding no good source, comes out escaped, never obeyed. A source that
+// does not read is said as the C++ tools say it, the name once and escaped
+// once, then the system's reason or where the text would not decode.
 TEST_F(ScriptOutputTest, EveryScriptThatReadsASourceShowsItsNameEscaped) {
   const std::string out = folder.root() + "/out";
   const std::string odd = folder.root() + "/odd\x1b[2J\xe2\x80\xae.txt";
@@ -917,12 +919,15 @@ TEST_F(ScriptOutputTest, EveryScriptThatReadsASourceShowsItsNameEscaped) {
   struct Case {
     const char* script;
     const char* text;  // the source; null for none there
+    const char* unread;  // why it does not read; null where it reads and is refused later
   };
-  const Case kCases[] = {{"tools/fontbake/draw_game_fonts.py", nullptr},
-                         {"tools/fontbake/draw_notice_font.py", nullptr},
-                         {"tools/logopics/draw_logo_pictures.py", nullptr},
-                         {"tools/logopics/draw_logo_pictures.py", "; no pieces\n"},
-                         {"tools/logopics/draw_logo_pictures.py", "Piece0 = 0 0 1\n"}};
+  const Case kCases[] = {
+      {"tools/fontbake/draw_game_fonts.py", nullptr, "No such file or directory"},
+      {"tools/fontbake/draw_notice_font.py", nullptr, "No such file or directory"},
+      {"tools/logopics/draw_logo_pictures.py", nullptr, "No such file or directory"},
+      {"tools/fontbake/draw_game_fonts.py", "height 8\n\xff\n", "byte 9 is not utf-8 (invalid start byte)"},
+      {"tools/logopics/draw_logo_pictures.py", "; no pieces\n", nullptr},
+      {"tools/logopics/draw_logo_pictures.py", "Piece0 = 0 0 1\n", nullptr}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.script) + ", " + (c.text ? c.text : "no source"));
     std::remove(odd.c_str());
@@ -931,6 +936,10 @@ TEST_F(ScriptOutputTest, EveryScriptThatReadsASourceShowsItsNameEscaped) {
     }
     const ToolRun run = RunScript(c.script, {odd, out});
     trov_test::ExpectRefusal(run, 1, {shown});
+    if (c.unread) {
+      EXPECT_EQ(run.err, fs::path(c.script).filename().string() + ": cannot read \"" + shown + "\": " + c.unread +
+                             "\n");
+    }
     EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
   }
 }

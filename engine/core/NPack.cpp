@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <strings.h>
 
@@ -114,6 +115,20 @@ bool PWriteAll(int fd, uint64_t offset, const void* data, size_t count) {
   return true;
 }
 
+// printf's formatting into a string, for a reason said later.
+__attribute__((format(printf, 1, 2))) std::string Said(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(size_t(length > 0 ? length : 0), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
 // Entries are copied in bounded chunks, so no entry needs its whole size in memory.
 constexpr size_t kCopyChunk = size_t(1) << 20;
 
@@ -123,27 +138,30 @@ char FoldChar(char c) {
   return c == '/' ? '\\' : c;
 }
 
-bool CheckRecord(const NPackFileContent& c, size_t i, const char* name, uint64_t fileSize, uint32_t headerSize,
-                 uint64_t dirStart, uint64_t dirEnd) {
+// Why a file the reader would not open did not open: a kind it refuses is
+// named as its log line names it, anything else by the system's reason.
+std::string UnopenedReason(const char* path, int error) {
+  struct stat standing;
+  if (error == EINVAL && ::stat(path, &standing) == 0 && !S_ISREG(standing.st_mode))
+    return std::string("it is ") + FileKindName(standing.st_mode) + ", not a plain file";
+  return std::strerror(error);
+}
+
+// Why the record cannot be trusted; empty when it can.
+std::string RecordFault(const NPackFileContent& c, size_t i, uint64_t fileSize, uint32_t headerSize,
+                        uint64_t dirStart, uint64_t dirEnd) {
   const uint64_t recordAt = dirStart + i * kPackRecordSize;
-  if (std::memchr(c.name, 0, kPackNameSize) == nullptr) {
-    NLog("NPackFile: \"%s\": record %zu at %llu has a name without a terminator", name, i,
-         (unsigned long long)recordAt);
-    return false;
-  }
+  if (std::memchr(c.name, 0, kPackNameSize) == nullptr)
+    return Said("record %zu at %llu has a name without a terminator", i, (unsigned long long)recordAt);
   const uint64_t start = c.offset;
   const uint64_t end = start + c.size;
-  if (end > fileSize || c.size > 0x7FFFFFFFu) {
-    NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
-         PrintablePath(c.name).c_str(), c.offset, c.size, (unsigned long long)fileSize);
-    return false;
-  }
-  if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart))) {
-    NLog("NPackFile: \"%s\": entry \"%s\" at %u, %u bytes, overlaps the header or the directory", name,
-         PrintablePath(c.name).c_str(), c.offset, c.size);
-    return false;
-  }
-  return true;
+  if (end > fileSize || c.size > 0x7FFFFFFFu)
+    return Said("entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)",
+                PrintablePath(c.name).c_str(), c.offset, c.size, (unsigned long long)fileSize);
+  if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart)))
+    return Said("entry \"%s\" at %u, %u bytes, overlaps the header or the directory",
+                PrintablePath(c.name).c_str(), c.offset, c.size);
+  return std::string();
 }
 
 }  // namespace
@@ -211,15 +229,40 @@ void NPackFile::RebuildIndex() {
   for (size_t i = 0; i < entries.size(); ++i) index.emplace(FoldName(entries[i].name), int(i));
 }
 
+bool NPackFile::Unread(const std::string& reason) const {
+  return Unread(reason, "NPackFile: \"" + PrintablePath(path) + "\": " + reason);
+}
+
+bool NPackFile::Unread(const std::string& reason, const std::string& line) const {
+  if (readFailureToCaller) readReason = reason;
+  else NLog("%s", line.c_str());
+  return false;
+}
+
+bool NPackFile::Unwritten(int error, const std::string& line) {
+  if (outputFailureToCaller) outputReason = std::string("writing it failed (") + std::strerror(error) + ")";
+  else NLog("%s", line.c_str());
+  return false;
+}
+
 bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm, const char* what) {
-  if (isOpen || !newPath || !*newPath) return false;
+  if (isOpen) return false;
+  readReason.clear();
+  if (!newPath || !*newPath) {
+    readReason = "no path given";
+    return false;
+  }
   SetPath(newPath);
   // Only read from: edits land through a new output, never in this file.
   const std::string refusal = std::string(what) + ": pack";
-  file = OpenPlainFileForReading(newPath, refusal.c_str());
+  file = OpenPlainFileForReading(newPath, readFailureToCaller ? nullptr : refusal.c_str());
   if (!file) {
-    if (errno == ENOENT)
-      NLog("%s: cannot open pack \"%s\": %s", what, PrintablePath(newPath).c_str(), std::strerror(errno));
+    const int error = errno;
+    if (readFailureToCaller) {
+      readReason = UnopenedReason(newPath, error);
+    } else if (error == ENOENT) {
+      NLog("%s: cannot open pack \"%s\": %s", what, PrintablePath(newPath).c_str(), std::strerror(error));
+    }
     return false;
   }
   // Judged before a byte is read, so that no line said about it reaches it
@@ -291,16 +334,12 @@ bool NPackFile::ReadInFile() {
   if (!file) return false;
 
   uint64_t fileSize = 0;
-  if (!FileSize(file, fileSize)) {
-    NLog("NPackFile: \"%s\": cannot take the file size", name);
-    return false;
-  }
+  if (!FileSize(file, fileSize))
+    return Unread("its size cannot be taken", Said("NPackFile: \"%s\": cannot take the file size", name));
   uint8_t head[kPackHeaderSize] = {};
   const size_t headBytes = size_t(std::min<uint64_t>(fileSize, kPackHeaderSize));
-  if (!ReadAt(file, 0, head, headBytes)) {
-    NLog("NPackFile: \"%s\": cannot read the header", name);
-    return false;
-  }
+  if (!ReadAt(file, 0, head, headBytes))
+    return Unread("its header does not read", Said("NPackFile: \"%s\": cannot read the header", name));
   NByteReader r(head, headBytes);
   uint32_t magic = 0;
   r.read(magic);
@@ -317,41 +356,29 @@ bool NPackFile::ReadInFile() {
     headerSize = kPackHeaderSizeLegacy;
     h.major = 0;
   } else {
-    if (headBytes < sizeof(magic)) {
-      NLog("NPackFile: \"%s\" is no pack: it is %llu bytes long, too short to hold a magic", name,
-           (unsigned long long)fileSize);
-    } else {
-      NLog(
-          "NPackFile: \"%s\" is no pack: its magic is %02X %02X %02X %02X, neither \".npk\" nor the older "
-          "\"npk.\"",
-          name, head[0], head[1], head[2], head[3]);
-    }
-    return false;
+    const std::string why =
+        headBytes < sizeof(magic)
+            ? Said("it is %llu bytes long, too short to hold a magic", (unsigned long long)fileSize)
+            : Said("its magic is %02X %02X %02X %02X, neither \".npk\" nor the older \"npk.\"", head[0],
+                   head[1], head[2], head[3]);
+    return Unread("it is no pack: " + why, "NPackFile: \"" + shown + "\" is no pack: " + why);
   }
   r.read(h.directoryOffset);
   r.read(h.directorySize);
-  if (r.failed()) {
-    NLog("NPackFile: \"%s\": file of %llu bytes is shorter than its %u-byte header", name,
-         (unsigned long long)fileSize, headerSize);
-    return false;
-  }
+  if (r.failed())
+    return Unread(Said("file of %llu bytes is shorter than its %u-byte header", (unsigned long long)fileSize,
+                       headerSize));
 
   const uint64_t dirStart = h.directoryOffset;
   const uint64_t dirEnd = dirStart + h.directorySize;
-  if (h.directorySize % kPackRecordSize != 0) {
-    NLog("NPackFile: \"%s\": directory size %u is not a whole number of %u-byte records", name, h.directorySize,
-         kPackRecordSize);
-    return false;
-  }
-  if (dirEnd > fileSize) {
-    NLog("NPackFile: \"%s\": directory at %u, %u bytes, runs past the end of the file (%llu bytes)", name,
-         h.directoryOffset, h.directorySize, (unsigned long long)fileSize);
-    return false;
-  }
-  if (h.directorySize > 0 && dirStart < headerSize) {
-    NLog("NPackFile: \"%s\": directory at %u overlaps the %u-byte header", name, h.directoryOffset, headerSize);
-    return false;
-  }
+  if (h.directorySize % kPackRecordSize != 0)
+    return Unread(Said("directory size %u is not a whole number of %u-byte records", h.directorySize,
+                       kPackRecordSize));
+  if (dirEnd > fileSize)
+    return Unread(Said("directory at %u, %u bytes, runs past the end of the file (%llu bytes)",
+                       h.directoryOffset, h.directorySize, (unsigned long long)fileSize));
+  if (h.directorySize > 0 && dirStart < headerSize)
+    return Unread(Said("directory at %u overlaps the %u-byte header", h.directoryOffset, headerSize));
 
   // Records are read a block at a time and checked as they arrive; the
   // directory goes straight into its final storage.
@@ -363,8 +390,8 @@ bool NPackFile::ReadInFile() {
   for (size_t first = 0; ok && first < count; first += kBlock) {
     const size_t n = std::min(kBlock, count - first);
     if (!ReadAt(file, dirStart + first * kPackRecordSize, block, n * kPackRecordSize)) {
-      NLog("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset);
-      ok = false;
+      ok = Unread(Said("its directory at %u does not read", h.directoryOffset),
+                  Said("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset));
       break;
     }
     NByteReader d(block, n * kPackRecordSize);
@@ -373,7 +400,8 @@ bool NPackFile::ReadInFile() {
       d.readBytes(c.name, kPackNameSize);
       d.read(c.offset);
       d.read(c.size);
-      ok = CheckRecord(c, i, name, fileSize, headerSize, dirStart, dirEnd);
+      const std::string fault = RecordFault(c, i, fileSize, headerSize, dirStart, dirEnd);
+      ok = fault.empty() || Unread(fault);
       c.name[kPackNameSize - 1] = '\0';
       if (ok) entries.push(c);
     }
@@ -419,12 +447,11 @@ bool NPackFile::ReadSource(size_t i, uint64_t from, uint8_t* out, size_t count) 
 
 bool NPackFile::ReadRecordBytes(size_t i, uint8_t* out) const {
   const NPackFileContent& c = entries[i];
-  if (!ReadSource(i, 0, out, c.size)) {
-    NLog("NPackFile: \"%s\": cannot read entry \"%s\" (%u bytes at %llu)", PrintablePath(path).c_str(),
-         PrintablePath(c.name).c_str(), c.size, (unsigned long long)sources[i].fileOffset);
-    return false;
-  }
-  return true;
+  if (ReadSource(i, 0, out, c.size)) return true;
+  const std::string where = Said("\"%s\" (%u bytes at %llu)", PrintablePath(c.name).c_str(), c.size,
+                                 (unsigned long long)sources[i].fileOffset);
+  return Unread("its entry " + where + " does not read",
+                "NPackFile: \"" + PrintablePath(path) + "\": cannot read entry " + where);
 }
 
 bool NPackFile::GetEntry(const char* name, uint8_t*& data, int& size) const {
@@ -553,9 +580,10 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
   // The bytes go to the staging file at once; nothing of them is kept here.
   const uint64_t stagedAt = stagingEnd;
   if (!PWriteAll(StagingFd(), stagedAt, data, size)) {
-    NLog("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what,
-         PrintablePath(name).c_str(), size, PrintablePath(path).c_str(), std::strerror(errno));
-    return false;
+    const int error = errno;
+    return Unwritten(error, Said("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what,
+                                 PrintablePath(name).c_str(), size, PrintablePath(path).c_str(),
+                                 std::strerror(error)));
   }
   CommitEntry(name, at, size, stagedAt);
   return true;
@@ -564,14 +592,21 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
 bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   const char* what = "NPackFile::AddEntryFromFile";
   if (!isOpen || !isWritable || !sourcePath || !name) return false;
-  const int in = OpenPlainFileDescriptorForReading(sourcePath, what);
+  readReason.clear();
+  const int in = OpenPlainFileDescriptorForReading(sourcePath, readFailureToCaller ? nullptr : what);
   // A file packed is never replaced by the pack (NRunInputs); none is read
   // once standard error held one.
   NRunInputs::Note(in, sourcePath);
   struct stat st;
   if (in < 0 || NRunInputs::StandardErrorHeldAnInput() || ::fstat(in, &st) != 0) {
-    if (in < 0 && errno == ENOENT)
-      NLog("%s: cannot open \"%s\": %s", what, PrintablePath(sourcePath).c_str(), std::strerror(errno));
+    const int error = errno;
+    if (in >= 0 && NRunInputs::StandardErrorHeldAnInput()) {
+      // Nothing to say: standard error takes no line now.
+    } else if (readFailureToCaller) {
+      readReason = UnopenedReason(sourcePath, error);
+    } else if (in < 0 && error == ENOENT) {
+      NLog("%s: cannot open \"%s\": %s", what, PrintablePath(sourcePath).c_str(), std::strerror(error));
+    }
     if (in >= 0) ::close(in);
     return false;
   }
@@ -588,13 +623,14 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
     const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - done));
     if (!PReadAll(in, done, chunk.data(), n)) {
-      NLog("%s: cannot read \"%s\" at %llu", what, PrintablePath(sourcePath).c_str(),
-           (unsigned long long)done);
-      ok = false;
+      ok = Unread(Said("it does not read at byte %llu", (unsigned long long)done),
+                  Said("%s: cannot read \"%s\" at %llu", what, PrintablePath(sourcePath).c_str(),
+                       (unsigned long long)done));
     } else if (!PWriteAll(StagingFd(), stagedAt + done, chunk.data(), n)) {
-      NLog("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what,
-           PrintablePath(sourcePath).c_str(), PrintablePath(path).c_str(), std::strerror(errno));
-      ok = false;
+      const int error = errno;
+      ok = Unwritten(error, Said("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what,
+                                 PrintablePath(sourcePath).c_str(), PrintablePath(path).c_str(),
+                                 std::strerror(error)));
     }
   }
   ::close(in);
@@ -698,21 +734,27 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   if (!inPlace && !OpenOutput(fresh, "NPackFile")) return false;
   const int out = target->Descriptor();
   bool ok = PWriteAll(out, 0, head.bytes().data(), head.size());
+  // An entry whose bytes no longer read is the pack's failure, not the output's.
+  const NPackFileContent* unread = nullptr;
   std::vector<uint8_t> chunk;
   for (size_t i = 0; ok && !inPlace && i < entries.size(); ++i) {
     const NPackFileContent& c = entries[i];
     for (uint64_t done = 0; ok && done < c.size; done += kCopyChunk) {
       const size_t n = size_t(std::min<uint64_t>(kCopyChunk, c.size - done));
       chunk.resize(n);
-      ok = ReadSource(i, done, chunk.data(), n) && PWriteAll(out, c.offset + done, chunk.data(), n);
+      if (!ReadSource(i, done, chunk.data(), n)) unread = &c;
+      ok = !unread && PWriteAll(out, c.offset + done, chunk.data(), n);
     }
   }
   if (ok) ok = dir.size() == 0 || PWriteAll(out, header.directoryOffset, dir.bytes().data(), dir.size());
   // The pack ends with its directory, whatever the staging file held past it.
   if (ok) ok = ::ftruncate(out, off_t(end)) == 0;
   if (!ok) {
-    NLog("NPackFile: writing pack \"%s\" failed: %s", PrintablePath(path).c_str(), std::strerror(errno));
-    return false;
+    const int error = errno;
+    if (unread && readFailureToCaller)
+      return Unread(Said("its entry \"%s\" does not read", PrintablePath(unread->name).c_str()));
+    return Unwritten(error, Said("NPackFile: writing pack \"%s\" failed: %s", PrintablePath(path).c_str(),
+                                 std::strerror(error)));
   }
   // A failed commit is logged and leaves the staging output whole for another try.
   if (!target->Commit()) {
@@ -732,8 +774,10 @@ bool NPackFile::Close() {
   }
   bool ok = true;
   if (file && std::fclose(file) != 0) {
-    NLog("NPackFile::Close: closing \"%s\" failed: %s", PrintablePath(path).c_str(), std::strerror(errno));
-    ok = false;
+    const int error = errno;
+    ok = Unread(std::string("closing it failed (") + std::strerror(error) + ")",
+                Said("NPackFile::Close: closing \"%s\" failed: %s", PrintablePath(path).c_str(),
+                     std::strerror(error)));
   }
   Reset();
   return ok;

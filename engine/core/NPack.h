@@ -103,9 +103,19 @@ public:
   // For a tool that says its output's failure in its own words, from
   // OutputReason(): the writer logs no line of its own for it.
   void LeaveOutputFailureToCaller() { outputFailureToCaller = true; }
-  // Why the pack's output could not be opened or committed ("it is closed",
-  // "its reader has left"); empty while neither failed.
+  // Why the pack's output could not be opened, written or committed ("it is
+  // closed", "its reader has left"); empty while none of that failed.
   const std::string& OutputReason() const { return outputReason; }
+  // The same for reading, from ReadReason(): the reader logs no line of its
+  // own for a pack that does not open or check out, an entry whose bytes do
+  // not read, a pack file that does not close or a file AddEntryFromFile
+  // cannot read.
+  void LeaveReadFailureToCaller() { readFailureToCaller = true; }
+  // Why the pack (or, from AddEntryFromFile, the file added) did not read,
+  // for a message after its name ("No such file or directory", "it is no
+  // pack: its magic is ..."); empty while nothing failed since the pack was
+  // opened or the file's add began.
+  const std::string& ReadReason() const { return readReason; }
   void OptimizeContents();
   bool WriteOutFileHeaderAndDirectory();
 
@@ -139,6 +149,13 @@ private:
   };
 
   bool OpenExisting(const char* newPath, bool writable, bool knownForm, const char* what);
+  // A pack that does not read: logged as "NPackFile: "<pack>": <reason>"
+  // (or as line, where given), or kept for the caller; always false.
+  bool Unread(const std::string& reason) const;
+  bool Unread(const std::string& reason, const std::string& line) const;
+  // A write of the pack's bytes that failed: line logged, or "writing it
+  // failed (<error>)" kept as OutputReason(); always false.
+  bool Unwritten(int error, const std::string& line);
   void SetPath(const char* newPath);
   void Reset();
   void RebuildIndex();
@@ -178,4 +195,7 @@ private:
   bool toStandardOutput = false;
   bool outputFailureToCaller = false;
   std::string outputReason;
+  bool readFailureToCaller = false;
+  // Set by the const readers of entries as well.
+  mutable std::string readReason;
 };

@@ -894,6 +894,80 @@ TEST_F(PackTest, ProblemsNameThePackAndTheEntryEscaped) {
   }
 }
 
+// A tool that says a failure in its own words is handed the reason, which
+// names neither the pack nor the reader, and nothing is logged; left to the
+// pack, the same failure is logged as ever.
+TEST_F(PackTest, FailuresLeftToTheCallerAreHandedOverUnlogged) {
+  const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}});  // 534 bytes, the directory at 22
+  const std::string neither = ", neither \".npk\" nor the older \"npk.\"";
+  const std::string full = "/dev/full";
+  struct Case {
+    const char* what;
+    std::function<bool(NPackFile&)> act;  // false when it failed
+    std::string reason;
+    bool written;  // the reason is OutputReason's, not ReadReason's
+  };
+  const std::vector<Case> kCases = {
+      {"missing pack", [&](NPackFile& p) { return p.OpenForReadKnownForm(At("missing.npk").c_str()); },
+       "No such file or directory", false},
+      {"folder", [&](NPackFile& p) { return p.OpenForReadKnownForm(folder.root().c_str()); },
+       "it is a folder, not a plain file", false},
+      {"no pack",
+       [&](NPackFile& p) { return p.OpenForReadKnownForm(Write("text.npk", {'t', 'e', 'x', 't'}).c_str()); },
+       "it is no pack: its magic is 74 65 78 74" + neither, false},
+      {"cut directory",
+       [&](NPackFile& p) {
+         return p.OpenForRead(Write("cut.npk", Bytes(good.begin(), good.end() - 1)).c_str());
+       },
+       "directory at 22, 512 bytes, runs past the end of the file (533 bytes)", false},
+      // Past what the reader buffered of the file as it opened.
+      {"entry cut away once open",
+       [&](NPackFile& p) {
+         const std::string path = Write("gone.npk", PackImage({{"alpha", std::string(65536, 'A')}}));
+         if (!p.OpenForRead(path.c_str()) || ::truncate(path.c_str(), 16) != 0) return true;
+         uint8_t* data = nullptr;
+         int size = 0;
+         const bool read = p.GetEntry("alpha", data, size);
+         delete[] data;
+         return read;
+       },
+       "its entry \"alpha\" (65536 bytes at 16) does not read", false},
+      {"missing source",
+       [&](NPackFile& p) {
+         return !p.OpenForWrite(At("made.npk").c_str()) || p.AddEntryFromFile(At("none.bin").c_str(), "a");
+       },
+       "No such file or directory", false},
+      {"full device",
+       [&](NPackFile& p) {
+         return !p.OpenForWrite(full.c_str()) || !p.AddEntryFromData("a", "x", 1) || p.Close();
+       },
+       "No space left on device", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NPackFile quiet;
+    quiet.LeaveReadFailureToCaller();
+    quiet.LeaveOutputFailureToCaller();
+    std::string text;
+    {
+      trov_test::CapturedLog log;
+      EXPECT_FALSE(c.act(quiet));
+      text = log.take();
+    }
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(c.written ? quiet.OutputReason() : quiet.ReadReason(), c.reason);
+    EXPECT_EQ((c.written ? quiet.ReadReason() : quiet.OutputReason()), "");
+    NPackFile logged;
+    {
+      trov_test::CapturedLog log;
+      EXPECT_FALSE(c.act(logged));
+      text = log.take();
+    }
+    EXPECT_NE(text, "");
+    EXPECT_EQ(logged.ReadReason(), "");
+  }
+}
+
 TEST_F(PackTest, EveryCutOfAValidPackIsRefused) {
   const Bytes good = PackImage({{"alpha", "AAAA"}, {"beta", "BB"}, {"gamma", ""}});
   const std::string path = Write("cut.npk", good);

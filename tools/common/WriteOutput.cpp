@@ -24,11 +24,15 @@ bool ReportStandardOutputUnwritten(const char* tool, const std::string& reason, 
   return false;
 }
 
+bool ReportUnwritten(const char* tool, const char* path, const std::string& reason) {
+  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(path).c_str(),
+               ShownReason(reason).c_str());
+  return false;
+}
+
 bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what) {
   if (output.ToStandardOutput()) return ReportStandardOutputUnwritten(tool, output.Reason(), what);
-  std::fprintf(stderr, "%s: cannot write \"%s\": %s\n", tool, PrintablePath(output.Path().c_str()).c_str(),
-               ShownReason(output.Reason()).c_str());
-  return false;
+  return ReportUnwritten(tool, output.Path().c_str(), output.Reason());
 }
 
 bool IsStandardOutputName(const char* path) { return path && std::strcmp(path, "-") == 0; }

@@ -49,9 +49,11 @@ bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, 
 // The message for an output a tool streams itself that could not be
 // written (`what` names it where it is standard output); always false.
 bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* what = nullptr);
-// The same for standard output from a writer's reason alone, where the
-// writer is held inside another (npk's pack): "<tool>: cannot write [<what>
-// ]to standard output: <reason>"; always false.
+// The same from a writer's reason alone, where the writer is held inside
+// another (npk's pack): "<tool>: cannot write "<path>": <reason>", and for
+// standard output "<tool>: cannot write [<what> ]to standard output:
+// <reason>"; always false.
+bool ReportUnwritten(const char* tool, const char* path, const std::string& reason);
 bool ReportStandardOutputUnwritten(const char* tool, const std::string& reason, const char* what = nullptr);
 
 }  // namespace tools

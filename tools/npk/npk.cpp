@@ -23,8 +23,9 @@
 // status 1 before it reads it, saying nothing there. A list that cannot be
 // written whole is said, with status 1. extract never
 // writes through a link: a folder or file under the target that is a link
-// refuses the entry, naming it. Why the engine could not read or write a
-// pack is said on standard error as well.
+// refuses the entry, naming it. A pack that cannot be read or written is
+// said as every tool says a file: "npk: cannot read "<pack>": <reason>",
+// "npk: cannot write "<pack>": <reason>".
 //
 // Every command refuses a file that is no pack: a magic of neither form, or
 // a header or directory that does not read. Such a file is never written
@@ -134,6 +135,38 @@ bool NoBackslash(const fs::path& relative, const fs::path& file) {
   return false;
 }
 
+// npk says in its own words why a pack did not read or write (SayPackFailed).
+void SpeakForThePack(NPackFile& pack) {
+  pack.LeaveReadFailureToCaller();
+  pack.LeaveOutputFailureToCaller();
+}
+
+// Why the pack did not read or write, as every tool says it of a file:
+// "npk: cannot read "<pack>": <reason>", "npk: cannot write "<pack>":
+// <reason>" (standard output's own form where the pack goes there).
+// Nothing where neither failed: what did was said where it failed. Always
+// false.
+bool SayPackFailed(const NPackFile& pack, const char* packPath, bool toStandardOutput = false) {
+  if (!pack.ReadReason().empty())
+    std::fprintf(stderr, "npk: cannot read \"%s\": %s\n", Shown(packPath).c_str(),
+                 PrintablePath(pack.ReadReason()).c_str());
+  else if (!pack.OutputReason().empty() && toStandardOutput)
+    tools::ReportStandardOutputUnwritten("npk", pack.OutputReason(), "the pack");
+  else if (!pack.OutputReason().empty())
+    tools::ReportUnwritten("npk", packPath, pack.OutputReason());
+  return false;
+}
+
+// Why a file did not go into the pack: the file did not read, or the pack
+// did not write (SayPackFailed). Always false.
+bool SayAddFailed(const NPackFile& pack, const char* packPath, const char* file,
+                  bool toStandardOutput = false) {
+  if (pack.ReadReason().empty()) return SayPackFailed(pack, packPath, toStandardOutput);
+  std::fprintf(stderr, "npk: cannot read \"%s\": %s\n", Shown(file).c_str(),
+               PrintablePath(pack.ReadReason()).c_str());
+  return false;
+}
+
 // Every name must fit, and no two may differ only in letter case or in the
 // folder separator: lookups ignore both, so the second could never be read.
 bool NamesFit(const std::vector<std::pair<std::string, fs::path>>& named) {
@@ -223,9 +256,15 @@ bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
   if (::stat(judged.c_str(), &standing) == 0 && standing.st_size == 0 && HeldByStandardStream(standing))
     return true;
   NPackFile existing;
+  SpeakForThePack(existing);
   if (!existing.OpenForReadKnownForm(judged.c_str())) {
-    std::fprintf(stderr, "npk: \"%s\" is there and does not read as a pack; create replaces only a pack\n",
-                 Shown(packPath).c_str());
+    const std::string why = PrintablePath(existing.ReadReason());
+    if (toStandardOutput)
+      tools::ReportStandardOutputUnwritten(
+          "npk", "the file it holds does not read (" + why + "); create replaces only a pack", "the pack");
+    else
+      std::fprintf(stderr, "npk: cannot read \"%s\": %s; create replaces only a pack\n",
+                   Shown(packPath).c_str(), why.c_str());
     return false;
   }
   NRunInputs::NoteReplaced(existing.FileDescriptor(), packPath);
@@ -294,31 +333,27 @@ bool Create(const char* packPath, const char* folder) {
   if (!NamesFit(named) || !separatorsOnly) return false;
 
   NPackFile pack;
-  if (toStandardOutput) {
-    pack.LeaveOutputFailureToCaller();
-    if (!pack.OpenForWriteToStandardOutput())
-      return tools::ReportStandardOutputUnwritten("npk", pack.OutputReason(), "the pack");
-  } else if (!pack.OpenForWrite(packPath)) {
-    return false;
-  }
+  SpeakForThePack(pack);
+  if (!(toStandardOutput ? pack.OpenForWriteToStandardOutput() : pack.OpenForWrite(packPath)))
+    return SayPackFailed(pack, packPath, toStandardOutput);
   for (const auto& [name, file] : named) {
     if (!pack.AddEntryFromFile(file.c_str(), name.c_str())) {
+      SayAddFailed(pack, packPath, file.c_str(), toStandardOutput);
       std::fprintf(stderr, "npk: cannot add \"%s\"\n", Shown(file).c_str());
       return false;  // the pack is dropped unwritten
     }
   }
-  if (pack.Close()) return true;
-  return toStandardOutput && !pack.OutputReason().empty()
-             ? tools::ReportStandardOutputUnwritten("npk", pack.OutputReason(), "the pack")
-             : false;
+  return pack.Close() || SayPackFailed(pack, packPath, toStandardOutput);
 }
 
 // An edit's pack, locked and opened: one made anew where none is there and
 // makeMissing, else the one there, which every record must fit.
 bool OpenForChange(PackLock& lock, NPackFile& pack, const char* packPath, bool makeMissing) {
   if (!lock.Take(packPath, makeMissing)) return false;
-  if (makeMissing && !lock.PackThere()) return pack.OpenForWrite(packPath);
-  return pack.OpenForEdit(packPath) && EveryRecordFits(pack, packPath);
+  SpeakForThePack(pack);
+  if (makeMissing && !lock.PackThere()) return pack.OpenForWrite(packPath) || SayPackFailed(pack, packPath);
+  if (!pack.OpenForEdit(packPath)) return SayPackFailed(pack, packPath);
+  return EveryRecordFits(pack, packPath);
 }
 
 bool Add(const char* packPath, const char* file, const char* given) {
@@ -333,10 +368,11 @@ bool Add(const char* packPath, const char* file, const char* given) {
   // Every record of the name goes, in one pass however many there are.
   pack.DeleteEntries(name.c_str());
   if (!pack.AddEntryFromFile(file, name.c_str())) {
+    SayAddFailed(pack, packPath, file);
     std::fprintf(stderr, "npk: cannot add \"%s\" as \"%s\"\n", Shown(file).c_str(), ShownEntry(name).c_str());
     return false;
   }
-  return pack.Close();
+  return pack.Close() || SayPackFailed(pack, packPath);
 }
 
 bool Delete(const char* packPath, const char* const* names, int count) {
@@ -353,12 +389,13 @@ bool Delete(const char* packPath, const char* const* names, int count) {
     }
   }
   // Nothing is written when a name was wrong.
-  return ok && pack.Close();
+  return ok && (pack.Close() || SayPackFailed(pack, packPath));
 }
 
 bool List(const char* packPath) {
   NPackFile pack;
-  if (!pack.OpenForReadKnownForm(packPath)) return false;
+  SpeakForThePack(pack);
+  if (!pack.OpenForReadKnownForm(packPath)) return SayPackFailed(pack, packPath);
   NRunInputs::Note(pack.FileDescriptor(), packPath);
   // Said whole at the end, so that a list that cannot be written all is told.
   std::string list;
@@ -366,7 +403,8 @@ bool List(const char* packPath) {
     const NPackFileContent& c = pack.GetContent(i);
     list += ShownEntry(c.name) + "\t" + std::to_string(c.size) + "\n";
   }
-  return tools::WriteStandardOutput("npk", "the list", list.data(), list.size()) && pack.Close();
+  return tools::WriteStandardOutput("npk", "the list", list.data(), list.size()) &&
+         (pack.Close() || SayPackFailed(pack, packPath));
 }
 
 // A descriptor that closes itself.
@@ -449,7 +487,7 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   return tools::ReportUnwritten("npk", out);
 }
 
-bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
+bool ExtractOne(const NPackFile& pack, const char* packPath, int index, const fs::path& folder) {
   const NPackFileContent& c = pack.GetContent(index);
   const std::string relative = SafeRelativePath(c.name);
   if (relative.empty()) {
@@ -460,7 +498,7 @@ bool ExtractOne(const NPackFile& pack, int index, const fs::path& folder) {
   uint8_t* data = nullptr;
   int size = -1;
   pack.GetEntry(index, data, size);
-  if (!data) return false;
+  if (!data) return SayPackFailed(pack, packPath);
   const bool ok = WriteInside(folder, relative, data, size_t(size > 0 ? size : 0));
   delete[] data;
   return ok;
@@ -505,7 +543,8 @@ bool LandOnNoInput(const NPackFile& pack, const std::vector<int>& chosen, const 
 
 bool Extract(const char* packPath, const char* folder, const char* const* names, int count) {
   NPackFile pack;
-  if (!pack.OpenForReadKnownForm(packPath)) return false;
+  SpeakForThePack(pack);
+  if (!pack.OpenForReadKnownForm(packPath)) return SayPackFailed(pack, packPath);
   NRunInputs::Note(pack.FileDescriptor(), packPath);
   bool ok = true;
   std::vector<int> chosen;
@@ -531,7 +570,7 @@ bool Extract(const char* packPath, const char* folder, const char* const* names,
   }
   if (!FitsThePack(pack, packPath, chosen) || !LandApart(pack, chosen, folder) || !LandOnNoInput(pack, chosen, folder))
     return false;
-  for (const int i : chosen) ok = ExtractOne(pack, i, folder) && ok;
+  for (const int i : chosen) ok = ExtractOne(pack, packPath, i, folder) && ok;
   pack.Close();
   return ok;
 }
@@ -546,8 +585,8 @@ int npk::Run(int argc, char** argv) {
   if (!words.Usable() || count < 2) return Usage(words);
   const char* const* operands = words.operands.data();
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  // The engine says why a pack does not read in its log, which a tool does
-  // not keep: its lines go to standard error.
+  // What else the engine says in its log, which a tool does not keep (an
+  // entry too large for a pack), goes to standard error.
   const tools::EngineLogEcho echo("npk");
   const std::string command = operands[0];
   const char* packPath = operands[1];

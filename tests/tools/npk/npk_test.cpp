@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -410,6 +412,24 @@ TEST_F(NpkTest, CreateSaysAStandardOutputOpenOnlyForReading) {
   EXPECT_EQ(ReadFileBytes(text), (Bytes{'x', '\n'}));
 }
 
+// A standard output that holds a file which is no pack ("npk create - src
+// >>notes.txt") is not written into: create replaces only a pack, and says
+// so in standard output's own words, with the check that failed; the file
+// stays as it was.
+TEST_F(NpkTest, CreateRefusesAStandardOutputHoldingAFileThatIsNoPack) {
+  Put("src/b.txt", {'b'});
+  Put("notes.txt", {'n', 'o', 't', 'e', '\n'});
+  const std::string notes = At("notes.txt");
+  const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", "-", At("src")}, [&] {
+    if (::dup2(::open(notes.c_str(), O_WRONLY | O_APPEND), 1) != 1) ::_exit(126);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "npk: cannot write the pack to standard output: the file it holds does not read (it is no pack: its "
+            "magic is 6E 6F 74 65, neither \".npk\" nor the older \"npk.\"); create replaces only a pack\n");
+  EXPECT_EQ(ReadFileBytes(notes), (Bytes{'n', 'o', 't', 'e', '\n'}));
+}
+
 // The longest name a record holds extracts like any other: the file written
 // beside it before taking its name has a short name of its own.
 TEST_F(NpkTest, ExtractsTheLongestNameARecordHolds) {
@@ -696,8 +716,10 @@ TEST_F(NpkTest, ExtractNeverWritesThroughALinkInTheTarget) {
 }
 
 // A file that is no pack, or a pack that does not read, is refused by every
-// command with the check that failed on standard error, and is never written
-// into: add and delete leave it as it was, and create replaces only a pack.
+// command with the check that failed on standard error, in the words every
+// tool uses for a file it cannot read ("npk: cannot read "<pack>": <the
+// check>", no engine class or function named), and is never written into:
+// add and delete leave it as it was, and create replaces only a pack.
 TEST_F(NpkTest, AFileThatIsNoPackIsRefusedWithItsReasonAndLeftAsItWas) {
   const Bytes good = trov_test::PackImage({{"a.txt", "a"}});  // directory at 17, one record
   const size_t record = 17;
@@ -705,6 +727,10 @@ TEST_F(NpkTest, AFileThatIsNoPackIsRefusedWithItsReasonAndLeftAsItWas) {
   std::srand(seed);
   Bytes garbage(600);
   for (uint8_t& b : garbage) b = uint8_t(std::rand());
+  char garbageMagic[64];
+  std::snprintf(garbageMagic, sizeof garbageMagic, "it is no pack: its magic is %02X %02X %02X %02X",
+                garbage[0], garbage[1], garbage[2], garbage[3]);
+  const std::string neither = ", neither \".npk\" nor the older \"npk.\"";
   Bytes unterminated = good;
   std::fill(unterminated.begin() + record, unterminated.begin() + record + 248, 'x');
   // Every command opens a pack the same way, so each check is shown once
@@ -713,31 +739,36 @@ TEST_F(NpkTest, AFileThatIsNoPackIsRefusedWithItsReasonAndLeftAsItWas) {
   struct Case {
     const char* pack;
     Bytes bytes;
-    const char* reason;
+    std::string reason;
     Commands commands;
   };
+  // The good pack is 16 + 1 + 256 = 273 bytes.
   const std::vector<Case> kCases = {
-      {"zero.npk", Bytes(4096, 0), "is no pack: its magic is 00 00 00 00, neither \".npk\"", kEvery},
+      {"zero.npk", Bytes(4096, 0), "it is no pack: its magic is 00 00 00 00" + neither, kEvery},
       {"text.npk",
        {'n', 'o', 't', 'e', 0, 0, 0, 0, 0, 0, 0, 0},
-       "is no pack: its magic is 6E 6F 74 65",
+       "it is no pack: its magic is 6E 6F 74 65" + neither,
        kList},
-      {"empty.npk", {}, "is no pack: it is 0 bytes long", kList},
-      {"garbage.npk", garbage, "is no pack", kList},
-      {"cut.npk", Bytes(good.begin(), good.end() - 100), "directory at 17, 256 bytes, runs past the end",
-       kEvery},
-      {"far.npk", trov_test::WithU32(good, 8, 0xFFFFFF00u), "runs past the end of the file", kList},
-      {"partial.npk", trov_test::WithU32(good, 12, 255), "is not a whole number of 256-byte records", kList},
-      {"under.npk", trov_test::WithU32(good, 8, 4), "overlaps the 16-byte header", kList},
-      {"unterminated.npk", unterminated, "has a name without a terminator", kList},
-      {"outside.npk", trov_test::WithU32(good, record + 248, 1000), "runs past the end of the file", kList},
-      {"long.npk", trov_test::WithU32(good, record + 252, 0x7FFFFFFFu), "runs past the end of the file",
-       kList},
-      {"header.npk", trov_test::WithU32(good, record + 248, 4), "overlaps the header", kList},
-      {"directory.npk", trov_test::WithU32(good, record + 252, 2), "overlaps the header or the directory",
-       kList},
+      {"empty.npk", {}, "it is no pack: it is 0 bytes long, too short to hold a magic", kList},
+      {"garbage.npk", garbage, garbageMagic + neither, kList},
+      {"cut.npk", Bytes(good.begin(), good.end() - 100),
+       "directory at 17, 256 bytes, runs past the end of the file (173 bytes)", kEvery},
+      {"far.npk", trov_test::WithU32(good, 8, 0xFFFFFF00u),
+       "directory at 4294967040, 256 bytes, runs past the end of the file (273 bytes)", kList},
+      {"partial.npk", trov_test::WithU32(good, 12, 255),
+       "directory size 255 is not a whole number of 256-byte records", kList},
+      {"under.npk", trov_test::WithU32(good, 8, 4), "directory at 4 overlaps the 16-byte header", kList},
+      {"unterminated.npk", unterminated, "record 0 at 17 has a name without a terminator", kList},
+      {"outside.npk", trov_test::WithU32(good, record + 248, 1000),
+       "entry \"a.txt\" at 1000, 1 bytes, runs past the end of the file (273 bytes)", kList},
+      {"long.npk", trov_test::WithU32(good, record + 252, 0x7FFFFFFFu),
+       "entry \"a.txt\" at 16, 2147483647 bytes, runs past the end of the file (273 bytes)", kList},
+      {"header.npk", trov_test::WithU32(good, record + 248, 4),
+       "entry \"a.txt\" at 4, 1 bytes, overlaps the header or the directory", kList},
+      {"directory.npk", trov_test::WithU32(good, record + 252, 2),
+       "entry \"a.txt\" at 16, 2 bytes, overlaps the header or the directory", kList},
       // A missing pack is one that add and create make.
-      {"missing.npk", {}, "cannot open pack", kReadOnly},
+      {"missing.npk", {}, "No such file or directory", kReadOnly},
   };
   Put("f.txt", {'f'});
   Put("src/a.txt", {'a'});
@@ -756,12 +787,8 @@ TEST_F(NpkTest, AFileThatIsNoPackIsRefusedWithItsReasonAndLeftAsItWas) {
       const NpkRun run = Npk(args);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
-      EXPECT_NE(run.err.find("npk: NPackFile"), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("\"" + pack + "\""), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-      if (args[0] == "create") {
-        EXPECT_NE(run.err.find("create replaces only a pack"), std::string::npos) << run.err;
-      }
+      EXPECT_EQ(run.err, "npk: cannot read \"" + pack + "\": " + c.reason +
+                             (args[0] == "create" ? "; create replaces only a pack" : "") + "\n");
       if (there) {
         EXPECT_EQ(ReadFileBytes(pack), c.bytes);
       } else {
@@ -770,6 +797,89 @@ TEST_F(NpkTest, AFileThatIsNoPackIsRefusedWithItsReasonAndLeftAsItWas) {
     }
   }
   EXPECT_FALSE(fs::exists(At("out")));
+}
+
+// A pack that cannot be written, and a file add cannot read, are said as
+// every tool says a file it cannot write or read, naming it, with the
+// writer's or the system's reason and no engine class or function named:
+// a folder or a full device where create's pack goes, a read-only file
+// system under a pack an edit replaces or makes, a file-size limit that
+// stops the pack's bytes part way.
+TEST_F(NpkTest, APackNotWrittenAndAFileNotAddedAreSaidAsEveryToolSaysThem) {
+  Put("src/a.txt", {'a'});
+  Put("f.txt", {'f'});
+  ASSERT_TRUE(fs::create_directory(At("folder")));
+  const std::string locked = At("locked");
+  Put("locked/p.npk", trov_test::PackImage({{"a.txt", "a"}}));
+  const Bytes pack = ReadFileBytes(At("locked/p.npk"));
+  Put("big/b.bin", Bytes(4096, 'b'));
+  Put("big.npk", trov_test::PackImage({{"a.txt", "a"}, {"b.bin", std::string(4096, 'b')}}));
+  const Bytes bigPack = ReadFileBytes(At("big.npk"));
+  const auto limited = [] { trov_test::LimitFileSize(1024); };
+  // The folder read-only for the run alone, what it holds kept.
+  const auto readOnly = [&] {
+    if (!trov_test::EnterOwnMounts() ||
+        ::mount(locked.c_str(), locked.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, locked.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      ::_exit(125);
+  };
+  const std::string kReadOnly = "Read-only file system";
+  const std::string kFolderReadOnly = "the folder \"" + locked + "\" is not writable: " + kReadOnly;
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void()> prepare;
+    std::string said;
+  };
+  const std::vector<Case> kCases = {
+      {{"create", At("folder"), At("src")},
+       nullptr,
+       "npk: cannot write \"" + At("folder") + "\": it is a folder\n"},
+      {{"create", "/dev/full", At("src")},
+       nullptr,
+       "npk: cannot write \"/dev/full\": No space left on device\n"},
+      {{"create", At("limited.npk"), At("big")},
+       limited,
+       "npk: cannot write \"" + At("limited.npk") + "\": writing it failed (File too large)\n"
+       "npk: cannot add \"" + At("big/b.bin") + "\"\n"},
+      {{"delete", At("big.npk"), "a.txt"},
+       limited,
+       "npk: cannot write \"" + At("big.npk") + "\": writing it failed (File too large)\n"},
+      {{"add", At("p.npk"), At("missing.txt")},
+       nullptr,
+       "npk: cannot read \"" + At("missing.txt") + "\": No such file or directory\n"
+       "npk: cannot add \"" + At("missing.txt") + "\" as \"missing.txt\"\n"},
+      {{"create", At("locked/p.npk"), At("src")},
+       readOnly,
+       "npk: cannot write \"" + At("locked/p.npk") + "\": " + kReadOnly + "\n"},
+      {{"create", At("locked/new.npk"), At("src")},
+       readOnly,
+       "npk: cannot write \"" + At("locked/new.npk") + "\": " + kFolderReadOnly + "\n"},
+      {{"add", At("locked/p.npk"), At("f.txt")},
+       readOnly,
+       "npk: cannot write \"" + At("locked/p.npk") + "\": " + kReadOnly + "\nnpk: cannot add \"" +
+           At("f.txt") + "\" as \"f.txt\"\n"},
+      {{"add", At("locked/new.npk"), At("f.txt")},
+       readOnly,
+       "npk: cannot write \"" + At("locked/new.npk") + "\": " + kFolderReadOnly + "\n"},
+      {{"delete", At("locked/p.npk"), "a.txt"},
+       readOnly,
+       "npk: cannot write \"" + At("locked/p.npk") + "\": " + kReadOnly + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const NpkRun run = trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), c.args, c.prepare);
+    // The cases that need none come first.
+    if (run.status == 125) GTEST_SKIP() << "no private read-only mount can be made here";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.said);
+  }
+  EXPECT_EQ(ReadFileBytes(At("locked/p.npk")), pack);
+  EXPECT_EQ(ReadFileBytes(At("big.npk")), bigPack);
+  EXPECT_FALSE(fs::exists(At("limited.npk")));
+  EXPECT_EQ(trov_test::FolderNames(locked), std::vector<std::string>{"p.npk"});
+  EXPECT_TRUE(fs::is_empty(At("folder")));
+  EXPECT_FALSE(fs::exists(At("p.npk")));
 }
 
 // Records may share bytes, so a pack can name many times the bytes it holds.

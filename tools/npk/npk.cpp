@@ -590,6 +590,11 @@ int npk::Run(int argc, char** argv) {
   const tools::EngineLogEcho echo("npk");
   const std::string command = operands[0];
   const char* packPath = operands[1];
+  // The pack and a file to add are judged before anything is said: a line
+  // about the entry's name would otherwise land in a file standard error
+  // holds, which the run then refuses to read.
+  if (!tools::IsStandardOutputName(packPath)) NRunInputs::ReadingAt(packPath);
+  if (command == "add" && count >= 3) NRunInputs::ReadingAt(operands[2]);
   bool ok;
   if (command == "create" && count == 3)
     ok = Create(packPath, operands[2]);

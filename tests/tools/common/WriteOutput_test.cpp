@@ -1156,6 +1156,11 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayi
   ASSERT_EQ(::symlink("nowhere", (packed + "/Dangling").c_str()), 0);
   const std::string checkout = folder.root() + "/checkout";
   ASSERT_TRUE(trov_test::CopyCheckoutFiles(checkout, trov_test::CheckoutFiles("tools", ".py")));
+  // The scripts' copy is none of the run's files.
+  const auto RunFiles = [](std::map<std::string, std::string> files) {
+    std::erase_if(files, [](const auto& file) { return file.first.rfind("checkout", 0) == 0; });
+    return files;
+  };
   struct Case {
     const char* what;
     std::vector<std::string> program;
@@ -1167,6 +1172,8 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayi
       {"npk delete, a file that is no pack", npk, {"delete", none, "Old.txt"}, none},
       {"npk add, the pack it edits", npk, {"add", pack, pic}, pack},
       {"npk add, the file it adds", npk, {"add", pack, pic}, pic},
+      {"npk add, a file whose entry name it refuses", npk, {"add", pack, pic, "../Out"}, pic},
+      {"npk delete, the pack, with an entry it lacks", npk, {"delete", pack, "Missing"}, pack},
       {"npk create, a file it packs", npk, {"create", out + "/New.npk", packed}, packed + "/Entry.txt"},
       {"npk create, the pack it replaces", npk, {"create", pack, packed}, pack},
       {"npk list", npk, {"list", pack}, pack},
@@ -1205,7 +1212,7 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayi
       EXPECT_EQ(run.out, "");
       std::remove(hard.c_str());
       std::remove(link.c_str());
-      EXPECT_EQ(FilesUnder(folder.root()), before);
+      EXPECT_EQ(RunFiles(FilesUnder(folder.root())), RunFiles(before));
       RestoreFiles(folder.root(), before);
     }
   }

@@ -545,14 +545,20 @@ void NPackFile::ListFiles(NUtilVector<NString>& names, const char* pattern) cons
 }
 
 bool NPackFile::BeginEntry(const char* name, uint64_t size, const char* what, uint64_t& at) {
-  if (std::strlen(name) >= kPackNameSize) {
-    NLog("%s: \"%s\": name longer than %u characters", what, PrintablePath(name).c_str(), kPackNameSize - 1);
-    return false;
-  }
+  // An entry the pack cannot hold is a pack that cannot be written.
+  std::string why;
   at = writeEnd;
-  if (at + size > 0xFFFFFFFFu || size > 0x7FFFFFFFu) {
-    NLog("%s: \"%s\": %llu bytes at %llu do not fit a pack", what, PrintablePath(name).c_str(),
-         (unsigned long long)size, (unsigned long long)at);
+  if (std::strlen(name) >= kPackNameSize)
+    why = Said("the entry \"%s\" has a name longer than %u characters", PrintablePath(name).c_str(),
+               kPackNameSize - 1);
+  else if (at + size > 0xFFFFFFFFu || size > 0x7FFFFFFFu)
+    why = Said("the entry \"%s\", %llu bytes at %llu, does not fit a pack", PrintablePath(name).c_str(),
+               (unsigned long long)size, (unsigned long long)at);
+  if (!why.empty()) {
+    if (outputFailureToCaller)
+      outputReason = why;
+    else
+      NLog("%s: %s", what, why.c_str());
     return false;
   }
   return EnsureStaging(what);

@@ -861,7 +861,7 @@ TEST_F(PackTest, ProblemsNameThePackAndTheEntryEscaped) {
          ASSERT_TRUE(pack.OpenForWrite(path.c_str()));
          EXPECT_FALSE(pack.AddEntryFromData(overlong.c_str(), "x", 1));
        },
-       "\"" + std::string(250, 'n') + "\\x1B\": name longer than 247"},
+       "the entry \"" + std::string(250, 'n') + "\\x1B\" has a name longer than 247"},
       {"missing source",
        [&] {
          NPackFile pack;

@@ -816,6 +816,9 @@ TEST_F(NpkTest, APackNotWrittenAndAFileNotAddedAreSaidAsEveryToolSaysThem) {
   Put("big.npk", trov_test::PackImage({{"a.txt", "a"}, {"b.bin", std::string(4096, 'b')}}));
   const Bytes bigPack = ReadFileBytes(At("big.npk"));
   const auto limited = [] { trov_test::LimitFileSize(1024); };
+  // Past what a record's 31-bit size holds, without a byte on the disk.
+  Put("huge.bin", {});
+  fs::resize_file(At("huge.bin"), uint64_t(1) << 31);
   // The folder read-only for the run alone, what it holds kept.
   const auto readOnly = [&] {
     if (!trov_test::EnterOwnMounts() ||
@@ -848,6 +851,10 @@ TEST_F(NpkTest, APackNotWrittenAndAFileNotAddedAreSaidAsEveryToolSaysThem) {
        nullptr,
        "npk: cannot read \"" + At("missing.txt") + "\": No such file or directory\n"
        "npk: cannot add \"" + At("missing.txt") + "\" as \"missing.txt\"\n"},
+      {{"add", At("p.npk"), At("huge.bin")},
+       nullptr,
+       "npk: cannot write \"" + At("p.npk") + "\": the entry \"huge.bin\", 2147483648 bytes at 16, does not fit a "
+       "pack\nnpk: cannot add \"" + At("huge.bin") + "\" as \"huge.bin\"\n"},
       {{"create", At("locked/p.npk"), At("src")},
        readOnly,
        "npk: cannot write \"" + At("locked/p.npk") + "\": " + kReadOnly + "\n"},

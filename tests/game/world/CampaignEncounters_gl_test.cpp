@@ -78,6 +78,31 @@ class CampaignEncounters : public CampaignPlay {
     return ThePlayer();
   }
 
+  // Each trial of a walker's touch starts alike: the hero alive, whole, at
+  // rest and not knocked back (made afresh in the room where the last one
+  // died), the walker at rest at x. The walker as found again then; null
+  // where either is gone.
+  NEntity* ReadyForATouch(const std::string& map, POINT room, unsigned guid, NEntity* enemy, float x) {
+    Player* player = ThePlayer();
+    if (!player || player->IsDying()) {
+      NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
+      player = FreshPlayerIn(map.c_str(), room, nullptr);
+      enemy = player ? Find(guid) : nullptr;
+      if (!enemy) return nullptr;
+    }
+    NHealthComponent* health = Health();
+    health->Health = health->MaxHealth;
+    health->RemInvTime = 0.0f;
+    health->KillKnockback();
+    player->GetComponent<NPhysicsComponent>()->KillInertia();
+    NSpatialComponent* at = enemy->GetComponent<NSpatialComponent>();
+    at->Game_Curr.Position.x = x;
+    at->Game_Curr.Velocity = NVec3();
+    at->Init();
+    enemy->GetComponent<NPhysicsComponent>()->KillInertia();
+    return enemy;
+  }
+
   // The campaign's maps by name.
   std::vector<std::string> MapNames() {
     std::vector<std::string> maps;
@@ -357,24 +382,10 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
               const char* toward = east ? "MoveLeft" : "MoveRight";
               const char* away = east ? "MoveRight" : "MoveLeft";
               const float heroX = x + (east ? 1.0f : -1.0f) * (half.x + hero.x + 0.5f);
+              enemy = ReadyForATouch(map, room, guid, enemy, x);
+              ASSERT_NE(enemy, nullptr);
               Player* player = ThePlayer();
-              if (!player || player->IsDying()) {
-                NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
-                player = FreshPlayerIn(map.c_str(), room, nullptr);
-                ASSERT_NE(player, nullptr);
-                enemy = Find(guid);
-                ASSERT_NE(enemy, nullptr);
-              }
               NHealthComponent* health = Health();
-              health->Health = health->MaxHealth;
-              health->RemInvTime = 0.0f;
-              health->KillKnockback();
-              player->GetComponent<NPhysicsComponent>()->KillInertia();
-              NSpatialComponent* at = enemy->GetComponent<NSpatialComponent>();
-              at->Game_Curr.Position.x = x;
-              at->Game_Curr.Velocity = NVec3();
-              at->Init();
-              enemy->GetComponent<NPhysicsComponent>()->KillInertia();
               const bool facesHero = action != 2;
               enemy->GetComponent<NFacingComponent>()->Facing =
                   (east != 0) == facesHero ? EFacing_Right : EFacing_Left;
@@ -520,24 +531,10 @@ TEST_F(CampaignEncounters, AHeroFacingAWalkerHasNothingToFrobSoHisPressStrikes) 
           // Its touch, the hero standing in its way: how far it knocks him.
           float knocked = 0.0f;
           for (float x : along) {
+            enemy = ReadyForATouch(map, room, guid, enemy, x);
+            ASSERT_NE(enemy, nullptr);
             player = ThePlayer();
-            if (!player || player->IsDying()) {
-              NSubroutineMgr::GetInstance()->FinishAllSubroutines(true);
-              player = FreshPlayerIn(map.c_str(), room, nullptr);
-              ASSERT_NE(player, nullptr);
-              enemy = Find(guid);
-              ASSERT_NE(enemy, nullptr);
-            }
             NHealthComponent* health = Health();
-            health->Health = health->MaxHealth;
-            health->RemInvTime = 0.0f;
-            health->KillKnockback();
-            player->GetComponent<NPhysicsComponent>()->KillInertia();
-            NSpatialComponent* at = enemy->GetComponent<NSpatialComponent>();
-            at->Game_Curr.Position.x = x;
-            at->Game_Curr.Velocity = NVec3();
-            at->Init();
-            enemy->GetComponent<NPhysicsComponent>()->KillInertia();
             enemy->GetComponent<NFacingComponent>()->Facing = east ? EFacing_Right : EFacing_Left;
             // A step apart, so that it walks into him after he is set down.
             const float heroX = x + away * (half.x + hero.x + 2.0f);

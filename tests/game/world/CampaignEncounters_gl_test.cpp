@@ -78,6 +78,15 @@ class CampaignEncounters : public CampaignPlay {
     return ThePlayer();
   }
 
+  // A walker's half size and the beat it paces in the area, from where it
+  // stands (why not, where it has none).
+  bool BeatOf(NEntity* enemy, const walker_beats::AreaCells& cells, NVec2& half, walker_beats::Box& beat, std::string& why) {
+    const Box own = BoxOf(enemy);
+    half = NVec2((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
+    return walker_beats::WalkerBeat(cells, NVec2(PositionOf(enemy).x, PositionOf(enemy).y), half, false, 0.0f,
+                                    beat, why);
+  }
+
   // Each trial of a walker's touch starts alike: the hero alive, whole, at
   // rest and not knocked back (made afresh in the room where the last one
   // died), the walker at rest at x. The walker as found again then; null
@@ -365,13 +374,10 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
         SCOPED_TRACE("walker " + std::to_string(guid));
         NEntity* enemy = Find(guid);
         ASSERT_NE(enemy, nullptr);
-        const Box own = BoxOf(enemy);
-        const NVec2 half((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
+        NVec2 half;
         walker_beats::Box beat;
         std::string why;
-        ASSERT_TRUE(walker_beats::WalkerBeat(cells, NVec2(PositionOf(enemy).x, PositionOf(enemy).y), half, false,
-                                             0.0f, beat, why))
-            << why;
+        ASSERT_TRUE(BeatOf(enemy, cells, half, beat, why)) << why;
         const float floorY = beat.bottom;
         std::vector<float> stands;
         for (float x = beat.left + half.x; x < beat.right - half.x; x += 3.0f) stands.push_back(x);
@@ -511,13 +517,10 @@ TEST_F(CampaignEncounters, AHeroFacingAWalkerHasNothingToFrobSoHisPressStrikes) 
         SCOPED_TRACE(walker);
         NEntity* enemy = Find(guid);
         ASSERT_NE(enemy, nullptr);
-        const Box own = BoxOf(enemy);
-        const NVec2 half((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
+        NVec2 half;
         walker_beats::Box beat;
         std::string why;
-        ASSERT_TRUE(walker_beats::WalkerBeat(cells, NVec2(PositionOf(enemy).x, PositionOf(enemy).y), half,
-                                             false, 0.0f, beat, why))
-            << why;
+        ASSERT_TRUE(BeatOf(enemy, cells, half, beat, why)) << why;
         ++pairs;
         const float floorY = beat.bottom;
         const float first = beat.left + half.x, last = beat.right - half.x;

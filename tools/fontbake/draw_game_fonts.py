@@ -21,17 +21,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
 from readsource import read_source  # noqa: E402
-from runinputs import refuse_inputs  # noqa: E402
+from runinputs import refuse_inputs, shown  # noqa: E402
 from usage import take_arguments  # noqa: E402
 
 CELL = 8
-
-
-def shown(text):
-    """Text as a message may show it: Python's own escapes for every character
-    outside printable ASCII, so a damaged source puts no control codes on a
-    terminal."""
-    return ascii(text)[1:-1]
 
 
 def fail(path, number, message):

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <strings.h>
 
@@ -17,6 +16,7 @@
 #include "engine/core/NPrintableText.h"
 #include "engine/core/NRunInputs.h"
 #include "engine/core/NString.h"
+#include "engine/core/NText.h"
 
 namespace {
 
@@ -115,20 +115,6 @@ bool PWriteAll(int fd, uint64_t offset, const void* data, size_t count) {
   return true;
 }
 
-// printf's formatting into a string, for a reason said later.
-__attribute__((format(printf, 1, 2))) std::string Said(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(size_t(length > 0 ? length : 0), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
-
 // Entries are copied in bounded chunks, so no entry needs its whole size in memory.
 constexpr size_t kCopyChunk = size_t(1) << 20;
 
@@ -152,14 +138,14 @@ std::string RecordFault(const NPackFileContent& c, size_t i, uint64_t fileSize, 
                         uint64_t dirStart, uint64_t dirEnd) {
   const uint64_t recordAt = dirStart + i * kPackRecordSize;
   if (std::memchr(c.name, 0, kPackNameSize) == nullptr)
-    return Said("record %zu at %llu has a name without a terminator", i, (unsigned long long)recordAt);
+    return Text("record %zu at %llu has a name without a terminator", i, (unsigned long long)recordAt);
   const uint64_t start = c.offset;
   const uint64_t end = start + c.size;
   if (end > fileSize || c.size > 0x7FFFFFFFu)
-    return Said("entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)",
+    return Text("entry \"%s\" at %u, %u bytes, runs past the end of the file (%llu bytes)",
                 PrintablePath(c.name).c_str(), c.offset, c.size, (unsigned long long)fileSize);
   if (c.size > 0 && (start < headerSize || (start < dirEnd && end > dirStart)))
-    return Said("entry \"%s\" at %u, %u bytes, overlaps the header or the directory",
+    return Text("entry \"%s\" at %u, %u bytes, overlaps the header or the directory",
                 PrintablePath(c.name).c_str(), c.offset, c.size);
   return std::string();
 }
@@ -335,11 +321,11 @@ bool NPackFile::ReadInFile() {
 
   uint64_t fileSize = 0;
   if (!FileSize(file, fileSize))
-    return Unread("its size cannot be taken", Said("NPackFile: \"%s\": cannot take the file size", name));
+    return Unread("its size cannot be taken", Text("NPackFile: \"%s\": cannot take the file size", name));
   uint8_t head[kPackHeaderSize] = {};
   const size_t headBytes = size_t(std::min<uint64_t>(fileSize, kPackHeaderSize));
   if (!ReadAt(file, 0, head, headBytes))
-    return Unread("its header does not read", Said("NPackFile: \"%s\": cannot read the header", name));
+    return Unread("its header does not read", Text("NPackFile: \"%s\": cannot read the header", name));
   NByteReader r(head, headBytes);
   uint32_t magic = 0;
   r.read(magic);
@@ -358,27 +344,27 @@ bool NPackFile::ReadInFile() {
   } else {
     const std::string why =
         headBytes < sizeof(magic)
-            ? Said("it is %llu bytes long, too short to hold a magic", (unsigned long long)fileSize)
-            : Said("its magic is %02X %02X %02X %02X, neither \".npk\" nor the older \"npk.\"", head[0],
+            ? Text("it is %llu bytes long, too short to hold a magic", (unsigned long long)fileSize)
+            : Text("its magic is %02X %02X %02X %02X, neither \".npk\" nor the older \"npk.\"", head[0],
                    head[1], head[2], head[3]);
     return Unread("it is no pack: " + why, "NPackFile: \"" + shown + "\" is no pack: " + why);
   }
   r.read(h.directoryOffset);
   r.read(h.directorySize);
   if (r.failed())
-    return Unread(Said("file of %llu bytes is shorter than its %u-byte header", (unsigned long long)fileSize,
+    return Unread(Text("file of %llu bytes is shorter than its %u-byte header", (unsigned long long)fileSize,
                        headerSize));
 
   const uint64_t dirStart = h.directoryOffset;
   const uint64_t dirEnd = dirStart + h.directorySize;
   if (h.directorySize % kPackRecordSize != 0)
-    return Unread(Said("directory size %u is not a whole number of %u-byte records", h.directorySize,
+    return Unread(Text("directory size %u is not a whole number of %u-byte records", h.directorySize,
                        kPackRecordSize));
   if (dirEnd > fileSize)
-    return Unread(Said("directory at %u, %u bytes, runs past the end of the file (%llu bytes)",
+    return Unread(Text("directory at %u, %u bytes, runs past the end of the file (%llu bytes)",
                        h.directoryOffset, h.directorySize, (unsigned long long)fileSize));
   if (h.directorySize > 0 && dirStart < headerSize)
-    return Unread(Said("directory at %u overlaps the %u-byte header", h.directoryOffset, headerSize));
+    return Unread(Text("directory at %u overlaps the %u-byte header", h.directoryOffset, headerSize));
 
   // Records are read a block at a time and checked as they arrive; the
   // directory goes straight into its final storage.
@@ -390,8 +376,8 @@ bool NPackFile::ReadInFile() {
   for (size_t first = 0; ok && first < count; first += kBlock) {
     const size_t n = std::min(kBlock, count - first);
     if (!ReadAt(file, dirStart + first * kPackRecordSize, block, n * kPackRecordSize)) {
-      ok = Unread(Said("its directory at %u does not read", h.directoryOffset),
-                  Said("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset));
+      ok = Unread(Text("its directory at %u does not read", h.directoryOffset),
+                  Text("NPackFile: \"%s\": cannot read the directory at %u", name, h.directoryOffset));
       break;
     }
     NByteReader d(block, n * kPackRecordSize);
@@ -448,7 +434,7 @@ bool NPackFile::ReadSource(size_t i, uint64_t from, uint8_t* out, size_t count) 
 bool NPackFile::ReadRecordBytes(size_t i, uint8_t* out) const {
   const NPackFileContent& c = entries[i];
   if (ReadSource(i, 0, out, c.size)) return true;
-  const std::string where = Said("\"%s\" (%u bytes at %llu)", PrintablePath(c.name).c_str(), c.size,
+  const std::string where = Text("\"%s\" (%u bytes at %llu)", PrintablePath(c.name).c_str(), c.size,
                                  (unsigned long long)sources[i].fileOffset);
   return Unread("its entry " + where + " does not read",
                 "NPackFile: \"" + PrintablePath(path) + "\": cannot read entry " + where);
@@ -549,10 +535,10 @@ bool NPackFile::BeginEntry(const char* name, uint64_t size, const char* what, ui
   std::string why;
   at = writeEnd;
   if (std::strlen(name) >= kPackNameSize)
-    why = Said("the entry \"%s\" has a name longer than %u characters", PrintablePath(name).c_str(),
+    why = Text("the entry \"%s\" has a name longer than %u characters", PrintablePath(name).c_str(),
                kPackNameSize - 1);
   else if (at + size > 0xFFFFFFFFu || size > 0x7FFFFFFFu)
-    why = Said("the entry \"%s\", %llu bytes at %llu, does not fit a pack", PrintablePath(name).c_str(),
+    why = Text("the entry \"%s\", %llu bytes at %llu, does not fit a pack", PrintablePath(name).c_str(),
                (unsigned long long)size, (unsigned long long)at);
   if (!why.empty()) {
     if (outputFailureToCaller)
@@ -587,7 +573,7 @@ bool NPackFile::AddEntryFromData(const char* name, const void* data, uint32_t si
   const uint64_t stagedAt = stagingEnd;
   if (!PWriteAll(StagingFd(), stagedAt, data, size)) {
     const int error = errno;
-    return Unwritten(error, Said("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what,
+    return Unwritten(error, Text("%s: \"%s\": cannot write %u bytes to the staging file of \"%s\": %s", what,
                                  PrintablePath(name).c_str(), size, PrintablePath(path).c_str(),
                                  std::strerror(error)));
   }
@@ -629,12 +615,12 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
     const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - done));
     if (!PReadAll(in, done, chunk.data(), n)) {
-      ok = Unread(Said("it does not read at byte %llu", (unsigned long long)done),
-                  Said("%s: cannot read \"%s\" at %llu", what, PrintablePath(sourcePath).c_str(),
+      ok = Unread(Text("it does not read at byte %llu", (unsigned long long)done),
+                  Text("%s: cannot read \"%s\" at %llu", what, PrintablePath(sourcePath).c_str(),
                        (unsigned long long)done));
     } else if (!PWriteAll(StagingFd(), stagedAt + done, chunk.data(), n)) {
       const int error = errno;
-      ok = Unwritten(error, Said("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what,
+      ok = Unwritten(error, Text("%s: cannot write \"%s\" to the staging file of \"%s\": %s", what,
                                  PrintablePath(sourcePath).c_str(), PrintablePath(path).c_str(),
                                  std::strerror(error)));
     }
@@ -758,8 +744,8 @@ bool NPackFile::WriteOutFileHeaderAndDirectory() {
   if (!ok) {
     const int error = errno;
     if (unread && readFailureToCaller)
-      return Unread(Said("its entry \"%s\" does not read", PrintablePath(unread->name).c_str()));
-    return Unwritten(error, Said("NPackFile: writing pack \"%s\" failed: %s", PrintablePath(path).c_str(),
+      return Unread(Text("its entry \"%s\" does not read", PrintablePath(unread->name).c_str()));
+    return Unwritten(error, Text("NPackFile: writing pack \"%s\" failed: %s", PrintablePath(path).c_str(),
                                  std::strerror(error)));
   }
   // A failed commit is logged and leaves the staging output whole for another try.
@@ -782,7 +768,7 @@ bool NPackFile::Close() {
   if (file && std::fclose(file) != 0) {
     const int error = errno;
     ok = Unread(std::string("closing it failed (") + std::strerror(error) + ")",
-                Said("NPackFile::Close: closing \"%s\" failed: %s", PrintablePath(path).c_str(),
+                Text("NPackFile::Close: closing \"%s\" failed: %s", PrintablePath(path).c_str(),
                      std::strerror(error)));
   }
   Reset();

@@ -17,19 +17,16 @@ NRunInputs* gNewest = nullptr;
 // Never cleared: the stream the run was given is gone for good.
 std::atomic<bool> gStandardErrorTaken{false};
 
-// Where standard error, open for writing, holds the object read (through
-// `read`, or -1), it is given /dev/null before anything more is said.
-void JudgeStandardError(const struct stat& object, int read) {
+// Where standard error, open for writing, holds the object read, it is
+// given /dev/null before anything more is said.
+void JudgeStandardError(const struct stat& object) {
   if (!gNewest || S_ISCHR(object.st_mode) || !OpenForWriting(2) || !HoldsObject(2, object)) return;
+  // Without /dev/null a bare handle takes no line either.
   int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  // Without /dev/null a bare handle takes no line either; failing that, the
-  // descriptor read from, open only for reading.
   if (nowhere < 0) nowhere = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (nowhere >= 0) {
     ::dup2(nowhere, 2);
     ::close(nowhere);
-  } else if (read >= 0 && !OpenForWriting(read)) {
-    ::dup2(read, 2);
   }
   gStandardErrorTaken = true;
 }
@@ -57,12 +54,12 @@ void NRunInputs::NoteReplaced(int fd, const char* path) { Add(fd, path, true); }
 
 void NRunInputs::Reading(int fd) {
   struct stat read {};
-  if (gNewest && fd >= 0 && ::fstat(fd, &read) == 0) JudgeStandardError(read, fd);
+  if (gNewest && fd >= 0 && ::fstat(fd, &read) == 0) JudgeStandardError(read);
 }
 
 void NRunInputs::ReadingAt(const char* path) {
   struct stat standing {};
-  if (gNewest && path && ::stat(path, &standing) == 0) JudgeStandardError(standing, -1);
+  if (gNewest && path && ::stat(path, &standing) == 0) JudgeStandardError(standing);
 }
 
 bool NRunInputs::StandardErrorHeldAnInput() { return gStandardErrorTaken; }
@@ -70,7 +67,7 @@ bool NRunInputs::StandardErrorHeldAnInput() { return gStandardErrorTaken; }
 void NRunInputs::Add(int fd, const char* path, bool replaced) {
   struct stat read {};
   if (!gNewest || fd < 0 || ::fstat(fd, &read) != 0 || S_ISCHR(read.st_mode)) return;
-  JudgeStandardError(read, fd);
+  JudgeStandardError(read);
   for (Input& input : gNewest->inputs) {
     if (input.device != uint64_t(read.st_dev) || input.inode != uint64_t(read.st_ino)) continue;
     // Read as a source too, it is kept from every output.

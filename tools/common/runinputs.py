@@ -42,11 +42,10 @@ def _standard_error_holds(read):
     return (held.st_dev, held.st_ino) == (read.st_dev, read.st_ino)
 
 
-def _refuse_for_standard_error(read_fd):
+def _refuse_for_standard_error():
     """Ends the run with status 1, standard error given /dev/null first so
     that nothing still waiting to be said reaches the file it held; without
-    /dev/null, a bare handle or the descriptor read from, which take no
-    line either."""
+    /dev/null, a bare handle, which takes no line either."""
     for where, flags in ((os.devnull, os.O_WRONLY), ("/", os.O_PATH | os.O_DIRECTORY)):
         try:
             nowhere = os.open(where, flags)
@@ -55,8 +54,6 @@ def _refuse_for_standard_error(read_fd):
         os.dup2(nowhere, 2)
         os.close(nowhere)
         break
-    else:
-        os.dup2(read_fd, 2)
     raise SystemExit(1)
 
 
@@ -69,7 +66,7 @@ def read_input(path, **options):
         read = os.fstat(f.fileno())
         if not stat.S_ISCHR(read.st_mode):
             if _standard_error_holds(read):
-                _refuse_for_standard_error(f.fileno())
+                _refuse_for_standard_error()
             _inputs.setdefault((read.st_dev, read.st_ino), path)
         return f.read()
 

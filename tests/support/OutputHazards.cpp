@@ -408,10 +408,10 @@ void ExpectUsageSaidWhereStandardStreamsFail(const std::string& tool, const Stre
 void ExpectProgramGoesOnWhereStandardOutputFails(const std::string& program) {
   for (const StreamFailure& failure : StreamFailures()) {
     SCOPED_TRACE(failure.what);
+    // Its per-user folder a fresh one, as this points XDG_DATA_HOME there.
     const TempUserFolder folder;
     // The leak check would trip over what the GL driver keeps at exit.
     const ToolRun played = RunTool(program, {}, [&] {
-      ::setenv("XDG_DATA_HOME", folder.root().c_str(), 1);
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
       ::setenv("TROV_HEADLESS", "1", 1);
       ::setenv("TROV_QUIT_AFTER_FRAMES", "10", 1);

@@ -78,13 +78,28 @@ class CampaignEncounters : public CampaignPlay {
     return ThePlayer();
   }
 
-  // A walker's half size and the beat it paces in the area, from where it
-  // stands (why not, where it has none).
-  bool BeatOf(NEntity* enemy, const walker_beats::AreaCells& cells, NVec2& half, walker_beats::Box& beat, std::string& why) {
-    const Box own = BoxOf(enemy);
-    half = NVec2((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
-    return walker_beats::WalkerBeat(cells, NVec2(PositionOf(enemy).x, PositionOf(enemy).y), half, false, 0.0f,
-                                    beat, why);
+  // A walker found by its GUID, its half size and the beat it paces in the
+  // area from where it stands; why not, where it is gone or has none.
+  struct Walker {
+    NEntity* entity = nullptr;
+    NVec2 half;
+    walker_beats::Box beat;
+    std::string why;
+  };
+  Walker WalkerOf(unsigned guid, const walker_beats::AreaCells& cells) {
+    Walker walker;
+    walker.entity = Find(guid);
+    if (!walker.entity) {
+      walker.why = "the walker is gone";
+      return walker;
+    }
+    const Box own = BoxOf(walker.entity);
+    walker.half = NVec2((own.right - own.left) * 0.5f, (own.bottom - own.top) * 0.5f);
+    if (!walker_beats::WalkerBeat(cells, NVec2(PositionOf(walker.entity).x, PositionOf(walker.entity).y),
+                                  walker.half, false, 0.0f, walker.beat, walker.why) &&
+        walker.why.empty())
+      walker.why = "it has no beat";
+    return walker;
   }
 
   // Each trial of a walker's touch starts alike: the hero alive, whole, at
@@ -372,12 +387,11 @@ TEST_F(CampaignEncounters, NoEnemysTouchKnocksTheHeroOntoADeadlyTile) {
       }
       for (unsigned guid : walkers) {
         SCOPED_TRACE("walker " + std::to_string(guid));
-        NEntity* enemy = Find(guid);
-        ASSERT_NE(enemy, nullptr);
-        NVec2 half;
-        walker_beats::Box beat;
-        std::string why;
-        ASSERT_TRUE(BeatOf(enemy, cells, half, beat, why)) << why;
+        const Walker walker = WalkerOf(guid, cells);
+        ASSERT_EQ(walker.why, "");
+        NEntity* enemy = walker.entity;
+        const NVec2 half = walker.half;
+        const walker_beats::Box& beat = walker.beat;
         const float floorY = beat.bottom;
         std::vector<float> stands;
         for (float x = beat.left + half.x; x < beat.right - half.x; x += 3.0f) stands.push_back(x);
@@ -512,15 +526,14 @@ TEST_F(CampaignEncounters, AHeroFacingAWalkerHasNothingToFrobSoHisPressStrikes) 
       if (walkers.empty() || frobbables == 0) continue;
 
       for (unsigned guid : walkers) {
-        char walker[32];
-        std::snprintf(walker, sizeof walker, "walker %x", guid);
-        SCOPED_TRACE(walker);
-        NEntity* enemy = Find(guid);
-        ASSERT_NE(enemy, nullptr);
-        NVec2 half;
-        walker_beats::Box beat;
-        std::string why;
-        ASSERT_TRUE(BeatOf(enemy, cells, half, beat, why)) << why;
+        char named[32];
+        std::snprintf(named, sizeof named, "walker %x", guid);
+        SCOPED_TRACE(named);
+        const Walker walker = WalkerOf(guid, cells);
+        ASSERT_EQ(walker.why, "");
+        NEntity* enemy = walker.entity;
+        const NVec2 half = walker.half;
+        const walker_beats::Box& beat = walker.beat;
         ++pairs;
         const float floorY = beat.bottom;
         const float first = beat.left + half.x, last = beat.right - half.x;

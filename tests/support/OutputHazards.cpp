@@ -411,13 +411,10 @@ void ExpectProgramGoesOnWhereStandardOutputFails(const std::string& program) {
     // Its per-user folder a fresh one, as this points XDG_DATA_HOME there.
     const TempUserFolder folder;
     // The leak check would trip over what the GL driver keeps at exit.
-    const ToolRun played = RunTool(program, {}, [&] {
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::setenv("TROV_HEADLESS", "1", 1);
-      ::setenv("TROV_QUIT_AFTER_FRAMES", "10", 1);
-      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      failure.prepare(1);
-    });
+    const ToolRun played = RunTool(program, {},
+                                   {"SDL_AUDIODRIVER=dummy", "TROV_HEADLESS=1", "TROV_QUIT_AFTER_FRAMES=10",
+                                    "ASAN_OPTIONS=detect_leaks=0"},
+                                   [&] { failure.prepare(1); });
     EXPECT_EQ(played.signal, 0);
     EXPECT_EQ(played.status, 0) << played.err;
     const std::string line =

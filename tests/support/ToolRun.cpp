@@ -43,6 +43,11 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& argumen
 
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
                 const std::function<void()>& prepare) {
+  return RunTool(path, arguments, {}, prepare);
+}
+
+ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment, const std::function<void()>& prepare) {
   ToolRun run;
   const int out = AnonymousFile();
   const int err = AnonymousFile();
@@ -50,6 +55,7 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& argumen
     ChildSetup setup;
     setup.argv = {path};
     setup.argv.insert(setup.argv.end(), arguments.begin(), arguments.end());
+    setup.set = environment;
     setup.output = out;
     setup.error = err;
     if (prepare) {

@@ -29,6 +29,10 @@ ToolRun RunTool(const std::string& path, const std::vector<std::string>& argumen
 // is stopped by an alarm, so one that would block fails instead of hanging.
 ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
                 const std::function<void()>& prepare);
+// The same with "NAME=value" entries added to its environment, as the
+// guard's set-up makes it (ChildSetup::set).
+ToolRun RunTool(const std::string& path, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment, const std::function<void()>& prepare);
 // body (a tool's Run function, say) called in a forked child that dies with
 // the test, after prepare as above: what it returned as the status, and what
 // it wrote on standard output and standard error. Far quicker than starting

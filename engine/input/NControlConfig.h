@@ -110,6 +110,20 @@ struct RecChannel {
   int32_t cursor = 0;  // the recorder's playback position
 };
 
+class NFramePresses;
+
+// A control read for the presses a frame holds (NControlConfig::ReadPresses):
+// the reader's own number for a press of it, whether it presses again while
+// held, and the modifiers (SDL's KMOD_ bits) under which a key of it is no
+// press (Alt+Return switches the window mode).
+struct NPressTest {
+  int32_t press = 0;
+  NHashedString group;
+  NHashedString control;
+  bool repeats = false;
+  uint16_t refusedModifiers = 0;
+};
+
 class NControlConfig {
  public:
   static NControlConfig* Instance;
@@ -173,11 +187,15 @@ class NControlConfig {
   // each tick.
   bool IsRepeating(NHashedString group, NHashedString control);
   float GetValue(NHashedString group, NHashedString control) const;
-  // Where the control's press falls among the keys pressed in the latest
-  // poll (1 first), so that presses made in one frame can be taken in the
-  // order they were made; 0 when none of its keys went down in it, or the
-  // place is not known (pads, axes, the mouse).
-  int GetPressOrder(NHashedString group, NHashedString control) const;
+  // The frame's presses of the tested controls, added to out in the order
+  // they were made: every press of a key bound to one since the poll before
+  // (a key pressed twice in a frame counts twice), at its place in the
+  // poll's list (NInputHandler::PollPress, 1 first); before them, at place
+  // 0, the presses only the snapshots show (a pad's button, a held control
+  // repeating). A key's own down edge in the snapshots is no second press:
+  // the list took it as it was made. A key bound to several tests of the
+  // same press counts once. A blocked group gives nothing.
+  void ReadPresses(const NPressTest* tests, int count, NFramePresses& out);
   // Whether a key bound to the control, in a blocked group too, has a change
   // that SDL reported before the given poll began still waiting in the input
   // handler (NInputHandler::HoldsKeyChangeFrom); false for a missing control.

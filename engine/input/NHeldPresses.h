@@ -28,12 +28,12 @@ class NHeldPresses {
 };
 
 // The presses one frame read, in the order they were made: each comes with
-// its place among the poll's key presses (NControlConfig::GetPressOrder,
-// 0 not known), and those of the same place, the unknown ones (a pad, a
-// key held and repeating) first, stay in the order they were added.
+// its place among the poll's key presses (NControlConfig::ReadPresses, 0
+// not known), and those of the same place, the unknown ones (a pad, a key
+// held and repeating) first, stay in the order they were added.
 class NFramePresses {
  public:
-  static constexpr int kCapacity = 8;
+  static constexpr int kCapacity = 16;
 
   // Placed after every press of a lower or the same place; a full list
   // keeps its earlier ones.

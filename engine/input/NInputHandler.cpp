@@ -32,6 +32,8 @@ int NInputHandler::WatchPresses(void* handler, SDL_Event* event) {
     if (code >= 0 && code < 256 && self->keyChangeCount < kMaxKeyChanges)
       self->keyChanges[self->keyChangeCount++] = {uint8_t(code), uint8_t(event->type == SDL_KEYDOWN),
                                                   self->pollCount};
+    if (event->type == SDL_KEYDOWN && code >= 0 && code < 256 && self->pressesSincePollCount < kMaxPollPresses)
+      self->pressesSincePoll[self->pressesSincePollCount++] = {uint8_t(code), uint16_t(event->key.keysym.mod)};
   } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
     self->mouseButtonsSincePoll |= SDL_BUTTON(event->button.button);
   }
@@ -58,6 +60,10 @@ void NInputHandler::poll(float delta, EHighLevelDevice /*primary*/) {
   mouseButtonsSincePoll = 0;
   s.mouse.x = mx;
   s.mouse.y = my;
+
+  std::copy(pressesSincePoll, pressesSincePoll + pressesSincePollCount, pollPresses);
+  pollPressCount = pressesSincePollCount;
+  pressesSincePollCount = 0;
 
   int keyCount = 0;
   const Uint8* keys = SDL_GetKeyboardState(&keyCount);
@@ -139,18 +145,28 @@ void NInputHandler::ChangeCooperativeLevel(SDL_Window* /*window*/, bool relative
   SDL_ShowCursor(hideCursor ? SDL_DISABLE : SDL_ENABLE);
 }
 
+void NInputHandler::TextKeyPressed(int scancode, bool repeats) {
+  if (!repeats || scancode < 0 || scancode > 255) return;
+  currentState.repeatKey = uint8_t(scancode);
+  currentState.repeatDelay = kTextRepeatFirst;
+}
+
 bool NInputHandler::TextKeyActs(int scancode, bool repeats) {
-  if (scancode < 0 || scancode > 255) return false;
-  CompleteInputState& now = currentState;
-  if (!now.keys[scancode]) return false;
+  if (scancode < 0 || scancode > 255 || !currentState.keys[scancode]) return false;
   if (!previousState.keys[scancode]) {
-    if (repeats) {
-      now.repeatKey = uint8_t(scancode);
-      now.repeatDelay = kTextRepeatFirst;
-    }
+    TextKeyPressed(scancode, repeats);
     return true;
   }
-  if (!repeats || now.repeatKey != scancode || now.repeatDelay > 0) return false;
+  return repeats && TextKeyRepeats(scancode);
+}
+
+bool NInputHandler::TextKeyRepeats(int scancode) {
+  if (scancode < 0 || scancode > 255) return false;
+  CompleteInputState& now = currentState;
+  // Down at the poll before too: a key let go and pressed again repeats
+  // only once its new press has taken the record afresh.
+  if (!now.keys[scancode] || !previousState.keys[scancode] || now.repeatKey != scancode || now.repeatDelay > 0)
+    return false;
   now.repeatDelay = kTextRepeatNext;
   return true;
 }

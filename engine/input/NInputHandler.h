@@ -117,13 +117,33 @@ class NInputHandler {
   // change time of 0; false (out untouched) when there is none.
   bool GetAnyChangedInput(NDefinedInput& out) const;
 
+  // ---- Presses in the order made ----
+  // Every key press SDL reported after the poll before this one and before
+  // this one, oldest first, a key pressed twice counted twice, with the
+  // modifiers held with it (SDL's KMOD_ bits). Readers that act once on
+  // each press (the menus, the slot screen) go by this list, while the
+  // snapshots take one change of a key a poll for play. A poll keeps its
+  // first kMaxPollPresses presses.
+  struct PressedKey {
+    uint8_t scancode = 0;
+    uint16_t modifiers = 0;
+  };
+  static constexpr int kMaxPollPresses = 32;
+  int PollPressCount() const { return pollPressCount; }
+  const PressedKey& PollPress(int i) const { return pollPresses[i]; }
+
   // ---- Text editing ----
-  // The one key repeat every text editor shares: a key acts when it goes
-  // down (taking the repeat record when it repeats) and, while it stays down,
-  // again each time the record is its own and its delay has run out; the
-  // poll counts the delay down.
+  // The one key repeat every text editor shares: a key acts when it is
+  // pressed (TextKeyPressed, taking the repeat record when it repeats) and,
+  // while it stays down, again each time the record is its own and its
+  // delay has run out (TextKeyRepeats); the poll counts the delay down. An
+  // editor that takes presses as
+  // they come (the console) tells each one; TextKeyActs reads them from the
+  // snapshots instead: a key down now and not before is pressed.
   static constexpr float kTextRepeatFirst = 0.25f;
   static constexpr float kTextRepeatNext = 0.05f;
+  void TextKeyPressed(int scancode, bool repeats);
+  bool TextKeyRepeats(int scancode);
   bool TextKeyActs(int scancode, bool repeats);
 
   // ---- Characters and glyphs ----
@@ -195,6 +215,11 @@ class NInputHandler {
   static constexpr int kMaxKeyChanges = 64;
   KeyChange keyChanges[kMaxKeyChanges] = {};
   int keyChangeCount = 0;
+  // The presses since the latest poll, and the latest poll's.
+  PressedKey pressesSincePoll[kMaxPollPresses] = {};
+  int pressesSincePollCount = 0;
+  PressedKey pollPresses[kMaxPollPresses] = {};
+  int pollPressCount = 0;
   uint32_t pollCount = 0;
   // The poll's reading of the keys: one reported change of each key, in
   // order, and SDL's key state for a key with none.

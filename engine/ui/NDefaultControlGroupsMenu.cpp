@@ -6,6 +6,7 @@
 #include "engine/app/NConfigFile.h"
 #include "engine/core/math/NMathFtns.h"
 #include "engine/input/NControlConfig.h"
+#include "engine/input/NHeldPresses.h"
 #include "engine/input/NInputHandler.h"
 #include "engine/ui/NLocMgr.h"
 #include "engine/ui/NMenuBuild.h"
@@ -246,15 +247,17 @@ void NDefaultControlGroupsMenu::Handle(const EMenuMessage& message, void* parame
       SetUpButtons(false);
       break;
     case MenuMsg_InputBegin: {
-      const int step = controls->IsDownEdge(menus, pageDown, 0.5f) ? 1
-                       : controls->IsDownEdge(menus, pageUp, 0.5f) ? -1
-                                                                   : 0;
-      if (step == 0) break;
-      // The column holding the selection (the controls when neither does),
-      // or the other one when that has a single page.
-      bool pageControls = !GroupRowSelected();
-      if ((pageControls ? ControlPages : GroupPages) <= 1) pageControls = !pageControls;
-      TurnPage(pageControls, step, Land_SameRow);
+      // Each press turns a page, a key pressed twice in a frame two.
+      const NPressTest kPages[] = {{1, menus, pageDown}, {-1, menus, pageUp}};
+      NFramePresses pages;
+      controls->ReadPresses(kPages, 2, pages);
+      for (int i = 0; i < pages.Count(); ++i) {
+        // The column holding the selection (the controls when neither
+        // does), or the other one when that has a single page.
+        bool pageControls = !GroupRowSelected();
+        if ((pageControls ? ControlPages : GroupPages) <= 1) pageControls = !pageControls;
+        TurnPage(pageControls, pages.Press(i), Land_SameRow);
+      }
       break;
     }
     case MenuMsg_Accept: {

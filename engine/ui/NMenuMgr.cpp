@@ -1,6 +1,9 @@
 #include "engine/ui/NMenuMgr.h"
 
+#include <SDL2/SDL_keycode.h>
+
 #include <cmath>
+#include <iterator>
 
 #include "engine/app/NAppServices.h"
 #include "engine/app/NBaseGame.h"
@@ -17,8 +20,6 @@ namespace {
 // The game object if there is one; the manager never makes one.
 NBaseGame* MenuMgrGame() { return dynamic_cast<NBaseGame*>(NCore::Instance); }
 
-// Left and right Shift and Alt by scancode.
-constexpr int kMenuLeftShift = 225, kMenuLeftAlt = 226, kMenuRightShift = 229, kMenuRightAlt = 230;
 }  // namespace
 
 NMenuMgr* NMenuMgr::GetInstance() {
@@ -235,47 +236,21 @@ void NMenuMgr::SetPaused(bool paused) {
   if (NBaseGame* game = MenuMgrGame()) game->PauseGame(paused);
 }
 
-template <typename Order>
-NFramePresses NMenuMgr::Messages(float x, float y, bool accept, bool cancel, bool next, Order order) {
-  NFramePresses out;
-  auto add = [&](EMenuMessage message) { out.Add(message, order(message)); };
-  if (std::fabs(x) >= 0.5f) add(x > 0 ? MenuMsg_Right : MenuMsg_Left);
-  if (std::fabs(y) >= 0.5f) add(y > 0 ? MenuMsg_Down : MenuMsg_Up);
-  if (next) add(MenuMsg_Next);
-  if (accept) add(MenuMsg_Accept);
-  if (cancel) add(MenuMsg_Cancel);
-  return out;
-}
-
 NFramePresses NMenuMgr::ReadPresses() {
   static const NHashedString menus("Menus"), navUp("NavUp"), navDown("NavDown"), navLeft("NavLeft"),
       navRight("NavRight"), navNext("NavNext"), accept("Accept"), cancel("Cancel");
-  NControlConfig* controls = NControlConfig::GetInstance();
-  const float x =
-      float(controls->IsRepeating(menus, navRight)) - float(controls->IsRepeating(menus, navLeft));
-  const float y = float(controls->IsRepeating(menus, navDown)) - float(controls->IsRepeating(menus, navUp));
-  bool next = controls->IsRepeating(menus, navNext);
-  bool acceptDown = controls->IsDownEdge(menus, accept, 0.5f);
-  const bool cancelDown = controls->IsDownEdge(menus, cancel, 0.5f);
-  if (const NInputHandler* input = NInputHandler::Instance) {
-    const uint8_t* keys = input->currentState.keys;
-    // Alt+Enter switches the window mode; it is no accept.
-    if (keys[kMenuLeftAlt] || keys[kMenuRightAlt]) acceptDown = false;
-    if (keys[kMenuLeftShift] || keys[kMenuRightShift]) next = false;
-  }
-  // The control each message is read from.
-  const struct {
-    EMenuMessage message;
-    const NHashedString& control;
-  } kSources[] = {{MenuMsg_Right, navRight}, {MenuMsg_Left, navLeft}, {MenuMsg_Down, navDown},
-                  {MenuMsg_Up, navUp},       {MenuMsg_Next, navNext}, {MenuMsg_Accept, accept},
-                  {MenuMsg_Cancel, cancel}};
-  auto order = [&](EMenuMessage message) {
-    for (const auto& source : kSources)
-      if (source.message == message) return controls->GetPressOrder(menus, source.control);
-    return 0;
-  };
-  return Messages(x, y, acceptDown, cancelDown, next, order);
+  // Alt+Enter switches the window mode, so it is no accept; Shift+Tab is no
+  // next.
+  const NPressTest kTests[] = {{MenuMsg_Right, menus, navRight, true},
+                               {MenuMsg_Left, menus, navLeft, true},
+                               {MenuMsg_Down, menus, navDown, true},
+                               {MenuMsg_Up, menus, navUp, true},
+                               {MenuMsg_Next, menus, navNext, true, KMOD_SHIFT},
+                               {MenuMsg_Accept, menus, accept, false, KMOD_ALT},
+                               {MenuMsg_Cancel, menus, cancel, false}};
+  NFramePresses frame;
+  NControlConfig::GetInstance()->ReadPresses(kTests, int(std::size(kTests)), frame);
+  return frame;
 }
 
 void NMenuMgr::DoInput() {
@@ -356,8 +331,11 @@ void NMenuMgr::SendHeldPresses() {
 }
 
 void NMenuMgr::ProcessInput(float x, float y, bool accept, bool cancel, bool next) {
-  const NFramePresses frame = Messages(x, y, accept, cancel, next, [](EMenuMessage) { return 0; });
-  for (int i = 0; i < frame.Count(); ++i) MessageTopMenu(EMenuMessage(frame.Press(i)), nullptr);
+  if (std::fabs(x) >= 0.5f) MessageTopMenu(x > 0 ? MenuMsg_Right : MenuMsg_Left, nullptr);
+  if (std::fabs(y) >= 0.5f) MessageTopMenu(y > 0 ? MenuMsg_Down : MenuMsg_Up, nullptr);
+  if (next) MessageTopMenu(MenuMsg_Next, nullptr);
+  if (accept) MessageTopMenu(MenuMsg_Accept, nullptr);
+  if (cancel) MessageTopMenu(MenuMsg_Cancel, nullptr);
 }
 
 void NMenuMgr::ProcessMouseInput(NVec2 position, NVec2 delta, bool clicked, bool held, bool released) {

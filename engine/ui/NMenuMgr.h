@@ -129,7 +129,7 @@ class NMenuMgr {
   void DoInput();
   // In the frame a request was made from outside the menus (the pause
   // key), holds this frame's presses made after the press at that place
-  // (NControlConfig::GetPressOrder) for the menu asked for. Nothing is
+  // (NControlConfig::ReadPresses) for the menu asked for. Nothing is
   // held when the place is not known (0).
   void HoldPressesAfter(int pressOrder);
   // ---- A screen that is no menu ----
@@ -220,14 +220,10 @@ class NMenuMgr {
  private:
   void SetPaused(bool paused);
   // The "Menus" controls of this frame as messages, in the order they were
-  // pressed: those whose place is not known (a key held from before and
-  // repeating, a pad) first, in the order ProcessInput sends them.
-  static NFramePresses ReadPresses();
-  // The messages of ProcessInput's arguments, each at the press order that
-  // order(message) gives; those of one place in the order ProcessInput
+  // pressed, a key pressed twice giving two: those whose place is not known
+  // (a key held and repeating, a pad) first, in the order ProcessInput
   // sends them.
-  template <typename Order>
-  static NFramePresses Messages(float x, float y, bool accept, bool cancel, bool next, Order order);
+  static NFramePresses ReadPresses();
   // The top menu takes this frame's input: no request waits, it is not
   // settling, and a question has shown at rest.
   bool TakesInputNow() const;

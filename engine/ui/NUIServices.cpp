@@ -97,14 +97,18 @@ void UpdateMenuInput() {
   if (game->GamePaused()) {
     const bool consoleOpen = NAppServices::ConsoleIsOpen && NAppServices::ConsoleIsOpen();
     if (!consoleOpen && NMenuMgr::Instance) NMenuMgr::Instance->DoInput();
-  } else if (NControlConfig* controls = NControlConfig::GetInstance();
-             !game->suppressPauseMenu && controls->IsDownEdge(general, pause, 0.5f)) {
+  } else if (!game->suppressPauseMenu) {
+    const NPressTest kPause[] = {{1, general, pause}};
+    NFramePresses frame;
+    NControlConfig::GetInstance()->ReadPresses(kPause, 1, frame);
+    if (frame.Count() == 0) return;
     if (NGameMenu* menu = game->GetPauseMenu()) {
       NMenuMgr* menus = NMenuMgr::GetInstance();
       menus->OpenMenu(menu, MenuNav_Forward);
       // A press made after the pause key in the same frame is for the pause
-      // menu; the menus read no input in this frame.
-      menus->HoldPressesAfter(controls->GetPressOrder(general, pause));
+      // menu, a second press of that key too; the menus read no input in
+      // this frame.
+      menus->HoldPressesAfter(frame.Order(0));
     }
   }
 }

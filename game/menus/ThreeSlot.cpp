@@ -485,26 +485,14 @@ NFramePresses ThreeSlot::PressedActions() const {
   if (!controls) return frame;
   static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
       kNavUp("NavUp"), kNavDown("NavDown"), kInteract("Interact"), kAltWeapon("AltWeapon");
-  struct Test {
-    SlotAction action;
-    const NHashedString& group;
-    const NHashedString& control;
-    bool repeats;
-  };
-  static const Test kQuestion[] = {{Slot_Cancel, kMenus, kCancel, false},
-                                   {Slot_Delete, kMenus, kAccept, false}};
-  static const Test kBrowsing[] = {
-      {Slot_Up, kMenus, kNavUp, true},       {Slot_Down, kMenus, kNavDown, true},
-      {Slot_Cancel, kMenus, kCancel, false}, {Slot_Choose, kGameplay, kInteract, false},
-      {Slot_Choose, kMenus, kAccept, false}, {Slot_AskDelete, kGameplay, kAltWeapon, false}};
-  const Test* tests = Confirming ? kQuestion : kBrowsing;
-  const int testCount = Confirming ? int(std::size(kQuestion)) : int(std::size(kBrowsing));
-  for (int i = 0; i < testCount; ++i) {
-    const Test& test = tests[i];
-    const bool pressed = test.repeats ? controls->IsRepeating(test.group, test.control)
-                                      : controls->IsDownEdge(test.group, test.control, 0.5f);
-    if (pressed) frame.Add(test.action, controls->GetPressOrder(test.group, test.control));
-  }
+  static const NPressTest kQuestion[] = {{Slot_Cancel, kMenus, kCancel}, {Slot_Delete, kMenus, kAccept}};
+  static const NPressTest kBrowsing[] = {{Slot_Up, kMenus, kNavUp, true},      {Slot_Down, kMenus, kNavDown, true},
+                                         {Slot_Cancel, kMenus, kCancel},       {Slot_Choose, kGameplay, kInteract},
+                                         {Slot_Choose, kMenus, kAccept},       {Slot_AskDelete, kGameplay, kAltWeapon}};
+  if (Confirming)
+    controls->ReadPresses(kQuestion, int(std::size(kQuestion)), frame);
+  else
+    controls->ReadPresses(kBrowsing, int(std::size(kBrowsing)), frame);
   // Cancel ends the frame's input: a press of it with Accept does nothing.
   for (int i = 0; i < frame.Count(); ++i)
     if (frame.Press(i) == Slot_Cancel) frame.KeepFirst(i + 1);

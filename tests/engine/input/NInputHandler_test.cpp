@@ -253,6 +253,92 @@ TEST_F(InputHandler, TextKeysShareOneRepeatThatTheLastRepeatingPressTakes) {
   for (int outside : {-1, 256}) EXPECT_FALSE(handler->TextKeyActs(outside, true));
 }
 
+// A key let go and pressed again does not repeat on the old record before
+// its new press reaches the editor (after the poll that reads it down): the
+// new press starts the whole first delay.
+TEST_F(InputHandler, AKeyPressedAgainRepeatsOnlyFromItsNewPress) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  handler->poll(0, HLD_None);
+  constexpr int kBackspace = SDL_SCANCODE_BACKSPACE;
+  trov_test::PushKeyboardEvents({{kBackspace, true}}, true);
+  handler->poll(0.1f, HLD_None);
+  handler->TextKeyPressed(kBackspace, true);
+  for (int i = 0; i < 3; ++i) handler->poll(0.1f, HLD_None);
+  EXPECT_TRUE(handler->TextKeyRepeats(kBackspace)) << "held past the first delay";
+  for (int i = 0; i < 3; ++i) handler->poll(0.1f, HLD_None);
+  // Let go and pressed again between two polls: one poll reads it up, the
+  // next down again, and only then does its press arrive.
+  trov_test::PushKeyboardEvents({{kBackspace, false}, {kBackspace, true}}, true);
+  handler->poll(0.1f, HLD_None);
+  EXPECT_FALSE(handler->TextKeyRepeats(kBackspace));
+  handler->poll(0.1f, HLD_None);
+  EXPECT_FALSE(handler->TextKeyRepeats(kBackspace)) << "before its press has reached the editor";
+  handler->TextKeyPressed(kBackspace, true);
+  handler->poll(0.1f, HLD_None);
+  EXPECT_FALSE(handler->TextKeyRepeats(kBackspace)) << "within the first delay of the new press";
+  trov_test::PushKeyboardEvents({{kBackspace, false}}, true);
+  handler->poll(0.1f, HLD_None);
+  trov_test::ClearKeyboardState();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Every key press SDL reports between two polls is in the second poll's
+// list, in the order made, a key pressed twice twice, with the modifiers it
+// came with; the poll after has none of them. SDL's repeats and releases
+// are no presses.
+TEST_F(InputHandler, APollListsEveryKeyPressSinceThePollBeforeInTheOrderMade) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  handler->poll(0, HLD_None);
+  using trov_test::KeyEvent;
+  static constexpr int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN, kEscape = SDL_SCANCODE_ESCAPE;
+  auto listed = [this] {
+    std::string out;
+    for (int i = 0; i < handler->PollPressCount(); ++i)
+      out += (out.empty() ? "" : " ") + std::to_string(handler->PollPress(i).scancode);
+    return out;
+  };
+  const std::string esc = std::to_string(kEscape), down = std::to_string(kDown), ret = std::to_string(kReturn);
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> between;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"Escape Down Down Return", trov_test::Taps({kEscape, kDown, kDown, kReturn}),
+       esc + " " + down + " " + down + " " + ret},
+      {"Down held and repeating, then Return", {{kDown, true}, {kDown, true, true}, {kReturn, true}},
+       down + " " + ret},
+      {"releases only", {{kDown, false}, {kReturn, false}}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    trov_test::PushKeyEvents(c.between, true);
+    handler->poll(0.3f, HLD_None);
+    EXPECT_EQ(listed(), c.expected);
+    handler->poll(0.3f, HLD_None);
+    EXPECT_EQ(listed(), "");
+    for (int i = 0; i < 4; ++i) handler->poll(0.3f, HLD_None);
+  }
+  // The modifiers held with a press come with it.
+  SDL_Event e = trov_test::MakeKeyEvent({kReturn, true});
+  e.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&e);
+  trov_test::PushKeyEvents({{kReturn, false}}, true);
+  handler->poll(0.3f, HLD_None);
+  ASSERT_EQ(handler->PollPressCount(), 1);
+  EXPECT_EQ(handler->PollPress(0).modifiers, KMOD_LALT);
+  // A frame with more presses than the list holds keeps its first.
+  std::vector<int> many(NInputHandler::kMaxPollPresses + 5, kDown);
+  many.front() = kEscape;
+  std::vector<KeyEvent> taps;
+  for (int code : many) taps.push_back({code, true}), taps.push_back({code, false});
+  trov_test::PushKeyEvents(taps, true);
+  handler->poll(0.3f, HLD_None);
+  ASSERT_EQ(handler->PollPressCount(), NInputHandler::kMaxPollPresses);
+  EXPECT_EQ(handler->PollPress(0).scancode, kEscape);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(InputHandler, TranslatedCharactersAreAlwaysZero) {
   handler->InitTransChars();
   for (int key = 0; key < 256; ++key)

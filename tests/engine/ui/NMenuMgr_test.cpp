@@ -438,6 +438,12 @@ TEST_F(MenuMgrTest, APressAfterTheOneThatOpensAMenuActsOnTheNewMenu) {
       {"three more, one a frame",
        {Taps({kReturn}), Taps({kDown}), Taps({kTab}), Taps({kEscape})},
        {"A:9", "B:5", "B:8", "B:10"}},
+      // A key pressed twice in a frame presses twice, each in its place.
+      {"Down twice then Return in one frame", {Taps({kDown, kDown, kReturn})}, {"A:5", "A:5", "A:9"}},
+      {"Down, Return, Down in one frame", {Taps({kDown, kReturn, kDown})}, {"A:5", "A:9", "B:5"}},
+      {"Return, then Down twice and Tab in the next frame",
+       {Taps({kReturn}), Taps({kDown, kDown, kTab})},
+       {"A:9", "B:5", "B:5", "B:8"}},
   };
   // A quick frame rate, and frames slower than a fade.
   for (float dt : {1.0f / 60, 0.3f}) {
@@ -717,6 +723,38 @@ TEST_F(MenuServicesTest, PauseOpensTheGamesPauseMenuWhoseInputTheFrameThenDrives
   EXPECT_TRUE(NAppServices::MenusEmpty());
   EXPECT_FALSE(game.GamePaused());
   EXPECT_EQ(game.pauseCount, 0);
+}
+
+// The presses of the pause key's frame, in play: those after the key act
+// on the pause menu once it shows, each in its place, a key pressed twice
+// twice; a press before the key is play's.
+TEST_F(MenuServicesTest, PressesAfterThePauseKeyInItsFrameActOnThePauseMenuInOrder) {
+  using trov_test::Taps;
+  game.pauseMenu = &NewPauseMenu;
+  struct Case {
+    const char* what;
+    std::vector<trov_test::KeyEvent> frame;
+    Lines expected;
+    bool paused;  // the cancel closes the menu again
+  };
+  const Case kCases[] = {
+      {"Escape Down Down Return", Taps({kEscape, kDown, kDown, kReturn}), {"P:5", "P:5", "P:9"}, true},
+      {"Escape Escape: the second cancels", Taps({kEscape, kEscape}), {"P:10"}, false},
+      {"Down Escape Down", Taps({kDown, kEscape, kDown}), {"P:5"}, true},
+  };
+  for (float dt : {1.0f / 60, 0.3f}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dt) + " s a frame");
+      NMenuMgr::DestroyInstance();
+      ASSERT_FALSE(game.GamePaused());
+      RunFrames(0.5f, dt);
+      Log().clear();
+      RunFrame(c.frame, dt);
+      RunFrames(1, dt);
+      EXPECT_EQ(game.GamePaused(), c.paused);
+      EXPECT_EQ(Presses(), c.expected);
+    }
+  }
 }
 
 TEST_F(MenuServicesTest, MaterialsSeeTheMenusThroughTheLayerAndTheLayerGoesWithTheManager) {

@@ -3,7 +3,8 @@
 // each press is a tap SDL queues between two frames. A press made after the
 // one that opens a menu acts on the new menu, whether it falls in the same
 // frame or in the next: the title's main menu after press start, the slot
-// screen after Play, the options and the pause menu. The title's Exit, the
+// screen after Play, the options and the pause menu. A key pressed twice in
+// a frame acts twice, in its place among the others. The title's Exit, the
 // pause menu's Title and the slot screen's delete, pressed twice, show their
 // question and wait. Shut-down takes the process's engine state down, so
 // this runs in an executable of its own.
@@ -62,8 +63,8 @@ std::string MenuName(NGameMenu* menu) {
 }
 
 using KeyFrame = std::vector<trov_test::KeyEvent>;
-const int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN, kEscape = SDL_SCANCODE_ESCAPE,
-          kAltWeapon = SDL_SCANCODE_C;
+const int kReturn = SDL_SCANCODE_RETURN, kDown = SDL_SCANCODE_DOWN, kUp = SDL_SCANCODE_UP,
+          kEscape = SDL_SCANCODE_ESCAPE, kAltWeapon = SDL_SCANCODE_C;
 
 ThreeSlot* SlotScreen() {
   return dynamic_cast<ThreeSlot*>(NSubroutineMgr::GetInstance()->GetSubroutine(NHashedString("Three Slot")));
@@ -233,6 +234,12 @@ class PressesGame : public game_test::TitleFirstGame {
          nullptr,
          {Taps({kAltWeapon, kReturn})},
          {Taps({kEscape})}},
+        // From the second slot: up, down twice, then the delete, which
+        // asks nothing of the third slot, empty; Up goes back.
+        {"slots: Up, Down, Down and AltWeapon in one frame",
+         nullptr,
+         {Taps({kUp, kDown, kDown, kAltWeapon})},
+         {Taps({kUp})}},
         {"slots: AltWeapon, Return in the next frame",
          nullptr,
          {Taps({kAltWeapon}), Taps({kReturn})},
@@ -246,6 +253,16 @@ class PressesGame : public game_test::TitleFirstGame {
     };
     static const std::vector<Step> kPause = {
         {"play: Escape then Down in one frame", nullptr, {Taps({kEscape, kDown})}, {}},
+        // A key pressed twice in a frame moves twice, before the Return
+        // that follows it; Escape, Escape then go back to play.
+        {"pause: Down, Down and Return in one frame",
+         "Resume",
+         {Taps({kDown, kDown, kReturn})},
+         {Taps({kEscape}), Taps({kEscape})}},
+        {"play: Escape, Down, Down and Return in one frame",
+         nullptr,
+         {Taps({kEscape, kDown, kDown, kReturn})},
+         {Taps({kEscape})}},
         {"pause: Options, Return, Down in the next frame",
          "Options",
          {Taps({kReturn}), Taps({kDown})},
@@ -314,11 +331,13 @@ TEST(MenuPressesRun, APressAfterTheOneThatOpensAMenuActsOnItAndAQuestionWaits) {
     int selected;
   };
   // The title's, options' and pause menu's second row; the press-start
-  // face a Cancel went back to; the second slot; the question's No.
+  // face a Cancel went back to; the second slot, and the third; the
+  // question's No.
   const Expected kExpected[] = {{"title", 1},   {"title", 1},         {"press start", 0},   {"title", 1},
                                 {"options", 1}, {"options", 1},       {"question", 1},      {"question", 1},
-                                {"slots", 1},   {"slot question", 1}, {"slot question", 1}, {"slots", 1},
-                                {"pause", 1},   {"options", 1},       {"question", 1}};
+                                {"slots", 1},   {"slot question", 1}, {"slots", 2},         {"slot question", 1},
+                                {"slots", 1},   {"pause", 1},         {"question", 1},      {"question", 1},
+                                {"options", 1}, {"question", 1}};
   for (size_t i = 0; i < gSeen.size() && i < std::size(kExpected); ++i) {
     SCOPED_TRACE(gSeen[i].first);
     EXPECT_EQ(gSeen[i].second.menu, kExpected[i].menu);

@@ -63,13 +63,23 @@ class VELMTextInput {
   virtual ~VELMTextInput() = default;
   virtual void EditText(const SDL_TextEditingEvent& event) = 0;
   virtual void InputText(const SDL_TextInputEvent& event) = 0;
+  // A key going down (SDL's own repeats are none), with the modifiers held
+  // (SDL's KMOD_ bits), handed over in order with the text typed around it,
+  // so an editing key acts on the text typed before it and not after.
+  virtual void PressKey(int scancode, uint16_t modifiers) {
+    (void)scancode;
+    (void)modifiers;
+  }
 };
 
 class NBaseGame : public NCore, public NEntityGameHooks {
  public:
-  // One cached text-input event.
+  // One cached text-input event, or a key's press (scancode 0 to 255) in
+  // its place among them.
   struct SDLTextInputMirror {
     NString text;
+    int32_t scancode = -1;
+    uint16_t modifiers = 0;
   };
 
   // The game object; a plain NBaseGame is made on demand unless quitting.

@@ -6,8 +6,9 @@
 
 #include "engine/app/NWindowFactory.h"
 
-// The SDL event queue, pumped once per iteration by isRunning: window events
-// and text input, which is cached and handed to the top text receiver.
+// The SDL event queue, pumped once per iteration by isRunning: window events,
+// and text input and key presses, which are cached and handed to the top
+// text receiver in the order they came.
 
 uint32_t NBaseGame::lastTextInputTimestamp = 0;
 
@@ -94,6 +95,17 @@ bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
     case SDL_TEXTEDITING:
       EditTextInterface(event.edit);
       return true;
+    case SDL_KEYDOWN: {
+      // Kept with the text, so a receiver takes an editing key where it
+      // fell among the typed characters.
+      const int code = int(event.key.keysym.scancode);
+      if (event.key.repeat || code < 0 || code > 255) return true;
+      SDLTextInputMirror mirror;
+      mirror.scancode = code;
+      mirror.modifiers = event.key.keysym.mod;
+      textInputCache.push(mirror);
+      return true;
+    }
     case SDL_TEXTINPUT: {
       // Every event is kept: typing and pasting can give several events in
       // the same millisecond.
@@ -112,6 +124,12 @@ bool NBaseGame::HandleSDLEvent(const SDL_Event& event) {
 
 void NBaseGame::DispatchCachedSDLEvents() {
   for (unsigned i = 0; i < textInputCache.size(); ++i) {
+    if (textInputCache[i].scancode >= 0) {
+      if (!textInputReceivers.empty())
+        textInputReceivers[textInputReceivers.size() - 1]->PressKey(textInputCache[i].scancode,
+                                                                     textInputCache[i].modifiers);
+      continue;
+    }
     SDL_TextInputEvent event;
     std::memset(&event, 0, sizeof(event));
     event.type = SDL_TEXTINPUT;

@@ -4,9 +4,10 @@
 // blinking cursor, the console commands matching the typed word, and a memory
 // of the last 24 entered lines kept between runs in "ConsoleMemory.txt".
 //
-// While open it receives typed text from the frame (it is a text-input
-// receiver) and reads the editing keys from the input handler once per frame:
-// Backspace, Delete, the arrows, Home, End, Return, Tab and Ctrl+C / Ctrl+V.
+// While open it receives typed text and key presses from the frame, in the
+// order they were made (it is a text-input receiver), and the editing keys
+// act as they come: Backspace, Delete, the arrows, Home, End, Return, Tab
+// and Ctrl+C / Ctrl+V; once per frame a held one repeats.
 // Up and Down browse the memory; Tab completes command names, cycling through
 // the matches ranked prefix matches first, then by how recently each command
 // was entered, then shortest first. Entered lines go to the frame's command
@@ -62,6 +63,8 @@ class NGameConsole : public VELMTextInput {
   // first event after opening is dropped whole (it carries the character of
   // the key that opened the console).
   void InputText(const SDL_TextInputEvent& event) override;
+  // An editing key acts as it comes, after the text typed before it.
+  void PressKey(int scancode, uint16_t modifiers) override;
 
   // ---- Life cycle and output ----
   // The banner in scrollback lines 20 to 23.
@@ -96,6 +99,7 @@ class NGameConsole : public VELMTextInput {
   void PasteConsoleInputFromClipboard();
 
   // ---- Editing (NGameConsoleInput.cpp) ----
+  // The held key's repeat, then the matches of a changed line.
   void ReadInput();
   // Negative when a comes first.
   static int SortPotentialMatches(const ConsoleCommandMatch* a, const ConsoleCommandMatch* b, void* console);
@@ -137,9 +141,15 @@ class NGameConsole : public VELMTextInput {
   void Browse(int step);
   void RecomputeSuggestions();
   void CompletionStep();
-  // Whether the key acts this frame: on its press and, for a repeating key,
-  // at the shared repeat record's times while it is held.
-  static bool KeyActs(int scancode, bool repeating);
+  static bool CtrlHeld();
+  // The editing keys that act again while held: the arrows, Backspace,
+  // Delete, Tab and Ctrl+V.
+  static bool KeyRepeats(int scancode);
+  // What an editing key does, Tab's completion included.
+  void ActOnKey(int scancode);
+  // The same for every key but Tab; true when the line may have changed, so
+  // its matches are looked up again.
+  bool EditKey(int scancode);
 
   // Builds outputText from the scrollback's non-empty lines, each cut into
   // pieces no wider than width; the number of drawn lines.

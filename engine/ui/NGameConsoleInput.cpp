@@ -4,6 +4,8 @@
 // matches.
 #include <strings.h>
 
+#include <SDL2/SDL_keycode.h>
+
 #include <cstring>
 
 #include "engine/core/NQuickSort.h"
@@ -31,75 +33,113 @@ const char* NameOf(const ConsoleCommandMatch* match) {
 
 }  // namespace
 
-bool NGameConsole::KeyActs(int scancode, bool repeating) {
-  return NInputHandler::GetInstance()->TextKeyActs(scancode, repeating);
+bool NGameConsole::CtrlHeld() {
+  const CompleteInputState& keys = NInputHandler::GetInstance()->currentState;
+  return keys.keys[kConsoleLeftCtrl] || keys.keys[kConsoleRightCtrl];
 }
 
-void NGameConsole::ReadInput() {
-  bool changed = inputChanged;
-  inputChanged = false;
+bool NGameConsole::KeyRepeats(int scancode) {
+  switch (scancode) {
+    case kConsoleBackspace:
+    case kConsoleDelete:
+    case kConsoleUp:
+    case kConsoleDown:
+    case kConsoleLeft:
+    case kConsoleRight:
+    case kConsoleLetterV:
+    case kConsoleTab:
+      return true;
+    default:
+      return false;
+  }
+}
 
-  if (KeyActs(kConsoleBackspace, true)) {
-    if (cursor > 0) {
-      std::memmove(input + cursor - 1, input + cursor, size_t(inputLength - cursor + 1));
-      --cursor;
-      --inputLength;
-      lastEditTime = Now();
+void NGameConsole::PressKey(int scancode, uint16_t modifiers) {
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0 || CtrlHeld();
+  const bool letter = scancode == kConsoleLetterC || scancode == kConsoleLetterV;
+  // A letter types through its text; with Ctrl it copies or pastes.
+  if (letter && !ctrl) return;
+  NInputHandler::GetInstance()->TextKeyPressed(scancode, KeyRepeats(scancode));
+  ActOnKey(scancode);
+}
+
+void NGameConsole::ActOnKey(int scancode) {
+  if (scancode == kConsoleTab) {
+    // The matches of what was typed before the Tab, typed in this frame too.
+    if (inputChanged) {
+      inputChanged = false;
+      RecomputeSuggestions();
     }
-    changed = true;
-  }
-  if (KeyActs(kConsoleDelete, true)) {
-    if (cursor < inputLength) {
-      std::memmove(input + cursor, input + cursor + 1, size_t(inputLength - cursor));
-      --inputLength;
-      lastEditTime = Now();
-    }
-    changed = true;
-  }
-  // Both are read, so neither keeps a stale press for a later frame.
-  const bool returnActs = KeyActs(kConsoleReturn, false);
-  const bool enterActs = KeyActs(kConsoleKeypadEnter, false);
-  if ((returnActs || enterActs) && inputLength > 0) {
-    Submit();
-    changed = true;
-  }
-  if (KeyActs(kConsoleUp, true)) {
-    Browse(-1);
-    changed = true;
-  }
-  if (KeyActs(kConsoleDown, true)) {
-    Browse(1);
-    changed = true;
-  }
-  if (KeyActs(kConsoleLeft, true)) {
-    if (cursor > 0) --cursor;
-    lastEditTime = Now();
-  }
-  if (KeyActs(kConsoleRight, true)) {
-    if (cursor < inputLength) ++cursor;
-    lastEditTime = Now();
-  }
-  if (KeyActs(kConsoleHome, false)) {
-    cursor = 0;
-    lastEditTime = Now();
-  }
-  if (KeyActs(kConsoleEnd, false)) {
-    cursor = inputLength;
-    lastEditTime = Now();
-  }
-  const CompleteInputState& keys = NInputHandler::GetInstance()->currentState;
-  if (keys.keys[kConsoleLeftCtrl] || keys.keys[kConsoleRightCtrl]) {
-    if (KeyActs(kConsoleLetterC, false)) CopyConsoleOutputToClipboard();
-    if (KeyActs(kConsoleLetterV, true)) {
-      PasteConsoleInputFromClipboard();
-      changed = true;
-    }
-  }
-  if (KeyActs(kConsoleTab, true)) {
     CompletionStep();
     return;
   }
-  if (changed) RecomputeSuggestions();
+  if (EditKey(scancode)) inputChanged = true;
+}
+
+bool NGameConsole::EditKey(int scancode) {
+  switch (scancode) {
+    case kConsoleBackspace:
+      if (cursor > 0) {
+        std::memmove(input + cursor - 1, input + cursor, size_t(inputLength - cursor + 1));
+        --cursor;
+        --inputLength;
+        lastEditTime = Now();
+      }
+      return true;
+    case kConsoleDelete:
+      if (cursor < inputLength) {
+        std::memmove(input + cursor, input + cursor + 1, size_t(inputLength - cursor));
+        --inputLength;
+        lastEditTime = Now();
+      }
+      return true;
+    case kConsoleReturn:
+    case kConsoleKeypadEnter:
+      if (inputLength == 0) return false;
+      Submit();
+      return true;
+    case kConsoleUp:
+      Browse(-1);
+      return true;
+    case kConsoleDown:
+      Browse(1);
+      return true;
+    case kConsoleLeft:
+      if (cursor > 0) --cursor;
+      lastEditTime = Now();
+      return false;
+    case kConsoleRight:
+      if (cursor < inputLength) ++cursor;
+      lastEditTime = Now();
+      return false;
+    case kConsoleHome:
+      cursor = 0;
+      lastEditTime = Now();
+      return false;
+    case kConsoleEnd:
+      cursor = inputLength;
+      lastEditTime = Now();
+      return false;
+    case kConsoleLetterC:
+      CopyConsoleOutputToClipboard();
+      return false;
+    case kConsoleLetterV:
+      PasteConsoleInputFromClipboard();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NGameConsole::ReadInput() {
+  // A held key acts again at the shared repeat's times; its press acted as
+  // it came, in order with the typed text.
+  NInputHandler* handler = NInputHandler::GetInstance();
+  const int key = handler->currentState.repeatKey;
+  if (KeyRepeats(key) && (key != kConsoleLetterV || CtrlHeld()) && handler->TextKeyRepeats(key)) ActOnKey(key);
+  if (!inputChanged) return;
+  inputChanged = false;
+  RecomputeSuggestions();
 }
 
 void NGameConsole::Submit() {

@@ -76,7 +76,9 @@ class ConsoleTest : public menu_test::MenuTest {
     console->Open();
     console->skipNextText = false;
   }
-  // One frame of dt seconds with these keys held, then the console reads them.
+  // One frame of dt seconds with these keys held, as the program runs it:
+  // the console reads the held key's repeat, then the frame hands it the
+  // presses of the keys newly down, in the order given.
   void Frame(std::initializer_list<int> keys, float dt = 1.0f / 64.0f) {
     NInputHandler* in = NInputHandler::GetInstance();
     in->previousState = in->currentState;
@@ -84,6 +86,8 @@ class ConsoleTest : public menu_test::MenuTest {
     for (int k : keys) in->currentState.keys[k] = 1;
     in->currentState.repeatDelay = std::fmax(0.0f, in->currentState.repeatDelay - dt);
     console->ReadInput();
+    for (int k : keys)
+      if (!in->previousState.keys[k]) console->PressKey(k, 0);
   }
   // A key pressed in one frame and released in the next.
   void Tap(int key) {
@@ -349,6 +353,66 @@ TEST_F(ConsoleTest, TabCyclesThroughTheMatchesKeepingWhatWasTyped) {
   Tap(kTab);
   EXPECT_STREQ(console->input, "drawFPS");
   EXPECT_EQ(console->cursor, 7);
+}
+
+// Typed text and the editing keys reach the line in the order they were
+// made, however many fall between two frames: SDL's events go through the
+// frame's pump, the input poll, the console's frame and the hand-over of
+// what the pump kept, as the program runs them.
+TEST_F(ConsoleTest, TypedTextAndEditingKeysOfOneFrameActInTheOrderMade) {
+  for (const char* name : {"gofast", "god", "good", "hello"})
+    game.RegisterConsoleCommand(H(name), &Record, NString(""), false);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  sdlEvents = true;
+  NInputHandler* in = NInputHandler::GetInstance();
+  in->poll(0, HLD_KeyboardMouse);  // the handler starts watching
+  // A key and the text it types, or an editing key alone.
+  struct Typed {
+    int key;
+    const char* text;
+  };
+  auto frame = [&](const std::vector<Typed>& typed) {
+    for (const Typed& t : typed) {
+      SDL_Event e = trov_test::MakeKeyEvent({t.key, true});
+      SDL_PushEvent(&e);
+      if (t.text) {
+        SDL_zero(e);
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, t.text, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+      }
+      e = trov_test::MakeKeyEvent({t.key, false});
+      SDL_PushEvent(&e);
+    }
+    game.isRunning();
+    in->poll(1.0f / 10, HLD_KeyboardMouse);
+    console->ReadInput();
+    game.DispatchCachedSDLEvents();
+  };
+  constexpr int kG = SDL_SCANCODE_G, kO = SDL_SCANCODE_O, kX = SDL_SCANCODE_X;
+  struct Case {
+    const char* what;
+    std::vector<Typed> typed;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"g o Tab: the matches of \"go\"", {{kG, "g"}, {kO, "o"}, {kTab, nullptr}}, "god"},
+      {"x Backspace g o d", {{kX, "x"}, {kBackspace, nullptr}, {kG, "g"}, {kO, "o"}, {SDL_SCANCODE_D, "d"}}, "god"},
+      {"g d Left o", {{kG, "g"}, {SDL_SCANCODE_D, "d"}, {kLeft, nullptr}, {kO, "o"}}, "god"},
+      {"g o Tab Tab: the second match", {{kG, "g"}, {kO, "o"}, {kTab, nullptr}, {kTab, nullptr}}, "good"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StartTyping();
+    console->input[0] = 0;
+    console->inputLength = console->cursor = 0;
+    frame({});
+    frame(c.typed);
+    frame({});
+    EXPECT_STREQ(console->input, c.line);
+    console->Close();
+    frame({});
+  }
 }
 
 TEST_F(ConsoleTest, CompletionNeverMakesTheLineLongerThan64) {

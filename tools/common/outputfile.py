@@ -57,7 +57,8 @@ import signal
 import stat
 import sys
 
-from runinputs import input_refusal, shown
+from printabletext import printable_path, say
+from runinputs import input_refusal
 
 # A test's hand on the steps of a write: called as step_hook(step, path)
 # before "write" (the bytes into the staged file), "sync", "link" (the
@@ -167,24 +168,13 @@ atexit.register(_abandon_all)
 
 def tool_name():
     """The script's name as its messages begin with it."""
-    return shown(os.path.basename(sys.argv[0])) if sys.argv and sys.argv[0] else "python3"
-
-
-def say(line):
-    """A line on standard error, written whole at once; where standard
-    error takes none of it, the run's status still tells."""
-    data = (line + "\n").encode("utf-8", "surrogateescape")
-    try:
-        while data:
-            data = data[os.write(2, data):]
-    except OSError:
-        pass  # standard error lost: the status still tells
+    return printable_path(os.path.basename(sys.argv[0])) if sys.argv and sys.argv[0] else "python3"
 
 
 def _fail(out, reason):
     """Says why out cannot be written, drops every staged output and ends
     the run with status 1."""
-    say('%s: cannot write "%s": %s' % (tool_name(), shown(out.path), reason))
+    say('%s: cannot write "%s": %s' % (tool_name(), printable_path(out.path), reason))
     _abandon(out)
     _abandon_all()
     sys.exit(1)
@@ -570,7 +560,7 @@ def _make_named(out):
 def _refuse_making(out, error):
     if error.errno in (errno.EACCES, errno.EPERM, errno.EROFS):
         folder = os.path.dirname(out.path) or "."
-        raise _Refused('the folder "%s" is not writable: %s' % (shown(folder), os.strerror(error.errno)))
+        raise _Refused('the folder "%s" is not writable: %s' % (printable_path(folder), os.strerror(error.errno)))
     raise _Refused(os.strerror(error.errno))
 
 
@@ -608,7 +598,7 @@ def write_output(path, data):
         for earlier in _staged:
             if _shares_target(earlier, out):
                 _abandon(out)
-                _fail(earlier, 'it is the same file as the output "%s"' % shown(path))
+                _fail(earlier, 'it is the same file as the output "%s"' % printable_path(path))
         if out.body >= 0:
             _step("write", out)
             _write_all(out.body, data)

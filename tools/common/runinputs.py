@@ -20,14 +20,10 @@ import os
 import stat
 import sys
 
+from printabletext import printable_path, say
+
 # (device, inode) of each file read: the path it was read as.
 _inputs = {}
-
-
-def shown(text):
-    """Text as a message may show it: Python's own escapes for every character
-    outside printable ASCII."""
-    return ascii(text)[1:-1]
 
 
 def _standard_error_holds(read):
@@ -75,7 +71,7 @@ def input_refusal(device, inode):
     """Why an output whose target is the object (device, inode) may not be
     written: 'it is the input "<path>"'; None when it is no input."""
     read = _inputs.get((device, inode))
-    return None if read is None else 'it is the input "%s"' % shown(read)
+    return None if read is None else 'it is the input "%s"' % printable_path(read)
 
 
 def refuse_inputs(tool, outputs):
@@ -90,4 +86,5 @@ def refuse_inputs(tool, outputs):
             continue  # nothing there yet, or nothing a link reaches
         refusal = input_refusal(standing.st_dev, standing.st_ino)
         if refusal:
-            sys.exit('%s: cannot write "%s": %s' % (tool, shown(output), refusal))
+            say('%s: cannot write "%s": %s' % (tool, printable_path(output), refusal))
+            sys.exit(1)

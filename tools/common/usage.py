@@ -22,8 +22,8 @@ A tool in a sibling folder imports it with:
 """
 import sys
 
-from outputfile import say, tool_name, write_standard_output
-from runinputs import shown
+from outputfile import tool_name, write_standard_output
+from printabletext import printable_text, say
 
 
 # An empty word would reach a file only after work had begun, or stand for
@@ -49,7 +49,7 @@ def take_arguments(usage, counts, status=1):
     # The first word refused, in the order given, as the C++ tools say it.
     for word in options:
         if word.startswith("-") and word != "-":
-            _refuse(usage, status, 'unknown option "%s"' % shown(word))
+            _refuse(usage, status, 'unknown option "%s"' % printable_text(word))
         if not word:
             _refuse(usage, status, _EMPTY)
     if "" in words[ended + 1:]:

@@ -20,15 +20,12 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from outputfile import commit_outputs, write_output  # noqa: E402
-from readsource import read_source  # noqa: E402
-from runinputs import refuse_inputs, shown  # noqa: E402
+from printabletext import printable_path, printable_text, say  # noqa: E402
+from readsource import read_source, refuse_source  # noqa: E402
+from runinputs import refuse_inputs  # noqa: E402
 from usage import take_arguments  # noqa: E402
 
 CELL = 8
-
-
-def fail(path, number, message):
-    sys.exit("%s:%d: %s" % (shown(path), number, message))
 
 
 def number(path, at, word, least=None):
@@ -36,9 +33,9 @@ def number(path, at, word, least=None):
     try:
         value = int(word)
     except ValueError:
-        fail(path, at, "\"%s\" is not a whole number" % shown(word))
+        refuse_source(path, at, "\"%s\" is not a whole number" % printable_text(word.encode("utf-8")))
     if least is not None and value < least:
-        fail(path, at, "%d where at least %d is wanted" % (value, least))
+        refuse_source(path, at, "%d where at least %d is wanted" % (value, least))
     return value
 
 
@@ -58,34 +55,34 @@ def read(path):
             continue
         if words[0] == "height":
             if len(words) != 2:
-                fail(path, at, "height <pixels>")
+                refuse_source(path, at, "height <pixels>")
             height = number(path, at, words[1], 1)
         elif words[0] == "line":
             if len(words) != 3:
-                fail(path, at, "line <pixels> <clear rows above>")
+                refuse_source(path, at, "line <pixels> <clear rows above>")
             line = (number(path, at, words[1], 1), number(path, at, words[2], 0))
         elif words[0] == "space":
             if len(words) != 3:
-                fail(path, at, "space <character code> <advance>")
+                refuse_source(path, at, "space <character code> <advance>")
             glyphs.append((words[1], None, number(path, at, words[2]), None))
         elif words[0] == "glyph":
             if height < 1:
-                fail(path, at, "height comes before the first glyph")
+                refuse_source(path, at, "height comes before the first glyph")
             name = lines[i][len("glyph "):].split(" ")[0] if not lines[i].startswith("glyph  ") else " "
             rest = lines[i][len("glyph ") + len(name):].split()
             if not name or len(rest) not in (0, 2):
-                fail(path, at, "glyph <character> [before after]")
+                refuse_source(path, at, "glyph <character> [before after]")
             before, after = (number(path, at, rest[0]), number(path, at, rest[1])) if rest else (0, 1)
             rows = lines[i + 1:i + 1 + height]
             if len(rows) < height:
-                fail(path, at, "glyph cut short: %d rows each" % height)
+                refuse_source(path, at, "glyph cut short: %d rows each" % height)
             for k, row in enumerate(rows):
                 # Rows are taken as they stand, so a blank or the next
                 # glyph's line here means the glyph has too few rows.
                 if not row or set(row) - set("#."):
-                    fail(path, at + 1 + k, "a glyph has %d rows of only '#' and '.'" % height)
+                    refuse_source(path, at + 1 + k, "a glyph has %d rows of only '#' and '.'" % height)
                 if len(row) != len(rows[0]):
-                    fail(path, at + 1 + k, "rows of one glyph are equally wide")
+                    refuse_source(path, at + 1 + k, "rows of one glyph are equally wide")
             glyphs.append((name, before, after, rows))
             i += height
         i += 1
@@ -153,7 +150,8 @@ if __name__ == "__main__":
     game, menu = os.path.join(folder, "vor_game_font.uv.txt"), os.path.join(folder, "vor_menu_font.uv.txt")
     refuse_inputs("draw_game_fonts.py", [game, menu])
     if height != CELL:
-        sys.exit("%s: the engine font is not 8 pixels high" % shown(source))
+        say("%s: the engine font is not 8 pixels high" % printable_path(source))
+        sys.exit(1)
     write_game_font(glyphs, game)
     line = line or (height, 0)
     write_menu_font(glyphs, height, line, menu)

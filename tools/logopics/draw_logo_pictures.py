@@ -29,8 +29,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_png  # noqa: E402
-from readsource import read_source  # noqa: E402
-from runinputs import refuse_inputs, shown  # noqa: E402
+from readsource import read_source, refuse_source  # noqa: E402
+from runinputs import refuse_inputs  # noqa: E402
 from usage import take_arguments  # noqa: E402
 
 SUPERSAMPLE = 4
@@ -40,8 +40,6 @@ def read_pieces(path):
     """The logo's pieces, four corners each; a bad description ends the run
     with the file and line."""
     pieces = []
-    # Named in every message as a terminal may show it.
-    named = shown(path)
     text = read_source(path)
     for number, line in enumerate(text.split("\n"), 1):
         line = line.split(";")[0].strip()
@@ -53,12 +51,12 @@ def read_pieces(path):
                 v = []
             # The outline test and the scale need four real corners.
             if len(v) != 8 or not all(math.isfinite(t) for t in v):
-                sys.exit("%s:%d: a piece is \"PieceN = x y\" four times, in numbers" % (named, number))
+                refuse_source(path, number, "a piece is \"PieceN = x y\" four times, in numbers")
             pieces.append([(v[0], v[1]), (v[2], v[3]), (v[4], v[5]), (v[6], v[7])])
     if not pieces:
-        sys.exit("%s:1: the logo has no pieces" % named)
+        refuse_source(path, 1, "the logo has no pieces")
     if min(p[0] for piece in pieces for p in piece) == max(p[0] for piece in pieces for p in piece):
-        sys.exit("%s:1: the pieces span no width" % named)
+        refuse_source(path, 1, "the pieces span no width")
     return pieces
 
 

@@ -17,12 +17,15 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/NPrintableText.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/OwnCheckout.h"
 #include "tests/support/PackImage.h"
+#include "tests/support/PrintableNames.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/ToolRun.h"
@@ -175,7 +178,8 @@ class ScriptOutputTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::create_directories(out));
     std::vector<std::string> scripts = trov_test::CheckoutFiles("tools", ".py");
-    scripts.push_back("tests/tools/common/outputfile_driver.py");
+    for (const std::string& driver : trov_test::CheckoutFiles("tests/tools/common", ".py"))
+      scripts.push_back(driver);
     gScripts = folder.root() + "/checkout";
     ASSERT_TRUE(trov_test::CopyCheckoutFiles(gScripts, scripts));
   }
@@ -858,6 +862,45 @@ TEST_F(ScriptOutputTest, EveryScriptRefusesAnOptionItDoesNotTakeAndAnEmptyWord) 
   }
 }
 
+// The word refused is shown as the C++ tools show it (PrintableText): its
+// letters as they are, what a terminal would obey and every byte that is no
+// UTF-8 as "\xNN", a backslash doubled, and no more than 64 bytes of it. The
+// scripts share one reader of their words, so one script tries it.
+TEST_F(ScriptOutputTest, AnUnknownOptionIsShownAsTheToolsShowIt) {
+  const Script& title = Find("draw_default_title.py");
+  const std::string usage = RunScript(title.path, {"--help"}).out;
+  const auto inOut = [&] {
+    if (::chdir(out.c_str()) != 0) ::_exit(126);
+  };
+  for (const std::string& word :
+       {std::string("--caf\xc3\xa9"), std::string("-\xe9"), std::string("-\x1b[2J\xe2\x80\xae"),
+        std::string("-a\\b\"c"), "-" + std::string(70, 'k')}) {
+    SCOPED_TRACE(PrintableText(word));
+    const ToolRun run = RunScript(title.path, {word, "picture.tga"}, inOut);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "draw_default_title.py: unknown option \"" + PrintableText(word) + "\"\n" + usage);
+  }
+  EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+}
+
+// Every name of the table (tests/support/printable_names.txt) comes out of
+// the scripts' printable_text and printable_path as out of the C++ tools':
+// given as bytes, and as the text the system hands a script for a name.
+TEST_F(ScriptOutputTest, EveryNameOfTheTableIsShownAsTheToolsShowIt) {
+  const std::vector<trov_test::PrintableName> names = trov_test::PrintableNames();
+  std::vector<std::string> words;
+  for (const trov_test::PrintableName& name : names) words.push_back(trov_test::HexOf(name.bytes));
+  const ToolRun run = RunScript("tests/tools/common/printable_driver.py", words);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  for (const trov_test::PrintableName& name : names) {
+    SCOPED_TRACE(name.what + " (" + trov_test::HexOf(name.bytes) + ")");
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << run.out;
+    EXPECT_EQ(line, name.asText + "\t" + name.asPath + "\t" + name.asText + "\t" + name.asPath);
+  }
+}
+
 // "--" ends the options: an output whose name begins with '-' is reached
 // after it, "--help" among them; "-" is standard output on either side.
 TEST_F(ScriptOutputTest, AWordAfterTwoDashesIsAnOutputWhateverItLooksLike) {
@@ -907,39 +950,46 @@ TEST_F(ScriptOutputTest, EveryScriptGivenAPlainFileForItsOutputFolderSaysSo) {
   }
 }
 
-// A script that reads a source names it in every refusal as a terminal may
-// show it: a name with an escape sequence or a direction override, missing
-// or holding no good source, comes out escaped, never obeyed. A source that
-// does not read is said as the C++ tools say it, the name once and escaped
-// once, then the system's reason or where the text would not decode.
+// A script that reads a source names it in every refusal as the C++ tools
+// would (PrintablePath): a name with an escape sequence, a direction
+// override or a byte that is no UTF-8, missing or holding no good source,
+// comes out escaped, never obeyed, its letters and its backslash as they
+// are. A source that does not read is said as the C++ tools say it, the
+// name once and escaped once, then the system's reason or where the text
+// would not decode; a word of the source is shown as a text.
 TEST_F(ScriptOutputTest, EveryScriptThatReadsASourceShowsItsNameEscaped) {
   const std::string out = folder.root() + "/out";
-  const std::string odd = folder.root() + "/odd\x1b[2J\xe2\x80\xae.txt";
-  const std::string shown = folder.root() + "/odd\\x1b[2J\\u202e.txt";
+  const std::string odd = folder.root() + "/odd\x1b[2J\xe2\x80\xae\\caf\xc3\xa9\xe9.txt";
+  const std::string shown = PrintablePath(odd);
   struct Case {
     const char* script;
-    const char* text;  // the source; null for none there
-    const char* unread;  // why it does not read; null where it reads and is refused later
+    const char* text;           // the source; null for none there
+    std::string before, after;  // the line said, around the name
   };
   const Case kCases[] = {
-      {"tools/fontbake/draw_game_fonts.py", nullptr, "No such file or directory"},
-      {"tools/fontbake/draw_notice_font.py", nullptr, "No such file or directory"},
-      {"tools/logopics/draw_logo_pictures.py", nullptr, "No such file or directory"},
-      {"tools/fontbake/draw_game_fonts.py", "height 8\n\xff\n", "byte 9 is not utf-8 (invalid start byte)"},
-      {"tools/logopics/draw_logo_pictures.py", "; no pieces\n", nullptr},
-      {"tools/logopics/draw_logo_pictures.py", "Piece0 = 0 0 1\n", nullptr}};
+      {"tools/fontbake/draw_game_fonts.py", nullptr, "draw_game_fonts.py: cannot read \"",
+       "\": No such file or directory"},
+      {"tools/fontbake/draw_notice_font.py", nullptr, "draw_notice_font.py: cannot read \"",
+       "\": No such file or directory"},
+      {"tools/logopics/draw_logo_pictures.py", nullptr, "draw_logo_pictures.py: cannot read \"",
+       "\": No such file or directory"},
+      {"tools/fontbake/draw_game_fonts.py", "height 8\n\xff\n", "draw_game_fonts.py: cannot read \"",
+       "\": byte 9 is not utf-8 (invalid start byte)"},
+      {"tools/fontbake/draw_game_fonts.py", "height 8\x1b\xc3\xa9\\\n", "",
+       ":1: \"8\\x1B\xc3\xa9\\\\\" is not a whole number"},
+      {"tools/fontbake/draw_game_fonts.py", "height 7\n", "", ": the engine font is not 8 pixels high"},
+      {"tools/logopics/draw_logo_pictures.py", "; no pieces\n", "", ":1: the logo has no pieces"},
+      {"tools/logopics/draw_logo_pictures.py", "Piece0 = 0 0 1\n", "",
+       ":1: a piece is \"PieceN = x y\" four times, in numbers"}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.script) + ", " + (c.text ? c.text : "no source"));
+    SCOPED_TRACE(std::string(c.script) + ", " + (c.text ? PrintableText(c.text) : "no source"));
     std::remove(odd.c_str());
     if (c.text) {
       ASSERT_TRUE(trov_test::WriteFileText(odd, c.text));
     }
     const ToolRun run = RunScript(c.script, {odd, out});
-    trov_test::ExpectRefusal(run, 1, {shown});
-    if (c.unread) {
-      EXPECT_EQ(run.err, fs::path(c.script).filename().string() + ": cannot read \"" + shown + "\": " + c.unread +
-                             "\n");
-    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.before + shown + c.after + "\n");
     EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
   }
 }

@@ -17,10 +17,19 @@ XDG_DATA_HOME="$(mktemp -d)"
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME" "$build_time" "$tests_time"' EXIT
 
+# The build's status is taken by hand: a step that failed under errexit
+# would end the shell inside the timed group, and bash would then print the
+# time report on its own, a stray line with no words.
+set +e
 { time {
-  cmake --preset dev
-  cmake --build --preset dev -j "$(nproc)"
+  cmake --preset dev && cmake --build --preset dev -j "$(nproc)"
 } 2>&3; } 3>&2 2>"$build_time"
+rc=$?
+set -e
+if [ $rc -ne 0 ]; then
+  echo "test.sh: the build failed (status $rc) after $(cat "$build_time"); no test was run" >&2
+  exit $rc
+fi
 
 export SDL_AUDIODRIVER=dummy
 set +e

@@ -582,4 +582,41 @@ TEST(VorlikLifeCycle, TheRunScriptSaysAUsageStandardOutputCannotTake) {
   EXPECT_FALSE(trov_test::Exists(script.installed)) << "went on to install";
 }
 
+// ./test.sh whose build fails says so in one line, with the time it took,
+// and ends with the build's status: no test runs and no bare time report
+// is left over. Its copy runs in a checkout of the test's own, where the
+// installer does nothing and cmake fails.
+TEST(VorlikLifeCycle, TheTestScriptSaysAFailedBuildOnceAndEndsWithItsStatus) {
+  namespace fs = std::filesystem;
+  trov_test::TempUserFolder folder;
+  const std::string checkout = folder.root() + "/checkout", bin = folder.root() + "/bin";
+  ASSERT_TRUE(trov_test::CopyCheckoutFiles(checkout, {"test.sh"}));
+  fs::create_directories(checkout + "/scripts");
+  fs::create_directory(bin);
+  for (const char* tool : {"bash", "dirname", "mktemp", "rm", "cat", "nproc"}) {
+    for (const char* place : {"/bin/", "/usr/bin/"})
+      if (trov_test::Exists(std::string(place) + tool)) {
+        fs::create_symlink(std::string(place) + tool, bin + "/" + tool);
+        break;
+      }
+  }
+  trov_test::WriteFileText(checkout + "/scripts/install-deps.sh", "#!/bin/bash\nexit 0\n");
+  trov_test::WriteFileText(bin + "/cmake", "#!/bin/bash\necho 'cmake: no compiler here' >&2\nexit 3\n");
+  trov_test::WriteFileText(bin + "/xvfb-run", "#!/bin/bash\necho 'tests ran' >&2\nexit 0\n");
+  for (const std::string& script : {checkout + "/scripts/install-deps.sh", bin + "/cmake", bin + "/xvfb-run"})
+    fs::permissions(script, fs::perms::owner_all);
+  const trov_test::ToolRun run = trov_test::RunTool(checkout + "/test.sh", {}, [&] {
+    if (::chdir(checkout.c_str()) != 0) ::_exit(126);
+    setenv("PATH", bin.c_str(), 1);
+  });
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string said = "test.sh: the build failed (status 3) after ";
+  ASSERT_EQ(run.err.rfind("cmake: no compiler here\n" + said, 0), 0u) << run.err;
+  const std::string rest = run.err.substr(std::string("cmake: no compiler here\n").size() + said.size());
+  // "<n> s (user <n> s, sys <n> s); no test was run", and nothing after it.
+  EXPECT_NE(rest.find(" s (user "), std::string::npos) << rest;
+  EXPECT_EQ(rest.substr(rest.find(')')), "); no test was run\n") << run.err;
+}
+
 }  // namespace

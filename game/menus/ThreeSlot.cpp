@@ -1,5 +1,7 @@
 #include "game/menus/ThreeSlot.h"
 
+#include <SDL2/SDL_keycode.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -485,10 +487,15 @@ NFramePresses ThreeSlot::PressedActions() const {
   if (!controls) return frame;
   static const NHashedString kMenus("Menus"), kGameplay("Gameplay"), kCancel("Cancel"), kAccept("Accept"),
       kNavUp("NavUp"), kNavDown("NavDown"), kInteract("Interact"), kAltWeapon("AltWeapon");
-  static const NPressTest kQuestion[] = {{Slot_Cancel, kMenus, kCancel}, {Slot_Delete, kMenus, kAccept}};
-  static const NPressTest kBrowsing[] = {{Slot_Up, kMenus, kNavUp, true},      {Slot_Down, kMenus, kNavDown, true},
-                                         {Slot_Cancel, kMenus, kCancel},       {Slot_Choose, kGameplay, kInteract},
-                                         {Slot_Choose, kMenus, kAccept},       {Slot_AskDelete, kGameplay, kAltWeapon}};
+  // Alt+Return switches the window mode: it neither chooses nor deletes.
+  static const NPressTest kQuestion[] = {{Slot_Cancel, kMenus, kCancel},
+                                         {Slot_Delete, kMenus, kAccept, false, KMOD_ALT}};
+  static const NPressTest kBrowsing[] = {{Slot_Up, kMenus, kNavUp, true},
+                                         {Slot_Down, kMenus, kNavDown, true},
+                                         {Slot_Cancel, kMenus, kCancel},
+                                         {Slot_Choose, kGameplay, kInteract, false, KMOD_ALT},
+                                         {Slot_Choose, kMenus, kAccept, false, KMOD_ALT},
+                                         {Slot_AskDelete, kGameplay, kAltWeapon}};
   if (Confirming)
     controls->ReadPresses(kQuestion, int(std::size(kQuestion)), frame);
   else

@@ -4,6 +4,7 @@
 
 #include "game/menus/ThreeSlot.h"
 
+#include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "engine/entity/NSerialResource.h"
 #include "engine/entity/NSubroutineMgr.h"
 #include "engine/input/NControlConfig.h"
+#include "engine/input/NInputHandler.h"
 #include "engine/physics/NSpatialComponent.h"
 #include "engine/present2d/NAnimComponent.h"
 #include "engine/present2d/NFont.h"
@@ -599,6 +601,19 @@ TEST_F(ThreeSlotTest, NavigationWrapsAndCancelWithAcceptDoesNothing) {
   Press("Gameplay", "AltWeapon");
   Frame(0.01f);
   EXPECT_FALSE(screen->Confirming);
+  // Alt+Return switches the window mode: neither control chooses with Alt
+  // held.
+  uint8_t* keys = NInputHandler::GetInstance()->currentState.keys;
+  for (int alt : {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT})
+    for (const char* control : {"Menus Accept", "Gameplay Interact"}) {
+      SCOPED_TRACE(control);
+      keys[alt] = 1;
+      const std::string name(control);
+      Press(name.substr(0, name.find(' ')).c_str(), name.substr(name.find(' ') + 1).c_str());
+      Frame(0.01f);
+      keys[alt] = 0;
+      EXPECT_FALSE(screen->Chosen);
+    }
   // Interact chooses as Accept does.
   Press("Gameplay", "Interact");
   Frame(0.01f);

@@ -67,7 +67,10 @@ NBaseGame* NBaseGame::GetInstance() {
 
 NBaseGame::NBaseGame() {
   NCore::WantsToQuit = false;
+  // Every key press goes through the cache, so steady frames with keys
+  // pressed must not grow it.
   textInputCache.noShrink = true;
+  textInputCache.setMinCapacity(32);
   NEntityGameHooks::SetInstance(this);
 }
 

@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -431,16 +432,20 @@ bool IsLinkIn(int dir, const char* name) {
   return ::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Writes size bytes to `relative` (plain steps joined by '/', as
-// SafeRelativePath makes it) under folder. Each step is opened without
-// following links, so nothing lands outside the folder: a step that is a
-// link refuses the entry, and the file arrives through a new file renamed
-// into place, which replaces a name and never writes through it.
-bool WriteInside(const fs::path& folder, const std::string& relative, const uint8_t* data, size_t size) {
-  std::error_code made;
-  fs::create_directories(folder, made);
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) {
+// The folder an extract writes into, made where it is missing and opened at
+// the first entry written; one that cannot be is said once, and no entry
+// is written. A folder under it that cannot be made or entered is said
+// once too, however many entries lie under it.
+struct ExtractTarget {
+  explicit ExtractTarget(const char* folder) : folder(folder) {}
+  // The folder's descriptor, or -1.
+  int Open() {
+    if (tried) return root.get();
+    tried = true;
+    std::error_code made;
+    fs::create_directories(folder, made);
+    root.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() >= 0) return root.get();
     // A folder that could not be made is missing for that reason, not by chance.
     const int error = errno;
     if (made)
@@ -449,22 +454,45 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
     else
       std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(folder).c_str(),
                    std::strerror(error));
+    return -1;
+  }
+
+  const fs::path folder;
+  Descriptor root;
+  bool tried = false;
+  std::set<std::string> said;  // the folders under it already said
+};
+
+// Writes size bytes to `relative` (plain steps joined by '/', as
+// SafeRelativePath makes it) under the target folder. Each step is opened
+// without following links, so nothing lands outside the folder: a step that
+// is a link refuses the entry, and the file arrives through a new file
+// renamed into place, which replaces a name and never writes through it.
+bool WriteInside(ExtractTarget& into, const std::string& relative, const uint8_t* data, size_t size) {
+  const int root = into.Open();
+  if (root < 0) return false;
+  Descriptor dir(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  if (dir.get() < 0) {
+    std::fprintf(stderr, "npk: cannot open the folder \"%s\": %s\n", Shown(into.folder).c_str(),
+                 std::strerror(errno));
     return false;
   }
-  fs::path reached = folder;
+  fs::path reached = into.folder;
   size_t start = 0;
   for (size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
     const std::string step = relative.substr(start, slash - start);
     reached /= step;
     if (::mkdirat(dir.get(), step.c_str(), 0777) != 0 && errno != EEXIST) {
       const int error = errno;
-      std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(reached).c_str(),
-                   std::strerror(error));
+      if (into.said.insert(reached.native()).second)
+        std::fprintf(stderr, "npk: cannot make the folder \"%s\": %s\n", Shown(reached).c_str(),
+                     std::strerror(error));
       return false;
     }
     const int next = ::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       const int error = errno;
+      if (!into.said.insert(reached.native()).second) return false;
       if (IsLinkIn(dir.get(), step.c_str()))
         std::fprintf(stderr, "npk: \"%s\" is a link, which extract does not follow\n",
                      Shown(reached).c_str());
@@ -487,7 +515,7 @@ bool WriteInside(const fs::path& folder, const std::string& relative, const uint
   return tools::ReportUnwritten("npk", out);
 }
 
-bool ExtractOne(const NPackFile& pack, const char* packPath, int index, const fs::path& folder) {
+bool ExtractOne(const NPackFile& pack, const char* packPath, int index, ExtractTarget& into) {
   const NPackFileContent& c = pack.GetContent(index);
   const std::string relative = SafeRelativePath(c.name);
   if (relative.empty()) {
@@ -499,7 +527,7 @@ bool ExtractOne(const NPackFile& pack, const char* packPath, int index, const fs
   int size = -1;
   pack.GetEntry(index, data, size);
   if (!data) return SayPackFailed(pack, packPath);
-  const bool ok = WriteInside(folder, relative, data, size_t(size > 0 ? size : 0));
+  const bool ok = WriteInside(into, relative, data, size_t(size > 0 ? size : 0));
   delete[] data;
   return ok;
 }
@@ -570,7 +598,8 @@ bool Extract(const char* packPath, const char* folder, const char* const* names,
   }
   if (!FitsThePack(pack, packPath, chosen) || !LandApart(pack, chosen, folder) || !LandOnNoInput(pack, chosen, folder))
     return false;
-  for (const int i : chosen) ok = ExtractOne(pack, packPath, i, folder) && ok;
+  ExtractTarget into(folder);
+  for (const int i : chosen) ok = ExtractOne(pack, packPath, i, into) && ok;
   pack.Close();
   return ok;
 }

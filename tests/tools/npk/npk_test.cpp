@@ -666,6 +666,53 @@ TEST_F(NpkTest, ExtractOntoAReadOnlyFileSystemSaysSo) {
   EXPECT_EQ(run.err.find("No such file"), std::string::npos) << run.err;
 }
 
+// A folder extract cannot make or enter is said once, however many entries
+// would land under it, and nothing lands there; entries elsewhere still do.
+TEST_F(NpkTest, ExtractSaysAFolderItCannotUseOnce) {
+  const std::string pack = At("many.npk");
+  ASSERT_TRUE(WriteFileBytes(pack, trov_test::PackImage({{"a.txt", "a"},
+                                                         {"b.txt", "b"},
+                                                         {"sub\\c.txt", "c"},
+                                                         {"sub\\d.txt", "d"},
+                                                         {"sub\\deeper\\e.txt", "e"}})));
+  struct Case {
+    const char* what;
+    std::string target;  // the folder named to extract into
+    std::function<void()> plant;
+    std::string line;    // said exactly once
+    bool topLevelLands;  // a.txt and b.txt are written
+  };
+  const std::string out = At("out");
+  const Case kCases[] = {
+      {"the folder is a file", At("file.txt"), [&] { ASSERT_TRUE(WriteFileBytes(At("file.txt"), {'f'})); },
+       "npk: cannot make the folder \"" + At("file.txt") + "\": Not a directory\n", false},
+      {"a folder under it is a file", out, [&] { Put("out/sub", {'f'}); },
+       "npk: cannot open the folder \"" + out + "/sub\": Not a directory\n", true},
+      {"a folder under it is a link", out,
+       [&] {
+         ASSERT_TRUE(fs::create_directories(At("elsewhere")));
+         ASSERT_TRUE(fs::create_directories(out));
+         fs::create_directory_symlink(At("elsewhere"), out + "/sub");
+       },
+       "npk: \"" + out + "/sub\" is a link, which extract does not follow\n", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::remove_all(At("elsewhere"));
+    std::remove(At("file.txt").c_str());
+    c.plant();
+    const NpkRun run = Npk({"extract", pack, c.target});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(fs::exists(out + "/a.txt") && fs::exists(out + "/b.txt"), c.topLevelLands);
+    EXPECT_FALSE(fs::exists(At("elsewhere/c.txt")));
+    if (c.target != out) {
+      EXPECT_EQ(ReadFileBytes(c.target), (Bytes{'f'}));
+    }
+  }
+}
+
 TEST_F(NpkTest, ExtractNeverWritesThroughALinkInTheTarget) {
   Put("elsewhere/keep.txt", {'k'});
   Put("outside.txt", {'o'});

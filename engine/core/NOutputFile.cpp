@@ -86,7 +86,7 @@ class HeldBrokenPipe {
 
 }  // namespace
 
-const char* const NOutputFile::kStandardErrorHeldAnInput = "standard error holds a file the run reads";
+const char* const NOutputFile::kStandardErrorTaken = "standard error holds a file of the run";
 
 const char* (*NOutputFile::TemporaryNameHook)(int attempt) = nullptr;
 SafeWriteHook NOutputFile::StepHook = nullptr;
@@ -139,8 +139,8 @@ bool NOutputFile::RefuseNotOpen(int descriptor) {
 
 bool NOutputFile::RefusedAsInput() {
   // Said nowhere: standard error holds /dev/null by now.
-  if (NRunInputs::StandardErrorHeldAnInput()) {
-    TellRefused(kStandardErrorHeldAnInput);
+  if (NRunInputs::StandardErrorTaken()) {
+    TellRefused(kStandardErrorTaken);
     return true;
   }
   if (!standing) return false;
@@ -174,7 +174,7 @@ bool NOutputFile::Open(const char* newPath, const char* newWhat) {
   what = newWhat ? newWhat : "File";
   path = newPath ? newPath : "";
   reason.clear();
-  if (NRunInputs::StandardErrorHeldAnInput()) return Refuse(EINVAL, kStandardErrorHeldAnInput);
+  if (NRunInputs::StandardErrorTaken()) return Refuse(EINVAL, kStandardErrorTaken);
   if (NoPath(newPath)) {
     reason = "no path given";
     if (!failureToCaller) NLog("%s: no path given to write", what.c_str());
@@ -193,7 +193,7 @@ bool NOutputFile::OpenAt(int inFolder, const char* newName, const char* shownPat
   what = newWhat ? newWhat : "File";
   path = shownPath ? shownPath : newName ? newName : "";
   reason.clear();
-  if (NRunInputs::StandardErrorHeldAnInput()) return Refuse(EINVAL, kStandardErrorHeldAnInput);
+  if (NRunInputs::StandardErrorTaken()) return Refuse(EINVAL, kStandardErrorTaken);
   if (NoPath(newName) || std::strchr(newName, '/')) {
     reason = "no name given";
     if (!failureToCaller) NLog("%s: no name given to write in its folder", what.c_str());
@@ -211,7 +211,7 @@ bool NOutputFile::OpenStandardOutput(const char* newWhat) {
   reason.clear();
   toStandardOutput = true;
   ClearTarget();
-  if (NRunInputs::StandardErrorHeldAnInput()) return Refuse(EINVAL, kStandardErrorHeldAnInput);
+  if (NRunInputs::StandardErrorTaken()) return Refuse(EINVAL, kStandardErrorTaken);
   if (StandardDescriptorClosed(1)) return Refuse(EBADF, "it is closed");
   if (!OpenForWriting(1)) return Refuse(EBADF, "it is open only for reading");
   struct stat st {};
@@ -293,6 +293,12 @@ bool NOutputFile::Prepare(const char* baseName) {
   objectDevice = uint64_t(st.st_dev);
   objectInode = uint64_t(st.st_ino);
   discards = IsDiscardingDevice(st);
+  // A file standard error holds, reached by a name of the file rather than
+  // as the stream, would be written into the stream, after and among what
+  // the run says: the run is refused whole. Where only plain files go, the
+  // file is replaced, never written through a stream.
+  const bool plainOnly = targets == OutputTargets_PlainFiles;
+  if (!plainOnly) NRunInputs::Writing(st, descriptor);
   // A file the run reads is never written over, by whatever name it is
   // reached.
   if (RefusedAsInput()) {
@@ -303,7 +309,6 @@ bool NOutputFile::Prepare(const char* baseName) {
   // A link into the program's descriptors (/dev/stdin, /dev/fd/N) means the
   // descriptor, not a name to replace: written only as standard output or
   // error.
-  const bool plainOnly = targets == OutputTargets_PlainFiles;
   if (descriptor >= 0 && (plainOnly || (descriptor != 1 && descriptor != 2) || !OpenForWriting(descriptor)))
     return RefuseDescriptor(descriptor);
   // What the program reads is never written, by whatever name it is reached:

@@ -51,7 +51,10 @@ enum EOutputTargets {
 //   /proc/self/fd/1, or the file they hold named directly) is written into
 //   that open descriptor as it stands: appended where it appends, never
 //   reopened, truncated or replaced; but never where that is a file the run
-//   reads, even one it replaces by name (NRunInputs::NoteReplaced).
+//   reads, even one it replaces by name (NRunInputs::NoteReplaced). The file
+//   standard error holds, reached by its own name, a second hard name or a
+//   link to it rather than as the stream, refuses the run whole while an
+//   NRunInputs is alive (below): what the run says would land in the output.
 // - A link that leads into the program's own descriptors (/proc/self/fd/N,
 //   /proc/<own id>/fd/N, /dev/fd/N, /dev/stdin, or a chain through one) is
 //   never replaced: but for standard output or error open for writing it is
@@ -73,9 +76,10 @@ enum EOutputTargets {
 //   swap that puts an input's file at the name between the opening and the
 //   commit has that file lose this name to the new one (its contents stay
 //   whole, under its other names and open descriptors), as any rename would.
-// - Once standard error was found holding a file the run reads
-//   (NRunInputs::StandardErrorHeldAnInput), every output is refused, when it
-//   opens and at the commit, whatever its target: the run is refused whole.
+// - Once standard error was found holding a file the run reads, or an
+//   output's target as above (NRunInputs::StandardErrorTaken), every output
+//   is refused, when it opens and at the commit, whatever its target: the
+//   run is refused whole.
 // - Another program's descriptor (/proc/<its id>/fd/N, named or through a
 //   link) is refused, never looked into; so is a pipe without a name that a
 //   name swapped between the looks leads to, which only descriptors reach.
@@ -164,8 +168,8 @@ class NOutputFile {
   // program whose writers the test cannot reach (a tool run whole).
   static SafeWriteHook StepHook;
   // The reason of every output refused since standard error was found
-  // holding a file the run reads.
-  static const char* const kStandardErrorHeldAnInput;
+  // holding a file the run reads or writes.
+  static const char* const kStandardErrorTaken;
 
  private:
   enum class Target { None, Replace, Straight };

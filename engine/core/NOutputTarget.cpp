@@ -119,6 +119,25 @@ int OwnDescriptorHolding(const struct stat& object, int named, int besides) {
   return found;
 }
 
+bool LookAtTarget(const char* path, struct stat& object, int& descriptor) {
+  descriptor = -1;
+  if (NoPath(path)) return false;
+  std::string folderName, name;
+  SplitPath(path, folderName, name);
+  if (name.empty() || name == "." || name == "..") return false;
+  const ScopedDescriptor folder(OpenFolder(folderName.c_str()));
+  if (folder.fd < 0) return false;
+  const ScopedDescriptor at(::openat(folder.fd, name.c_str(), O_PATH | O_CLOEXEC));
+  if (at.fd < 0 || ::fstat(at.fd, &object) != 0) return false;
+  struct stat itself {};
+  if (::fstatat(folder.fd, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(itself.st_mode))
+    return true;
+  // As the writer follows a link: one through /proc names a descriptor.
+  const LinkChain chain = FollowLinkChain(folder.fd, name);
+  if (chain.throughProc) descriptor = OwnDescriptorHolding(object, chain.descriptor, at.fd);
+  return true;
+}
+
 bool IsDiscardingDevice(const struct stat& object) {
   // Linux numbers its memory devices 1: null is 3, zero 5.
   return S_ISCHR(object.st_mode) && major(object.st_rdev) == 1 &&

@@ -49,6 +49,12 @@ LinkChain FollowLinkChain(int folder, const std::string& name);
 // at the object.
 int OwnDescriptorHolding(const struct stat& object, int named, int besides);
 
+// What an output at path would be written into, as the writer judges it:
+// the object standing there, links followed, and the program's own
+// descriptor its name leads into (/dev/stderr, /dev/fd/2, a link through
+// /proc), -1 for none. False where nothing stands there.
+bool LookAtTarget(const char* path, struct stat& object, int& descriptor);
+
 // Whether what stands there is a device that takes any bytes and keeps none
 // (/dev/null, /dev/zero), by whatever name it was reached.
 bool IsDiscardingDevice(const struct stat& object);

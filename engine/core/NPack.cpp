@@ -254,7 +254,7 @@ bool NPackFile::OpenExisting(const char* newPath, bool writable, bool knownForm,
   // Judged before a byte is read, so that no line said about it reaches it
   // through a standard error that holds it (NRunInputs).
   NRunInputs::Reading(fileno(file));
-  if (NRunInputs::StandardErrorHeldAnInput()) {
+  if (NRunInputs::StandardErrorTaken()) {
     std::fclose(file);
     Reset();
     return false;
@@ -590,9 +590,9 @@ bool NPackFile::AddEntryFromFile(const char* sourcePath, const char* name) {
   // once standard error held one.
   NRunInputs::Note(in, sourcePath);
   struct stat st;
-  if (in < 0 || NRunInputs::StandardErrorHeldAnInput() || ::fstat(in, &st) != 0) {
+  if (in < 0 || NRunInputs::StandardErrorTaken() || ::fstat(in, &st) != 0) {
     const int error = errno;
-    if (in >= 0 && NRunInputs::StandardErrorHeldAnInput()) {
+    if (in >= 0 && NRunInputs::StandardErrorTaken()) {
       // Nothing to say: standard error takes no line now.
     } else if (readFailureToCaller) {
       readReason = UnopenedReason(sourcePath, error);

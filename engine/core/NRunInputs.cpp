@@ -17,8 +17,8 @@ NRunInputs* gNewest = nullptr;
 // Never cleared: the stream the run was given is gone for good.
 std::atomic<bool> gStandardErrorTaken{false};
 
-// Where standard error, open for writing, holds the object read, it is
-// given /dev/null before anything more is said.
+// Where standard error, open for writing, holds the object read or written,
+// it is given /dev/null before anything more is said.
 void JudgeStandardError(const struct stat& object) {
   if (!gNewest || S_ISCHR(object.st_mode) || !OpenForWriting(2) || !HoldsObject(2, object)) return;
   // Without /dev/null a bare handle takes no line either.
@@ -62,7 +62,17 @@ void NRunInputs::ReadingAt(const char* path) {
   if (gNewest && path && ::stat(path, &standing) == 0) JudgeStandardError(standing);
 }
 
-bool NRunInputs::StandardErrorHeldAnInput() { return gStandardErrorTaken; }
+void NRunInputs::Writing(const struct stat& target, int named) {
+  if (named < 0) JudgeStandardError(target);
+}
+
+void NRunInputs::WritingAt(const char* path) {
+  struct stat standing {};
+  int named = -1;
+  if (gNewest && LookAtTarget(path, standing, named)) Writing(standing, named);
+}
+
+bool NRunInputs::StandardErrorTaken() { return gStandardErrorTaken; }
 
 void NRunInputs::Add(int fd, const char* path, bool replaced) {
   struct stat read {};

@@ -18,13 +18,18 @@
 // there takes nothing from what was read.
 //
 // A run whose standard error holds a file it reads ("tool a.txt o 2>>a.txt")
-// would append what it says to that file. Where, while a scope is alive, a
-// file is noted (or judged as it is opened: Reading) and standard error, open
+// would append what it says to that file, and one whose standard error holds
+// one of its outputs ("tool a.txt o 2>o") would put what it says into the
+// output. Where, while a scope is alive, a file is noted (or judged as it is
+// opened: Reading), or an output judged (Writing), and standard error, open
 // for writing, holds it, standard error is given /dev/null at once, so that
 // no later line reaches the file, and the program is latched as refused for
 // the rest of its life: the readers that note give up before reading
 // (ReadSource, NPackFile), the writer refuses every output, and a tool's main
 // ends with status 1, having said nothing, as with a closed standard error.
+// An output named as standard error itself (/dev/stderr, /dev/fd/2, a link
+// into the program's descriptors) is the stream the user chose, and is no
+// such thing; nor is a character device (a terminal, /dev/null).
 //
 // With no NRunInputs alive nothing is noted and nothing is refused for it:
 // the game keeps none. Inputs are noted and judged on the thread that runs
@@ -69,9 +74,19 @@ class NRunInputs {
   // The same for what stands at path, links followed: for a run that says
   // things between finding the files it will read and opening them.
   static void ReadingAt(const char* path);
-  // Whether standard error was found holding a file the run reads: it holds
-  // /dev/null from then on, and the run is refused.
-  static bool StandardErrorHeldAnInput();
+  // Judges an output's target, the object standing there (links followed),
+  // against standard error, as Note does a file read: `named` is the
+  // program's own descriptor the output's name leads into (/dev/stderr), or
+  // -1 where it names the file itself, by its name, a second hard name or a
+  // link to it. For the writer, as it opens an output.
+  static void Writing(const struct stat& target, int named);
+  // The same for what stands at path, as the writer will judge it: for a
+  // tool, as soon as its outputs are named, before it says anything. Nothing
+  // standing there is no such file.
+  static void WritingAt(const char* path);
+  // Whether standard error was found holding a file the run reads or
+  // writes: it holds /dev/null from then on, and the run is refused.
+  static bool StandardErrorTaken();
 
  private:
   struct Input {

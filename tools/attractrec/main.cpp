@@ -24,7 +24,8 @@
 // changes the run. Exit status 0 when both files were written, are this run's recording and its demo played
 // every recorded step; a script it cannot take exits with 2, a run that writes no good loop with 1 (the
 // output folder keeps what it held), each saying why on standard error. An output that is the script itself
-// (by any name) is refused with 1 before the game starts.
+// (by any name) is refused with 1 before the game starts; a standard error that holds an output ends the run
+// with 1 before anything is said there.
 
 #include <cmath>
 #include <cstdint>
@@ -538,6 +539,12 @@ int Record(int argc, char** argv) {
   const char* const outputFolder = words.operands[1];
   const char* const name = words.operands.size() > 2 ? words.operands[2] : nullptr;
   const NRunInputs inputs;  // no output of the run replaces a file it reads
+  {
+    // Before anything is said: it would land in an output.
+    const std::filesystem::path loop = std::filesystem::path(outputFolder) / (name ? name : gName.c_str());
+    const std::string state = loop.string() + ".nsd", recording = loop.string() + ".nir";
+    if (tools::StandardErrorHoldsAnOutput({state.c_str(), recording.c_str()})) return 1;
+  }
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(scriptPath, script)) return 2;
   // The name becomes two file names and a word of a console command.

@@ -21,7 +21,7 @@ bool ReadSource(const char* tool, const std::string& path, std::string& text) {
     NRunInputs::Note(fileno(file), path.c_str());
     // Standard error held a file the run reads: the run is refused, nothing
     // read and nothing said.
-    if (NRunInputs::StandardErrorHeldAnInput()) {
+    if (NRunInputs::StandardErrorTaken()) {
       std::fclose(file);
       return false;
     }

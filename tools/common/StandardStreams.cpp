@@ -26,8 +26,9 @@ int FinishStandardStreams(const char* tool, int status) {
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", tool,
                  error ? std::strerror(error) : "a write to it failed");
   const bool errFailed = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
-  // Standard error held a file the run reads: refused, whatever came of it.
-  if (NRunInputs::StandardErrorHeldAnInput()) return 1;
+  // Standard error held a file the run reads or writes: refused, whatever
+  // came of it.
+  if (NRunInputs::StandardErrorTaken()) return 1;
   return status == 0 && (outFailed || errFailed) ? 1 : status;
 }
 

@@ -16,8 +16,8 @@ void StartStandardStreams();
 // either that failed, during the run or now, turns a status of 0 into 1. A
 // failure of standard output is told on standard error as "<tool>: cannot
 // write to standard output: <reason>"; one of standard error has nowhere to
-// be told. A run whose standard error held a file it reads (NRunInputs)
-// ends with 1, whatever its status.
+// be told. A run whose standard error held a file it reads or one of its
+// outputs (NRunInputs) ends with 1, whatever its status.
 int FinishStandardStreams(const char* tool, int status);
 
 }  // namespace tools

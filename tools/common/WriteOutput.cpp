@@ -7,6 +7,7 @@
 
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
+#include "engine/core/NRunInputs.h"
 #include "tools/common/EngineLogEcho.h"
 
 namespace tools {
@@ -36,6 +37,12 @@ bool ReportUnwritten(const char* tool, const NOutputFile& output, const char* wh
 }
 
 bool IsStandardOutputName(const char* path) { return path && std::strcmp(path, "-") == 0; }
+
+bool StandardErrorHoldsAnOutput(std::initializer_list<const char*> paths) {
+  for (const char* path : paths)
+    if (path && !IsStandardOutputName(path)) NRunInputs::WritingAt(path);
+  return NRunInputs::StandardErrorTaken();
+}
 
 bool WriteStandardOutput(const char* tool, const char* what, const void* bytes, size_t size) {
   const EngineLogEcho echo(tool);

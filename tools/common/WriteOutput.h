@@ -11,6 +11,7 @@
 // previous file that could not be put back, with the path it is kept at).
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ bool CommitTogether(const char* tool, const std::vector<NOutputFile*>& outputs);
 
 // Whether an output file argument names standard output itself: "-".
 bool IsStandardOutputName(const char* path);
+
+// Judges a run's outputs, as soon as they are named and before the run says
+// anything, against standard error (NRunInputs::WritingAt): true where it
+// holds the file one of them names (its name, a second hard name, a link to
+// it), where what the run says would land in the output. Standard error
+// then holds /dev/null, every output is refused, and the tool ends with
+// status 1 having said nothing (FinishStandardStreams). A null path and
+// "-" (standard output) are skipped, and so is an output named as standard
+// error itself (/dev/stderr): the stream the user chose.
+bool StandardErrorHoldsAnOutput(std::initializer_list<const char*> paths);
 
 // Bytes a tool prints as its result (npk's list, nddcook's dump) written
 // whole into standard output, as an output named "-" is; false, with

@@ -110,6 +110,8 @@ int Run(int argc, const char* const* argv) {
   const char* usage = "usage: ddsconv [--mips] [--rgb | --rgba] <source.bmp|png|tga> <target.dds>\n";
   const tools::Arguments words = tools::ReadArguments(argc, argv, {{"--mips"}, {"--rgb"}, {"--rgba"}});
   if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("ddsconv", usage, words);
+  // Before anything is said: it would land in the output.
+  if (tools::StandardErrorHoldsAnOutput({words.operands[1]})) return 1;
   const bool mips = words.Has("--mips");
   Format format = Format::Auto;
   // The last of "--rgb" and "--rgba" counts.

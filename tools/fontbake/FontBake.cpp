@@ -276,6 +276,8 @@ int Run(int argc, char** argv) {
   const tools::Arguments words = tools::ReadArguments(argc, argv);
   if (!words.Usable() || words.operands.size() != 3) return tools::SayUsage("fontbake", usage, words);
   const char* const* paths = words.operands.data();
+  // Before anything is said: it would land in an output.
+  if (tools::StandardErrorHoldsAnOutput({paths[1], paths[2]})) return 1;
   std::string text;
   if (!tools::ReadSource("fontbake", paths[0], text)) return 1;
   const std::string source = PrintablePath(paths[0]);

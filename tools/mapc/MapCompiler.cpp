@@ -38,6 +38,8 @@ int Run(int argc, const char* const* argv) {
   const tools::Arguments words = tools::ReadArguments(argc, argv, {{"--version", true}});
   if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("mapc", usage, words);
   const std::vector<const char*>& paths = words.operands;
+  // Before anything is said: it would land in the output.
+  if (tools::StandardErrorHoldsAnOutput({paths[1]})) return 1;
   Version version;
   for (const tools::Arguments::GivenOption& given : words.options) {
     if (!ParseVersion(given.value, version) || version.major < 2 || version.major > 5) {

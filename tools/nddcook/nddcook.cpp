@@ -121,11 +121,16 @@ int Run(int argc, char** argv) {
   if (!words.Usable() || words.operands.empty()) return Usage(words);
   const std::vector<const char*>& operands = words.operands;
   const size_t count = operands.size();
-  if (std::strcmp(operands[0], "cook") == 0 && count == 3)
+  // The outputs are judged before anything is said: it would land in them.
+  if (std::strcmp(operands[0], "cook") == 0 && count == 3) {
+    if (tools::StandardErrorHoldsAnOutput({operands[2], words.Value("--depfile")})) return 1;
     return Cook(operands[1], operands[2], words.Value("--root"), words.Value("--depfile"));
+  }
   // A dump takes no options.
-  if (std::strcmp(operands[0], "dump") == 0 && (count == 2 || count == 3) && words.options.empty())
+  if (std::strcmp(operands[0], "dump") == 0 && (count == 2 || count == 3) && words.options.empty()) {
+    if (tools::StandardErrorHoldsAnOutput({count == 3 ? operands[2] : nullptr})) return 1;
     return Dump(operands[1], count == 3 ? operands[2] : nullptr);
+  }
   return Usage(words);
 }
 

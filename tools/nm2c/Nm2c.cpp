@@ -368,6 +368,8 @@ int Run(int argc, char** argv) {
   const tools::Arguments words = tools::ReadArguments(argc, argv);
   if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("nm2c", usage, words);
   const char* const sourcePath = words.operands[0];
+  // Before anything is said: it would land in the output.
+  if (tools::StandardErrorHoldsAnOutput({words.operands[1]})) return 1;
   std::string text;
   if (!tools::ReadSource("nm2c", sourcePath, text)) return 1;
   const std::string source = PrintablePath(sourcePath);

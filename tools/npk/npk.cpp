@@ -20,8 +20,10 @@
 // delete a standard output that holds the pack they replace, where the new
 // pack would land after the old one (NRunInputs). A run whose standard
 // error holds a file it reads (the pack, a file packed) is refused with
-// status 1 before it reads it, saying nothing there. A list that cannot be
-// written whole is said, with status 1. extract never
+// status 1 before it reads it, saying nothing there; so is an extract whose
+// standard error holds a file an entry would land on, before it says or
+// writes anything. A list that cannot be written whole is said, with
+// status 1. extract never
 // writes through a link: a folder or file under the target that is a link
 // refuses the entry, naming it. A pack that cannot be read or written is
 // said as every tool says a file: "npk: cannot read "<pack>": <reason>",
@@ -315,7 +317,7 @@ bool Create(const char* packPath, const char* folder) {
       skipped.emplace_back(it->path(), "not a plain file");
     }
   }
-  if (NRunInputs::StandardErrorHeldAnInput()) return false;
+  if (NRunInputs::StandardErrorTaken()) return false;
   if (ec) {
     std::fprintf(stderr, "npk: cannot list \"%s\": %s\n", Shown(folder).c_str(), ec.message().c_str());
     return false;
@@ -569,6 +571,17 @@ bool LandOnNoInput(const NPackFile& pack, const std::vector<int>& chosen, const 
   return clear;
 }
 
+// Whether standard error holds a file an entry would be extracted over, by
+// any name: what the run says would land in it, so the run is refused
+// whole, saying nothing (NRunInputs). Judged before anything is said.
+bool StandardErrorHoldsAnEntry(const NPackFile& pack, const std::vector<int>& chosen, const char* folder) {
+  for (const int i : chosen) {
+    const std::string relative = SafeRelativePath(pack.GetContent(i).name);
+    if (!relative.empty()) NRunInputs::WritingAt((fs::path(folder) / relative).c_str());
+  }
+  return NRunInputs::StandardErrorTaken();
+}
+
 bool Extract(const char* packPath, const char* folder, const char* const* names, int count) {
   NPackFile pack;
   SpeakForThePack(pack);
@@ -576,12 +589,15 @@ bool Extract(const char* packPath, const char* folder, const char* const* names,
   NRunInputs::Note(pack.FileDescriptor(), packPath);
   bool ok = true;
   std::vector<int> chosen;
+  // Said once the files the entries land on are judged against standard
+  // error (StandardErrorHoldsAnEntry).
+  std::string lines;
   if (count == 0) {
     for (int i = 0; i < pack.GetEntryCount(); ++i) {
       // A later record with the same name is never read by the engine either.
       if (pack.Find(pack.GetContent(i).name) != i) {
-        std::fprintf(stderr, "npk: entry %d \"%s\" is hidden by an earlier one; skipped\n", i,
-                     ShownEntry(pack.GetContent(i).name).c_str());
+        lines += "npk: entry " + std::to_string(i) + " \"" + ShownEntry(pack.GetContent(i).name) +
+                 "\" is hidden by an earlier one; skipped\n";
         continue;
       }
       chosen.push_back(i);
@@ -590,12 +606,14 @@ bool Extract(const char* packPath, const char* folder, const char* const* names,
   for (int n = 0; n < count; ++n) {
     const int i = pack.Find(names[n]);
     if (i < 0) {
-      std::fprintf(stderr, "npk: no entry \"%s\"\n", ShownEntry(names[n]).c_str());
+      lines += "npk: no entry \"" + ShownEntry(names[n]) + "\"\n";
       ok = false;
     } else if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
       chosen.push_back(i);  // a name given twice is written once
     }
   }
+  if (StandardErrorHoldsAnEntry(pack, chosen, folder)) return false;
+  std::fputs(lines.c_str(), stderr);
   if (!FitsThePack(pack, packPath, chosen) || !LandApart(pack, chosen, folder) || !LandOnNoInput(pack, chosen, folder))
     return false;
   ExtractTarget into(folder);

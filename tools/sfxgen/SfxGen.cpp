@@ -343,6 +343,8 @@ int Run(int argc, char** argv) {
   const tools::Arguments words = tools::ReadArguments(argc, argv);
   if (!words.Usable() || words.operands.size() != 2) return tools::SayUsage("sfxgen", usage, words);
   const char* const* paths = words.operands.data();
+  // Before anything is said: it would land in the output.
+  if (tools::StandardErrorHoldsAnOutput({paths[1]})) return 1;
   std::string text;
   if (!tools::ReadSource("sfxgen", paths[0], text)) return 1;
 

@@ -479,7 +479,7 @@ TEST(NOutputFile, EveryOutputIsRefusedOnceStandardErrorHeldAnInput) {
       std::string wrong;
       const auto expect = [&](const char* what, bool written, const NOutputFile& out) {
         if (written == held) wrong += std::string(what) + (written ? " written; " : " refused; ");
-        if (held && out.Reason() != NOutputFile::kStandardErrorHeldAnInput)
+        if (held && out.Reason() != NOutputFile::kStandardErrorTaken)
           wrong += std::string(what) + " refused for \"" + out.Reason() + "\"; ";
       };
       NOutputFile before;

@@ -1,5 +1,7 @@
 #include "engine/core/NRunInputs.h"
 
+#include "engine/core/NOutputFile.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -167,7 +169,7 @@ TEST(NRunInputs, AStandardErrorHoldingAFileReadIsTakenAndTheRunRefused) {
       ::close(fd);
       std::fprintf(stderr, "said after\n");
       std::string wrong;
-      if (NRunInputs::StandardErrorHeldAnInput() != c.taken) wrong += "latched wrongly; ";
+      if (NRunInputs::StandardErrorTaken() != c.taken) wrong += "latched wrongly; ";
       struct stat held {
       }, null{};
       const bool onNull = ::fstat(2, &held) == 0 && ::stat("/dev/null", &null) == 0 &&
@@ -180,6 +182,108 @@ TEST(NRunInputs, AStandardErrorHoldingAFileReadIsTakenAndTheRunRefused) {
     const std::vector<uint8_t> left = trov_test::ReadFileBytes(file);
     EXPECT_EQ(std::string(left.begin(), left.end()),
               c.taken || !saidIntoTheFile || c.mode == O_RDONLY ? "read\n" : "read\nsaid after\n");
+  }
+}
+
+// Where standard error, open for writing, holds the file an output names
+// (its own name, a second hard name, a link to it), whether judged as the
+// tool names its outputs or as the writer opens one, it is taken as for a
+// file read: /dev/null from then on, the run latched as refused, and the
+// file as it was. An output named as standard error itself (/dev/stderr, a
+// link into the program's descriptors) is the stream chosen and is written
+// there; so is the file standard error holds while no run keeps its inputs.
+// A writer of plain files only replaces the file, which then takes nothing
+// said: no such thing either.
+// Another file, a standard error open only for reading and a character
+// device are no such thing. Each case in a child.
+TEST(NRunInputs, AStandardErrorHoldingAnOutputIsTakenAndTheRunRefused) {
+  trov_test::TempUserFolder temp;
+  const std::string own = temp.root() + "/own";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  const std::string file = own + "/out", hard = own + "/hard", link = own + "/link", other = own + "/other",
+                    toStream = own + "/to-stderr";
+  enum class Judged { AsNamed, ByTheWriter, ByTheWriterInItsFolder, ByAWriterOfPlainFiles };
+  struct Case {
+    const char* what;
+    std::string output;  // the output's name
+    Judged judged;
+    std::string error;  // what standard error holds
+    int mode;           // and how it is open
+    bool scope;         // a run keeping its inputs is alive
+    bool taken;
+    const char* after;  // what the file holds after
+  };
+  const int kAppending = O_WRONLY | O_APPEND;
+  const Case kCases[] = {
+      {"named", file, Judged::AsNamed, file, kAppending, true, true, "previous\n"},
+      {"named by a second hard name", hard, Judged::AsNamed, file, kAppending, true, true, "previous\n"},
+      {"named through a link", link, Judged::AsNamed, file, kAppending, true, true, "previous\n"},
+      {"standard error a second hard name of it", file, Judged::AsNamed, hard, kAppending, true, true,
+       "previous\n"},
+      {"standard error open for reading and writing", file, Judged::AsNamed, file, O_RDWR, true, true,
+       "previous\n"},
+      {"opened by the writer", file, Judged::ByTheWriter, file, kAppending, true, true, "previous\n"},
+      {"opened by the writer through a link", link, Judged::ByTheWriter, file, kAppending, true, true,
+       "previous\n"},
+      {"opened by the writer in its folder", file, Judged::ByTheWriterInItsFolder, file, kAppending, true,
+       true, "previous\n"},
+      {"/dev/stderr", "/dev/stderr", Judged::ByTheWriter, file, kAppending, true, false,
+       "previous\nnewsaid after\n"},
+      {"/proc/self/fd/2", "/proc/self/fd/2", Judged::ByTheWriter, file, kAppending, true, false,
+       "previous\nnewsaid after\n"},
+      {"a link to /dev/stderr, named", toStream, Judged::AsNamed, file, kAppending, true, false,
+       "previous\nsaid after\n"},
+      {"a link to /dev/stderr", toStream, Judged::ByTheWriter, file, kAppending, true, false,
+       "previous\nnewsaid after\n"},
+      {"no run keeps its inputs", file, Judged::ByTheWriter, file, kAppending, false, false,
+       "previous\nnewsaid after\n"},
+      {"opened by a writer of plain files only, which replaces it", file, Judged::ByAWriterOfPlainFiles, file,
+       kAppending, true, false, "new"},
+      {"standard error another file", file, Judged::ByTheWriter, other, kAppending, true, false, "new"},
+      {"standard error open only for reading", file, Judged::ByTheWriter, file, O_RDONLY, true, false, "new"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(trov_test::WriteFileText(file, "previous\n"));
+    ASSERT_TRUE(trov_test::WriteFileText(other, ""));
+    std::remove(hard.c_str());
+    std::remove(link.c_str());
+    std::remove(toStream.c_str());
+    ASSERT_EQ(::link(file.c_str(), hard.c_str()), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/stderr", toStream.c_str()), 0);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (::dup2(::open(c.error.c_str(), c.mode | O_CLOEXEC), 2) != 2) return "no standard error";
+      std::unique_ptr<NRunInputs> inputs;
+      if (c.scope) inputs = std::make_unique<NRunInputs>();
+      bool written = false;
+      if (c.judged == Judged::AsNamed) {
+        NRunInputs::WritingAt(c.output.c_str());
+      } else if (c.judged == Judged::ByTheWriter || c.judged == Judged::ByAWriterOfPlainFiles) {
+        NOutputFile out(nullptr,
+                        c.judged == Judged::ByTheWriter ? OutputTargets_Any : OutputTargets_PlainFiles);
+        written = out.Open(c.output.c_str()) && out.Write("new", 3) && out.Commit();
+      } else {
+        const int folder = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        NOutputFile out;
+        written = out.OpenAt(folder, "out", "out") && out.Write("new", 3) && out.Commit();
+        ::close(folder);
+      }
+      std::fprintf(stderr, "said after\n");
+      std::string wrong;
+      if (NRunInputs::StandardErrorTaken() != c.taken) wrong += "latched wrongly; ";
+      if (written == c.taken && c.judged != Judged::AsNamed) wrong += written ? "written; " : "not written; ";
+      struct stat held {
+      }, null{};
+      const bool onNull = ::fstat(2, &held) == 0 && ::stat("/dev/null", &null) == 0 &&
+                          held.st_dev == null.st_dev && held.st_ino == null.st_ino;
+      if (c.taken != onNull) wrong += "standard error given /dev/null wrongly; ";
+      return wrong;
+    });
+    EXPECT_EQ(report, "");
+    const std::vector<uint8_t> left = trov_test::ReadFileBytes(file);
+    EXPECT_EQ(std::string(left.begin(), left.end()), c.after);
+    EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
   }
 }
 

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1215,6 +1216,110 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAFileItReadsIsRefusedSayi
       EXPECT_EQ(RunFiles(FilesUnder(folder.root())), RunFiles(before));
       RestoreFiles(folder.root(), before);
     }
+  }
+}
+
+// A run whose standard error holds one of its outputs (opened on it by its
+// own name, a second hard name or a link; appending, at its start, or for
+// reading and writing) would put what it says into the output, and is
+// refused as soon as the output is named, before it says or reads
+// anything: status 1, nothing said, every file as it was. An output named
+// as standard error itself, or standard output ("-") where standard error
+// shares its file, is the stream chosen and is written there, after what
+// was said. The scripts are tried in outputfile_test.cpp.
+TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAnOutputIsRefusedSayingNothing) {
+  const auto program = [](const char* tool) { return std::vector<std::string>{trov_test::BuildPath(tool)}; };
+  const std::vector<std::string> npk = program(NPK_TOOL), nddcook = program(NDDCOOK_TOOL);
+  const std::string kept = out + "/Kept.out", pack = in + "/Old.npk", pic = in + "/Pic.tga",
+                    xml = in + "/Ok.ndd.xml", map = in + "/Sample.map.txt", script = in + "/Script.txt",
+                    glyphs = in + "/Small.uv.txt";
+  ASSERT_TRUE(trov_test::WriteFileBytes(pack, trov_test::PackImage({{"Old.txt", "previous"}})));
+  // Its second record is skipped, with a line.
+  const std::string twice = in + "/Twice.npk";
+  ASSERT_TRUE(
+      trov_test::WriteFileBytes(twice, trov_test::PackImage({{"Old.txt", "first"}, {"Old.txt", "second"}})));
+  ASSERT_TRUE(trov_test::WriteFileText(script, "1 -\n"));
+  ASSERT_TRUE(fs::copy_file(trov_test::SourcePath("data/maps/Maps/Sample.map.txt"), map));
+  const Tool& ddsconv = *std::find_if(std::begin(kTools), std::end(kTools),
+                                      [](const Tool& tool) { return std::string(tool.name) == "ddsconv"; });
+  const trov_test::Bytes dds = PlainOutput(ddsconv);
+  ASSERT_FALSE(dds.empty());
+  struct Case {
+    const char* what;
+    std::vector<std::string> program;
+    std::vector<std::string> words;
+    std::string held;               // the output standard error is opened on
+    bool sharedWithOutput = false;  // standard output is the same stream
+    std::string after = {};         // what the file holds after a run that writes; empty: refused
+  };
+  const Case kCases[] = {
+      {"npk create", npk, {"create", out + "/New.npk", in + "/Packed"}, out + "/New.npk"},
+      {"npk extract", npk, {"extract", pack, out}, out + "/Old.txt"},
+      {"npk extract, a record it skips", npk, {"extract", twice, out}, out + "/Old.txt"},
+      {"nddcook cook", nddcook, {"cook", xml, kept}, kept},
+      {"nddcook cook, its depfile", nddcook, {"cook", "--depfile", kept, xml, out + "/Ok.ndd"}, kept},
+      {"nddcook dump", nddcook, {"dump", in + "/Ok.ndd", kept}, kept},
+      {"mapc --version 3.0", program(MAPC_TOOL), {"--version", "3.0", map, kept}, kept},
+      {"ddsconv", program(DDSCONV_TOOL), {pic, kept}, kept},
+      {"crtmesh", program(CRTMESH_TOOL), {in + "/Fine.m3d.txt", kept}, kept},
+      {"nm2c", program(NM2C_TOOL), {in + "/Fine.nm2.txt", kept}, kept},
+      {"sfxgen", program(SFXGEN_TOOL), {in + "/Good.wav.txt", kept}, kept},
+      {"fontbake, its mapping", program(FONTBAKE_TOOL), {glyphs, kept, out + "/Small.dds"}, kept},
+      {"fontbake, its sheet", program(FONTBAKE_TOOL), {glyphs, out + "/Small.uv", kept}, kept},
+      {"attractrec", program(ATTRACTREC_TOOL), {script, out, "Probe"}, out + "/Probe.nsd"},
+      {"nddcook cook --depfile /dev/stderr",
+       nddcook,
+       {"cook", "--depfile", "/dev/stderr", xml, out + "/Ok.ndd"},
+       kept,
+       false,
+       "kept\n" + out + "/Ok.ndd: \\\n  " + xml + "\n"},
+      {"ddsconv into standard output, which standard error shares",
+       program(DDSCONV_TOOL),
+       {pic, "-"},
+       kept,
+       true,
+       "kept\n" + std::string(dds.begin(), dds.end())},
+  };
+  struct Way {
+    const char* what;
+    bool hard, link;  // standard error opened through a second hard name or a link
+    int mode;
+  };
+  const Way kWays[] = {{"2>>", false, false, O_WRONLY | O_APPEND},
+                       {"2> at its start", false, false, O_WRONLY},
+                       {"2<>", false, false, O_RDWR},
+                       {"2>> a second hard name", true, false, O_WRONLY | O_APPEND},
+                       {"2>> a link", false, true, O_WRONLY | O_APPEND}};
+  const std::string hard = folder.root() + "/Hard", link = folder.root() + "/Link";
+  for (const Case& c : kCases) {
+    ASSERT_TRUE(trov_test::WriteFileText(c.held, "kept\n"));
+    const std::map<std::string, std::string> before = FilesUnder(folder.root());
+    for (const Way& way : kWays) {
+      // A run that writes is tried once.
+      if (!c.after.empty() && (way.hard || way.link || way.mode != (O_WRONLY | O_APPEND))) continue;
+      SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+      ASSERT_EQ(::link(c.held.c_str(), hard.c_str()), 0);
+      ASSERT_EQ(::symlink(c.held.c_str(), link.c_str()), 0);
+      const std::string opened = way.hard ? hard : way.link ? link : c.held;
+      std::vector<std::string> words(c.program.begin() + 1, c.program.end());
+      words.insert(words.end(), c.words.begin(), c.words.end());
+      const ToolRun run = RunTool(c.program[0], words, [&] {
+        if (::dup2(::open(opened.c_str(), way.mode), 2) != 2) ::_exit(126);
+        if (c.sharedWithOutput && ::dup2(2, 1) != 1) ::_exit(126);
+      });
+      std::remove(hard.c_str());
+      std::remove(link.c_str());
+      if (c.after.empty()) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FilesUnder(folder.root()), before);
+      } else {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(ReadText(c.held), c.after);
+      }
+      RestoreFiles(folder.root(), before);
+    }
+    std::remove(c.held.c_str());
   }
 }
 

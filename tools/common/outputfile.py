@@ -31,7 +31,12 @@ ends before its commit leaves every target as it was.
   name, is refused before anything is written; so is one file named as two
   outputs of one run (but /dev/null takes any number). A run whose standard
   error holds an input ends as the input is opened, with status 1 and
-  nothing written (runinputs.py).
+  nothing written (runinputs.py); one whose standard error holds the file an
+  output names (by its name, a second hard name or a link to it, but not as
+  the stream itself: /dev/stderr) ends the same way as the output is staged,
+  or at once where the script names its outputs early
+  (end_if_standard_error_holds_an_output), since what it says would land in
+  the output.
 - SIGINT, SIGTERM and SIGHUP end the run with the signal's own status and
   leave nothing beside the outputs that was not there before; they wait
   while an output's new file takes its name, so each output is either as
@@ -58,7 +63,7 @@ import stat
 import sys
 
 from printabletext import printable_path, say
-from runinputs import input_refusal
+from runinputs import end_if_standard_error_holds, input_refusal
 
 # A test's hand on the steps of a write: called as step_hook(step, path)
 # before "write" (the bytes into the staged file), "sync", "link" (the
@@ -434,7 +439,52 @@ def _prepare(out):
         _close(at)
 
 
+def _look_at(path):
+    """What an output at path would be written into, as _prepare judges it:
+    the object standing there, links followed, and the program's own
+    descriptor its name leads into (None for none); None where nothing
+    stands there."""
+    folder_name, name = os.path.split(path)
+    if name in ("", ".", ".."):
+        return None
+    try:
+        folder = os.open(folder_name or ".", os.O_PATH | os.O_DIRECTORY)
+    except OSError:
+        return None
+    at = -1
+    try:
+        at = os.open(name, os.O_PATH, dir_fd=folder)
+        st = os.fstat(at)
+        if not stat.S_ISLNK(os.stat(name, dir_fd=folder, follow_symlinks=False).st_mode):
+            return st, None
+        # As _prepare follows a link: one through /proc names a descriptor.
+        chain = _follow_chain(folder, name)
+        return st, _own_descriptor_holding(st, chain.descriptor, at) if chain.through_proc else None
+    except OSError:
+        return None
+    finally:
+        _close(at)
+        _close(folder)
+
+
+def end_if_standard_error_holds_an_output(paths):
+    """Ends the run at once with status 1, saying nothing, where standard
+    error holds the file one of the output paths names (by its name, a
+    second hard name, a link to it): what the run says would land in the
+    output. For a script, as soon as its outputs are named, before it reads
+    or says anything; write_output judges each again. "-" and an output
+    named as standard error itself (/dev/stderr) are the streams chosen."""
+    for path in paths:
+        look = None if path == "-" else _look_at(path)
+        if look is not None and look[1] is None:
+            end_if_standard_error_holds(look[0])
+
+
 def _judge(out, at, st, via_link, descriptor):
+    # A file standard error holds, named as a file rather than as the
+    # stream, would take what the run says along with the output.
+    if descriptor is None:
+        end_if_standard_error_holds(st)
     out.object = (st.st_dev, st.st_ino)
     out.discards = _discards(st)
     refusal = input_refusal(st.st_dev, st.st_ino)

@@ -9,6 +9,8 @@ A run whose standard error holds a file it reads ("script a.txt out
 before a byte of it is read, standard error is given /dev/null and the run
 ends with status 1, having said nothing, as with a closed standard error.
 Nothing is written: the outputs are put in place only at the run's end.
+One whose standard error holds an output ends the same way as the output is
+judged (outputfile.py).
 
 A tool in a sibling folder imports it with:
 
@@ -26,8 +28,8 @@ from printabletext import printable_path, say
 _inputs = {}
 
 
-def _standard_error_holds(read):
-    """Whether standard error, open for writing, holds the object read."""
+def _standard_error_holds(object_stat):
+    """Whether standard error, open for writing, holds the object."""
     try:
         flags = fcntl.fcntl(2, fcntl.F_GETFL)
         held = os.fstat(2)
@@ -35,7 +37,7 @@ def _standard_error_holds(read):
         return False
     if flags & os.O_PATH or flags & os.O_ACCMODE == os.O_RDONLY:
         return False  # closed at start-up, or no way to write there
-    return (held.st_dev, held.st_ino) == (read.st_dev, read.st_ino)
+    return (held.st_dev, held.st_ino) == (object_stat.st_dev, object_stat.st_ino)
 
 
 def _refuse_for_standard_error():
@@ -53,6 +55,14 @@ def _refuse_for_standard_error():
     raise SystemExit(1)
 
 
+def end_if_standard_error_holds(object_stat):
+    """Ends the run at once with status 1, nothing said, where standard
+    error, open for writing, holds the object (a file the run reads or
+    writes); a character device (a terminal, /dev/null) is no such file."""
+    if not stat.S_ISCHR(object_stat.st_mode) and _standard_error_holds(object_stat):
+        _refuse_for_standard_error()
+
+
 def read_input(path, **options):
     """The whole file at path, opened with the options open() takes, noted
     as an input of the run. OSError or UnicodeDecodeError for the caller to
@@ -60,9 +70,8 @@ def read_input(path, **options):
     status 1, nothing read and nothing said."""
     with open(path, **options) as f:
         read = os.fstat(f.fileno())
+        end_if_standard_error_holds(read)
         if not stat.S_ISCHR(read.st_mode):
-            if _standard_error_holds(read):
-                _refuse_for_standard_error()
             _inputs.setdefault((read.st_dev, read.st_ino), path)
         return f.read()
 

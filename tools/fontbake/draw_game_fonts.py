@@ -19,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from outputfile import commit_outputs, write_output  # noqa: E402
+from outputfile import commit_outputs, end_if_standard_error_holds_an_output, write_output  # noqa: E402
 from printabletext import printable_path, printable_text, say  # noqa: E402
 from readsource import read_source, refuse_source  # noqa: E402
 from runinputs import refuse_inputs  # noqa: E402
@@ -146,8 +146,9 @@ def write_menu_font(glyphs, height, line, path, k=3):
 
 if __name__ == "__main__":
     source, folder = take_arguments("usage: draw_game_fonts.py <Font_Tahoma_8_256.uv.txt> <out folder>", [2])
-    height, line, glyphs = read(source)
     game, menu = os.path.join(folder, "vor_game_font.uv.txt"), os.path.join(folder, "vor_menu_font.uv.txt")
+    end_if_standard_error_holds_an_output([game, menu])
+    height, line, glyphs = read(source)
     refuse_inputs("draw_game_fonts.py", [game, menu])
     if height != CELL:
         say("%s: the engine font is not 8 pixels high" % printable_path(source))

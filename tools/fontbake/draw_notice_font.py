@@ -13,7 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from draw_game_fonts import commit_outputs, header, read, refuse_inputs, scale, write_output  # noqa: E402
+from draw_game_fonts import (  # noqa: E402
+    commit_outputs, end_if_standard_error_holds_an_output, header, read, refuse_inputs, scale, write_output)
 from usage import take_arguments  # noqa: E402
 
 K = 2
@@ -34,8 +35,9 @@ def write_notice_font(glyphs, height, path):
 
 if __name__ == "__main__":
     source, folder = take_arguments("usage: draw_notice_font.py <Font_Tahoma_8_256.uv.txt> <out folder>", [2])
-    height, _, glyphs = read(source)
     notice = os.path.join(folder, "vor_notice_font.uv.txt")
+    end_if_standard_error_holds_an_output([notice])
+    height, _, glyphs = read(source)
     refuse_inputs("draw_notice_font.py", [notice])
     write_notice_font(glyphs, height, notice)
     commit_outputs()

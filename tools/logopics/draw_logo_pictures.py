@@ -29,6 +29,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imagefiles"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from imagefiles import commit_outputs, write_png  # noqa: E402
+from outputfile import end_if_standard_error_holds_an_output  # noqa: E402
 from readsource import read_source, refuse_source  # noqa: E402
 from runinputs import refuse_inputs  # noqa: E402
 from usage import take_arguments  # noqa: E402
@@ -271,8 +272,9 @@ PICTURES = ("hbr", "hbr_grid", "hbr_grid_mask", "mottled", "starfield", "lasergr
 
 def main():
     source, out = take_arguments("usage: draw_logo_pictures.py <hbr.m3d.txt> <out folder>", [2])
-    pieces = read_pieces(source)
     paths = {name: os.path.join(out, name + ".dds.png") for name in PICTURES}
+    end_if_standard_error_holds_an_output(paths.values())
+    pieces = read_pieces(source)
     refuse_inputs("draw_logo_pictures.py", paths.values())
     fill, outline = layered_logo(pieces)
     scan, stripes, dither = crt_layers(64)

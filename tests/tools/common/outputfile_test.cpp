@@ -662,6 +662,80 @@ TEST_F(ScriptOutputTest, TheWriterRefusesAnInputAndOneFileNamedTwice) {
   }
 }
 
+// A script whose standard error holds one of its outputs (opened on it by
+// its own name, a second hard name or a link; appending, at its start, or
+// for reading and writing) would put what it says into the output: the run
+// ends with status 1, saying nothing, every file as it was, whether the
+// script names its outputs before it reads its source or the writer finds
+// the output as it is staged. Tried on the first and last output of each,
+// and, for a script that reads a source, with a source it cannot read.
+// An output named as standard error itself is the stream chosen, and is
+// written there after what it held.
+TEST_F(ScriptOutputTest, EveryScriptWhoseStandardErrorHoldsAnOutputIsRefusedSayingNothing) {
+  struct Way {
+    const char* what;
+    bool hard, link;  // standard error opened through a second hard name or a link
+    int mode;
+  };
+  const Way kWays[] = {{"2>>", false, false, O_WRONLY | O_APPEND},
+                       {"2> at its start", false, false, O_WRONLY},
+                       {"2<>", false, false, O_RDWR},
+                       {"2>> a second hard name", true, false, O_WRONLY | O_APPEND},
+                       {"2>> a link", false, true, O_WRONLY | O_APPEND}};
+  const std::string hard = folder.root() + "/Hard", link = folder.root() + "/Link";
+  for (const Script& script : kScripts) {
+    const std::map<std::string, std::string>& clean = CleanOutputs(script);
+    ASSERT_FALSE(clean.empty()) << script.path;
+    for (const std::string& name : {clean.begin()->first, clean.rbegin()->first}) {
+      const std::string held = out + "/" + name;
+      for (const Way& way : kWays) {
+        if (name != clean.begin()->first && (way.hard || way.link || way.mode != (O_WRONLY | O_APPEND)))
+          continue;
+        SCOPED_TRACE(ScriptName(script) + ", " + name + ", " + way.what);
+        Refill(clean);
+        ASSERT_EQ(::link(held.c_str(), hard.c_str()), 0);
+        ASSERT_EQ(::symlink(held.c_str(), link.c_str()), 0);
+        const std::string opened = way.hard ? hard : way.link ? link : held;
+        const auto before = Snapshot(out);
+        const ToolRun run = RunScript(script.path, script.arguments(out), [&] {
+          if (::dup2(::open(opened.c_str(), way.mode), 2) != 2) ::_exit(126);
+        });
+        std::remove(hard.c_str());
+        std::remove(link.c_str());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Snapshot(out), before);
+      }
+    }
+  }
+
+  // A script that reads a source judges its outputs first: a source it
+  // cannot read is said nowhere.
+  for (const char* reader : {"draw_game_fonts.py", "draw_notice_font.py", "draw_logo_pictures.py"}) {
+    SCOPED_TRACE(std::string(reader) + ", a source it cannot read");
+    const std::map<std::string, std::string>& clean = CleanOutputs(Find(reader));
+    Refill(clean);
+    const std::string held = out + "/" + clean.begin()->first;
+    const ToolRun run = RunScript(Find(reader).path, {folder.root() + "/nosuch", out}, [&] {
+      if (::dup2(::open(held.c_str(), O_WRONLY | O_APPEND), 2) != 2) ::_exit(126);
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Snapshot(out), clean);
+  }
+
+  const Script& title = Find("draw_default_title.py");
+  const std::string log = folder.root() + "/log";
+  ASSERT_TRUE(trov_test::WriteFileText(log, "previous"));
+  const ToolRun run = RunScript(title.path, {"/dev/stderr"}, [&] {
+    if (::dup2(::open(log.c_str(), O_WRONLY | O_APPEND), 2) != 2) ::_exit(126);
+  });
+  EXPECT_EQ(run.status, 0);
+  const Bytes logged = ReadFileBytes(log);
+  ASSERT_GT(logged.size(), 8u);
+  EXPECT_EQ(Text(Bytes(logged.begin(), logged.begin() + 8)), "previous");
+  EXPECT_EQ(Shown(Bytes(logged.begin() + 8, logged.end())), CleanOutputs(title).at("default_title.dds.tga"));
+}
+
 // "-" as an output file is standard output: the whole output goes there,
 // where the stream stands (after what a file opened for appending held), and
 // no file is made. An output folder named "-" is a folder like any other.

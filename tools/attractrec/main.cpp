@@ -85,9 +85,11 @@ std::string gOutput;
 bool gWritten = false;
 // Set once a failure was reported, so the exit adds no second reason.
 bool gSaidWhy = false;
-// The signal (SIGINT, SIGTERM or SIGHUP) that asked the run to stop, or 0.
-// The game then closes as from its window, clearing the work files, and the
-// program ends by that signal; a second one ends it at once.
+// The signal (SIGINT, SIGTERM or SIGHUP) that asked the run to stop while
+// the game runs, or 0. The game then closes as from its window, clearing the
+// work files, and the program ends by that signal; a second one ends it at
+// once. Before the game and after it, with nothing of its own to close, the
+// program ends at once as every tool does, wherever it waits.
 volatile sig_atomic_t gStopSignal = 0;
 
 // The check play's folder in the temporary folder, made by MakeOwnFolder:
@@ -565,6 +567,7 @@ int Record(int argc, char** argv) {
       return 1;
     }
   }
+  HandleEndingSignals(OnStopSignal);
   NEngineServices::InstallAll();
   NCore::Instance = new RecorderGame(std::move(script));
   char* args[] = {argv[0], nullptr};
@@ -572,6 +575,7 @@ int Record(int argc, char** argv) {
   // Closed by a signal, the game never finished its check.
   RemoveCheckFolder();
   ClearWorkFiles();
+  EndOutputsCleanlyOnInterrupt();
   if (gStopSignal != 0) {
     ::signal(gStopSignal, SIG_DFL);
     ::raise(gStopSignal);
@@ -587,7 +591,7 @@ int Record(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  HandleEndingSignals(OnStopSignal);
+  EndOutputsCleanlyOnInterrupt();
   tools::StartStandardStreams();
   // Standard output is no place for the game's log: it may hold an output.
   NLogger::EchoOnStandardError();

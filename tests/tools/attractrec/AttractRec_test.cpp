@@ -2,14 +2,20 @@
 // refused before the game starts, saying where and why.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/GuardedChild.h"
 #include "tests/support/OutputHazards.h"
 #include "tests/support/OwnCheckout.h"
 #include "tests/support/PackImage.h"
@@ -55,6 +61,84 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
     SCOPED_TRACE(c.said);
     const trov_test::ToolRun run = trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), c.args);
     trov_test::ExpectRefusal(run, 2, {c.said});
+  }
+}
+
+// The recorder's process below the test (under the guard's reaper); -1
+// once the tree has ended without one.
+pid_t RecorderProcess(trov_test::GuardedChild& tool) {
+  for (;;) {
+    for (const pid_t pid : trov_test::Descendants(::getpid()))
+      if (trov_test::ProcessName(pid) == "attractrec") return pid;
+    if (!tool.Running()) return -1;
+    ::sched_yield();
+  }
+}
+
+// Whether the process has a handler of its own for the signal: 1 yes, 0 not
+// yet, -1 it is gone.
+int Catches(pid_t pid, int signal) {
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const std::string status = trov_test::ReadAll(fd);
+  ::close(fd);
+  const size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) return -1;
+  return int((std::strtoull(status.c_str() + at + 7, nullptr, 16) >> (signal - 1)) & 1);
+}
+
+// SIGINT, SIGTERM or SIGHUP that comes while the recorder waits for its
+// script, before any game runs, ends it at once by that signal, as it ends
+// every tool: its script on a pipe or a fifo whose writer says nothing, or a
+// fifo no writer has opened yet. The output folder is not made. Each is
+// sent once the recorder's handler stands, so a signal it only noted for
+// later would leave it waiting; the alarm then ends it instead.
+TEST(AttractRec, ASignalEndsItAtOnceWhileItWaitsForItsScript) {
+  enum Wait { SilentPipe, SilentFifo, UnopenedFifo };
+  struct Case {
+    const char* what;
+    Wait wait;
+    int signal;
+  };
+  const Case kCases[] = {
+      {"a pipe on standard input, SIGTERM", SilentPipe, SIGTERM},
+      {"a fifo whose writer says nothing, SIGHUP", SilentFifo, SIGHUP},
+      {"a fifo no writer has opened, SIGINT", UnopenedFifo, SIGINT},
+      {"a fifo no writer has opened, SIGTERM", UnopenedFifo, SIGTERM},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    trov_test::TempUserFolder folder;
+    const std::string fifo = folder.root() + "/script", out = folder.root() + "/out";
+    ASSERT_TRUE(trov_test::MakeFifo(fifo));
+    int silent[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(silent, O_CLOEXEC), 0);
+    // A writer the test holds open and never writes with.
+    const int writer = c.wait == SilentFifo ? ::open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    int said[2];
+    ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0);
+    trov_test::GuardedChild tool;
+    trov_test::ChildSetup setup;
+    setup.argv = {trov_test::BuildPath(ATTRACTREC_TOOL), c.wait == SilentPipe ? "/dev/stdin" : fifo, out};
+    setup.input = silent[0];
+    setup.output = said[1];
+    setup.error = said[1];
+    setup.prepare = [] { ::alarm(60); };
+    ASSERT_TRUE(tool.Start(setup)) << tool.Error();
+    ::close(said[1]);
+    const pid_t recorder = RecorderProcess(tool);
+    int caught = 0;
+    while (recorder > 0 && (caught = Catches(recorder, c.signal)) == 0) ::sched_yield();
+    EXPECT_EQ(caught, 1) << "the recorder ended before its handler stood";
+    if (caught == 1) ::kill(recorder, c.signal);
+    const std::string text = trov_test::ReadAll(said[0]);
+    ::close(said[0]);
+    const int status = tool.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << "\n" << text;
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(trov_test::Exists(out));
+    for (const int fd : {silent[0], silent[1], writer})
+      if (fd >= 0) ::close(fd);
   }
 }
 

@@ -150,6 +150,16 @@ bool NOutputFile::RefuseAsShared(const NOutputFile& other) {
   return false;
 }
 
+bool NOutputFile::NameApart(NOutputFile* const* outputs, size_t count) {
+  // One file named as two of them would take one output's bytes and lose
+  // the other's, with what stood there: neither is written.
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = i + 1; j < count; ++j)
+      if (outputs[i] && outputs[j] && outputs[i]->SharesTarget(*outputs[j]))
+        return outputs[i]->RefuseAsShared(*outputs[j]);
+  return true;
+}
+
 bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   // A failure leaves every output open, its bytes still in its temporary
   // file, for another try or for Abandon; only second names go.
@@ -188,11 +198,7 @@ bool NOutputFile::CommitTogether(NOutputFile* const* outputs, size_t count) {
   // now, on the object judged at the opening.
   for (size_t i = 0; i < count; ++i)
     if (outputs[i]->RefusedAsInput()) return false;
-  // One file named as two of them would take one output's bytes and lose
-  // the other's, with what stood there: neither is written.
-  for (size_t i = 0; i < count; ++i)
-    for (size_t j = i + 1; j < count; ++j)
-      if (outputs[i]->SharesTarget(*outputs[j])) return outputs[i]->RefuseAsShared(*outputs[j]);
+  if (!NameApart(outputs, count)) return false;
   for (size_t i = 0; i < count; ++i)
     if (!outputs[i]->Sync()) return false;
   for (size_t i = 0; i < count; ++i)

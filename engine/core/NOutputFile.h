@@ -149,6 +149,12 @@ class NOutputFile {
   // ".trov-<12>.kept", never cleared as a leftover. A previous file that
   // cannot be put back is logged with its kept name's whole path.
   static bool CommitTogether(NOutputFile* const* outputs, size_t count);
+  // The first check of CommitTogether alone, for a writer that opens its
+  // outputs long before it has their bytes and would refuse at once what
+  // the commit would: false when two of the outputs (each opened) name one
+  // file, the first refused naming the second and left open, its target
+  // untouched.
+  static bool NameApart(NOutputFile* const* outputs, size_t count);
   // Drops the temporary file; the target stays as it was.
   void Abandon();
 

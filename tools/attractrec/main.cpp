@@ -23,9 +23,11 @@
 // beside it, needs a display (Xvfb will do) and a fresh per-user folder is best, so no old profile or setting
 // changes the run. Exit status 0 when both files were written, are this run's recording and its demo played
 // every recorded step; a script it cannot take exits with 2, a run that writes no good loop with 1 (the
-// output folder keeps what it held), each saying why on standard error. An output that is the script itself
-// (by any name) is refused with 1 before the game starts; a standard error that holds an output ends the run
-// with 1 before anything is said there.
+// output folder keeps what it held, and goes again where this run made it), each saying why on standard
+// error. What the loop's writing would refuse (an output folder that is no folder or lies under a file, a
+// start and recording that are one file, an output that is the script itself by any name) is refused with 1
+// before the game starts; a standard error that holds an output ends the run with 1 before anything is said
+// there.
 
 #include <cmath>
 #include <cstdint>
@@ -119,6 +121,34 @@ void Fail(const std::string& why) {
 }
 
 std::string Shown(const std::string& text) { return PrintableText(text, kPrintableWholeText); }
+
+// The loop's two files in the output folder.
+struct LoopPaths {
+  std::string state = (std::filesystem::path(gOutput) / (gName + ".nsd")).string();
+  std::string recording = (std::filesystem::path(gOutput) / (gName + ".nir")).string();
+};
+
+// The folders on the way to the output folder that this run made, in the
+// order made: removed again, deepest first, when no loop is written, so
+// that such a run leaves the place as it found it.
+std::vector<std::string> gMadeFolders;
+
+// Made a step at a time, so that only a folder this run's own mkdir made is
+// ever noted (never one that stood, whatever ".." or a link spells it).
+// What cannot be made is said by the outputs' judgement, with its reason.
+void MakeOutputFolder() {
+  std::filesystem::path at;
+  for (const std::filesystem::path& step : std::filesystem::path(gOutput)) {
+    at /= step;
+    if (step.empty() || step == at.root_path()) continue;
+    if (::mkdir(at.c_str(), 0777) == 0) gMadeFolders.push_back(at.string());
+  }
+}
+
+void RemoveMadeFolders() {
+  for (auto folder = gMadeFolders.rbegin(); folder != gMadeFolders.rend(); ++folder) ::rmdir(folder->c_str());
+  gMadeFolders.clear();
+}
 
 // A file this run saved in the work folder, and the bytes it saved there.
 struct WorkFile {
@@ -480,14 +510,11 @@ class RecorderGame : public VorlikGame {
 
   // The start and the inputs are one loop: both are written or neither.
   void WriteLoop() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(gOutput, error);
-    const std::string state = (fs::path(gOutput) / (gName + ".nsd")).string();
-    const std::string recording = (fs::path(gOutput) / (gName + ".nir")).string();
+    MakeOutputFolder();
+    const LoopPaths loop;
     if (!tools::WriteTogether("attractrec",
-                              {{state.c_str(), stateBytes.data(), stateBytes.size()},
-                               {recording.c_str(), recordingBytes.data(), recordingBytes.size()}})) {
+                              {{loop.state.c_str(), stateBytes.data(), stateBytes.size()},
+                               {loop.recording.c_str(), recordingBytes.data(), recordingBytes.size()}})) {
       Fail("the loop could not be written to \"" + PrintablePath(gOutput) + "\"");
       return;
     }
@@ -533,6 +560,25 @@ class RecorderGame : public VorlikGame {
 
 namespace {
 
+// The output folder is made as the loop's writing makes it, and what that
+// writing would refuse (a folder that is a file's name, or under one; a
+// start and recording that are one file; an input of the run) is refused
+// now, with the writer's reason, rather than after the whole play. Then the
+// game plays: its status, or 1 for a refusal said.
+int Play(char* program, std::vector<std::pair<float, std::vector<std::string>>> script) {
+  MakeOutputFolder();
+  const LoopPaths loop;
+  if (!tools::CanWriteTogether("attractrec", {loop.state.c_str(), loop.recording.c_str()})) {
+    gSaidWhy = true;
+    return 1;
+  }
+  if (gStopSignal != 0) return 0;  // asked to stop before the game began
+  NEngineServices::InstallAll();
+  NCore::Instance = new RecorderGame(std::move(script));
+  char* args[] = {program, nullptr};
+  return VorlikMain(1, args);
+}
+
 int Record(int argc, char** argv) {
   const char* usage = "usage: attractrec <script> <output folder> [name]\n";
   const tools::Arguments words = tools::ReadArguments(argc, argv);
@@ -559,22 +605,14 @@ int Record(int argc, char** argv) {
   }
   gOutput = std::filesystem::absolute(outputFolder).string();
   if (name) gName = name;
-  // Refused now rather than after the whole run; the writer judges again.
-  for (const char* type : {".nsd", ".nir"}) {
-    const std::string path = (std::filesystem::path(gOutput) / (gName + type)).string();
-    if (const std::string why = NRunInputs::RefusalAt(path.c_str()); !why.empty()) {
-      std::fprintf(stderr, "attractrec: cannot write \"%s\": %s\n", PrintablePath(path).c_str(), why.c_str());
-      return 1;
-    }
-  }
+  // From here the run makes things of its own, which go again however it
+  // ends but by SIGKILL or a second signal.
   HandleEndingSignals(OnStopSignal);
-  NEngineServices::InstallAll();
-  NCore::Instance = new RecorderGame(std::move(script));
-  char* args[] = {argv[0], nullptr};
-  const int status = VorlikMain(1, args);
+  const int status = Play(argv[0], std::move(script));
   // Closed by a signal, the game never finished its check.
   RemoveCheckFolder();
   ClearWorkFiles();
+  if (!gWritten) RemoveMadeFolders();
   EndOutputsCleanlyOnInterrupt();
   if (gStopSignal != 0) {
     ::signal(gStopSignal, SIG_DFL);

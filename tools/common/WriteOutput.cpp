@@ -67,6 +67,25 @@ bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs) {
   return CommitTogether(tool, all);
 }
 
+bool CanWriteTogether(const char* tool, const std::vector<const char*>& paths) {
+  const EngineLogEcho echo(tool);
+  std::vector<std::unique_ptr<NOutputFile>> files;
+  std::vector<NOutputFile*> all;
+  for (const char* path : paths) {
+    files.push_back(std::make_unique<NOutputFile>());
+    NOutputFile& file = *files.back();
+    all.push_back(&file);
+    file.LeaveFailureToCaller();
+    const bool opened =
+        IsStandardOutputName(path) ? file.OpenStandardOutput("output") : file.Open(path, "output");
+    if (!opened) return ReportUnwritten(tool, file);
+  }
+  if (NOutputFile::NameApart(all.data(), all.size())) return true;
+  for (const NOutputFile* file : all)
+    if (!file->Reason().empty()) return ReportUnwritten(tool, *file);
+  return ReportUnwritten(tool, *all.front());
+}
+
 // While the writer works, what it logs (a previous file it could not put
 // back, and where that file is kept) goes to standard error; its failure is
 // said once, by ReportUnwritten.

@@ -30,6 +30,13 @@ struct OutputBytes {
 // two that name one file are refused, and neither is written.
 bool WriteTogether(const char* tool, const std::vector<OutputBytes>& outputs);
 
+// Outputs a tool writes together only after long work (attractrec's loop,
+// after a play of the game), judged at once as writing them would judge
+// them: each opened as StageOutput opens it, then two that name one file
+// refused as CommitTogether refuses them, the first failure said. Nothing is
+// written, every target stays as it was, and the writing judges again.
+bool CanWriteTogether(const char* tool, const std::vector<const char*>& paths);
+
 // An output a tool builds in steps: opened and given its first bytes, said
 // when either fails.
 bool StageOutput(const char* tool, NOutputFile& file, const char* path, const void* bytes, size_t size);

@@ -100,6 +100,8 @@ const char kWorkStart[] = "Saves/etc/attr_probe/packages.nsd";
 
 TEST(AttractRecRun, WritesTheLoopItRecordedAndLeavesNoWorkBehind) {
   Workplace place;
+  // The first run makes the output folder.
+  ASSERT_TRUE(std::filesystem::remove(place.output));
   // The second run in the same per-user folder finds none of the first's work.
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -187,22 +189,18 @@ TEST(AttractRecRun, RefusesALoopThatIsNotThisRunsAndKeepsTheOutput) {
   }
 }
 
-// The loop's two files named as one (its recording's name a link to its
-// start) are refused before either is written: the start that stood there
-// stays whole and the link stays.
-TEST(AttractRecRun, RefusesToWriteTheLoopsTwoFilesAsOne) {
+// A run that writes no loop takes away again the output folder it made,
+// and the folders it made on the way there, but none that stood.
+TEST(AttractRecRun, ARunThatWritesNoLoopLeavesNoFolderItMade) {
   Workplace place;
-  Put(place.Output(".nsd"), "the last good start");
-  ASSERT_EQ(::symlink((std::string(kName) + ".nsd").c_str(), place.Output(".nir").c_str()), 0);
-  const trov_test::ToolRun run = place.Record();
-  trov_test::ExpectRefusal(run, 1,
-                           {"attractrec: cannot write \"" + place.Output(".nsd") +
-                                "\": it is the same file as the output \"" + place.Output(".nir") + "\"\n",
-                            "attractrec: the loop could not be written to \"" + place.output + "\"\n"});
-  EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
-  EXPECT_TRUE(Read(place.Output(".nsd")) == "the last good start");
-  struct stat info;
-  EXPECT_TRUE(::lstat(place.Output(".nir").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+  Put(place.Game(kWorkRecording), "left from an earlier run");
+  const std::string made = place.output + "/new";
+  const trov_test::ToolRun run =
+      trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), {place.script, made + "/deeper", kName},
+                         {"XDG_DATA_HOME=" + place.user, "TMPDIR=" + place.temporary}, nullptr);
+  trov_test::ExpectRefusal(run, 1, {"is left from an earlier run"});
+  EXPECT_FALSE(Stands(made));
+  EXPECT_TRUE(std::filesystem::is_directory(place.output));
 }
 
 // Stopped (SIGTERM, as the reaper sends it) while it records, the tool

@@ -25,6 +25,11 @@
 
 namespace {
 
+std::string ReadText(const std::string& path) {
+  const std::vector<uint8_t> bytes = trov_test::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
   trov_test::TempUserFolder folder;
   const std::string at = folder.root() + "/";
@@ -61,6 +66,76 @@ TEST(AttractRec, RefusesWhatItCannotRecordSayingWhy) {
     SCOPED_TRACE(c.said);
     const trov_test::ToolRun run = trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), c.args);
     trov_test::ExpectRefusal(run, 2, {c.said});
+  }
+}
+
+// What the loop's writing after the play would refuse is refused before the
+// game starts, as every tool refuses it, with the writer's reason and
+// status 1: an output folder that is a file's name or lies under one, and a
+// start and recording that are one file (a second hard name, a link either
+// way, to a file standing or not). That line is all that is said, no game
+// starts (the per-user folder stays empty), and what stood there stays.
+TEST(AttractRec, RefusesWhatItCannotWriteBeforeTheGameStarts) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* folder;  // the output folder, in the test's folder
+    std::function<void(const std::string& start, const std::string& recording)> plant;
+    std::string reason;  // empty: the start is the same file as the recording
+  };
+  const auto plain = [](const std::string&, const std::string&) {};
+  const Case kCases[] = {
+      {"the folder a file's name", "file", plain, "Not a directory"},
+      {"the folder under a file's name", "file/sub", plain, "Not a directory"},
+      {"the recording a second hard name of the start", "out",
+       [](const std::string& start, const std::string& recording) {
+         ASSERT_TRUE(trov_test::WriteFileText(start, "the last good start"));
+         ASSERT_EQ(::link(start.c_str(), recording.c_str()), 0);
+       },
+       ""},
+      {"the recording a link to the start", "out",
+       [](const std::string& start, const std::string& recording) {
+         ASSERT_TRUE(trov_test::WriteFileText(start, "the last good start"));
+         ASSERT_EQ(::symlink("Probe.nsd", recording.c_str()), 0);
+       },
+       ""},
+      {"the start a link to a recording not yet there", "out",
+       [](const std::string& start, const std::string&) {
+         ASSERT_EQ(::symlink("Probe.nir", start.c_str()), 0);
+       },
+       ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    trov_test::TempUserFolder folder;
+    const std::string at = folder.root() + "/", out = at + c.folder, user = at + "user";
+    const std::string start = out + "/Probe.nsd", recording = out + "/Probe.nir";
+    ASSERT_TRUE(fs::create_directory(user));
+    ASSERT_TRUE(trov_test::WriteFileText(at + "Script.txt", "1 MoveWest\n"));
+    ASSERT_TRUE(trov_test::WriteFileText(at + "file", "a file"));
+    if (std::string(c.folder) == "out") {
+      ASSERT_TRUE(fs::create_directory(out));
+      c.plant(start, recording);
+    }
+    const std::vector<std::string> before = trov_test::FolderNames(folder.root());
+    const std::vector<std::string> beforeOut = fs::is_directory(out) ? trov_test::FolderNames(out) : before;
+    const trov_test::ToolRun run =
+        trov_test::RunTool(trov_test::BuildPath(ATTRACTREC_TOOL), {at + "Script.txt", out, "Probe"},
+                           {"XDG_DATA_HOME=" + user}, nullptr);
+    const std::string reason =
+        c.reason.empty() ? "it is the same file as the output \"" + recording + "\"" : c.reason;
+    trov_test::ExpectRefusal(run, 1, {});
+    EXPECT_EQ(run.err, "attractrec: cannot write \"" + start + "\": " + reason + "\n");
+    EXPECT_EQ(trov_test::FolderNames(folder.root()), before);
+    EXPECT_EQ(trov_test::FolderNames(user + "/Hollowbrine/Cindervale"), std::vector<std::string>{})
+        << "the game started";
+    EXPECT_EQ(ReadText(at + "file"), "a file");
+    if (fs::is_directory(out)) {
+      EXPECT_EQ(trov_test::FolderNames(out), beforeOut);
+      if (fs::is_regular_file(start)) {
+        EXPECT_EQ(ReadText(start), "the last good start");
+      }
+    }
   }
 }
 

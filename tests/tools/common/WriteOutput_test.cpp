@@ -897,6 +897,46 @@ TEST_F(ToolOutputTest, FontBakeWritesTheMappingAndTheSheetBothOrNeither) {
   EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
 }
 
+// Outputs a tool writes together only after long work are judged at once
+// as their writing would judge them: one file named as two of them, by
+// every spelling and link the writer knows, is refused naming both, and
+// outputs that may be written are taken; either way no byte is written, no
+// file made and no temporary file left.
+TEST(WriteOutput, CanWriteTogetherJudgesAsTheWritingWouldAndWritesNothing) {
+  trov_test::TempUserFolder folder;
+  const trov_test::OneFileNamedTwice places(folder.root(), "Loop.nsd", "Link.nsd", "Hard.nsd");
+  ASSERT_FALSE(places.Cases().empty());
+  const auto judge = [](const std::string& first, const std::string& second) {
+    return trov_test::RunForked(
+        [&] {
+          return tools::CanWriteTogether("tool", {first.c_str(), second.c_str()}) ? 0 : 1;
+        },
+        nullptr);
+  };
+  for (const auto& c : places.Cases()) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(places.SetUp(c, "prev"));
+    trov_test::ExpectRefusal(
+        judge(c.first, c.second), 1,
+        {"tool: cannot write \"" + c.first + "\": it is the same file as the output \"" + c.second + "\"\n"});
+    if (c.standing) {
+      EXPECT_EQ(ReadText(places.file), "prev");
+      EXPECT_EQ(ReadText(places.hard), "prev");
+    } else {
+      EXPECT_FALSE(trov_test::Exists(places.file));
+    }
+    EXPECT_TRUE(trov_test::IsLink(places.link));
+    EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
+  }
+  std::remove(places.file.c_str());
+  std::remove(places.hard.c_str());
+  const std::vector<std::string> before = trov_test::FolderNames(folder.root());
+  const ToolRun apart = judge(folder.root() + "/Loop.nsd", folder.root() + "/Loop.nir");
+  EXPECT_EQ(apart.status, 0);
+  EXPECT_EQ(apart.err, "");
+  EXPECT_EQ(trov_test::FolderNames(folder.root()), before);
+}
+
 // Where the file system has no hard links (link answers EPERM, as on vfat
 // or exfat), fontbake's pair is still replaced both at once, run after run.
 TEST_F(ToolOutputTest, FontBakeReplacesItsPairWhereTheFileSystemHasNoHardLinks) {

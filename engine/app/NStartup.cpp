@@ -54,15 +54,21 @@ bool ReadExecutablePath(std::string& out) {
 }
 }  // namespace
 
+bool NStartup::ProgramFolder(std::string& folder) {
+  std::string path;
+  if (!ReadExecutablePath(path)) return false;
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  return true;
+}
+
 NStartup::NStartup() {
   Succeeded = true;
-  std::string path;
-  if (!ReadExecutablePath(path)) {
+  std::string folder;
+  if (!ProgramFolder(folder)) {
     FailStartup(std::string("Cannot find the program's folder (/proc/self/exe): ") + std::strerror(errno));
     return;
   }
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
   if (chdir(folder.c_str()) != 0) {
     FailStartup("Cannot enter the program's folder \"" + folder + "\": " + std::strerror(errno));
     return;

@@ -5,6 +5,8 @@
 
 #include "engine/core/NUtilVector.h"
 
+#include <string>
+
 // Runs the start of the engine's services where preinit asks for it.
 class NStartup {
  public:
@@ -13,6 +15,10 @@ class NStartup {
   // False when the executable's folder or SDL could not be set up; the
   // reason was shown and logged.
   static bool Succeeded;
+  // The folder the program runs in and reads its data from: the
+  // executable's, with its trailing '/'. False, with errno, when it cannot
+  // be found.
+  static bool ProgramFolder(std::string& folder);
 };
 
 // Destroys every engine singleton in the fixed order. Folders built later put

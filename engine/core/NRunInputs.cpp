@@ -3,11 +3,17 @@
 #include "engine/core/NOutputTarget.h"
 #include "engine/core/NPrintableText.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +66,38 @@ void NRunInputs::Reading(int fd) {
 void NRunInputs::ReadingAt(const char* path) {
   struct stat standing {};
   if (gNewest && path && ::stat(path, &standing) == 0) JudgeStandardError(standing);
+}
+
+void NRunInputs::ReadingUnder(const char* folder) {
+  struct stat held {};
+  if (!gNewest || !folder || !*folder || ::fstat(2, &held) != 0 || !S_ISREG(held.st_mode)) return;
+  // Folders by their objects, so that a link back up ends the walk there.
+  std::set<std::pair<dev_t, ino_t>> walked;
+  std::vector<std::string> pending = {folder};
+  while (!pending.empty() && !gStandardErrorTaken) {
+    const std::string at = std::move(pending.back());
+    pending.pop_back();
+    const int fd = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat self {};
+    const bool fresh = ::fstat(fd, &self) == 0 && walked.insert({self.st_dev, self.st_ino}).second;
+    DIR* listing = fresh ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+      ::close(fd);
+      continue;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      struct stat object {};
+      if (::fstatat(fd, name, &object, 0) != 0) continue;
+      if (S_ISDIR(object.st_mode))
+        pending.push_back(at + "/" + name);
+      else if (S_ISREG(object.st_mode) && object.st_dev == held.st_dev && object.st_ino == held.st_ino)
+        JudgeStandardError(object);
+    }
+    ::closedir(listing);
+  }
 }
 
 void NRunInputs::Writing(const struct stat& target, int named) {

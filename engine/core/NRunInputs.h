@@ -74,6 +74,12 @@ class NRunInputs {
   // The same for what stands at path, links followed: for a run that says
   // things between finding the files it will read and opening them.
   static void ReadingAt(const char* path);
+  // The same for every plain file under folder, links followed and each
+  // folder walked once: for a run that will read files of a folder by names
+  // it does not know yet (a game's data and per-user folders), judged before
+  // it says anything. Nothing is walked where standard error holds no plain
+  // file.
+  static void ReadingUnder(const char* folder);
   // Judges an output's target, the object standing there (links followed),
   // against standard error, as Note does a file read: `named` is the
   // program's own descriptor the output's name leads into (/dev/stderr), or

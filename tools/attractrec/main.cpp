@@ -26,8 +26,8 @@
 // output folder keeps what it held, and goes again where this run made it), each saying why on standard
 // error. What the loop's writing would refuse (an output folder that is no folder or lies under a file, a
 // start and recording that are one file, an output that is the script itself by any name) is refused with 1
-// before the game starts; a standard error that holds an output ends the run with 1 before anything is said
-// there.
+// before the game starts; so is, with nothing said, a run whose standard error holds an output, the
+// script or any file of the game's data folder or per-user folder.
 
 #include <cmath>
 #include <cstdint>
@@ -47,7 +47,9 @@
 #include <unistd.h>
 
 #include "engine/app/NConfigFile.h"
+#include "engine/app/NStartup.h"
 #include "engine/app/NWindowFactory.h"
+#include "engine/core/NFileIO.h"
 #include "engine/core/NLogger.h"
 #include "engine/core/NOutputFile.h"
 #include "engine/core/NPrintableText.h"
@@ -560,21 +562,40 @@ class RecorderGame : public VorlikGame {
 
 namespace {
 
+// The game reads files of its data folder (the program's own) and of its
+// per-user folder by names no one gives the tool, and says things well
+// before it opens each: every file there is judged before it says a word,
+// so that a standard error that holds one of them takes none of its lines
+// and the run is refused (NRunInputs).
+bool GameFilesApartFromStandardError(NCore& game) {
+  std::string data;
+  if (NStartup::ProgramFolder(data)) NRunInputs::ReadingUnder(data.c_str());
+  const NString user = GetLocalAppDataPath(game.GetLocalAppDataPathName(), "", false);
+  if (user.length > 0) NRunInputs::ReadingUnder(user.text);
+  return !NRunInputs::StandardErrorTaken();
+}
+
 // The output folder is made as the loop's writing makes it, and what that
 // writing would refuse (a folder that is a file's name, or under one; a
 // start and recording that are one file; an input of the run) is refused
-// now, with the writer's reason, rather than after the whole play. Then the
-// game plays: its status, or 1 for a refusal said.
-int Play(char* program, std::vector<std::pair<float, std::vector<std::string>>> script) {
+// now, said with the writer's reason, rather than after the whole play.
+bool OutputsWritable() {
   MakeOutputFolder();
   const LoopPaths loop;
-  if (!tools::CanWriteTogether("attractrec", {loop.state.c_str(), loop.recording.c_str()})) {
-    gSaidWhy = true;
-    return 1;
-  }
-  if (gStopSignal != 0) return 0;  // asked to stop before the game began
+  return tools::CanWriteTogether("attractrec", {loop.state.c_str(), loop.recording.c_str()});
+}
+
+// The game plays once nothing stands in its way: its status, or 1 for a run
+// refused before it (or stopped by a signal then).
+int Play(char* program, std::vector<std::pair<float, std::vector<std::string>>> script) {
   NEngineServices::InstallAll();
   NCore::Instance = new RecorderGame(std::move(script));
+  if (!GameFilesApartFromStandardError(*NCore::Instance) || !OutputsWritable() || gStopSignal != 0) {
+    gSaidWhy = true;
+    delete NCore::Instance;
+    NCore::Instance = nullptr;
+    return 1;
+  }
   char* args[] = {program, nullptr};
   return VorlikMain(1, args);
 }

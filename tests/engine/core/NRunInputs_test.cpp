@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -284,6 +285,50 @@ TEST(NRunInputs, AStandardErrorHoldingAnOutputIsTakenAndTheRunRefused) {
     const std::vector<uint8_t> left = trov_test::ReadFileBytes(file);
     EXPECT_EQ(std::string(left.begin(), left.end()), c.after);
     EXPECT_TRUE(trov_test::WriteLeftovers(own).empty());
+  }
+}
+
+// Every plain file under a folder is judged as one read from: standard error
+// holding one of them, however deep, or reached through a link to a folder
+// or to a file that lie elsewhere, is taken and the run refused; a walk
+// that meets links back up ends. A file outside the folder and a fifo
+// inside it (which no reader of a game's folder opens) are no such thing.
+// Each case in a child: the latch is the program's for good.
+TEST(NRunInputs, EveryFileUnderAFolderIsJudgedWhereverItLies) {
+  trov_test::TempUserFolder temp;
+  const std::string walked = temp.root() + "/walked";
+  ASSERT_TRUE(std::filesystem::create_directories(walked + "/a/b"));
+  ASSERT_TRUE(std::filesystem::create_directories(temp.root() + "/elsewhere"));
+  for (const std::string& file : {walked + "/a/b/deep", temp.root() + "/elsewhere/far",
+                                  temp.root() + "/linked", temp.root() + "/outside"})
+    ASSERT_TRUE(trov_test::WriteFileText(file, "read\n"));
+  // Two ways back up: a walk that took each again would never end.
+  ASSERT_EQ(::symlink("../..", (walked + "/a/b/up").c_str()), 0);
+  ASSERT_EQ(::symlink("..", (walked + "/a/up").c_str()), 0);
+  ASSERT_EQ(::symlink("../elsewhere", (walked + "/there").c_str()), 0);
+  ASSERT_EQ(::symlink("../../linked", (walked + "/a/file").c_str()), 0);
+  ASSERT_TRUE(trov_test::MakeFifo(walked + "/fifo"));
+  struct Case {
+    const char* what;
+    std::string error;  // what standard error holds
+    bool taken;
+  };
+  const Case kCases[] = {
+      {"a file deep in it", walked + "/a/b/deep", true},
+      {"a file in a folder it links to", temp.root() + "/elsewhere/far", true},
+      {"a file it links to", temp.root() + "/linked", true},
+      {"a file outside it", temp.root() + "/outside", false},
+      {"a fifo in it", walked + "/fifo", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+      if (::dup2(::open(c.error.c_str(), O_RDWR | O_APPEND | O_CLOEXEC), 2) != 2) return "no standard error";
+      const NRunInputs inputs;
+      NRunInputs::ReadingUnder(walked.c_str());
+      return NRunInputs::StandardErrorTaken() == c.taken ? "" : "latched wrongly";
+    });
+    EXPECT_EQ(report, "");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,56 @@ TEST(AttractRec, RefusesWhatItCannotWriteBeforeTheGameStarts) {
         EXPECT_EQ(ReadText(start), "the last good start");
       }
     }
+  }
+}
+
+// A run whose standard error holds a file the game would read, in its data
+// folder (the recorder's own) or its per-user folder, by whatever name
+// standard error was opened on it, is refused before the game starts, with
+// status 1 and nothing said: not a line reaches the file, and no output
+// folder is made. The data folder is one of the test's own, beside a second
+// name of the recorder.
+TEST(AttractRec, ARunWhoseStandardErrorHoldsAFileTheGameReadsIsRefusedSayingNothing) {
+  namespace fs = std::filesystem;
+  trov_test::TempUserFolder folder;
+  const std::string at = folder.root() + "/", game = at + "game", recorder = game + "/attractrec";
+  ASSERT_TRUE(fs::create_directories(game + "/Maps"));
+  std::error_code linked;
+  fs::create_hard_link(trov_test::BuildPath(ATTRACTREC_TOOL), recorder, linked);
+  if (linked) {
+    ASSERT_TRUE(fs::copy_file(trov_test::BuildPath(ATTRACTREC_TOOL), recorder));
+  }
+  const std::string settings = folder.prefPath("Hollowbrine", "Cindervale") + "Config/Config.ini";
+  ASSERT_TRUE(fs::create_directories(fs::path(settings).parent_path()));
+  const std::map<std::string, std::string> kFiles = {{game + "/Controls.txt", "Jump = Space\n"},
+                                                     {game + "/Maps/Caves.map.txt", "room 0 0\n"},
+                                                     {settings, "[Video]\n"},
+                                                     {at + "Script.txt", "1 MoveWest\n"}};
+  for (const auto& [path, text] : kFiles) ASSERT_TRUE(trov_test::WriteFileText(path, text));
+  struct Case {
+    const char* what;
+    std::string held;    // the file standard error holds
+    std::string opened;  // the name it was opened by
+  };
+  const std::string link = at + "Link", hard = at + "Hard", out = at + "out";
+  const Case kCases[] = {
+      {"a file of its data folder", game + "/Controls.txt", game + "/Controls.txt"},
+      {"a file deep in its data folder, through a link", game + "/Maps/Caves.map.txt", link},
+      {"its settings in its per-user folder, by a second hard name", settings, hard},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::symlink(c.held.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(c.held.c_str(), hard.c_str()), 0);
+    const trov_test::ToolRun run = trov_test::RunTool(recorder, {at + "Script.txt", out}, [&] {
+      if (::dup2(::open(c.opened.c_str(), O_WRONLY | O_APPEND), 2) != 2) ::_exit(126);
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    for (const auto& [path, text] : kFiles) EXPECT_EQ(ReadText(path), text) << path;
+    EXPECT_FALSE(trov_test::Exists(out));
+    std::remove(link.c_str());
+    std::remove(hard.c_str());
   }
 }
 

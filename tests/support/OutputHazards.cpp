@@ -350,6 +350,17 @@ bool OneFileNamedTwice::SetUp(const Case& c, const std::string& previous) const 
   return std::fclose(out) == 0 && written && ::link(file.c_str(), hard.c_str()) == 0;
 }
 
+const std::vector<HeldStandardError>& HeldStandardErrors() {
+  static const std::vector<HeldStandardError> kWays = {{"2>>", false, false, O_WRONLY | O_APPEND},
+                                                       {"2> at its start", false, false, O_WRONLY},
+                                                       {"2<>", false, false, O_RDWR},
+                                                       {"2>> a second hard name", true, false, O_WRONLY | O_APPEND},
+                                                       {"2>> a link", false, true, O_WRONLY | O_APPEND}};
+  return kWays;
+}
+
+bool HeldStandardError::Plain() const { return !hard && !link && mode == (O_WRONLY | O_APPEND); }
+
 const std::vector<StreamFailure>& StreamFailures() {
   static const std::vector<StreamFailure> failures = {
       {"full",

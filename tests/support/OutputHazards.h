@@ -139,6 +139,18 @@ struct StreamFailure {
 };
 const std::vector<StreamFailure>& StreamFailures();
 
+// The ways a shell leaves standard error holding a file: appending (2>>),
+// at its start (2>), open to read and write (2<>), and appending through a
+// second hard name of the file or a link to it. The first is the plain way,
+// the one a run that writes is tried in alone.
+struct HeldStandardError {
+  const char* what;
+  bool hard, link;  // opened through a second hard name or a link
+  int mode;         // open(2) flags
+  bool Plain() const;
+};
+const std::vector<HeldStandardError>& HeldStandardErrors();
+
 struct ToolRun;
 // A program run with the words, streams called in its process to make a
 // standard stream fail.

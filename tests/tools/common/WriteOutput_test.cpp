@@ -1320,23 +1320,13 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAnOutputIsRefusedSayingNo
        true,
        "kept\n" + std::string(dds.begin(), dds.end())},
   };
-  struct Way {
-    const char* what;
-    bool hard, link;  // standard error opened through a second hard name or a link
-    int mode;
-  };
-  const Way kWays[] = {{"2>>", false, false, O_WRONLY | O_APPEND},
-                       {"2> at its start", false, false, O_WRONLY},
-                       {"2<>", false, false, O_RDWR},
-                       {"2>> a second hard name", true, false, O_WRONLY | O_APPEND},
-                       {"2>> a link", false, true, O_WRONLY | O_APPEND}};
   const std::string hard = folder.root() + "/Hard", link = folder.root() + "/Link";
   for (const Case& c : kCases) {
     ASSERT_TRUE(trov_test::WriteFileText(c.held, "kept\n"));
     const std::map<std::string, std::string> before = FilesUnder(folder.root());
-    for (const Way& way : kWays) {
+    for (const trov_test::HeldStandardError& way : trov_test::HeldStandardErrors()) {
       // A run that writes is tried once.
-      if (!c.after.empty() && (way.hard || way.link || way.mode != (O_WRONLY | O_APPEND))) continue;
+      if (!c.after.empty() && !way.Plain()) continue;
       SCOPED_TRACE(std::string(c.what) + ", " + way.what);
       ASSERT_EQ(::link(c.held.c_str(), hard.c_str()), 0);
       ASSERT_EQ(::symlink(c.held.c_str(), link.c_str()), 0);

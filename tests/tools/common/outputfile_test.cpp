@@ -672,25 +672,14 @@ TEST_F(ScriptOutputTest, TheWriterRefusesAnInputAndOneFileNamedTwice) {
 // An output named as standard error itself is the stream chosen, and is
 // written there after what it held.
 TEST_F(ScriptOutputTest, EveryScriptWhoseStandardErrorHoldsAnOutputIsRefusedSayingNothing) {
-  struct Way {
-    const char* what;
-    bool hard, link;  // standard error opened through a second hard name or a link
-    int mode;
-  };
-  const Way kWays[] = {{"2>>", false, false, O_WRONLY | O_APPEND},
-                       {"2> at its start", false, false, O_WRONLY},
-                       {"2<>", false, false, O_RDWR},
-                       {"2>> a second hard name", true, false, O_WRONLY | O_APPEND},
-                       {"2>> a link", false, true, O_WRONLY | O_APPEND}};
   const std::string hard = folder.root() + "/Hard", link = folder.root() + "/Link";
   for (const Script& script : kScripts) {
     const std::map<std::string, std::string>& clean = CleanOutputs(script);
     ASSERT_FALSE(clean.empty()) << script.path;
     for (const std::string& name : {clean.begin()->first, clean.rbegin()->first}) {
       const std::string held = out + "/" + name;
-      for (const Way& way : kWays) {
-        if (name != clean.begin()->first && (way.hard || way.link || way.mode != (O_WRONLY | O_APPEND)))
-          continue;
+      for (const trov_test::HeldStandardError& way : trov_test::HeldStandardErrors()) {
+        if (name != clean.begin()->first && !way.Plain()) continue;
         SCOPED_TRACE(ScriptName(script) + ", " + name + ", " + way.what);
         Refill(clean);
         ASSERT_EQ(::link(held.c_str(), hard.c_str()), 0);

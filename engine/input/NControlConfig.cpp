@@ -1,6 +1,7 @@
 #include "engine/input/NControlConfig.h"
 
 #include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL_scancode.h>
 
 #include <algorithm>
 
@@ -306,48 +307,45 @@ bool ModifierHeld(const uint8_t* keys, uint16_t mods) {
   static const struct {
     uint16_t mod;
     int left, right;
-  } kModifiers[] = {{KMOD_CTRL, 224, 228}, {KMOD_SHIFT, 225, 229}, {KMOD_ALT, 226, 230}, {KMOD_GUI, 227, 231}};
+  } kModifiers[] = {{KMOD_CTRL, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
+                    {KMOD_SHIFT, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},
+                    {KMOD_ALT, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT},
+                    {KMOD_GUI, SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI}};
   for (const auto& m : kModifiers)
     if ((mods & m.mod) && (keys[m.left] || keys[m.right])) return true;
   return false;
 }
 
 bool BindsKey(const NInputControl& control, int scancode) {
+  const NDefinedInput key = NDefinedInput::Button(ButtonCode_Key, scancode);
   for (const NDefinedInput& input : control.inputs)
-    if (input.kind == InputKind_Button && input.code == ButtonCode_Key && input.Index() == scancode) return true;
+    if (input.IsSameBinding(key)) return true;
   return false;
 }
 }  // namespace
 
 void NControlConfig::ReadPresses(const NPressTest* tests, int count, NFramePresses& out) {
   const NInputHandler* handler = NInputHandler::Instance;
-  const uint8_t* keys = handler ? handler->currentState.keys : nullptr;
-  auto refused = [keys](const NPressTest& test, uint16_t pressModifiers) {
-    return (pressModifiers & test.refusedModifiers) != 0 || (keys && ModifierHeld(keys, test.refusedModifiers));
-  };
-  // Every control is asked each frame, so its repeat keeps its timing.
+  // Every control is asked each frame, so its repeat keeps its timing. What
+  // only the snapshots show is refused by the modifiers held now.
   for (int t = 0; t < count; ++t) {
     const NPressTest& test = tests[t];
     NNamedControl* c = Queryable(test.group, test.control);
     if (!c) continue;
     const bool pressed = test.repeats ? IsRepeating(test.group, test.control)
                                       : IsDownEdge(test.group, test.control, kRepeatThreshold);
-    if (pressed && c->inputs.PressOrder() == 0 && !refused(test, 0)) out.Add(test.press, 0);
+    const bool refused = handler && ModifierHeld(handler->currentState.keys, test.refusedModifiers);
+    if (pressed && c->inputs.PressOrder() == 0 && !refused) out.Add(test.press, 0);
   }
   if (!handler) return;
+  // A key press comes with the modifiers held as it was made.
   for (int i = 0; i < handler->PollPressCount(); ++i) {
     const NInputHandler::PressedKey& press = handler->PollPress(i);
     for (int t = 0; t < count; ++t) {
       const NPressTest& test = tests[t];
       const NNamedControl* c = Queryable(test.group, test.control);
-      if (!c || !BindsKey(c->inputs, press.scancode) || refused(test, press.modifiers)) continue;
-      bool counted = false;
-      for (int earlier = 0; earlier < t && !counted; ++earlier) {
-        const NNamedControl* e = Queryable(tests[earlier].group, tests[earlier].control);
-        counted = tests[earlier].press == test.press && e && BindsKey(e->inputs, press.scancode) &&
-                  !refused(tests[earlier], press.modifiers);
-      }
-      if (!counted) out.Add(test.press, i + 1);
+      if (!c || !BindsKey(c->inputs, press.scancode) || (press.modifiers & test.refusedModifiers) != 0) continue;
+      if (!out.Holds(test.press, i + 1)) out.Add(test.press, i + 1);
     }
   }
 }

@@ -34,3 +34,9 @@ void NFramePresses::Add(int32_t press, int order) {
 void NFramePresses::KeepFirst(int count) {
   if (count >= 0 && count < Size) Size = count;
 }
+
+bool NFramePresses::Holds(int32_t press, int order) const {
+  for (int i = 0; i < Size; ++i)
+    if (Presses[i] == press && Orders[i] == order) return true;
+  return false;
+}

@@ -40,6 +40,8 @@ class NFramePresses {
   void Add(int32_t press, int order);
   // Keeps the first count presses.
   void KeepFirst(int count);
+  // Whether the press is held at that place.
+  bool Holds(int32_t press, int order) const;
   int Count() const { return Size; }
   int32_t Press(int i) const { return Presses[i]; }
   int Order(int i) const { return Orders[i]; }

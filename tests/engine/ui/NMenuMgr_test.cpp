@@ -419,6 +419,37 @@ Lines Presses() {
   return out;
 }
 
+// A key press comes with the modifiers held as it was made: Return made
+// with Alt held (the window mode's switch) is no accept, Tab made with
+// Shift held no next, even where the modifier was let go before the frame
+// read them; the same keys made alone are.
+TEST_F(MenuMgrTest, APressMadeWithARefusedModifierHeldIsNone) {
+  OpenAndSettle(new RecordingMenu("A"));
+  RunFrame({}, 0.1f);
+  struct Case {
+    const char* what;
+    int key;
+    Uint16 modifiers;
+    Lines expected;
+  };
+  const Case kCases[] = {{"Alt+Return", kReturn, KMOD_LALT, {}},
+                         {"Shift+Tab", kTab, KMOD_RSHIFT, {}},
+                         {"Ctrl+Return", kReturn, KMOD_LCTRL, {"A:9"}},
+                         {"Return", kReturn, KMOD_NONE, {"A:9"}},
+                         {"Tab", kTab, KMOD_NONE, {"A:8"}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Log().clear();
+    SDL_Event down = trov_test::MakeKeyEvent({c.key, true});
+    down.key.keysym.mod = c.modifiers;
+    SDL_PushEvent(&down);
+    RunFrame({{c.key, false}}, 0.1f);
+    Mgr()->Queue.clear();
+    EXPECT_EQ(Presses(), c.expected);
+    RunFrame({}, 0.1f);
+  }
+}
+
 // A press made after the one that asks for a menu is meant for that menu,
 // however the frames fall: in the same frame, while the asking menu fades
 // out, while the new one fades in. It acts once the new menu is at rest. A

@@ -512,7 +512,7 @@ class RecorderGame : public VorlikGame {
 
   // The start and the inputs are one loop: both are written or neither.
   void WriteLoop() {
-    MakeOutputFolder();
+    // The output folder was made before the game started (OutputsWritable).
     const LoopPaths loop;
     if (!tools::WriteTogether("attractrec",
                               {{loop.state.c_str(), stateBytes.data(), stateBytes.size()},
@@ -608,12 +608,13 @@ int Record(int argc, char** argv) {
   const char* const outputFolder = words.operands[1];
   const char* const name = words.operands.size() > 2 ? words.operands[2] : nullptr;
   const NRunInputs inputs;  // no output of the run replaces a file it reads
-  {
-    // Before anything is said: it would land in an output.
-    const std::filesystem::path loop = std::filesystem::path(outputFolder) / (name ? name : gName.c_str());
-    const std::string state = loop.string() + ".nsd", recording = loop.string() + ".nir";
-    if (tools::StandardErrorHoldsAnOutput({state.c_str(), recording.c_str()})) return 1;
-  }
+  std::error_code absolute;
+  gOutput = std::filesystem::absolute(outputFolder, absolute).string();
+  if (absolute) gOutput = outputFolder;
+  if (name) gName = name;
+  // Before anything is said: it would land in an output.
+  if (const LoopPaths loop; tools::StandardErrorHoldsAnOutput({loop.state.c_str(), loop.recording.c_str()}))
+    return 1;
   std::vector<std::pair<float, std::vector<std::string>>> script;
   if (!ReadScript(scriptPath, script)) return 2;
   // The name becomes two file names and a word of a console command.
@@ -624,8 +625,6 @@ int Record(int argc, char** argv) {
                  PrintableText(name).c_str());
     return 2;
   }
-  gOutput = std::filesystem::absolute(outputFolder).string();
-  if (name) gName = name;
   // From here the run makes things of its own, which go again however it
   // ends but by SIGKILL or a second signal.
   HandleEndingSignals(OnStopSignal);

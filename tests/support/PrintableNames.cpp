@@ -12,8 +12,12 @@ namespace trov_test {
 
 namespace {
 
+// The most bytes "*N" may repeat: a name longer than any the table needs.
+constexpr size_t kMostRepeats = 4096;
+
 // "c3 a9 6b*3": the bytes each pair of hex digits gives, "*N" repeating the
-// byte before it N times; false where the field is anything else.
+// byte before it N times (at most kMostRepeats); false where the field is
+// anything else.
 bool ReadHex(const std::string& field, std::string& bytes) {
   std::istringstream words(field);
   for (std::string word; words >> word;) {
@@ -21,9 +25,12 @@ bool ReadHex(const std::string& field, std::string& bytes) {
     if (word.size() < 2 || word.find_first_not_of("0123456789abcdefABCDEF") < 2) return false;
     const int byte = std::stoi(word.substr(0, 2), nullptr, 16);
     if (word.size() > 2) {
-      if (word[2] != '*' || word.size() == 3 || word.find_first_not_of("0123456789", 3) != std::string::npos)
+      // Four digits at most, so the count is read without overflow.
+      if (word[2] != '*' || word.size() == 3 || word.size() > 7 ||
+          word.find_first_not_of("0123456789", 3) != std::string::npos)
         return false;
       times = std::stoul(word.substr(3));
+      if (times > kMostRepeats) return false;
     }
     bytes.append(times, char(byte));
   }

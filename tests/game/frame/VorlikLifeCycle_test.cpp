@@ -517,9 +517,8 @@ struct RunScriptCopy {
 
   trov_test::ToolRun Run(const std::vector<std::string>& words,
                          const std::function<void()>& streams = nullptr) const {
-    return trov_test::RunTool(checkout + "/run.sh", words, [&] {
+    return trov_test::RunTool(checkout + "/run.sh", words, {"PATH=" + bin}, [&] {
       if (::chdir(checkout.c_str()) != 0) ::_exit(126);
-      setenv("PATH", bin.c_str(), 1);
       if (streams) streams();
     });
   }
@@ -605,9 +604,8 @@ TEST(VorlikLifeCycle, TheTestScriptSaysAFailedBuildOnceAndEndsWithItsStatus) {
   trov_test::WriteFileText(bin + "/xvfb-run", "#!/bin/bash\necho 'tests ran' >&2\nexit 0\n");
   for (const std::string& script : {checkout + "/scripts/install-deps.sh", bin + "/cmake", bin + "/xvfb-run"})
     fs::permissions(script, fs::perms::owner_all);
-  const trov_test::ToolRun run = trov_test::RunTool(checkout + "/test.sh", {}, [&] {
+  const trov_test::ToolRun run = trov_test::RunTool(checkout + "/test.sh", {}, {"PATH=" + bin}, [&] {
     if (::chdir(checkout.c_str()) != 0) ::_exit(126);
-    setenv("PATH", bin.c_str(), 1);
   });
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.out, "");

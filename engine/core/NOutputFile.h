@@ -279,6 +279,15 @@ bool RenameNoReplace(const char* from, const char* to);
 // gives "a", "b" gives ".", "/b" gives "/".
 std::string FolderOfPath(const std::string& path);
 
+// The program's standard output or error (1 or 2) that an output named path
+// is written into as the stream itself, as the writer and
+// NRunInputs::WritingAt judge the name: one that leads into that
+// descriptor (/dev/stdout, /dev/fd/2, /proc/self/fd/1, a link through
+// one); -1 for any other name, the file a stream holds named by its own
+// name among them. For a tool that treats such an output as "-" (nothing
+// to lock, nothing to replace).
+int StandardStreamNamed(const char* path);
+
 // What a file of the given mode is, for a refusal: "a fifo", "a socket"...
 const char* FileKindName(mode_t mode);
 // The entry of an open descriptor under /proc: opening it opens the very

@@ -138,6 +138,13 @@ bool LookAtTarget(const char* path, struct stat& object, int& descriptor) {
   return true;
 }
 
+int StandardStreamNamed(const char* path) {
+  struct stat object {};
+  int descriptor = -1;
+  if (!LookAtTarget(path, object, descriptor)) return -1;
+  return descriptor == 1 || descriptor == 2 ? descriptor : -1;
+}
+
 bool IsDiscardingDevice(const struct stat& object) {
   // Linux numbers its memory devices 1: null is 3, zero 5.
   return S_ISCHR(object.st_mode) && major(object.st_rdev) == 1 &&

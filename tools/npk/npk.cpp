@@ -20,7 +20,11 @@
 // delete a standard output that holds the pack they replace, where the new
 // pack would land after the old one (NRunInputs). A run whose standard
 // error holds a file it reads (the pack, a file packed) is refused with
-// status 1 before it reads it, saying nothing there; so is an extract whose
+// status 1 before it reads it, saying nothing there; so is a create whose
+// standard error holds the pack it makes, named by the file's own name, a
+// second hard name or a link to it (tools::StandardErrorHoldsAnOutput: a
+// pack named as standard output or error itself, "-", /dev/stdout,
+// /dev/stderr, is the stream chosen and written there), and an extract whose
 // standard error holds a file an entry would land on, before it says or
 // writes anything. A list that cannot be written whole is said, with
 // status 1. extract never
@@ -245,14 +249,17 @@ bool HeldByStandardStream(const struct stat& object) {
 // name, never written into through a stream that holds it: the new pack
 // would lie after the old, which is all a reader would find.
 bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
+  // "-", or standard output or error named as the stream itself
+  // (/dev/stdout, /dev/stderr): the pack goes into the stream.
+  const int stream = toStandardOutput ? 1 : StandardStreamNamed(packPath);
   // A stream the pack cannot go into (closed, its bare handle, open only
   // for reading) holds nothing to replace: the pack's output refuses it,
   // with that reason, when it opens.
-  if (toStandardOutput) {
-    const int flags = ::fcntl(1, F_GETFL);
+  if (stream >= 0) {
+    const int flags = ::fcntl(stream, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return true;
   }
-  const std::string judged = toStandardOutput ? DescriptorProcEntry(1) : std::string(packPath);
+  const std::string judged = stream >= 0 ? DescriptorProcEntry(stream) : std::string(packPath);
   std::error_code ec;
   if (!fs::is_regular_file(judged, ec)) return true;
   struct stat standing {};
@@ -276,7 +283,8 @@ bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
 }
 
 bool Create(const char* packPath, const char* folder) {
-  // Standard output ("-") is written into, never replaced: no name to lock.
+  // Standard output ("-") is written into, never replaced: no name to lock
+  // (nor for a name of the stream itself, /dev/stdout: PackLock).
   const bool toStandardOutput = tools::IsStandardOutputName(packPath);
   PackLock lock;
   if ((!toStandardOutput && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, toStandardOutput))
@@ -639,8 +647,15 @@ int npk::Run(int argc, char** argv) {
   const char* packPath = operands[1];
   // The pack and a file to add are judged before anything is said: a line
   // about the entry's name would otherwise land in a file standard error
-  // holds, which the run then refuses to read.
-  if (!tools::IsStandardOutputName(packPath)) NRunInputs::ReadingAt(packPath);
+  // holds, which the run then refuses to read. The pack create makes is
+  // its output, judged as every tool judges one (a pack named as standard
+  // output or error itself is the stream chosen, written there); one that
+  // stands there is judged again as it is read, to be replaced.
+  if (command == "create" && count == 3) {
+    if (tools::StandardErrorHoldsAnOutput({packPath})) return 1;
+  } else {
+    NRunInputs::ReadingAt(packPath);
+  }
   if (command == "add" && count >= 3) NRunInputs::ReadingAt(operands[2]);
   bool ok;
   if (command == "create" && count == 3)

@@ -847,6 +847,44 @@ TEST(NOutputFile, StandardStreamsAreWrittenWhereTheyStand) {
   EXPECT_EQ(FolderNames(own), std::vector<std::string>{"log"});
 }
 
+// A name is standard output or error itself where it leads into that
+// descriptor (/dev/stdout, /dev/fd/2, /proc/self/fd/1, a link to one), as
+// the writer writes it into the stream and NRunInputs::WritingAt passes it
+// over; the file the streams hold, named by its own name, is no such name,
+// nor is another descriptor's, a device's or a missing one. With standard
+// output and error on one file (">f 2>&1"), each name is the stream it
+// leads into.
+TEST(NOutputFile, AStandardStreamIsNamedOnlyAsItself) {
+  TempUserFolder temp;
+  const std::string own = OwnFolder(temp);
+  const std::string file = own + "/log", toError = own + "/to-stderr";
+  WriteText(file, "");
+  ASSERT_EQ(::symlink("/dev/stderr", toError.c_str()), 0);
+  const std::string report = trov_test::ReportFromChild([&]() -> std::string {
+    if (::dup2(::open(file.c_str(), O_WRONLY), 1) != 1 || ::dup2(1, 2) != 2) return "no streams";
+    const std::pair<std::string, int> kNames[] = {{"/dev/stdout", 1},
+                                                  {"/dev/fd/1", 1},
+                                                  {"/proc/self/fd/1", 1},
+                                                  {"/proc/" + std::to_string(::getpid()) + "/fd/1", 1},
+                                                  {"/dev/stderr", 2},
+                                                  {"/dev/fd/2", 2},
+                                                  {"/proc/self/fd/2", 2},
+                                                  {toError, 2},
+                                                  {file, -1},
+                                                  {"/dev/stdin", -1},
+                                                  {"/dev/null", -1},
+                                                  {own + "/missing", -1},
+                                                  {"-", -1}};
+    std::string wrong;
+    for (const auto& [name, stream] : kNames)
+      if (StandardStreamNamed(name.c_str()) != stream)
+        wrong += name + ": " + std::to_string(StandardStreamNamed(name.c_str())) + "\n";
+    return wrong;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadText(file), "");
+}
+
 // An output bound for a device is staged in TMPDIR (else /tmp); when no file
 // can be made there, the reason names that folder, not the device.
 TEST(NOutputFile, DeviceOutputIsStagedInTheTemporaryFolder) {

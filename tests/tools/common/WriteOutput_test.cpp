@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1351,6 +1352,80 @@ TEST_F(ToolOutputTest, EveryToolWhoseStandardErrorHoldsAnOutputIsRefusedSayingNo
     }
     std::remove(c.held.c_str());
   }
+}
+
+// An output named as the stream itself, by every name a tool takes for it
+// ("-", /dev/stdout, /dev/fd/1, /proc/self/fd/1, /dev/stderr, /dev/fd/2,
+// /proc/self/fd/2), where standard error shares that stream, is the stream
+// the user chose: every tool writes its output there whole with status 0,
+// into a file the shell opened ("tool ... /dev/stdout >f 2>&1", "tool ...
+// /dev/stderr 2>f"), a pipe ("tool ... /dev/stdout 2>&1 | wc -c") or a
+// socket. npk create too, whose pack is judged as every tool's output is and
+// is not locked there. The file standard error holds, named by its own name,
+// is refused above.
+TEST_F(ToolOutputTest, EveryToolWritesAnOutputNamedAsTheStreamStandardErrorShares) {
+  const std::string held = out + "/Held.out";
+  struct Name {
+    const char* name;
+    int stream;  // the descriptor it names
+  };
+  const Name kNames[] = {
+      {"-", 1},           {"/dev/stdout", 1}, {"/dev/fd/1", 1},      {"/proc/self/fd/1", 1},
+      {"/dev/stderr", 2}, {"/dev/fd/2", 2},   {"/proc/self/fd/2", 2}};
+  enum class Into { FileBothHold, FileStandardErrorHolds, Pipe, Socket };
+  struct Form {
+    const char* what;
+    Into into;
+  };
+  const Form kForms[] = {{">f 2>&1", Into::FileBothHold},
+                         {"2>f", Into::FileStandardErrorHolds},
+                         {"2>&1 into a pipe", Into::Pipe},
+                         {"2>&1 into a socket", Into::Socket}};
+  for (const Tool& tool : kTools) {
+    const trov_test::Bytes expected = PlainOutput(tool);
+    ASSERT_FALSE(expected.empty()) << tool.name;
+    // Taken whole by a pipe or socket read only once the tool has ended.
+    ASSERT_LT(expected.size(), 60000u) << tool.name;
+    const std::string whole(expected.begin(), expected.end());
+    for (const Name& n : kNames) {
+      for (const Form& form : kForms) {
+        // Standard output apart from standard error: only a name of standard
+        // error reaches the file.
+        if (form.into == Into::FileStandardErrorHolds && n.stream != 2) continue;
+        SCOPED_TRACE(std::string(tool.name) + " into " + n.name + ", " + form.what);
+        int ends[2] = {-1, -1};
+        if (form.into == Into::Pipe) {
+          ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        } else if (form.into == Into::Socket) {
+          ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        }
+        std::remove(held.c_str());
+        const ToolRun run = Run(tool, n.name, [&] {
+          const int into = ends[1] >= 0 ? ends[1] : ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+          if (into < 0 || ::dup2(into, 2) != 2) ::_exit(126);
+          if (form.into != Into::FileStandardErrorHolds && ::dup2(2, 1) != 1) ::_exit(126);
+        });
+        std::string written;
+        if (ends[0] >= 0) {
+          ::close(ends[1]);
+          // The tool has ended: what it wrote waits there, all of it.
+          ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+          char chunk[4096];
+          for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+            written.append(chunk, size_t(got));
+          ::close(ends[0]);
+        } else {
+          written = ReadText(held);
+        }
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(written.size(), whole.size());
+        EXPECT_TRUE(written == whole);
+        EXPECT_TRUE(trov_test::WriteLeftovers(out).empty());
+      }
+    }
+  }
+  std::remove(held.c_str());
 }
 
 }  // namespace

@@ -397,6 +397,56 @@ TEST_F(NpkTest, CreateWritesThePackIntoStandardOutput) {
   EXPECT_EQ(Npk({"list", dash}).out, "b.txt\t1\n");
 }
 
+// A pack named as standard output or error itself where standard error
+// shares the stream ("npk create /dev/stdout src >o.npk 2>&1", "npk create
+// /dev/stderr src 2>o.npk") is the stream chosen: written there whole, as
+// "-" is and every tool writes such an output. A pack standard error holds,
+// named by its own name ("npk create o.npk src 2>o.npk", "2>>o.npk"), is
+// refused with status 1, nothing said, the file as the shell left it; so is
+// the stream named as itself where it appends to a pack, which the run
+// reads to replace ("npk create /dev/stdout src >>o.npk 2>&1"): the new
+// pack would land after the old one.
+TEST_F(NpkTest, CreateWritesIntoTheStreamStandardErrorSharesButNoPackStandardErrorHolds) {
+  Put("src/b.txt", {'b'});
+  const Bytes old = trov_test::PackImage({{"Old.txt", "previous"}});
+  const std::string pack = At("o.npk");
+  struct Case {
+    const char* what;
+    std::string named;  // the pack as npk is given it
+    int mode;           // how the shell opens o.npk: for standard error, and standard output too where shared
+    bool shared;        // standard output is standard error (2>&1)
+    bool written;       // else refused, o.npk as the shell left it
+  };
+  const Case kCases[] = {
+      {"/dev/stdout >o.npk 2>&1", "/dev/stdout", O_WRONLY | O_TRUNC, true, true},
+      {"/dev/stderr 2>o.npk", "/dev/stderr", O_WRONLY | O_TRUNC, false, true},
+      {"/proc/self/fd/1 >o.npk 2>&1", "/proc/self/fd/1", O_WRONLY | O_TRUNC, true, true},
+      {"o.npk 2>o.npk", pack, O_WRONLY | O_TRUNC, false, false},
+      {"o.npk 2>>o.npk", pack, O_WRONLY | O_APPEND, false, false},
+      {"o.npk >>o.npk 2>&1", pack, O_WRONLY | O_APPEND, true, false},
+      {"/dev/stdout >>o.npk 2>&1", "/dev/stdout", O_WRONLY | O_APPEND, true, false},
+      {"/dev/stderr 2>>o.npk", "/dev/stderr", O_WRONLY | O_APPEND, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Put("o.npk", old);
+    const NpkRun run =
+        trov_test::RunTool(trov_test::BuildPath(NPK_TOOL), {"create", c.named, At("src")}, [&] {
+          if (::dup2(::open(pack.c_str(), c.mode), 2) != 2) ::_exit(126);
+          if (c.shared && ::dup2(2, 1) != 1) ::_exit(126);
+        });
+    EXPECT_EQ(run.out, "");
+    if (c.written) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(Npk({"list", pack}).out, "b.txt\t1\n");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(ReadFileBytes(pack), (c.mode & O_APPEND) ? old : Bytes{});
+    }
+    EXPECT_TRUE(trov_test::WriteLeftovers(folder.root()).empty());
+  }
+}
+
 // A standard output open only for reading is said as such, as every tool
 // says it, before what it holds (no pack) is read as a pack to replace; the
 // file it holds stays as it was.

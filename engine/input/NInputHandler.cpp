@@ -29,11 +29,13 @@ int NInputHandler::WatchPresses(void* handler, SDL_Event* event) {
   auto* self = static_cast<NInputHandler*>(handler);
   if ((event->type == SDL_KEYDOWN && !event->key.repeat) || event->type == SDL_KEYUP) {
     const int code = int(event->key.keysym.scancode);
+    const uint32_t serial = ++self->keySerial;
     if (code >= 0 && code < 256 && self->keyChangeCount < kMaxKeyChanges)
       self->keyChanges[self->keyChangeCount++] = {uint8_t(code), uint8_t(event->type == SDL_KEYDOWN),
-                                                  self->pollCount};
+                                                  self->pollCount, serial};
     if (event->type == SDL_KEYDOWN && code >= 0 && code < 256 && self->pressesSincePollCount < kMaxPollPresses)
-      self->pressesSincePoll[self->pressesSincePollCount++] = {uint8_t(code), uint16_t(event->key.keysym.mod)};
+      self->pressesSincePoll[self->pressesSincePollCount++] = {uint8_t(code), uint16_t(event->key.keysym.mod),
+                                                               serial};
   } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
     self->mouseButtonsSincePoll |= SDL_BUTTON(event->button.button);
   }
@@ -116,6 +118,7 @@ void NInputHandler::TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount) {
   std::memset(keyPressOrder, 0, sizeof(keyPressOrder));
   uint8_t presses = 0;
   int left = 0;
+  takenChangeCount = 0;
   for (int i = 0; i < keyChangeCount; ++i) {
     const KeyChange change = keyChanges[i];
     if (taken[change.scancode]) {
@@ -124,6 +127,7 @@ void NInputHandler::TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount) {
       continue;
     }
     if ((keys[change.scancode] != 0) == (change.down != 0)) continue;
+    takenChanges[takenChangeCount++] = {change, keys[change.scancode]};
     keys[change.scancode] = change.down;
     taken[change.scancode] = true;
     if (change.down && presses < 255) keyPressOrder[change.scancode] = ++presses;
@@ -131,6 +135,37 @@ void NInputHandler::TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount) {
   keyChangeCount = left;
   for (int k = 0; k < 256; ++k)
     if (!taken[k]) keys[k] = k < sdlKeyCount && sdlKeys[k] ? 1 : 0;
+}
+
+void NInputHandler::KeepKeysAsOfPress(int place) {
+  if (place < 1 || place > pollPressCount) return;
+  const uint32_t pressed = pollPresses[place - 1].serial;
+  // Undone from the last taken, so each key gets back the reading it had
+  // before its change; the undone changes go before those already waiting
+  // wherever they were made first.
+  KeyChange undone[kMaxKeyChanges];
+  int undoneCount = 0;
+  for (int i = takenChangeCount; i-- > 0;) {
+    const TakenChange& taken = takenChanges[i];
+    if (taken.change.serial <= pressed) continue;
+    currentState.keys[taken.change.scancode] = taken.before;
+    keyPressOrder[taken.change.scancode] = 0;
+    undone[undoneCount++] = taken.change;
+  }
+  if (undoneCount == 0) return;
+  std::reverse(undone, undone + undoneCount);
+  KeyChange merged[kMaxKeyChanges];
+  // Both lists come from one list of at most kMaxKeyChanges.
+  const int count =
+      int(std::merge(undone, undone + undoneCount, keyChanges, keyChanges + keyChangeCount, merged,
+                     [](const KeyChange& a, const KeyChange& b) { return a.serial < b.serial; }) -
+          merged);
+  std::copy(merged, merged + count, keyChanges);
+  keyChangeCount = count;
+  int kept = 0;
+  for (int i = 0; i < takenChangeCount; ++i)
+    if (takenChanges[i].change.serial <= pressed) takenChanges[kept++] = takenChanges[i];
+  takenChangeCount = kept;
 }
 
 bool NInputHandler::HoldsKeyChangeFrom(int scancode, uint32_t beforePoll) const {

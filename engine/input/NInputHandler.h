@@ -127,10 +127,18 @@ class NInputHandler {
   struct PressedKey {
     uint8_t scancode = 0;
     uint16_t modifiers = 0;
+    uint32_t serial = 0;  // the key event's number, as its change has it
   };
   static constexpr int kMaxPollPresses = 32;
   int PollPressCount() const { return pollPressCount; }
   const PressedKey& PollPress(int i) const { return pollPresses[i]; }
+  // The latest poll's reading of the keys goes back to how they stood just
+  // after the press at place (1 first) in its list: every key change made
+  // after that press and taken by the poll is undone and waits, in its
+  // order, for the next poll. A press that opens a menu over play keeps
+  // what follows it in its frame from play; the list of presses stays
+  // whole for the menu. A place outside the list does nothing.
+  void KeepKeysAsOfPress(int place);
 
   // ---- Text editing ----
   // The one key repeat every text editor shares: a key acts when it is
@@ -210,11 +218,21 @@ class NInputHandler {
   struct KeyChange {
     uint8_t scancode = 0;
     uint8_t down = 0;
-    uint32_t poll = 0;  // the poll count when SDL reported it
+    uint32_t poll = 0;    // the poll count when SDL reported it
+    uint32_t serial = 0;  // key events numbered as SDL reported them
   };
   static constexpr int kMaxKeyChanges = 64;
   KeyChange keyChanges[kMaxKeyChanges] = {};
   int keyChangeCount = 0;
+  uint32_t keySerial = 0;
+  // The changes the latest poll took, in order, each with its key's reading
+  // before it, so that KeepKeysAsOfPress can undo them.
+  struct TakenChange {
+    KeyChange change;
+    uint8_t before = 0;
+  };
+  TakenChange takenChanges[kMaxKeyChanges] = {};
+  int takenChangeCount = 0;
   // The presses since the latest poll, and the latest poll's.
   PressedKey pressesSincePoll[kMaxPollPresses] = {};
   int pressesSincePollCount = 0;

@@ -339,6 +339,70 @@ TEST_F(InputHandler, APollListsEveryKeyPressSinceThePollBeforeInTheOrderMade) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// A press that opens a menu over play keeps what follows it in its frame
+// from play: the poll's reading goes back to how the keys stood just after
+// that press, and the later changes reach the next poll in their order; the
+// frame's list of presses stays whole. A reading is "E" for Escape down,
+// "D" for Down down, "-" for neither, one for each poll.
+TEST_F(InputHandler, KeysCanBeKeptAsTheyStoodAtAPressOfThePoll) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  using trov_test::KeyEvent;
+  static constexpr int kEscape = SDL_SCANCODE_ESCAPE, kDown = SDL_SCANCODE_DOWN;
+  auto reading = [this] {
+    const uint8_t* keys = handler->currentState.keys;
+    std::string out = std::string(keys[kEscape] ? "E" : "") + (keys[kDown] ? "D" : "");
+    return out.empty() ? std::string("-") : out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> before;  // in the poll before
+    std::vector<KeyEvent> frame;
+    int place;  // the press kept to, 1 first
+    std::vector<std::string> expected;
+  };
+  const Case kCases[] = {
+      {"Escape then Down: Down comes a poll later",
+       {},
+       trov_test::Taps({kEscape, kDown}),
+       1,
+       {"E", "D", "-"}},
+      {"Down then Escape: both as made", {}, trov_test::Taps({kDown, kEscape}), 2, {"ED", "-", "-"}},
+      {"Down held, Escape, Down let go: Down held at Escape",
+       {{kDown, true}},
+       {{kEscape, true}, {kDown, false}, {kEscape, false}},
+       1,
+       {"ED", "-", "-"}},
+      {"Escape, Down twice: both Down presses follow",
+       {},
+       trov_test::Taps({kEscape, kDown, kDown}),
+       1,
+       {"E", "D", "-", "D", "-"}},
+      {"a place past the list changes nothing", {}, trov_test::Taps({kEscape, kDown}), 3, {"ED", "-", "-"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    trov_test::PushKeyEvents(c.before, true);
+    handler->poll(0.3f, HLD_None);
+    trov_test::PushKeyEvents(c.frame, true);
+    handler->poll(0.3f, HLD_None);
+    const int presses = handler->PollPressCount();
+    handler->KeepKeysAsOfPress(c.place);
+    EXPECT_EQ(handler->PollPressCount(), presses);
+    std::vector<std::string> seen = {reading()};
+    // A change kept from play waits as one made before this poll began.
+    if (c.place == 1) {
+      EXPECT_TRUE(handler->HoldsKeyChangeFrom(kDown, handler->PollCount()));
+    }
+    while (seen.size() < c.expected.size()) {
+      handler->poll(0.3f, HLD_None);
+      seen.push_back(reading());
+    }
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_FALSE(handler->HoldsKeyChanges());
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(InputHandler, TranslatedCharactersAreAlwaysZero) {
   handler->InitTransChars();
   for (int key = 0; key < 256; ++key)

@@ -12,6 +12,7 @@
   X(NAppServices, InputDeinit)                \
   X(NAppServices, GetRecorderMode)            \
   X(NAppServices, GetRecorderFixedDelta)      \
+  X(NAppServices, KeepKeysAsOfPress)          \
   X(NAppServices, GetMouseMotion)             \
   X(NAppServices, ToggleRecording)            \
   X(NAppServices, TogglePlayback)             \
@@ -43,6 +44,7 @@
   X(NAppServices, MenusEmpty)                 \
   X(NAppServices, PrepareMenusForShutdown)    \
   X(NAppServices, UpdateMenuInput)            \
+  X(NAppServices, PauseMenuOpeningPress)      \
   X(NAppServices, NewTextEntryMenu)           \
   X(NAppServices, NewPauseMenu)               \
   X(NAppServices, NewOptionsMenu)             \
@@ -71,6 +73,7 @@
   X(NAppServices, InitConsole)                \
   X(NAppServices, LoadConsoleMemory)          \
   X(NAppServices, ReadConsoleToggle)          \
+  X(NAppServices, ConsoleOpeningPress)        \
   X(NAppServices, DrawConsole)                \
   X(NAppServices, SetLocalizationTestMode)    \
   X(NAppServices, RenderFrame)                \

@@ -29,6 +29,10 @@ struct NAppServices {
   static void (*InputDeinit)();
   static int32_t (*GetRecorderMode)();      // 0
   static float (*GetRecorderFixedDelta)();  // 0
+  // The latest poll's key reading taken back to how the keys stood just
+  // after its press at place (1 first); the later changes wait for the
+  // next poll (NInputHandler::KeepKeysAsOfPress).
+  static void (*KeepKeysAsOfPress)(int32_t place);
   // The mouse's relative motion at the latest poll, in pixels (0, 0).
   static void (*GetMouseMotion)(int32_t& x, int32_t& y);
   // The developer keys' recorder switches (recording, playback).
@@ -99,6 +103,9 @@ struct NAppServices {
   // The engine's per-frame menu input: the open menus' input while the game
   // is paused (console closed), else the pause menu on "General" "Pause".
   static void (*UpdateMenuInput)();
+  // The place (1 first) among the latest poll's key presses of the first
+  // press of "General" "Pause" that opens the pause menu over play, or 0.
+  static int32_t (*PauseMenuOpeningPress)();
   // The engine's text-entry menu, made for GetTextEntryMenu (null: none).
   static NGameMenu* (*NewTextEntryMenu)(bool allowCancel);
   // The engine's own menus, made for the game object's menu factories of the
@@ -140,6 +147,9 @@ struct NAppServices {
   static void (*InitConsole)();
   static void (*LoadConsoleMemory)(const char* path);
   static bool (*ReadConsoleToggle)();
+  // The place (1 first) among the latest poll's key presses of the first
+  // that opens the console, or 0.
+  static int32_t (*ConsoleOpeningPress)();
   static void (*DrawConsole)();
 
   // Localisation's test mode: every found text shown as 'X's.

@@ -285,6 +285,11 @@ class NBaseGame : public NCore, public NEntityGameHooks {
   virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
   virtual NGameMenu* GetTextEntryMenu(bool allowCancel);
   virtual bool AllowConsoleInDemoMode() { return false; }
+  // The place (1 first) among the latest poll's key presses of the first
+  // that opens something over play this frame (the pause menu, the
+  // console), or 0 for none. What follows it in the frame is for what it
+  // opens, so play's steps take the keys as they stood at that press.
+  virtual int32_t FirstPressOpeningOverPlay();
 
   // ---- Materials, splash, title and screen calibration ----
   // The 2D folder's materials; null until it is installed.

@@ -72,6 +72,12 @@ void NBaseGame::upkeep() {
   if (NAppServices::PollInput)
     NAppServices::PollInput(engineDelta,
                             NAppServices::GetHighLevelDevice ? NAppServices::GetHighLevelDevice() : 0);
+  // A press made after the key that opens a menu or the console over play,
+  // in the same frame, is for what opens: play's steps read the keys as
+  // they stood at that key's press, and the later changes reach the next
+  // poll. The menu still takes every press of the frame in its place.
+  if (!GamePaused() && NAppServices::KeepKeysAsOfPress)
+    if (const int32_t place = FirstPressOpeningOverPlay(); place > 0) NAppServices::KeepKeysAsOfPress(place);
   if (NAppServices::TickControls) NAppServices::TickControls(engineDelta, engineTime, kTickMaskEngine);
   NStringMgr::GetInstance()->update();
   // Replies of finished HTTP requests are acted on here, on the main thread.
@@ -81,6 +87,15 @@ void NBaseGame::upkeep() {
   NSubroutineMgr::GetInstance()->Update(engineTime, engineDelta, kTickMaskEngine);
   if (NAppServices::UpdateMenus) NAppServices::UpdateMenus(engineTime);
   NSteamworks::GetInstance()->Tick();
+}
+
+int32_t NBaseGame::FirstPressOpeningOverPlay() {
+  int32_t first = 0;
+  for (int32_t (*opening)() : {NAppServices::PauseMenuOpeningPress, NAppServices::ConsoleOpeningPress}) {
+    const int32_t place = opening ? opening() : 0;
+    if (place > 0 && (first == 0 || place < first)) first = place;
+  }
+  return first;
 }
 
 void NBaseGame::DoStartupThrottling(float& delta) {

@@ -40,3 +40,10 @@ bool NFramePresses::Holds(int32_t press, int order) const {
     if (Presses[i] == press && Orders[i] == order) return true;
   return false;
 }
+
+int NFramePresses::FirstKnownOrder() const {
+  // Ordered by place, the unknown ones first.
+  for (int i = 0; i < Size; ++i)
+    if (Orders[i] > 0) return Orders[i];
+  return 0;
+}

@@ -45,6 +45,8 @@ class NFramePresses {
   int Count() const { return Size; }
   int32_t Press(int i) const { return Presses[i]; }
   int Order(int i) const { return Orders[i]; }
+  // The place of the first press that has one (a key's), or 0.
+  int FirstKnownOrder() const;
 
  private:
   int32_t Presses[kCapacity] = {};

@@ -53,6 +53,9 @@ InputControls& Controls() {
 void PollInput(float delta, int32_t device) {
   NInputHandler::GetInstance()->poll(delta, EHighLevelDevice(device));
 }
+void KeepKeysAsOfPress(int32_t place) {
+  if (NInputHandler* handler = NInputHandler::Instance) handler->KeepKeysAsOfPress(int(place));
+}
 int32_t GetHighLevelDevice() { return NControlConfig::GetInstance()->primaryDevice; }
 void TickControls(float delta, float time, unsigned char mask) {
   NControlConfig::GetInstance()->Tick(delta, time, mask);
@@ -128,6 +131,7 @@ void NInputServices::Install() {
   NAppServices::GetRecorderMode = &GetRecorderMode;
   NAppServices::GetRecorderFixedDelta = &GetRecorderFixedDelta;
   NAppServices::GetMouseMotion = &GetMouseMotion;
+  NAppServices::KeepKeysAsOfPress = &KeepKeysAsOfPress;
   NAppServices::ToggleRecording = &ToggleRecording;
   NAppServices::TogglePlayback = &TogglePlayback;
   NAppServices::SelectJoystickByGUID = &SelectJoystickByGUID;

@@ -70,6 +70,7 @@ void NGameConsole::Install() {
   NAppServices::InitConsole = &InitConsole;
   NAppServices::LoadConsoleMemory = &LoadConsoleMemory;
   NAppServices::ReadConsoleToggle = &NGameConsole::ReadToggleControls;
+  NAppServices::ConsoleOpeningPress = &NGameConsole::OpeningPress;
   NAppServices::DrawConsole = &DrawConsole;
   NCommandServices::ClearConsole = &ClearConsole;
   NShutdown::AddRelease(&NGameConsole::Release);
@@ -83,6 +84,7 @@ void NGameConsole::Release() {
   ClearConsoleHookIfOurs(NAppServices::InitConsole, &InitConsole);
   ClearConsoleHookIfOurs(NAppServices::LoadConsoleMemory, &LoadConsoleMemory);
   ClearConsoleHookIfOurs(NAppServices::ReadConsoleToggle, &NGameConsole::ReadToggleControls);
+  ClearConsoleHookIfOurs(NAppServices::ConsoleOpeningPress, &NGameConsole::OpeningPress);
   ClearConsoleHookIfOurs(NAppServices::DrawConsole, &DrawConsole);
   ClearConsoleHookIfOurs(NCommandServices::ClearConsole, &ClearConsole);
   if (!Instance) return;
@@ -104,6 +106,19 @@ bool NGameConsole::ReadToggleControls() {
       game->AllowConsoleInDemoMode())
     GetInstance()->Toggle();
   return true;
+}
+
+int32_t NGameConsole::OpeningPress() {
+  static const NHashedString utility("Utility"), openConsole("OpenConsole"), demoMode("DemoMode");
+  NBaseGame* game = Game();
+  if (!game || game->bindingCapture || ConsoleIsOpen()) return 0;
+  if (NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode) &&
+      !game->AllowConsoleInDemoMode())
+    return 0;
+  const NPressTest kOpen[] = {{1, utility, openConsole}};
+  NFramePresses frame;
+  NControlConfig::GetInstance()->ReadPresses(kOpen, 1, frame);
+  return frame.FirstKnownOrder();
 }
 
 NGameConsole::NGameConsole() {

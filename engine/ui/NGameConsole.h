@@ -56,6 +56,10 @@ class NGameConsole : public VELMTextInput {
   // while the console is open; in demo mode only when the game allows the
   // console there. True when a toggle was asked for.
   static bool ReadToggleControls();
+  // The place (1 first) among the latest poll's key presses of the first
+  // press of "Utility" "OpenConsole" that opens the console (closed, no
+  // binding being captured, allowed in demo mode), or 0.
+  static int32_t OpeningPress();
 
   // ---- Text input ----
   void EditText(const SDL_TextEditingEvent&) override {}

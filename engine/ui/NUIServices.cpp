@@ -90,17 +90,30 @@ void PrepareMenusForShutdown() {
   if (NMenuMgr::Instance) NMenuMgr::Instance->PrepareForShutdown();
 }
 
-void UpdateMenuInput() {
+// The frame's presses of the pause control.
+NFramePresses PausePresses() {
   static const NHashedString general("General"), pause("Pause");
+  const NPressTest kPause[] = {{1, general, pause}};
+  NFramePresses frame;
+  NControlConfig::GetInstance()->ReadPresses(kPause, 1, frame);
+  return frame;
+}
+
+int32_t PauseMenuOpeningPress() {
+  NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
+  if (!game || game->GamePaused() || game->suppressPauseMenu) return 0;
+  // Only a key press has a place among the others; a pad's button has none.
+  return PausePresses().FirstKnownOrder();
+}
+
+void UpdateMenuInput() {
   NBaseGame* game = dynamic_cast<NBaseGame*>(NCore::Instance);
   if (!game) return;
   if (game->GamePaused()) {
     const bool consoleOpen = NAppServices::ConsoleIsOpen && NAppServices::ConsoleIsOpen();
     if (!consoleOpen && NMenuMgr::Instance) NMenuMgr::Instance->DoInput();
   } else if (!game->suppressPauseMenu) {
-    const NPressTest kPause[] = {{1, general, pause}};
-    NFramePresses frame;
-    NControlConfig::GetInstance()->ReadPresses(kPause, 1, frame);
+    const NFramePresses frame = PausePresses();
     if (frame.Count() == 0) return;
     if (NGameMenu* menu = game->GetPauseMenu()) {
       NMenuMgr* menus = NMenuMgr::GetInstance();
@@ -198,6 +211,7 @@ void DestroyMenus() {
   ClearUIHookIfOurs(NAppServices::MenusEmpty, &MenusEmpty);
   ClearUIHookIfOurs(NAppServices::PrepareMenusForShutdown, &PrepareMenusForShutdown);
   ClearUIHookIfOurs(NAppServices::UpdateMenuInput, &UpdateMenuInput);
+  ClearUIHookIfOurs(NAppServices::PauseMenuOpeningPress, &PauseMenuOpeningPress);
   ClearUIHookIfOurs(NAppServices::NewTextEntryMenu, &NewTextEntryMenu);
   for (const MenuFactory& f : kMenuFactories) ClearUIHookIfOurs(*f.entry, f.make);
   ClearUIHookIfOurs(NAppServices::NewConfirmationMenu, &NewConfirmationMenu);
@@ -233,6 +247,7 @@ void NUIServices::Install() {
   NAppServices::MenusEmpty = &MenusEmpty;
   NAppServices::PrepareMenusForShutdown = &PrepareMenusForShutdown;
   NAppServices::UpdateMenuInput = &UpdateMenuInput;
+  NAppServices::PauseMenuOpeningPress = &PauseMenuOpeningPress;
   NAppServices::NewTextEntryMenu = &NewTextEntryMenu;
   for (const MenuFactory& f : kMenuFactories) *f.entry = f.make;
   NAppServices::NewConfirmationMenu = &NewConfirmationMenu;

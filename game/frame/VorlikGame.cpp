@@ -1,5 +1,6 @@
 #include "game/frame/VorlikGame.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <cmath>
@@ -247,6 +248,17 @@ bool DemoIdleKeysPressed() {
 }
 
 }  // namespace
+
+int32_t VorlikGame::FirstPressOpeningOverPlay() {
+  const int32_t engine = NBaseGame::FirstPressOpeningOverPlay();
+  const NInputHandler* input = NInputHandler::Instance;
+  if (!DemoModeOn() || !input) return engine;
+  for (int i = 0; i < input->PollPressCount() && (engine == 0 || i + 1 < engine); ++i) {
+    const NInputHandler::PressedKey& press = input->PollPress(i);
+    if (press.scancode == SDL_SCANCODE_R && (press.modifiers & KMOD_LCTRL)) return i + 1;
+  }
+  return engine;
+}
 
 // After the subroutines' step, which fades and dims: the scene's picture is
 // chosen for what this frame draws.

@@ -113,6 +113,9 @@ class VorlikGame : public NBaseGame {
   int GetPloventaID() override { return 4; }
   void* GetAppIcon() override { return nullptr; }
   bool AllowConsoleInDemoMode() override { return true; }
+  // The engine's, and in demo mode R pressed with left Control held, which
+  // opens the demo's idle prompt.
+  int32_t FirstPressOpeningOverPlay() override;
   bool DrawTextualTitle() override { return false; }
   bool DrawTexturalTitle() override { return false; }
   const char* GetDefaultTitleScreenTextureFilename() override { return "title_text.dds"; }

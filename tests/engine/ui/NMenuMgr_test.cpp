@@ -788,6 +788,37 @@ TEST_F(MenuServicesTest, PressesAfterThePauseKeyInItsFrameActOnThePauseMenuInOrd
   }
 }
 
+// The frame asks before play's steps which of its key presses first opens
+// something over play, so that play reads the keys as they stood there.
+TEST_F(MenuServicesTest, TheFirstPressThatOpensThePauseMenuOrTheConsoleIsFound) {
+  using trov_test::Taps;
+  game.pauseMenu = &NewPauseMenu;
+  struct Case {
+    const char* what;
+    std::vector<trov_test::KeyEvent> frame;
+    bool suppressed;  // gameplay took the pause key's press this frame
+    int expected;
+  };
+  const Case kCases[] = {
+      {"Down Escape Down", Taps({kDown, kEscape, kDown}), false, 2},
+      {"back-quote then a letter", Taps({kGrave, kA}), false, 1},
+      {"Down, back-quote, Escape", Taps({kDown, kGrave, kEscape}), false, 2},
+      {"no opening key", Taps({kDown, kReturn}), false, 0},
+      {"Escape that a dialog took", Taps({kDown, kEscape}), true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PollKeys(c.frame, 0.3f);
+    game.suppressPauseMenu = c.suppressed;
+    EXPECT_EQ(game.FirstPressOpeningOverPlay(), c.expected);
+    game.suppressPauseMenu = false;
+  }
+  // Nothing opens over play while a menu is open.
+  OpenAndSettle(new RecordingMenu("A"));
+  PollKeys(Taps({kDown, kEscape}), 0.3f);
+  EXPECT_EQ(NAppServices::PauseMenuOpeningPress(), 0);
+}
+
 TEST_F(MenuServicesTest, MaterialsSeeTheMenusThroughTheLayerAndTheLayerGoesWithTheManager) {
   EXPECT_EQ(NMenuLayerInterface::Get().GetOpacityForBackdrop(), 0.0f);
   Mgr()->OpenMenu(new RecordingMenu("A"), MenuNav_Forward);

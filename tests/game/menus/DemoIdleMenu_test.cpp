@@ -15,6 +15,7 @@
 #include "game/menus/IdleComponent.h"
 #include "game/menus/VorlikTitleScreenMenu.h"
 #include "tests/game/menus/GameMenuTestSupport.h"
+#include "tests/support/KeyEvents.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -235,6 +236,38 @@ TEST_F(DemoIdleTest, ThePlayersIdleTagMakesTheTimerWhileTheMenusAreRegistered) {
   NEntity entity;
   EXPECT_EQ(VorlikCreationCallbacks::ExtendedCreation(&entity, H("Idle")), nullptr);
   vorlik_menus::Register();
+}
+
+// In demo mode R pressed with left Control held opens the idle prompt over
+// play, so play's steps read the keys as they stood at that press.
+TEST_F(DemoIdleTest, ControlRInDemoModeIsAPressThatOpensOverPlay) {
+  constexpr int kR = SDL_SCANCODE_R;
+  auto withControl = [](int scancode) {
+    SDL_Event e = trov_test::MakeKeyEvent({scancode, true});
+    e.key.keysym.mod = KMOD_LCTRL;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    bool demo;
+    bool control;
+    int expected;
+  };
+  const Case kCases[] = {
+      {"Down, then R with Control", true, true, 2},
+      {"R alone", true, false, 0},
+      {"not in demo mode", false, true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Preset(nullptr, "DemoMode", c.demo);
+    PollKeys({}, 0.3f);
+    trov_test::PushKeyEvents(trov_test::Taps({kDown}), false);
+    SDL_Event r = c.control ? withControl(kR) : trov_test::MakeKeyEvent({kR, true});
+    SDL_PushEvent(&r);
+    PollKeys({{kR, false}}, 0.3f);
+    EXPECT_EQ(vgame.FirstPressOpeningOverPlay(), c.expected);
+  }
 }
 
 // The countdown text is shipped data: a '%' in it other than "%d" is shown

@@ -1,8 +1,8 @@
 #pragma once
 // The one table of names and how a message shows them
 // (tests/support/printable_names.txt), read by the test of the C++ tools'
-// PrintableText and by the test of the scripts' printable_text, so that a
-// name comes out of both alike.
+// PrintableText and by the tests of the Python and shell scripts'
+// printable_text, so that a name comes out of all alike.
 
 #include <string>
 #include <vector>

@@ -23,18 +23,8 @@ here=${BASH_SOURCE[0]%/*}
 [[ $here != "${BASH_SOURCE[0]}" ]] || here=.
 # shellcheck source=tools/common/usage.sh
 source "$here/../common/usage.sh"
-# A word as a message may show it: bytes outside printable ASCII as \xNN.
-shown() {
-  local LC_ALL=C text=$1 out="" c i
-  for ((i = 0; i < ${#text}; i++)); do
-    c=${text:i:1}
-    if [[ $c == '\' ]]; then out+='\\'
-    elif [[ $c == [[:print:]] ]]; then out+=$c
-    else printf -v c '\\x%02X' "'$c" && out+=$c
-    fi
-  done
-  printf '%s' "$out"
-}
+# shellcheck source=tools/common/printabletext.sh
+source "$here/../common/printabletext.sh"
 operands=()
 refusal=""
 ended=""
@@ -42,7 +32,7 @@ for word in "$@"; do
   if [[ -z $ended && $word == -- ]]; then ended=1
   elif [[ -z $ended && ($word == --help || $word == -h) ]]; then
     say_asked_usage make_attract_loop.sh "$usage" && exit 0 || exit 1
-  elif [[ -z $ended && $word == -?* ]]; then refusal=${refusal:-"unknown option \"$(shown "$word")\""}
+  elif [[ -z $ended && $word == -?* ]]; then refusal=${refusal:-"unknown option \"$(printable_text "$word")\""}
   else
     # An empty preset, script or name would quietly become the default one
     # or the checkout's top.

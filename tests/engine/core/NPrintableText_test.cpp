@@ -10,7 +10,7 @@ namespace {
 
 // What a terminal would obey, or what would hide or turn the text around it,
 // comes out as escaped bytes; letters of other scripts stay readable. The
-// table is the scripts' too (tools/common/printabletext.py).
+// table is the scripts' too (tools/common/printabletext.py and .sh).
 TEST(PrintableText, EscapesEveryByteATerminalWouldObey) {
   for (const trov_test::PrintableName& name : trov_test::PrintableNames()) {
     SCOPED_TRACE(name.what + " (" + trov_test::HexOf(name.bytes) + ")");

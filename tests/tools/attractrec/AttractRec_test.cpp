@@ -281,7 +281,8 @@ struct LoopMaker {
 
   LoopMaker() {
     EXPECT_TRUE(trov_test::CopyCheckoutFiles(
-        checkout, {"tools/attractrec/make_attract_loop.sh", "tools/common/usage.sh"}));
+        checkout,
+        {"tools/attractrec/make_attract_loop.sh", "tools/common/usage.sh", "tools/common/printabletext.sh"}));
     std::filesystem::create_directory(bin);
     trov_test::WriteFileText(bin + "/cmake", "#!/bin/sh\ntouch '" + called + "'\nexit 1\n");
     std::filesystem::permissions(bin + "/cmake", std::filesystem::perms::owner_all);
@@ -319,6 +320,13 @@ TEST(AttractRec, TheLoopMakerRefusesAnOptionBeforeItBuildsAnything) {
       {{"--bogus"}, 2, "", "make_attract_loop.sh: unknown option \"--bogus\"\n" + usage},
       {{"dev", "-x", "name"}, 2, "", "make_attract_loop.sh: unknown option \"-x\"\n" + usage},
       {{"dev", "--help=x"}, 2, "", "make_attract_loop.sh: unknown option \"--help=x\"\n" + usage},
+      // The word shown as the tools show it: letters of any script as they
+      // are, what a terminal obeys and bytes that are no UTF-8 as "\xNN".
+      {{"--bog\xc3\xbcs"}, 2, "", "make_attract_loop.sh: unknown option \"--bog\xc3\xbcs\"\n" + usage},
+      {{"-\xce\xb1"}, 2, "", "make_attract_loop.sh: unknown option \"-\xce\xb1\"\n" + usage},
+      {{"--a\x1b[31m\xe2\x80\xae"}, 2, "",
+       "make_attract_loop.sh: unknown option \"--a\\x1B[31m\\xE2\\x80\\xAE\"\n" + usage},
+      {{"--caf\xe9"}, 2, "", "make_attract_loop.sh: unknown option \"--caf\\xE9\"\n" + usage},
       {{"dev", "s", "n", "more"}, 2, "", usage},
       {{""}, 2, "", empty + usage},
       {{"dev", ""}, 2, "", empty + usage},

@@ -946,22 +946,57 @@ TEST_F(ScriptOutputTest, AnUnknownOptionIsShownAsTheToolsShowIt) {
   EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
 }
 
-// Every name of the table (tests/support/printable_names.txt) comes out of
-// the scripts' printable_text and printable_path as out of the C++ tools':
-// given as bytes, and as the text the system hands a script for a name.
-TEST_F(ScriptOutputTest, EveryNameOfTheTableIsShownAsTheToolsShowIt) {
-  const std::vector<trov_test::PrintableName> names = trov_test::PrintableNames();
+// Each name given to a driver as its bytes in hex: the line it printed for
+// each, in order, is the one expected of the name.
+void ExpectEachNameShown(const std::vector<trov_test::PrintableName>& names,
+                         const std::function<ToolRun(const std::vector<std::string>& words)>& drive,
+                         const std::function<std::string(const trov_test::PrintableName&)>& expected) {
   std::vector<std::string> words;
   for (const trov_test::PrintableName& name : names) words.push_back(trov_test::HexOf(name.bytes));
-  const ToolRun run = RunScript("tests/tools/common/printable_driver.py", words);
+  const ToolRun run = drive(words);
   ASSERT_EQ(run.status, 0) << run.err;
   std::istringstream lines(run.out);
   for (const trov_test::PrintableName& name : names) {
     SCOPED_TRACE(name.what + " (" + trov_test::HexOf(name.bytes) + ")");
     std::string line;
     ASSERT_TRUE(std::getline(lines, line)) << run.out;
-    EXPECT_EQ(line, name.asText + "\t" + name.asPath + "\t" + name.asText + "\t" + name.asPath);
+    EXPECT_EQ(line, expected(name));
   }
+}
+
+// Every name of the table (tests/support/printable_names.txt) comes out of
+// the scripts' printable_text and printable_path as out of the C++ tools':
+// given as bytes, and as the text the system hands a script for a name.
+TEST_F(ScriptOutputTest, EveryNameOfTheTableIsShownAsTheToolsShowIt) {
+  ExpectEachNameShown(
+      trov_test::PrintableNames(),
+      [](const std::vector<std::string>& words) {
+        return RunScript("tests/tools/common/printable_driver.py", words);
+      },
+      [](const trov_test::PrintableName& name) {
+        return name.asText + "\t" + name.asPath + "\t" + name.asText + "\t" + name.asPath;
+      });
+}
+
+// The shell scripts (make_attract_loop.sh) show a word as a text out of
+// their own printable_text, in bash alone: every name of the table comes
+// out as out of the C++ tools', but one with a NUL byte, which no word of a
+// command line can hold.
+TEST(ShellScriptText, EveryNameOfTheTableIsShownAsTheToolsShowIt) {
+  std::vector<trov_test::PrintableName> names;
+  for (const trov_test::PrintableName& name : trov_test::PrintableNames())
+    if (name.bytes.find('\0') == std::string::npos) names.push_back(name);
+  // A copy of the driver, with what it sources, in a checkout of the test's own.
+  const trov_test::TempUserFolder folder;
+  const std::string checkout = folder.root() + "/checkout";
+  ASSERT_TRUE(trov_test::CopyCheckoutFiles(
+      checkout, {"tests/tools/common/printable_driver.sh", "tools/common/printabletext.sh"}));
+  ExpectEachNameShown(
+      names,
+      [&](const std::vector<std::string>& words) {
+        return trov_test::RunTool(checkout + "/tests/tools/common/printable_driver.sh", words);
+      },
+      [](const trov_test::PrintableName& name) { return name.asText; });
 }
 
 // "--" ends the options: an output whose name begins with '-' is reached

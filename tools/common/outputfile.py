@@ -4,8 +4,9 @@ the C++ tools' writer keeps (engine/core/NOutputFile.h).
 A script stages each output whole with write_output(path, data) while it
 works, and puts them all in place with commit_outputs() at its end; an
 output that cannot be written ends the run with status 1 and the line
-'<tool>: cannot write "<path>": <reason>' on standard error, and a run that
-ends before its commit leaves every target as it was.
+'<tool>: cannot write "<path>": <reason>' on standard error ('<tool>: cannot
+write to standard output: <reason>' for "-"), and a run that ends before its
+commit leaves every target as it was.
 
 - The bytes go into a file without a name in the target's folder
   (O_TMPFILE), written whole and synced. Only at the commit is it linked
@@ -178,8 +179,12 @@ def tool_name():
 
 def _fail(out, reason):
     """Says why out cannot be written, drops every staged output and ends
-    the run with status 1."""
-    say('%s: cannot write "%s": %s' % (tool_name(), printable_path(out.path), reason))
+    the run with status 1. An output named "-" is said as the stream itself,
+    as the C++ tools say it."""
+    if out.path == "-":
+        say("%s: cannot write to standard output: %s" % (tool_name(), reason))
+    else:
+        say('%s: cannot write "%s": %s' % (tool_name(), printable_path(out.path), reason))
     _abandon(out)
     _abandon_all()
     sys.exit(1)
@@ -385,7 +390,7 @@ def _prepare(out):
     file for a replacing write, or the object to write into. _Refused when
     it may not be written."""
     if out.path == "-":
-        return _prepare_stream(out, 1)
+        return _prepare_standard_output(out)
     folder_name, out.name = os.path.split(out.path)
     try:
         out.folder = os.open(folder_name or ".", os.O_RDONLY | os.O_DIRECTORY)
@@ -541,6 +546,26 @@ def _judge(out, at, st, via_link, descriptor):
             raise _Refused("it is a fifo with no reader")
         raise _Refused(os.strerror(e.errno))
     os.set_blocking(out.straight, True)
+
+
+def _standard_output_refusal():
+    """Why standard output itself cannot take an output or a result, in the
+    C++ tools' words; None where it is open for writing."""
+    if _stream_closed(1):
+        return "it is closed"
+    if not _open_for_writing(1):
+        return "it is open only for reading"
+    return None
+
+
+def _prepare_standard_output(out):
+    refusal = _standard_output_refusal()
+    if refusal:
+        raise _Refused(refusal)
+    # Its bytes would come back to the program as its input.
+    if _is_standard_input(os.fstat(1)):
+        raise _Refused("it holds what standard input reads")
+    _prepare_stream(out, 1)
 
 
 def _prepare_stream(out, fd):
@@ -767,11 +792,8 @@ def write_standard_output(what, data):
     none of it (closed, open only for reading, full, its reader gone), says
     '<tool>: cannot write <what> to standard output: <reason>' and ends the
     run with status 1."""
-    if _stream_closed(1):
-        reason = "it is closed"
-    elif not _open_for_writing(1):
-        reason = "it is open only for reading"
-    else:
+    reason = _standard_output_refusal()
+    if not reason:
         try:
             _write_all(1, data)
             return

@@ -597,7 +597,8 @@ TEST_F(ScriptOutputTest, TheWriterLeavesAnOutputTheUserMayNotReplace) {
 
 // An output that is a file the run read, by any name, or one file named as
 // two outputs, is refused before anything is written: every file stays as
-// it was. /dev/null may take any number of outputs.
+// it was; "-" is said as standard output itself. /dev/null may take any
+// number of outputs.
 TEST_F(ScriptOutputTest, TheWriterRefusesAnInputAndOneFileNamedTwice) {
   const std::string input = out + "/input", first = out + "/First";
   struct Case {
@@ -625,7 +626,13 @@ TEST_F(ScriptOutputTest, TheWriterRefusesAnInputAndOneFileNamedTwice) {
        [&] {
          if (::dup2(::open(input.c_str(), O_WRONLY | O_APPEND), 1) != 1) ::_exit(126);
        },
-       "cannot write \"-\": " + kInput},
+       "cannot write to standard output: " + kInput},
+      {"standard output named two ways",
+       {"--write", "-=new", "/dev/stdout=new"},
+       [] {
+         if (!trov_test::EnterOwnDev()) ::_exit(125);
+       },
+       "cannot write to standard output: it is the same file as the output \"/dev/stdout\"\n"},
       {"one file spelt two ways",
        {"--write", first + "=new", out + "/./First=new"},
        nullptr,
@@ -653,6 +660,7 @@ TEST_F(ScriptOutputTest, TheWriterRefusesAnInputAndOneFileNamedTwice) {
     std::vector<std::string> words = {"-", "write", "1"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     const ToolRun run = Drive(words, c.prepare);
+    if (run.status == 125) continue;  // no /dev of its own can be made here; the other cases still count
     if (c.said.empty()) {
       EXPECT_EQ(run.status, 0) << run.err;
     } else {
@@ -761,8 +769,36 @@ TEST_F(ScriptOutputTest, DashAsAnOutputFileIsStandardOutput) {
   EXPECT_EQ(Snapshot(out + "/-"), CleanOutputs(tiles));
 }
 
-// Standard output that cannot take the output, or that the run may not
-// write, is said with status 1, and no file is made. /dev/stdout and
+// A standard output that fails the output named "-" is said in the C++
+// tools' one form for the stream itself ("<tool>: cannot write to standard
+// output: <reason>"), with their status, 1, by every script that writes a
+// file; no file is made, not even its other outputs.
+TEST_F(ScriptOutputTest, EveryScriptSaysAStandardOutputThatFailsAsTheToolsDo) {
+  for (const Script& script : kScripts) {
+    std::vector<std::string> words = script.arguments(out);
+    const auto file = std::find_if(words.begin(), words.end(), [&](const std::string& word) {
+      return word.rfind(out + "/", 0) == 0;
+    });
+    if (file == words.end()) continue;  // it writes only into folders
+    *file = "-";
+    for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+      SCOPED_TRACE(std::string(script.path) + ", " + failure.what);
+      const ToolRun run = RunScript(script.path, words, [&] {
+        if (::chdir(out.c_str()) != 0) ::_exit(126);
+        failure.prepare(1);
+      });
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, ScriptName(script) + ": cannot write to standard output: " + failure.itself + "\n");
+      EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
+    }
+  }
+}
+
+// Standard output named by its names in /dev, which cannot take the output
+// or that the run may not write, is said as a file named, as the C++ tools
+// say it, with status 1, and no file is made; so is "-" where standard
+// output holds what standard input reads, and /dev/stdin. /dev/stdout and
 // /dev/stdin name the streams, never links to replace: they are tried in a
 // /dev of the run's own.
 TEST_F(ScriptOutputTest, StandardOutputThatCannotTakeTheOutputIsSaid) {
@@ -770,54 +806,55 @@ TEST_F(ScriptOutputTest, StandardOutputThatCannotTakeTheOutputIsSaid) {
   const std::string input = folder.root() + "/input";
   ASSERT_TRUE(trov_test::WriteFileText(input, "input"));
   struct Case {
-    const char* what;
+    std::string what;
     const char* output;
     std::function<void()> streams;
-    std::string reason;
+    std::string said;  // after "draw_default_title.py: cannot write "
   };
-  const Case kCases[] = {
-      {"a pipe whose reader has left", "-",
-       [] {
-         int ends[2];
-         if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) ::_exit(126);
-         ::close(ends[0]);
-         ::close(ends[1]);
-       },
-       "its reader has left"},
-      {"a full device", "-",
-       [] {
-         if (::dup2(::open("/dev/full", O_WRONLY), 1) != 1) ::_exit(126);
-       },
-       "No space left on device"},
-      {"open only for reading", "-",
-       [] {
-         if (::dup2(::open("/dev/null", O_RDONLY), 1) != 1) ::_exit(126);
-       },
-       "it is the program's standard output, open only for reading"},
-      {"closed", "-", [] { ::close(1); }, "it is the program's standard output, which is closed"},
-      {"closed, by its name in /dev", "/dev/stdout",
-       [] {
-         if (!trov_test::EnterOwnDev()) ::_exit(125);
-         ::close(1);
-       },
-       "it is the program's standard output, which is closed"},
-      {"standard input, a file, by its name in /dev", "/dev/stdin",
-       [&] {
-         if (!trov_test::EnterOwnDev()) ::_exit(125);
-         if (::dup2(::open(input.c_str(), O_RDONLY), 0) != 0) ::_exit(126);
-       },
-       "it is the program's standard input"},
+  std::vector<Case> cases;
+  for (const trov_test::StreamFailure& failure : trov_test::StreamFailures()) {
+    for (const char* named : {"/dev/stdout", "/dev/fd/1"}) {
+      // The failure made first: the run's own /dev holds no /dev/full.
+      cases.push_back({failure.what, named,
+                       [&failure] {
+                         failure.prepare(1);
+                         if (!trov_test::EnterOwnDev()) ::_exit(125);
+                       },
+                       "\"" + std::string(named) + "\": " + failure.named});
+    }
+  }
+  // Closed as a shell closes it (>&-): no descriptor there at all.
+  cases.push_back({"closed by the shell", "-", [] { ::close(1); }, "to standard output: it is closed"});
+  cases.push_back({"closed by the shell", "/dev/stdout",
+                   [] {
+                     if (!trov_test::EnterOwnDev()) ::_exit(125);
+                     ::close(1);
+                   },
+                   "\"/dev/stdout\": it is the program's standard output, which is closed"});
+  const auto readInput = [&] {
+    if (::dup2(::open(input.c_str(), O_RDONLY), 0) != 0) ::_exit(126);
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
+  cases.push_back({"what standard input reads", "-",
+                   [&] {
+                     readInput();
+                     if (::dup2(::open(input.c_str(), O_WRONLY | O_APPEND), 1) != 1) ::_exit(126);
+                   },
+                   "to standard output: it holds what standard input reads"});
+  cases.push_back({"standard input, a file", "/dev/stdin",
+                   [&] {
+                     if (!trov_test::EnterOwnDev()) ::_exit(125);
+                     readInput();
+                   },
+                   "\"/dev/stdin\": it is the program's standard input"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + " into " + c.output);
     const ToolRun run = RunScript(title.path, {c.output}, [&] {
       if (::chdir(out.c_str()) != 0) ::_exit(126);
       c.streams();
     });
     if (run.status == 125) continue;  // no /dev of its own can be made here; the other cases still count
-    trov_test::ExpectRefusal(
-        run, 1,
-        {"draw_default_title.py: cannot write \"" + std::string(c.output) + "\": " + c.reason + "\n"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "draw_default_title.py: cannot write " + c.said + "\n");
     EXPECT_EQ(trov_test::FolderNames(out), std::vector<std::string>{});
   }
   EXPECT_EQ(FileText(input), "input");

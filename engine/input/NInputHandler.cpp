@@ -140,31 +140,28 @@ void NInputHandler::TakeKeyChanges(const uint8_t* sdlKeys, int sdlKeyCount) {
 void NInputHandler::KeepKeysAsOfPress(int place) {
   if (place < 1 || place > pollPressCount) return;
   const uint32_t pressed = pollPresses[place - 1].serial;
-  // Undone from the last taken, so each key gets back the reading it had
-  // before its change; the undone changes go before those already waiting
-  // wherever they were made first.
+  // The waiting changes, and so the taken ones, are in the order made: the
+  // changes after the press are the last ones taken. A key changes once a
+  // poll, so each gets back the reading it had before its change.
+  int kept = takenChangeCount;
+  while (kept > 0 && takenChanges[kept - 1].change.serial > pressed) --kept;
+  if (kept == takenChangeCount) return;
   KeyChange undone[kMaxKeyChanges];
-  int undoneCount = 0;
-  for (int i = takenChangeCount; i-- > 0;) {
+  for (int i = kept; i < takenChangeCount; ++i) {
     const TakenChange& taken = takenChanges[i];
-    if (taken.change.serial <= pressed) continue;
     currentState.keys[taken.change.scancode] = taken.before;
     keyPressOrder[taken.change.scancode] = 0;
-    undone[undoneCount++] = taken.change;
+    undone[i - kept] = taken.change;
   }
-  if (undoneCount == 0) return;
-  std::reverse(undone, undone + undoneCount);
+  // They wait before the changes already waiting that were made after them;
+  // both lists come from one list of at most kMaxKeyChanges.
   KeyChange merged[kMaxKeyChanges];
-  // Both lists come from one list of at most kMaxKeyChanges.
   const int count =
-      int(std::merge(undone, undone + undoneCount, keyChanges, keyChanges + keyChangeCount, merged,
-                     [](const KeyChange& a, const KeyChange& b) { return a.serial < b.serial; }) -
+      int(std::merge(undone, undone + (takenChangeCount - kept), keyChanges, keyChanges + keyChangeCount,
+                     merged, [](const KeyChange& a, const KeyChange& b) { return a.serial < b.serial; }) -
           merged);
   std::copy(merged, merged + count, keyChanges);
   keyChangeCount = count;
-  int kept = 0;
-  for (int i = 0; i < takenChangeCount; ++i)
-    if (takenChanges[i].change.serial <= pressed) takenChanges[kept++] = takenChanges[i];
   takenChangeCount = kept;
 }
 

@@ -93,28 +93,32 @@ void NGameConsole::Release() {
   Instance = nullptr;
 }
 
+namespace {
+// In demo mode the console works only where the game allows it there.
+bool ConsoleAllowed(NBaseGame& game) {
+  static const NHashedString demoMode("DemoMode");
+  return !NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode) ||
+         game.AllowConsoleInDemoMode();
+}
+}  // namespace
+
 bool NGameConsole::ReadToggleControls() {
   static const NHashedString utility("Utility"), openConsole("OpenConsole"), general("General"),
-      pause("Pause"), demoMode("DemoMode");
+      pause("Pause");
   NBaseGame* game = Game();
   if (!game) return false;
   NControlConfig* controls = NControlConfig::GetInstance();
   bool wanted = controls->IsDownEdge(utility, openConsole, 0.5f) && !game->bindingCapture;
   if (!wanted) wanted = ConsoleIsOpen() && controls->IsDownEdge(general, pause, 0.5f);
   if (!wanted) return false;
-  if (!NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode) ||
-      game->AllowConsoleInDemoMode())
-    GetInstance()->Toggle();
+  if (ConsoleAllowed(*game)) GetInstance()->Toggle();
   return true;
 }
 
 int32_t NGameConsole::OpeningPress() {
-  static const NHashedString utility("Utility"), openConsole("OpenConsole"), demoMode("DemoMode");
+  static const NHashedString utility("Utility"), openConsole("OpenConsole");
   NBaseGame* game = Game();
-  if (!game || game->bindingCapture || ConsoleIsOpen()) return 0;
-  if (NConfigFile::GetInstance()->GetVariableValue_Bool(gNullStr, demoMode) &&
-      !game->AllowConsoleInDemoMode())
-    return 0;
+  if (!game || game->bindingCapture || ConsoleIsOpen() || !ConsoleAllowed(*game)) return 0;
   const NPressTest kOpen[] = {{1, utility, openConsole}};
   NFramePresses frame;
   NControlConfig::GetInstance()->ReadPresses(kOpen, 1, frame);

@@ -42,12 +42,6 @@ void PackLock::Release() {
 
 bool PackLock::Take(const char* path, bool makeMissing) {
   Release();
-  // The program's standard output or error named as itself (/dev/stdout,
-  // /dev/fd/2) is written where it stands, as "-" is, never replaced.
-  if (StandardStreamNamed(path) >= 0) {
-    there_ = true;
-    return true;
-  }
   for (;;) {
     // Non-blocking, so that opening a fifo does not wait for a writer.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -25,9 +25,7 @@ class PackLock {
   PackLock& operator=(const PackLock&) = delete;
 
   // Waits until this process alone may edit the pack at path. A device,
-  // fifo or folder there is never replaced, nor is the program's standard
-  // output or error named as the stream itself (/dev/stdout, /dev/fd/2,
-  // StandardStreamNamed), so nothing is locked for it.
+  // fifo or folder there is never replaced, so nothing is locked for it.
   // When no pack is there and makeMissing is false, nothing is locked
   // either (there is nothing to edit). False, with a line on standard
   // error naming the path and the reason, when the lock cannot be taken.

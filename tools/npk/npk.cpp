@@ -247,11 +247,11 @@ bool HeldByStandardStream(const struct stat& object) {
 // standard output holds. An empty file a standard stream holds ("npk create
 // - f >new.npk") takes the pack as it is. A pack read here is replaced by
 // name, never written into through a stream that holds it: the new pack
-// would lie after the old, which is all a reader would find.
-bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
-  // "-", or standard output or error named as the stream itself
-  // (/dev/stdout, /dev/stderr): the pack goes into the stream.
-  const int stream = toStandardOutput ? 1 : StandardStreamNamed(packPath);
+// would lie after the old, which is all a reader would find. stream is the
+// standard output or error the pack goes into ("-", or the stream named as
+// itself, /dev/stdout), or -1.
+bool ReplacesOnlyAPack(const char* packPath, int stream) {
+  const bool toStandardOutput = tools::IsStandardOutputName(packPath);
   // A stream the pack cannot go into (closed, its bare handle, open only
   // for reading) holds nothing to replace: the pack's output refuses it,
   // with that reason, when it opens.
@@ -283,12 +283,13 @@ bool ReplacesOnlyAPack(const char* packPath, bool toStandardOutput) {
 }
 
 bool Create(const char* packPath, const char* folder) {
-  // Standard output ("-") is written into, never replaced: no name to lock
-  // (nor for a name of the stream itself, /dev/stdout: PackLock).
+  // Standard output or error, as "-" or named as the stream itself
+  // (/dev/stdout, /dev/stderr), is written into, never replaced: no name
+  // to lock.
   const bool toStandardOutput = tools::IsStandardOutputName(packPath);
+  const int stream = toStandardOutput ? 1 : StandardStreamNamed(packPath);
   PackLock lock;
-  if ((!toStandardOutput && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, toStandardOutput))
-    return false;
+  if ((stream < 0 && !lock.Take(packPath, true)) || !ReplacesOnlyAPack(packPath, stream)) return false;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::fprintf(stderr, "npk: \"%s\" is not a folder\n", Shown(folder).c_str());
@@ -299,7 +300,7 @@ bool Create(const char* packPath, const char* folder) {
   // or a second hard name of it), is left out: it is never packed into
   // itself, nor read as an input it would then replace.
   struct stat made {};
-  const bool packStands = toStandardOutput ? ::fstat(1, &made) == 0 : ::stat(packPath, &made) == 0;
+  const bool packStands = stream >= 0 ? ::fstat(stream, &made) == 0 : ::stat(packPath, &made) == 0;
   // Links to files are packed as the files they name. Links to folders are
   // not followed (a link back up would never end) and a link to nothing has
   // no bytes; these and other special files are left out, each with a line.
